@@ -1,0 +1,24 @@
+# Third-party libraries, each found once and exposed as an imported target.
+find_package(PkgConfig REQUIRED)
+find_package(EXPAT REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+find_package(Python3 COMPONENTS Interpreter)
+
+# Loki installs its library straight into /usr/lib, outside the multiarch folder.
+find_path(LOKI_INCLUDE_DIR loki/Singleton.h REQUIRED)
+find_library(LOKI_LIBRARY NAMES loki PATHS /usr/lib /usr/local/lib REQUIRED)
+add_library(pw::loki UNKNOWN IMPORTED)
+set_target_properties(pw::loki PROPERTIES IMPORTED_LOCATION ${LOKI_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${LOKI_INCLUDE_DIR})
+
+find_path(POLYCLIPPING_INCLUDE_DIR polyclipping/clipper.hpp REQUIRED)
+find_library(POLYCLIPPING_LIBRARY NAMES polyclipping REQUIRED)
+add_library(pw::polyclipping UNKNOWN IMPORTED)
+set_target_properties(pw::polyclipping PROPERTIES IMPORTED_LOCATION ${POLYCLIPPING_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${POLYCLIPPING_INCLUDE_DIR})
+
+pkg_check_modules(PW_LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+pkg_check_modules(PW_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(PW_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+find_package(ZLIB)

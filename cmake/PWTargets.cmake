@@ -1,0 +1,26 @@
+# Helpers shared by every target of ours: warnings as errors and test suites.
+
+function(pw_our_code target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# pw_add_test_suite(NAME name LABELS l1 [l2..] DIRS dir.. [LIBS lib..])
+# One GoogleTest binary per subsystem, built from every *_test.cpp of its folders.
+function(pw_add_test_suite)
+  cmake_parse_arguments(S "" "NAME" "LABELS;DIRS;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir ${S_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${S_NAME} ${sources})
+  pw_our_code(${S_NAME})
+  target_include_directories(${S_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${S_NAME} PRIVATE ${S_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${S_NAME} COMMAND ${S_NAME})
+  set_tests_properties(${S_NAME} PROPERTIES LABELS "${S_LABELS}"
+    ENVIRONMENT "PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core_engine/foundation/q7_persist.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Q7_NS {
+
+/// One item of a content stream: a code point with a style index (the paragraph style for
+/// U+2029, the character style otherwise; 0 is the default of its kind) and a custom index.
+/// Items that stand for more than one character (page numbers, links) write themselves.
+class ContentStreamItem_IF : public Persist_IF {
+public:
+    static constexpr int32_t kParagraphSeparator = 0x2029;
+    static constexpr int32_t kPageNumberCodePoint = 0xE666;
+    static constexpr int32_t kHyperlinkCodePoint = 0xE667;
+
+    ~ContentStreamItem_IF() override = default;
+
+    virtual std::string getClassName() const = 0;
+    virtual std::unique_ptr<ContentStreamItem_IF> clone() const = 0;
+    virtual int32_t getCodePoint() const = 0;
+    virtual const int32_t& styleIndex() const = 0;
+    virtual int32_t& styleIndex() = 0;
+    virtual const int32_t& customIndex() const = 0;
+    virtual int32_t& customIndex() = 0;
+    virtual bool isParagraphSeparator() const { return getCodePoint() == kParagraphSeparator; }
+    virtual bool writesItself() const = 0;
+};
+
+} // namespace Q7_NS

@@ -1,0 +1,128 @@
+#include "core_engine/foundation/q7_archiver.h"
+
+#include "core_engine/foundation/q7_number.h"
+#include "core_engine/foundation/q7_persist.h"
+
+#include <utility>
+
+namespace Q7_NS {
+
+Attribute makeAttribute(const std::string& name, uint64_t value)
+{
+    return {name, std::to_string(value)};
+}
+
+Attribute makeSignedAttribute(const std::string& name, int64_t value)
+{
+    return {name, std::to_string(value)};
+}
+
+Attribute makeIntAttribute(const std::string& name, uint32_t value)
+{
+    return {name, std::to_string(value)};
+}
+
+Attribute makeDoubleAttribute(const std::string& name, double value)
+{
+    return {name, formatFixed6(value)};
+}
+
+ArchiverElement Archiver_IF::beginElement(const std::string& name)
+{
+    return ArchiverElement(name, *this);
+}
+
+ArchiverElement Archiver_IF::beginElement(const std::string& name, const AttributeList& attributes)
+{
+    return ArchiverElement(name, attributes, *this);
+}
+
+ArchiverElement::ArchiverElement(const std::string& name, const AttributeList& attributes,
+                                 Archiver_IF& archiver)
+    : m_name(name)
+    , m_archiver(&archiver)
+{
+    m_archiver->openElement(m_name, attributes);
+}
+
+ArchiverElement::ArchiverElement(const std::string& name, Archiver_IF& archiver)
+    : m_name(name)
+    , m_archiver(&archiver)
+{
+    m_archiver->openElement(m_name);
+}
+
+ArchiverElement::ArchiverElement(ArchiverElement&& other) noexcept
+    : m_name(std::move(other.m_name))
+    , m_archiver(std::exchange(other.m_archiver, nullptr))
+{
+}
+
+ArchiverElement::~ArchiverElement()
+{
+    if (m_archiver != nullptr)
+        m_archiver->closeElement(m_name);
+}
+
+void ArchiverElement::writeChild(const Persist_IF& child)
+{
+    child.persist(*m_archiver);
+}
+
+namespace {
+
+constexpr int kPad = 64;
+constexpr int kInvalid = 65;
+
+int base64Value(char16_t unit)
+{
+    if (unit >= u'A' && unit <= u'Z')
+        return unit - u'A';
+    if (unit >= u'a' && unit <= u'z')
+        return unit - u'a' + 26;
+    if (unit >= u'0' && unit <= u'9')
+        return unit - u'0' + 52;
+    if (unit == u'+')
+        return 62;
+    if (unit == u'/')
+        return 63;
+    if (unit == u'=')
+        return kPad;
+    return kInvalid;
+}
+
+} // namespace
+
+std::vector<uint8_t> decodeBase64(const char16_t* units, size_t count)
+{
+    std::vector<uint8_t> bytes;
+    if (count < 4 || count % 4 != 0)
+        return bytes;
+    bytes.reserve(count / 4 * 3);
+    for (size_t group = 0; group < count; group += 4) {
+        int v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i] = base64Value(units[group + static_cast<size_t>(i)]);
+            if (v[i] == kInvalid)
+                v[i] = 0;
+        }
+        if (v[0] == kPad || v[1] == kPad)
+            continue;
+        bytes.push_back(static_cast<uint8_t>((v[0] << 2) | (v[1] >> 4)));
+        if (v[2] == kPad)
+            continue;
+        bytes.push_back(static_cast<uint8_t>(((v[1] << 4) | (v[2] >> 2)) & 0xFF));
+        if (v[3] == kPad)
+            continue;
+        bytes.push_back(static_cast<uint8_t>(((v[2] << 6) | v[3]) & 0xFF));
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> decodeBase64(const std::string& text)
+{
+    std::u16string units(text.begin(), text.end());
+    return decodeBase64(units.data(), units.size());
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Q7_NS {
+
+/// Fixed notation with six decimals, independent of the process locale (12 -> "12.000000").
+std::string formatFixed6(double value);
+
+/// The C library's atof in the "C" locale whatever the process locale: leading blanks, sign,
+/// digits, fraction, exponent; text that does not start with a number gives 0.
+double parseAtof(std::string_view text);
+
+/// parseAtof narrowed to single precision, as the document reader stores real attributes.
+double parseSingle(std::string_view text);
+
+/// The C library's atoi with its result clamped to the int range instead of overflowing.
+int parseAtoi(std::string_view text);
+
+} // namespace Q7_NS

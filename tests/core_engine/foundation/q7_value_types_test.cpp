@@ -1,0 +1,163 @@
+#include "core_engine/foundation/q7_value_types.h"
+
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_xml_archiver.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+using namespace Q7_NS;
+
+namespace {
+
+std::string written(const Persist_IF& object)
+{
+    std::ostringstream out;
+    XMLArchiver archiver(out);
+    object.persist(archiver);
+    return out.str();
+}
+
+void expectBounds(const PWBounds& b, bool valid, int kind, double ox, double oy, double w, double h)
+{
+    EXPECT_EQ(b.valid, valid);
+    EXPECT_EQ(b.kind, kind);
+    EXPECT_NEAR(b.origin.x, ox, 1e-9);
+    EXPECT_NEAR(b.origin.y, oy, 1e-9);
+    EXPECT_NEAR(b.extents.width, w, 1e-9);
+    EXPECT_NEAR(b.extents.height, h, 1e-9);
+    EXPECT_NEAR(b.centre.x, ox + w / 2, 1e-9);
+    EXPECT_NEAR(b.centre.y, oy + h / 2, 1e-9);
+}
+
+} // namespace
+
+TEST(PWBounds, KindFollowsTheExtentsAgainstTheTolerance)
+{
+    struct Case { const char* name; PWPosition a, b; int kind; };
+    const Case kCases[] = {
+        {"same point", {3, 4}, {3, 4}, PWBounds::Point},
+        {"height below tolerance", {0, 0}, {10, 5e-7}, PWBounds::Line},
+        {"width below tolerance", {0, 0}, {5e-7, 10}, PWBounds::Line},
+        {"area", {0, 0}, {10, 2}, PWBounds::Area},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        PWBounds b(c.a, c.b);
+        EXPECT_TRUE(b.valid);
+        EXPECT_EQ(b.kind, c.kind);
+    }
+    expectBounds(PWBounds(PWPosition(0, 0), PWPosition(10, 2)), true, 2, 0, 0, 10, 2);
+    expectBounds(PWBounds(std::vector<PWPosition>{}), false, 0, 0, 0, 0, 0);
+    expectBounds(PWBounds(2.0, 1.0), true, 2, 0, 0, 2, 1);
+}
+
+TEST(PWBounds, UniteHandlesInvalidSidesAndGrows)
+{
+    const PWBounds b(PWPosition(1, 2), PWPosition(4, 8));
+    PWBounds invalid;
+    invalid.unite(b);
+    expectBounds(invalid, true, 2, 1, 2, 3, 6);
+
+    PWBounds unchanged = b;
+    unchanged.unite(PWBounds());
+    expectBounds(unchanged, true, 2, 1, 2, 3, 6);
+
+    PWBounds grown(PWPosition(0, 0), PWPosition(1, 1));
+    grown.unite(PWBounds(PWPosition(5, 5), PWPosition(6, 6)));
+    expectBounds(grown, true, 2, 0, 0, 6, 6);
+
+    PWBounds leftDown(PWPosition(5, 5), PWPosition(6, 6));
+    leftDown.unite(PWBounds(PWPosition(0, 0), PWPosition(1, 1)));
+    expectBounds(leftDown, true, 2, 0, 0, 6, 6);
+}
+
+TEST(PWBounds, TransformRotatesCornersOrOnlyTranslatesBelowTolerance)
+{
+    const PWBounds box(PWPosition(0, 0), PWPosition(10, 10));
+    const PWBounds rotated = transformBounds(box, PWLocation(PWPosition(100, 0), PWOrientation(std::numbers::pi / 2)));
+    expectBounds(rotated, true, 2, 90, 0, 10, 10);
+
+    const PWBounds translated = transformBounds(box, PWLocation(PWPosition(5, 7), PWOrientation(5e-7)));
+    EXPECT_EQ(translated.origin, PWPosition(5, 7));
+    EXPECT_EQ(translated.extents, PWExtents(10, 10));
+
+    EXPECT_FALSE(transformBounds(PWBounds(), PWLocation()).valid);
+}
+
+TEST(PWPosition, NormaliseScalesOrThrowsLeavingTheValue)
+{
+    PWPosition p(3, 4);
+    p.normalise();
+    EXPECT_DOUBLE_EQ(p.x, 0.6);
+    EXPECT_DOUBLE_EQ(p.y, 0.8);
+
+    PWPosition tiny(1e-7, 3);
+    tiny.normalise();
+    EXPECT_NEAR(tiny.y, 1.0, 1e-12);
+
+    PWPosition zero(5e-7, -5e-7);
+    try {
+        zero.normalise();
+        FAIL() << "expected Q7DivideByZeroError";
+    } catch (const Q7DivideByZeroError& e) {
+        EXPECT_EQ(e.className(), "PWPosition");
+        EXPECT_EQ(e.methodName(), "normalise()");
+        EXPECT_EQ(e.furtherInfo(), "Attempt to normalise zero Position");
+    }
+    EXPECT_EQ(zero, PWPosition(5e-7, -5e-7));
+}
+
+TEST(PWExtents, AspectRatioAndDivisionCheckTheirDivisors)
+{
+    EXPECT_DOUBLE_EQ(PWExtents(20, 10).aspectRatio(), 2.0);
+    EXPECT_THROW(PWExtents(20, 1e-7).aspectRatio(), Q7DomainError);
+    const auto factors = PWExtents(10, 10) / PWExtents(5, 2);
+    EXPECT_DOUBLE_EQ(factors.first, 2);
+    EXPECT_DOUBLE_EQ(factors.second, 5);
+    EXPECT_NO_THROW(PWExtents(1, 1) / PWExtents(1e-9, 1));
+    EXPECT_THROW(PWExtents(1, 1) / PWExtents(0, 1), Q7DivideByZeroError);
+}
+
+TEST(ValuePersistence, ElementsAndNumberForms)
+{
+    EXPECT_EQ(written(PWPosition(-1e-7, 2)), "<Position x=\"-0.000000\" y=\"2.000000\" />\n");
+    EXPECT_EQ(written(PWExtents(12, 0.5)), "<Extents width=\"12.000000\" height=\"0.500000\" />\n");
+    EXPECT_EQ(written(PWOrientation(-0.5)), "<Orientation angle=\"-0.500000\" />\n");
+    EXPECT_EQ(written(PWLocation(PWPosition(1, 2), PWOrientation(3))),
+              "<Location x=\"1.000000\" y=\"2.000000\" angle=\"3.000000\" />\n");
+    EXPECT_EQ(written(PWBounds(PWPosition(1, 2), PWPosition(4, 8))),
+              "<Bounds>\n<Extents width=\"3.000000\" height=\"6.000000\" />\n"
+              "<Position x=\"1.000000\" y=\"2.000000\" />\n</Bounds>\n");
+    EXPECT_EQ(makeDoubleAttribute("v", 1e20).second, "100000000000000000000.000000");
+    EXPECT_EQ(makeDoubleAttribute("v", 1e-9).second, "0.000000");
+}
+
+TEST(ValuePersistence, NumbersIgnoreACommaDecimalLocale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is missing: run tools/install-deps.sh";
+    std::locale::global(std::locale("de_DE.UTF-8"));
+    EXPECT_EQ(makeDoubleAttribute("x", 12.5).second, "12.500000");
+    PWPosition p;
+    p.restore({{"x", "12.5"}, {"y", "-0.25"}});
+    EXPECT_DOUBLE_EQ(p.x, 12.5);
+    EXPECT_DOUBLE_EQ(p.y, -0.25);
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST(ValuePersistence, RestoreReadsLikeAtofInSinglePrecision)
+{
+    PWPosition p(7, 9);
+    p.restore({{"x", "1e3"}, {"z", "5"}});
+    EXPECT_EQ(p, PWPosition(1000, 9));
+    p.restore({{"x", "abc"}, {"y", "0.1"}});
+    EXPECT_EQ(p.x, 0.0);
+    EXPECT_EQ(p.y, static_cast<double>(0.1f));
+}

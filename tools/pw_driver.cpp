@@ -1,0 +1,46 @@
+// The engine driver: runs engine operations from the command line for tests and benchmarks.
+
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_value_types.h"
+#include "core_engine/foundation/q7_xml_archiver.h"
+
+#include <cstring>
+#include <iostream>
+
+using namespace Q7_NS;
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage: pw_driver <command>\n"
+                 "  values   write sample value types through the XML archiver\n";
+    return 2;
+}
+
+int writeValues()
+{
+    XMLArchiver archiver(std::cout);
+    ArchiverElement root = archiver.beginElement("Values");
+    root.writeChild(PWPosition(12.5, -0.25));
+    root.writeChild(PWExtents(210, 297));
+    root.writeChild(PWLocation(PWPosition(10, 20), PWOrientation(0.5)));
+    root.writeChild(PWBounds(PWPosition(0, 0), PWPosition(10, 5)));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    try {
+        if (std::strcmp(argv[1], "values") == 0)
+            return writeValues();
+    } catch (const Q7Exception& e) {
+        std::cerr << e.what();
+        return 1;
+    }
+    return usage();
+}
