@@ -115,3 +115,85 @@ TEST_F(HyphenatorTest, NonStandardPatternsReplaceLettersAroundTheHyphen)
     EXPECT_NO_THROW(result = reaching.hyphenate("abc", "-"));
     EXPECT_EQ(result, "x-yc");
 }
+
+namespace {
+
+const char* const kEnglishPatterns = "/usr/share/hyphen/hyph_en_US.dic";
+const char* const kWordList = "/usr/share/dict/american-english";
+
+// Hyphenates every word of a list with an independent implementation of the same method,
+// reading Debian's dictionary rather than the generated resource, so the generator is checked
+// as well.
+const char* const kOracleScript = R"(import sys, pyphen
+dic, words, out, left, right = sys.argv[1:6]
+hyphenator = pyphen.Pyphen(filename=dic, left=int(left), right=int(right))
+with open(words, encoding='utf-8') as source, open(out, 'w', encoding='utf-8') as target:
+    for word in source:
+        word = word.rstrip('\n')
+        target.write(hyphenator.inserted(word, '-') + '\n')
+)";
+
+/// A Python 3 that has pyphen: Debian installs it for the system interpreter, which another
+/// python3 earlier on the PATH may hide.
+std::string pythonWithPyphen()
+{
+    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+        const std::string probe = std::string(candidate) + " -c 'import pyphen' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+std::vector<std::string> readLines(const std::filesystem::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST_F(HyphenatorTest, EnglishResourceAgreesWithPyphenOnTheWholeWordList)
+{
+    const char* buildDir = std::getenv("PW_BUILD_DIR");
+    ASSERT_NE(buildDir, nullptr) << "PW_BUILD_DIR is set by CTest";
+    const std::filesystem::path resources = std::filesystem::path(buildDir) / "resources" / "hyphenation";
+    ASSERT_TRUE(std::filesystem::exists(resources / "en")) << "build the target pw_hyphenation_resources";
+    ASSERT_TRUE(std::filesystem::exists(kEnglishPatterns)) << "install hyphen-en-us";
+    ASSERT_TRUE(std::filesystem::exists(kWordList)) << "install wamerican";
+    const std::string python = pythonWithPyphen();
+    ASSERT_FALSE(python.empty()) << "install python3-pyphen";
+
+    Hyphenator::setResourceFolder(resources);
+    const Hyphenator hyphenator(LanguageTag("en"));
+    ASSERT_EQ(hyphenator.patterns().minimumBefore(), 2);
+    ASSERT_EQ(hyphenator.patterns().minimumAfter(), 3);
+
+    const std::filesystem::path script = m_folder / "oracle.py";
+    const std::filesystem::path expectedPath = m_folder / "expected.txt";
+    std::ofstream(script) << kOracleScript;
+    const std::string command = python + " " + script.string() + " " + kEnglishPatterns + " " + kWordList
+        + " " + expectedPath.string() + " 2 3";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    const std::vector<std::string> words = readLines(kWordList);
+    const std::vector<std::string> expected = readLines(expectedPath);
+    ASSERT_EQ(words.size(), expected.size());
+    ASSERT_GT(words.size(), 50000u);
+    std::size_t differences = 0;
+    std::size_t hyphenated = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string actual = hyphenator.hyphenate(words[i], "-");
+        hyphenated += actual != words[i] ? 1 : 0;
+        if (actual == expected[i])
+            continue;
+        if (++differences <= 20)
+            ADD_FAILURE() << words[i] << ": " << actual << " but pyphen gives " << expected[i];
+    }
+    EXPECT_EQ(differences, 0u);
+    // Guards against agreeing on nothing: most dictionary words have at least one point.
+    EXPECT_GT(hyphenated, words.size() / 2);
+}
