@@ -292,3 +292,18 @@ TEST(LinkRectangles, RectangleBecomesOneAndSlopeBecomesStrips)
     buildLinkRectangles(flat, rectangles);
     EXPECT_TRUE(rectangles.empty());
 }
+
+TEST(LinkRectangles, GiantPathGetsBoundedStripsThatStillCoverIt)
+{
+    // Half a million 2 mm strips would each clip the whole path; a damaged document must not
+    // stall the program on them.
+    PWContourDef tall = segmentContour({{0, 0}, {10, 0}, {0, 1e6}}, true);
+    std::list<PWBounds> rectangles;
+    buildLinkRectangles(PWPathDef(tall), rectangles);
+    ASSERT_FALSE(rectangles.empty());
+    EXPECT_LE(rectangles.size(), 10000u);
+    EXPECT_TRUE(near(rectangles.front().origin, {0, 0}, 1e-6));
+    EXPECT_NEAR(rectangles.front().extents.width, 10.0, 1e-6);
+    const PWBounds& top = rectangles.back();
+    EXPECT_NEAR(top.origin.y + top.extents.height, 1e6, 1e-3);
+}

@@ -4,6 +4,7 @@
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_path_operations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -13,6 +14,10 @@
 namespace Q7_NS {
 
 namespace {
+
+/// 10,000 strips of 2 mm cover a path 20 m tall, more than any page; taller paths get
+/// taller strips.
+constexpr double kMaxLinkStrips = 10000.0;
 
 bool isZero(const PWPosition& v)
 {
@@ -458,7 +463,10 @@ void buildLinkRectangles(const PWPath_IF& path, std::list<PWBounds>& rectangles)
     const double height = b.extents.height;
     if (!std::isfinite(height) || height < 0.0)
         return;
-    const uint64_t count = static_cast<uint64_t>((height + 2.0) * 0.5);
+    // Each strip clips the whole path, so a damaged document's giant path must not multiply
+    // that work without end.
+    const double wanted = std::floor((height + 2.0) * 0.5);
+    const uint64_t count = static_cast<uint64_t>(std::min(wanted, kMaxLinkStrips));
     const double step = height / static_cast<double>(count);
     PWBounds strip(b.origin, PWPosition(b.origin.x + b.extents.width, b.origin.y + step));
     std::vector<PWBounds> collected;

@@ -84,7 +84,8 @@ void contourFromPolyLineSmoothed(const PWPolyLineDef& polyLine, PWContour_IF& co
 /// and last curves, in place.
 void smoothContourJoints(PWContour_IF& contour);
 
-/// Appends rectangles covering the path: strips of about 2 mm, merged where they line up.
+/// Appends rectangles covering the path: strips of about 2 mm (taller on a path over 20 m
+/// tall), merged where they line up.
 void buildLinkRectangles(const PWPath_IF& path, std::list<PWBounds>& rectangles);
 
 } // namespace Q7_NS
