@@ -183,3 +183,17 @@ TEST(PathOperations, UnconvertibleCoordinatesFailInsteadOfReportingSuccess)
     EXPECT_FALSE(offsetPathInward(result, PWPathDef(box(0, 0, 10, 10)), nan));
     EXPECT_EQ(log.lines().size(), 1u);
 }
+
+TEST(PathOffset, GiantDistanceFailsInsteadOfExhaustingMemory)
+{
+    // A distance of 1e9 mm would need millions of points on each round corner.
+    const PWPathDef square(box(0, 0, 10, 10));
+    PWPathDef result(box(0, 0, 1, 1));
+    ScopedLogCapture log;
+    EXPECT_FALSE(offsetPathOutward(result, square, 1e9));
+    EXPECT_TRUE(result.isEmpty());
+    EXPECT_FALSE(offsetPathInward(result, square, 1e9));
+    EXPECT_TRUE(log.contains("offsetPath() OFFSET DISTANCE NOT A NUMBER OR BEYOND TEN METRES, line "));
+    EXPECT_TRUE(offsetPathOutward(result, square, 10000.0));
+    EXPECT_NEAR(result.bounds().extents.width, 20010.0, 1e-2);
+}

@@ -20,6 +20,16 @@ bool fitsClipperRange(double scaled)
     return std::isfinite(scaled) && std::fabs(scaled) < static_cast<double>(ClipperLib::hiRange);
 }
 
+/// Clipper draws round joins with about pi * sqrt(delta / (2 * arc tolerance)) points per full
+/// turn, so a damaged document's giant distance would take minutes and gigabytes (and from
+/// about 1e12 mm on overflows Clipper's step count). No page needs an offset beyond ten metres.
+constexpr double kMaxOffsetMm = 10000.0;
+
+bool isUsableOffset(double delta)
+{
+    return std::fabs(delta) <= kMaxOffsetMm;
+}
+
 void clearOutput(PWPathDef& output)
 {
     output.clear();
@@ -95,8 +105,13 @@ bool pathBoolean(PWPathDef& output, const PWPath_IF& subject, const PWPath_IF& c
 bool offsetPath(PWPathDef& output, const PWPath_IF& source, double delta, double scale)
 {
     ClipperLib::Paths polygons;
-    const bool converted = std::isfinite(delta * scale) && pathToPolygons(polygons, source, scale);
+    const bool usable = isUsableOffset(delta);
+    const bool converted = usable && pathToPolygons(polygons, source, scale);
     clearOutput(output);
+    if (!usable) {
+        q7Log("offsetPath() OFFSET DISTANCE NOT A NUMBER OR BEYOND TEN METRES, line %d", __LINE__);
+        return false;
+    }
     if (!converted) {
         q7Log("offsetPath() COORDINATE NOT FINITE OR OUTSIDE CLIPPER RANGE, line %d", __LINE__);
         return false;

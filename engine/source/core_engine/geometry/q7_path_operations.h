@@ -19,14 +19,15 @@ bool pathDifference(PWPathDef& output, const PWPath_IF& subject, const PWPath_IF
 /// output = subject intersected with clip; failures as for `pathDifference`.
 bool pathIntersection(PWPathDef& output, const PWPath_IF& subject, const PWPath_IF& clip);
 /// output = source shrunk by distance millimetres (round joins). Returns false, with the
-/// output empty and the failure logged, when the offset cannot be made.
+/// output empty and the failure logged, when the offset cannot be made or the distance is
+/// not a number or beyond 10,000 mm.
 bool offsetPathInward(PWPathDef& output, const PWPath_IF& source, double distance);
 /// output = source grown by distance millimetres (round joins); failures as above.
 bool offsetPathOutward(PWPathDef& output, const PWPath_IF& source, double distance);
 
 bool pathBoolean(PWPathDef& output, const PWPath_IF& subject, const PWPath_IF& clip,
                  ClipperLib::ClipType clipType, double scale);
-/// `delta` in millimetres, negative to shrink.
+/// `delta` in millimetres, negative to shrink; at most 10,000 mm either way.
 bool offsetPath(PWPathDef& output, const PWPath_IF& source, double delta, double scale);
 
 /// One integer polygon per contour (flattened, closed contours ending on their start again),
