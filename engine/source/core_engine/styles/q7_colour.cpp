@@ -17,36 +17,21 @@ namespace Q7_NS {
 // ColourVal
 
 ColourVal::ColourVal(std::unique_ptr<Colour_IF> colour, int64_t colourspaceIndex)
-    : colourspaceIndex(colourspaceIndex)
-    , m_colour(std::move(colour))
+    : colour(std::move(colour))
+    , colourspaceIndex(colourspaceIndex)
 {
-}
-
-ColourVal::ColourVal(const ColourVal& other)
-    : colourspaceIndex(other.colourspaceIndex)
-    , m_colour(other.m_colour ? other.m_colour->clone() : nullptr)
-{
-}
-
-ColourVal& ColourVal::operator=(const ColourVal& other)
-{
-    if (this == &other)
-        return *this;
-    m_colour = other.m_colour ? other.m_colour->clone() : nullptr;
-    colourspaceIndex = other.colourspaceIndex;
-    return *this;
 }
 
 size_t ColourVal::getComponentCount() const
 {
-    return m_colour ? m_colour->getNumberOfColourComponents() : 0;
+    return colour ? colour->getNumberOfColourComponents() : 0;
 }
 
 double ColourVal::getComponent(size_t index) const
 {
-    if (!m_colour)
+    if (!colour)
         throw Q7RangeError("ColourVal", "getComponent()", "no colour");
-    return m_colour->getComponent(index);
+    return colour->getComponent(index);
 }
 
 namespace {
