@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_collections.h"
 #include "core_engine/foundation/q7_persist.h"
 #include "core_engine/styles/q7_colour_if.h"
 #include "core_engine/styles/q7_colour_manager_impl_if.h"
@@ -24,23 +25,16 @@ class ColourVal {
 public:
     ColourVal() = default;
     ColourVal(std::unique_ptr<Colour_IF> colour, int64_t colourspaceIndex);
-    ColourVal(const ColourVal& other);
-    ColourVal& operator=(const ColourVal& other);
-    ColourVal(ColourVal&&) noexcept = default;
-    ColourVal& operator=(ColourVal&&) noexcept = default;
-    ~ColourVal() = default;
 
     /// The platform colour; null only for a default-constructed value.
-    const Colour_IF* get() const { return m_colour.get(); }
+    const Colour_IF* get() const { return colour.get(); }
     /// 0 when there is no colour.
     size_t getComponentCount() const;
     /// Throws Q7RangeError when there is no colour.
     double getComponent(size_t index) const;
 
+    IFWrapper<Colour_IF> colour;
     int64_t colourspaceIndex = 0;
-
-private:
-    std::unique_ptr<Colour_IF> m_colour;
 };
 
 /// Components closer than this compare equal.

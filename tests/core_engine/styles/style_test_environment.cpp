@@ -1,0 +1,17 @@
+#include "core_engine/styles/style_test_fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace Q7_NS::test {
+namespace {
+
+/// Registers the fake colour platform before any test touches the colour registry.
+class StyleTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { FakeColourManager::install(); }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new StyleTestEnvironment);
+
+} // namespace
+} // namespace Q7_NS::test
