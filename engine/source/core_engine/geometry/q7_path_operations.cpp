@@ -1,0 +1,139 @@
+#include "core_engine/geometry/q7_path_operations.h"
+
+#include "core_engine/geometry/q7_contour.h"
+#include "core_engine/geometry/q7_polyline.h"
+
+#include "core_engine/foundation/q7_log.h"
+
+#include <cmath>
+#include <exception>
+#include <list>
+
+namespace Q7_NS {
+
+namespace {
+
+/// Clipper rejects coordinates beyond hiRange; double(hiRange) rounds up to 2^62, so the
+/// test is strict and a truncated value can never exceed the range.
+bool fitsClipperRange(double scaled)
+{
+    return std::isfinite(scaled) && std::fabs(scaled) < static_cast<double>(ClipperLib::hiRange);
+}
+
+void clearOutput(PWPathDef& output)
+{
+    output.clear();
+    output.update();
+}
+
+} // namespace
+
+bool pathToPolygons(ClipperLib::Paths& polygons, const PWPath_IF& path, double scale)
+{
+    for (const PWContour_IFWrapper& contour : path.contours()) {
+        std::list<PWPosition> points;
+        contour.appendFlattened(points, kClipperFlatteningCount);
+        ClipperLib::Path polygon;
+        polygon.reserve(points.size());
+        for (const PWPosition& p : points) {
+            const double x = p.x * scale;
+            const double y = p.y * scale;
+            if (!fitsClipperRange(x) || !fitsClipperRange(y))
+                return false;
+            polygon.emplace_back(static_cast<ClipperLib::cInt>(x), static_cast<ClipperLib::cInt>(y));
+        }
+        polygons.push_back(std::move(polygon));
+    }
+    return true;
+}
+
+void polygonsToPath(PWPathDef& output, const ClipperLib::Paths& polygons, double scale)
+{
+    for (const ClipperLib::Path& polygon : polygons) {
+        PWPolyLineDef outline;
+        for (const ClipperLib::IntPoint& point : polygon)
+            outline.appendPoint(PWPosition(static_cast<double>(point.X) / scale, static_cast<double>(point.Y) / scale));
+        outline.update();
+        PWContourDef contour;
+        contour.appendCurve(outline, /*join=*/false);
+        contour.update();
+        output.appendContour(contour, /*update=*/false);
+    }
+    output.closeAll();
+    output.update();
+}
+
+bool pathBoolean(PWPathDef& output, const PWPath_IF& subject, const PWPath_IF& clip,
+                 ClipperLib::ClipType clipType, double scale)
+{
+    // Converting before clearing lets the output be one of the inputs.
+    ClipperLib::Paths subjectPolygons;
+    ClipperLib::Paths clipPolygons;
+    const bool converted = pathToPolygons(subjectPolygons, subject, scale) && pathToPolygons(clipPolygons, clip, scale);
+    clearOutput(output);
+    if (!converted) {
+        q7Log("pathBoolean() COORDINATE NOT FINITE OR OUTSIDE CLIPPER RANGE, line %d", __LINE__);
+        return false;
+    }
+    ClipperLib::Paths solution;
+    try {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(subjectPolygons, ClipperLib::ptSubject, true);
+        clipper.AddPaths(clipPolygons, ClipperLib::ptClip, true);
+        if (!clipper.Execute(clipType, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
+            q7Log("pathBoolean() CLIPPER EXECUTE FAILED, line %d", __LINE__);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        q7Log("pathBoolean() CLIPPER EXCEPTION: %s, line %d", e.what(), __LINE__);
+        return false;
+    }
+    polygonsToPath(output, solution, scale);
+    return true;
+}
+
+bool offsetPath(PWPathDef& output, const PWPath_IF& source, double delta, double scale)
+{
+    ClipperLib::Paths polygons;
+    const bool converted = std::isfinite(delta * scale) && pathToPolygons(polygons, source, scale);
+    clearOutput(output);
+    if (!converted) {
+        q7Log("offsetPath() COORDINATE NOT FINITE OR OUTSIDE CLIPPER RANGE, line %d", __LINE__);
+        return false;
+    }
+    ClipperLib::Paths solution;
+    try {
+        // Offsetting needs strictly simple polygons: overlaps resolve under even-odd first.
+        ClipperLib::SimplifyPolygons(polygons, ClipperLib::pftEvenOdd);
+        ClipperLib::ClipperOffset offset(/*miterLimit=*/2.0, /*arcTolerance=*/0.25);
+        offset.AddPaths(polygons, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        offset.Execute(solution, delta * scale);
+    } catch (const std::exception& e) {
+        q7Log("offsetPath() CLIPPER EXCEPTION: %s, line %d", e.what(), __LINE__);
+        return false;
+    }
+    polygonsToPath(output, solution, scale);
+    return true;
+}
+
+bool pathDifference(PWPathDef& output, const PWPath_IF& subject, const PWPath_IF& clip)
+{
+    return pathBoolean(output, subject, clip, ClipperLib::ctDifference, kBooleanUnitsPerMm);
+}
+
+bool pathIntersection(PWPathDef& output, const PWPath_IF& subject, const PWPath_IF& clip)
+{
+    return pathBoolean(output, subject, clip, ClipperLib::ctIntersection, kBooleanUnitsPerMm);
+}
+
+bool offsetPathInward(PWPathDef& output, const PWPath_IF& source, double distance)
+{
+    return offsetPath(output, source, -distance, kOffsetUnitsPerMm);
+}
+
+bool offsetPathOutward(PWPathDef& output, const PWPath_IF& source, double distance)
+{
+    return offsetPath(output, source, distance, kOffsetUnitsPerMm);
+}
+
+} // namespace Q7_NS

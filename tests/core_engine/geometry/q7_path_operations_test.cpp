@@ -1,0 +1,185 @@
+#include "core_engine/geometry/q7_path_operations.h"
+
+#include "core_engine/geometry/q7_line_segment.h"
+#include "core_engine/geometry/q7_polyline.h"
+#include "geometry_test_support.h"
+
+#include "core_engine/foundation/q7_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+using namespace Q7_NS;
+using namespace Q7_NS::test;
+
+namespace {
+
+PWBounds box(double x, double y, double w, double h)
+{
+    return PWBounds(PWPosition(x, y), PWPosition(x + w, y + h));
+}
+
+/// Shoelace area of a contour's outline, signed by winding.
+double signedArea(const PWContour_IF& contour)
+{
+    std::list<PWPosition> points;
+    contour.appendPoints(points);
+    const std::vector<PWPosition> v = toVector(points);
+    double twice = 0.0;
+    for (size_t i = 0; i < v.size(); ++i)
+        twice += v[i].cross(v[(i + 1) % v.size()]);
+    return twice / 2;
+}
+
+PWRegionDef regionOf(const PWPath_IF& path)
+{
+    PWRegionDef region(path);
+    region.update();
+    return region;
+}
+
+} // namespace
+
+TEST(PathBoolean, DifferenceOfConcentricSquaresHasOuterAndHoleBoundary)
+{
+    PWPathDef result;
+    ASSERT_TRUE(pathDifference(result, PWPathDef(box(0, 0, 100, 100)), PWPathDef(box(25, 25, 50, 50))));
+    ASSERT_EQ(result.contours().size(), 2u);
+    for (const PWContour_IF& contour : result.contours()) {
+        EXPECT_TRUE(contour.isClosed());
+        EXPECT_FALSE(contour.isHole());
+    }
+    EXPECT_DOUBLE_EQ(result.bounds().extents.width, 100.0);
+    EXPECT_DOUBLE_EQ(result.length(), 400.0 + 200.0);
+    const PWRegionDef region = regionOf(result);
+    EXPECT_FALSE(isPositionInRegion(region, {50, 50}));
+    EXPECT_TRUE(isPositionInRegion(region, {10, 50}));
+}
+
+TEST(PathBoolean, IntersectionKeepsTheOverlapAndDisjointGivesNothing)
+{
+    PWPathDef result;
+    ASSERT_TRUE(pathIntersection(result, PWPathDef(box(0, 0, 10, 10)), PWPathDef(box(5, 5, 10, 10))));
+    ASSERT_EQ(result.contours().size(), 1u);
+    EXPECT_NEAR(std::fabs(signedArea(result.contours().front())), 25.0, 1e-9);
+
+    ASSERT_TRUE(pathIntersection(result, PWPathDef(box(0, 0, 10, 10)), PWPathDef(box(20, 0, 10, 10))));
+    EXPECT_TRUE(result.isEmpty());
+    EXPECT_FALSE(result.bounds().valid);
+
+    ASSERT_TRUE(pathDifference(result, PWPathDef(), PWPathDef(box(0, 0, 1, 1))));
+    EXPECT_TRUE(result.isEmpty());
+}
+
+TEST(PathBoolean, OutputMayBeAnInput)
+{
+    PWPathDef path(box(0, 0, 10, 10));
+    ASSERT_TRUE(pathDifference(path, path, PWPathDef(box(5, 0, 10, 10))));
+    EXPECT_NEAR(path.bounds().extents.width, 5.0, 1e-9);
+}
+
+TEST(PathConversion, TruncatesTowardZeroAndDividesBack)
+{
+    PWPathDef path;
+    path.appendContour(polyLine({{1.9, -1.9}, {3.2, 0}}), true);
+    ClipperLib::Paths polygons;
+    ASSERT_TRUE(pathToPolygons(polygons, path, 1.0));
+    ASSERT_EQ(polygons.size(), 1u);
+    ASSERT_EQ(polygons[0].size(), 2u);
+    EXPECT_EQ(polygons[0][0], ClipperLib::IntPoint(1, -1));
+    EXPECT_EQ(polygons[0][1], ClipperLib::IntPoint(3, 0));
+
+    PWPathDef back;
+    polygonsToPath(back, {{ClipperLib::IntPoint(15, -5), ClipperLib::IntPoint(20, 0), ClipperLib::IntPoint(0, 10)}},
+                   10.0);
+    ASSERT_EQ(back.contours().size(), 1u);
+    EXPECT_TRUE(back.contours().front().isClosed());
+    EXPECT_TRUE(near(back.contours().front().startPosition(), {1.5, -0.5}));
+    EXPECT_EQ(back.contours().front().curves().front().pointCount(), 3u);
+}
+
+TEST(PathOffset, SquareGrownByTwoHasRoundCorners)
+{
+    PWPathDef grown;
+    ASSERT_TRUE(offsetPathOutward(grown, PWPathDef(box(0, 0, 10, 10)), 2.0));
+    ASSERT_EQ(grown.contours().size(), 1u);
+    EXPECT_NEAR(grown.bounds().origin.x, -2.0, 1e-3);
+    EXPECT_NEAR(grown.bounds().origin.y, -2.0, 1e-3);
+    EXPECT_NEAR(grown.bounds().extents.width, 14.0, 1e-3);
+    EXPECT_NEAR(grown.bounds().extents.height, 14.0, 1e-3);
+    // Square, four 10 x 2 bands and four quarter circles of radius 2; Clipper's chords stay
+    // within 0.25 um of the arc, which loses well under 0.01 mm^2.
+    EXPECT_NEAR(std::fabs(signedArea(grown.contours().front())), 100 + 80 + 4 * std::numbers::pi, 0.01);
+    // Every point lies 2 mm from the square (arcs approximated within the tolerance).
+    std::list<PWPosition> points;
+    grown.contours().front().appendPoints(points);
+    for (const PWPosition& p : points) {
+        const double dx = std::max({0.0 - p.x, 0.0, p.x - 10.0});
+        const double dy = std::max({0.0 - p.y, 0.0, p.y - 10.0});
+        ASSERT_NEAR(std::hypot(dx, dy), 2.0, 2e-3);
+    }
+}
+
+TEST(PathOffset, ShrinkingBeyondHalfTheWidthLeavesNothing)
+{
+    PWPathDef shrunk;
+    ASSERT_TRUE(offsetPathInward(shrunk, PWPathDef(box(0, 0, 10, 10)), 2.0));
+    EXPECT_NEAR(shrunk.bounds().extents.width, 6.0, 1e-3);
+    ASSERT_TRUE(offsetPathInward(shrunk, PWPathDef(box(0, 0, 10, 10)), 6.0));
+    EXPECT_TRUE(shrunk.isEmpty());
+}
+
+TEST(PathOffset, StraightLineEnclosesNothing)
+{
+    PWPathDef line;
+    line.appendContour(PWLineSegDef(PWPosition(0, 0), PWPosition(10, 0)), true);
+    PWPathDef result;
+    ASSERT_TRUE(offsetPathOutward(result, line, 1.0));
+    EXPECT_TRUE(result.isEmpty());
+    ASSERT_TRUE(pathIntersection(result, line, PWPathDef(box(-5, -5, 20, 20))));
+    EXPECT_TRUE(result.isEmpty());
+}
+
+TEST(PathOffset, OverlappingContoursMergeEvenOddFirst)
+{
+    PWPathDef path(box(0, 0, 10, 10));
+    path.appendContour(PWContourDef(box(5, 5, 10, 10)), true);
+    PWPathDef grown;
+    ASSERT_TRUE(offsetPathOutward(grown, path, 0.5));
+    const PWRegionDef region = regionOf(grown);
+    EXPECT_FALSE(isPositionInRegion(region, {7.5, 7.5})) << "the overlap becomes a hole";
+    EXPECT_TRUE(isPositionInRegion(region, {2, 2}));
+    EXPECT_TRUE(isPositionInRegion(region, {13, 13}));
+    EXPECT_TRUE(isPositionInRegion(region, {-0.25, 5}));
+}
+
+TEST(PathOperations, UnconvertibleCoordinatesFailInsteadOfReportingSuccess)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { const char* name; PWPosition corner; };
+    const Case kCases[] = {
+        {"not a number", {nan, 0}},
+        {"infinite", {0, std::numeric_limits<double>::infinity()}},
+        {"beyond Clipper's range", {1e16, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        PWPathDef bad;
+        bad.appendContour(polyLine({{0, 0}, c.corner, {1, 1}}), true);
+        PWPathDef result(box(0, 0, 1, 1));
+        ScopedLogCapture log;
+        EXPECT_FALSE(pathDifference(result, bad, PWPathDef(box(0, 0, 1, 1))));
+        EXPECT_TRUE(result.isEmpty());
+        EXPECT_FALSE(pathIntersection(result, PWPathDef(box(0, 0, 1, 1)), bad));
+        EXPECT_FALSE(offsetPathOutward(result, bad, 1.0));
+        EXPECT_TRUE(result.isEmpty());
+        EXPECT_TRUE(log.contains("COORDINATE NOT FINITE OR OUTSIDE CLIPPER RANGE, line "));
+    }
+    PWPathDef result;
+    ScopedLogCapture log;
+    EXPECT_FALSE(offsetPathInward(result, PWPathDef(box(0, 0, 10, 10)), nan));
+    EXPECT_EQ(log.lines().size(), 1u);
+}

@@ -1,0 +1,145 @@
+#include "core_engine/geometry/q7_path.h"
+
+#include "core_engine/geometry/q7_line_segment.h"
+#include "core_engine/geometry/q7_polyline.h"
+#include "geometry_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace Q7_NS;
+using namespace Q7_NS::test;
+
+namespace {
+
+PWBounds box(double x, double y, double w, double h)
+{
+    return PWBounds(PWPosition(x, y), PWPosition(x + w, y + h));
+}
+
+} // namespace
+
+TEST(PWPathDef, RectanglePathHasClosedContourOfPerimeterLength)
+{
+    const PWPathDef path(box(0, 0, 10, 5));
+    ASSERT_EQ(path.contours().size(), 1u);
+    const PWContour_IF& contour = path.contours().front();
+    EXPECT_TRUE(contour.isClosed());
+    EXPECT_FALSE(contour.isHole());
+    EXPECT_FALSE(contour.endPointsCoincident());
+    EXPECT_DOUBLE_EQ(path.length(), 30.0);
+    EXPECT_TRUE(path.hasLength());
+    EXPECT_TRUE(path.bounds().valid);
+    EXPECT_DOUBLE_EQ(path.bounds().extents.width, 10.0);
+    EXPECT_DOUBLE_EQ(path.bounds().extents.height, 5.0);
+    EXPECT_TRUE(near(path.locationAtDistance(30).position, {0, 0}));
+    EXPECT_TRUE(near(path.locationAtDistance(45).position, {0, 0}));
+    EXPECT_TRUE(near(path.locationAtDistance(7).position, {2, 5}));
+    EXPECT_NEAR(path.locationAtDistance(27).orientation.angle, std::numbers::pi, 1e-12);
+}
+
+TEST(PWPathDef, DegeneratePathsAnswerWithoutLength)
+{
+    const PWPathDef empty;
+    EXPECT_FALSE(empty.bounds().valid);
+    EXPECT_EQ(empty.length(), 0.0);
+    EXPECT_FALSE(empty.hasLength());
+    EXPECT_TRUE(empty.allClosed());
+    EXPECT_TRUE(near(empty.locationAtDistance(3).position, {0, 0}));
+
+    PWPathDef point;
+    point.appendContour(polyLine({{4, 2}}), /*update=*/true);
+    EXPECT_FALSE(point.hasLength());
+    const PWLocation at = point.locationAtDistance(7);
+    EXPECT_TRUE(near(at.position, {4, 2}));
+    EXPECT_EQ(at.orientation.angle, 0.0);
+}
+
+TEST(PWPathDef, LocationWalksAcrossContours)
+{
+    PWPathDef path;
+    path.appendContour(PWLineSegDef(PWPosition(0, 0), PWPosition(10, 0)), false);
+    path.appendContour(PWLineSegDef(PWPosition(0, 5), PWPosition(0, 25)), false);
+    EXPECT_EQ(path.length(), 0.0) << "appending without update leaves the caches";
+    path.update();
+    EXPECT_DOUBLE_EQ(path.length(), 30.0);
+    EXPECT_TRUE(near(path.locationAtDistance(15).position, {0, 10}));
+    EXPECT_TRUE(near(path.locationAtDistance(10).position, {10, 0}));
+    EXPECT_TRUE(near(path.endPosition(), {0, 25}));
+}
+
+TEST(PWPathDef, PersistsContoursAndCopiesIndependently)
+{
+    const PWPathDef path(box(0, 0, 1, 1));
+    const std::string xml = written(path);
+    EXPECT_EQ(xml.rfind("<Path>\n<Contour is_closed=\"true\" >\n<PolyLine>\n", 0), 0u);
+    EXPECT_NE(xml.find("</PolyLine>\n</Contour>\n</Path>\n"), std::string::npos);
+
+    PWPathDef copy(static_cast<const PWPath_IF&>(path));
+    copy.contours().front().curves().front().firstPoint() = PWPosition(-5, -5);
+    copy.update();
+    EXPECT_DOUBLE_EQ(path.bounds().extents.width, 1.0);
+    EXPECT_GT(copy.bounds().extents.width, 5.0);
+}
+
+TEST(PWRegion, EvenOddHitTest)
+{
+    PWPathDef squares(box(0, 0, 10, 10));
+    squares.appendContour(PWContourDef(box(3, 3, 4, 4)), true);
+    PWRegionDef region(squares);
+    region.update();
+    struct Case { const char* name; PWPosition p; bool inside; };
+    const Case kCases[] = {
+        {"in the hole", {5, 5}, false},
+        {"between the squares", {1, 5}, true},
+        {"outside", {15, 5}, false},
+        {"on a vertex row", {1, 3}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isPositionInRegion(region, c.p), c.inside);
+    }
+}
+
+TEST(PWRegion, UpdateClosesOpenContours)
+{
+    PWPathDef path;
+    path.appendContour(polyLine({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), true);
+    EXPECT_FALSE(path.allClosed());
+    PWRegionDef region(path);
+    region.update();
+    EXPECT_TRUE(region.path().allClosed());
+    EXPECT_DOUBLE_EQ(region.path().length(), 40.0);
+    EXPECT_TRUE(isPositionInRegion(region, {5, 5}));
+}
+
+TEST(CountRayCrossings, ClosedOutlineCountsEachEdgeOnce)
+{
+    const PWPolyLineDef explicitlyClosed(box(0, 0, 10, 10));
+    const PWPolyLineDef implicitlyClosed = polyLine({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    EXPECT_EQ(countRayCrossings(explicitlyClosed, {5, 5}), 1u);
+    EXPECT_EQ(countRayCrossings(implicitlyClosed, {5, 5}), 1u);
+    EXPECT_EQ(countRayCrossings(explicitlyClosed, {-5, 5}), 2u);
+    EXPECT_EQ(countRayCrossings(PWPolyLineDef(), {0, 0}), 0u);
+}
+
+TEST(ContourTransforms, MoveEveryJointOnce)
+{
+    PWContourDef contour = segmentContour({{1, 0}, {2, 0}}, false);
+    transformContourByLocation(PWLocation(PWPosition(100, 0), PWOrientation(std::numbers::pi / 2)), contour);
+    EXPECT_TRUE(near(contour.startPosition(), {100, 1}));
+
+    PWContourDef square = segmentContour({{0, 0}, {1, 0}, {1, 1}, {0, 0}}, true);
+    square.setEndPointsCoincident(true);
+    transformContourByLocation(PWLocation(PWPosition(3, 4), PWOrientation(5e-7)), square);
+    square.update();
+    EXPECT_TRUE(near(square.startPosition(), {3, 4}, 0));
+    EXPECT_TRUE(near(square.curves().back().lastPoint(), {3, 4}, 0));
+    EXPECT_DOUBLE_EQ(square.length(), 2 + std::sqrt(2.0));
+
+    translateContour(PWPosition(-3, -4), square);
+    square.update();
+    EXPECT_TRUE(near(square.bounds().origin, {0, 0}));
+}
