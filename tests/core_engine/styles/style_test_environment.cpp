@@ -5,10 +5,14 @@
 namespace Q7_NS::test {
 namespace {
 
-/// Registers the fake colour platform before any test touches the colour registry.
+/// Registers the fake colour and font platforms before any test touches the registries.
 class StyleTestEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { FakeColourManager::install(); }
+    void SetUp() override
+    {
+        FakeColourManager::install();
+        installStandardFonts();
+    }
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new StyleTestEnvironment);

@@ -2,6 +2,8 @@
 
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/styles/q7_colour.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_font_manager.h"
 
 #include <stdexcept>
 
@@ -289,6 +291,51 @@ std::shared_ptr<const void> FakeUserDefaults::platformColourForKey(const std::st
     if (key != "DefaultTextColour" || !textColour)
         return nullptr;
     return std::make_shared<FakePlatformColour>(*textColour);
+}
+
+std::vector<FakeFontSpec> standardFontSpecs()
+{
+    std::vector<FakeFontSpec> specs(5);
+    specs[0].name = "FakeSans";
+    specs[0].displayName = "Fake Sans";
+    specs[0].boldVariant = "FakeSans-Bold";
+    specs[0].italicVariant = "FakeSans-Italic";
+    specs[1].name = "FakeSans-Bold";
+    specs[1].displayName = "Fake Sans Bold";
+    specs[1].bold = true;
+    specs[1].unboldVariant = "FakeSans";
+    specs[1].italicVariant = "FakeSans-BoldItalic";
+    specs[2].name = "FakeSans-Italic";
+    specs[2].displayName = "Fake Sans Italic";
+    specs[2].italic = true;
+    specs[2].uprightVariant = "FakeSans";
+    specs[2].boldVariant = "FakeSans-BoldItalic";
+    specs[3].name = "FakeSans-BoldItalic";
+    specs[3].displayName = "Fake Sans Bold Italic";
+    specs[3].bold = true;
+    specs[3].italic = true;
+    specs[4].name = "FakeSerif";
+    specs[4].displayName = "Fake Serif";
+    return specs;
+}
+
+InstalledFonts installFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults defaults, std::string userFont,
+                            std::string fallback)
+{
+    InstalledFonts installed{std::make_shared<FakeFontPlatform>(), std::make_shared<FakeUserDefaults>(std::move(defaults)),
+                             std::make_shared<FakeAlerts>(), std::make_shared<FakeMenus>()};
+    installed.fonts->fonts = std::move(fonts);
+    installed.fonts->userFontName = std::move(userFont);
+    installed.fonts->fallbackName = std::move(fallback);
+    FontManagerImpl::setPlatform({installed.fonts, installed.defaults, installed.alerts, installed.menus});
+    FontManagerImpl::instance().init();
+    ContentStyleManagerImpl::instance().reset();
+    return installed;
+}
+
+InstalledFonts installStandardFonts()
+{
+    return installFonts(standardFontSpecs());
 }
 
 } // namespace Q7_NS::test

@@ -170,4 +170,21 @@ public:
     void buildRecentFontMenu(const FontManagerImpl&) override { ++recentMenuBuilds; }
 };
 
+/// The fakes registered with the font manager by installFonts.
+struct InstalledFonts {
+    std::shared_ptr<FakeFontPlatform> fonts;
+    std::shared_ptr<FakeUserDefaults> defaults;
+    std::shared_ptr<FakeAlerts> alerts;
+    std::shared_ptr<FakeMenus> menus;
+};
+
+/// FakeSans (with -Bold, -Italic and -BoldItalic faces) and FakeSerif (regular only);
+/// the user font and the fallback are FakeSans.
+std::vector<FakeFontSpec> standardFontSpecs();
+/// Registers the fakes, runs FontManagerImpl::init and resets the style pools, whose
+/// defaults and pooled styles point at the fonts of the previous init.
+InstalledFonts installFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults defaults = {},
+                            std::string userFont = "FakeSans", std::string fallback = "FakeSans");
+InstalledFonts installStandardFonts();
+
 } // namespace Q7_NS::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/foundation/q7_archiver.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_font_platform_if.h"
 
@@ -15,7 +16,6 @@ template <class T> struct CreateUsingNew;
 
 namespace Q7_NS {
 
-class ContentStream_IF;
 class Font_IF;
 
 /// The process-wide registry of fonts: loads the installed fonts through the registered
@@ -53,7 +53,9 @@ public:
 
     void addRecentFont(const Font_IF* font);
     void addRecentFontNames(const std::vector<std::string>& names);
-    void addRecentFontsFromText(const ContentStream_IF& stream);
+    /// The fonts of the items [first, last) of a content stream: paragraph separators by
+    /// their paragraph style, other items by their character style (index 0 skipped).
+    void addRecentFontsFromText(ContentItemPosition first, ContentItemPosition last);
     const std::set<std::string>& getRecentFontNames() const { return m_RecentFontNames; }
 
     /// The loaded fonts in load order.
@@ -81,6 +83,13 @@ private:
     FontManagerImpl();
     ~FontManagerImpl();
     template <class> friend struct Loki::CreateUsingNew;
+
+    void loadFonts(FontPlatform_IF& platform);
+    void settleDefaultFont(FontPlatform_IF& platform, const UserDefaults_IF* defaults);
+    void readDefaults(const UserDefaults_IF* defaults);
+    void makeLabelFonts(FontPlatform_IF& platform);
+    bool addRecentFontName(const std::string& name);
+    void rebuildRecentFontMenu();
 
     std::vector<std::unique_ptr<Font_IF>> m_Fonts;
     Font_IF* m_DefaultFont = nullptr;
