@@ -6,6 +6,7 @@
 #include "core_engine/styles/q7_font_manager.h"
 #include "integration/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_colour.h"
+#include "integration/q7_platform_handles.h"
 #include "integration/q7_platform_font.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +126,79 @@ TEST(PlatformServices, WithNoUsableFontTheDefaultIsStillAFontAndAWarningIsLogged
     // Later tests get the installed fonts back.
     registerPlatformServices();
     FontManagerImpl::instance().init();
+}
+
+// What a document stores for a colour (its colour-space definition and attributes) reads
+// back in a fresh registry to the same colour space and components.
+TEST(PlatformServices, ColoursSurviveAWriteAndReadThroughTheRegistry)
+{
+    registerPlatformServices();
+    ColourManagerBody& body = ColourManagerBody::instance();
+    body.reset();
+
+    cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    CmsProfilePtr profile(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile.get(), nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile.get(), bytes.data(), &size);
+    const std::string wideName = body.platform().registerICCProfile(bytes.data(), bytes.size());
+
+    struct Case {
+        std::string name, id;
+        std::vector<double> components;
+    };
+    const Case cases[] = {
+        {wideName, kCustomColourSpaceId, {0.25, 0.5, 0.75}},
+        {"", "NSCalibratedRGBColorSpace", {0.1, 0.2, 0.3}},
+        {"", "NSCalibratedWhiteColorSpace", {0.6}},
+        {"", "NSDeviceCMYKColorSpace", {0.1, 0.2, 0.3, 0.4}},
+        {"", "NSDeviceWhiteColorSpace", {0.7}},
+    };
+    struct Stored {
+        ColourspaceDef definition;
+        std::vector<uint8_t> profile;
+        AttributeList attributes;
+        std::string spaceName;
+    };
+    std::vector<Stored> stored;
+    // The definitions point into the copies: no reallocation may move them.
+    stored.reserve(std::size(cases));
+    for (const Case& c : cases) {
+        std::unique_ptr<Colour_IF> made = body.platform().createColourInSpace(c.name, c.id, c.components);
+        ASSERT_TRUE(made) << c.id;
+        const std::string spaceName = made->getColourSpaceName();
+        const int64_t index = body.getColourspaceIndex(*made);
+        ColourVal colour(std::move(made), index);
+        Stored s{body.getColourspaceDef(index), {}, {}, spaceName};
+        // The definition's bytes belong to the registry that goes away; the reader keeps its own.
+        s.profile.assign(s.definition.profile, s.definition.profile + s.definition.profileSize);
+        s.definition.setProfileData(s.profile.data(), s.profile.size());
+        body.serialiseColour(colour, s.attributes);
+        stored.push_back(std::move(s));
+    }
+    EXPECT_EQ(stored[0].definition.context, "osx");
+    EXPECT_EQ(stored[0].definition.id, "NSCustomColorSpace");
+    EXPECT_FALSE(stored[0].profile.empty());
+    EXPECT_TRUE(stored[3].profile.empty());
+
+    body.reset();
+    ScopedLogCapture log;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(cases[i].id);
+        const int64_t index = body.registerColourspace(stored[i].definition);
+        const ColourVal colour = body.deserialiseColour(stored[i].attributes, index);
+        ASSERT_NE(colour.get(), nullptr);
+        EXPECT_EQ(colour.get()->getColourSpaceId(), cases[i].id);
+        EXPECT_EQ(colour.get()->getColourSpaceName(), stored[i].spaceName);
+        ASSERT_EQ(colour.getComponentCount(), cases[i].components.size());
+        for (size_t c = 0; c < cases[i].components.size(); ++c)
+            EXPECT_NEAR(colour.getComponent(c), cases[i].components[c], 1e-6);
+    }
+    EXPECT_FALSE(log.contains("unusable colour profile"));
+    EXPECT_FALSE(log.contains("PROBLEM LOADING"));
 }
