@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace Q7_NS;
 
 namespace {
@@ -115,4 +117,29 @@ TEST(FontFace, UnreadableFileGivesAFallbackAndALogLine)
     EXPECT_EQ(face.glyphIndex('A'), 0u);
     EXPECT_TRUE(face.outline(1).empty());
     EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// The background pass over the fonts meets the main thread on faces not yet opened.
+TEST(FontFace, ConcurrentFirstUseOpensTheFaceOnceAndAgrees)
+{
+    FontFace face(dejaVu("DejaVuSerif"));
+    FontFace serial(dejaVu("DejaVuSerif"));
+    const uint32_t glyph = serial.glyphIndex('g');
+    const size_t contours = serial.outline(glyph).size();
+    const double ascender = serial.metrics().ascender;
+
+    std::vector<std::thread> threads;
+    std::vector<int> agreed(4, 0);
+    for (size_t t = 0; t < agreed.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                const uint32_t g = face.glyphIndex('g');
+                agreed[t] += g == glyph && face.outline(g).size() == contours && face.metrics().ascender == ascender;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int count : agreed)
+        EXPECT_EQ(count, 50);
 }
