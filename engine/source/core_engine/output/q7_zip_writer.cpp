@@ -182,6 +182,11 @@ private:
     ZipResult spoil();
     bool writeRaw(const std::uint8_t* data, std::size_t size);
     bool writeEntryData(const std::uint8_t* data, std::size_t size);
+    ZipEntryInfo makeEntryInfo(const char* rawName, std::uint32_t length, bool compress,
+                               EntryKind kind) const;
+    bool writeEntryBody(ZipEntryInfo& info, const std::uint8_t* data, std::uint32_t length,
+                        bool encrypted);
+    bool finishEntry(ZipEntryInfo& info, bool encrypted);
     bool writeLocalHeader(const ZipEntryInfo& info);
     bool rewriteLocalHeader(const ZipEntryInfo& info);
     bool writeEncryptionHeader(std::uint16_t dosTime);
@@ -420,18 +425,9 @@ bool ZipWriter::writeDeflatedData(std::uint16_t& flags)
            written == m_entryBytesWritten && m_bytesRead == m_sourceLength;
 }
 
-ZipResult ZipWriter::add(const char* rawName, const std::uint8_t* data, std::uint32_t length,
-                         bool compress, EntryKind kind)
+ZipEntryInfo ZipWriter::makeEntryInfo(const char* rawName, std::uint32_t length, bool compress,
+                                      EntryKind kind) const
 {
-    if (rawName == nullptr || *rawName == '\0')
-        return ZipResult::BadArguments;
-    if (kind == EntryKind::Data && (data == nullptr || length == 0))
-        return ZipResult::BadArguments;
-    if (m_spoilt || m_closed)
-        return ZipResult::WriteFailed;
-    if (m_entries.size() >= kMaxEntries)
-        return spoil();
-
     ZipEntryInfo info;
     info.name.assign(rawName, ::strnlen(rawName, kMaxNameBytes));
     std::replace(info.name.begin(), info.name.end(), '\\', '/');
@@ -456,45 +452,70 @@ ZipResult ZipWriter::add(const char* rawName, const std::uint8_t* data, std::uin
         info.compressedSize = length + (encrypted ? kEncryptionHeaderSize : 0);
     info.uncompressedSize = folder ? 0 : length;
     info.localHeaderOffset = static_cast<std::uint32_t>(m_bytesWritten);
+    return info;
+}
 
-    if (!writeLocalHeader(info))
-        return spoil();
-
+bool ZipWriter::writeEntryBody(ZipEntryInfo& info, const std::uint8_t* data, std::uint32_t length,
+                               bool encrypted)
+{
     m_source = data;
-    m_sourceLength = folder ? 0 : length;
+    m_sourceLength = data != nullptr ? length : 0;
     m_sourcePos = 0;
     m_crc = 0xFFFFFFFFu;
     m_bytesRead = 0;
     m_entryBytesWritten = 0;
     if (encrypted) {
         if (!writeEncryptionHeader(info.dosTime))
-            return spoil();
+            return false;
         m_encrypting = true;
     }
-    const bool dataWritten = info.method == kMethodDeflated ? writeDeflatedData(info.flags)
-                                                            : writeStoredData();
+    const bool written = info.method == kMethodDeflated ? writeDeflatedData(info.flags)
+                                                        : writeStoredData();
     m_encrypting = false;
     m_source = nullptr;
-    if (!dataWritten)
-        return spoil();
+    return written;
+}
 
-    info.crc = folder ? 0 : m_crc ^ 0xFFFFFFFFu;
+bool ZipWriter::finishEntry(ZipEntryInfo& info, bool encrypted)
+{
+    info.crc = m_sourceLength == 0 ? 0 : m_crc ^ 0xFFFFFFFFu;
     info.compressedSize =
         static_cast<std::uint32_t>(m_entryBytesWritten + (encrypted ? kEncryptionHeaderSize : 0));
     info.uncompressedSize = m_bytesRead;
-
-    if (!encrypted) {
-        info.flags &= static_cast<std::uint16_t>(~kFlagDataDescriptor);
-        info.localFlags = info.flags;
-        if (!rewriteLocalHeader(info))
-            return spoil();
-    } else {
+    if (encrypted) {
+        // The header already went out encrypted in front of the data, so it cannot be
+        // rewritten; the final values follow the data instead.
         info.flags = info.localFlags;
         HeaderBytes descriptor;
-        descriptor.u32(0x08074B50).u32(info.crc).u32(info.compressedSize).u32(info.uncompressedSize);
-        if (!writeRaw(descriptor.bytes().data(), descriptor.bytes().size()))
-            return spoil();
+        descriptor.u32(0x08074B50).u32(info.crc).u32(info.compressedSize);
+        descriptor.u32(info.uncompressedSize);
+        return writeRaw(descriptor.bytes().data(), descriptor.bytes().size());
     }
+    info.flags &= static_cast<std::uint16_t>(~kFlagDataDescriptor);
+    info.localFlags = info.flags;
+    return rewriteLocalHeader(info);
+}
+
+ZipResult ZipWriter::add(const char* rawName, const std::uint8_t* data, std::uint32_t length,
+                         bool compress, EntryKind kind)
+{
+    if (rawName == nullptr || *rawName == '\0')
+        return ZipResult::BadArguments;
+    if (kind == EntryKind::Data && (data == nullptr || length == 0))
+        return ZipResult::BadArguments;
+    if (m_spoilt || m_closed)
+        return ZipResult::WriteFailed;
+    if (m_entries.size() >= kMaxEntries)
+        return spoil();
+
+    ZipEntryInfo info = makeEntryInfo(rawName, length, compress, kind);
+    const bool encrypted = (info.flags & kFlagEncrypted) != 0;
+    if (!writeLocalHeader(info))
+        return spoil();
+    if (!writeEntryBody(info, kind == EntryKind::Data ? data : nullptr, length, encrypted))
+        return spoil();
+    if (!finishEntry(info, encrypted))
+        return spoil();
     m_entries.push_back(std::move(info));
     return ZipResult::Ok;
 }
