@@ -185,8 +185,8 @@ class ZipWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/pw_zip_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "pw_zip_test_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_archive = m_dir / "book.epub";
         std::ofstream(m_dir / "list.py") << kPythonLister;
