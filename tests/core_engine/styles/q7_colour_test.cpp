@@ -1,5 +1,6 @@
 #include "core_engine/styles/q7_colour.h"
 
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/styles/style_test_fakes.h"
@@ -216,6 +217,22 @@ TEST_F(ColourTest, ConvertColourGivesCalibratedRgb)
     EXPECT_EQ(rgb.colourspaceIndex, 1);
     EXPECT_EQ(rgb.getComponentCount(), 3u);
     EXPECT_EQ(rgb.getComponent(1), 0.5);
+}
+
+} // namespace
+} // namespace Q7_NS::test
+
+namespace Q7_NS::test {
+namespace {
+
+TEST(ColourManagerBodyReset, WithoutAFactoryFailsAndKeepsTheRegistryUsable)
+{
+    FakeColourManager::install();
+    ColourManagerBody::setPlatformFactory(nullptr);
+    EXPECT_THROW(ColourManagerBody::instance().reset(), Q7ProgramError);
+    EXPECT_EQ(ColourManagerBody::instance().getStockColour(1).colourspaceIndex, 1);
+    FakeColourManager::install();
+    EXPECT_EQ(ColourManagerBody::instance().getStockColour(29).getComponent(1), 1.0);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_font_manager.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 namespace Q7_NS::test {
@@ -291,6 +293,52 @@ std::shared_ptr<const void> FakeUserDefaults::platformColourForKey(const std::st
     if (key != "DefaultTextColour" || !textColour)
         return nullptr;
     return std::make_shared<FakePlatformColour>(*textColour);
+}
+
+const AttributeList& RecordingArchiver::attributesOf(const std::string& name) const
+{
+    for (const RecordedElement& element : elements) {
+        if (element.name == name && (element.kind == "open" || element.kind == "empty"))
+            return element.attributes;
+    }
+    ADD_FAILURE() << "no element " << name;
+    static const AttributeList kNone;
+    return kNone;
+}
+
+bool RecordingArchiver::hasElement(const std::string& name) const
+{
+    for (const RecordedElement& element : elements) {
+        if (element.name == name)
+            return true;
+    }
+    return false;
+}
+
+std::string RecordingArchiver::textOf(const std::string& name) const
+{
+    for (const RecordedElement& element : elements) {
+        if (element.name == name && element.kind == "text")
+            return element.text;
+    }
+    return {};
+}
+
+std::vector<std::string> RecordingArchiver::outline() const
+{
+    std::vector<std::string> names;
+    for (const RecordedElement& element : elements)
+        names.push_back(element.kind == "close" ? "/" + element.name : element.name);
+    return names;
+}
+
+std::optional<std::string> attributeValue(const AttributeList& attributes, const std::string& name)
+{
+    for (const Attribute& attribute : attributes) {
+        if (attribute.first == name)
+            return attribute.second;
+    }
+    return std::nullopt;
 }
 
 std::vector<FakeFontSpec> standardFontSpecs()
