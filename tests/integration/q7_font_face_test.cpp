@@ -104,7 +104,7 @@ TEST(FontFace, OutlineOfOIsTwoClosedContoursWithinTheGlyphBounds)
     }
 }
 
-TEST(FontFace, UnreadableFileGivesAFallbackAndALogLine)
+TEST(FontFace, UnreadableFileGivesMetricsOnlyFallbacksAndALogLine)
 {
     FontDescriptor broken = dejaVu("DejaVuSans");
     broken.file = "/nonexistent/font.ttf";
@@ -112,9 +112,12 @@ TEST(FontFace, UnreadableFileGivesAFallbackAndALogLine)
     ScopedLogCapture log;
     EXPECT_FALSE(face.ensureOpen());
     EXPECT_TRUE(log.contains("CANNOT OPEN FONT FILE: /nonexistent/font.ttf"));
-    EXPECT_EQ(face.metrics().ascender, 0);
-    EXPECT_GT(face.metrics().unitsPerEm, 0);
+    EXPECT_EQ(face.metrics().unitsPerEm, 1000);
+    EXPECT_EQ(face.metrics().ascender, 800);
+    EXPECT_EQ(face.metrics().descender, -200);
     EXPECT_EQ(face.glyphIndex('A'), 0u);
+    EXPECT_EQ(face.advance(0).x, 500);
+    EXPECT_FALSE(face.bounds(0).has_value());
     EXPECT_TRUE(face.outline(1).empty());
     EXPECT_EQ(log.lines().size(), 1u);
 }

@@ -52,3 +52,14 @@ TEST(FontconfigFontPlatform, AnEmptyCatalogueGivesNoFontsAndNoUserFont)
     EXPECT_EQ(platform.createFont("DejaVuSans"), nullptr);
     EXPECT_EQ(platform.createUserFont().font, nullptr);
 }
+
+TEST(FontconfigFontPlatform, AFontWhoseFileIsGoneIsNotMade)
+{
+    const std::shared_ptr<const FontCatalogue> installed = FontCatalogue::scanInstalled();
+    FontDescriptor gone = *installed->findByPostScriptName("DejaVuSans");
+    gone.postscriptName = "GoneSans";
+    gone.file = "/nonexistent/GoneSans.ttf";
+    FontconfigFontPlatform platform(std::make_shared<const FontCatalogue>(std::vector<FontDescriptor>{gone}), "");
+    ASSERT_EQ(platform.availableFonts().size(), 1u);
+    EXPECT_EQ(platform.createFont("GoneSans"), nullptr);
+}

@@ -9,6 +9,19 @@
 
 namespace Q7_NS {
 
+FaceMetrics FaceMetrics::fallback()
+{
+    FaceMetrics m;
+    m.unitsPerEm = 1000;
+    m.ascender = 800;
+    m.descender = -200;
+    m.xHeight = 500;
+    m.capHeight = 700;
+    m.underlineThickness = 50;
+    m.underlinePosition = -100;
+    return m;
+}
+
 FontFace::FontFace(FontDescriptor descriptor) : m_descriptor(std::move(descriptor)) {}
 
 bool FontFace::isOpen() const
@@ -46,7 +59,7 @@ FaceMetrics FontFace::metrics() const
     if (m_metrics)
         return *m_metrics;
     FT_Face face = openedFace();
-    m_metrics = face ? readMetrics(face) : FaceMetrics();
+    m_metrics = face ? readMetrics(face) : FaceMetrics::fallback();
     return *m_metrics;
 }
 
@@ -107,7 +120,9 @@ PWPosition FontFace::advance(uint32_t glyph) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     FT_Face face = openedFace();
-    if (!face || glyph >= static_cast<uint32_t>(face->num_glyphs))
+    if (!face)
+        return PWPosition(FaceMetrics::fallback().unitsPerEm / 2, 0.0);
+    if (glyph >= static_cast<uint32_t>(face->num_glyphs))
         return PWPosition();
     FT_Fixed advance = 0;
     if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0)

@@ -12,6 +12,9 @@ namespace Q7_NS {
 
 /// A face's vertical metrics in font units, as its own tables give them.
 struct FaceMetrics {
+    /// The proportions of a face that could not be read, on an em of 1000 units.
+    static FaceMetrics fallback();
+
     double unitsPerEm = 1000;
     double leading = 0;             ///< line gap
     double ascender = 0;
@@ -31,8 +34,9 @@ struct GlyphBox {
 /// One installed face, opened with FreeType only when first asked for something that needs
 /// the font file, so that listing many fonts costs no file reads. Thread-safe: every query
 /// holds the face's lock, as a FreeType face serves one thread at a time.
-/// A face that cannot be opened answers with a metrics-only fallback: zero metrics but a
-/// sane em, glyph 0 for every character, empty outlines.
+/// A face whose file cannot be read answers with metrics-only fallbacks (plain proportions
+/// of the em, half an em for every advance, glyph 0 for every character, no outlines), so
+/// text set in it still measures.
 class FontFace {
 public:
     explicit FontFace(FontDescriptor descriptor);
@@ -49,7 +53,8 @@ public:
     FaceMetrics metrics() const;
     /// The glyph of a character, 0 when the face has none.
     uint32_t glyphIndex(uint32_t codepoint) const;
-    /// The advance in font units (x, y); (0, 0) for a glyph the face lacks.
+    /// The advance in font units (x, y); (0, 0) for a glyph the face lacks, half an em when
+    /// the face cannot be read.
     PWPosition advance(uint32_t glyph) const;
     /// The exact bounds of the glyph's outline; empty for a blank or missing glyph.
     std::optional<GlyphBox> bounds(uint32_t glyph) const;

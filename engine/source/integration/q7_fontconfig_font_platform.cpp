@@ -2,6 +2,8 @@
 
 #include "integration/q7_platform_font.h"
 
+#include <unistd.h>
+
 namespace Q7_NS {
 
 FontconfigFontPlatform::FontconfigFontPlatform(std::string userFontPattern)
@@ -28,8 +30,10 @@ std::vector<PWFontNamePair> FontconfigFontPlatform::availableFonts()
 
 std::unique_ptr<Font_IF> FontconfigFontPlatform::createFont(const std::string& fontName)
 {
+    // The file is only checked, not opened: a font whose file went away since fontconfig
+    // listed it is refused here, where the font manager can skip it.
     const FontDescriptor* font = m_catalogue->findByPostScriptName(fontName);
-    if (!font)
+    if (!font || access(font->file.c_str(), R_OK) != 0)
         return nullptr;
     return std::make_unique<PlatformFont>(m_catalogue, *font);
 }

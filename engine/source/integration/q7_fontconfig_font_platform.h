@@ -25,7 +25,7 @@ public:
     ~FontconfigFontPlatform() override;
 
     std::vector<PWFontNamePair> availableFonts() override;
-    /// Null when no listed font has that PostScript name.
+    /// Null when no listed font has that PostScript name or its file cannot be read.
     std::unique_ptr<Font_IF> createFont(const std::string& fontName) override;
     /// A null font when fontconfig matches nothing listed.
     UserFont createUserFont() override;
