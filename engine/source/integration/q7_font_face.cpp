@@ -73,8 +73,8 @@ FaceMetrics FontFace::readMetrics(FT_Face face) const
     m.leading = face->height - (face->ascender - face->descender);
     m.underlineThickness = face->underline_thickness;
     m.underlinePosition = face->underline_position;
-    // FreeType moves the underline position to the line's top edge; the post table holds
-    // the designer's value, which is what the metrics promise.
+    // FreeType shifts the underline position by half the thickness; the metrics promise the
+    // post table's own value.
     if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST))) {
         m.underlineThickness = post->underlineThickness;
         m.underlinePosition = post->underlinePosition;

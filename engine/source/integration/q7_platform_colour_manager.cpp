@@ -1,6 +1,5 @@
 #include "integration/q7_platform_colour_manager.h"
 
-#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 
 namespace Q7_NS {
