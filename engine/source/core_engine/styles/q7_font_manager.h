@@ -32,8 +32,9 @@ public:
     FontManagerImpl(const FontManagerImpl&) = delete;
     FontManagerImpl& operator=(const FontManagerImpl&) = delete;
 
-    /// Standard sizes, all fonts and defaults, then the font menu. May be called again
-    /// (tests, a changed platform): it starts from scratch.
+    /// Standard sizes, all fonts and defaults, then the font menu. Called once at launch;
+    /// calling it again starts from scratch and leaves styles holding the old fonts dangling,
+    /// so ContentStyleManagerImpl::reset must follow (tests do this).
     void init();
     void initStandardSizes();
     void loadAll();
