@@ -74,6 +74,11 @@ TEST(PWContourDef, EraseCurveJoinsTheFollowingCurve)
     ASSERT_EQ(contour.curves().size(), 2u);
     EXPECT_TRUE(near(following->firstPoint(), {10, 0}));
     EXPECT_TRUE(near(following->lastPoint(), {0, 0}));
+    EXPECT_EQ(contour.eraseCurve(contour.curves().end()), contour.curves().end());
+    PWContourDef other = segmentContour({{0, 0}, {1, 0}}, false);
+    EXPECT_EQ(contour.eraseCurve(other.curves().begin()), contour.curves().end());
+    EXPECT_EQ(contour.curves().size(), 2u);
+    EXPECT_EQ(other.curves().size(), 1u);
 }
 
 TEST(PWContourDef, ClosedLengthIncludesTheClosingSide)

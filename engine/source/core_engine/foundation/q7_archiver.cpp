@@ -3,6 +3,7 @@
 #include "core_engine/foundation/q7_number.h"
 #include "core_engine/foundation/q7_persist.h"
 
+#include <new>
 #include <utility>
 
 namespace Q7_NS {
@@ -98,7 +99,11 @@ std::vector<uint8_t> decodeBase64(const char16_t* units, size_t count)
     std::vector<uint8_t> bytes;
     if (count < 4 || count % 4 != 0)
         return bytes;
-    bytes.reserve(count / 4 * 3);
+    try {
+        bytes.reserve(count / 4 * 3);
+    } catch (const std::bad_alloc&) {
+        return bytes;
+    }
     for (size_t group = 0; group < count; group += 4) {
         int v[4];
         for (int i = 0; i < 4; ++i) {

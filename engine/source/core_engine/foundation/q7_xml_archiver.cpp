@@ -48,6 +48,10 @@ void XMLArchiver::writeEscaped(const std::string& text)
         case '\'': m_out << "&apos;"; return;
         case '<': m_out << "&lt;"; return;
         case '>': m_out << "&gt;"; return;
+        // A reader turns raw white space in an attribute value into blanks; references keep it.
+        case '\t': m_out << "&#9;"; return;
+        case '\n': m_out << "&#10;"; return;
+        case '\r': m_out << "&#13;"; return;
         }
         writeUTF8(cp, m_out);
     });
@@ -157,6 +161,12 @@ void XMLArchiver::writeCData(CodepointString::const_iterator first, CodepointStr
             it += 3;
             continue;
         }
+        // A reader turns a raw CR into LF even inside CDATA; a reference outside keeps it.
+        if (*it == U'\r') {
+            m_out << "]]>&#13;<![CDATA[";
+            ++it;
+            continue;
+        }
         writeXMLCodePoint(static_cast<uint32_t>(*it));
         ++it;
     }
@@ -174,6 +184,14 @@ void XMLArchiver::writeCData(const std::string& text)
 
 void XMLArchiver::writeCodePoint(uint32_t codePoint)
 {
+    // The code point lands in element content, where markup characters would break the file
+    // ("]]>" among them, hence '>') and a raw CR would be read back as LF.
+    switch (codePoint) {
+    case '<': m_out << "&lt;"; return;
+    case '&': m_out << "&amp;"; return;
+    case '>': m_out << "&gt;"; return;
+    case '\r': m_out << "&#13;"; return;
+    }
     writeXMLCodePoint(codePoint);
 }
 

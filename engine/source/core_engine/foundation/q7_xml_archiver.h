@@ -9,7 +9,8 @@ namespace Q7_NS {
 /// Writes XML straight to a byte stream it does not own. Keeps no state between calls; the
 /// caller's element scopes keep the output well formed. Text is never written with a code
 /// point that XML 1.0 forbids: such code points and malformed UTF-8 become U+FFFD, so that a
-/// saved document can always be read back.
+/// saved document can always be read back. White space that a reader would normalise (TAB, LF
+/// and CR in attribute values, CR in text) is written as a character reference.
 class XMLArchiver : public Archiver_IF {
 public:
     explicit XMLArchiver(std::ostream& out);

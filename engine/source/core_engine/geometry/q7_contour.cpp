@@ -123,22 +123,27 @@ void PWContourDef::appendCurve(const PWCurve_IF& curve, bool join)
         joinCurves(std::prev(m_curves.end()));
 }
 
+PWCurveList::iterator PWContourDef::ownPosition(PWCurveList::iterator position)
+{
+    for (auto it = m_curves.begin(); it != m_curves.end(); ++it) {
+        if (it == position)
+            return it;
+    }
+    return m_curves.end();
+}
+
 PWCurveList::iterator PWContourDef::insertCurve(PWCurveList::iterator position, const PWCurve_IF& curve)
 {
-    PWCurveList::iterator before = m_curves.end();
-    for (auto it = m_curves.begin(); it != m_curves.end(); ++it) {
-        if (it == position) {
-            before = it;
-            break;
-        }
-    }
-    PWCurveList::iterator inserted = m_curves.emplace(before, curve.clone());
+    PWCurveList::iterator inserted = m_curves.emplace(ownPosition(position), curve.clone());
     joinCurves(inserted);
     return inserted;
 }
 
 PWCurveList::iterator PWContourDef::eraseCurve(PWCurveList::iterator position)
 {
+    // Erasing the end, or a curve of another contour, would corrupt the list.
+    if (ownPosition(position) == m_curves.end())
+        return m_curves.end();
     PWCurveList::iterator following = m_curves.erase(position);
     joinCurves(following);
     return following;

@@ -40,7 +40,8 @@ public:
     /// Inserts a clone before `position` and joins from it; a position that is not one of
     /// this contour's curves appends. Returns the inserted curve's position.
     virtual PWCurveList::iterator insertCurve(PWCurveList::iterator position, const PWCurve_IF& curve) = 0;
-    /// Deletes the curve, joins from the next one and returns its position.
+    /// Deletes the curve, joins from the next one and returns its position; a position that
+    /// is not one of this contour's curves changes nothing and gives the end.
     virtual PWCurveList::iterator eraseCurve(PWCurveList::iterator position) = 0;
     virtual void clearCurves() = 0;
     virtual bool isEmpty() const = 0;
@@ -122,6 +123,8 @@ public:
     void joinCurves(PWCurveList::iterator from);
 
 private:
+    /// The position itself when it designates one of this contour's curves, else the end.
+    PWCurveList::iterator ownPosition(PWCurveList::iterator position);
     bool needsClosingSegment() const { return m_isClosed && !m_endPointsCoincident && !m_curves.empty(); }
     template <typename AppendCurve>
     void appendOutline(std::list<PWPosition>& points, AppendCurve appendCurvePoints) const;

@@ -1,0 +1,48 @@
+#include "core_engine/foundation/q7_archiver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace Q7_NS;
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(DecodeBase64, DecodesGroupsAndPadding)
+{
+    struct Case {
+        const char* text;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"TQ==", {'M'}},
+        {"TWE=", {'M', 'a'}},
+        {"TWFu", {'M', 'a', 'n'}},
+        {"TQ==TWFu", {'M', 'M', 'a', 'n'}}, // groups after a padded one still count
+        {"====", {}},
+        {"=WFu", {}},                       // a pad in the first two places drops the group
+        {"T=Fu", {}},
+        {"TWF", {}},                        // below four characters
+        {"TWFuTW", {}},                     // not a multiple of four
+        {"", {}},
+        {"T!==", {0x4C}},                   // outside the alphabet counts as 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(decodeBase64(std::string(c.text)), c.bytes);
+        const std::u16string units(c.text, c.text + std::char_traits<char>::length(c.text));
+        EXPECT_EQ(decodeBase64(units.data(), units.size()), c.bytes);
+    }
+}
+
+TEST(AttributeMakers, WriteLocaleFreeDecimalForms)
+{
+    EXPECT_EQ(makeAttribute("n", std::numeric_limits<uint64_t>::max()).second, "18446744073709551615");
+    EXPECT_EQ(makeSignedAttribute("n", -42).second, "-42");
+    EXPECT_EQ(makeIntAttribute("n", 7), (Attribute{"n", "7"}));
+    EXPECT_EQ(makeDoubleAttribute("n", 12).second, "12.000000");
+    EXPECT_EQ(makeDoubleAttribute("n", -0.5).second, "-0.500000");
+}

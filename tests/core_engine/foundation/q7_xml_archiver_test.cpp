@@ -1,0 +1,408 @@
+#include "core_engine/foundation/q7_xml_archiver.h"
+
+#include "core_engine/document/q7_content_stream_item.h"
+#include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace Q7_NS;
+
+namespace {
+
+const std::string kFFFD = "\xEF\xBF\xBD";
+
+std::string written(const std::function<void(XMLArchiver&)>& write)
+{
+    std::ostringstream out;
+    XMLArchiver archiver(out);
+    write(archiver);
+    return out.str();
+}
+
+/// The result of running a command on a temporary file holding some XML.
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun runOnXML(const std::string& xml, const std::string& command)
+{
+    std::string path = testing::TempDir() + "q7_archiver_XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        return {-1, "mkstemp failed"};
+    close(fd);
+    std::ofstream(path, std::ios::binary) << xml;
+    ToolRun run{0, ""};
+    FILE* pipe = popen((command + " '" + path + "' 2>&1").c_str(), "r");
+    if (!pipe)
+        return {-1, "popen failed"};
+    char buffer[512];
+    while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        run.output.append(buffer, n);
+    run.status = pclose(pipe);
+    std::remove(path.c_str());
+    return run;
+}
+
+/// Empty when xmllint accepts the text as a well-formed document, else its complaint.
+std::string wellFormednessErrors(const std::string& xml)
+{
+    const ToolRun run = runOnXML(xml, "xmllint --noout");
+    if (run.status == 0)
+        return "";
+    return "xmllint status " + std::to_string(run.status) + ": " + run.output + "\nin:\n" + xml;
+}
+
+/// What an XML reader sees as the string value of an XPath expression.
+std::string readBack(const std::string& xml, const std::string& xpath)
+{
+    ToolRun run = runOnXML(xml, "xmllint --xpath '" + xpath + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    if (!run.output.empty() && run.output.back() == '\n')
+        run.output.pop_back(); // xmllint ends what it prints with a line feed
+    return run.output;
+}
+
+size_t countOf(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++count;
+    return count;
+}
+
+/// A content-stream item for the tests; a self-writing one writes an empty PageNumber element.
+class FakeItem : public ContentStreamItem_IF {
+public:
+    FakeItem(char32_t codePoint, int32_t style, int32_t custom, bool writesItself)
+        : m_codePoint(static_cast<int32_t>(codePoint)), m_style(style), m_custom(custom), m_writesItself(writesItself)
+    {
+    }
+    void persist(Archiver_IF& archiver) const override
+    {
+        archiver.emptyElement("PageNumber", {makeIntAttribute("style", static_cast<uint32_t>(m_style))});
+    }
+    std::string getClassName() const override { return "FakeItem"; }
+    std::unique_ptr<ContentStreamItem_IF> clone() const override { return std::make_unique<FakeItem>(*this); }
+    int32_t getCodePoint() const override { return m_codePoint; }
+    const int32_t& styleIndex() const override { return m_style; }
+    int32_t& styleIndex() override { return m_style; }
+    const int32_t& customIndex() const override { return m_custom; }
+    int32_t& customIndex() override { return m_custom; }
+    bool writesItself() const override { return m_writesItself; }
+
+private:
+    int32_t m_codePoint;
+    int32_t m_style;
+    int32_t m_custom;
+    bool m_writesItself;
+};
+
+/// A run of content items, built from text with one style and custom index per call.
+class Items {
+public:
+    Items& text(const CodepointString& codePoints, int32_t style, int32_t custom = 0)
+    {
+        for (char32_t cp : codePoints)
+            add(cp, style, custom, false);
+        return *this;
+    }
+    Items& pageNumber(int32_t style) { return add(0xE666, style, 0, true); }
+    Items& separator(int32_t style = 0) { return add(0x2029, style, 0, false); }
+
+    ContentItemPosition begin() const { return m_list.cbegin(); }
+    ContentItemPosition end() const { return m_list.cend(); }
+
+private:
+    Items& add(char32_t cp, int32_t style, int32_t custom, bool self)
+    {
+        m_owned.push_back(std::make_unique<FakeItem>(cp, style, custom, self));
+        m_list.push_back(m_owned.back().get());
+        return *this;
+    }
+
+    std::vector<std::unique_ptr<FakeItem>> m_owned;
+    std::list<ContentStreamItem_IF*> m_list;
+};
+
+} // namespace
+
+TEST(XMLArchiver, ElementFormsKeepTheirBlanksAndLineFeeds)
+{
+    const AttributeList none;
+    const AttributeList two{{"a", "1"}, makeIntAttribute("b", 2)};
+    struct Case {
+        const char* name;
+        std::function<void(XMLArchiver&)> write;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"open without a list", [](XMLArchiver& a) { a.openElement("A"); }, "<A>\n"},
+        {"open with an empty list", [&](XMLArchiver& a) { a.openElement("A", none); }, "<A >\n"},
+        {"open with attributes", [&](XMLArchiver& a) { a.openElement("A", two); }, "<A a=\"1\" b=\"2\" >\n"},
+        {"empty with an empty list", [&](XMLArchiver& a) { a.emptyElement("A", none); }, "<A />\n"},
+        {"empty with attributes", [&](XMLArchiver& a) { a.emptyElement("A", two); }, "<A a=\"1\" b=\"2\" />\n"},
+        {"close", [](XMLArchiver& a) { a.closeElement("A"); }, "</A>\n"},
+        {"text element", [](XMLArchiver& a) { a.writeTextElement("T", "x"); }, "<T><![CDATA[x]]></T>\n"},
+        {"element with text", [&](XMLArchiver& a) { a.writeElementWithText("T", two, "x"); },
+         "<T a=\"1\" b=\"2\" ><![CDATA[x]]></T>\n"},
+        {"nested scopes close in reverse",
+         [&](XMLArchiver& a) {
+             ArchiverElement outer = a.beginElement("A", none);
+             ArchiverElement inner = a.beginElement("B");
+         },
+         "<A >\n<B>\n</B>\n</A>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(written(c.write), c.expected);
+    }
+}
+
+TEST(XMLArchiver, ScopeClosesItsElementWhenAWriterThrows)
+{
+    std::ostringstream out;
+    XMLArchiver archiver(out);
+    try {
+        ArchiverElement scope = archiver.beginElement("Document", {});
+        throw std::runtime_error("writer failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(out.str(), "<Document >\n</Document>\n");
+}
+
+TEST(XMLArchiver, AttributeNamesAndValuesAreEscapedAndReadBackUnchanged)
+{
+    const std::string value = "a\"b<c>d&e'f\tg\nh\ri";
+    const std::string xml = written([&](XMLArchiver& a) { a.emptyElement("R", {{"n\"<", value}}); });
+    EXPECT_EQ(xml, "<R n&quot;&lt;=\"a&quot;b&lt;c&gt;d&amp;e&apos;f&#9;g&#10;h&#13;i\" />\n");
+
+    const std::string readable = written([&](XMLArchiver& a) { a.emptyElement("R", {{"v", value}}); });
+    EXPECT_EQ(wellFormednessErrors(readable), "");
+    EXPECT_EQ(readBack(readable, "string(/R/@v)"), value);
+}
+
+TEST(XMLArchiver, CDataSplitsEveryClosingSequenceInBothForms)
+{
+    struct Case {
+        const char* text;
+        std::string expected;
+    };
+    const std::string split = "]]>]]&gt;<![CDATA[";
+    const Case cases[] = {
+        {"", "<![CDATA[]]>"},
+        {"a]]>b", "<![CDATA[a" + split + "b]]>"},
+        {"x]]>", "<![CDATA[x" + split + "]]>"},
+        {"]]>", "<![CDATA[" + split + "]]>"},
+        {"]]>]]>", "<![CDATA[" + split + split + "]]>"},
+        {"]]]>", "<![CDATA[]" + split + "]]>"},
+        {"]]", "<![CDATA[]]]]>"},
+        {"a\rb", "<![CDATA[a]]>&#13;<![CDATA[b]]>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        const CodepointString codePoints = decodeUTF8(text);
+        EXPECT_EQ(written([&](XMLArchiver& a) { a.writeCData(text); }), c.expected);
+        EXPECT_EQ(written([&](XMLArchiver& a) { a.writeCData(codePoints.cbegin(), codePoints.cend()); }),
+                  c.expected);
+
+        const std::string xml = "<T>" + c.expected + "</T>";
+        ASSERT_EQ(wellFormednessErrors(xml), "");
+        EXPECT_EQ(readBack(xml, "string(/T)"), text);
+    }
+}
+
+TEST(XMLArchiver, StyledTextWritesRunsAndSelfWritingItemsButNotTheSeparator)
+{
+    Items paragraph;
+    paragraph.text(U"Ab", 3).text(U"c", 4, 2).pageNumber(3).text(U"d", 3).separator(7);
+    EXPECT_EQ(written([&](XMLArchiver& a) { a.writeStyledText(paragraph.begin(), paragraph.end()); }),
+              "<Text style =\"3\"><![CDATA[Ab]]></Text>"
+              "<Text style =\"4\" custom =\"2\"><![CDATA[c]]></Text>"
+              "<PageNumber style=\"3\" />\n"
+              "<Text style =\"3\"><![CDATA[d]]></Text>");
+
+    Items onlySeparator;
+    onlySeparator.separator();
+    EXPECT_EQ(written([&](XMLArchiver& a) { a.writeStyledText(onlySeparator.begin(), onlySeparator.end()); }), "");
+
+    Items startsWithPageNumber;
+    startsWithPageNumber.pageNumber(0).text(U"x", 0).separator();
+    EXPECT_EQ(written([&](XMLArchiver& a) {
+                  a.writeStyledText(startsWithPageNumber.begin(), startsWithPageNumber.end());
+              }),
+              "<PageNumber style=\"0\" />\n<Text style =\"0\"><![CDATA[x]]></Text>");
+
+    // "]]" and ">" in different runs are two CDATA sections, nothing to split.
+    Items acrossRuns;
+    acrossRuns.text(U"]]", 1).text(U">", 2).separator();
+    EXPECT_EQ(written([&](XMLArchiver& a) { a.writeStyledText(acrossRuns.begin(), acrossRuns.end()); }),
+              "<Text style =\"1\"><![CDATA[]]]]></Text><Text style =\"2\"><![CDATA[>]]></Text>");
+}
+
+TEST(XMLArchiver, StyledCharactersStopAtTheSeparatorAndWriteEveryItemAsItsCodePoint)
+{
+    Items word;
+    word.text(U"w]]>", 1).text(U"q", 1, 5).text(U"r", 2).pageNumber(2).separator().text(U"after", 1);
+    EXPECT_EQ(written([&](XMLArchiver& a) { a.writeStyledCharacters(word.begin(), word.end()); }),
+              "<Text style =\"1\"><![CDATA[w]]>]]&gt;<![CDATA[]]></Text>"
+              "<Text style =\"1\" custom =\"5\"><![CDATA[q]]></Text>"
+              "<Text style =\"2\"><![CDATA[r\xEE\x99\xA6]]></Text>");
+
+    Items startsWithSeparator;
+    startsWithSeparator.separator().text(U"x", 0);
+    EXPECT_EQ(written([&](XMLArchiver& a) {
+                  a.writeStyledCharacters(startsWithSeparator.begin(), startsWithSeparator.end());
+              }),
+              "");
+    EXPECT_EQ(written([&](XMLArchiver& a) { a.writeStyledCharacters(word.end(), word.end()); }), "");
+}
+
+TEST(XMLArchiver, BytesAreBase64WithPadding)
+{
+    const uint8_t man[] = {'M', 'a', 'n', 'M'};
+    struct Case {
+        uint32_t count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "<Bytes></Bytes>\n"},
+        {1, "<Bytes>TQ==</Bytes>\n"},
+        {2, "<Bytes>TWE=</Bytes>\n"},
+        {3, "<Bytes>TWFu</Bytes>\n"},
+        {4, "<Bytes>TWFuTQ==</Bytes>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(written([&](XMLArchiver& a) { a.writeBytes(man, c.count); }), c.expected);
+    }
+
+    std::vector<uint8_t> every(256);
+    for (size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<uint8_t>(i);
+    const std::string xml = written([&](XMLArchiver& a) { a.writeBytes(every.data(), 256); });
+    const std::string text = xml.substr(7, xml.size() - 7 - 9);
+    EXPECT_EQ(decodeBase64(text), every);
+}
+
+TEST(XMLArchiver, CodePointsTakeOneToFourBytes)
+{
+    struct Case {
+        uint32_t codePoint;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFD, kFFFD},
+        {0xFFFF, kFFFD}, // forbidden in XML, still three bytes
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePoint);
+        EXPECT_EQ(written([&](XMLArchiver& a) { a.writeCodePoint(c.codePoint); }), c.bytes);
+    }
+}
+
+TEST(XMLArchiver, HostileTextStaysWellFormedAndForbiddenCodePointsBecomeReplacements)
+{
+    struct Case {
+        const char* name;
+        CodepointString codePoints;
+        size_t replacements; // forbidden code points in the text
+        // Above U+13FFFF the byte form starts with a byte that cannot lead, so each of its
+        // four bytes is replaced on its own.
+        size_t byteReplacements;
+    };
+    const Case cases[] = {
+        {"C0 controls", {U'a', 0x1, 0x8, 0xB, 0xC, 0x1F, U'b'}, 5, 5},
+        {"NUL", {U'a', 0x0, U'b'}, 1, 1},
+        {"allowed white space and DEL", {0x9, 0xA, 0x7F, U'x'}, 0, 0},
+        {"lone high surrogate", {0xD800, U'x'}, 1, 1},
+        {"lone low surrogate", {U'x', 0xDFFF}, 1, 1},
+        {"above U+10FFFF", {0x110000, U'x'}, 1, 1},
+        {"largest 32-bit value", {0xFFFFFFFF}, 1, 4},
+        {"non-characters FFFE and FFFF", {0xFFFE, 0xFFFF}, 2, 2},
+        {"closing CDATA sequence", {U']', U']', U'>', U']', U']', U'>'}, 0, 0},
+        {"quotes", {U'"', U'\'', U'"'}, 0, 0},
+        {"ampersands and angle brackets", {U'&', U'a', U'm', U'p', U';', U'<', U'&', U'>'}, 0, 0},
+        {"carriage return", {U'a', U'\r', U'\n', U'b'}, 0, 0},
+        {"astral", {0x1F600, 0x10FFFF}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = encodeUTF8(c.codePoints);
+        Items paragraph;
+        paragraph.text(c.codePoints, 1).separator();
+
+        struct Path {
+            const char* name;
+            size_t replacements;
+            std::function<void(XMLArchiver&)> write;
+        };
+        const Path paths[] = {
+            {"attribute", c.byteReplacements, [&](XMLArchiver& a) { a.emptyElement("Attr", {{"value", bytes}}); }},
+            {"text CDATA", c.byteReplacements, [&](XMLArchiver& a) { a.writeCData(bytes); }},
+            {"code-point CDATA", c.replacements,
+             [&](XMLArchiver& a) { a.writeCData(c.codePoints.cbegin(), c.codePoints.cend()); }},
+            {"code points", c.replacements,
+             [&](XMLArchiver& a) {
+                 for (char32_t cp : c.codePoints)
+                     a.writeCodePoint(cp);
+             }},
+            {"styled text", c.replacements,
+             [&](XMLArchiver& a) { a.writeStyledText(paragraph.begin(), paragraph.end()); }},
+        };
+        for (const Path& path : paths) {
+            SCOPED_TRACE(path.name);
+            const std::string body = written(path.write);
+            EXPECT_EQ(countOf(body, kFFFD), path.replacements);
+            EXPECT_EQ(wellFormednessErrors("<Root >\n" + body + "</Root>\n"), "");
+        }
+    }
+}
+
+TEST(XMLArchiver, MalformedUTF8BytesBecomeReplacements)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t replacements;
+    };
+    const Case cases[] = {
+        {"stray continuation byte", "a\x80z", 1},
+        {"byte FF", "a\xFFz", 1},
+        {"overlong NUL", "a\xC0\x80z", 2},
+        {"truncated sequence", "a\xE2\x82z", 1},
+        {"truncated at the end", "a\xF0\x9F\x98", 1},
+        {"encoded surrogate", "a\xED\xA0\x80z", 1},
+        {"encoded above U+10FFFF", "a\xF4\x90\x80\x80z", 1},
+        {"encoded FFFE", "a\xEF\xBF\xBEz", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string attribute = written([&](XMLArchiver& a) { a.emptyElement("Attr", {{"value", c.bytes}}); });
+        const std::string cdata = written([&](XMLArchiver& a) { a.writeTextElement("T", c.bytes); });
+        EXPECT_EQ(countOf(attribute, kFFFD), c.replacements);
+        EXPECT_EQ(countOf(cdata, kFFFD), c.replacements);
+        EXPECT_EQ(wellFormednessErrors("<Root >\n" + attribute + cdata + "</Root>\n"), "");
+    }
+}
