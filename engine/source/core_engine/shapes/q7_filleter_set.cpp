@@ -1,6 +1,6 @@
 #include "core_engine/shapes/q7_filleter_set.h"
 
-#include "core_engine/shapes/q7_fillet_geometry_p.h"
+#include "core_engine/geometry/q7_geometry_utilities.h"
 
 #include <loki/Singleton.h>
 
@@ -9,8 +9,6 @@
 #include <list>
 
 namespace Q7_NS {
-
-using namespace shapes_detail;
 
 namespace {
 

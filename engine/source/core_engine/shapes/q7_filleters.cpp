@@ -1,17 +1,16 @@
 #include "core_engine/shapes/q7_filleters.h"
 
-#include "core_engine/shapes/q7_fillet_geometry_p.h"
 #include "core_engine/shapes/q7_shape_builders.h"
 
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/geometry/q7_geometry_utilities.h"
+#include "core_engine/geometry/q7_polyline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace Q7_NS {
-
-using namespace shapes_detail;
 
 namespace {
 
@@ -43,6 +42,19 @@ float signOf(const PWFilletCorner& corner)
 double edgeAngle(const PWFilletCorner& corner)
 {
     return kPi - corner.turn;
+}
+
+/// The orientation of the triangle from the incoming edge's start through the vertex to
+/// the outgoing edge's end.
+bool isCornerClockwise(const PWFilletCorner& corner)
+{
+    PWPolyLineDef triangle;
+    triangle.appendPoint(corner.inSegment.firstPoint());
+    triangle.appendPoint(corner.vertex());
+    triangle.appendPoint(corner.outSegment.lastPoint());
+    triangle.appendPoint(corner.inSegment.firstPoint());
+    triangle.update();
+    return isPolyLineClockwise(triangle);
 }
 
 bool isLineSegment(const PWCurve_IF& curve)
@@ -104,8 +116,7 @@ void analyseCorner(PWFilletCorner& corner, PWContour_IF& contour, PWCurveList::i
     corner.maxCut = maxCut;
     corner.maxRadius = static_cast<float>(radiusPerCut(corner) * maxCut);
 
-    corner.clockwise = isTriangleClockwise(corner.inSegment.firstPoint(), corner.vertex(),
-                                           corner.outSegment.lastPoint());
+    corner.clockwise = isCornerClockwise(corner);
     corner.signedTurnDegrees = corner.clockwise ? -corner.turnDegrees : corner.turnDegrees;
     corner.signedTurn = corner.clockwise ? -corner.turn : corner.turn;
     corner.inDirection = PWPosition(std::cos(corner.inSegment.angle()), std::sin(corner.inSegment.angle()));

@@ -291,11 +291,11 @@ PWContourDef buildCrescentContour()
 {
     const PWPosition origin(0.0, 0.0);
     PWContourDef outer = buildCircularArcContour(2.792526803190927, 0.0, 1.0, origin);
-    mapContourPoints(outer, [](const PWPosition& p) { return rotateAboutOrigin(p, 1.7453292519943295); });
+    rotateContour(PWOrientation(1.7453292519943295), outer);
     outer.update();
 
     PWContourDef inner = buildCircularArcContour(1.0471975511965976, 0.0, 1.0, origin);
-    mapContourPoints(inner, [](const PWPosition& p) { return rotateAboutOrigin(p, 2.6179938779914944); });
+    rotateContour(PWOrientation(2.6179938779914944), inner);
     inner.update();
 
     const double s = outer.bounds().extents.height / inner.bounds().extents.height;
