@@ -320,6 +320,14 @@ TEST(FilleterSet, OpenOutlinesKeepTheirEnds)
     EXPECT_NEAR(curves.front()->length(), 0.5 * std::sqrt(200.0), 1e-6);
 }
 
+TEST(FilleterSet, DecoratingAPathInPlaceKeepsItsOutline)
+{
+    PWPathDef path(PWBounds(10, 10));
+    ASSERT_TRUE(PWFilleterSet::instance().applyFillets(path, PWContourFilletSpecification(), path));
+    EXPECT_EQ(curvesOfType(path, 2).size(), 4u);
+    EXPECT_NEAR(path.bounds().extents.width, 10.0, 1e-6);
+}
+
 TEST(FilleterSet, UnknownTypeFallsBackToRadius)
 {
     const PWFilleterSet& set = PWFilleterSet::instance();

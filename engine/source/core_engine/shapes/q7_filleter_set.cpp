@@ -106,6 +106,11 @@ const PWFilleter_IF& PWFilleterSet::getFilleter(int type) const
 bool PWFilleterSet::applyFillets(const PWPath_IF& source, const PWContourFilletSpecification& specification,
                                  PWPathDef& output) const
 {
+    if (&source == &output) {
+        // Clearing the output would lose the outline being decorated.
+        const PWPathDef copy(output);
+        return applyFillets(copy, specification, output);
+    }
     output.clear();
     const PWFilleter_IF& filleter = getFilleter(specification.corner.type);
     const bool smoothing = specification.corner.smoothing != 0 && filleter.needsSmoothing();

@@ -27,11 +27,6 @@ PWContourDef polyLineOutline(const std::vector<PWPosition>& points)
     return contour;
 }
 
-void translateContourPoints(PWContour_IF& contour, const PWPosition& offset)
-{
-    mapContourPoints(contour, [&](const PWPosition& p) { return p + offset; });
-}
-
 } // namespace
 
 PWContourDef buildIsoscelesTriangleContour(double w, double h)
@@ -219,7 +214,7 @@ PWPathDef buildCloudCalloutContour()
     const PWPosition v = PWPosition(cloud.origin.x, cloud.origin.y - 0.65 * cloud.extents.height) - cloud.centre;
     for (int i = 0; i < 4; ++i) {
         PWContourDef bubble = buildEllipseContour(radii[i], 50, cloud.centre);
-        translateContourPoints(bubble, v * shares[i]);
+        translateContour(v * shares[i], bubble);
         bubble.update();
         path.appendContour(bubble, /*update=*/true);
     }

@@ -20,11 +20,6 @@ void scaleAndMoveContour(PWContour_IF& contour, double scale, const PWPosition& 
     mapContourPoints(contour, [&](const PWPosition& p) { return p * scale + offset; });
 }
 
-void translateContourPoints(PWContour_IF& contour, const PWPosition& offset)
-{
-    mapContourPoints(contour, [&](const PWPosition& p) { return p + offset; });
-}
-
 void appendJoined(PWContourDef& contour, PWCurve_IF& curve)
 {
     curve.update();
@@ -217,7 +212,7 @@ PWContourDef buildEllipseContour(double radius, unsigned steps, const PWPosition
     }
     contour.setClosed(true);
     contour.setEndPointsCoincident(true);
-    translateContourPoints(contour, centre);
+    translateContour(centre, contour);
     contour.update();
     return contour;
 }
