@@ -240,6 +240,22 @@ TEST(Filleters, KnotLeavesAndReturnsToTheVertex)
     EXPECT_GT((first.pointAt(1) - first.firstPoint()).x, 0.0);
 }
 
+TEST(Filleters, SwirlCirclesASmallLoopInsideTheCorner)
+{
+    // Cut 4 on a left-turning square corner: the loop of radius 1 sits 3 mm along the
+    // bisector, between two quarter-turn curls.
+    const Decorated swirl = decorateCorner(corner(90), PWCornerSwirl, PWCornerExact, 4);
+    ASSERT_EQ(swirl.contour.curves().size(), 7u);
+    const PWPosition loopCentre = PWPosition(-1, 1) * (3.0 / std::sqrt(2.0));
+    for (size_t i = 2; i <= 4; ++i)
+        EXPECT_NEAR((bezierAt(curveAt(swirl.contour, i), 0.5) - loopCentre).length(), 1.0, 1e-3) << i;
+    // The curls leave and rejoin the edges along them.
+    const PWCurve_IF& curlIn = curveAt(swirl.contour, 1);
+    EXPECT_NEAR((curlIn.pointAt(1) - curlIn.firstPoint()).y, 0.0, 1e-6);
+    const PWCurve_IF& curlOut = curveAt(swirl.contour, 5);
+    EXPECT_NEAR((curlOut.lastPoint() - curlOut.pointAt(2)).x, 0.0, 1e-6);
+}
+
 TEST(Filleters, MaximumPercentagesAndNewCorners)
 {
     const PWFilleterSet& set = PWFilleterSet::instance();
