@@ -133,9 +133,8 @@ TEST(PresetShapes, TableIsOrderedAndUnique)
     EXPECT_EQ(findPresetShape(700), nullptr);
 }
 
-TEST(PresetShapes, DodecagonHasTwelveSides)
+TEST(PresetShapes, DodecagonIsNotADecagon)
 {
-    // It was once built with ten; the name says twelve.
     const PWPathDef dodecagon = buildPresetOutline(111);
     const std::vector<PWPosition> vertices = test::definingPoints(dodecagon.contours().front());
     ASSERT_EQ(vertices.size(), 12u);

@@ -55,9 +55,8 @@ PWContourFilletSpecification cornerSpecification(int type, int units, double siz
 
 std::vector<PWPresetShape> makePresets()
 {
-    // The table the shape libraries were first drawn from, with one change: "DODECAGON" has
-    // twelve sides (it was once built with ten). Documents store outlines, not preset ids,
-    // so no stored file depends on the old count.
+    // "DODECAGON" has twelve sides, as its name says. Documents store a drawn shape's
+    // outline, not its preset id, so no stored file depends on a preset's point count.
     return {
         outline(100, "ISOSCELES TRIANGLE", [] { return single(buildIsoscelesTriangleContour(2.0, 1.7320508075688767)); }),
         outline(101, "RIGHT-ANGLE TRIANGLE", [] { return single(buildRightAngleTriangleContour(1.0, 1.0)); }),
