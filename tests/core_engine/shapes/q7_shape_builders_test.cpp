@@ -59,6 +59,17 @@ TEST(CircularArc, ZeroSweepGivesEmptyContour)
     EXPECT_TRUE(buildCircularArcContour(0.0, 1.0, 5.0, PWPosition(2, 2)).isEmpty());
 }
 
+TEST(CircularArc, NonFiniteOrHugeSweepNeitherHangsNorMisbehaves)
+{
+    EXPECT_TRUE(buildCircularArcContour(std::nan(""), 0.0, 1.0, PWPosition()).isEmpty());
+    EXPECT_TRUE(buildCircularArcContour(INFINITY, 0.0, 1.0, PWPosition()).isEmpty());
+    EXPECT_TRUE(buildCircularArcContour(-INFINITY, 0.0, 1.0, PWPosition()).isEmpty());
+    // Whole turns are shed: a quarter turn plus a million turns is one quarter-turn piece.
+    const PWContourDef arc = buildCircularArcContour(kPi / 2 + 2e6 * kPi, 0.0, 1.0, PWPosition());
+    ASSERT_EQ(arc.curves().size(), 1u);
+    EXPECT_POSITION_NEAR(arc.curves().back().lastPoint(), PWPosition(0.0, 1.0), 1e-6);
+}
+
 TEST(CircularArc, QuarterArcHandlesAreTheCircleApproximation)
 {
     const double kappa = 4.0 * (std::sqrt(2.0) - 1.0) / 3.0;

@@ -14,6 +14,9 @@ namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+/// Sweeps up to this many whole turns are reduced one turn at a time, so that a sweep of
+/// exactly two turns still draws the full circle.
+constexpr double kLargeSweep = 64.0 * kTwoPi;
 
 void scaleAndMoveContour(PWContour_IF& contour, double scale, const PWPosition& offset)
 {
@@ -102,7 +105,11 @@ PWBezierDef cubicBezier(const PWPosition& p0, const PWPosition& p1, const PWPosi
 PWContourDef buildCircularArcContour(double sweep, double start, double radius, const PWPosition& centre)
 {
     PWContourDef contour;
-    double e = sweep;
+    // A sweep that is no number has no arc to draw, and whole turns beyond the last add
+    // nothing: shedding them first keeps an infinite or enormous sweep from looping for ever.
+    if (!std::isfinite(sweep))
+        return contour;
+    double e = std::fabs(sweep) > kLargeSweep ? std::fmod(sweep, kTwoPi) : sweep;
     while (e < -kTwoPi)
         e += kTwoPi;
     while (e > kTwoPi)
