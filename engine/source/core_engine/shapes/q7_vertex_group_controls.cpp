@@ -57,7 +57,11 @@ void PWMasterSlaveVertexGroupControl::moveGroup(unsigned index, const PWPosition
         setGroupPosition(m_slave, position);
         return;
     }
-    moveVertexWithHandles(m_master, {&m_slave}, position);
+    // The slave keeps its offset from the master, added to the new position (the three-group
+    // control adds the move to each handle instead; the two differ in the last bit).
+    if (!m_slave.points.empty())
+        setGroupPosition(m_slave, position + (*m_slave.points.front() - firstPointOf(m_master)));
+    setGroupPosition(m_master, position);
 }
 
 void PWNullSmoother::moveHandle(const PWVertexGroup& moved, const PWVertexGroup& /*opposite*/,
