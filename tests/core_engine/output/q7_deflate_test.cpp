@@ -136,6 +136,8 @@ TEST(Deflate, CorpusRoundTripsThroughZlib)
         {"prose", pwtest::proseText(400000, 3)},
         {"xml", pwtest::xmlText(400000, 4)},
         {"number table", pwtest::numberTable(150000, 5)},
+        // Its last bytes lie beyond the point where the window slides, with no input left.
+        {"input ending high in the window", pwtest::proseText(65400, 8)},
         {"text then noise then text",
          pwtest::proseText(70000, 6) + pwtest::randomBytes(70000, 7) + pwtest::proseText(70000, 6)},
     };

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,7 +42,7 @@ struct CentralRecord {
 };
 
 struct LocalRecord {
-    std::uint16_t needed, flags, method;
+    std::uint16_t needed, flags, method, time, date;
     std::uint32_t crc, compressedSize, size;
     std::string name;
     std::size_t dataStart;
@@ -87,12 +88,24 @@ LocalRecord parseLocal(const Bytes& b, std::size_t at)
     return {u16(b, at + 4),
             u16(b, at + 6),
             u16(b, at + 8),
+            u16(b, at + 10),
+            u16(b, at + 12),
             u32(b, at + 14),
             u32(b, at + 18),
             u32(b, at + 22),
             std::string(b.begin() + static_cast<long>(at) + 30,
                         b.begin() + static_cast<long>(at) + 30 + nameLength),
             at + 30 + nameLength + u16(b, at + 28)};
+}
+
+/// The MS-DOS date and time of the local clock now, as one number that grows with time.
+std::uint32_t dosStampNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const ZipDosDateTime d = zipDosDateTime(local);
+    return static_cast<std::uint32_t>(d.date) << 16 | d.time;
 }
 
 Bytes readFile(const fs::path& path)
@@ -252,9 +265,11 @@ TEST_F(ZipWriterTest, BookArchivePassesUnzipAndPythonWithNamesSizesAndCrcs)
 TEST_F(ZipWriterTest, RecordsCarryFinalValuesWithoutDataDescriptors)
 {
     const std::vector<Entry> entries = sampleEntries();
+    const std::uint32_t stampBefore = dosStampNow();
     auto zip = zipCreate(m_archive.c_str(), nullptr);
     addEntries(zip.get(), entries);
     ASSERT_EQ(zipClose(std::move(zip)), ZipResult::Ok);
+    const std::uint32_t stampAfter = dosStampNow();
 
     const Bytes b = readFile(m_archive);
     // The mimetype entry as readers of books look for it, at fixed offsets.
@@ -280,6 +295,9 @@ TEST_F(ZipWriterTest, RecordsCarryFinalValuesWithoutDataDescriptors)
         EXPECT_EQ(c.size, e.data.size());
         EXPECT_EQ(c.internal, folder ? 0 : 1);
         EXPECT_EQ(c.external, folder ? 0x41FF0010u : 0x81B60000u);
+        const std::uint32_t stamp = static_cast<std::uint32_t>(c.date) << 16 | c.time;
+        EXPECT_GE(stamp, stampBefore) << "entries carry the local time they were added";
+        EXPECT_LE(stamp, stampAfter);
         if (e.method == 0) {
             EXPECT_EQ(c.compressedSize, e.data.size());
         }
@@ -291,6 +309,8 @@ TEST_F(ZipWriterTest, RecordsCarryFinalValuesWithoutDataDescriptors)
         EXPECT_EQ(l.needed, 20);
         EXPECT_EQ(l.flags, c.flags);
         EXPECT_EQ(l.method, c.method);
+        EXPECT_EQ(l.time, c.time);
+        EXPECT_EQ(l.date, c.date);
         EXPECT_EQ(l.crc, c.crc);
         EXPECT_EQ(l.compressedSize, c.compressedSize);
         EXPECT_EQ(l.size, c.size);

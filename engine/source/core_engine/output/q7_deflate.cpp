@@ -143,8 +143,13 @@ void DeflateState::Impl::resetMatcher(int aLevel, std::uint16_t& flags)
 
 void DeflateState::Impl::ensureLookahead()
 {
-    while (lookahead < kMinLookahead && !endOfInput && !coder.stopped())
+    // Keeps sliding after the input has ended too: the last bytes can sit high enough in the
+    // window that a match search from them would run past its end.
+    while (lookahead < kMinLookahead && !coder.stopped()) {
         fillWindow();
+        if (endOfInput)
+            break;
+    }
 }
 
 void DeflateState::Impl::fillWindow()
@@ -162,6 +167,8 @@ void DeflateState::Impl::fillWindow()
             p = static_cast<std::uint16_t>(p >= kDictSize ? p - kDictSize : kNil);
         more += kDictSize;
     }
+    if (endOfInput)
+        return;
     if (more < 2) {
         coder.fail("more < 2");
         return;
