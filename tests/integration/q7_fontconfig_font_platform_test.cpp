@@ -45,6 +45,19 @@ TEST(FontconfigFontPlatform, UserAndFallbackFontsAreListedFonts)
     EXPECT_NEAR(small.font->getMetrics(5).ascent, 0.75 * reference->getMetrics(5).ascent, 1e-9);
 }
 
+TEST(FontconfigFontPlatform, AUserFontPatternWithoutAUsableSizeGivesTwelvePoints)
+{
+    for (const char* pattern : {"DejaVu Serif:size=-1", "DejaVu Serif:size=0", "DejaVu Serif:size=nan",
+                                "DejaVu Serif:size=1e400"}) {
+        SCOPED_TRACE(pattern);
+        FontconfigFontPlatform platform(FontCatalogue::scanInstalled(), pattern);
+        UserFont user = platform.createUserFont();
+        ASSERT_TRUE(user.font);
+        EXPECT_EQ(user.pointSize, 12.0);
+        EXPECT_EQ(static_cast<const PlatformFont&>(*user.font).pointSize(), 12.0);
+    }
+}
+
 TEST(FontconfigFontPlatform, AnEmptyCatalogueGivesNoFontsAndNoUserFont)
 {
     FontconfigFontPlatform platform(std::make_shared<const FontCatalogue>(std::vector<FontDescriptor>()), "");

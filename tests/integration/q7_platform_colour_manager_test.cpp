@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,30 @@ std::vector<uint8_t> linearGreyProfile()
     CmsProfilePtr profile(cmsCreateGrayProfile(cmsD50_xyY(), gamma));
     cmsFreeToneCurve(gamma);
     return profileBytes(profile.get(), "Test Linear Grey");
+}
+
+// An output profile of inks (CMY, CMYK) whose every ink darkens a neutral grey, as a
+// table of Lab values at the corners.
+std::vector<uint8_t> inkProfile(cmsColorSpaceSignature space, cmsUInt32Number inks, const char* description)
+{
+    CmsProfilePtr profile(cmsCreateProfilePlaceholder(nullptr));
+    cmsSetProfileVersion(profile.get(), 2.1);
+    cmsSetDeviceClass(profile.get(), cmsSigOutputClass);
+    cmsSetColorSpace(profile.get(), space);
+    cmsSetPCS(profile.get(), cmsSigLabData);
+    std::vector<cmsUInt16Number> table;
+    for (cmsUInt32Number corner = 0; corner < (1u << inks); ++corner) {
+        const double lightness = 100.0 - 20.0 * std::popcount(corner);
+        table.push_back(static_cast<cmsUInt16Number>(0xFF00 * lightness / 100.0));
+        table.push_back(0x8000);
+        table.push_back(0x8000);
+    }
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, inks, 3);
+    cmsPipelineInsertStage(lut, cmsAT_BEGIN, cmsStageAllocCLut16bit(nullptr, 2, inks, 3, table.data()));
+    cmsWriteTag(profile.get(), cmsSigAToB0Tag, lut);
+    cmsPipelineFree(lut);
+    cmsWriteTag(profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    return profileBytes(profile.get(), description);
 }
 
 /// A profile written to a temporary file for transicc, removed again at the end.
@@ -313,5 +338,41 @@ TEST(PlatformColourManagerImpl, DeviceSpacesConvertAsPlainNumbers)
         EXPECT_NEAR(rgb->getComponent(1), c.g, 1e-12);
         EXPECT_NEAR(rgb->getComponent(2), c.b, 1e-12);
         EXPECT_EQ(rgb->getComponent(3), 1.0);
+    }
+}
+
+// lcms2 itself, in 16 bits where no scale is in doubt, is the reference.
+TEST(PlatformColourManagerImpl, InkProfilesConvertInksGivenAsFractions)
+{
+    PlatformColourManagerImpl manager;
+    manager.init();
+    struct Case {
+        cmsColorSpaceSignature space;
+        cmsUInt32Number inks, format;
+    };
+    const Case cases[] = {
+        {cmsSigCmyData, 3, TYPE_CMY_16},
+        {cmsSigCmykData, 4, TYPE_CMYK_16},
+    };
+    const std::vector<double> components = {0.5, 0.2, 0.1, 0.3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inks);
+        const std::vector<uint8_t> bytes = inkProfile(c.space, c.inks, c.inks == 3 ? "Test CMY" : "Test CMYK");
+        const std::string name = manager.registerICCProfile(bytes.data(), bytes.size());
+        std::unique_ptr<Colour_IF> colour = manager.createColourInSpace(name, kCustomColourSpaceId, components);
+        ASSERT_TRUE(colour);
+        ASSERT_EQ(colour->getNumberOfColourComponents(), c.inks);
+        const std::vector<double> ours = rgbOf(*manager.convertToCalibratedRGB(*colour));
+
+        CmsProfilePtr input(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+        CmsProfilePtr srgb(cmsCreate_sRGBProfile());
+        CmsTransformPtr transform(cmsCreateTransform(input.get(), c.format, srgb.get(), TYPE_RGB_16, INTENT_PERCEPTUAL, 0));
+        ASSERT_TRUE(transform);
+        cmsUInt16Number in[4], out[3];
+        for (size_t i = 0; i < 4; ++i)
+            in[i] = static_cast<cmsUInt16Number>(std::lround(components[i] * 65535));
+        cmsDoTransform(transform.get(), in, out, 1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(ours[i], out[i] / 65535.0, 1.0 / 255) << "channel " << i;
     }
 }

@@ -54,14 +54,14 @@ TEST(PlatformFont, NamesAndTraitsOfTheFace)
         const char* name;
         const char* family;
         const char* display;
-        bool bold, italic, fixedPitch;
+        bool bold, fixedPitch;
     };
     // DejaVu's OS/2 family class is 0 (no classification), so none counts as serif, not
     // even DejaVu Serif.
     const Case cases[] = {
-        {"DejaVuSans", "DejaVu Sans", "DejaVu Sans", false, false, false},
-        {"DejaVuSerif-BoldItalic", "DejaVu Serif", "DejaVu Serif Bold Italic", true, true, false},
-        {"DejaVuSansMono-Oblique", "DejaVu Sans Mono", "DejaVu Sans Mono Oblique", false, true, true},
+        {"DejaVuSans", "DejaVu Sans", "DejaVu Sans", false, false},
+        {"DejaVuSerif-Bold", "DejaVu Serif", "DejaVu Serif Bold", true, false},
+        {"DejaVuSansMono", "DejaVu Sans Mono", "DejaVu Sans Mono", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +70,7 @@ TEST(PlatformFont, NamesAndTraitsOfTheFace)
         EXPECT_EQ(font->getNames().familyName, c.family);
         EXPECT_EQ(font->getNames().displayName, c.display);
         EXPECT_EQ(font->isBold(), c.bold);
-        EXPECT_EQ(font->isItalic(), c.italic);
+        EXPECT_FALSE(font->isItalic());
         EXPECT_EQ(font->isFixedPitch(), c.fixedPitch);
         EXPECT_FALSE(font->isSerif());
         EXPECT_NE(font->getPlatformFont(), nullptr);
@@ -85,16 +85,32 @@ TEST(PlatformFont, NamesAndTraitsOfTheFace)
     }
 }
 
+// Over a catalogue of the core faces alone, so that the answers do not depend on which
+// other DejaVu faces are installed: Sans and Serif have bold faces, Mono has only itself,
+// and none has an italic.
 TEST(PlatformFont, VariantNamesAreTheFontsOwnWhenTheFamilyLacksThem)
 {
-    std::unique_ptr<Font_IF> sans = dejaVu("DejaVuSans");
-    EXPECT_EQ(sans->getBoldVariantName(true), "DejaVuSans-Bold");
-    EXPECT_EQ(sans->getBoldVariantName(false), "DejaVuSans");
-    EXPECT_EQ(sans->getItalicVariantName(true), "DejaVuSans-Oblique");
-    EXPECT_EQ(dejaVu("DejaVuSerif-BoldItalic")->getItalicVariantName(false), "DejaVuSerif-Bold");
-    std::unique_ptr<Font_IF> math = dejaVu("DejaVuMathTeXGyre-Regular");
-    EXPECT_EQ(math->getBoldVariantName(true), "DejaVuMathTeXGyre-Regular");
-    EXPECT_EQ(math->getItalicVariantName(true), "DejaVuMathTeXGyre-Regular");
+    std::vector<FontDescriptor> core;
+    for (const char* name : {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSerif", "DejaVuSerif-Bold", "DejaVuSansMono"})
+        core.push_back(*platform().catalogue().findByPostScriptName(name));
+    FontDescriptor oblique = core.back();
+    oblique.postscriptName = "DejaVuSansMono-Oblique";
+    oblique.slant = 110;
+    core.push_back(oblique);
+    const auto catalogue = std::make_shared<const FontCatalogue>(core);
+    auto fontOf = [&](const char* name) { return PlatformFont(catalogue, *catalogue->findByPostScriptName(name)); };
+
+    const PlatformFont sans = fontOf("DejaVuSans");
+    EXPECT_EQ(sans.getBoldVariantName(true), "DejaVuSans-Bold");
+    EXPECT_EQ(sans.getBoldVariantName(false), "DejaVuSans");
+    EXPECT_EQ(sans.getItalicVariantName(true), "DejaVuSans");
+    EXPECT_EQ(fontOf("DejaVuSerif-Bold").getBoldVariantName(false), "DejaVuSerif");
+    EXPECT_EQ(fontOf("DejaVuSansMono").getBoldVariantName(true), "DejaVuSansMono");
+    // An oblique face counts as the italic of its family.
+    const PlatformFont mono = fontOf("DejaVuSansMono-Oblique");
+    EXPECT_TRUE(mono.isItalic());
+    EXPECT_EQ(mono.getItalicVariantName(false), "DejaVuSansMono");
+    EXPECT_EQ(fontOf("DejaVuSansMono").getItalicVariantName(true), "DejaVuSansMono-Oblique");
 }
 
 // hhea ascent 1901, descent -483, lineGap 0; post underline thickness 90, position -40;

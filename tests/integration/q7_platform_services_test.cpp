@@ -83,7 +83,7 @@ TEST(PlatformServices, FontManagerSettlesThePreferredInstalledFont)
     EXPECT_GT(font->getMetrics(manager.getDefaultFontSize()).ascent, 0.0);
     EXPECT_NEAR(manager.getDefaultFontSize(), 14 * 25.4 / 72, 1e-9);
     EXPECT_EQ(manager.getBoldFont(*font, false), manager.getFontByName("DejaVuSerif"));
-    EXPECT_TRUE(manager.canSetItalic(*font, true));
+    EXPECT_TRUE(manager.canSetBold(*font, false));
     ASSERT_NE(manager.getLabelFont(), nullptr);
     EXPECT_NEAR(manager.getLabelFontSize(), 12 * 25.4 / 72, 1e-9);
 

@@ -175,7 +175,11 @@ FontMatch matchFontPattern(const std::string& pattern)
     if (!found)
         return match;
     match.postscriptName = stringValue(found.get(), FC_POSTSCRIPT_NAME);
-    match.pointSize = doubleValue(query.get(), FC_SIZE, 12.0);
+    // A desktop setting may name a size in pixels only (Qt writes -1 points then) or no
+    // sensible size at all; a font cannot be made at such a size.
+    const double size = doubleValue(query.get(), FC_SIZE, match.pointSize);
+    if (std::isfinite(size) && size > 0)
+        match.pointSize = size;
     return match;
 }
 

@@ -51,7 +51,8 @@ private:
 };
 
 /// The PostScript name of the face fontconfig picks for a pattern such as "sans-serif"
-/// (empty when it picks none), and that pattern's size in points (12 unless it names one).
+/// (empty when it picks none), and that pattern's size in points (12 unless it names a
+/// positive, finite one).
 struct FontMatch {
     std::string postscriptName;
     double pointSize = 12.0;

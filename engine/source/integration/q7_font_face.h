@@ -61,8 +61,8 @@ public:
     /// The glyph's outline in font units.
     GlyphOutline outline(uint32_t glyph) const;
 
-    /// The open FreeType face for callers that draw with it, or null. The caller must hold
-    /// lock() while using it.
+    /// The open FreeType face for callers that draw with it, or null. face() takes lock()
+    /// itself, so call it first, then hold lock() while using the face.
     FT_Face face() const;
     std::mutex& lock() const { return m_lock; }
 

@@ -85,6 +85,20 @@ std::string descriptionOf(cmsHPROFILE profile)
     return name;
 }
 
+// lcms2 takes floating-point inks (CMY, CMYK and the spaces of five and more colourants)
+// in percent, every other model on 0 to 1.
+bool isInkSpace(cmsUInt32Number format)
+{
+    switch (T_COLORSPACE(format)) {
+    case PT_CMY: case PT_CMYK:
+    case PT_MCH5: case PT_MCH6: case PT_MCH7: case PT_MCH8: case PT_MCH9: case PT_MCH10:
+    case PT_MCH11: case PT_MCH12: case PT_MCH13: case PT_MCH14: case PT_MCH15:
+        return true;
+    default:
+        return false;
+    }
+}
+
 double clampUnit(double value)
 {
     return std::clamp(value, 0.0, 1.0);
@@ -173,15 +187,16 @@ bool PlatformColourSpace::prepareTransform()
     switch (signature) {
     case cmsSigGrayData: m_inputFormat = TYPE_GRAY_DBL; break;
     case cmsSigRgbData: m_inputFormat = TYPE_RGB_DBL; break;
-    case cmsSigCmykData:
-        m_inputFormat = TYPE_CMYK_DBL;
-        m_inputScale = 100.0;
-        break;
-    default:
-        m_inputFormat = COLORSPACE_SH(_cmsLCMScolorSpace(signature)) | CHANNELS_SH(m_components)
-            | BYTES_SH(0) | FLOAT_SH(1);
+    case cmsSigCmykData: m_inputFormat = TYPE_CMYK_DBL; break;
+    default: {
+        const int model = _cmsLCMScolorSpace(signature);
+        if (model < 0)
+            return false;
+        m_inputFormat = COLORSPACE_SH(model) | CHANNELS_SH(m_components) | BYTES_SH(0) | FLOAT_SH(1);
         break;
     }
+    }
+    m_inputScale = isInkSpace(m_inputFormat) ? 100.0 : 1.0;
     // No cache: a cached transform may not be shared between threads.
     m_toRGB.reset(cmsCreateTransform(m_profile.get(), m_inputFormat, srgbProfile().get(), TYPE_RGB_DBL,
                                      kIntent, cmsFLAGS_NOCACHE));

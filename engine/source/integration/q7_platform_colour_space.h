@@ -62,7 +62,7 @@ private:
     std::vector<uint8_t> m_profileData;
     CmsProfilePtr m_profile;
     uint32_t m_inputFormat = 0;
-    double m_inputScale = 1.0;   // lcms2 takes CMYK in percent
+    double m_inputScale = 1.0;   // lcms2 takes inks in percent
     CmsTransformPtr m_toRGB;
 };
 

@@ -90,6 +90,8 @@ TEST_F(ColourTest, EqualityAndOrderUseTheTolerance)
         {"larger first component", body().makeRGBColour(0.6, 0, 0), half, false, false},
         {"smaller index decides",
          half, colourIn(FakeColourManager::kDeviceRGB, kDeviceRGBColourSpaceId, {0.5, 0.5, 0.5}), false, true},
+        {"fewer components in the same space",
+         colourIn(FakeColourManager::kGenericRGB, kCalibratedRGBColourSpaceId, {0.5}), half, false, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -154,7 +154,7 @@ TEST_F(FontManagerTest, SizesStepThroughTheStandardSizes)
     struct Case { double points; uint32_t larger; uint32_t smaller; };
     const Case kCases[] = {
         {11.4, 12, 10}, {11.5, 13, 11}, {12, 13, 11}, {9000, 9000, 8192}, {8192, 8192, 4096},
-        {2, 3, 2}, {3, 4, 3}, {-4, 3, 0},
+        {2, 3, 2}, {3, 4, 3}, {-4, 3, 0}, {1e30, 4294967295u, 8192}, {-1e30, 3, 0},
     };
     EXPECT_EQ(fonts().getStandardSizes().size(), 48u);
     for (const Case& c : kCases) {

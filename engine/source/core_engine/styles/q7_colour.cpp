@@ -48,9 +48,10 @@ bool operator==(const ColourVal& a, const ColourVal& b)
 {
     if (a.colourspaceIndex != b.colourspaceIndex)
         return false;
-    // Within one colour space the counts agree; guarding the right operand keeps a
-    // malformed pair from reading past its components.
-    if (a.getComponentCount() > b.getComponentCount())
+    // Within one colour space the counts agree. Should they not, the pair is unequal either
+    // way round, as operator< orders it by count: style pools would otherwise take two
+    // different styles for one.
+    if (a.getComponentCount() != b.getComponentCount())
         return false;
     for (size_t i = 0; i < comparableComponents(a, b); ++i) {
         if (std::fabs(a.getComponent(i) - b.getComponent(i)) >= kColourComponentTolerance)

@@ -40,7 +40,7 @@ public:
 /// Components closer than this compare equal.
 inline constexpr double kColourComponentTolerance = 1e-6;
 
-/// Same index and components within 1e-6, over the left operand's components.
+/// Same index, same component count and components within 1e-6.
 bool operator==(const ColourVal& a, const ColourVal& b);
 inline bool operator!=(const ColourVal& a, const ColourVal& b) { return !(a == b); }
 /// By index, then by the first component pair differing by 1e-6 or more.

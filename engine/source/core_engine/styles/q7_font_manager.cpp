@@ -51,6 +51,8 @@ void showAlert(const std::string& title, const std::string& message)
     q7Log("FontManagerImpl: %s: %s, line %d", title.c_str(), message.c_str(), __LINE__);
 }
 
+constexpr double kLargestSteppedPoints = 4294967296.0;
+
 /// Rounds half away from zero at single precision, as the size stepper compares sizes.
 int64_t roundedPoints(double points)
 {
@@ -58,7 +60,8 @@ int64_t roundedPoints(double points)
     if (!std::isfinite(value))
         return value > 0 ? int64_t(kStandardSizes[std::size(kStandardSizes) - 1]) : 0;
     const double sign = value < 0 ? -1.0 : 1.0;
-    const double magnitude = std::fabs(double(value));
+    // Every size past the unsigned range steps alike; the cap keeps the integer cast defined.
+    const double magnitude = std::min(std::fabs(double(value)), kLargestSteppedPoints);
     const double whole = std::floor(magnitude);
     return static_cast<int64_t>(sign * (magnitude - whole >= 0.5 ? whole + 1 : whole));
 }
