@@ -21,4 +21,4 @@ set_target_properties(pw::polyclipping PROPERTIES IMPORTED_LOCATION ${POLYCLIPPI
 pkg_check_modules(PW_LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(PW_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(PW_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-find_package(ZLIB)
+find_package(ZLIB REQUIRED)

@@ -35,8 +35,10 @@ def convert(source):
         elif words[0] == "RIGHTHYPHENMIN":
             right = int(words[1])
         elif words[0] == "NEXTLEVEL":
-            # Only the first level (plain words) is used; compound levels have no reader here.
-            break
+            # In a two-level dictionary the first level only marks the joints of compound
+            # words; the patterns that divide a word come after NEXTLEVEL, and one level is
+            # all the resource can hold.
+            patterns = []
         elif words[0] in SKIPPED_KEYWORDS:
             continue
         else:

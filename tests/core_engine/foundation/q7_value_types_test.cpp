@@ -161,3 +161,13 @@ TEST(ValuePersistence, RestoreReadsLikeAtofInSinglePrecision)
     EXPECT_EQ(p.x, 0.0);
     EXPECT_EQ(p.y, static_cast<double>(0.1f));
 }
+
+TEST(ValuePersistence, RestoreNeverStoresANonFiniteCoordinate)
+{
+    for (const char* text : {"nan", "-inf", "infinity", "1e39", "-1e300"}) {
+        SCOPED_TRACE(text);
+        PWPosition p(7, 9);
+        p.restore({{"x", text}, {"y", text}});
+        EXPECT_EQ(p, PWPosition(0, 0));
+    }
+}

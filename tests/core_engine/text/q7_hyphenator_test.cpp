@@ -133,12 +133,12 @@ with open(words, encoding='utf-8') as source, open(out, 'w', encoding='utf-8') a
         target.write(hyphenator.inserted(word, '-') + '\n')
 )";
 
-/// A Python 3 that has pyphen: Debian installs it for the system interpreter, which another
-/// python3 earlier on the PATH may hide.
-std::string pythonWithPyphen()
+/// A Python 3 that has `module`: Debian installs pyphen for the system interpreter, which
+/// another python3 earlier on the PATH may hide.
+std::string pythonWith(const std::string& module)
 {
     for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(candidate) + " -c 'import pyphen' >/dev/null 2>&1";
+        const std::string probe = std::string(candidate) + " -c 'import " + module + "' >/dev/null 2>&1";
         if (std::system(probe.c_str()) == 0)
             return candidate;
     }
@@ -164,7 +164,7 @@ TEST_F(HyphenatorTest, EnglishResourceAgreesWithPyphenOnTheWholeWordList)
     ASSERT_TRUE(std::filesystem::exists(resources / "en")) << "build the target pw_hyphenation_resources";
     ASSERT_TRUE(std::filesystem::exists(kEnglishPatterns)) << "install hyphen-en-us";
     ASSERT_TRUE(std::filesystem::exists(kWordList)) << "install wamerican";
-    const std::string python = pythonWithPyphen();
+    const std::string python = pythonWith("pyphen");
     ASSERT_FALSE(python.empty()) << "install python3-pyphen";
 
     Hyphenator::setResourceFolder(resources);
@@ -196,4 +196,22 @@ TEST_F(HyphenatorTest, EnglishResourceAgreesWithPyphenOnTheWholeWordList)
     EXPECT_EQ(differences, 0u);
     // Guards against agreeing on nothing: most dictionary words have at least one point.
     EXPECT_GT(hyphenated, words.size() / 2);
+}
+
+TEST_F(HyphenatorTest, ResourceOfATwoLevelDictionaryHoldsTheWordLevel)
+{
+    // The first level of such a dictionary only marks compound joints ("b1c" here); the word
+    // patterns follow NEXTLEVEL.
+    const char* sourceDir = std::getenv("PW_SOURCE_DIR");
+    ASSERT_NE(sourceDir, nullptr) << "PW_SOURCE_DIR is set by CTest";
+    const std::string python = pythonWith("os");
+    ASSERT_FALSE(python.empty()) << "install python3";
+    const std::filesystem::path dictionary = m_folder / "two_levels.dic";
+    std::ofstream(dictionary) << "UTF-8\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\nb1c\nNEXTLEVEL\na1b\n";
+    const std::string command = python + " " + sourceDir + "/tools/gen_hyphen_patterns.py " + dictionary.string()
+        + " " + (m_folder / "en").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    Hyphenator::setResourceFolder(m_folder);
+    EXPECT_EQ(Hyphenator(LanguageTag("en")).hyphenate("abc", "-"), "a-bc");
 }

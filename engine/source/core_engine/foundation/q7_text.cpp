@@ -2,9 +2,13 @@
 
 namespace Q7_NS {
 
-std::ostream& writeUTF8(uint32_t cp, std::ostream& out)
+namespace {
+
+// Hands each UTF-8 byte of a code point to put, without validation: bits above bit 20 are
+// dropped and surrogates are encoded like any other value.
+template <typename Put>
+void forEachUTF8Byte(uint32_t cp, Put put)
 {
-    auto put = [&out](uint32_t byte) { out.put(static_cast<char>(byte & 0xFF)); };
     if (cp < 0x80) {
         put(cp);
     } else if (cp < 0x800) {
@@ -20,6 +24,13 @@ std::ostream& writeUTF8(uint32_t cp, std::ostream& out)
         put(0x80 | ((cp >> 6) & 0x3F));
         put(0x80 | (cp & 0x3F));
     }
+}
+
+} // namespace
+
+std::ostream& writeUTF8(uint32_t cp, std::ostream& out)
+{
+    forEachUTF8Byte(cp, [&out](uint32_t byte) { out.put(static_cast<char>(byte & 0xFF)); });
     return out;
 }
 
@@ -96,23 +107,8 @@ std::string encodeUTF8(const CodepointString& text)
 {
     std::string result;
     result.reserve(text.size());
-    for (char32_t cp : text) {
-        if (cp < 0x80) {
-            result.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            result.push_back(static_cast<char>(0xC0 | ((cp >> 6) & 0x1F)));
-            result.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            result.push_back(static_cast<char>(0xE0 | ((cp >> 12) & 0x0F)));
-            result.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            result.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            result.push_back(static_cast<char>(0xF0 | ((cp >> 18) & 0x07)));
-            result.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            result.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            result.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
+    for (char32_t cp : text)
+        forEachUTF8Byte(cp, [&result](uint32_t byte) { result.push_back(static_cast<char>(byte & 0xFF)); });
     return result;
 }
 

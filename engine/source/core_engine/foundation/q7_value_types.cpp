@@ -29,13 +29,25 @@ PWPosition PWPosition::rotated(double angle) const
     return PWPosition(x * c - y * s, x * s + y * c);
 }
 
+namespace {
+
+// "nan", "inf" or a value beyond the float range would carry a non-finite number into the
+// geometry; such a text reads as 0, like any other text that is not a usable number.
+double readCoordinate(const std::string& text)
+{
+    const double value = parseSingle(text);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+} // namespace
+
 void PWPosition::restore(const AttributeList& attributes)
 {
     for (const Attribute& attribute : attributes) {
         if (attribute.first == "x")
-            x = parseSingle(attribute.second);
+            x = readCoordinate(attribute.second);
         else if (attribute.first == "y")
-            y = parseSingle(attribute.second);
+            y = readCoordinate(attribute.second);
     }
 }
 

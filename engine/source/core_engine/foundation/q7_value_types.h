@@ -30,7 +30,8 @@ public:
     /// Rotated about the origin by an angle in radians.
     PWPosition rotated(double angle) const;
 
-    /// Reads "x" and "y" with atof, narrowed to single precision; missing ones stay unchanged.
+    /// Reads "x" and "y" with atof, narrowed to single precision; missing ones stay unchanged
+    /// and a value that is not finite reads as 0.
     void restore(const AttributeList& attributes);
     void persist(Archiver_IF& archiver) const override;
 

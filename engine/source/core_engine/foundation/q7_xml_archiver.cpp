@@ -219,7 +219,8 @@ void XMLArchiver::writeBytes(const uint8_t* bytes, uint32_t count)
     m_out << "<Bytes>";
     uint32_t i = 0;
     char group[4];
-    for (; i + 3 <= count; i += 3) {
+    // Compared as a difference: i + 3 would wrap round for a count near the top of the range.
+    for (; count - i >= 3; i += 3) {
         const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
         group[0] = kAlphabet[(v >> 18) & 63];
         group[1] = kAlphabet[(v >> 12) & 63];

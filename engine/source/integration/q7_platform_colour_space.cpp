@@ -1,0 +1,237 @@
+#include "integration/q7_platform_colour_space.h"
+
+#include "core_engine/foundation/q7_exception.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Q7_NS {
+
+namespace {
+
+// Perceptual is lcms2's (and transicc's) default; matrix-shaper profiles treat every
+// intent alike, and lcms2 falls back to a supported intent for table-based ones.
+constexpr cmsUInt32Number kIntent = INTENT_PERCEPTUAL;
+
+const char* standardName(PlatformColourSpace::Kind kind)
+{
+    switch (kind) {
+    case PlatformColourSpace::Kind::CalibratedWhite: return kCalibratedWhiteName;
+    case PlatformColourSpace::Kind::CalibratedRGB: return kCalibratedRGBName;
+    case PlatformColourSpace::Kind::DeviceWhite: return kDeviceWhiteName;
+    case PlatformColourSpace::Kind::DeviceRGB: return kDeviceRGBName;
+    case PlatformColourSpace::Kind::DeviceCMYK: return kDeviceCMYKName;
+    case PlatformColourSpace::Kind::ICC: break;
+    }
+    throw Q7ProgramError("PlatformColourSpace", "standardName()", "an ICC space has no standard name");
+}
+
+CmsProfilePtr& srgbProfile()
+{
+    static CmsProfilePtr profile(cmsCreate_sRGBProfile());
+    return profile;
+}
+
+// The same grey as transicc's built-in "*Gray22".
+CmsProfilePtr makeGrey22Profile()
+{
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    CmsProfilePtr profile(cmsCreateGrayProfile(cmsD50_xyY(), gamma));
+    cmsFreeToneCurve(gamma);
+    return profile;
+}
+
+void setDescription(cmsHPROFILE profile, const char* text)
+{
+    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(mlu, "en", "US", text);
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
+    cmsMLUfree(mlu);
+}
+
+std::vector<uint8_t> saveProfile(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    if (!cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
+        return {};
+    std::vector<uint8_t> bytes(size);
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+        return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+std::string descriptionOf(cmsHPROFILE profile)
+{
+    const cmsUInt32Number size = cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", nullptr, 0);
+    std::string text;
+    if (size > 0) {
+        text.resize(size);
+        cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text.data(), size);
+        text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    }
+    if (!text.empty())
+        return text;
+    // A profile without a description still needs a name of its own: its MD5 digest.
+    cmsUInt8Number digest[16] = {};
+    cmsMD5computeID(profile);
+    cmsGetHeaderProfileID(profile, digest);
+    std::string name = "ICC profile ";
+    char hex[3];
+    for (cmsUInt8Number byte : digest) {
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        name += hex;
+    }
+    return name;
+}
+
+// lcms2 takes floating-point inks (CMY, CMYK and the spaces of five and more colourants)
+// in percent, every other model on 0 to 1.
+bool isInkSpace(cmsUInt32Number format)
+{
+    switch (T_COLORSPACE(format)) {
+    case PT_CMY: case PT_CMYK:
+    case PT_MCH5: case PT_MCH6: case PT_MCH7: case PT_MCH8: case PT_MCH9: case PT_MCH10:
+    case PT_MCH11: case PT_MCH12: case PT_MCH13: case PT_MCH14: case PT_MCH15:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double clampUnit(double value)
+{
+    return std::clamp(value, 0.0, 1.0);
+}
+
+} // namespace
+
+PlatformColourSpace::PlatformColourSpace(Kind kind, std::string id, std::string name, size_t components)
+    : m_kind(kind), m_id(std::move(id)), m_name(std::move(name)), m_components(components)
+{
+}
+
+PlatformColourSpace::~PlatformColourSpace() = default;
+
+std::shared_ptr<PlatformColourSpace> PlatformColourSpace::calibrated(Kind kind)
+{
+    const bool rgb = kind == Kind::CalibratedRGB;
+    std::shared_ptr<PlatformColourSpace> space(new PlatformColourSpace(kind,
+        rgb ? kCalibratedRGBColourSpaceId : kCalibratedWhiteColourSpaceId, standardName(kind), rgb ? 3 : 1));
+    space->m_profile = rgb ? CmsProfilePtr(cmsCreate_sRGBProfile()) : makeGrey22Profile();
+    if (!space->m_profile)
+        throw Q7ProgramError("PlatformColourSpace", "calibrated()", "lcms2 made no profile");
+    // The profile names itself as the space does, so that reading its bytes back from a
+    // document gives the same name.
+    setDescription(space->m_profile.get(), space->m_name.c_str());
+    space->m_profileData = saveProfile(space->m_profile.get());
+    if (!space->prepareTransform())
+        throw Q7ProgramError("PlatformColourSpace", "calibrated()", "lcms2 made no transform");
+    return space;
+}
+
+std::shared_ptr<const PlatformColourSpace> PlatformColourSpace::standard(Kind kind)
+{
+    static const std::shared_ptr<const PlatformColourSpace> calibratedWhite = calibrated(Kind::CalibratedWhite);
+    static const std::shared_ptr<const PlatformColourSpace> calibratedRGB = calibrated(Kind::CalibratedRGB);
+    static const std::shared_ptr<const PlatformColourSpace> deviceWhite(
+        new PlatformColourSpace(Kind::DeviceWhite, kDeviceWhiteColourSpaceId, kDeviceWhiteName, 1));
+    static const std::shared_ptr<const PlatformColourSpace> deviceRGB(
+        new PlatformColourSpace(Kind::DeviceRGB, kDeviceRGBColourSpaceId, kDeviceRGBName, 3));
+    static const std::shared_ptr<const PlatformColourSpace> deviceCMYK(
+        new PlatformColourSpace(Kind::DeviceCMYK, kDeviceCMYKColourSpaceId, kDeviceCMYKName, 4));
+    switch (kind) {
+    case Kind::CalibratedWhite: return calibratedWhite;
+    case Kind::CalibratedRGB: return calibratedRGB;
+    case Kind::DeviceWhite: return deviceWhite;
+    case Kind::DeviceRGB: return deviceRGB;
+    case Kind::DeviceCMYK: return deviceCMYK;
+    case Kind::ICC: break;
+    }
+    throw Q7ProgramError("PlatformColourSpace", "standard()", "an ICC space is not standard");
+}
+
+std::shared_ptr<const PlatformColourSpace> PlatformColourSpace::forId(const std::string& id)
+{
+    if (id == kCalibratedWhiteColourSpaceId) return standard(Kind::CalibratedWhite);
+    if (id == kCalibratedRGBColourSpaceId) return standard(Kind::CalibratedRGB);
+    if (id == kDeviceWhiteColourSpaceId) return standard(Kind::DeviceWhite);
+    if (id == kDeviceRGBColourSpaceId) return standard(Kind::DeviceRGB);
+    if (id == kDeviceCMYKColourSpaceId) return standard(Kind::DeviceCMYK);
+    return nullptr;
+}
+
+std::shared_ptr<const PlatformColourSpace> PlatformColourSpace::fromICC(const uint8_t* bytes, size_t count)
+{
+    if (!bytes || count == 0 || count > UINT32_MAX)
+        throw Q7DomainError("PlatformColourSpace", "fromICC()", "no profile bytes");
+    // lcms2 copies the bytes, so the caller keeps its own.
+    CmsProfilePtr profile(cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(count)));
+    if (!profile)
+        throw Q7DomainError("PlatformColourSpace", "fromICC()", "not an ICC profile");
+    const cmsUInt32Number channels = cmsChannelsOf(cmsGetColorSpace(profile.get()));
+    if (channels < 1 || channels > 9)
+        throw Q7DomainError("PlatformColourSpace", "fromICC()", "unsupported number of colour components");
+    std::shared_ptr<PlatformColourSpace> space(
+        new PlatformColourSpace(Kind::ICC, kCustomColourSpaceId, descriptionOf(profile.get()), channels));
+    space->m_profile = std::move(profile);
+    space->m_profileData.assign(bytes, bytes + count);
+    if (!space->prepareTransform())
+        throw Q7DomainError("PlatformColourSpace", "fromICC()", "the profile cannot convert colours to RGB");
+    return space;
+}
+
+bool PlatformColourSpace::prepareTransform()
+{
+    const cmsColorSpaceSignature signature = cmsGetColorSpace(m_profile.get());
+    switch (signature) {
+    case cmsSigGrayData: m_inputFormat = TYPE_GRAY_DBL; break;
+    case cmsSigRgbData: m_inputFormat = TYPE_RGB_DBL; break;
+    case cmsSigCmykData: m_inputFormat = TYPE_CMYK_DBL; break;
+    default: {
+        const int model = _cmsLCMScolorSpace(signature);
+        if (model < 0)
+            return false;
+        m_inputFormat = COLORSPACE_SH(model) | CHANNELS_SH(m_components) | BYTES_SH(0) | FLOAT_SH(1);
+        break;
+    }
+    }
+    m_inputScale = isInkSpace(m_inputFormat) ? 100.0 : 1.0;
+    // No cache: a cached transform may not be shared between threads.
+    m_toRGB.reset(cmsCreateTransform(m_profile.get(), m_inputFormat, srgbProfile().get(), TYPE_RGB_DBL,
+                                     kIntent, cmsFLAGS_NOCACHE));
+    return m_toRGB != nullptr;
+}
+
+void PlatformColourSpace::toCalibratedRGB(const double* components, double rgb[3]) const
+{
+    // Device spaces are plain numbers: they map onto calibrated RGB unchanged, grey as three
+    // equal values and CMYK by the naive complement.
+    switch (m_kind) {
+    case Kind::CalibratedRGB:
+    case Kind::DeviceRGB:
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = clampUnit(components[i]);
+        return;
+    case Kind::DeviceWhite:
+        rgb[0] = rgb[1] = rgb[2] = clampUnit(components[0]);
+        return;
+    case Kind::DeviceCMYK: {
+        const double black = clampUnit(components[3]);
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = (1.0 - clampUnit(components[i])) * (1.0 - black);
+        return;
+    }
+    case Kind::CalibratedWhite:
+    case Kind::ICC:
+        break;
+    }
+    double input[9] = {};
+    for (size_t i = 0; i < m_components; ++i)
+        input[i] = components[i] * m_inputScale;
+    cmsDoTransform(m_toRGB.get(), input, rgb, 1);
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = clampUnit(rgb[i]);
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,21 @@
+#include "integration/q7_platform_services.h"
+
+#include "core_engine/styles/q7_colour.h"
+#include "core_engine/styles/q7_font_manager.h"
+#include "integration/q7_fontconfig_font_platform.h"
+#include "integration/q7_platform_colour_manager.h"
+
+namespace Q7_NS {
+
+void registerPlatformServices(DesktopServices desktop)
+{
+    ColourManagerBody::setPlatformFactory(&PlatformColourManagerImpl::create);
+    FontManagerPlatform platform;
+    platform.fonts = std::make_shared<FontconfigFontPlatform>(std::move(desktop.userFontPattern));
+    platform.defaults = std::move(desktop.defaults);
+    platform.alerts = std::move(desktop.alerts);
+    platform.menus = std::move(desktop.menus);
+    FontManagerImpl::setPlatform(std::move(platform));
+}
+
+} // namespace Q7_NS

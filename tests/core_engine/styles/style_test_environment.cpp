@@ -1,0 +1,21 @@
+#include "core_engine/styles/style_test_fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace Q7_NS::test {
+namespace {
+
+/// Registers the fake colour and font platforms before any test touches the registries.
+class StyleTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        FakeColourManager::install();
+        installStandardFonts();
+    }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new StyleTestEnvironment);
+
+} // namespace
+} // namespace Q7_NS::test
