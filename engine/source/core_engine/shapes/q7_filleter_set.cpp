@@ -1,5 +1,7 @@
 #include "core_engine/shapes/q7_filleter_set.h"
 
+#include "core_engine/shapes/q7_deferred_join_p.h"
+
 #include "core_engine/geometry/q7_geometry_utilities.h"
 
 #include <loki/Singleton.h>
@@ -72,6 +74,35 @@ void matchSizes(std::list<PWFilletContour>& records, const PWContourFilletSpecif
                                        : PWFilletSize();
         }
     }
+}
+
+/// Applies the filleter to the selected corners of one contour, in order. Each corner's
+/// pieces go in through a stand-in that defers the translation of the curves beyond the
+/// corner until the chain reaches them, so an outline of n corners costs O(n), not O(n²).
+void decorateCorners(PWFilletContour& record, const PWContourFilletSpecification& specification,
+                     const PWFilleter_IF& filleter, CornerMarks& cornerMarks)
+{
+    const unsigned newCorners = filleter.newCornerCount();
+    shapes_detail::PWDeferredJoinContour working(record.contour);
+    for (size_t j = 0; j < record.corners.size(); ++j) {
+        PWFilletCorner& corner = record.corners[j];
+        const bool selected = cornerMarks.reading() ? cornerMarks.next()
+                                                    : (record.angleRanges[j] & specification.angle_ranges) != 0;
+        bool filleted = false;
+        if (corner.filletable && selected) {
+            PWContour_IF* const own = corner.contour;
+            if (own == &record.contour) {
+                // The filleter writes the corner's two curves directly: they must be current.
+                working.prepareCorner(corner.outPosition);
+                corner.contour = &working;
+            }
+            filleted = filleter.applyCorner(specification.corner, corner, record.sizes[j]);
+            corner.contour = own;
+        }
+        if (cornerMarks.recording())
+            cornerMarks.record(filleted, filleted ? newCorners : 1u);
+    }
+    working.finish();
 }
 
 } // namespace
@@ -147,7 +178,6 @@ bool PWFilleterSet::applyToPath(const PWPath_IF& source, const PWContourFilletSp
     if (specification.match_min_size && specification.corner.units == PWCornerExact)
         matchSizes(records, specification, filleter);
 
-    const unsigned newCorners = filleter.newCornerCount();
     auto sourceContour = source.contours().begin();
     for (PWFilletContour& record : records) {
         const PWContour_IF& original = *sourceContour++;
@@ -160,15 +190,7 @@ bool PWFilleterSet::applyToPath(const PWPath_IF& source, const PWContourFilletSp
             output.appendContour(original, /*update=*/false);
             continue;
         }
-        for (size_t j = 0; j < record.corners.size(); ++j) {
-            PWFilletCorner& corner = record.corners[j];
-            const bool selected = cornerMarks.reading() ? cornerMarks.next()
-                                                        : (record.angleRanges[j] & specification.angle_ranges) != 0;
-            const bool filleted = corner.filletable && selected
-                && filleter.applyCorner(specification.corner, corner, record.sizes[j]);
-            if (cornerMarks.recording())
-                cornerMarks.record(filleted, filleted ? newCorners : 1u);
-        }
+        decorateCorners(record, specification, filleter, cornerMarks);
         output.appendContour(record.contour, /*update=*/false);
     }
     output.update();
