@@ -9,11 +9,26 @@ namespace Q7_NS::shapes_detail {
 
 namespace {
 
+constexpr int32_t kLineSegmentType = 0;
+
+/// Calls visit on every point of the curve. Outlines being decorated are mostly line
+/// segments, whose two points are reached without an iterator.
+template <typename Visit>
+void forEachPoint(PWCurve_IF& curve, Visit visit)
+{
+    if (curve.typeCode() == kLineSegmentType) {
+        visit(curve.pointAt(0));
+        visit(curve.pointAt(1));
+        return;
+    }
+    for (std::unique_ptr<IterRW_IF<PWPosition>> it = curve.pointsRW(); !it->isAtEnd(); it->next())
+        visit(it->current());
+}
+
 /// The contour's own translation: the same additions, point by point.
 void translateCurve(PWCurve_IF& curve, const PWPosition& offset)
 {
-    for (std::unique_ptr<IterRW_IF<PWPosition>> it = curve.pointsRW(); !it->isAtEnd(); it->next())
-        it->current() += offset;
+    forEachPoint(curve, [&offset](PWPosition& point) { point += offset; });
 }
 
 bool isPositiveZero(double value)
@@ -35,13 +50,13 @@ bool keepsUnderZeroTranslation(double value)
 }
 
 /// Adding +0 leaves every coordinate as it is but -0 (which becomes +0) and NaN.
-bool zeroTranslationKeeps(const PWCurve_IF& curve)
+bool zeroTranslationKeeps(PWCurve_IF& curve)
 {
-    for (std::unique_ptr<IterRO_IF<PWPosition>> it = curve.pointsRO(); !it->isAtEnd(); it->next()) {
-        if (!keepsUnderZeroTranslation(it->current().x) || !keepsUnderZeroTranslation(it->current().y))
-            return false;
-    }
-    return true;
+    bool keeps = true;
+    forEachPoint(curve, [&keeps](const PWPosition& point) {
+        keeps = keeps && keepsUnderZeroTranslation(point.x) && keepsUnderZeroTranslation(point.y);
+    });
+    return keeps;
 }
 
 bool hasCurveWithoutPoints(const PWCurveList& curves)
@@ -79,6 +94,12 @@ void PWDeferredJoinContour::prepareCorner(PWCurveList::iterator outPosition)
     }
 }
 
+void PWDeferredJoinContour::dropLaterTranslations()
+{
+    m_laterCurvesRewritten = true;
+    m_runs.clear();
+}
+
 void PWDeferredJoinContour::finish()
 {
     while (!m_runs.empty())
@@ -105,7 +126,7 @@ PWCurveList::iterator PWDeferredJoinContour::insertCurve(PWCurveList::iterator p
     PWCurveList::iterator previous = inserted == curves.begin() ? inserted : std::prev(inserted);
     for (PWCurveList::iterator it = std::next(previous); it != after; ++previous, ++it)
         translateCurve(*it, previous->lastPoint() - it->firstPoint());
-    if (after == curves.end())
+    if (after == curves.end() || m_laterCurvesRewritten)
         return inserted;
     if (m_runs.empty())
         m_pendingFrom = after;
@@ -116,8 +137,8 @@ PWCurveList::iterator PWDeferredJoinContour::insertCurve(PWCurveList::iterator p
 void PWDeferredJoinContour::catchUpOne() const
 {
     PWCurve_IF& curve = *m_pendingFrom;
-    std::vector<Run> following;
-    following.reserve(m_runs.size());
+    std::vector<Run>& following = m_scratch;
+    following.clear();
     for (const Run& run : m_runs) {
         for (size_t done = 0; done < run.count; ++done) {
             const PWPosition offset = run.end - curve.firstPoint();

@@ -32,6 +32,10 @@ public:
     /// end) up to date, and takes that position, which must be one of the target's own, as
     /// the one where insertions may be deferred.
     void prepareCorner(PWCurveList::iterator outPosition);
+    /// For a caller that knows that every curve after the prepared outgoing one will have
+    /// both its ends rewritten, by later corners and before anything reads them: their
+    /// translations cannot show, so the pending ones and all later ones are dropped.
+    void dropLaterTranslations();
     /// Replays every recorded translation.
     void finish();
 
@@ -79,6 +83,7 @@ private:
     /// is then the target's own.
     bool m_eager = false;
     bool m_prepared = false;
+    bool m_laterCurvesRewritten = false;
     PWCurveList::iterator m_preparedPosition;
     /// The curves from here to the end owe the translations recorded in m_runs (none when
     /// it is empty): where the curve before this one ended after each of them, in order.
@@ -86,6 +91,8 @@ private:
     /// operations may do it.
     mutable PWCurveList::iterator m_pendingFrom;
     mutable std::vector<Run> m_runs;
+    /// The runs being built for the next curve, kept to reuse its storage.
+    mutable std::vector<Run> m_scratch;
 };
 
 } // namespace Q7_NS::shapes_detail

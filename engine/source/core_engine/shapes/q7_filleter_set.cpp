@@ -76,24 +76,71 @@ void matchSizes(std::list<PWFilletContour>& records, const PWContourFilletSpecif
     }
 }
 
+/// Whether the type's filleter rewrites the ends of both edges at a corner, whatever they
+/// held, before inserting its pieces: all do but the knot, whose edges keep meeting at the
+/// vertex. Unknown types get the radius filleter.
+bool rewritesBothEdges(int type)
+{
+    switch (static_cast<PWCornerType>(type)) {
+    case PWCornerRadius:
+    case PWCornerScoop:
+    case PWCornerChamfer:
+    case PWCornerNotch:
+    case PWCornerTwist:
+    case PWCornerEar:
+    case PWCornerSwirl:
+        return true;
+    case PWCornerKnot:
+        return false;
+    }
+    return true;
+}
+
+/// The first corner from which every corner to the end of a closed contour is decorated by
+/// a filleter that rewrites both edges; the corner count when there is none.
+size_t firstOfRewrittenTail(const PWFilletContour& record, const std::vector<bool>& decorate, bool rewrites)
+{
+    const size_t count = record.corners.size();
+    // One corner per curve, the last closing onto the first: then corner k rewrites the end
+    // of curve k and the start of the curve after it.
+    if (!rewrites || !record.contour.isClosed() || count != record.contour.curves().size())
+        return count;
+    size_t first = count;
+    while (first > 0 && decorate[first - 1] && record.corners[first - 1].contour == &record.contour)
+        --first;
+    return first;
+}
+
 /// Applies the filleter to the selected corners of one contour, in order. Each corner's
 /// pieces go in through a stand-in that defers the translation of the curves beyond the
-/// corner until the chain reaches them, so an outline of n corners costs O(n), not O(n²).
+/// corner until the chain reaches them, so an outline of n corners costs O(n), not O(n²),
+/// with the same result to the last bit.
 void decorateCorners(PWFilletContour& record, const PWContourFilletSpecification& specification,
                      const PWFilleter_IF& filleter, CornerMarks& cornerMarks)
 {
+    std::vector<bool> decorate(record.corners.size());
+    for (size_t j = 0; j < record.corners.size(); ++j) {
+        const bool selected = cornerMarks.reading() ? cornerMarks.next()
+                                                    : (record.angleRanges[j] & specification.angle_ranges) != 0;
+        decorate[j] = record.corners[j].filletable && selected;
+    }
+    // Past this corner every later curve has both ends rewritten before anything reads them,
+    // so what the joins would have moved them by can never show.
+    const size_t rewrittenTail
+        = firstOfRewrittenTail(record, decorate, rewritesBothEdges(specification.corner.type));
+
     const unsigned newCorners = filleter.newCornerCount();
     shapes_detail::PWDeferredJoinContour working(record.contour);
     for (size_t j = 0; j < record.corners.size(); ++j) {
         PWFilletCorner& corner = record.corners[j];
-        const bool selected = cornerMarks.reading() ? cornerMarks.next()
-                                                    : (record.angleRanges[j] & specification.angle_ranges) != 0;
         bool filleted = false;
-        if (corner.filletable && selected) {
+        if (decorate[j]) {
             PWContour_IF* const own = corner.contour;
             if (own == &record.contour) {
                 // The filleter writes the corner's two curves directly: they must be current.
                 working.prepareCorner(corner.outPosition);
+                if (j >= rewrittenTail)
+                    working.dropLaterTranslations();
                 corner.contour = &working;
             }
             filleted = filleter.applyCorner(specification.corner, corner, record.sizes[j]);
