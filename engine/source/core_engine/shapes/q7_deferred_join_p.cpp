@@ -137,24 +137,48 @@ PWCurveList::iterator PWDeferredJoinContour::insertCurve(PWCurveList::iterator p
 void PWDeferredJoinContour::catchUpOne() const
 {
     PWCurve_IF& curve = *m_pendingFrom;
+    if (curve.typeCode() == kLineSegmentType) {
+        // A long replay touches only these two points: reach them once.
+        PWPosition& first = curve.pointAt(0);
+        PWPosition& last = curve.pointAt(1);
+        replayRuns(first, last,
+                   [&first, &last](const PWPosition& offset) {
+                       first += offset;
+                       last += offset;
+                   },
+                   [&first, &last] {
+                       return keepsUnderZeroTranslation(first.x) && keepsUnderZeroTranslation(first.y)
+                           && keepsUnderZeroTranslation(last.x) && keepsUnderZeroTranslation(last.y);
+                   });
+    } else {
+        replayRuns(curve.firstPoint(), curve.lastPoint(),
+                   [&curve](const PWPosition& offset) { translateCurve(curve, offset); },
+                   [&curve] { return zeroTranslationKeeps(curve); });
+    }
+    ++m_pendingFrom;
+    if (m_pendingFrom == m_target.curves().end())
+        m_scratch.clear();
+    m_runs.swap(m_scratch);
+}
+
+template <typename Translate, typename Keeps>
+void PWDeferredJoinContour::replayRuns(const PWPosition& first, const PWPosition& last, Translate translate,
+                                       Keeps zeroTranslationKeepsCurve) const
+{
     std::vector<Run>& following = m_scratch;
     following.clear();
     for (const Run& run : m_runs) {
         for (size_t done = 0; done < run.count; ++done) {
-            const PWPosition offset = run.end - curve.firstPoint();
-            if (isPositiveZero(offset.x) && isPositiveZero(offset.y) && zeroTranslationKeeps(curve)) {
+            const PWPosition offset = run.end - first;
+            if (isPositiveZero(offset.x) && isPositiveZero(offset.y) && zeroTranslationKeepsCurve()) {
                 // Already joined: this translation and the rest of the run change nothing.
-                appendRun(following, curve.lastPoint(), run.count - done);
+                appendRun(following, last, run.count - done);
                 break;
             }
-            translateCurve(curve, offset);
-            appendRun(following, curve.lastPoint(), 1);
+            translate(offset);
+            appendRun(following, last, 1);
         }
     }
-    ++m_pendingFrom;
-    if (m_pendingFrom == m_target.curves().end())
-        following.clear();
-    m_runs.swap(following);
 }
 
 void PWDeferredJoinContour::appendRun(std::vector<Run>& runs, const PWPosition& end, size_t count)

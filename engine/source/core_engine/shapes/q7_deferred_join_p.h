@@ -74,6 +74,11 @@ private:
 
     /// Replays the recorded translations on the first curve that owes them.
     void catchUpOne() const;
+    /// Applies m_runs to a curve through translate, filling m_scratch with where the curve
+    /// ends after each translation; first and last are the curve's own end points.
+    template <typename Translate, typename Keeps>
+    void replayRuns(const PWPosition& first, const PWPosition& last, Translate translate,
+                    Keeps zeroTranslationKeepsCurve) const;
     /// Contour operations read and write any curve: none may owe a translation then.
     PWContourDef& current() const;
     static void appendRun(std::vector<Run>& runs, const PWPosition& end, size_t count);
