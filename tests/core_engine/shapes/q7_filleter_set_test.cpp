@@ -4,10 +4,15 @@
 #include "core_engine/shapes/q7_shape_builders.h"
 #include "core_engine/shapes/shape_test_support.h"
 
+#include "core_engine/geometry/q7_line_segment.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace Q7_NS {
@@ -338,6 +343,85 @@ TEST(FilleterSet, UnknownTypeFallsBackToRadius)
     EXPECT_EQ(set.getFilleter(PWCornerTwist).maxPercentSize(), 1000u);
     const PWPathDef viaUnknown = decorate(PWPathDef(PWBounds(10, 10)), corners(9, PWCornerPercent, 10));
     EXPECT_EQ(curvesOfType(viaUnknown, 2).size(), 4u);
+}
+
+/// Every coordinate's bits, with each curve's type code before its points.
+std::vector<std::uint64_t> bitsOf(const PWContour_IF& contour)
+{
+    std::vector<std::uint64_t> bits;
+    for (const PWCurve_IFWrapper& curve : contour.curves()) {
+        bits.push_back(static_cast<std::uint64_t>(curve.typeCode()));
+        for (size_t i = 0; i < curve.pointCount(); ++i) {
+            bits.push_back(std::bit_cast<std::uint64_t>(curve.pointAt(i).x));
+            bits.push_back(std::bit_cast<std::uint64_t>(curve.pointAt(i).y));
+        }
+    }
+    return bits;
+}
+
+/// One contour decorated corner by corner with the pieces inserted through the contour
+/// itself, each insertion joining every later curve at once.
+PWContourDef decoratedThroughContour(const PWContour_IF& source, const PWContourFilletSpecification& specification)
+{
+    const PWFilleterSet& set = PWFilleterSet::instance();
+    PWFilletContour record;
+    if (!set.analyseContour(source, specification, record))
+        return PWContourDef(source);
+    const PWFilleter_IF& filleter = set.getFilleter(specification.corner.type);
+    for (size_t j = 0; j < record.corners.size(); ++j) {
+        if (record.corners[j].filletable && (record.angleRanges[j] & specification.angle_ranges) != 0)
+            filleter.applyCorner(specification.corner, record.corners[j], record.sizes[j]);
+    }
+    return record.contour;
+}
+
+/// Alternating outer and inner points: acute corners outside, reflex ones inside.
+std::vector<PWPosition> starPoints(int count)
+{
+    std::vector<PWPosition> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back(test::polar(i % 2 ? 31.0 : 47.0, 2 * kPi * i / count, PWPosition(3, -2)));
+    return points;
+}
+
+/// Line segments through the points, each starting a little off the previous end.
+PWContourDef raggedSegments(const std::vector<PWPosition>& points, bool closed)
+{
+    PWContourDef contour;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        contour.appendCurve(PWLineSegDef(points[i] + PWPosition(1e-4 / (i + 3), 0), points[i + 1]), false);
+    contour.setClosed(closed);
+    contour.update();
+    return contour;
+}
+
+TEST(FilleterSet, DecoratesBitForBitAsInsertingEveryPieceThroughTheContour)
+{
+    const PWContourDef star(polygon(starPoints(24)).contours().front());
+    PWContourDef openStar(star);
+    openStar.setClosed(false);
+    const struct {
+        const char* name;
+        PWContourDef contour;
+        unsigned ranges;
+    } shapes[] = {
+        {"polygon", buildRegularPolygonContour(40, 30), PWAngleAll},
+        {"star", star, PWAngleAll},
+        {"star, acute corners", star, PWAngleAcute},
+        {"open star", openStar, PWAngleAll},
+        {"ragged, closed", raggedSegments(starPoints(24), true), PWAngleAll},
+        {"ragged, open, reflex corners", raggedSegments(starPoints(24), false), PWAngleReflexHigh},
+    };
+    for (const auto& shape : shapes) {
+        for (int type = PWCornerRadius; type <= PWCornerSwirl; ++type) {
+            SCOPED_TRACE(std::string(shape.name) + ", type " + std::to_string(type));
+            const PWContourFilletSpecification specification = corners(type, PWCornerPercent, 30, shape.ranges);
+            const PWPathDef decorated = decorate(PWPathDef(shape.contour), specification);
+            ASSERT_EQ(decorated.contours().size(), 1u);
+            EXPECT_EQ(bitsOf(decorated.contours().front()),
+                      bitsOf(decoratedThroughContour(shape.contour, specification)));
+        }
+    }
 }
 
 } // namespace
