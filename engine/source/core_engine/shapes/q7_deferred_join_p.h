@@ -11,11 +11,12 @@
 
 namespace Q7_NS::shapes_detail {
 
-/// Stands in for a working contour while its corners are decorated in order, so that each
-/// corner costs the same however long the outline is. Inserting at the corner's place joins
-/// the new curve and the outgoing curve at once, as the contour itself does; the translation
-/// that a contour then carries on to every later curve is recorded instead, and replayed curve
-/// by curve, with the same arithmetic in the same order, when the chain reaches those curves.
+/// Stands in for a working contour while its corners are decorated in order, so that a
+/// corner's insertion does not walk the rest of the outline. Inserting at the corner's place
+/// joins the new curve and the outgoing curve at once, as the contour itself does; the
+/// translation that the contour then carries on to every later curve is recorded instead,
+/// and replayed curve by curve, with the same arithmetic in the same order, when the chain
+/// reaches those curves. Repeated translations that are already joined are replayed as one.
 /// Every other operation first brings the whole contour up to date and then forwards to it.
 ///
 /// Curves edited through pointers rather than through this object must be brought up to date

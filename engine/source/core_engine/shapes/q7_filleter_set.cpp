@@ -97,12 +97,14 @@ bool rewritesBothEdges(int type)
 }
 
 /// The first corner from which every corner to the end of a closed contour is decorated by
-/// a filleter that rewrites both edges; the corner count when there is none.
+/// a filleter that rewrites both edges; the corner count when there is none. A decorated
+/// corner joins two line segments, whose only points are their two ends.
 size_t firstOfRewrittenTail(const PWFilletContour& record, const std::vector<bool>& decorate, bool rewrites)
 {
     const size_t count = record.corners.size();
     // One corner per curve, the last closing onto the first: then corner k rewrites the end
-    // of curve k and the start of the curve after it.
+    // of curve k and the start of the curve after it. An open contour's last curve keeps
+    // its end, and with it everything the joins moved it by.
     if (!rewrites || !record.contour.isClosed() || count != record.contour.curves().size())
         return count;
     size_t first = count;
@@ -111,10 +113,13 @@ size_t firstOfRewrittenTail(const PWFilletContour& record, const std::vector<boo
     return first;
 }
 
-/// Applies the filleter to the selected corners of one contour, in order. Each corner's
-/// pieces go in through a stand-in that defers the translation of the curves beyond the
-/// corner until the chain reaches them, so an outline of n corners costs O(n), not O(n²),
-/// with the same result to the last bit.
+/// Applies the filleter to the selected corners of one contour, in order, with the result
+/// of inserting every piece through the contour itself to the last bit. The pieces go in
+/// through a stand-in that defers the joins of the curves beyond the corner, because
+/// carrying each join to the end of the list made a closed outline of n corners cost O(n²);
+/// where later corners rewrite those curves entirely the joins are dropped and the cost is
+/// O(n). Elsewhere (an open outline, corners left sharp) the rounding that the joins carry
+/// along can show in the result, and is replayed curve by curve.
 void decorateCorners(PWFilletContour& record, const PWContourFilletSpecification& specification,
                      const PWFilleter_IF& filleter, CornerMarks& cornerMarks)
 {
