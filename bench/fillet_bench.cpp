@@ -59,11 +59,11 @@ PWContourFilletSpecification corners(int type, int smoothing, unsigned angleRang
                                         /*matchMinSize=*/false, angleRanges);
 }
 
-void decorate(benchmark::State& state, const PWPathDef& outline, const PWContourFilletSpecification& specification)
+void decorate(benchmark::State& state, const PWPathDef& outline, const PWContourFilletSpecification& settings)
 {
     PWPathDef result;
     for (auto _ : state) {
-        const bool decorated = PWFilleterSet::instance().applyFillets(outline, specification, result);
+        const bool decorated = PWFilleterSet::instance().applyFillets(outline, settings, result);
         benchmark::DoNotOptimize(decorated);
         benchmark::DoNotOptimize(result.length());
     }

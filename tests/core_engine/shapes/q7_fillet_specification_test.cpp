@@ -32,9 +32,9 @@ TEST(FilletSpecification, DefaultsAreTenPercentRadiusOnEveryCorner)
 
 TEST(FilletSpecification, WritesTheContourElementAroundItsCorner)
 {
-    const PWContourFilletSpecification specification(PWFilletSpecification(PWCornerNotch, PWCornerExact, 2.5, 40),
+    const PWContourFilletSpecification settings(PWFilletSpecification(PWCornerNotch, PWCornerExact, 2.5, 40),
                                                      true, 10);
-    EXPECT_EQ(persisted(specification),
+    EXPECT_EQ(persisted(settings),
               "<ContourCornerSpecification match_min_size=\"true\" angle_ranges=\"10\" >\n"
               "<CornerSpecification type=\"notch\" units=\"exact\" size=\"2.500000\" smoothing=\"40\" />\n"
               "</ContourCornerSpecification>\n");
@@ -70,18 +70,18 @@ TEST(FilletSpecification, ReadingKeepsFieldsItCannotRead)
 
 TEST(FilletSpecification, ContourReadingTakesOnlyTrueForMatching)
 {
-    PWContourFilletSpecification specification;
-    specification.restore({{"match_min_size", "yes"}, {"angle_ranges", "5"}});
-    EXPECT_FALSE(specification.match_min_size);
-    EXPECT_EQ(specification.angle_ranges, 5u);
-    specification.restore({{"match_min_size", "true"}});
-    EXPECT_TRUE(specification.match_min_size);
+    PWContourFilletSpecification settings;
+    settings.restore({{"match_min_size", "yes"}, {"angle_ranges", "5"}});
+    EXPECT_FALSE(settings.match_min_size);
+    EXPECT_EQ(settings.angle_ranges, 5u);
+    settings.restore({{"match_min_size", "true"}});
+    EXPECT_TRUE(settings.match_min_size);
 
     // The corner read inside the element is handed over when it closes.
     PWFilletSpecification inner;
     inner.restore({{"type", "knot"}, {"units", "exact"}, {"size", "3"}, {"smoothing", "0"}});
-    specification.setCorner(inner);
-    EXPECT_EQ(specification.corner, PWFilletSpecification(PWCornerKnot, PWCornerExact, 3, 0));
+    settings.setCorner(inner);
+    EXPECT_EQ(settings.corner, PWFilletSpecification(PWCornerKnot, PWCornerExact, 3, 0));
 }
 
 TEST(FilletSpecification, RoundTripsThroughItsAttributes)

@@ -41,10 +41,10 @@ PWPathDef polygon(const std::vector<PWPosition>& points)
     return PWPathDef(contour);
 }
 
-PWPathDef decorate(const PWPath_IF& source, const PWContourFilletSpecification& specification, bool expected = true)
+PWPathDef decorate(const PWPath_IF& source, const PWContourFilletSpecification& settings, bool expected = true)
 {
     PWPathDef output;
-    EXPECT_EQ(PWFilleterSet::instance().applyFillets(source, specification, output), expected);
+    EXPECT_EQ(PWFilleterSet::instance().applyFillets(source, settings, output), expected);
     return output;
 }
 
@@ -237,9 +237,9 @@ TEST(FilleterSet, MatchingGivesEveryCornerTheSmallestExactSize)
 {
     // Radii each corner can take at size 20: 3, 3, 12, 5, 5 and 15.
     const PWPathDef ell = polygon({{0, 0}, {0, 40}, {6, 40}, {6, 10}, {30, 10}, {30, 0}});
-    auto radii = [&](const PWContourFilletSpecification& specification) {
+    auto radii = [&](const PWContourFilletSpecification& settings) {
         std::vector<double> found;
-        const PWPathDef decorated = decorate(ell, specification);
+        const PWPathDef decorated = decorate(ell, settings);
         for (const PWCurve_IF* arc : curvesOfType(decorated, 2))
             found.push_back((arc->lastPoint() - arc->firstPoint()).length() / std::sqrt(2.0));
         return found;
@@ -361,16 +361,16 @@ std::vector<std::uint64_t> bitsOf(const PWContour_IF& contour)
 
 /// One contour decorated corner by corner with the pieces inserted through the contour
 /// itself, each insertion joining every later curve at once.
-PWContourDef decoratedThroughContour(const PWContour_IF& source, const PWContourFilletSpecification& specification)
+PWContourDef decoratedThroughContour(const PWContour_IF& source, const PWContourFilletSpecification& settings)
 {
     const PWFilleterSet& set = PWFilleterSet::instance();
     PWFilletContour record;
-    if (!set.analyseContour(source, specification, record))
+    if (!set.analyseContour(source, settings, record))
         return PWContourDef(source);
-    const PWFilleter_IF& filleter = set.getFilleter(specification.corner.type);
+    const PWFilleter_IF& filleter = set.getFilleter(settings.corner.type);
     for (size_t j = 0; j < record.corners.size(); ++j) {
-        if (record.corners[j].filletable && (record.angleRanges[j] & specification.angle_ranges) != 0)
-            filleter.applyCorner(specification.corner, record.corners[j], record.sizes[j]);
+        if (record.corners[j].filletable && (record.angleRanges[j] & settings.angle_ranges) != 0)
+            filleter.applyCorner(settings.corner, record.corners[j], record.sizes[j]);
     }
     return record.contour;
 }
@@ -415,11 +415,11 @@ TEST(FilleterSet, DecoratesBitForBitAsInsertingEveryPieceThroughTheContour)
     for (const auto& shape : shapes) {
         for (int type = PWCornerRadius; type <= PWCornerSwirl; ++type) {
             SCOPED_TRACE(std::string(shape.name) + ", type " + std::to_string(type));
-            const PWContourFilletSpecification specification = corners(type, PWCornerPercent, 30, shape.ranges);
-            const PWPathDef decorated = decorate(PWPathDef(shape.contour), specification);
+            const PWContourFilletSpecification settings = corners(type, PWCornerPercent, 30, shape.ranges);
+            const PWPathDef decorated = decorate(PWPathDef(shape.contour), settings);
             ASSERT_EQ(decorated.contours().size(), 1u);
             EXPECT_EQ(bitsOf(decorated.contours().front()),
-                      bitsOf(decoratedThroughContour(shape.contour, specification)));
+                      bitsOf(decoratedThroughContour(shape.contour, settings)));
         }
     }
 }

@@ -47,9 +47,9 @@ Decorated decorateCorner(const PWContourDef& source, int type, int units, double
     EXPECT_EQ(corners.size(), 1u);
     if (corners.empty())
         return result;
-    const PWFilletSpecification specification(type, units, size, 0);
-    result.size = filleter.computeSize(specification, corners[0]);
-    result.filleted = filleter.applyCorner(specification, corners[0], result.size);
+    const PWFilletSpecification settings(type, units, size, 0);
+    result.size = filleter.computeSize(settings, corners[0]);
+    result.filleted = filleter.applyCorner(settings, corners[0], result.size);
     return result;
 }
 

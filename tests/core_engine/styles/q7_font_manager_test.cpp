@@ -16,7 +16,7 @@ protected:
     void TearDown() override { installStandardFonts(); }
     FontManagerImpl& fonts() { return FontManagerImpl::instance(); }
 
-    static FakeFontSpec spec(const std::string& name, const std::string& display = {})
+    static FakeFontSpec entry(const std::string& name, const std::string& display = {})
     {
         FakeFontSpec s;
         s.name = name;
@@ -27,8 +27,8 @@ protected:
 
 TEST_F(FontManagerTest, LoadsListedFontsSkippingHiddenFailingAndDuplicateOnes)
 {
-    std::vector<FakeFontSpec> specs = {spec("Alpha"), spec(".Hidden"), spec("Shown", ".HiddenDisplay"),
-                                       spec("Broken"), spec("Beta"), spec("BetaAlias"), spec("Gamma")};
+    std::vector<FakeFontSpec> specs = {entry("Alpha"), entry(".Hidden"), entry("Shown", ".HiddenDisplay"),
+                                       entry("Broken"), entry("Beta"), entry("BetaAlias"), entry("Gamma")};
     specs[3].fails = true;
     specs[5].loadsAs = "Beta"; // the system yields Beta again for this name
     specs[6].loadsAs = "GammaReal";
@@ -93,7 +93,7 @@ TEST_F(FontManagerTest, NoUsableFontStillGivesAValidDefaultFont)
 
 TEST_F(FontManagerTest, FallbackNotLoadedTakesTheFirstLoadedFont)
 {
-    installFonts({spec("Only")}, {}, "NoUserFont", "NoFallback");
+    installFonts({entry("Only")}, {}, "NoUserFont", "NoFallback");
     EXPECT_EQ(fonts().getDefaultFont()->getNames().fontName, "Only");
 }
 

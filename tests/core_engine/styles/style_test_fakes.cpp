@@ -184,8 +184,8 @@ void FakeColourManager::install()
 
 // ---------------------------------------------------------------------------------------------
 
-FakeFont::FakeFont(FakeFontSpec spec)
-    : m_spec(std::move(spec))
+FakeFont::FakeFont(FakeFontSpec entry)
+    : m_spec(std::move(entry))
 {
     m_names.fontName = m_spec.loadsAs.empty() ? m_spec.name : m_spec.loadsAs;
     m_names.familyName = m_spec.name;
@@ -243,20 +243,20 @@ GlyphMetrics FakeFont::getGlyphMetrics(const Glyph& glyph, const PWExtents& size
 std::vector<PWFontNamePair> FakeFontPlatform::availableFonts()
 {
     std::vector<PWFontNamePair> pairs;
-    for (const FakeFontSpec& spec : fonts)
-        pairs.push_back({spec.name, spec.displayName.empty() ? spec.name : spec.displayName});
+    for (const FakeFontSpec& entry : fonts)
+        pairs.push_back({entry.name, entry.displayName.empty() ? entry.name : entry.displayName});
     return pairs;
 }
 
 std::unique_ptr<Font_IF> FakeFontPlatform::createFont(const std::string& fontName)
 {
-    for (const FakeFontSpec& spec : fonts) {
-        if (spec.name != fontName)
+    for (const FakeFontSpec& entry : fonts) {
+        if (entry.name != fontName)
             continue;
-        if (spec.fails)
+        if (entry.fails)
             throw std::runtime_error("no such font");
         ++createdFonts;
-        return std::make_unique<FakeFont>(spec);
+        return std::make_unique<FakeFont>(entry);
     }
     return nullptr;
 }
@@ -265,9 +265,9 @@ UserFont FakeFontPlatform::createUserFont()
 {
     if (userFontName.empty())
         return {};
-    FakeFontSpec spec;
-    spec.name = userFontName;
-    return {std::make_unique<FakeFont>(spec), userFontPoints};
+    FakeFontSpec entry;
+    entry.name = userFontName;
+    return {std::make_unique<FakeFont>(entry), userFontPoints};
 }
 
 std::optional<std::string> FakeUserDefaults::stringForKey(const std::string& key) const

@@ -96,7 +96,7 @@ public:
     static constexpr double kDescent = 0.25;
     static constexpr double kAdvance = 0.5;
 
-    explicit FakeFont(FakeFontSpec spec);
+    explicit FakeFont(FakeFontSpec entry);
 
     const void* getPlatformFont() const override { return this; }
     const FontNames& getNames() const override { return m_names; }

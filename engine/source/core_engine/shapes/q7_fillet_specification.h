@@ -20,7 +20,7 @@ enum PWCornerType : int {
 /// How a corner size is measured: a percentage of the shorter adjacent edge, or millimetres.
 enum PWCornerUnits : int { PWCornerPercent = 0, PWCornerExact = 1 };
 
-/// Bits of the interior-angle ranges whose corners a specification decorates.
+/// Bits of the interior-angle ranges whose corners a corner setting decorates.
 enum PWCornerAngleRange : unsigned {
     PWAngleAcute = 1,        ///< below 90 degrees
     PWAngleRight = 2,        ///< 90 degrees

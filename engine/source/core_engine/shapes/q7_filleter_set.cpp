@@ -42,7 +42,7 @@ private:
     size_t m_next = 0;
 };
 
-/// The smallest cut, radius and chord over the corners the specification decorates, each
+/// The smallest cut, radius and chord over the corners the settings decorate, each
 /// taken separately.
 PWFilletSize minimumSize(const std::list<PWFilletContour>& records, unsigned angleRanges)
 {
@@ -62,15 +62,15 @@ PWFilletSize minimumSize(const std::list<PWFilletContour>& records, unsigned ang
     return minimum;
 }
 
-void matchSizes(std::list<PWFilletContour>& records, const PWContourFilletSpecification& specification,
+void matchSizes(std::list<PWFilletContour>& records, const PWContourFilletSpecification& settings,
                 const PWFilleter_IF& filleter)
 {
-    const PWFilletSize minimum = minimumSize(records, specification.angle_ranges);
+    const PWFilletSize minimum = minimumSize(records, settings.angle_ranges);
     for (PWFilletContour& record : records) {
         for (size_t j = 0; j < record.corners.size(); ++j) {
             const bool selected = record.corners[j].filletable
-                && (record.angleRanges[j] & specification.angle_ranges) != 0;
-            record.sizes[j] = selected ? filleter.matchedSize(specification.corner, record.corners[j], minimum)
+                && (record.angleRanges[j] & settings.angle_ranges) != 0;
+            record.sizes[j] = selected ? filleter.matchedSize(settings.corner, record.corners[j], minimum)
                                        : PWFilletSize();
         }
     }
@@ -120,19 +120,19 @@ size_t firstOfRewrittenTail(const PWFilletContour& record, const std::vector<boo
 /// where later corners rewrite those curves entirely the joins are dropped and the cost is
 /// O(n). Elsewhere (an open outline, corners left sharp) the rounding that the joins carry
 /// along can show in the result, and is replayed curve by curve.
-void decorateCorners(PWFilletContour& record, const PWContourFilletSpecification& specification,
+void decorateCorners(PWFilletContour& record, const PWContourFilletSpecification& settings,
                      const PWFilleter_IF& filleter, CornerMarks& cornerMarks)
 {
     std::vector<bool> decorate(record.corners.size());
     for (size_t j = 0; j < record.corners.size(); ++j) {
         const bool selected = cornerMarks.reading() ? cornerMarks.next()
-                                                    : (record.angleRanges[j] & specification.angle_ranges) != 0;
+                                                    : (record.angleRanges[j] & settings.angle_ranges) != 0;
         decorate[j] = record.corners[j].filletable && selected;
     }
     // Past this corner every later curve has both ends rewritten before anything reads them,
     // so what the joins would have moved them by can never show.
     const size_t rewrittenTail
-        = firstOfRewrittenTail(record, decorate, rewritesBothEdges(specification.corner.type));
+        = firstOfRewrittenTail(record, decorate, rewritesBothEdges(settings.corner.type));
 
     const unsigned newCorners = filleter.newCornerCount();
     shapes_detail::PWDeferredJoinContour working(record.contour);
@@ -148,7 +148,7 @@ void decorateCorners(PWFilletContour& record, const PWContourFilletSpecification
                     working.dropLaterTranslations();
                 corner.contour = &working;
             }
-            filleted = filleter.applyCorner(specification.corner, corner, record.sizes[j]);
+            filleted = filleter.applyCorner(settings.corner, corner, record.sizes[j]);
             corner.contour = own;
         }
         if (cornerMarks.recording())
@@ -186,24 +186,24 @@ const PWFilleter_IF& PWFilleterSet::getFilleter(int type) const
     return *found->second;
 }
 
-bool PWFilleterSet::applyFillets(const PWPath_IF& source, const PWContourFilletSpecification& specification,
+bool PWFilleterSet::applyFillets(const PWPath_IF& source, const PWContourFilletSpecification& settings,
                                  PWPathDef& output) const
 {
     if (&source == &output) {
         // Clearing the output would lose the outline being decorated.
         const PWPathDef copy(output);
-        return applyFillets(copy, specification, output);
+        return applyFillets(copy, settings, output);
     }
     output.clear();
-    const PWFilleter_IF& filleter = getFilleter(specification.corner.type);
-    const bool smoothing = specification.corner.smoothing != 0 && filleter.needsSmoothing();
+    const PWFilleter_IF& filleter = getFilleter(settings.corner.type);
+    const bool smoothing = settings.corner.smoothing != 0 && filleter.needsSmoothing();
     std::vector<bool> marks;
-    const bool ok = applyToPath(source, specification, output, smoothing ? &marks : nullptr);
+    const bool ok = applyToPath(source, settings, output, smoothing ? &marks : nullptr);
     if (!ok || !smoothing)
         return ok;
 
     const PWContourFilletSpecification smoother(
-        PWFilletSpecification(PWCornerRadius, PWCornerPercent, static_cast<double>(specification.corner.smoothing), 0),
+        PWFilletSpecification(PWCornerRadius, PWCornerPercent, static_cast<double>(settings.corner.smoothing), 0),
         /*matchMinSize=*/false, PWAngleAll);
     const PWPathDef cut(output);
     output.clear();
@@ -212,23 +212,23 @@ bool PWFilleterSet::applyFillets(const PWPath_IF& source, const PWContourFilletS
     return ok;
 }
 
-bool PWFilleterSet::applyToPath(const PWPath_IF& source, const PWContourFilletSpecification& specification,
+bool PWFilleterSet::applyToPath(const PWPath_IF& source, const PWContourFilletSpecification& settings,
                                 PWPathDef& output, std::vector<bool>* marks) const
 {
     CornerMarks cornerMarks(marks);
-    const PWFilleter_IF& filleter = getFilleter(specification.corner.type);
+    const PWFilleter_IF& filleter = getFilleter(settings.corner.type);
 
     std::list<PWFilletContour> records;
     bool any = false;
     for (const PWContour_IFWrapper& contour : source.contours()) {
         records.emplace_back();
-        any = analyseContour(contour, specification, records.back()) || any;
+        any = analyseContour(contour, settings, records.back()) || any;
     }
     if (!any)
         return false;
 
-    if (specification.match_min_size && specification.corner.units == PWCornerExact)
-        matchSizes(records, specification, filleter);
+    if (settings.match_min_size && settings.corner.units == PWCornerExact)
+        matchSizes(records, settings, filleter);
 
     auto sourceContour = source.contours().begin();
     for (PWFilletContour& record : records) {
@@ -242,14 +242,14 @@ bool PWFilleterSet::applyToPath(const PWPath_IF& source, const PWContourFilletSp
             output.appendContour(original, /*update=*/false);
             continue;
         }
-        decorateCorners(record, specification, filleter, cornerMarks);
+        decorateCorners(record, settings, filleter, cornerMarks);
         output.appendContour(record.contour, /*update=*/false);
     }
     output.update();
     return true;
 }
 
-bool PWFilleterSet::analyseContour(const PWContour_IF& contour, const PWContourFilletSpecification& specification,
+bool PWFilleterSet::analyseContour(const PWContour_IF& contour, const PWContourFilletSpecification& settings,
                                    PWFilletContour& record) const
 {
     record.hasFilletableCorner = false;
@@ -266,7 +266,7 @@ bool PWFilleterSet::analyseContour(const PWContour_IF& contour, const PWContourF
         record.contour = splitPolyLinesIntoSegments(record.contour);
     appendClosingSegment(record.contour);
 
-    const PWFilleter_IF& filleter = getFilleter(specification.corner.type);
+    const PWFilleter_IF& filleter = getFilleter(settings.corner.type);
     const bool filletable = analyseCorners(record.contour, record.corners, filleter);
     record.cornerCount = record.corners.size();
     if (!filletable) {
@@ -278,7 +278,7 @@ bool PWFilleterSet::analyseContour(const PWContour_IF& contour, const PWContourF
     record.hasFilletableCorner = true;
     record.clockwise = isContourClockwise(record.contour);
     for (const PWFilletCorner& corner : record.corners) {
-        record.sizes.push_back(filleter.computeSize(specification.corner, corner));
+        record.sizes.push_back(filleter.computeSize(settings.corner, corner));
         record.angleRanges.push_back(cornerAngleRange(corner, record.clockwise));
     }
     return true;

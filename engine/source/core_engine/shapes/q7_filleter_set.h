@@ -51,15 +51,15 @@ public:
     /// Rebuilds output (its contours cleared first) as the source with the selected corners
     /// decorated, smoothing the corners that chamfers and notches create when asked. Returns
     /// false when no corner could be decorated; the caller then keeps the plain outline.
-    bool applyFillets(const PWPath_IF& source, const PWContourFilletSpecification& specification,
+    bool applyFillets(const PWPath_IF& source, const PWContourFilletSpecification& settings,
                       PWPathDef& output) const;
     /// One pass of the chain. marks may be null; empty, it records which corners of the
     /// result a cut created; filled, it selects the corners to decorate instead of the
     /// angle ranges.
-    bool applyToPath(const PWPath_IF& source, const PWContourFilletSpecification& specification,
+    bool applyToPath(const PWPath_IF& source, const PWContourFilletSpecification& settings,
                      PWPathDef& output, std::vector<bool>* marks) const;
     /// Fills the record for one contour; returns whether it has a filletable corner.
-    bool analyseContour(const PWContour_IF& contour, const PWContourFilletSpecification& specification,
+    bool analyseContour(const PWContour_IF& contour, const PWContourFilletSpecification& settings,
                         PWFilletContour& record) const;
 
 private:

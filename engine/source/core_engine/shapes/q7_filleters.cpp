@@ -214,62 +214,62 @@ PWFilletSize PWFilleterBase::sizeWithRadius(const PWFilletCorner& corner, double
 
 namespace {
 
-float requestedSize(const PWFilletSpecification& specification, const PWFilletCorner& corner)
+float requestedSize(const PWFilletSpecification& settings, const PWFilletCorner& corner)
 {
-    float v = std::max(0.0f, static_cast<float>(specification.size));
-    if (specification.units == PWCornerPercent)
+    float v = std::max(0.0f, static_cast<float>(settings.size));
+    if (settings.units == PWCornerPercent)
         v = static_cast<float>(v * std::min(corner.outLength, corner.inLength) * 0.01);
     return v;
 }
 
 } // namespace
 
-PWFilletSize PWFilleterBase::sizeFromCut(const PWFilletSpecification& specification, const PWFilletCorner& corner)
+PWFilletSize PWFilleterBase::sizeFromCut(const PWFilletSpecification& settings, const PWFilletCorner& corner)
 {
     if (!corner.filletable)
         return PWFilletSize();
-    return sizeWithCut(corner, std::min(corner.maxCut, requestedSize(specification, corner)));
+    return sizeWithCut(corner, std::min(corner.maxCut, requestedSize(settings, corner)));
 }
 
-PWFilletSize PWFilleterBase::sizeFromRadius(const PWFilletSpecification& specification, const PWFilletCorner& corner)
+PWFilletSize PWFilleterBase::sizeFromRadius(const PWFilletSpecification& settings, const PWFilletCorner& corner)
 {
     if (!corner.filletable)
         return PWFilletSize();
-    return sizeWithRadius(corner, std::min(corner.maxRadius, requestedSize(specification, corner)));
+    return sizeWithRadius(corner, std::min(corner.maxRadius, requestedSize(settings, corner)));
 }
 
-PWFilletSize PWFilleterBase::sizeByUnits(const PWFilletSpecification& specification, const PWFilletCorner& corner)
+PWFilletSize PWFilleterBase::sizeByUnits(const PWFilletSpecification& settings, const PWFilletCorner& corner)
 {
-    if (specification.units == PWCornerPercent)
-        return sizeFromCut(specification, corner);
-    return sizeFromRadius(specification, corner);
+    if (settings.units == PWCornerPercent)
+        return sizeFromCut(settings, corner);
+    return sizeFromRadius(settings, corner);
 }
 
-PWFilletSize PWRadiusFilleter::computeSize(const PWFilletSpecification& specification,
+PWFilletSize PWRadiusFilleter::computeSize(const PWFilletSpecification& settings,
                                            const PWFilletCorner& corner) const
 {
-    return sizeByUnits(specification, corner);
+    return sizeByUnits(settings, corner);
 }
 
-PWFilletSize PWRadiusFilleter::matchedSize(const PWFilletSpecification& specification, const PWFilletCorner& corner,
+PWFilletSize PWRadiusFilleter::matchedSize(const PWFilletSpecification& settings, const PWFilletCorner& corner,
                                            const PWFilletSize& minimum) const
 {
     if (!corner.filletable)
         return PWFilletSize();
-    if (specification.units == PWCornerPercent)
+    if (settings.units == PWCornerPercent)
         return sizeWithCut(corner, minimum.cut);
     return sizeWithRadius(corner, minimum.radius);
 }
 
-PWFilletSize PWChamferFilleter::computeSize(const PWFilletSpecification& specification,
+PWFilletSize PWChamferFilleter::computeSize(const PWFilletSpecification& settings,
                                             const PWFilletCorner& corner) const
 {
-    PWFilletSize size = sizeByUnits(specification, corner);
+    PWFilletSize size = sizeByUnits(settings, corner);
     size.chord = static_cast<float>(std::cos(corner.turn * 0.5) * (2.0 * size.cut));
     return size;
 }
 
-PWFilletSize PWChamferFilleter::matchedSize(const PWFilletSpecification& /*specification*/,
+PWFilletSize PWChamferFilleter::matchedSize(const PWFilletSpecification& /*settings*/,
                                             const PWFilletCorner& corner, const PWFilletSize& minimum) const
 {
     if (!corner.filletable)
@@ -280,13 +280,13 @@ PWFilletSize PWChamferFilleter::matchedSize(const PWFilletSpecification& /*speci
     return sizeWithCut(corner, minimum.chord * 0.5 / std::sin(h));
 }
 
-PWFilletSize PWNotchFilleter::computeSize(const PWFilletSpecification& specification,
+PWFilletSize PWNotchFilleter::computeSize(const PWFilletSpecification& settings,
                                           const PWFilletCorner& corner) const
 {
-    return sizeFromRadius(specification, corner);
+    return sizeFromRadius(settings, corner);
 }
 
-PWFilletSize PWNotchFilleter::matchedSize(const PWFilletSpecification& /*specification*/,
+PWFilletSize PWNotchFilleter::matchedSize(const PWFilletSpecification& /*settings*/,
                                           const PWFilletCorner& corner, const PWFilletSize& minimum) const
 {
     if (!corner.filletable)
@@ -294,13 +294,13 @@ PWFilletSize PWNotchFilleter::matchedSize(const PWFilletSpecification& /*specifi
     return sizeWithRadius(corner, minimum.radius);
 }
 
-PWFilletSize PWLoopFilleterBase::computeSize(const PWFilletSpecification& specification,
+PWFilletSize PWLoopFilleterBase::computeSize(const PWFilletSpecification& settings,
                                              const PWFilletCorner& corner) const
 {
-    return sizeFromCut(specification, corner);
+    return sizeFromCut(settings, corner);
 }
 
-PWFilletSize PWLoopFilleterBase::matchedSize(const PWFilletSpecification& /*specification*/,
+PWFilletSize PWLoopFilleterBase::matchedSize(const PWFilletSpecification& /*settings*/,
                                              const PWFilletCorner& corner, const PWFilletSize& minimum) const
 {
     if (!corner.filletable)
@@ -321,7 +321,7 @@ void PWFilleterBase::insertPiece(PWFilletCorner& corner, const PWContour_IF& pie
     insertPieceCurves(corner, piece);
 }
 
-bool PWRadiusFilleter::applyCorner(const PWFilletSpecification& /*specification*/, PWFilletCorner& corner,
+bool PWRadiusFilleter::applyCorner(const PWFilletSpecification& /*settings*/, PWFilletCorner& corner,
                                    const PWFilletSize& size) const
 {
     if (!corner.filletable)
@@ -332,7 +332,7 @@ bool PWRadiusFilleter::applyCorner(const PWFilletSpecification& /*specification*
     return true;
 }
 
-bool PWScoopFilleter::applyCorner(const PWFilletSpecification& /*specification*/, PWFilletCorner& corner,
+bool PWScoopFilleter::applyCorner(const PWFilletSpecification& /*settings*/, PWFilletCorner& corner,
                                   const PWFilletSize& size) const
 {
     if (!corner.filletable)
@@ -345,7 +345,7 @@ bool PWScoopFilleter::applyCorner(const PWFilletSpecification& /*specification*/
     return true;
 }
 
-bool PWChamferFilleter::applyCorner(const PWFilletSpecification& /*specification*/, PWFilletCorner& corner,
+bool PWChamferFilleter::applyCorner(const PWFilletSpecification& /*settings*/, PWFilletCorner& corner,
                                     const PWFilletSize& size) const
 {
     if (!corner.filletable)
@@ -359,7 +359,7 @@ bool PWChamferFilleter::applyCorner(const PWFilletSpecification& /*specification
     return true;
 }
 
-bool PWNotchFilleter::applyCorner(const PWFilletSpecification& /*specification*/, PWFilletCorner& corner,
+bool PWNotchFilleter::applyCorner(const PWFilletSpecification& /*settings*/, PWFilletCorner& corner,
                                   const PWFilletSize& size) const
 {
     if (!corner.filletable)
@@ -374,7 +374,7 @@ bool PWNotchFilleter::applyCorner(const PWFilletSpecification& /*specification*/
     return true;
 }
 
-bool PWLoopTwistFilleter::applyCorner(const PWFilletSpecification& /*specification*/, PWFilletCorner& corner,
+bool PWLoopTwistFilleter::applyCorner(const PWFilletSpecification& /*settings*/, PWFilletCorner& corner,
                                       const PWFilletSize& size) const
 {
     if (!corner.filletable)
@@ -396,7 +396,7 @@ bool PWLoopTwistFilleter::applyCorner(const PWFilletSpecification& /*specificati
     return true;
 }
 
-bool PWLoopEarFilleter::applyCorner(const PWFilletSpecification& /*specification*/, PWFilletCorner& corner,
+bool PWLoopEarFilleter::applyCorner(const PWFilletSpecification& /*settings*/, PWFilletCorner& corner,
                                     const PWFilletSize& size) const
 {
     if (!corner.filletable)
@@ -407,7 +407,7 @@ bool PWLoopEarFilleter::applyCorner(const PWFilletSpecification& /*specification
     return true;
 }
 
-bool PWLoopKnotFilleter::applyCorner(const PWFilletSpecification& /*specification*/, PWFilletCorner& corner,
+bool PWLoopKnotFilleter::applyCorner(const PWFilletSpecification& /*settings*/, PWFilletCorner& corner,
                                      const PWFilletSize& size) const
 {
     if (!corner.filletable)
@@ -422,7 +422,7 @@ bool PWLoopKnotFilleter::applyCorner(const PWFilletSpecification& /*specificatio
     return true;
 }
 
-bool PWLoopSwirlFilleter::applyCorner(const PWFilletSpecification& /*specification*/, PWFilletCorner& corner,
+bool PWLoopSwirlFilleter::applyCorner(const PWFilletSpecification& /*settings*/, PWFilletCorner& corner,
                                       const PWFilletSize& size) const
 {
     if (!corner.filletable)

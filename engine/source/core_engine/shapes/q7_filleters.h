@@ -60,13 +60,13 @@ class PWFilleter_IF {
 public:
     virtual ~PWFilleter_IF() = default;
 
-    virtual PWFilletSize computeSize(const PWFilletSpecification& specification, const PWFilletCorner& corner) const = 0;
+    virtual PWFilletSize computeSize(const PWFilletSpecification& settings, const PWFilletCorner& corner) const = 0;
     /// The size a corner gets when all share the smallest one (`minimum` holds the separate
     /// minima of cut, radius and chord).
-    virtual PWFilletSize matchedSize(const PWFilletSpecification& specification, const PWFilletCorner& corner,
+    virtual PWFilletSize matchedSize(const PWFilletSpecification& settings, const PWFilletCorner& corner,
                                      const PWFilletSize& minimum) const = 0;
     /// Rewrites the corner's contour; returns the corner's filletable flag.
-    virtual bool applyCorner(const PWFilletSpecification& specification, PWFilletCorner& corner,
+    virtual bool applyCorner(const PWFilletSpecification& settings, PWFilletCorner& corner,
                              const PWFilletSize& size) const = 0;
     virtual bool needsSmoothing() const = 0;
     /// Neighbouring corners share an edge, so each may use only half of it.
@@ -86,11 +86,11 @@ protected:
 class PWFilleterBase : public PWFilleter_IF {
 protected:
     /// The size as a cut (d), the radius following from the corner angle.
-    static PWFilletSize sizeFromCut(const PWFilletSpecification& specification, const PWFilletCorner& corner);
+    static PWFilletSize sizeFromCut(const PWFilletSpecification& settings, const PWFilletCorner& corner);
     /// The size as a radius (R), the cut following from the corner angle.
-    static PWFilletSize sizeFromRadius(const PWFilletSpecification& specification, const PWFilletCorner& corner);
+    static PWFilletSize sizeFromRadius(const PWFilletSpecification& settings, const PWFilletCorner& corner);
     /// Exact units: by radius; percent: by cut.
-    static PWFilletSize sizeByUnits(const PWFilletSpecification& specification, const PWFilletCorner& corner);
+    static PWFilletSize sizeByUnits(const PWFilletSpecification& settings, const PWFilletCorner& corner);
     /// A size from a cut d, with R = tan((π - turn)/2) d.
     static PWFilletSize sizeWithCut(const PWFilletCorner& corner, double cut);
     /// A size from a radius R, with d = tan(turn/2) R.
@@ -103,10 +103,10 @@ protected:
 
 class PWRadiusFilleter : public PWFilleterBase {
 public:
-    PWFilletSize computeSize(const PWFilletSpecification& specification, const PWFilletCorner& corner) const override;
-    PWFilletSize matchedSize(const PWFilletSpecification& specification, const PWFilletCorner& corner,
+    PWFilletSize computeSize(const PWFilletSpecification& settings, const PWFilletCorner& corner) const override;
+    PWFilletSize matchedSize(const PWFilletSpecification& settings, const PWFilletCorner& corner,
                              const PWFilletSize& minimum) const override;
-    bool applyCorner(const PWFilletSpecification& specification, PWFilletCorner& corner,
+    bool applyCorner(const PWFilletSpecification& settings, PWFilletCorner& corner,
                      const PWFilletSize& size) const override;
     bool needsSmoothing() const override { return false; }
     bool sharesEdges() const override { return true; }
@@ -116,16 +116,16 @@ public:
 
 class PWScoopFilleter : public PWRadiusFilleter {
 public:
-    bool applyCorner(const PWFilletSpecification& specification, PWFilletCorner& corner,
+    bool applyCorner(const PWFilletSpecification& settings, PWFilletCorner& corner,
                      const PWFilletSize& size) const override;
 };
 
 class PWChamferFilleter : public PWFilleterBase {
 public:
-    PWFilletSize computeSize(const PWFilletSpecification& specification, const PWFilletCorner& corner) const override;
-    PWFilletSize matchedSize(const PWFilletSpecification& specification, const PWFilletCorner& corner,
+    PWFilletSize computeSize(const PWFilletSpecification& settings, const PWFilletCorner& corner) const override;
+    PWFilletSize matchedSize(const PWFilletSpecification& settings, const PWFilletCorner& corner,
                              const PWFilletSize& minimum) const override;
-    bool applyCorner(const PWFilletSpecification& specification, PWFilletCorner& corner,
+    bool applyCorner(const PWFilletSpecification& settings, PWFilletCorner& corner,
                      const PWFilletSize& size) const override;
     bool needsSmoothing() const override { return true; }
     bool sharesEdges() const override { return true; }
@@ -135,10 +135,10 @@ public:
 
 class PWNotchFilleter : public PWFilleterBase {
 public:
-    PWFilletSize computeSize(const PWFilletSpecification& specification, const PWFilletCorner& corner) const override;
-    PWFilletSize matchedSize(const PWFilletSpecification& specification, const PWFilletCorner& corner,
+    PWFilletSize computeSize(const PWFilletSpecification& settings, const PWFilletCorner& corner) const override;
+    PWFilletSize matchedSize(const PWFilletSpecification& settings, const PWFilletCorner& corner,
                              const PWFilletSize& minimum) const override;
-    bool applyCorner(const PWFilletSpecification& specification, PWFilletCorner& corner,
+    bool applyCorner(const PWFilletSpecification& settings, PWFilletCorner& corner,
                      const PWFilletSize& size) const override;
     bool needsSmoothing() const override { return true; }
     bool sharesEdges() const override { return true; }
@@ -149,8 +149,8 @@ public:
 /// The common sizing of the four loops: always by cut.
 class PWLoopFilleterBase : public PWFilleterBase {
 public:
-    PWFilletSize computeSize(const PWFilletSpecification& specification, const PWFilletCorner& corner) const override;
-    PWFilletSize matchedSize(const PWFilletSpecification& specification, const PWFilletCorner& corner,
+    PWFilletSize computeSize(const PWFilletSpecification& settings, const PWFilletCorner& corner) const override;
+    PWFilletSize matchedSize(const PWFilletSpecification& settings, const PWFilletCorner& corner,
                              const PWFilletSize& minimum) const override;
     bool needsSmoothing() const override { return false; }
     unsigned newCornerCount() const override { return 0; }
@@ -159,7 +159,7 @@ public:
 /// A loop outside the corner, tangent to both edges extended past the vertex.
 class PWLoopTwistFilleter : public PWLoopFilleterBase {
 public:
-    bool applyCorner(const PWFilletSpecification& specification, PWFilletCorner& corner,
+    bool applyCorner(const PWFilletSpecification& settings, PWFilletCorner& corner,
                      const PWFilletSize& size) const override;
     bool sharesEdges() const override { return false; }
     unsigned maxPercentSize() const override { return 1000; }
@@ -168,7 +168,7 @@ public:
 /// An arc about the vertex on the outside of the corner.
 class PWLoopEarFilleter : public PWLoopFilleterBase {
 public:
-    bool applyCorner(const PWFilletSpecification& specification, PWFilletCorner& corner,
+    bool applyCorner(const PWFilletSpecification& settings, PWFilletCorner& corner,
                      const PWFilletSize& size) const override;
     bool sharesEdges() const override { return true; }
     unsigned maxPercentSize() const override { return 100; }
@@ -177,7 +177,7 @@ public:
 /// Three arcs that leave the vertex along the incoming edge and return along the outgoing one.
 class PWLoopKnotFilleter : public PWLoopFilleterBase {
 public:
-    bool applyCorner(const PWFilletSpecification& specification, PWFilletCorner& corner,
+    bool applyCorner(const PWFilletSpecification& settings, PWFilletCorner& corner,
                      const PWFilletSize& size) const override;
     bool sharesEdges() const override { return false; }
     unsigned maxPercentSize() const override { return 1000; }
@@ -186,7 +186,7 @@ public:
 /// A curl in from the incoming edge round a small loop and out along the outgoing edge.
 class PWLoopSwirlFilleter : public PWLoopFilleterBase {
 public:
-    bool applyCorner(const PWFilletSpecification& specification, PWFilletCorner& corner,
+    bool applyCorner(const PWFilletSpecification& settings, PWFilletCorner& corner,
                      const PWFilletSize& size) const override;
     bool sharesEdges() const override { return true; }
     unsigned maxPercentSize() const override { return 100; }
