@@ -2,7 +2,7 @@
 
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_path.h"
-#include "core_engine/shapes/q7_fillet_specification.h"
+#include "core_engine/shapes/q7_corner_settings.h"
 #include "core_engine/shapes/q7_filleters.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_curve.h"
 #include "core_engine/geometry/q7_line_segment.h"
-#include "core_engine/shapes/q7_fillet_specification.h"
+#include "core_engine/shapes/q7_corner_settings.h"
 
 #include <vector>
 

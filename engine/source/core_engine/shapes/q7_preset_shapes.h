@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core_engine/geometry/q7_path.h"
-#include "core_engine/shapes/q7_fillet_specification.h"
+#include "core_engine/shapes/q7_corner_settings.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "core_engine/shapes/q7_fillet_specification.h"
+#include "core_engine/shapes/q7_corner_settings.h"
 
 #include "core_engine/foundation/q7_xml_archiver.h"
 
