@@ -5,6 +5,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace Q7_NS {
@@ -69,114 +70,130 @@ struct RemovalPolicyForPtr<T*> {
     }
 };
 
-/// Read-only adapter over a standard list or vector, which it does not own. The container
-/// must outlive the adapter, and the position follows the container's invalidation rules.
+namespace iterator_detail {
+
+/// The navigation every standard-container adapter shares: a container it does not own and
+/// one position in it. The container must outlive the adapter, and the position follows the
+/// container's invalidation rules.
+template <class Interface, class Container, class Position>
+class StdContainerWalk : public Interface {
+public:
+    using T = typename std::remove_const_t<Container>::value_type;
+
+    void first() override { m_current = m_container->begin(); }
+    void toEnd() override { m_current = m_container->end(); }
+    void next() override { ++m_current; }
+    void previous() override { --m_current; }
+    bool isAtEnd() const override { return m_current == m_container->end(); }
+    bool isAtFirst() const override { return m_current == m_container->begin(); }
+    const T& current() const override { return *m_current; }
+
+protected:
+    StdContainerWalk(Container& container, Position position)
+        : m_container(&container), m_current(position)
+    {
+    }
+
+    Container* m_container;
+    Position m_current;
+};
+
+/// StdContainerWalk that also hands out the current element for change.
+template <class Interface, class Container>
+class StdContainerWalkRW : public StdContainerWalk<Interface, Container, typename Container::iterator> {
+    using Base = StdContainerWalk<Interface, Container, typename Container::iterator>;
+
+public:
+    using typename Base::T;
+    using Base::current;
+    T& current() override { return *this->m_current; }
+
+protected:
+    using Base::Base;
+};
+
+} // namespace iterator_detail
+
+/// Read-only adapter over a standard list or vector, which it does not own.
 template <class Container>
-class IterROStdContainerAdapter : public IterRO_IF<typename Container::value_type> {
+class IterROStdContainerAdapter
+    : public iterator_detail::StdContainerWalk<IterRO_IF<typename Container::value_type>, const Container,
+                                               typename Container::const_iterator> {
 public:
     using T = typename Container::value_type;
     using Position = typename Container::const_iterator;
 
     /// Positioned at the first element.
     explicit IterROStdContainerAdapter(const Container& container)
-        : m_container(&container), m_current(container.begin())
+        : IterROStdContainerAdapter(container, container.begin())
     {
     }
     IterROStdContainerAdapter(const Container& container, Position position)
-        : m_container(&container), m_current(position)
+        : IterROStdContainerAdapter::StdContainerWalk(container, position)
     {
     }
 
     std::unique_ptr<IterRO_IF<T>> clone() const override
     {
-        return std::make_unique<IterROStdContainerAdapter>(*m_container, m_current);
+        return std::make_unique<IterROStdContainerAdapter>(*this->m_container, this->m_current);
     }
-    void first() override { m_current = m_container->begin(); }
-    void toEnd() override { m_current = m_container->end(); }
-    void next() override { ++m_current; }
-    void previous() override { --m_current; }
-    bool isAtEnd() const override { return m_current == m_container->end(); }
-    bool isAtFirst() const override { return m_current == m_container->begin(); }
-    const T& current() const override { return *m_current; }
-
-private:
-    const Container* m_container;
-    Position m_current;
 };
 
 /// Read-write adapter over a standard vector (or list), which it does not own. The removal
 /// policy names how the owner treats elements; this adapter never removes any.
 template <class Container, class RemovalPolicy = RemovalPolicyNull<typename Container::value_type>>
-class IterRWStdContainerAdapter : public IterRW_IF<typename Container::value_type> {
+class IterRWStdContainerAdapter
+    : public iterator_detail::StdContainerWalkRW<IterRW_IF<typename Container::value_type>, Container> {
 public:
     using T = typename Container::value_type;
     using Position = typename Container::iterator;
 
     /// Positioned at the first element.
     explicit IterRWStdContainerAdapter(Container& container)
-        : m_container(&container), m_current(container.begin())
+        : IterRWStdContainerAdapter(container, container.begin())
     {
     }
     IterRWStdContainerAdapter(Container& container, Position position)
-        : m_container(&container), m_current(position)
+        : IterRWStdContainerAdapter::StdContainerWalkRW(container, position)
     {
     }
 
     std::unique_ptr<IterRO_IF<T>> clone() const override
     {
-        return std::make_unique<IterRWStdContainerAdapter>(*m_container, m_current);
+        return std::make_unique<IterRWStdContainerAdapter>(*this->m_container, this->m_current);
     }
-    void first() override { m_current = m_container->begin(); }
-    void toEnd() override { m_current = m_container->end(); }
-    void next() override { ++m_current; }
-    void previous() override { --m_current; }
-    bool isAtEnd() const override { return m_current == m_container->end(); }
-    bool isAtFirst() const override { return m_current == m_container->begin(); }
-    const T& current() const override { return *m_current; }
-    T& current() override { return *m_current; }
-
-private:
-    Container* m_container;
-    Position m_current;
 };
 
 /// Inserting and removing adapter over a standard list, which it does not own. Removal applies
 /// the policy first, so RemovalPolicyForPtr deletes the pointee of an owning list.
 template <class Container, class RemovalPolicy = RemovalPolicyNull<typename Container::value_type>>
-class IterRWIStdContainerAdapter : public IterRWI_IF<typename Container::value_type> {
+class IterRWIStdContainerAdapter
+    : public iterator_detail::StdContainerWalkRW<IterRWI_IF<typename Container::value_type>, Container> {
 public:
     using T = typename Container::value_type;
     using Position = typename Container::iterator;
 
     /// Positioned at the first element.
     explicit IterRWIStdContainerAdapter(Container& container)
-        : m_container(&container), m_current(container.begin())
+        : IterRWIStdContainerAdapter(container, container.begin())
     {
     }
     IterRWIStdContainerAdapter(Container& container, Position position)
-        : m_container(&container), m_current(position)
+        : IterRWIStdContainerAdapter::StdContainerWalkRW(container, position)
     {
     }
 
     std::unique_ptr<IterRO_IF<T>> clone() const override
     {
-        return std::make_unique<IterRWIStdContainerAdapter>(*m_container, m_current);
+        return std::make_unique<IterRWIStdContainerAdapter>(*this->m_container, this->m_current);
     }
-    void first() override { m_current = m_container->begin(); }
-    void toEnd() override { m_current = m_container->end(); }
-    void next() override { ++m_current; }
-    void previous() override { --m_current; }
-    bool isAtEnd() const override { return m_current == m_container->end(); }
-    bool isAtFirst() const override { return m_current == m_container->begin(); }
-    const T& current() const override { return *m_current; }
-    T& current() override { return *m_current; }
 
     /// A standard-library failure (such as running out of memory) comes out as a Q7Exception;
     /// the container and the position are then unchanged.
     void insert(const T& value) override
     {
         try {
-            m_current = m_container->insert(m_current, value);
+            this->m_current = this->m_container->insert(this->m_current, value);
         } catch (const Q7Exception&) {
             throw;
         } catch (const std::exception& e) {
@@ -186,15 +203,11 @@ public:
 
     void remove() override
     {
-        if (isAtEnd())
+        if (this->isAtEnd())
             return;
-        RemovalPolicy::remove(*m_current);
-        m_current = m_container->erase(m_current);
+        RemovalPolicy::remove(*this->m_current);
+        this->m_current = this->m_container->erase(this->m_current);
     }
-
-private:
-    Container* m_container;
-    Position m_current;
 };
 
 /// An iterator over nothing, for owners without children: every movement, insert and remove
