@@ -286,7 +286,13 @@ void DeflateBlockCoder::genCodes(DeflateCodeTree& t, int maxCode, const std::uin
     }
 }
 
-void DeflateBlockCoder::scanTree(const DeflateCodeTree& t, int maxCode)
+namespace {
+
+// Walks a tree's code lengths as the runs the bit-length alphabet encodes, calling
+// emit(length, count, previousLength, minimumRepeat) once per run; scanning and sending must split the
+// lengths identically, so both go through here.
+template <typename Emit>
+void forEachLengthRun(const DeflateCodeTree& t, int maxCode, Emit emit)
 {
     int prevLen = -1;
     int nextLen = t.len[0];
@@ -298,6 +304,19 @@ void DeflateBlockCoder::scanTree(const DeflateCodeTree& t, int maxCode)
         nextLen = n + 1 <= maxCode ? t.len[n + 1] : -2;
         if (++count < maxCount && curLen == nextLen)
             continue;
+        emit(curLen, count, prevLen, minCount);
+        count = 0;
+        prevLen = curLen;
+        maxCount = nextLen == 0 ? 138 : curLen == nextLen ? 6 : 7;
+        minCount = nextLen == 0 ? 3 : curLen == nextLen ? 3 : 4;
+    }
+}
+
+} // namespace
+
+void DeflateBlockCoder::scanTree(const DeflateCodeTree& t, int maxCode)
+{
+    forEachLengthRun(t, maxCode, [this](int curLen, int count, int prevLen, int minCount) {
         if (count < minCount) {
             m_bl.freq[curLen] += static_cast<std::uint32_t>(count);
         } else if (curLen != 0) {
@@ -309,26 +328,13 @@ void DeflateBlockCoder::scanTree(const DeflateCodeTree& t, int maxCode)
         } else {
             ++m_bl.freq[kRepZero11To138];
         }
-        count = 0;
-        prevLen = curLen;
-        maxCount = nextLen == 0 ? 138 : curLen == nextLen ? 6 : 7;
-        minCount = nextLen == 0 ? 3 : curLen == nextLen ? 3 : 4;
-    }
+    });
 }
 
 void DeflateBlockCoder::sendTree(const DeflateCodeTree& t, int maxCode)
 {
     auto sendBL = [this](int symbol) { sendBits(m_bl.code[symbol], m_bl.len[symbol]); };
-    int prevLen = -1;
-    int nextLen = t.len[0];
-    int count = 0;
-    int maxCount = nextLen == 0 ? 138 : 7;
-    int minCount = nextLen == 0 ? 3 : 4;
-    for (int n = 0; n <= maxCode; ++n) {
-        const int curLen = nextLen;
-        nextLen = n + 1 <= maxCode ? t.len[n + 1] : -2;
-        if (++count < maxCount && curLen == nextLen)
-            continue;
+    forEachLengthRun(t, maxCode, [&](int curLen, int count, int prevLen, int minCount) {
         if (count < minCount) {
             do {
                 sendBL(curLen);
@@ -347,11 +353,7 @@ void DeflateBlockCoder::sendTree(const DeflateCodeTree& t, int maxCode)
             sendBL(kRepZero11To138);
             sendBits(static_cast<std::uint32_t>(count - 11), 7);
         }
-        count = 0;
-        prevLen = curLen;
-        maxCount = nextLen == 0 ? 138 : curLen == nextLen ? 6 : 7;
-        minCount = nextLen == 0 ? 3 : curLen == nextLen ? 3 : 4;
-    }
+    });
 }
 
 int DeflateBlockCoder::buildBitLengthTree()
