@@ -19,7 +19,8 @@ function(pw_add_test_suite)
   add_executable(${S_NAME} ${sources})
   pw_our_code(${S_NAME})
   target_include_directories(${S_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${S_NAME} PRIVATE ${S_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${S_NAME} PRIVATE ${S_LIBS} pw_test_support GTest::gtest GTest::gmock
+    GTest::gtest_main)
   add_test(NAME ${S_NAME} COMMAND ${S_NAME})
   set_tests_properties(${S_NAME} PROPERTIES LABELS "${S_LABELS}"
     ENVIRONMENT "PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen")

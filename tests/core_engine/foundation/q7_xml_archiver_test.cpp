@@ -1,6 +1,6 @@
 #include "core_engine/foundation/q7_xml_archiver.h"
 
-#include "core_engine/document/q7_content_stream_item.h"
+#include "core_engine/foundation/q7_content_stream_item.h"
 #include "core_engine/foundation/q7_archiver.h"
 #include "core_engine/foundation/q7_text.h"
 

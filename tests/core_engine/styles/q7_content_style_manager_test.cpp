@@ -1,6 +1,6 @@
 #include "core_engine/styles/q7_content_style_manager.h"
 
-#include "core_engine/document/q7_content_stream_item.h"
+#include "core_engine/foundation/q7_content_stream_item.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/styles/style_test_fakes.h"

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Checks every #include under engine/source, ui and uikit against the folder arrows of engine/source/layers.txt.
+
+A quoted include names a path from engine/source ("core_engine/geometry/q7_path.h") or a file of
+the including folder ("q7_curve_p.h"). The engine (core_engine) also never includes a platform
+library's header. Prints one line per include that breaks the table and exits 1 if any does.
+"""
+import argparse
+import pathlib
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# Headers of the platform libraries, which only integration/, ui/ and uikit/ may include.
+PLATFORM = re.compile(r'^(Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/|cairo|ft2build\.h|freetype|fontconfig/|'
+                      r'lcms2|poppler|glib|gtk|hunspell|cups/)')
+SOURCE_SUFFIXES = {'.h', '.hpp', '.cpp', '.cc', '.inl'}
+
+
+def read_table(path):
+    table = {}
+    for number, raw in enumerate(path.read_text(encoding='utf-8').splitlines(), 1):
+        line = raw.split('#', 1)[0].strip()
+        if not line:
+            continue
+        folder, sep, rest = line.partition(':')
+        if not sep:
+            sys.exit(f'{path}:{number}: a row is "folder: allowed folders..."')
+        table[folder.strip()] = set(rest.split())
+    return table
+
+
+def owner(table, relative):
+    """The longest table folder that holds the path, or the path's own folder when none does."""
+    parts = relative.parts[:-1]
+    for end in range(len(parts), 0, -1):
+        candidate = '/'.join(parts[:end])
+        if candidate in table:
+            return candidate
+    return '/'.join(parts)
+
+
+def sources(repo):
+    """Every source file with its path as the includes name it: the engine's from engine/source,
+    the desktop layers' (ui/, uikit/) from the repository's top."""
+    for base, top in ((repo / 'engine' / 'source', repo / 'engine' / 'source'),
+                      (repo / 'ui', repo), (repo / 'uikit', repo)):
+        if not base.is_dir():
+            continue
+        for path in sorted(base.rglob('*')):
+            if path.suffix in SOURCE_SUFFIXES and path.is_file():
+                yield path, path.relative_to(top), path.relative_to(repo)
+
+
+def check(repo, table):
+    faults = []
+    for path, relative, shown in sources(repo):
+        source = owner(table, relative)
+        allowed = table.get(source, set())
+        in_engine = source == 'core_engine' or source.startswith('core_engine/')
+        for number, line in enumerate(path.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            kind, name = match.groups()
+            where = f'{shown}:{number}'
+            if kind == '<':
+                if in_engine and PLATFORM.match(name):
+                    faults.append(f'{where}: {source} -> <{name}>: the engine includes no platform library')
+                continue
+            target_path = pathlib.PurePosixPath(name)
+            if len(target_path.parts) == 1:
+                continue  # a file beside the includer
+            target = owner(table, target_path)
+            if target == source or any(target == a or target.startswith(a + '/') for a in allowed):
+                continue
+            faults.append(f'{where}: {source} -> {target} ("{name}") is not an allowed arrow')
+    return faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument('--repo', type=pathlib.Path, required=True, help="the repository's top folder")
+    parser.add_argument('--table', type=pathlib.Path, help='the arrow table (default: engine/source/layers.txt)')
+    args = parser.parse_args()
+    args.table = args.table or args.repo / 'engine' / 'source' / 'layers.txt'
+    table = read_table(args.table)
+    faults = check(args.repo, table)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f'{len(faults)} include(s) break the arrows of {args.table}')
+        return 1
+    print('every include follows the arrows')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
