@@ -168,3 +168,24 @@ TEST(FontCatalogue, SansSerifMatchesAnInstalledFontAtTwelvePoints)
     EXPECT_DOUBLE_EQ(match.pointSize, 12.0);
     EXPECT_DOUBLE_EQ(matchFontPattern("sans-serif:size=9").pointSize, 9.0);
 }
+
+// The same font installed as OpenType, Type 1 and X11 Type 1 files is one font of the catalogue:
+// the font manager knows fonts by PostScript name, and a second face of that name would be a
+// font that no name reaches.
+TEST(FontCatalogue, AFontInstalledInSeveralFilesIsListedOnceFromItsBestFile)
+{
+    auto file = [](const char* name, const char* path) {
+        FontDescriptor f = face(name, "Z003", 80, 100);
+        f.file = path;
+        return f;
+    };
+    const FontCatalogue catalogue(std::vector<FontDescriptor>{
+        file("Z003-MediumItalic", "/usr/share/fonts/X11/Type1/Z003-MediumItalic.pfb"),
+        file("Z003-MediumItalic", "/usr/share/fonts/type1/urw-base35/Z003-MediumItalic.t1"),
+        file("A-Regular", "/fonts/a.ttf"),
+        file("Z003-MediumItalic", "/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.OTF"),
+    });
+    ASSERT_EQ(catalogue.fonts().size(), 2u);
+    EXPECT_EQ(catalogue.fonts()[0].postscriptName, "A-Regular");
+    EXPECT_EQ(catalogue.fonts()[1].file, "/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.OTF");
+}

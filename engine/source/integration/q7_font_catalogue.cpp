@@ -3,6 +3,7 @@
 #include "integration/q7_platform_handles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -117,11 +118,39 @@ std::shared_ptr<const FontCatalogue> FontCatalogue::scanInstalled()
     return std::make_shared<const FontCatalogue>(std::move(fonts));
 }
 
+namespace {
+
+/// Lower is better. One font is often installed in several files (the same faces as OpenType,
+/// Type 1 and X11 Type 1); OpenType and TrueType files carry the complete tables.
+int formatRank(const std::string& file)
+{
+    const std::size_t dot = file.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : file.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "otf" || extension == "ttf" || extension == "otc" || extension == "ttc" ? 0 : 1;
+}
+
+} // namespace
+
 FontCatalogue::FontCatalogue(std::vector<FontDescriptor> fonts) : m_fonts(std::move(fonts))
 {
+    // Fonts are known by their PostScript name, so a name listed from several files keeps one
+    // face: the best format, then the first file by path, so that every run picks the same.
     std::stable_sort(m_fonts.begin(), m_fonts.end(), [](const FontDescriptor& a, const FontDescriptor& b) {
-        return a.postscriptName < b.postscriptName;
+        if (a.postscriptName != b.postscriptName)
+            return a.postscriptName < b.postscriptName;
+        const int rankA = formatRank(a.file);
+        const int rankB = formatRank(b.file);
+        if (rankA != rankB)
+            return rankA < rankB;
+        return a.file < b.file;
     });
+    m_fonts.erase(std::unique(m_fonts.begin(), m_fonts.end(),
+                      [](const FontDescriptor& a, const FontDescriptor& b) {
+                          return a.postscriptName == b.postscriptName;
+                      }),
+        m_fonts.end());
 }
 
 const FontDescriptor* FontCatalogue::findByPostScriptName(const std::string& name) const
