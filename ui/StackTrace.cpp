@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -49,6 +50,17 @@ bool isFixedAddressModule(const void* base)
     return header && header->e_type == ET_EXEC;
 }
 
+/// GCC moves the rarely run part of a function (often the path that throws) into a
+/// separate block named "<function>.cold"; the report names the function itself.
+std::string withoutColdSuffix(std::string function)
+{
+    for (const std::string suffix : {".cold", " [clone .cold]"}) {
+        if (function.size() > suffix.size() && function.ends_with(suffix))
+            function.erase(function.size() - suffix.size());
+    }
+    return function;
+}
+
 FrameName nameFromLoader(uintptr_t address)
 {
     FrameName frame;
@@ -61,7 +73,7 @@ FrameName nameFromLoader(uintptr_t address)
     frame.offset = address - base;
     frame.lookup = isFixedAddressModule(info.dli_fbase) ? address : frame.offset;
     if (info.dli_sname)
-        frame.function = StackTrace::demangle(info.dli_sname);
+        frame.function = withoutColdSuffix(StackTrace::demangle(info.dli_sname));
     return frame;
 }
 
@@ -149,7 +161,7 @@ void nameFromAddr2line(std::vector<FrameName>& frames)
         for (size_t k = 0; k < indices.size(); ++k) {
             FrameName& frame = frames[indices[k]];
             if (!isUnknown(lines[2 * k]))
-                frame.function = lines[2 * k];
+                frame.function = withoutColdSuffix(lines[2 * k]);
             if (!isUnknown(lines[2 * k + 1]))
                 frame.location = lines[2 * k + 1];
         }

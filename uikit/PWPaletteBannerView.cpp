@@ -1,6 +1,5 @@
 #include "uikit/PWPaletteBannerView.h"
 
-#include <QLabel>
 
 PWPaletteBannerView::PWPaletteBannerView(QWidget* parent)
     : PWBackgroundView(parent, Defaults::Skipped)

@@ -3,9 +3,8 @@
 #include "uikit/PWBackgroundView.h"
 #include "uikit/PWUIKitGlobal.h"
 
+#include <QLabel>
 #include <QPointer>
-
-class QLabel;
 
 /// The title banner of a palette: a background view without defaults that refers to the
 /// label showing the palette's title (a subview it does not own).

@@ -123,12 +123,14 @@ TEST_F(PlatformTimerTest, RepeatingFiresUntilStopped)
         if (notifyee.firedAt.size() == 3)
             timer->stop();
     };
+    const qint64 startedAt = clock.elapsed();
     timer->start();
     runEventLoopFor(250);
     ASSERT_EQ(notifyee.firedAt.size(), 3U);
     EXPECT_EQ(notifyee.runningWhenFired, (std::vector<bool>{true, true, true}));
-    for (size_t i = 1; i < notifyee.firedAt.size(); ++i)
-        EXPECT_GE(notifyee.firedAt[i] - notifyee.firedAt[i - 1], 15) << i;
+    // A late firing may be followed by a quicker one; none comes before its due time.
+    for (size_t i = 0; i < notifyee.firedAt.size(); ++i)
+        EXPECT_GE(notifyee.firedAt[i] - startedAt, 20 * static_cast<qint64>(i + 1) - 1) << i;
     EXPECT_FALSE(timer->isRunning());
 }
 

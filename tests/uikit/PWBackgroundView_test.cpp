@@ -20,11 +20,7 @@ const QColor kBlue(0, 0, 255);
 
 class BackgroundViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        pw_test::qtTestApplication();
-        view.resize(40, 30);
-    }
+    void SetUp() override { view.resize(40, 30); }
 
     void turnBordersOn(float width)
     {
@@ -33,6 +29,7 @@ protected:
         view.setBorderWidth(width);
     }
 
+    QApplication& application = pw_test::qtTestApplication();
     PWBackgroundView view;
 };
 
@@ -147,9 +144,10 @@ TEST_F(BackgroundViewTest, NoBorderWithoutASideOrAWidth)
 TEST_F(BackgroundViewTest, PartialRedrawKeepsTheBorderAtTheViewsEdges)
 {
     turnBordersOn(1.0F);
+    // render() draws the damaged part of the view at the image's origin.
     const QRect damaged(10, 8, 12, 10);
     const QImage image = renderView(view, QRegion(damaged));
-    EXPECT_TRUE(allUntouched(image, damaged));
+    EXPECT_TRUE(allUntouched(image, QRect(QPoint(0, 0), damaged.size())));
 }
 
 TEST_F(BackgroundViewTest, FillTypesOutsideTheTableDrawNothing)

@@ -54,7 +54,6 @@ class CustomScrollerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pw_test::qtTestApplication();
         log.expected = &scroller;
         scroller.setDelegate(&log);
         QObject::connect(&scroller, &QScrollBar::sliderPressed, [this] { log.events.push_back("knob pressed"); });
@@ -63,6 +62,7 @@ protected:
         scroller.show();
     }
 
+    QApplication& application = pw_test::qtTestApplication();
     EventLog log;
     TestScroller scroller;
 };
