@@ -7,6 +7,7 @@
 #include <execinfo.h>
 #include <link.h>
 #include <spawn.h>
+#include <sys/auxv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,13 +62,35 @@ std::string withoutColdSuffix(std::string function)
     return function;
 }
 
-FrameName nameFromLoader(uintptr_t address)
+/// The loader names the program by the argv[0] it was started with, which addr2line
+/// cannot open when the program was found through PATH; the kernel knows its real file.
+struct MainProgram {
+    const void* base = nullptr;
+    std::string path;
+};
+
+MainProgram findMainProgram()
+{
+    MainProgram program;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(getauxval(AT_PHDR)), &info) != 0)
+        program.base = info.dli_fbase;
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0)
+        program.path.assign(path, static_cast<size_t>(length));
+    return program;
+}
+
+FrameName nameFromLoader(uintptr_t address, const MainProgram& program)
 {
     FrameName frame;
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(address), &info) == 0)
         return frame;
-    if (info.dli_fname)
+    if (info.dli_fbase == program.base && !program.path.empty())
+        frame.module = program.path;
+    else if (info.dli_fname)
         frame.module = info.dli_fname;
     const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
     frame.offset = address - base;
@@ -188,10 +211,11 @@ std::vector<void*> StackTrace::capture()
 
 std::vector<std::string> StackTrace::symbolise(const std::vector<void*>& frames)
 {
+    const MainProgram program = findMainProgram();
     std::vector<FrameName> names;
     names.reserve(frames.size());
     for (void* address : frames)
-        names.push_back(nameFromLoader(callSite(address)));
+        names.push_back(nameFromLoader(callSite(address), program));
     nameFromAddr2line(names);
 
     std::vector<std::string> lines;

@@ -12,9 +12,12 @@
 
 namespace {
 
-[[noreturn]] void failDeepInside()
+// Throws only conditionally and is never inlined, so that the compiler keeps the call on
+// main's ordinary path rather than in a separate cold block the dynamic symbols don't name.
+__attribute__((noinline)) void failDeepInside(int argc)
 {
-    throw std::runtime_error("probe failure");
+    if (argc < 1000)
+        throw std::runtime_error("probe failure");
 }
 
 } // namespace
@@ -26,8 +29,9 @@ int main(int argc, char** argv)
         std::terminate();
     if (argc > 1 && std::strcmp(argv[1], "event-loop") == 0) {
         QApplication application(argc, argv);
-        QTimer::singleShot(0, [] { failDeepInside(); });
+        QTimer::singleShot(0, [argc] { failDeepInside(argc); });
         return Q7_NS::ExceptionDelegate::runEventLoop();
     }
-    failDeepInside();
+    failDeepInside(argc);
+    return 0;
 }

@@ -28,10 +28,11 @@ struct ProbeRun {
     std::string output;
 };
 
-/// Runs the probe with QT_QPA_PLATFORM=offscreen (inherited), standard error captured.
-ProbeRun runProbe(const std::string& argument)
+/// Runs the probe with QT_QPA_PLATFORM=offscreen (inherited), standard error captured;
+/// `environment` is prefixed to the shell command ("NAME=value ...").
+ProbeRun runProbe(const std::string& argument, const std::string& environment = "")
 {
-    const std::string command = std::string("'") + PW_EXCEPTION_PROBE + "' " + argument + " 2>&1";
+    const std::string command = environment + " '" + PW_EXCEPTION_PROBE + "' " + argument + " 2>&1";
     ProbeRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -53,11 +54,17 @@ TEST(ExceptionReport, UncaughtExceptionExitsWithStatus1AndATraceNamingMain)
     struct Case {
         const char* name;
         const char* argument;
+        const char* environment;
     };
-    const Case cases[] = {{"thrown from main", ""}, {"thrown inside the Qt event loop", "event-loop"}};
+    const Case cases[] = {
+        {"thrown from main", "", ""},
+        {"thrown inside the Qt event loop", "event-loop", ""},
+        // The probe exports its symbols, so the loader names main without addr2line.
+        {"without addr2line", "", "PATH=/nonexistent"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProbeRun run = runProbe(c.argument);
+        const ProbeRun run = runProbe(c.argument, c.environment);
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_THAT(run.output, HasSubstr("Uncaught exception: std::runtime_error: probe failure"));
         EXPECT_THAT(run.output, ContainsRegex("#[0-9]+  main[ (]"));
