@@ -3,8 +3,8 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
-#include <fcntl.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <link.h>
 #include <spawn.h>
 #include <sys/auxv.h>
@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
