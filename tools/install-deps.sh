@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-dejavu-core python3-fonttools
   hyphen-en-us libhyphen-dev python3-pyphen wamerican
   libxml2-utils unzip locales
+  qt6-base-dev binutils
 )
 
 SUDO=""

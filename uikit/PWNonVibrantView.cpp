@@ -1,0 +1,8 @@
+#include "uikit/PWNonVibrantView.h"
+
+PWNonVibrantView::PWNonVibrantView(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+PWNonVibrantView::~PWNonVibrantView() = default;
