@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/layout/q7_composite_base_if.h"
 #include "core_engine/layout/q7_layout_document_if.h"
 #include "core_engine/layout/q7_le_if.h"
 
@@ -18,14 +19,14 @@ public:
 
     /// The number of siblings before the node; the child count when the parent does not list it.
     template <class T>
-    static long getChildIndex(const T& node)
+    static long getChildIndex(const CompositeBase_IF<T>& node)
     {
         const T* parent = node.getParent();
         if (!parent)
             throw Q7ProgramError("CompositeUtils", "getChildIndex()", "Child has no parent");
         long index = 0;
         for (std::unique_ptr<IterRO_IF<T*>> it = parent->getChildIteratorRO(); !it->isAtEnd(); it->next()) {
-            if (it->current() == &node)
+            if (it->current() == static_cast<const T*>(&node))
                 return index;
             ++index;
         }
@@ -34,25 +35,27 @@ public:
 
     /// Moves the node to the end of its parent's list, the front of the stacking order.
     template <class T>
-    static void bringChildToFront(T& node)
+    static void bringChildToFront(CompositeBase_IF<T>& node)
     {
         T* parent = node.getParent();
         if (!parent)
             throw Q7ProgramError("CompositeUtils", "bringChildToFront()", "Child has no parent");
-        parent->detachChild(&node);
-        parent->appendChild(&node);
+        T* child = static_cast<T*>(&node);
+        parent->detachChild(child);
+        parent->appendChild(child);
     }
 
     /// Moves the node to the start of its parent's list, the back of the stacking order.
     template <class T>
-    static void sendChildToBack(T& node)
+    static void sendChildToBack(CompositeBase_IF<T>& node)
     {
         T* parent = node.getParent();
         if (!parent)
             throw Q7ProgramError("CompositeUtils", "sendChildToBack()", "Child has no parent");
-        parent->detachChild(&node);
+        T* child = static_cast<T*>(&node);
+        parent->detachChild(child);
         std::unique_ptr<IterRWI_IF<T*>> first = parent->getChildIterator();
-        parent->insertChild(*first, &node);
+        parent->insertChild(*first, child);
     }
 };
 
@@ -68,8 +71,8 @@ RunaroundTracker* runaroundTrackerOf(LE_IF* node);
 /// The child of the layout parent at the position the element holds among its own siblings:
 /// the element's twin while the two lists are in step. Null when the layout parent has fewer
 /// children than that.
-template <class Element>
-LE_IF* graphicUnderIndex(const Element& element, LE_IF& layoutParent)
+template <class T>
+LE_IF* graphicUnderIndex(const CompositeBase_IF<T>& element, LE_IF& layoutParent)
 {
     const long index = CompositeUtils::getChildIndex(element);
     std::unique_ptr<IterRWI_IF<LE_IF*>> it = layoutParent.getChildIterator();
