@@ -1,0 +1,230 @@
+#pragma once
+
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_iterators.h"
+#include "core_engine/foundation/q7_value_types.h"
+#include "core_engine/layout/q7_le_if.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <list>
+#include <memory>
+
+namespace Q7_NS {
+
+/// The children of a composite layout node, in stacking order (last = front); owning.
+using LEChildList = std::list<LE_IF*>;
+
+/// The subtree bounds a composite keeps between tree changes, so that culling and hit tests
+/// cost in proportion to what they visit rather than to the whole tree. Render bounds are kept
+/// for the device scale they were computed at, since zoom-dependent nodes change with it.
+struct LEBoundsCache {
+    PWBounds bounds;
+    PWBounds styledBounds;
+    PWBounds renderBounds;
+    double renderDeviceScale = 0.0;
+    bool hasBounds = false;
+    bool hasStyledBounds = false;
+    bool hasRenderBounds = false;
+
+    void clear() { hasBounds = hasStyledBounds = hasRenderBounds = false; }
+};
+
+/// The read-write child iterator of a composite. Removing the current child deletes it once,
+/// even when it is listed more than once (its other entries go too); inserting or removing
+/// tells the owner that its subtree changed. It never sets a parent.
+class LEChildIterator final : public IterRWIStdContainerAdapter<LEChildList, RemovalPolicyForPtr<LE_IF*>> {
+public:
+    LEChildIterator(LEChildList& children, LEChildList::iterator position, LE_IF& owner);
+
+    std::unique_ptr<IterRO_IF<LE_IF*>> clone() const override;
+    void insert(LE_IF* const& child) override;
+    void remove() override;
+
+private:
+    LE_IF* m_owner;
+};
+
+namespace layout_detail {
+
+/// Appends, turning a standard-library failure into the Q7Exception of appendChild.
+void appendToChildren(LEChildList& children, LE_IF* child);
+/// Deletes every distinct non-null child once and empties the list.
+void deleteChildrenOnce(LEChildList& children);
+/// Throws the leaf policy's Q7ProgramError for the operation.
+[[noreturn]] void throwLeafCall(const char* operation);
+/// Throws Q7NotImplementedError(className, operation, "not supported").
+[[noreturn]] void throwNotSupported(const std::string& className, const char* operation);
+/// The empty child list of leaves.
+const LEChildList& noChildren();
+
+} // namespace layout_detail
+
+/// Child policy of nodes that have children: a parent pointer (not owning) and the owning list
+/// of children. Deleting the node deletes each distinct child once.
+template <class I>
+class CompositeNodeImpl : public I {
+public:
+    static constexpr bool kHasChildren = true;
+
+    CompositeNodeImpl() = default;
+    ~CompositeNodeImpl() override { layout_detail::deleteChildrenOnce(m_children); }
+
+    const LE_IF* getParent() const override { return m_parent; }
+    LE_IF* getParent() override { return m_parent; }
+    void setParent(LE_IF* parent) override { m_parent = parent; }
+
+    void appendChild(LE_IF* child) override
+    {
+        if (!child)
+            throw Q7ProgramError("CompositeContextNode", "appendChild", "null child");
+        layout_detail::appendToChildren(m_children, child);
+        child->setParent(this);
+        invalidateBounds();
+    }
+
+    void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) override
+    {
+        if (!child)
+            throw Q7ProgramError("CompositeContextNode", "insertChild", "null child");
+        position.insert(child);
+        child->setParent(this);
+        invalidateBounds();
+    }
+
+    bool detachChild(LE_IF* child) override
+    {
+        if (!hasChild(child))
+            return false;
+        m_children.remove(child);
+        if (child)
+            child->setParent(nullptr);
+        invalidateBounds();
+        return true;
+    }
+
+    void detachAllChildren() override
+    {
+        m_children.clear();
+        invalidateBounds();
+    }
+
+    bool deleteChild(LE_IF* child) override
+    {
+        const bool wasChild = detachChild(child);
+        if (wasChild)
+            delete child;
+        return wasChild;
+    }
+
+    void deleteAllChildren() override
+    {
+        layout_detail::deleteChildrenOnce(m_children);
+        invalidateBounds();
+    }
+
+    bool hasChild(const LE_IF* child) const override
+    {
+        return std::find(m_children.begin(), m_children.end(), child) != m_children.end();
+    }
+    bool isComposite() const override { return true; }
+    bool hasChildren() const override { return !m_children.empty(); }
+    bool hasParent() const override { return m_parent != nullptr; }
+    std::size_t getChildCount() const override { return m_children.size(); }
+
+    std::unique_ptr<IterRWI_IF<LE_IF*>> getChildIterator() override
+    {
+        return std::make_unique<LEChildIterator>(m_children, m_children.begin(), *this);
+    }
+    std::unique_ptr<IterRO_IF<LE_IF*>> getChildIteratorRO() const override
+    {
+        return std::make_unique<IterROStdContainerAdapter<LEChildList>>(m_children);
+    }
+
+    const LE_IF* getFirstChild() const override { return m_children.front(); }
+    LE_IF* getFirstChild() override { return m_children.front(); }
+    const LE_IF* getLastChild() const override { return m_children.back(); }
+    LE_IF* getLastChild() override { return m_children.back(); }
+
+    void invalidateBounds() override
+    {
+        m_boundsCache.clear();
+        if (m_parent)
+            m_parent->invalidateBounds();
+    }
+
+    /// The children in stacking order, for the host's walks.
+    const LEChildList& childList() const { return m_children; }
+    LEBoundsCache& boundsCache() const { return m_boundsCache; }
+
+protected:
+    /// A copy starts with no parent and no children: clones append copies of the children
+    /// themselves.
+    CompositeNodeImpl(const CompositeNodeImpl& other) : I(other) {}
+    CompositeNodeImpl& operator=(const CompositeNodeImpl&) = delete;
+
+private:
+    LE_IF* m_parent = nullptr;
+    LEChildList m_children;
+    mutable LEBoundsCache m_boundsCache;
+};
+
+/// Child policy of nodes that never have children: a parent pointer only. The operations that
+/// would give the node children throw Q7ProgramError("CompositeLeafImpl", operation,
+/// "illegal call on this object"); the iterators it hands out are always at their end.
+template <class I>
+class CompositeLeafImpl : public I {
+public:
+    static constexpr bool kHasChildren = false;
+
+    CompositeLeafImpl() = default;
+    ~CompositeLeafImpl() override = default;
+
+    const LE_IF* getParent() const override { return m_parent; }
+    LE_IF* getParent() override { return m_parent; }
+    void setParent(LE_IF* parent) override { m_parent = parent; }
+
+    void appendChild(LE_IF*) override { layout_detail::throwLeafCall("appendChild"); }
+    void insertChild(IterRWI_IF<LE_IF*>&, LE_IF*) override { layout_detail::throwLeafCall("insertChild"); }
+    bool detachChild(LE_IF*) override { layout_detail::throwLeafCall("detachChild"); }
+    void detachAllChildren() override {}
+    bool deleteChild(LE_IF*) override { return false; }
+    void deleteAllChildren() override {}
+
+    bool hasChild(const LE_IF*) const override { return false; }
+    bool isComposite() const override { return false; }
+    bool hasChildren() const override { return false; }
+    bool hasParent() const override { return m_parent != nullptr; }
+    std::size_t getChildCount() const override { return 0; }
+
+    std::unique_ptr<IterRWI_IF<LE_IF*>> getChildIterator() override
+    {
+        return std::make_unique<IterRWINull<LE_IF*>>(nullptr);
+    }
+    std::unique_ptr<IterRO_IF<LE_IF*>> getChildIteratorRO() const override
+    {
+        return std::make_unique<IterRONull<LE_IF*>>(nullptr);
+    }
+
+    const LE_IF* getFirstChild() const override { return nullptr; }
+    LE_IF* getFirstChild() override { return nullptr; }
+    const LE_IF* getLastChild() const override { return nullptr; }
+    LE_IF* getLastChild() override { return nullptr; }
+
+    void invalidateBounds() override
+    {
+        if (m_parent)
+            m_parent->invalidateBounds();
+    }
+
+    const LEChildList& childList() const { return layout_detail::noChildren(); }
+
+protected:
+    CompositeLeafImpl(const CompositeLeafImpl& other) : I(other) {}
+    CompositeLeafImpl& operator=(const CompositeLeafImpl&) = delete;
+
+private:
+    LE_IF* m_parent = nullptr;
+};
+
+} // namespace Q7_NS

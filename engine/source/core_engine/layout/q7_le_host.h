@@ -1,0 +1,240 @@
+#pragma once
+
+#include "core_engine/foundation/q7_value_types.h"
+#include "core_engine/geometry/q7_geometry_utilities.h"
+#include "core_engine/geometry/q7_path.h"
+#include "core_engine/layout/q7_composite_policies.h"
+#include "core_engine/layout/q7_le_if.h"
+#include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/render/q7_styled_view_if.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace Q7_NS {
+
+/// The empty geometry policy: nothing to draw and invalid bounds of every kind.
+///
+/// A geometry policy is a value giving a host its own geometry, in the host's frame:
+/// `static const char* name()`, `getBounds()`, `getStyledBounds()`, `getRenderBounds(view)`
+/// and `draw(view)`, which draws in the frame the host has set on the view.
+struct LENullImpl {
+    static const char* name() { return "LENullImpl"; }
+    PWBounds getBounds() const { return PWBounds(); }
+    PWBounds getStyledBounds() const { return PWBounds(); }
+    PWBounds getRenderBounds(PWView_IF&) const { return PWBounds(); }
+    void draw(StyledView_IF&) const {}
+};
+
+namespace layout_detail {
+
+enum class BoundsKind { Plain, Styled, Render };
+
+/// `own` united with each child's bounds of the kind, placed by the child's location.
+PWBounds uniteChildBounds(PWBounds own, const LEChildList& children, BoundsKind kind, PWView_IF* view);
+/// Bounds grown by the tolerance on every side (kind recomputed); invalid bounds unchanged.
+PWBounds widenBounds(const PWBounds& bounds, double tolerance);
+/// The generic hit walk: every child in order, the point mapped into its frame, no early stop.
+bool hitChildren(const LEChildList& children, PWView_IF& view, const PWPosition& point, double& tolerance,
+                 LEVisitor_IF* visitor);
+void portrayChildren(const LEChildList& children, StyledView_IF& view, const PWLocation& composed,
+                     const PortrayContext& context, bool cull);
+void appendClonesOf(const LEChildList& children, LE_IF& target);
+
+const DE_IF* parentDE(const LE_IF& node);
+const LE_IF* parentDEOwner(const LE_IF& node);
+bool isInGroup(const LE_IF& node);
+const LE_IF* outermostGroup(const LE_IF& node);
+
+} // namespace layout_detail
+
+/// The generic layout node: `Impl` is its own geometry (see LENullImpl), `I` the layout
+/// interface it exposes (LE_IF or an extension of it) and `Composite` its child policy
+/// (CompositeNodeImpl or CompositeLeafImpl). Implements every operation of the contract once;
+/// node classes override what they change.
+///
+/// Composites keep their subtree bounds cached until the subtree changes (see
+/// LE_IF::invalidateBounds); a subclass that changes its geometry policy after construction
+/// calls invalidateBounds.
+template <class Impl, class I, template <class> class Composite>
+class LEHostImpl : public Composite<I> {
+    using Policy = Composite<I>;
+
+public:
+    LEHostImpl() = default;
+    explicit LEHostImpl(Impl impl) : m_impl(std::move(impl)) {}
+    ~LEHostImpl() override = default;
+
+    std::string getDebugName() const override { return "LEHostImpl"; }
+    void update() override {}
+    void finishUpdate() override {}
+
+    /// Composes the location; with cull, skips the subtree when its render bounds are not
+    /// visible and draws the own geometry only when its own bounds are; then the children.
+    void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
+                 bool cull) override
+    {
+        const PWLocation composed = composeLocation(parentLocation, this->getLocation());
+        if (!cull) {
+            view.setTransform(composed);
+            m_impl.draw(view);
+            layout_detail::portrayChildren(this->childList(), view, composed, context, /*cull=*/false);
+            return;
+        }
+        if (!view.isVisible(subtreeRenderBounds(view), composed))
+            return;
+        if (view.isVisible(m_impl.getBounds(), composed)) {
+            view.setTransform(composed);
+            m_impl.draw(view);
+        }
+        layout_detail::portrayChildren(this->childList(), view, composed, context, /*cull=*/true);
+    }
+
+    PWBounds getBounds() const override { return subtreeBounds(); }
+    PWBounds getStyledBounds() const override { return subtreeStyledBounds(); }
+    PWBounds getRenderBounds(PWView_IF& view) const override { return subtreeRenderBounds(view); }
+
+    /// Tests the children when the point lies within the subtree's render bounds widened by
+    /// the tolerance; the host itself never reports to the visitor.
+    bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor, bool) override
+    {
+        const PWBounds within = layout_detail::widenBounds(subtreeRenderBounds(view), tolerance);
+        if (!isPositionInBounds(within, point))
+            return false;
+        return layout_detail::hitChildren(this->childList(), view, point, tolerance, visitor);
+    }
+
+    bool hasDE() const override { return false; }
+    const DE_IF* getDE() const override { return layout_detail::parentDE(*this); }
+    DE_IF* getDE() override { return const_cast<DE_IF*>(layout_detail::parentDE(*this)); }
+    const LE_IF* getDEOwner() const override { return layout_detail::parentDEOwner(*this); }
+    LE_IF* getDEOwner() override { return const_cast<LE_IF*>(layout_detail::parentDEOwner(*this)); }
+    bool isGroup() const override { return false; }
+    bool isInGroup() const override { return layout_detail::isInGroup(*this); }
+    const LE_IF* getOutermostGroup() const override { return layout_detail::outermostGroup(*this); }
+    LE_IF* getOutermostGroup() override { return const_cast<LE_IF*>(layout_detail::outermostGroup(*this)); }
+
+    void setLocation(const PWLocation& location) override
+    {
+        m_location = location;
+        if (LE_IF* parent = this->getParent())
+            parent->invalidateBounds();
+    }
+    PWLocation getLocation() const override { return m_location; }
+
+    void recordChange(const LE_IF* node, const PWBounds* area) override
+    {
+        forgetCachedBounds();
+        if (LE_IF* parent = this->getParent())
+            parent->recordChange(node, area);
+    }
+
+    PWPathDef getOutline() const override { return PWPathDef(); }
+
+    bool supports(int) const override { return false; }
+    const ObjectInterface_IF* getInterface(int) const override { return nullptr; }
+    ObjectInterface_IF* getInterface(int) override { return nullptr; }
+    int getObjectID() const override { return -1; }
+
+protected:
+    /// Copies the geometry and the location; the copy has no parent and no children (and a
+    /// subclass's observer base starts attached to nothing).
+    LEHostImpl(const LEHostImpl& other) : Policy(other), m_impl(other.m_impl), m_location(other.m_location) {}
+    LEHostImpl& operator=(const LEHostImpl&) = delete;
+
+    const Impl& impl() const { return m_impl; }
+    Impl& impl() { return m_impl; }
+
+    /// Own geometry united with the children's, in this node's frame; cached for composites.
+    PWBounds subtreeBounds() const
+    {
+        if constexpr (Policy::kHasChildren) {
+            LEBoundsCache& cache = this->boundsCache();
+            if (!cache.hasBounds) {
+                cache.bounds = layout_detail::uniteChildBounds(m_impl.getBounds(), this->childList(),
+                                                               layout_detail::BoundsKind::Plain, nullptr);
+                cache.hasBounds = true;
+            }
+            return cache.bounds;
+        } else {
+            return m_impl.getBounds();
+        }
+    }
+
+    PWBounds subtreeStyledBounds() const
+    {
+        if constexpr (Policy::kHasChildren) {
+            LEBoundsCache& cache = this->boundsCache();
+            if (!cache.hasStyledBounds) {
+                cache.styledBounds = layout_detail::uniteChildBounds(m_impl.getStyledBounds(), this->childList(),
+                                                                     layout_detail::BoundsKind::Styled, nullptr);
+                cache.hasStyledBounds = true;
+            }
+            return cache.styledBounds;
+        } else {
+            return m_impl.getStyledBounds();
+        }
+    }
+
+    PWBounds subtreeRenderBounds(PWView_IF& view) const
+    {
+        if constexpr (Policy::kHasChildren) {
+            LEBoundsCache& cache = this->boundsCache();
+            const double scale = view.getDeviceScale();
+            if (!cache.hasRenderBounds || cache.renderDeviceScale != scale) {
+                cache.renderBounds = layout_detail::uniteChildBounds(m_impl.getRenderBounds(view), this->childList(),
+                                                                     layout_detail::BoundsKind::Render, &view);
+                cache.renderDeviceScale = scale;
+                cache.hasRenderBounds = true;
+            }
+            return cache.renderBounds;
+        } else {
+            return m_impl.getRenderBounds(view);
+        }
+    }
+
+    /// Drops this node's own cache, leaving the ancestors' to the caller.
+    void forgetCachedBounds() const
+    {
+        if constexpr (Policy::kHasChildren)
+            this->boundsCache().clear();
+    }
+
+private:
+    Impl m_impl;
+    PWLocation m_location;
+};
+
+/// The concrete host: LEHostImpl with copying and its debug name "LEHost[" + the geometry
+/// policy's name + "]". With LENullImpl and CompositeNodeImpl it is the plain group node.
+template <class Impl, class I, template <class> class Composite>
+class LEHost : public LEHostImpl<Impl, I, Composite> {
+    using Base = LEHostImpl<Impl, I, Composite>;
+
+public:
+    LEHost() = default;
+    explicit LEHost(Impl impl) : Base(std::move(impl)) {}
+    ~LEHost() override = default;
+
+    /// A new host with a copy of the geometry and location, clones of the children in order
+    /// and no parent.
+    std::unique_ptr<LE_IF> clone() const override
+    {
+        std::unique_ptr<LEHost> copy(new LEHost(*this));
+        layout_detail::appendClonesOf(this->childList(), *copy);
+        return copy;
+    }
+
+    std::string getDebugName() const override { return std::string("LEHost[") + Impl::name() + "]"; }
+
+protected:
+    LEHost(const LEHost& other) = default;
+};
+
+/// The plain group node: layer roots, the grid's node and groupings inside other nodes.
+using LEGroupHost = LEHost<LENullImpl, LE_IF, CompositeNodeImpl>;
+/// The plain leaf: a location and nothing else, the innermost node of decorator chains.
+using LELeafHost = LEHost<LENullImpl, LE_IF, CompositeLeafImpl>;
+
+} // namespace Q7_NS

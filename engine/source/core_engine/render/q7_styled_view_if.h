@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core_engine/render/q7_view_if.h"
+
+namespace Q7_NS {
+
+class FillRenderStyle;
+class StrokeRenderStyle;
+template <class T>
+class HandleType;
+
+/// The view that layout nodes draw with: a PWView_IF that also draws geometry with pooled
+/// render styles, bringing the view's stroke or fill state in line with the style first.
+/// Styles are pooled and immutable; the view never owns them.
+class StyledView_IF : public PWView_IF {
+public:
+    ~StyledView_IF() override = default;
+
+    using PWView_IF::portray;
+
+    virtual void portray(const PWLineSegment_IF& segment, const HandleType<StrokeRenderStyle>& style, int flag) = 0;
+    virtual void portray(const PWPolyLine_IF& polyLine, const HandleType<StrokeRenderStyle>& style, int flag) = 0;
+    virtual void portray(const PWBezier_IF& bezier, const HandleType<StrokeRenderStyle>& style, int flag) = 0;
+    virtual void portray(const PWContour_IF& contour, const HandleType<StrokeRenderStyle>& style, int flag) = 0;
+    virtual void portray(const PWPath_IF& path, const HandleType<StrokeRenderStyle>& style, int flag) = 0;
+    virtual void portray(const PWRegion_IF& region, const HandleType<FillRenderStyle>& style, bool flag) = 0;
+};
+
+} // namespace Q7_NS

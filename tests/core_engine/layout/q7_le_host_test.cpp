@@ -1,0 +1,541 @@
+#include "core_engine/layout/q7_le_host.h"
+
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_subject_observer.h"
+#include "core_engine/layout/q7_layout_roots.h"
+#include "core_engine/layout/q7_le_wrapper.h"
+#include "support/layout_fakes.h"
+#include "support/recording_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+using namespace Q7_NS;
+using pw_test::at;
+using pw_test::boxLeaf;
+using pw_test::rect;
+
+namespace {
+
+constexpr double kQuarterTurn = std::numbers::pi / 2.0;
+
+::testing::AssertionResult sameBounds(const PWBounds& actual, const PWBounds& expected, double tolerance = 1e-9)
+{
+    const bool same = actual.valid == expected.valid && std::abs(actual.origin.x - expected.origin.x) <= tolerance &&
+                      std::abs(actual.origin.y - expected.origin.y) <= tolerance &&
+                      std::abs(actual.extents.width - expected.extents.width) <= tolerance &&
+                      std::abs(actual.extents.height - expected.extents.height) <= tolerance;
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "bounds (" << actual.origin.x << ", " << actual.origin.y << ") "
+                                         << actual.extents.width << " x " << actual.extents.height << " valid "
+                                         << actual.valid << ", expected (" << expected.origin.x << ", "
+                                         << expected.origin.y << ") " << expected.extents.width << " x "
+                                         << expected.extents.height << " valid " << expected.valid;
+}
+
+std::unique_ptr<pw_test::BoxGroup> boxGroup(const PWBounds& box, const PWLocation& location)
+{
+    auto group = std::make_unique<pw_test::BoxGroup>(pw_test::BoxImpl(box));
+    group->setLocation(location);
+    return group;
+}
+
+/// A group of three box leaves at x = 0, 20 and 40, each 10 × 10.
+std::unique_ptr<LEGroupHost> rowOfThree()
+{
+    auto group = std::make_unique<LEGroupHost>();
+    for (double x : {0.0, 20.0, 40.0})
+        group->appendChild(boxLeaf(rect(0, 0, 10, 10), at(x, 0)).release());
+    return group;
+}
+
+std::vector<double> transformXs(const pw_test::RecordingView& view)
+{
+    std::vector<double> xs;
+    for (const PWLocation& placement : view.transforms())
+        xs.push_back(placement.position.x);
+    return xs;
+}
+
+TEST(LEHostPortray, DrawsEachNodeInItsComposedFrameBeforeItsChildrenInChildOrder)
+{
+    auto group = boxGroup(rect(0, 0, 5, 5), at(10, 0));
+    group->appendChild(boxLeaf(rect(0, 0, 1, 1), at(1, 0)).release());
+    group->appendChild(boxLeaf(rect(0, 0, 2, 2), at(2, 3)).release());
+    pw_test::RecordingView view;
+
+    group->portray(view, at(100, 0), PortrayContext(), /*cull=*/false);
+
+    const std::vector<std::string> expected = {
+        "setTransform 110 0 0", "portray path 0 0 5 5", "setTransform 111 0 0",
+        "portray path 0 0 1 1", "setTransform 112 3 0", "portray path 0 0 2 2",
+    };
+    EXPECT_EQ(view.log(), expected);
+}
+
+TEST(LEHostPortray, RotatedParentPlacesChildrenInItsRotatedFrame)
+{
+    auto group = std::make_unique<LEGroupHost>();
+    group->setLocation(at(10, 0, kQuarterTurn));
+    group->appendChild(boxLeaf(rect(0, 0, 1, 1), at(1, 0)).release());
+    pw_test::RecordingView view;
+
+    group->portray(view, PWLocation(), PortrayContext(), /*cull=*/false);
+
+    ASSERT_EQ(view.transforms().size(), 2u);
+    const PWLocation child = view.transforms()[1];
+    EXPECT_NEAR(child.position.x, 10.0, 1e-12);
+    EXPECT_NEAR(child.position.y, 1.0, 1e-12);
+    EXPECT_DOUBLE_EQ(child.orientation.angle, kQuarterTurn);
+}
+
+TEST(LEHostPortray, CullingSkipsSubtreesOutsideTheViewAndDrawsWhatIsInside)
+{
+    auto group = rowOfThree();
+    pw_test::RecordingView view;
+    view.setVisibleArea(rect(15, 0, 10, 10)); // only the middle box
+
+    group->portray(view, PWLocation(), PortrayContext(), /*cull=*/true);
+
+    // The group's own (empty) geometry sits at the origin, outside the view, so only the
+    // middle child sets a frame and draws.
+    EXPECT_EQ(transformXs(view), std::vector<double>({20.0}));
+    EXPECT_EQ(std::count(view.log().begin(), view.log().end(), "portray path 0 0 10 10"), 1);
+}
+
+TEST(LEHostPortray, GroupOutsideTheViewDrawsNothingAndSetsNoFrame)
+{
+    auto group = rowOfThree();
+    pw_test::RecordingView view;
+    view.setVisibleArea(rect(0, 100, 50, 50));
+
+    group->portray(view, PWLocation(), PortrayContext(), /*cull=*/true);
+
+    EXPECT_TRUE(view.log().empty());
+    // One test of the whole subtree's bounds is enough to reject it.
+    EXPECT_EQ(view.visibilityTests(), 1);
+}
+
+TEST(LEHostPortray, WithoutCullingEverythingIsDrawnWhateverIsVisible)
+{
+    auto group = rowOfThree();
+    pw_test::RecordingView view;
+    view.setVisibleArea(rect(0, 100, 50, 50));
+
+    group->portray(view, PWLocation(), PortrayContext(), /*cull=*/false);
+
+    EXPECT_EQ(transformXs(view), std::vector<double>({0.0, 0.0, 20.0, 40.0}));
+    EXPECT_EQ(view.visibilityTests(), 0);
+}
+
+TEST(LEHostBounds, UniteChildrenPlacedByTheirLocations)
+{
+    auto group = boxGroup(rect(0, 0, 5, 5), PWLocation());
+    group->appendChild(boxLeaf(rect(0, 0, 10, 4), at(20, 10)).release());
+    group->appendChild(boxLeaf(rect(0, 0, 10, 4), at(0, -10, kQuarterTurn)).release());
+
+    // The rotated box spans x from -4 to 0 and y from -10 to 0.
+    EXPECT_TRUE(sameBounds(group->getBounds(), rect(-4, -10, 34, 24)));
+    EXPECT_EQ(group->getBounds().kind, PWBounds::Area);
+}
+
+TEST(LEHostBounds, StyledAndRenderBoundsUseTheChildrensOwnKinds)
+{
+    auto group = std::make_unique<LEGroupHost>();
+    group->appendChild(new pw_test::BoxLeaf(pw_test::BoxImpl(rect(0, 0, 10, 10), /*styledMargin=*/1.0,
+                                                              /*renderMarginDevice=*/2.0)));
+    pw_test::RecordingView view;
+    view.setDeviceScale(0.5);
+
+    EXPECT_TRUE(sameBounds(group->getBounds(), rect(0, 0, 10, 10)));
+    EXPECT_TRUE(sameBounds(group->getStyledBounds(), rect(-1, -1, 12, 12)));
+    EXPECT_TRUE(sameBounds(group->getRenderBounds(view), rect(-2, -2, 14, 14)));
+
+    // Render bounds follow the zoom, also when the group has answered before.
+    view.setDeviceScale(1.0);
+    EXPECT_TRUE(sameBounds(group->getRenderBounds(view), rect(-3, -3, 16, 16)));
+}
+
+TEST(LEHostBounds, EmptyGroupHasInvalidBoundsAndIsNeverHit)
+{
+    LEGroupHost group;
+    pw_test::RecordingView view;
+    EXPECT_FALSE(group.getBounds().valid);
+    EXPECT_FALSE(group.getStyledBounds().valid);
+    EXPECT_FALSE(group.getRenderBounds(view).valid);
+    double tolerance = 1.0;
+    for (const PWPosition& point : {PWPosition(0, 0), PWPosition(5, 5), PWPosition(-1, 0.5)})
+        EXPECT_FALSE(group.hit(view, point, tolerance, nullptr, false));
+}
+
+TEST(LEHostBounds, CachedBoundsFollowEveryKindOfTreeChange)
+{
+    auto top = std::make_unique<LEGroupHost>();
+    auto* middle = new LEGroupHost();
+    top->appendChild(middle);
+    auto* leaf = boxLeaf(rect(0, 0, 10, 10)).release();
+    middle->appendChild(leaf);
+    EXPECT_TRUE(sameBounds(top->getBounds(), rect(0, 0, 10, 10)));
+
+    leaf->setLocation(at(5, 0));
+    EXPECT_TRUE(sameBounds(top->getBounds(), rect(5, 0, 10, 10))) << "child moved";
+
+    middle->appendChild(boxLeaf(rect(0, 0, 1, 1), at(-10, 0)).release());
+    EXPECT_TRUE(sameBounds(top->getBounds(), rect(-10, 0, 25, 10))) << "grandchild appended";
+
+    std::unique_ptr<IterRWI_IF<LE_IF*>> it = middle->getChildIterator();
+    it->next();
+    it->remove();
+    EXPECT_TRUE(sameBounds(top->getBounds(), rect(5, 0, 10, 10))) << "removed through an iterator";
+
+    auto inserted = boxLeaf(rect(0, 0, 1, 1), at(0, 30));
+    it->first();
+    middle->insertChild(*it, inserted.release());
+    EXPECT_TRUE(sameBounds(top->getBounds(), rect(0, 0, 15, 31))) << "inserted";
+
+    middle->detachChild(leaf);
+    delete leaf;
+    EXPECT_TRUE(sameBounds(top->getBounds(), rect(0, 30, 1, 1))) << "detached";
+
+    middle->deleteAllChildren();
+    EXPECT_FALSE(top->getBounds().valid) << "emptied";
+}
+
+TEST(LEHostRotation, RotationBelowTheToleranceIsATranslationInDrawingBoundsAndHits)
+{
+    constexpr double kTiny = 1e-7;
+    auto group = std::make_unique<LEGroupHost>();
+    group->setLocation(at(0, 0, kTiny));
+    auto* target = new pw_test::TargetLeaf("target", rect(0, 0, 10, 10));
+    target->setLocation(at(1000, 0, kTiny));
+    group->appendChild(target);
+    pw_test::RecordingView view;
+
+    group->portray(view, PWLocation(), PortrayContext(), /*cull=*/false);
+    ASSERT_EQ(view.transforms().size(), 2u);
+    EXPECT_EQ(view.transforms()[1].position, PWPosition(1000, 0));
+
+    const PWBounds bounds = group->getBounds();
+    EXPECT_EQ(bounds.origin, PWPosition(1000, 0));
+    EXPECT_EQ(bounds.extents.width, 10.0);
+    EXPECT_EQ(bounds.extents.height, 10.0);
+
+    // The far corner: a real rotation of the point by -1e-7 would carry it off the box.
+    double tolerance = 0.0;
+    EXPECT_TRUE(group->hit(view, PWPosition(1010, 10), tolerance, nullptr, false));
+}
+
+TEST(LEHostHit, OverlappingChildrenBothReportFirstChildFirst)
+{
+    LEGroupHost group;
+    auto* back = new pw_test::TargetLeaf("back", rect(0, 0, 10, 10));
+    auto* front = new pw_test::TargetLeaf("front", rect(5, 5, 10, 10));
+    group.appendChild(back);
+    group.appendChild(front);
+    pw_test::RecordingView view;
+    pw_test::HitRecorder recorder;
+    double tolerance = 0.0;
+
+    EXPECT_TRUE(group.hit(view, PWPosition(7, 7), tolerance, &recorder, false));
+    EXPECT_EQ(recorder.visited, std::vector<LE_IF*>({back, front}));
+
+    // No visitor, or visits suppressed: still a hit.
+    EXPECT_TRUE(group.hit(view, PWPosition(7, 7), tolerance, nullptr, false));
+    recorder.visited.clear();
+    EXPECT_TRUE(group.hit(view, PWPosition(7, 7), tolerance, &recorder, true));
+    EXPECT_EQ(recorder.visited.size(), 2u) << "a plain host hands its children suppressVisit false";
+}
+
+TEST(LEHostHit, PointsAreMappedIntoEachChildsFrameAndTheToleranceWidensTheTest)
+{
+    LEGroupHost group;
+    auto* target = new pw_test::TargetLeaf("rotated", rect(0, 0, 10, 2));
+    target->setLocation(at(50, 0, kQuarterTurn)); // occupies x 48..50, y 0..10
+    group.appendChild(target);
+    pw_test::RecordingView view;
+    pw_test::HitRecorder recorder;
+
+    struct Case {
+        const char* name;
+        PWPosition point;
+        double tolerance;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"inside the rotated box", PWPosition(49, 5), 0.0, true},
+        {"where the unrotated box would be", PWPosition(55, 1), 0.0, false},
+        {"just outside, beyond the tolerance", PWPosition(50.3, 5), 0.2, false},
+        {"just outside, within the tolerance", PWPosition(50.3, 5), 0.5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double tolerance = c.tolerance;
+        recorder.visited.clear();
+        EXPECT_EQ(group.hit(view, c.point, tolerance, &recorder, false), c.hit);
+        EXPECT_EQ(recorder.visited.size(), c.hit ? 1u : 0u);
+    }
+}
+
+TEST(LEHostClone, CopiesLocationAndChildrenInOrderWithoutParent)
+{
+    LEGroupHost parent;
+    auto group = rowOfThree();
+    group->setLocation(at(3, 4, 0.5));
+    LE_IF* source = group.get();
+    parent.appendChild(group.release());
+
+    std::unique_ptr<LE_IF> copy = source->clone();
+
+    EXPECT_EQ(copy->getDebugName(), "LEHost[LENullImpl]");
+    EXPECT_FALSE(copy->hasParent());
+    EXPECT_EQ(copy->getLocation().position, PWPosition(3, 4));
+    EXPECT_EQ(copy->getLocation().orientation.angle, 0.5);
+    ASSERT_EQ(copy->getChildCount(), 3u);
+    std::vector<double> xs;
+    for (auto it = copy->getChildIteratorRO(); !it->isAtEnd(); it->next()) {
+        const LE_IF* child = it->current();
+        EXPECT_EQ(child->getParent(), copy.get());
+        EXPECT_FALSE(source->hasChild(child));
+        xs.push_back(child->getLocation().position.x);
+    }
+    EXPECT_EQ(xs, std::vector<double>({0.0, 20.0, 40.0}));
+    EXPECT_EQ(source->getChildCount(), 3u);
+}
+
+TEST(LEHostLeaf, RejectsChildrenAndHandsOutAnEmptyIterator)
+{
+    pw_test::BoxLeaf leaf(pw_test::BoxImpl(rect(0, 0, 1, 1)));
+    EXPECT_TRUE(leaf.getChildIterator()->isAtEnd());
+    EXPECT_TRUE(leaf.getChildIteratorRO()->isAtEnd());
+    EXPECT_FALSE(leaf.isComposite());
+    EXPECT_EQ(leaf.getFirstChild(), nullptr);
+    EXPECT_EQ(leaf.getDebugName(), "LEHost[BoxImpl]");
+
+    LELeafHost child;
+    auto iterator = leaf.getChildIterator();
+    struct Case {
+        const char* operation;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"appendChild", [&] { leaf.appendChild(&child); }},
+        {"insertChild", [&] { leaf.insertChild(*iterator, &child); }},
+        {"detachChild", [&] { leaf.detachChild(&child); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const Q7ProgramError& e) {
+            EXPECT_EQ(e.className(), "CompositeLeafImpl");
+            EXPECT_EQ(e.methodName(), c.operation);
+            EXPECT_EQ(e.furtherInfo(), "illegal call on this object");
+        }
+    }
+    EXPECT_FALSE(child.hasParent());
+}
+
+TEST(LEHostChildren, ChildAppendedTwiceIsListedTwiceAndDetachedTogether)
+{
+    LEGroupHost group;
+    LELeafHost child;
+    group.appendChild(&child);
+    group.appendChild(&child);
+    EXPECT_EQ(group.getChildCount(), 2u);
+
+    EXPECT_TRUE(group.detachChild(&child));
+    EXPECT_EQ(group.getChildCount(), 0u);
+    EXPECT_FALSE(child.hasParent());
+    EXPECT_FALSE(group.detachChild(&child));
+}
+
+TEST(LEHostChildren, ChildAppendedTwiceIsDeletedOnce)
+{
+    std::vector<std::string> log;
+    {
+        LEGroupHost group;
+        auto* child = new pw_test::LoggedGroup("child", log);
+        group.appendChild(child);
+        group.appendChild(child);
+    }
+    EXPECT_EQ(log, std::vector<std::string>({"delete child"}));
+
+    log.clear();
+    LEGroupHost group;
+    auto* child = new pw_test::LoggedGroup("child", log);
+    group.appendChild(new LELeafHost());
+    group.appendChild(child);
+    group.appendChild(child);
+    group.deleteAllChildren();
+    EXPECT_EQ(log, std::vector<std::string>({"delete child"}));
+}
+
+TEST(LEHostChildren, RemovingATwiceListedChildThroughTheIteratorDeletesItOnceAndDropsBothEntries)
+{
+    std::vector<std::string> log;
+    LEGroupHost group;
+    auto* child = new pw_test::LoggedGroup("child", log);
+    auto* other = new LELeafHost();
+    group.appendChild(child);
+    group.appendChild(other);
+    group.appendChild(child);
+
+    auto it = group.getChildIterator();
+    it->remove();
+
+    EXPECT_EQ(log, std::vector<std::string>({"delete child"}));
+    ASSERT_EQ(group.getChildCount(), 1u);
+    EXPECT_EQ(it->current(), other);
+    it->next();
+    EXPECT_TRUE(it->isAtEnd());
+}
+
+TEST(LEHostChildren, DetachingLeavesOrClearsParentsAsEachOperationSays)
+{
+    LEGroupHost group;
+    LELeafHost a;
+    LELeafHost b;
+    group.appendChild(&a);
+    group.appendChild(&b);
+
+    group.detachAllChildren();
+    EXPECT_EQ(group.getChildCount(), 0u);
+    EXPECT_EQ(a.getParent(), &group) << "detachAllChildren leaves the parent pointers";
+
+    group.appendChild(&a);
+    group.detachChild(&a);
+    EXPECT_EQ(a.getParent(), nullptr);
+}
+
+TEST(LEHostChildren, DeletingAGroupDeletesItsChildrenUnlessDetachedFirst)
+{
+    std::vector<std::string> log;
+    auto* kept = new pw_test::LoggedGroup("kept", log);
+    {
+        LEGroupHost group;
+        group.appendChild(new pw_test::LoggedGroup("owned", log));
+        group.appendChild(kept);
+        group.detachChild(kept);
+    }
+    EXPECT_EQ(log, std::vector<std::string>({"delete owned"}));
+    delete kept;
+}
+
+/// A group twin, as group nodes will be: a twin (LERoot) that answers isGroup.
+class GroupTwin : public LERoot {
+public:
+    using LERoot::LERoot;
+    bool isGroup() const override { return true; }
+};
+
+TEST(LEHostGroups, OutermostGroupAndDocumentElementsAreFoundThroughTheParents)
+{
+    std::vector<std::string> log;
+    pw_test::FakeTwinElement outerElement("A", log), innerElement("B", log), graphicElement("G", log),
+        looseElement("L", log);
+    LEGroupHost layer;
+    auto* outer = new GroupTwin(outerElement);
+    auto* inner = new GroupTwin(innerElement);
+    auto* graphic = new LERoot(graphicElement);
+    auto* decoration = new LELeafHost();
+    auto* loose = new LERoot(looseElement);
+    layer.appendChild(outer);
+    outer->appendChild(inner);
+    inner->appendChild(graphic);
+    graphic->appendChild(decoration);
+    layer.appendChild(loose);
+
+    EXPECT_EQ(graphic->getOutermostGroup(), outer);
+    EXPECT_EQ(decoration->getOutermostGroup(), outer);
+    EXPECT_EQ(outer->getOutermostGroup(), outer);
+    EXPECT_EQ(loose->getOutermostGroup(), nullptr);
+    EXPECT_TRUE(graphic->isInGroup());
+    EXPECT_FALSE(loose->isInGroup());
+
+    EXPECT_FALSE(decoration->hasDE());
+    EXPECT_EQ(decoration->getDE(), graphicElement.asDE());
+    EXPECT_EQ(decoration->getDEOwner(), graphic);
+    EXPECT_EQ(layer.getDE(), nullptr);
+    EXPECT_EQ(layer.getDEOwner(), nullptr);
+}
+
+TEST(LEHostLocation, LocationToGlobalAppliesEachAncestorInTurn)
+{
+    LEGroupHost top;
+    top.setLocation(at(100, 0));
+    auto* rotated = new LEGroupHost();
+    rotated->setLocation(at(10, 0, kQuarterTurn));
+    top.appendChild(rotated);
+    auto* leaf = boxLeaf(rect(0, 0, 1, 1), at(5, 0)).release();
+    rotated->appendChild(leaf);
+
+    PWLocation location(PWPosition(1, 0), PWOrientation(0.25));
+    leLocationToGlobal(*leaf, location);
+
+    EXPECT_NEAR(location.position.x, 110.0, 1e-12);
+    EXPECT_NEAR(location.position.y, 6.0, 1e-12);
+    EXPECT_DOUBLE_EQ(location.orientation.angle, kQuarterTurn + 0.25);
+}
+
+TEST(LEHostInterfaces, NoNodeSupportsAnUnassignedIdentifier)
+{
+    std::vector<std::string> log;
+    pw_test::FakeTwinElement element("E", log);
+    LEGroupHost group;
+    LELeafHost leaf;
+    LERoot root(element);
+    LEWorkspaceRoot workspaceRoot(nullptr, nullptr);
+    LE_IFWrapper wrapper(std::make_unique<LEGroupHost>());
+    for (const LE_IF* node : std::initializer_list<const LE_IF*>{&group, &leaf, &root, &workspaceRoot, &wrapper}) {
+        SCOPED_TRACE(node->getDebugName());
+        EXPECT_FALSE(node->supports(28));
+        EXPECT_EQ(node->getInterface(28), nullptr);
+        EXPECT_EQ(node->getObjectID(), -1);
+    }
+}
+
+class ElementSubject_IF;
+class ElementObserver_IF : public ObserverBase_IF<ElementSubject_IF> {};
+class ElementSubject_IF : public SubjectBase_IF<ElementObserver_IF> {};
+using ElementSubject = SubjectBaseImpl<ElementSubject_IF, ElementObserver_IF>;
+
+/// A twin that observes its element, as graphic and group nodes do.
+class ObservingNode : public LEHostImpl<LENullImpl, LE_IF, CompositeNodeImpl>,
+                      public ObserverBaseImpl<ElementObserver_IF> {
+public:
+    ObservingNode() = default;
+    std::unique_ptr<LE_IF> clone() const override
+    {
+        std::unique_ptr<ObservingNode> copy(new ObservingNode(*this));
+        layout_detail::appendClonesOf(childList(), *copy);
+        return copy;
+    }
+
+private:
+    ObservingNode(const ObservingNode&) = default;
+};
+
+TEST(LEHostClone, CloneStartsUnattachedToTheSourcesSubjects)
+{
+    auto element = std::make_unique<ElementSubject>();
+    ObservingNode source;
+    source.subscribe(element.get());
+
+    std::unique_ptr<LE_IF> copy = source.clone();
+    auto& observingCopy = dynamic_cast<ObservingNode&>(*copy);
+    EXPECT_EQ(observingCopy.subjectCount(), 0u);
+    EXPECT_EQ(element->observerCount(), 1u);
+
+    // The element goes first; the copy must not reach it when it goes.
+    element.reset();
+    EXPECT_EQ(source.subjectCount(), 0u);
+    copy.reset();
+}
+
+} // namespace
