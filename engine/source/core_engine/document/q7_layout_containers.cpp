@@ -125,6 +125,12 @@ void LayoutContainerBase<I>::insertEntry(Flow& flow, long index)
 }
 
 template <class I>
+bool LayoutContainerBase<I>::holdsEntry(const Flow& flow, long index) const
+{
+    return m_flow == &flow && indexInFlow() == index;
+}
+
+template <class I>
 void LayoutContainerBase<I>::claimEntry(Flow& flow, long index, const char* method)
 {
     checkChainIndex(index, flow.lcInfos().size(), /*allowEnd=*/false);
@@ -187,6 +193,8 @@ void LayoutContainerBase<I>::attachToFlowById(long flowId, long index)
     if (!flow)
         return;
     prepareForFlow();
+    if (holdsEntry(*flow, index))
+        return;
     detachBefore(flow);
     claimEntry(*flow, index, "attachToFlowById()");
 }
@@ -195,8 +203,10 @@ template <class I>
 void LayoutContainerBase<I>::placeInFlowAt(Flow& flow, FlowManager& flowManager, long index)
 {
     prepareForFlow();
-    detachBefore(&flow);
     setFlowManager(&flowManager);
+    if (holdsEntry(flow, index))
+        return;
+    detachBefore(&flow);
     claimEntry(flow, index, "placeInFlowAt()");
 }
 

@@ -166,6 +166,8 @@ protected:
     void insertEntry(Flow& flow, long index);
     /// Takes the empty entry at index of flow, or logs and stays without a flow.
     void claimEntry(Flow& flow, long index, const char* method);
+    /// Whether the container already is the entry at index of flow.
+    bool holdsEntry(const Flow& flow, long index) const;
     /// Deletes flow through the flow manager when its chain is empty and the manager holds it.
     void deleteIfEmpty(Flow& flow);
     void writeFlowLink(AttributeList& attributes) const;
