@@ -80,7 +80,8 @@ TEST(ContentStream, IndexingWalksAndStopsAtTheEnd)
 TEST(ContentStream, CopyingAndAssigningClone)
 {
     ContentStream five = streamOf("abcde");
-    five = five;
+    const ContentStream& alias = five;
+    five = alias;
     EXPECT_EQ(textOf(five), "abcde");
     const ContentStream three = streamOf("xyz");
     five = three;

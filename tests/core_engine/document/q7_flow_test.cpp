@@ -3,6 +3,7 @@
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/document/q7_paragraph_iterator.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/document/document_test_support.h"
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Q7_NS::test {
@@ -116,6 +118,28 @@ TEST(Flow, EachEditAsksForTheRelayoutItNeeds)
         EXPECT_EQ(request.from, c.from);
         EXPECT_EQ(request.to, c.to);
     }
+}
+
+TEST(ParagraphIterator, WalksParagraphsToTheEndMarker)
+{
+    ContentStream content = streamOf("ab|c|de");
+    content.insertItem(content.iteratorAt(3), std::make_unique<CodePointCSItem>('S', 2, 0));
+    ParagraphIterator it(content);
+    std::vector<std::tuple<std::size_t, std::size_t, bool>> ranges;
+    for (; !it.isAtEnd(); it.advance())
+        ranges.emplace_back(content.indexOf(it.current().start), content.indexOf(it.current().end),
+                            it.current().hasStyledItems);
+    using R = std::tuple<std::size_t, std::size_t, bool>;
+    EXPECT_EQ(ranges, (std::vector<R>{R{0, 3, false}, R{3, 6, true}, R{6, 8, false}}));
+    it.advance(); // the end marker stays
+    EXPECT_EQ(it.current().start, content.end());
+    EXPECT_EQ(it.current().end, content.end());
+    EXPECT_EQ(it.firstParagraph().end, content.iteratorAt(3));
+    // Found from any item of a paragraph, the separator included.
+    EXPECT_EQ(ParagraphIterator::containing(content, content.iteratorAt(5)).current().start, content.iteratorAt(3));
+    EXPECT_TRUE(ParagraphIterator::containing(content, content.end()).isAtEnd());
+    ContentStream empty;
+    EXPECT_TRUE(ParagraphIterator(empty).isAtEnd());
 }
 
 TEST(Flow, ErasingTheLastItemStartsFromTheEndMarker)
