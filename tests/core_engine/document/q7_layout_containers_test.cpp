@@ -209,6 +209,15 @@ TEST(LayoutContainerLinks, ChainOperationsKeepFlowAndChainConsistent)
         EXPECT_EQ(e.furtherInfo(), "index out of range: 7, current size: 4");
     }
     EXPECT_EQ(flow.lcInfos().size(), 4u);
+    {
+        BoundedLayoutContainer e;
+        e.startNewFlow(manager);
+        Flow* own = e.flow();
+        e.insertIntoFlowWithoutDetach(flow, manager, 4);
+        EXPECT_TRUE(own->lcInfos().empty()); // left, not deleted: no chain names e twice
+        EXPECT_TRUE(manager.deleteFlow(own));
+    } // e leaves flow when destroyed
+    EXPECT_EQ(flow.lcInfos().size(), 4u);
 
     c.leaveFlow();
     p.removeFromFlow();

@@ -182,6 +182,10 @@ template <class I>
 void LayoutContainerBase<I>::insertIntoFlowWithoutDetach(Flow& flow, FlowManager& flowManager, long index)
 {
     checkChainIndex(index, flow.lcInfos().size(), /*allowEnd=*/true);
+    // Meant for a container without a flow; one that has a flow anyway leaves it (without
+    // deleting it), since a second chain naming it would outlive the container.
+    if (m_flow)
+        leaveFlow();
     setFlowManager(&flowManager);
     insertEntry(flow, index);
 }
