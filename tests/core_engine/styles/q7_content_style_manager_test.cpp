@@ -3,7 +3,7 @@
 #include "core_engine/foundation/q7_content_stream_item.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_font_manager.h"
-#include "core_engine/styles/style_test_fakes.h"
+#include "support/style_test_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_metrics_only_font.h"
-#include "core_engine/styles/style_test_fakes.h"
+#include "support/style_test_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core_engine/styles/q7_paragraph_layout_attributes.h"
 
 #include "core_engine/styles/q7_font_manager.h"
-#include "core_engine/styles/style_test_fakes.h"
+#include "support/style_test_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -16,10 +16,16 @@ public:
     static constexpr int32_t kParagraphSeparator = 0x2029;
     static constexpr int32_t kPageNumberCodePoint = 0xE666;
     static constexpr int32_t kHyperlinkCodePoint = 0xE667;
+    /// The interface id under which items offer how they expand when text is laid out.
+    static constexpr int kLayoutExpansionInterfaceId = 15;
 
     ~ContentStreamItem_IF() override = default;
 
     virtual std::string getClassName() const = 0;
+    /// Whether the item offers the interface with this id (see kLayoutExpansionInterfaceId).
+    virtual bool supports(int /*interfaceId*/) const { return false; }
+    /// Content items carry no identifier: every bit set.
+    virtual uint32_t getID() const { return UINT32_MAX; }
     virtual std::unique_ptr<ContentStreamItem_IF> clone() const = 0;
     virtual int32_t getCodePoint() const = 0;
     virtual const int32_t& styleIndex() const = 0;

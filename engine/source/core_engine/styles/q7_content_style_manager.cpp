@@ -85,4 +85,14 @@ const CSParaStyle* ContentStyleManagerImpl::getCSParaStyleHandle(uint32_t index)
     return m_paraStyles.indexer.getObject(index);
 }
 
+bool ContentStyleManagerImpl::hasCSParaStyle(uint32_t index) const
+{
+    return m_paraStyles.indexer.contains(index);
+}
+
+uint32_t ContentStyleManagerImpl::defaultCSParaStyleIndex()
+{
+    return m_paraStyles.registerStyle(*m_defaultParaStyle);
+}
+
 } // namespace Q7_NS

@@ -30,6 +30,11 @@ public:
     /// throws std::out_of_range. The pointer stays valid while the manager lives.
     const CSItemStyle* getCSItemStyleHandle(uint32_t index) const;
     const CSParaStyle* getCSParaStyleHandle(uint32_t index) const;
+    /// Whether the index was issued for a pooled paragraph style (0 never is).
+    bool hasCSParaStyle(uint32_t index) const;
+    /// The index of the default paragraph style, pooling it first if needed; never 0, so a
+    /// separator made with it names a real style.
+    uint32_t defaultCSParaStyleIndex();
 
     /// Empties both pools and builds the default styles again from the font manager's
     /// current defaults. Indices and handles from before are void (tests, a new font set).

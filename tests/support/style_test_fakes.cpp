@@ -1,4 +1,4 @@
-#include "core_engine/styles/style_test_fakes.h"
+#include "support/style_test_fakes.h"
 
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/styles/q7_colour.h"

@@ -1,0 +1,286 @@
+#include "core_engine/document/q7_content_stream.h"
+
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_text.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+
+#include <iterator>
+#include <utility>
+
+namespace Q7_NS {
+
+// ---- ContentStream_IF and its cursor ----
+
+ContentStream_IF::ContentStreamCursor ContentStream_IF::cursorAt(ContentPosition position)
+{
+    return ContentStreamCursor(*this, position);
+}
+
+ContentStream_IF::ContentStreamCursor ContentStream_IF::cursorAtBegin()
+{
+    return ContentStreamCursor(*this, begin());
+}
+
+ContentStream_IF::ContentStreamCursor::ContentStreamCursor(ContentStream_IF& stream, ContentPosition position)
+    : m_stream(&stream)
+    , m_position(position)
+{
+}
+
+std::unique_ptr<IterRO_IF<ContentStreamItem_IF*>> ContentStream_IF::ContentStreamCursor::clone() const
+{
+    return std::make_unique<ContentStreamCursor>(*this);
+}
+
+void ContentStream_IF::ContentStreamCursor::next()
+{
+    if (m_position != m_stream->end())
+        ++m_position;
+}
+
+void ContentStream_IF::ContentStreamCursor::previous()
+{
+    if (m_position != m_stream->begin())
+        --m_position;
+}
+
+void ContentStream_IF::ContentStreamCursor::insert(ContentStreamItem_IF* const& item)
+{
+    m_stream->insertItem(m_position, std::unique_ptr<ContentStreamItem_IF>(item));
+}
+
+void ContentStream_IF::ContentStreamCursor::remove()
+{
+    m_position = m_stream->eraseItem(m_position);
+}
+
+void ContentStream_IF::ContentStreamCursor::eraseTo(const ContentStreamCursor& other)
+{
+    m_position = m_stream->erase(m_position, other.m_position);
+}
+
+void ContentStream_IF::ContentStreamCursor::insertRange(ContentItemPosition first, ContentItemPosition last)
+{
+    m_position = m_stream->insert(m_position, first, last);
+}
+
+// ---- ContentStream ----
+
+ContentStream::ContentStream(Separator separator)
+{
+    if (separator == Separator::None)
+        return;
+    const auto style = static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex());
+    appendItem(std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, style, 0));
+}
+
+ContentStream::ContentStream(const ContentStream& other)
+    : ContentStream_IF(other)
+{
+    assign(other);
+}
+
+ContentStream& ContentStream::operator=(const ContentStream& other)
+{
+    if (this != &other)
+        assign(other);
+    return *this;
+}
+
+ContentStream::ContentStream(ContentStream&& other) noexcept
+    : m_items(std::move(other.m_items))
+    , m_name(std::move(other.m_name))
+{
+    other.m_items.clear();
+}
+
+ContentStream& ContentStream::operator=(ContentStream&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    clear();
+    m_items.swap(other.m_items);
+    m_name = std::move(other.m_name);
+    return *this;
+}
+
+ContentStream::~ContentStream()
+{
+    clear();
+}
+
+void ContentStream::persist(Archiver_IF& archiver) const
+{
+    persistParagraphs(archiver, m_items.begin(), m_items.end());
+}
+
+std::unique_ptr<ContentStream_IF> ContentStream::clone() const
+{
+    throw Q7NotImplementedError("ContentStream", "clone()", "not implemented yet");
+}
+
+void ContentStream::clear()
+{
+    for (ContentStreamItem_IF* item : m_items)
+        delete item;
+    m_items.clear();
+}
+
+ContentPosition ContentStream::insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item)
+{
+    if (!item)
+        throw Q7DomainError("ContentStream", "insertItem()", "no item");
+    const ContentPosition inserted = m_items.insert(position, item.get());
+    item.release();
+    return inserted;
+}
+
+ContentPosition ContentStream::insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last)
+{
+    // Clone everything first, so that a failing clone leaves the stream as it was.
+    ContentItemList clones;
+    try {
+        for (ContentItemPosition it = first; it != last; ++it)
+            clones.push_back((*it)->clone().release());
+    } catch (...) {
+        for (ContentStreamItem_IF* item : clones)
+            delete item;
+        throw;
+    }
+    m_items.splice(position, clones);
+    return position;
+}
+
+ContentPosition ContentStream::eraseItem(ContentPosition position)
+{
+    return m_items.erase(position);
+}
+
+ContentPosition ContentStream::erase(ContentPosition first, ContentPosition last)
+{
+    return m_items.erase(first, last);
+}
+
+void ContentStream::pushBack(std::unique_ptr<ContentStreamItem_IF> item)
+{
+    insertItem(m_items.end(), std::move(item));
+}
+
+void ContentStream::pushFront(std::unique_ptr<ContentStreamItem_IF> item)
+{
+    insertItem(m_items.begin(), std::move(item));
+}
+
+void ContentStream::assign(const ContentStream_IF& other)
+{
+    if (&other == this)
+        return;
+    ContentItemList old;
+    old.swap(m_items);
+    insert(m_items.end(), other.begin(), other.end());
+    for (ContentStreamItem_IF* item : old)
+        delete item;
+}
+
+ContentPosition ContentStream::iteratorAt(std::size_t n)
+{
+    ContentPosition position = m_items.begin();
+    for (std::size_t i = 0; i < n && position != m_items.end(); ++i)
+        ++position;
+    return position;
+}
+
+std::size_t ContentStream::indexOf(ContentItemPosition position) const
+{
+    std::size_t index = 0;
+    for (ContentItemPosition it = m_items.begin(); it != m_items.end(); ++it, ++index) {
+        if (it == position)
+            return index;
+    }
+    return index;
+}
+
+void ContentStream::appendItem(std::unique_ptr<ContentStreamItem_IF> item)
+{
+    insertItem(m_items.end(), std::move(item));
+}
+
+void ContentStream::appendParagraphSeparator(int32_t styleIndex)
+{
+    const bool known = styleIndex > 0
+                       && ContentStyleManagerImpl::instance().hasCSParaStyle(static_cast<uint32_t>(styleIndex));
+    appendItem(std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, known ? styleIndex : 0, 0));
+}
+
+// ---- Writing and decoding ----
+
+namespace {
+
+void persistParagraph(Archiver_IF& archiver, int32_t style, ContentItemPosition first, ContentItemPosition last)
+{
+    archiver.openElement("Para", {makeAttribute("style", static_cast<uint32_t>(style))});
+    archiver.writeStyledText(first, last);
+    archiver.closeElement("Para");
+}
+
+} // namespace
+
+void persistParagraphs(Archiver_IF& archiver, ContentItemPosition first, ContentItemPosition last)
+{
+    ContentItemPosition start = first;
+    for (ContentItemPosition it = first; it != last; ++it) {
+        if (!(*it)->isParagraphSeparator())
+            continue;
+        const ContentItemPosition end = std::next(it);
+        persistParagraph(archiver, (*it)->styleIndex(), start, end);
+        start = end;
+    }
+    if (start == last)
+        return;
+    // The styled-text writer leaves out the last item of its range, which stands for the
+    // paragraph mark; a trailing run without one gets a stand-in mark so that none of its
+    // own items is dropped.
+    CodePointCSItem standIn(ContentStreamItem_IF::kParagraphSeparator, 0, 0);
+    ContentItemList run(start, last);
+    run.push_back(&standIn);
+    persistParagraph(archiver, 0, run.begin(), run.end());
+}
+
+namespace {
+
+// A surrogate pair encoded as two three-byte sequences (CESU-8), as a platform string of
+// UTF-16 units may arrive, becomes the four-byte form of the code point it stands for.
+std::string joinEncodedSurrogatePairs(const std::string& utf8)
+{
+    auto byteAt = [&utf8](size_t i) { return static_cast<unsigned char>(utf8[i]); };
+    auto isSurrogate = [&](size_t i, unsigned char low, unsigned char high) {
+        return i + 2 < utf8.size() && byteAt(i) == 0xED && byteAt(i + 1) >= low && byteAt(i + 1) <= high
+               && (byteAt(i + 2) & 0xC0) == 0x80;
+    };
+    std::string joined;
+    joined.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        if (!(isSurrogate(i, 0xA0, 0xAF) && isSurrogate(i + 3, 0xB0, 0xBF))) {
+            joined.push_back(utf8[i]);
+            ++i;
+            continue;
+        }
+        const uint32_t high = 0xD000u | ((byteAt(i + 1) & 0x3Fu) << 6) | (byteAt(i + 2) & 0x3Fu);
+        const uint32_t low = 0xD000u | ((byteAt(i + 4) & 0x3Fu) << 6) | (byteAt(i + 5) & 0x3Fu);
+        const uint32_t codePoint = 0x10000u + ((high - 0xD800u) << 10) + (low - 0xDC00u);
+        joined += encodeUTF8(CodepointString(1, static_cast<char32_t>(codePoint)));
+        i += 6;
+    }
+    return joined;
+}
+
+} // namespace
+
+void appendCodePointsFromUTF8(const std::string& utf8, ContentStream_IF& stream, int32_t styleIndex)
+{
+    for (char32_t codePoint : decodeUTF8(joinEncodedSurrogatePairs(utf8)))
+        stream.pushBack(std::make_unique<CodePointCSItem>(static_cast<int32_t>(codePoint), styleIndex, 0));
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_content_stream_item.h"
+#include "core_engine/foundation/q7_iterators.h"
+#include "core_engine/foundation/q7_persist.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+namespace Q7_NS {
+
+/// The items of a content stream, in text order. The list owns the items it holds.
+using ContentItemList = std::list<ContentStreamItem_IF*>;
+/// A position in a content stream: an item, or the end. Positions stay valid while other
+/// items are inserted or erased, so a cursor keeps its item through edits elsewhere.
+using ContentPosition = ContentItemList::iterator;
+
+/// A sequence of content-stream items, each paragraph ended by a U+2029 item that carries the
+/// paragraph style. Inserting and erasing at a position cost O(1); counting and indexing walk.
+class ContentStream_IF : public Persist_IF {
+public:
+    class ContentStreamCursor;
+
+    ~ContentStream_IF() override = default;
+
+    /// Writes one "Para" element per paragraph.
+    void persist(Archiver_IF& archiver) const override = 0;
+    virtual std::unique_ptr<ContentStream_IF> clone() const = 0;
+    /// Deletes every item.
+    virtual void clear() = 0;
+    virtual bool isEmpty() const = 0;
+    /// Inserts the item before position and takes it over; returns the item's position.
+    virtual ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) = 0;
+    /// Inserts clones of [first, last) before position; returns position (just after them).
+    virtual ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) = 0;
+    /// Unlinks the item at position without deleting it (the caller takes it over); returns
+    /// the position after it.
+    virtual ContentPosition eraseItem(ContentPosition position) = 0;
+    /// Unlinks [first, last) without deleting the items; returns last.
+    virtual ContentPosition erase(ContentPosition first, ContentPosition last) = 0;
+    virtual void pushBack(std::unique_ptr<ContentStreamItem_IF> item) = 0;
+    virtual void pushFront(std::unique_ptr<ContentStreamItem_IF> item) = 0;
+    /// Deletes the own items, then appends a clone of each item of other.
+    virtual void assign(const ContentStream_IF& other) = 0;
+    virtual ContentPosition begin() = 0;
+    virtual ContentPosition end() = 0;
+    virtual ContentItemPosition begin() const = 0;
+    virtual ContentItemPosition end() const = 0;
+    virtual std::size_t size() const = 0;
+    /// The position of item n; end when n is not below the size.
+    virtual ContentPosition iteratorAt(std::size_t n) = 0;
+    /// Steps from begin to position; the size when position is end or not in the stream.
+    virtual std::size_t indexOf(ContentItemPosition position) const = 0;
+    virtual const std::string& name() const = 0;
+    virtual std::string& name() = 0;
+
+    /// A cursor whose edits go through this stream's own operations.
+    ContentStreamCursor cursorAt(ContentPosition position);
+    ContentStreamCursor cursorAtBegin();
+
+protected:
+    ContentStream_IF() = default;
+    ContentStream_IF(const ContentStream_IF&) = default;
+    ContentStream_IF& operator=(const ContentStream_IF&) = default;
+};
+
+/// A position in a content stream that edits the stream through the stream's operations, so a
+/// cursor over a flow triggers the flow's relayout. Unlike other inserting iterators it stays
+/// on its item when inserting: the new item lies just before it, as typing does.
+class ContentStream_IF::ContentStreamCursor : public IterRWI_IF<ContentStreamItem_IF*> {
+public:
+    ContentStreamCursor(ContentStream_IF& stream, ContentPosition position);
+
+    std::unique_ptr<IterRO_IF<ContentStreamItem_IF*>> clone() const override;
+    void first() override { m_position = m_stream->begin(); }
+    void toEnd() override { m_position = m_stream->end(); }
+    /// Does nothing at the end.
+    void next() override;
+    /// Does nothing at the first item.
+    void previous() override;
+    bool isAtEnd() const override { return m_position == m_stream->end(); }
+    bool isAtFirst() const override { return m_position == m_stream->begin(); }
+    ContentStreamItem_IF* const& current() const override { return *m_position; }
+    ContentStreamItem_IF*& current() override { return *m_position; }
+    /// Takes over the item and inserts it before the cursor, which stays on its item.
+    void insert(ContentStreamItem_IF* const& item) override;
+    /// Unlinks the item at the cursor (the caller takes it over) and moves to the next one.
+    /// Where the stream refuses (a flow's final paragraph mark), the cursor stays.
+    void remove() override;
+    /// Unlinks the items from here up to other's position; the cursor moves there.
+    void eraseTo(const ContentStreamCursor& other);
+    /// Inserts clones of [first, last) before the cursor, which stays after them.
+    void insertRange(ContentItemPosition first, ContentItemPosition last);
+
+    ContentPosition position() const { return m_position; }
+    ContentStream_IF& stream() const { return *m_stream; }
+
+private:
+    ContentStream_IF* m_stream;
+    ContentPosition m_position;
+};
+
+/// The plain content stream: the items of an ignored word, a copied range or a command's text.
+class ContentStream : public ContentStream_IF {
+public:
+    enum class Separator { None, Default };
+
+    /// Empty, or holding one U+2029 with the registered default paragraph style.
+    explicit ContentStream(Separator separator = Separator::None);
+    /// Clones every item of other.
+    ContentStream(const ContentStream& other);
+    ContentStream& operator=(const ContentStream& other);
+    ContentStream(ContentStream&& other) noexcept;
+    ContentStream& operator=(ContentStream&& other) noexcept;
+    ~ContentStream() override;
+
+    void persist(Archiver_IF& archiver) const override;
+    /// Throws Q7NotImplementedError: content streams are copied by their copy constructor.
+    std::unique_ptr<ContentStream_IF> clone() const override;
+    void clear() override;
+    bool isEmpty() const override { return m_items.empty(); }
+    ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) override;
+    ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) override;
+    ContentPosition eraseItem(ContentPosition position) override;
+    ContentPosition erase(ContentPosition first, ContentPosition last) override;
+    void pushBack(std::unique_ptr<ContentStreamItem_IF> item) override;
+    void pushFront(std::unique_ptr<ContentStreamItem_IF> item) override;
+    void assign(const ContentStream_IF& other) override;
+    ContentPosition begin() override { return m_items.begin(); }
+    ContentPosition end() override { return m_items.end(); }
+    ContentItemPosition begin() const override { return m_items.begin(); }
+    ContentItemPosition end() const override { return m_items.end(); }
+    std::size_t size() const override { return m_items.size(); }
+    ContentPosition iteratorAt(std::size_t n) override;
+    std::size_t indexOf(ContentItemPosition position) const override;
+    const std::string& name() const override { return m_name; }
+    std::string& name() override { return m_name; }
+
+    void appendItem(std::unique_ptr<ContentStreamItem_IF> item);
+    /// Appends a U+2029 with styleIndex, or with 0 when the pools do not know that index (a
+    /// style index from a damaged file). The reader calls it at the end of every "Para".
+    void appendParagraphSeparator(int32_t styleIndex);
+
+private:
+    ContentItemList m_items;
+    std::string m_name;
+};
+
+/// Writes the "Para" elements of [first, last), one per paragraph. A trailing run without a
+/// paragraph mark is written too, as a paragraph of style 0, so that no item is lost.
+void persistParagraphs(Archiver_IF& archiver, ContentItemPosition first, ContentItemPosition last);
+
+/// Decodes UTF-8 text (a CESU-8 surrogate pair becomes one code point, malformed bytes U+FFFD)
+/// and appends one plain code-point item per code point, with styleIndex and custom index 0.
+void appendCodePointsFromUTF8(const std::string& utf8, ContentStream_IF& stream, int32_t styleIndex);
+
+} // namespace Q7_NS

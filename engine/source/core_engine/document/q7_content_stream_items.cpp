@@ -1,0 +1,144 @@
+#include "core_engine/document/q7_content_stream_items.h"
+
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_text_layout_if.h"
+#include "core_engine/foundation/q7_log.h"
+
+#include <string>
+#include <utility>
+
+namespace Q7_NS {
+
+LayoutExpansion_IF* getLayoutExpansion(ContentStreamItem_IF& item)
+{
+    if (!item.supports(ContentStreamItem_IF::kLayoutExpansionInterfaceId))
+        return nullptr;
+    return dynamic_cast<LayoutExpansion_IF*>(&item);
+}
+
+namespace {
+
+std::unique_ptr<PWExpandedCSItem> makeRecord(ContentPosition source, int64_t index, int64_t count,
+                                             std::unique_ptr<ContentStreamItem_IF> generated)
+{
+    auto record = std::make_unique<PWExpandedCSItem>();
+    record->source = source;
+    record->generated = generated ? 1 : 0;
+    record->index = index;
+    record->count = count;
+    record->item = std::move(generated);
+    return record;
+}
+
+} // namespace
+
+// ---- CodePointCSItem ----
+
+CodePointCSItem::CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t customIndex)
+    : CodePointCSItem(Special{}, codePoint, styleIndex, customIndex)
+{
+    if (codePoint == kParagraphSeparator && styleIndex == 0)
+        q7Log("CodePointCSItem::CodePointCSItem(): ERROR: Creating PS with default style, line %d", __LINE__);
+}
+
+CodePointCSItem::CodePointCSItem(Special, int32_t codePoint, int32_t styleIndex, int32_t customIndex)
+    : m_codePoint(codePoint)
+    , m_styleIndex(styleIndex)
+    , m_customIndex(customIndex)
+{
+}
+
+std::unique_ptr<ContentStreamItem_IF> CodePointCSItem::clone() const
+{
+    return std::make_unique<CodePointCSItem>(*this);
+}
+
+void CodePointCSItem::persist(Archiver_IF& archiver) const
+{
+    ContentItemList self{const_cast<CodePointCSItem*>(this)};
+    archiver.writeStyledCharacters(self.begin(), self.end());
+}
+
+void CodePointCSItem::expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* /*container*/)
+{
+    out.push_back(makeRecord(self, 0, 1, nullptr));
+}
+
+// ---- PageNumberCSItem ----
+
+PageNumberCSItem::PageNumberCSItem(int32_t styleIndex, int32_t customIndex)
+    : CodePointCSItem(Special{}, kPageNumberCodePoint, styleIndex, customIndex)
+{
+}
+
+std::unique_ptr<ContentStreamItem_IF> PageNumberCSItem::clone() const
+{
+    return std::make_unique<PageNumberCSItem>(*this);
+}
+
+void PageNumberCSItem::persist(Archiver_IF& archiver) const
+{
+    archiver.emptyElement("PageNumber", {makeAttribute("style", static_cast<uint32_t>(styleIndex()))});
+}
+
+void PageNumberCSItem::expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container)
+{
+    TextLayout_IF* layout = textLayout();
+    long page = -1;
+    if (layout && container) {
+        m_flow = layout->flow(*container);
+        if (m_flow)
+            m_flow->registerPageNumber(*this);
+        if (layout->isOnMasterSpread(*container)) {
+            CodePointCSItem::expand(self, out, container);
+            return;
+        }
+        page = layout->pageNumberOf(*container);
+    }
+    const std::string text = page < 1 ? std::string(" ") : std::to_string(page);
+    const auto count = static_cast<int64_t>(text.size());
+    for (int64_t i = 0; i < count; ++i) {
+        auto digit = std::make_unique<CodePointCSItem>(static_cast<unsigned char>(text[static_cast<size_t>(i)]),
+                                                       styleIndex(), customIndex());
+        out.push_back(makeRecord(self, i, count, std::move(digit)));
+    }
+}
+
+// ---- PWHyperlinkCSItem ----
+
+PWHyperlinkCSItem::PWHyperlinkCSItem(std::string displayText, std::string url, int32_t styleIndex,
+                                     int32_t customIndex)
+    : CodePointCSItem(Special{}, kHyperlinkCodePoint, styleIndex, customIndex)
+    , m_url(std::move(url))
+    , m_displayText(std::move(displayText))
+{
+}
+
+std::unique_ptr<ContentStreamItem_IF> PWHyperlinkCSItem::clone() const
+{
+    return std::make_unique<PWHyperlinkCSItem>(*this);
+}
+
+void PWHyperlinkCSItem::persist(Archiver_IF& archiver) const
+{
+    archiver.openElement("TextLink");
+    archiver.openElement("Url");
+    archiver.writeCData(m_url);
+    archiver.closeElement("Url");
+    archiver.openElement("DisplayText", {makeAttribute("style", static_cast<uint32_t>(styleIndex()))});
+    archiver.writeCData(m_displayText);
+    archiver.closeElement("DisplayText");
+    archiver.closeElement("TextLink");
+}
+
+void PWHyperlinkCSItem::expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* /*container*/)
+{
+    ContentStream decoded;
+    appendCodePointsFromUTF8(m_displayText, decoded, styleIndex());
+    const auto count = static_cast<int64_t>(decoded.size());
+    int64_t index = 0;
+    for (const ContentStreamItem_IF* item : std::as_const(decoded))
+        out.push_back(makeRecord(self, index++, count, item->clone()));
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/foundation/q7_content_stream_item.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Q7_NS {
+
+class Flow;
+class LEFlowContainer_IF;
+
+/// One laid-out character that a content item expands into. The text layout that asked for
+/// the expansion owns the record, and the record owns the item it generated.
+struct PWExpandedCSItem {
+    /// The content item that produced the record.
+    ContentPosition source;
+    /// 0 when the record stands for the source item itself, 1 when it holds a generated item.
+    int32_t generated = 0;
+    /// The record's index within the expansion of its source item, from 0.
+    int64_t index = 0;
+    /// How many records the source item expanded into.
+    int64_t count = 1;
+    /// The generated item; null when generated is 0.
+    std::unique_ptr<ContentStreamItem_IF> item;
+};
+
+using ExpandedItems = std::vector<std::unique_ptr<PWExpandedCSItem>>;
+
+/// How an item lays out: as itself, or as several generated characters.
+class LayoutExpansion_IF {
+public:
+    virtual ~LayoutExpansion_IF() = default;
+    /// Appends the records for the item at self, laid out into container (may be null when
+    /// the layout has no container for it).
+    virtual void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container) = 0;
+};
+
+/// Marks an item whose appearance depends on the page on which it is laid out.
+class PageVariable_IF {
+public:
+    virtual ~PageVariable_IF() = default;
+};
+
+/// The expansion part of an item that supports it (every item of this folder does); null
+/// otherwise.
+LayoutExpansion_IF* getLayoutExpansion(ContentStreamItem_IF& item);
+
+/// One Unicode code point with its style index (the paragraph style for U+2029) and a custom
+/// index that the model only carries.
+class CodePointCSItem : public ContentStreamItem_IF, public LayoutExpansion_IF {
+public:
+    /// A U+2029 with style 0 is logged (a separator should name its paragraph style) and kept.
+    CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t customIndex);
+    CodePointCSItem(const CodePointCSItem&) = default;
+    CodePointCSItem& operator=(const CodePointCSItem&) = default;
+    ~CodePointCSItem() override = default;
+
+    std::string getClassName() const override { return "CodePointCSItem"; }
+    bool supports(int interfaceId) const override { return interfaceId == kLayoutExpansionInterfaceId; }
+    std::unique_ptr<ContentStreamItem_IF> clone() const override;
+    int32_t getCodePoint() const override { return m_codePoint; }
+    const int32_t& styleIndex() const override { return m_styleIndex; }
+    int32_t& styleIndex() override { return m_styleIndex; }
+    const int32_t& customIndex() const override { return m_customIndex; }
+    int32_t& customIndex() override { return m_customIndex; }
+    bool writesItself() const override { return false; }
+    /// A lone code point writes itself as a one-character "Text" run; streams write runs.
+    void persist(Archiver_IF& archiver) const override;
+    void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container) override;
+
+protected:
+    /// For the special items, which never log.
+    struct Special {};
+    CodePointCSItem(Special, int32_t codePoint, int32_t styleIndex, int32_t customIndex);
+
+private:
+    int32_t m_codePoint;
+    int32_t m_styleIndex;
+    int32_t m_customIndex;
+};
+
+/// A page-number field (U+E666): lays out as the number of the page it lands on.
+class PageNumberCSItem : public CodePointCSItem, public PageVariable_IF {
+public:
+    PageNumberCSItem(int32_t styleIndex, int32_t customIndex);
+    PageNumberCSItem(const PageNumberCSItem&) = default;
+    PageNumberCSItem& operator=(const PageNumberCSItem&) = default;
+    ~PageNumberCSItem() override = default;
+
+    std::string getClassName() const override { return "PageNumberCSItem"; }
+    std::unique_ptr<ContentStreamItem_IF> clone() const override;
+    bool writesItself() const override { return true; }
+    /// "PageNumber" with its style index.
+    void persist(Archiver_IF& archiver) const override;
+    /// Registers the item with the container's flow; the page's decimal number, one space
+    /// before the first numbered page, or the code point itself on a master spread.
+    void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container) override;
+
+    /// The flow in which the item was last laid out (not owned); null before that.
+    Flow* flow() const { return m_flow; }
+
+private:
+    Flow* m_flow = nullptr;
+};
+
+/// A text hyperlink (U+E667): carries a URL and lays out as its display text.
+class PWHyperlinkCSItem : public CodePointCSItem {
+public:
+    /// displayText is UTF-8.
+    PWHyperlinkCSItem(std::string displayText, std::string url, int32_t styleIndex, int32_t customIndex);
+    PWHyperlinkCSItem(const PWHyperlinkCSItem&) = default;
+    PWHyperlinkCSItem& operator=(const PWHyperlinkCSItem&) = default;
+    ~PWHyperlinkCSItem() override = default;
+
+    std::string getClassName() const override { return "PWHyperlinkCSItem"; }
+    std::unique_ptr<ContentStreamItem_IF> clone() const override;
+    bool writesItself() const override { return true; }
+    /// "TextLink" holding "Url" and "DisplayText".
+    void persist(Archiver_IF& archiver) const override;
+    /// One generated item per code point of the display text; nothing for an empty text.
+    void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container) override;
+
+    const std::string& url() const { return m_url; }
+    const std::string& displayText() const { return m_displayText; }
+
+private:
+    std::string m_url;
+    std::string m_displayText;
+};
+
+} // namespace Q7_NS

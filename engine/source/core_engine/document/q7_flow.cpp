@@ -1,0 +1,329 @@
+#include "core_engine/document/q7_flow.h"
+
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/document/q7_paragraph_iterator.h"
+#include "core_engine/document/q7_text_layout_if.h"
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_number.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr std::size_t kReservedEntries = 100;
+
+} // namespace
+
+Flow::Flow(int64_t id)
+    : m_id(id)
+    , m_content(ContentStream::Separator::Default)
+    , m_autoRelayout(true)
+{
+    m_lcInfos.reserve(kReservedEntries);
+    m_flowContainers.reserve(kReservedEntries);
+}
+
+Flow::Flow()
+{
+    m_lcInfos.reserve(kReservedEntries);
+    m_flowContainers.reserve(kReservedEntries);
+}
+
+// The containers are destroyed before their flows (the page manager destroys its spreads
+// first), so none is told.
+Flow::~Flow() = default;
+
+void Flow::persist(Archiver_IF& archiver) const
+{
+    ArchiverElement element("Flow",
+                            {makeSignedAttribute("id", m_id), makeAttribute("no_layout_containers", m_lcInfos.size())},
+                            archiver);
+    m_content.persist(archiver);
+}
+
+std::unique_ptr<ContentStream_IF> Flow::clone() const
+{
+    throw Q7NotImplementedError("Flow", "clone()", "not supported");
+}
+
+void Flow::clear()
+{
+    m_pageNumberItems.clear();
+    m_content.clear();
+}
+
+// ---- Edits ----
+
+ContentPosition Flow::insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item)
+{
+    const bool separator = item && item->isParagraphSeparator();
+    const ContentPosition inserted = m_content.insertItem(position, std::move(item));
+    if (!m_autoRelayout)
+        return inserted;
+    ParagraphIterator from = ParagraphIterator::containing(*this, inserted);
+    ParagraphIterator to = from;
+    to.advance();
+    // A new mark splits its paragraph: the second half is laid out again as well.
+    if (separator)
+        to.advance();
+    relayoutFrom(from, to);
+    return inserted;
+}
+
+ContentPosition Flow::insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last)
+{
+    const ContentPosition result = m_content.insert(position, first, last);
+    if (m_autoRelayout)
+        relayout();
+    return result;
+}
+
+ContentPosition Flow::finalParagraphMark()
+{
+    ContentPosition mark = m_content.end();
+    while (mark != m_content.begin()) {
+        --mark;
+        if ((*mark)->isParagraphSeparator())
+            return mark;
+    }
+    return m_content.end();
+}
+
+ContentPosition Flow::eraseItem(ContentPosition position)
+{
+    if (position == m_content.end())
+        return position;
+    if (position == finalParagraphMark()) {
+        q7Log("Flow::eraseItem() ILLEGAL ERASE OF THE LAST PARAGRAPH MARK, DOING NOTHING, line %d", __LINE__);
+        return position;
+    }
+    forgetPageNumber(*position);
+    const ContentPosition next = m_content.eraseItem(position);
+    if (!m_autoRelayout)
+        return next;
+    ParagraphIterator from = ParagraphIterator::containing(*this, next);
+    ParagraphIterator to = from;
+    to.advance();
+    relayoutFrom(from, to);
+    return next;
+}
+
+ContentPosition Flow::erase(ContentPosition first, ContentPosition last)
+{
+    const ContentPosition mark = finalParagraphMark();
+    bool holdsMark = false;
+    for (ContentPosition it = first; it != last && !holdsMark; ++it)
+        holdsMark = it == mark;
+    if (holdsMark) {
+        q7Log("Flow::erase() ILLEGAL RANGE, DOING NOTHING, line %d", __LINE__);
+        return last;
+    }
+    const bool fromStart = first == m_content.begin();
+    const ContentPosition before = fromStart ? m_content.end() : std::prev(first);
+    for (ContentPosition it = first; it != last; ++it)
+        forgetPageNumber(*it);
+    const ContentPosition result = m_content.erase(first, last);
+    // Range erases lay out again even while automatic relayout is off.
+    ParagraphIterator from = fromStart ? ParagraphIterator(*this) : ParagraphIterator::containing(*this, before);
+    ParagraphIterator to = from;
+    to.advance();
+    relayoutFrom(from, to);
+    return result;
+}
+
+void Flow::pushBack(std::unique_ptr<ContentStreamItem_IF> item)
+{
+    m_content.pushBack(std::move(item));
+    if (m_autoRelayout)
+        relayout();
+}
+
+void Flow::pushFront(std::unique_ptr<ContentStreamItem_IF> item)
+{
+    m_content.pushFront(std::move(item));
+    if (m_autoRelayout)
+        relayout();
+}
+
+void Flow::assign(const ContentStream_IF& other)
+{
+    if (&other == this)
+        return;
+    m_pageNumberItems.clear();
+    m_content.assign(other);
+    if (m_autoRelayout)
+        relayout();
+}
+
+void Flow::forgetPageNumber(const ContentStreamItem_IF* item)
+{
+    if (item->getCodePoint() != ContentStreamItem_IF::kPageNumberCodePoint || m_pageNumberItems.empty())
+        return;
+    // The set is keyed by address; the cast only names the key, nothing is reached through it.
+    m_pageNumberItems.erase(const_cast<PageNumberCSItem*>(dynamic_cast<const PageNumberCSItem*>(item)));
+}
+
+// ---- The chain ----
+
+void Flow::appendLCInfo(const LCInfo& lcInfo)
+{
+    if (!(lcInfo.hasLayoutContainer() && lcInfo.layoutContainer()->flow() == this))
+        throw Q7ProgramError("Flow", "appendLCInfo()",
+                             "lcInfo.hasLayoutContainer() && (lcInfo.layoutContainer()->flow() == this)");
+    m_lcInfos.push_back(lcInfo);
+}
+
+LCInfo Flow::removeLCInfo(const LayoutContainer_IF* container)
+{
+    auto found = std::find_if(m_lcInfos.begin(), m_lcInfos.end(),
+                              [container](const LCInfo& info) { return info.layoutContainer() == container; });
+    if (found == m_lcInfos.end() || !container)
+        return LCInfo();
+    const LCInfo removed = *found;
+    m_lcInfos.erase(found);
+    return removed;
+}
+
+void Flow::eraseLCInfo(const LayoutContainer_IF* container)
+{
+    removeLCInfo(container);
+}
+
+long Flow::indexOfLayoutContainer(const LayoutContainer_IF* container) const
+{
+    if (!container)
+        return -1;
+    for (std::size_t i = 0; i < m_lcInfos.size(); ++i) {
+        if (m_lcInfos[i].layoutContainer() == container)
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+LE_IF* Flow::getFlowContainer(const LayoutContainer_IF* container) const
+{
+    const long index = indexOfLayoutContainer(container);
+    return index < 0 ? nullptr : m_lcInfos[static_cast<std::size_t>(index)].layoutNode();
+}
+
+void Flow::setFlowContainer(const LayoutContainer_IF* container, LE_IF* layoutNode)
+{
+    const long index = indexOfLayoutContainer(container);
+    if (index >= 0)
+        m_lcInfos[static_cast<std::size_t>(index)].setLayoutNode(layoutNode);
+}
+
+// ---- Layout support ----
+
+long Flow::indexOfActiveFlowContainer(const LEFlowContainer_IF* flowContainer) const
+{
+    auto found = std::find(m_flowContainers.begin(), m_flowContainers.end(), flowContainer);
+    return found == m_flowContainers.end() ? -1 : static_cast<long>(found - m_flowContainers.begin());
+}
+
+void Flow::resetLayout()
+{
+    m_flowContainers.clear();
+    TextLayout_IF* layout = textLayout();
+    if (!layout)
+        return;
+    for (const LCInfo& info : m_lcInfos) {
+        if (info.layoutNode())
+            layout->appendFlowContainers(*info.layoutNode(), *this);
+    }
+}
+
+void Flow::resetLayoutAndOverflow()
+{
+    if (!m_lcInfos.empty())
+        resetLayout();
+    m_overflow = false;
+    TextLayout_IF* layout = textLayout();
+    if (!layout)
+        return;
+    for (LEFlowContainer_IF* container : m_flowContainers)
+        layout->showOverflowMarker(*container, false);
+}
+
+void Flow::setOverflow(ContentPosition stop)
+{
+    m_overflow = true;
+    TextLayout_IF* layout = textLayout();
+    if (!layout || m_flowContainers.empty())
+        return;
+    layout->showOverflowMarker(*m_flowContainers.back(), true);
+    layout->setOverflowStop(*m_flowContainers.back(), stop);
+}
+
+void Flow::clearOverflow()
+{
+    m_overflow = false;
+    TextLayout_IF* layout = textLayout();
+    if (layout && !m_flowContainers.empty())
+        layout->showOverflowMarker(*m_flowContainers.back(), false);
+}
+
+void Flow::relayout()
+{
+    if (TextLayout_IF* layout = textLayout())
+        layout->reflowFlow(*this);
+}
+
+void Flow::relayoutFrom(const ParagraphIterator& from, const ParagraphIterator& to)
+{
+    if (TextLayout_IF* layout = textLayout())
+        layout->reflowFrom(*this, from, to);
+}
+
+void Flow::relayoutRange(ContentPosition first, ContentPosition last)
+{
+    if (first == last)
+        return;
+    ParagraphIterator from = first == m_content.end() ? ParagraphIterator(*this)
+                                                      : ParagraphIterator::containing(*this, first);
+    ParagraphIterator to = ParagraphIterator::containing(*this, std::prev(last));
+    to.advance();
+    relayoutFrom(from, to);
+}
+
+void Flow::registerPageNumber(PageNumberCSItem& item)
+{
+    m_pageNumberItems.insert(&item);
+    m_hadPageNumbers = true;
+}
+
+// ---- Reading ----
+
+void Flow::readAttributes(const AttributeList& attributes)
+{
+    m_lcInfos.clear();
+    for (const Attribute& attribute : attributes) {
+        if (attribute.first == "id") {
+            m_id = parseAtoi(attribute.second);
+            continue;
+        }
+        if (attribute.first != "no_layout_containers")
+            continue;
+        // A count from a file sizes the chain only within bounds; a damaged count gives an
+        // empty chain, which loses no text.
+        const long count = parseAtoi(attribute.second);
+        if (count < 0 || count > kMaxLayoutContainers) {
+            q7Log("Flow::readAttributes() UNUSABLE LAYOUT CONTAINER COUNT %ld, line %d", count, __LINE__);
+            continue;
+        }
+        m_lcInfos.assign(static_cast<std::size_t>(count), LCInfo());
+    }
+}
+
+void Flow::appendItems(ContentItemPosition first, ContentItemPosition last)
+{
+    insert(m_content.end(), first, last);
+}
+
+} // namespace Q7_NS

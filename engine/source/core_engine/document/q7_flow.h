@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/foundation/q7_archiver.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Q7_NS {
+
+class LayoutContainer_IF;
+class LE_IF;
+class LEFlowContainer_IF;
+class PageNumberCSItem;
+class ParagraphIterator;
+
+/// One link of a flow's chain: a layout container and, once it has one, its layout node.
+/// Neither is owned. Entries pre-sized by the reader stay empty until a container claims them.
+class LCInfo {
+public:
+    LCInfo() = default;
+    LCInfo(LayoutContainer_IF* container, LE_IF* layoutNode)
+        : m_layoutContainer(container)
+        , m_layoutNode(layoutNode)
+    {
+    }
+
+    bool hasLayoutContainer() const { return m_layoutContainer != nullptr; }
+    LayoutContainer_IF* layoutContainer() const { return m_layoutContainer; }
+    LE_IF* layoutNode() const { return m_layoutNode; }
+    void setLayoutNode(LE_IF* node) { m_layoutNode = node; }
+
+private:
+    LayoutContainer_IF* m_layoutContainer = nullptr;
+    LE_IF* m_layoutNode = nullptr;
+};
+
+/// A text poured through an ordered chain of layout containers. The flow is itself a content
+/// stream; each edit asks text layout for a new layout, incrementally from the edited paragraph
+/// for single-item edits and range erases, completely otherwise. Its last paragraph mark is
+/// never erased, so a flow always keeps a paragraph.
+class Flow : public ContentStream_IF {
+public:
+    /// A new flow: one paragraph mark of the default paragraph style, relayout on.
+    explicit Flow(int64_t id);
+    /// For the document reader: id 0, no content, relayout off until enableRelayout.
+    Flow();
+    Flow(const Flow&) = delete;
+    Flow& operator=(const Flow&) = delete;
+    ~Flow() override;
+
+    /// "Flow" with "id" and "no_layout_containers", then the paragraphs.
+    void persist(Archiver_IF& archiver) const override;
+    /// Throws Q7NotImplementedError: flows are not cloned.
+    std::unique_ptr<ContentStream_IF> clone() const override;
+    /// Deletes every item, without relayout.
+    void clear() override;
+    bool isEmpty() const override { return m_content.isEmpty(); }
+    ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) override;
+    ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) override;
+    /// Refuses the flow's final paragraph mark: logs, returns position unchanged and the item
+    /// stays in the flow (the caller must not take it over).
+    ContentPosition eraseItem(ContentPosition position) override;
+    /// Refuses a range holding the flow's final paragraph mark (the whole content among them):
+    /// logs, erases nothing and returns last. Otherwise always relays out incrementally.
+    ContentPosition erase(ContentPosition first, ContentPosition last) override;
+    void pushBack(std::unique_ptr<ContentStreamItem_IF> item) override;
+    void pushFront(std::unique_ptr<ContentStreamItem_IF> item) override;
+    void assign(const ContentStream_IF& other) override;
+    ContentPosition begin() override { return m_content.begin(); }
+    ContentPosition end() override { return m_content.end(); }
+    ContentItemPosition begin() const override { return m_content.begin(); }
+    ContentItemPosition end() const override { return m_content.end(); }
+    std::size_t size() const override { return m_content.size(); }
+    ContentPosition iteratorAt(std::size_t n) override { return m_content.iteratorAt(n); }
+    std::size_t indexOf(ContentItemPosition position) const override { return m_content.indexOf(position); }
+    const std::string& name() const override { return m_content.name(); }
+    std::string& name() override { return m_content.name(); }
+
+    int64_t id() const { return m_id; }
+    bool autoRelayout() const { return m_autoRelayout; }
+    bool overflow() const { return m_overflow; }
+
+    // The chain.
+    /// Throws Q7ProgramError unless the entry's container names this flow.
+    void appendLCInfo(const LCInfo& lcInfo);
+    /// Takes out the first entry naming container; an empty entry when there is none.
+    LCInfo removeLCInfo(const LayoutContainer_IF* container);
+    void eraseLCInfo(const LayoutContainer_IF* container);
+    /// -1 when absent.
+    long indexOfLayoutContainer(const LayoutContainer_IF* container) const;
+    /// Null when absent or not laid out.
+    LE_IF* getFlowContainer(const LayoutContainer_IF* container) const;
+    /// Called by a container's layout node when it is made.
+    void setFlowContainer(const LayoutContainer_IF* container, LE_IF* layoutNode);
+    std::vector<LCInfo>& lcInfos() { return m_lcInfos; }
+    const std::vector<LCInfo>& lcInfos() const { return m_lcInfos; }
+
+    // Layout support.
+    /// The layout nodes that receive lines, in text order; text layout fills it.
+    std::vector<LEFlowContainer_IF*>& flowContainers() { return m_flowContainers; }
+    const std::vector<LEFlowContainer_IF*>& flowContainers() const { return m_flowContainers; }
+    /// -1 when absent.
+    long indexOfActiveFlowContainer(const LEFlowContainer_IF* flowContainer) const;
+    void resetLayout();
+    void resetLayoutAndOverflow();
+    void setOverflow(ContentPosition stop);
+    void clearOverflow();
+    /// A complete layout.
+    void relayout();
+    /// An incremental layout of the paragraphs that [first, last) touches.
+    void relayoutRange(ContentPosition first, ContentPosition last);
+    void registerPageNumber(PageNumberCSItem& item);
+    /// Whether the flow ever laid out a page number, so that it must be laid out again when
+    /// page numbering may have changed (even after the page number itself was deleted).
+    bool hasPageNumbers() const { return m_hadPageNumbers; }
+    /// The page numbers laid out in this flow that are still in its content.
+    const std::set<PageNumberCSItem*>& pageNumberItems() const { return m_pageNumberItems; }
+
+    // Reading.
+    /// "id" and "no_layout_containers": the chain becomes that many empty entries.
+    void readAttributes(const AttributeList& attributes);
+    /// Clones of [first, last) at the end of the content, through insert.
+    void appendItems(ContentItemPosition first, ContentItemPosition last);
+    void enableRelayout() { m_autoRelayout = true; }
+
+    /// The most chain entries a file may ask for; more would size memory from bad input.
+    static constexpr long kMaxLayoutContainers = 100000;
+
+private:
+    void relayoutFrom(const ParagraphIterator& from, const ParagraphIterator& to);
+    /// The position of the flow's final paragraph mark; end when there is none.
+    ContentPosition finalParagraphMark();
+    void forgetPageNumber(const ContentStreamItem_IF* item);
+
+    std::vector<LCInfo> m_lcInfos;
+    std::vector<LEFlowContainer_IF*> m_flowContainers;
+    int64_t m_id = 0;
+    ContentStream m_content;
+    bool m_autoRelayout = false;
+    bool m_overflow = false;
+    bool m_hadPageNumbers = false;
+    std::set<PageNumberCSItem*> m_pageNumberItems;
+};
+
+} // namespace Q7_NS

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core_engine/document/q7_content_stream.h"
+
+namespace Q7_NS {
+
+class Flow;
+class LE_IF;
+class LEFlowContainer_IF;
+class ParagraphIterator;
+
+/// What the document model asks of text layout: laying a flow out again after an edit, and
+/// the few questions it puts to the layout nodes that receive a flow's lines (a frame's node
+/// and its columns, a path's node). Text layout implements it and registers it at start-up;
+/// with nothing registered, edits change the model and nothing is laid out.
+class TextLayout_IF {
+public:
+    virtual ~TextLayout_IF() = default;
+
+    /// Lays the whole flow out again; reports leftover text with Flow::setOverflow and a
+    /// complete layout with Flow::clearOverflow.
+    virtual void reflowFlow(Flow& flow) = 0;
+    /// Lays the flow out again from the paragraph of from; to marks the paragraph after the
+    /// edited range. Stops once a line ends where it ended before.
+    virtual void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to) = 0;
+
+    /// Appends the flow containers of a container's layout node (one per column of a frame,
+    /// one for a path) to the flow's list (Flow::flowContainers).
+    virtual void appendFlowContainers(LE_IF& layoutNode, Flow& flow) = 0;
+
+    /// The flow a flow container belongs to.
+    virtual Flow* flow(const LEFlowContainer_IF& container) = 0;
+    virtual void showOverflowMarker(LEFlowContainer_IF& container, bool show) = 0;
+    /// Where the text stopped for lack of room.
+    virtual void setOverflowStop(LEFlowContainer_IF& container, ContentPosition stop) = 0;
+
+    /// Whether the container is being laid out on a master spread (the layout tree's page
+    /// context).
+    virtual bool isOnMasterSpread(const LEFlowContainer_IF& container) = 0;
+    /// The displayed number of the page the container lies on; -1 when it lies on none.
+    virtual long pageNumberOf(const LEFlowContainer_IF& container) = 0;
+};
+
+/// The registered text layout; null when none is.
+TextLayout_IF* textLayout();
+/// Registers layout (not owned; null unregisters) and returns the one it replaces.
+TextLayout_IF* setTextLayout(TextLayout_IF* layout);
+
+} // namespace Q7_NS

@@ -1,0 +1,258 @@
+#include "core_engine/document/q7_content_stream.h"
+
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/document/document_test_support.h"
+#include "support/recording_text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace Q7_NS::test {
+namespace {
+
+using pw_test::RecordingTextLayout;
+
+TEST(ContentStream, SeededStreamHoldsOneRegisteredParagraphMark)
+{
+    ScopedLogCapture log;
+    const ContentStream seeded(ContentStream::Separator::Default);
+    ASSERT_EQ(seeded.size(), 1u);
+    const ContentStreamItem_IF& mark = **seeded.begin();
+    EXPECT_TRUE(mark.isParagraphSeparator());
+    EXPECT_NE(mark.styleIndex(), 0);
+    EXPECT_TRUE(ContentStyleManagerImpl::instance().hasCSParaStyle(static_cast<uint32_t>(mark.styleIndex())));
+    EXPECT_EQ(mark.customIndex(), 0);
+    // A second stream finds the same pooled default instead of registering another.
+    EXPECT_EQ((*ContentStream(ContentStream::Separator::Default).begin())->styleIndex(), mark.styleIndex());
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(ContentStream().isEmpty());
+}
+
+TEST(ContentStream, InsertClonesARangeAndReturnsThePositionGiven)
+{
+    ContentStream source = streamOf("abc");
+    ContentStream target = streamOf("xy");
+    const ContentPosition y = std::next(target.begin());
+    EXPECT_EQ(target.insert(y, source.begin(), source.begin()), y);
+    EXPECT_EQ(textOf(target), "xy");
+    EXPECT_EQ(target.insert(y, source.begin(), source.end()), y);
+    EXPECT_EQ(textOf(target), "xabcy");
+    EXPECT_NE(*std::next(target.begin()), *source.begin()); // clones, not the source's items
+}
+
+TEST(ContentStream, EraseUnlinksWithoutDeleting)
+{
+    ContentStream stream = streamOf("ab");
+    const ContentPosition last = std::next(stream.begin());
+    std::unique_ptr<ContentStreamItem_IF> erased(*last);
+    EXPECT_EQ(stream.eraseItem(last), stream.end());
+    EXPECT_EQ(erased->getCodePoint(), 'b'); // still valid, now the caller's
+    EXPECT_EQ(textOf(stream), "a");
+
+    ContentStream range = streamOf("wxyz");
+    std::unique_ptr<ContentStreamItem_IF> x(*std::next(range.begin()));
+    std::unique_ptr<ContentStreamItem_IF> y(*std::next(range.begin(), 2));
+    const ContentPosition z = std::next(range.begin(), 3);
+    EXPECT_EQ(range.erase(std::next(range.begin()), z), z);
+    EXPECT_EQ(textOf(range), "wz");
+}
+
+TEST(ContentStream, IndexingWalksAndStopsAtTheEnd)
+{
+    ContentStream stream = streamOf("abc");
+    EXPECT_EQ((*stream.iteratorAt(1))->getCodePoint(), 'b');
+    EXPECT_EQ(stream.iteratorAt(3), stream.end());
+    EXPECT_EQ(stream.iteratorAt(99), stream.end());
+    EXPECT_EQ(stream.indexOf(std::next(stream.begin(), 2)), 2u);
+    EXPECT_EQ(stream.indexOf(stream.end()), 3u);
+    ContentStream other = streamOf("z");
+    EXPECT_EQ(stream.indexOf(other.begin()), 3u); // not in the stream
+    EXPECT_EQ(ContentStream().indexOf(other.begin()), 0u);
+}
+
+TEST(ContentStream, CopyingAndAssigningClone)
+{
+    ContentStream five = streamOf("abcde");
+    const ContentStream& alias = five;
+    five = alias;
+    EXPECT_EQ(textOf(five), "abcde");
+    const ContentStream three = streamOf("xyz");
+    five = three;
+    EXPECT_EQ(textOf(five), "xyz");
+    EXPECT_NE(*five.begin(), *three.begin());
+    five.assign(five);
+    EXPECT_EQ(textOf(five), "xyz");
+    const ContentStream copy(three);
+    EXPECT_EQ(textOf(copy), "xyz");
+    EXPECT_THROW(copy.clone(), Q7NotImplementedError);
+}
+
+TEST(ContentStream, UnknownParagraphStyleGivesTheDefault)
+{
+    ScopedLogCapture log;
+    ContentStream stream;
+    const auto known = static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex());
+    stream.appendParagraphSeparator(known);
+    stream.appendParagraphSeparator(987654);
+    EXPECT_EQ((*stream.begin())->styleIndex(), known);
+    EXPECT_EQ((*std::next(stream.begin()))->styleIndex(), 0);
+    EXPECT_TRUE(log.contains("CodePointCSItem::CodePointCSItem(): ERROR: Creating PS with default style"));
+}
+
+TEST(ContentStreamCursor, MovesWithinTheEnds)
+{
+    ContentStream stream = streamOf("ab");
+    auto cursor = stream.cursorAtBegin();
+    cursor.previous();
+    EXPECT_TRUE(cursor.isAtFirst());
+    cursor.next();
+    cursor.next();
+    EXPECT_TRUE(cursor.isAtEnd());
+    cursor.next();
+    EXPECT_TRUE(cursor.isAtEnd());
+    auto copy = cursor.clone();
+    copy->previous();
+    EXPECT_EQ(copy->current()->getCodePoint(), 'b');
+    EXPECT_TRUE(cursor.isAtEnd());
+}
+
+TEST(ContentStreamCursor, EditsKeepTheCursorOnItsItem)
+{
+    ContentStream stream = streamOf("ad");
+    auto cursor = stream.cursorAt(std::next(stream.begin()));
+    cursor.insert(new CodePointCSItem('b', 0, 0));
+    EXPECT_EQ(cursor.current()->getCodePoint(), 'd'); // typing goes before the cursor
+    ContentStream cd = streamOf("c");
+    cursor.insertRange(cd.begin(), cd.end());
+    EXPECT_EQ(textOf(stream), "abcd");
+    EXPECT_EQ(cursor.current()->getCodePoint(), 'd');
+
+    cursor.first();
+    std::unique_ptr<ContentStreamItem_IF> a(cursor.current());
+    cursor.remove();
+    EXPECT_EQ(cursor.current()->getCodePoint(), 'b');
+    auto end = stream.cursorAt(std::prev(stream.end()));
+    std::unique_ptr<ContentStreamItem_IF> b(*cursor.position());
+    std::unique_ptr<ContentStreamItem_IF> c(*std::next(cursor.position()));
+    cursor.eraseTo(end);
+    EXPECT_EQ(textOf(stream), "d");
+    EXPECT_EQ(cursor.position(), stream.begin());
+}
+
+TEST(ContentStreamItems, ClonesKeepEveryField)
+{
+    PageNumberCSItem page(4, 7);
+    RecordingTextLayout layout;
+    Flow flow(1);
+    ExpandedItems out;
+    ContentStream holder;
+    page.expand(holder.end(), out, layout.addFlowContainer(&flow, 3));
+    auto pageClone = page.clone();
+    EXPECT_EQ(pageClone->getClassName(), "PageNumberCSItem");
+    EXPECT_EQ(dynamic_cast<PageNumberCSItem&>(*pageClone).flow(), &flow);
+    EXPECT_EQ(pageClone->styleIndex(), 4);
+    EXPECT_EQ(pageClone->customIndex(), 7);
+
+    const PWHyperlinkCSItem link("Docs", "https://example.org/?a=1&b=2", 5, 6);
+    auto linkClone = link.clone();
+    const auto& copied = dynamic_cast<const PWHyperlinkCSItem&>(*linkClone);
+    EXPECT_EQ(copied.url(), link.url());
+    EXPECT_EQ(copied.displayText(), "Docs");
+    EXPECT_EQ(copied.getCodePoint(), ContentStreamItem_IF::kHyperlinkCodePoint);
+    EXPECT_EQ(copied.customIndex(), 6);
+
+    const CodePointCSItem plain('q', 2, 9);
+    EXPECT_TRUE(plain.supports(ContentStreamItem_IF::kLayoutExpansionInterfaceId));
+    EXPECT_FALSE(plain.supports(14));
+    EXPECT_EQ(plain.getID(), 0xFFFFFFFFu);
+    EXPECT_FALSE(plain.writesItself());
+    EXPECT_TRUE(link.writesItself());
+}
+
+TEST(ContentStreamItems, PageNumbersExpandToThePageTheyLandOn)
+{
+    struct Case {
+        const char* name;
+        long page;
+        bool master;
+        std::u32string text;
+        int generated;
+    };
+    const Case cases[] = {
+        {"page 12", 12, false, U"12", 1},
+        {"page 0", 0, false, U" ", 1},
+        {"no page", -1, false, U" ", 1},
+        {"master spread", 7, true, U"\uE666", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingTextLayout layout;
+        Flow flow(1);
+        flow.pushBack(std::make_unique<PageNumberCSItem>(3, 8));
+        const ContentPosition self = std::prev(flow.end());
+        ExpandedItems out;
+        getLayoutExpansion(**self)->expand(self, out, layout.addFlowContainer(&flow, c.page, c.master));
+        ASSERT_EQ(out.size(), c.text.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const PWExpandedCSItem& record = *out[i];
+            EXPECT_EQ(record.source, self);
+            EXPECT_EQ(record.generated, c.generated);
+            EXPECT_EQ(record.index, static_cast<int64_t>(i));
+            EXPECT_EQ(record.count, static_cast<int64_t>(out.size()));
+            const ContentStreamItem_IF& shown = record.item ? *record.item : **self;
+            EXPECT_EQ(shown.getCodePoint(), static_cast<int32_t>(c.text[i]));
+            EXPECT_EQ(shown.styleIndex(), 3);
+            EXPECT_EQ(shown.customIndex(), 8);
+        }
+        EXPECT_TRUE(flow.hasPageNumbers());
+        EXPECT_EQ(flow.pageNumberItems().count(dynamic_cast<PageNumberCSItem*>(*self)), 1u);
+    }
+}
+
+TEST(ContentStreamItems, LinksExpandToTheirDisplayText)
+{
+    ContentStream stream;
+    stream.pushBack(std::make_unique<PWHyperlinkCSItem>("a\xC3\xA9" "c", "https://example.org", 4, 5));
+    stream.pushBack(std::make_unique<PWHyperlinkCSItem>("", "https://example.org", 4, 5));
+    ExpandedItems out;
+    getLayoutExpansion(**stream.begin())->expand(stream.begin(), out, nullptr);
+    ASSERT_EQ(out.size(), 3u);
+    const std::u32string expected = U"a\u00E9c";
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i]->generated, 1);
+        EXPECT_EQ(out[i]->count, 3);
+        EXPECT_EQ(out[i]->item->getCodePoint(), static_cast<int32_t>(expected[i]));
+        EXPECT_EQ(out[i]->item->styleIndex(), 4);
+        EXPECT_EQ(out[i]->item->customIndex(), 0);
+    }
+    out.clear();
+    getLayoutExpansion(**std::next(stream.begin()))->expand(std::next(stream.begin()), out, nullptr);
+    EXPECT_TRUE(out.empty());
+    getLayoutExpansion(**std::next(stream.begin()))->expand(std::next(stream.begin()), out, nullptr);
+}
+
+TEST(AppendCodePointsFromUTF8, DecodesAndJoinsEncodedSurrogatePairs)
+{
+    ContentStream stream;
+    // "x", U+1F600 as a CESU-8 surrogate pair, U+00E9, then a stray byte.
+    appendCodePointsFromUTF8("x\xED\xA0\xBD\xED\xB8\x80\xC3\xA9\xFF", stream, 6);
+    std::u32string decoded;
+    for (const ContentStreamItem_IF* item : std::as_const(stream)) {
+        decoded.push_back(static_cast<char32_t>(item->getCodePoint()));
+        EXPECT_EQ(item->styleIndex(), 6);
+        EXPECT_EQ(item->customIndex(), 0);
+    }
+    EXPECT_EQ(decoded, U"x\U0001F600\u00E9\uFFFD");
+    appendCodePointsFromUTF8("", stream, 6);
+    EXPECT_EQ(stream.size(), 4u);
+}
+
+} // namespace
+} // namespace Q7_NS::test
