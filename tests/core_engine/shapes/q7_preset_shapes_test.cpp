@@ -142,7 +142,7 @@ TEST(PresetShapes, DodecagonIsNotADecagon)
         EXPECT_NEAR(v.length(), 1.0, 1e-12);
 }
 
-TEST(PresetShapes, StarsCarryTheirParametersAndHaveNoBuilder)
+TEST(PresetShapes, StarsCarryTheirParametersForTheStarShape)
 {
     struct Star {
         int id;
@@ -160,7 +160,6 @@ TEST(PresetShapes, StarsCarryTheirParametersAndHaveNoBuilder)
         EXPECT_EQ(preset->star.innerRadius, s.inner);
         EXPECT_EQ(preset->star.outerRadius, 1.0);
         EXPECT_EQ(std::string(preset->name), std::to_string(s.points) + " POINT STAR");
-        EXPECT_THROW(buildPresetOutline(s.id), Q7DomainError);
     }
     EXPECT_THROW(buildPresetOutline(99), Q7DomainError);
 }

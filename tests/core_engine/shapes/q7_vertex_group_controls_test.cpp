@@ -5,6 +5,7 @@
 #include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_polyline.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "core_engine/shapes/q7_shape_builders.h"
 #include "core_engine/shapes/shape_test_support.h"
 
@@ -31,6 +32,14 @@ PWBezierDef bezier(const PWPosition& p0, const PWPosition& p1, const PWPosition&
     return cubicBezier(p0, p1, p2, p3);
 }
 
+/// Clones of the shape's controls, which move the points of the shape's own outline.
+PWVertexGroupControls controlsOf(const GenericShape& shape)
+{
+    PWVertexGroupControls controls;
+    shape.copyControls(controls);
+    return controls;
+}
+
 PWPosition at(const PWVertexGroup& group)
 {
     return *group.points.front();
@@ -42,9 +51,9 @@ TEST(VertexGroupControls, ClosedPolyLineRectangleHasOneControlPerCorner)
     contour.appendCurve(polyLine({{0, 0}, {0, 5}, {10, 5}, {10, 0}, {0, 0}}), /*join=*/false);
     contour.setClosed(true);
     contour.setEndPointsCoincident(true);
-    PWPathDef path(contour);
-    PWVertexGroupControls controls;
-    buildVertexGroupControls(path, controls);
+    GenericShape shape(PWPathDef(contour), /*constrained=*/false);
+    PWVertexGroupControls controls = controlsOf(shape);
+    const PWPathDef& path = shape.getPath();
     ASSERT_EQ(controls.size(), 4u);
     for (const PWVertexGroupControl_IFWrapper& control : controls)
         EXPECT_EQ(control.groupCount(), 1u);
@@ -59,10 +68,11 @@ TEST(VertexGroupControls, ClosedPolyLineRectangleHasOneControlPerCorner)
 
 TEST(VertexGroupControls, OpenPolyLineMovesOnlyTheDraggedPoint)
 {
-    PWPathDef path;
-    path.appendContour(polyLine({{0, 0}, {5, 5}, {10, 0}}), /*update=*/true);
-    PWVertexGroupControls controls;
-    buildVertexGroupControls(path, controls);
+    PWPathDef source;
+    source.appendContour(polyLine({{0, 0}, {5, 5}, {10, 0}}), /*update=*/true);
+    GenericShape shape(source, /*constrained=*/false);
+    PWVertexGroupControls controls = controlsOf(shape);
+    const PWPathDef& path = shape.getPath();
     ASSERT_EQ(controls.size(), 3u);
     controls[1].moveGroup(7, PWPosition(5, 8));  // any index moves a single vertex
     const PWCurve_IF& line = path.contours().front().curves().front();
@@ -80,9 +90,9 @@ TEST(VertexGroupControls, VertexBetweenSegmentAndBezierDragsItsHandle)
     PWContourDef contour;
     contour.appendCurve(PWLineSegDef(PWPosition(0, 0), PWPosition(5, 0)), false);
     contour.appendCurve(bezier({5, 0}, {6, 2}, {8, 2}, {10, 0}), true);
-    PWPathDef path(contour);
-    PWVertexGroupControls controls;
-    buildVertexGroupControls(path, controls);
+    GenericShape shape(PWPathDef(contour), /*constrained=*/false);
+    PWVertexGroupControls controls = controlsOf(shape);
+    const PWPathDef& path = shape.getPath();
     ASSERT_EQ(controls.size(), 3u);
     EXPECT_EQ(controls[0].groupCount(), 1u);
     ASSERT_EQ(controls[1].groupCount(), 2u);
@@ -102,9 +112,9 @@ TEST(VertexGroupControls, VertexBetweenSegmentAndBezierDragsItsHandle)
 
 TEST(VertexGroupControls, SmoothEllipseVertexKeepsItsHandlesInLine)
 {
-    PWPathDef path(buildEllipseContour(1.0, 400, PWPosition()));
-    PWVertexGroupControls controls;
-    buildVertexGroupControls(path, controls);
+    GenericShape shape(PWPathDef(buildEllipseContour(1.0, 400, PWPosition())), /*constrained=*/false);
+    PWVertexGroupControls controls = controlsOf(shape);
+    const PWPathDef& path = shape.getPath();
     ASSERT_EQ(controls.size(), 4u);
     for (const PWVertexGroupControl_IFWrapper& control : controls)
         EXPECT_EQ(control.groupCount(), 3u);
@@ -135,9 +145,8 @@ TEST(VertexGroupControls, CornerBetweenBeziersMovesHandlesIndependently)
     PWContourDef contour;
     contour.appendCurve(bezier({0, 0}, {1, 2}, {3, 2}, {4, 0}), false);
     contour.appendCurve(bezier({4, 0}, {5, 2}, {7, 2}, {8, 0}), true);
-    PWPathDef path(contour);
-    PWVertexGroupControls controls;
-    buildVertexGroupControls(path, controls);
+    GenericShape shape(PWPathDef(contour), /*constrained=*/false);
+    PWVertexGroupControls controls = controlsOf(shape);
     ASSERT_EQ(controls.size(), 3u);
     PWVertexGroupControl_IFWrapper& joint = controls[1];
     ASSERT_EQ(joint.groupCount(), 3u);
@@ -149,9 +158,8 @@ TEST(VertexGroupControls, CornerBetweenBeziersMovesHandlesIndependently)
 
 TEST(VertexGroupControls, HandleDroppedOnItsVertexIsKeptAHairAway)
 {
-    PWPathDef path(buildEllipseContour(1.0, 400, PWPosition()));
-    PWVertexGroupControls controls;
-    buildVertexGroupControls(path, controls);
+    GenericShape shape(PWPathDef(buildEllipseContour(1.0, 400, PWPosition())), /*constrained=*/false);
+    PWVertexGroupControls controls = controlsOf(shape);
     PWVertexGroupControl_IFWrapper& top = controls[0];
     const PWPosition other = at(top.getGroup(2));
     ScopedLogCapture log;
@@ -163,10 +171,10 @@ TEST(VertexGroupControls, HandleDroppedOnItsVertexIsKeptAHairAway)
 
 TEST(VertexGroupControls, WrappersCloneAndRefuseToBeEmpty)
 {
-    PWPathDef path;
-    path.appendContour(polyLine({{0, 0}, {5, 5}}), /*update=*/true);
-    PWVertexGroupControls controls;
-    buildVertexGroupControls(path, controls);
+    PWPathDef source;
+    source.appendContour(polyLine({{0, 0}, {5, 5}}), /*update=*/true);
+    GenericShape shape(source, /*constrained=*/false);
+    PWVertexGroupControls controls = controlsOf(shape);
     ASSERT_EQ(controls.size(), 2u);
     const PWVertexGroupControl_IFWrapper copy = controls[0];
     EXPECT_NE(copy.get(), controls[0].get());
@@ -177,8 +185,8 @@ TEST(VertexGroupControls, WrappersCloneAndRefuseToBeEmpty)
     const PWVertexGroupControl_IFWrapper emptyCopy = empty;
     EXPECT_EQ(emptyCopy.get(), nullptr);
 
-    buildVertexGroupControls(path, controls);
-    EXPECT_EQ(controls.size(), 2u);
+    buildVertexGroupControls(shape);
+    EXPECT_EQ(shape.getControlCount(), 2u);
 }
 
 } // namespace

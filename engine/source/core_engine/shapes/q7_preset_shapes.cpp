@@ -1,6 +1,7 @@
 #include "core_engine/shapes/q7_preset_shapes.h"
 
 #include "core_engine/shapes/q7_polygon_builders.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "core_engine/shapes/q7_shape_builders.h"
 
 #include "core_engine/foundation/q7_exception.h"
@@ -141,10 +142,10 @@ PWPathDef buildPresetOutline(int id)
     const PWPresetShape* preset = findPresetShape(id);
     if (preset == nullptr)
         throw Q7DomainError("PresetShapes", "buildPresetOutline", "no preset shape " + std::to_string(id));
-    if (preset->build == nullptr)
-        throw Q7DomainError("PresetShapes", "buildPresetOutline",
-                            "preset " + std::to_string(id) + " is a star shape and has no outline builder");
-    return preset->build();
+    if (preset->build != nullptr)
+        return preset->build();
+    const PWStarParameters& star = preset->star;
+    return StarShape(star.innerRadius, star.outerRadius, static_cast<int>(star.points)).getPath();
 }
 
 } // namespace Q7_NS

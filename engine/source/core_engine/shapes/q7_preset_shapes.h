@@ -7,7 +7,7 @@
 
 namespace Q7_NS {
 
-/// The parameters of a star preset; its outline is the star shape's own.
+/// The parameters of a star preset; its outline is built by StarShape.
 struct PWStarParameters {
     unsigned points = 0;
     double innerRadius = 0.0;
@@ -33,7 +33,8 @@ struct PWPresetShape {
 const std::vector<PWPresetShape>& presetShapes();
 /// The preset with that identifier, or null.
 const PWPresetShape* findPresetShape(int id);
-/// The outline of a preset; throws Q7DomainError for an unknown identifier or a star.
+/// The outline of a preset (a star's is its StarShape outline); throws Q7DomainError for an
+/// unknown identifier.
 PWPathDef buildPresetOutline(int id);
 
 } // namespace Q7_NS

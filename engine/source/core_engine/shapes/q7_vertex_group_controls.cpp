@@ -1,5 +1,7 @@
 #include "core_engine/shapes/q7_vertex_group_controls.h"
 
+#include "core_engine/shapes/q7_shape.h"
+
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 
@@ -191,11 +193,11 @@ void appendContourControls(PWContour_IF& contour, PWVertexGroupControls& control
 
 } // namespace
 
-void buildVertexGroupControls(PWPath_IF& outline, PWVertexGroupControls& controls)
+void buildVertexGroupControls(GenericShape& shape)
 {
-    controls.clear();
-    for (PWContour_IFWrapper& contour : outline.contours())
-        appendContourControls(contour, controls);
+    shape.m_controls.clear();
+    for (PWContour_IFWrapper& contour : shape.m_path.contours())
+        appendContourControls(contour, shape.m_controls);
 }
 
 } // namespace Q7_NS

@@ -145,8 +145,11 @@ private:
 
 using PWVertexGroupControls = std::vector<PWVertexGroupControl_IFWrapper>;
 
-/// Rebuilds controls from the contours of an outline: one control per vertex group on the
-/// outline, in contour and group order. The controls point into the outline's curves.
-void buildVertexGroupControls(PWPath_IF& outline, PWVertexGroupControls& controls);
+class GenericShape;
+
+/// Rebuilds the shape's controls from the contours of its outline: one control per vertex
+/// group on the outline, in contour and group order. The controls point into the outline's
+/// curves.
+void buildVertexGroupControls(GenericShape& shape);
 
 } // namespace Q7_NS
