@@ -1,0 +1,33 @@
+#pragma once
+
+namespace Q7_NS {
+
+/// The working units a user can choose, by their stored index.
+enum WorkingUnits : int {
+    kUnitsMillimetres = 0,
+    kUnitsInches = 1,
+    kUnitsInchesFractions = 2,
+    kUnitsPoints = 3,
+    kUnitsPicas = 4,
+};
+
+/// The application-wide settings that the document model reads. The application shell's
+/// manager implements it and registers it at start-up; with none registered the document
+/// model works in millimetres.
+class ApplicationManager_IF {
+public:
+    virtual ~ApplicationManager_IF() = default;
+
+    /// 0 millimetres, 1 and 2 inches, 3 points, 4 picas.
+    virtual int getWorkingUnits() const = 0;
+};
+
+/// The registered application manager; null when none is.
+ApplicationManager_IF* applicationManager();
+/// Registers manager (not owned; null unregisters) and returns the one it replaces.
+ApplicationManager_IF* setApplicationManager(ApplicationManager_IF* manager);
+
+/// The registered manager's working units, millimetres when none is registered.
+int currentWorkingUnits();
+
+} // namespace Q7_NS

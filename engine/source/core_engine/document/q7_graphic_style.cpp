@@ -1,0 +1,547 @@
+#include "core_engine/document/q7_graphic_style.h"
+
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_number.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr int kStockWhite = 0;
+constexpr int kStockBlack = 1;
+
+enum FillType : int { kFlatFill = 0, kGradientFill = 1 };
+
+/// The ranges that the stroke, shadow and corner controls offer; a file can hold anything.
+struct ValueRange {
+    double min;
+    double max;
+    double fallback; ///< for a value that is not finite
+};
+constexpr ValueRange kAlphaRange{0.0, 1.0, 1.0};
+constexpr ValueRange kStrokeWidthRange{0.0, 1000.0, 0.35277777777777775};
+constexpr ValueRange kShadowBlurRange{0.0, 1000.0, 3.0};
+constexpr ValueRange kShadowOffsetRange{-1000.0, 1000.0, 1.0583333333333331};
+constexpr ValueRange kAngleRange{-1000.0, 1000.0, 0.0};
+constexpr ValueRange kCornerSizeRange{0.0, 1000.0, 10.0};
+constexpr ValueRange kImageLocationRange{-1e6, 1e6, 0.0};
+constexpr ValueRange kImageScaleRange{GraphicStyle::kMinImageScaleFactor, 1e6, 1.0};
+
+/// The value clamped into range; anything changed is logged under the attribute's name.
+double clampRead(const char* method, const std::string& name, double value, const ValueRange& range)
+{
+    double result = value;
+    if (!std::isfinite(value))
+        result = range.fallback;
+    else
+        result = std::clamp(value, range.min, range.max);
+    if (result != value)
+        q7Log("GraphicStyle::%s() %s %g out of range, set to %g, line %d", method, name.c_str(), value, result,
+              __LINE__);
+    return result;
+}
+
+double readNumber(const Attribute& attribute, const ValueRange& range)
+{
+    return clampRead("readAttributes", attribute.first, parseSingle(attribute.second), range);
+}
+
+const char* strokeTypeWord(int type)
+{
+    switch (type) {
+    case 0: return "solid";
+    case 1: return "dot";
+    case 2: return "dash1";
+    case 3: return "dash2";
+    default: return "dash3";
+    }
+}
+
+const char* capWord(int cap)
+{
+    if (cap == 0)
+        return "butt";
+    return cap == 2 ? "round" : "projecting";
+}
+
+const char* joinWord(int join)
+{
+    if (join == 0)
+        return "join";
+    return join == 1 ? "round" : "bevel";
+}
+
+const char* endWord(int end)
+{
+    if (end == 0)
+        return "none";
+    return end == 1 ? "blob" : "arrow";
+}
+
+constexpr const char* kImageFillWords[] = {"original_size", "fit", "fill", "stretch", "tile", "manual"};
+
+const char* imageFillWord(int type)
+{
+    return type >= 0 && type <= 4 ? kImageFillWords[type] : "manual";
+}
+
+struct AlignWord {
+    int value;
+    const char* word;
+};
+constexpr AlignWord kAlignWords[] = {{0, "top"},          {1, "right"},        {2, "bottom"},        {3, "left"},
+                                     {4, "top_left"},     {5, "top_right"},    {6, "bottom_left"},   {7, "bottom_right"},
+                                     {10, "hcentre"},     {11, "vcentre"},     {12, "centre"},       {13, "fit"}};
+
+const char* alignWord(int type)
+{
+    for (const AlignWord& entry : kAlignWords)
+        if (entry.value == type)
+            return entry.word;
+    return "bottom_right";
+}
+
+std::optional<int> alignFromWord(std::string_view word)
+{
+    for (const AlignWord& entry : kAlignWords)
+        if (word == entry.word)
+            return entry.value;
+    return std::nullopt;
+}
+
+std::optional<int> indexOfWord(std::string_view word, std::initializer_list<const char*> words)
+{
+    int index = 0;
+    for (const char* candidate : words) {
+        if (word == candidate)
+            return index;
+        ++index;
+    }
+    return std::nullopt;
+}
+
+void readWord(int& field, std::string_view word, std::initializer_list<const char*> words)
+{
+    if (const std::optional<int> value = indexOfWord(word, words))
+        field = *value;
+}
+
+/// Whether the value, at the single precision files hold, differs from zero.
+bool differsFromZero(double value)
+{
+    return std::fabs(static_cast<float>(value)) >= 1e-6f;
+}
+
+} // namespace
+
+GraphicStyle::GraphicStyle()
+    : stroke_colour(ColourManagerBody::instance().getStockColour(kStockBlack)),
+      flat_fill_colour(ColourManagerBody::instance().getStockColour(kStockWhite)),
+      primary_fill_colour(ColourManagerBody::instance().getStockColour(kStockWhite)),
+      secondary_fill_colour(ColourManagerBody::instance().getStockColour(kStockWhite)),
+      shadow_colour(ColourManagerBody::instance().getStockColour(kStockBlack))
+{
+}
+
+GraphicStyle::GraphicStyle(const GraphicStyle& other) = default;
+
+GraphicStyle& GraphicStyle::operator=(const GraphicStyle& other)
+{
+    if (this == &other)
+        return *this;
+    GraphicStyle copy(other);
+    // Member-wise: the colour values clone on copy, so the copy owns its own colours.
+    has_stroke = copy.has_stroke;
+    stroke_type = copy.stroke_type;
+    stroke_cap = copy.stroke_cap;
+    stroke_join = copy.stroke_join;
+    stroke_first_end = copy.stroke_first_end;
+    stroke_last_end = copy.stroke_last_end;
+    stroke_width = copy.stroke_width;
+    stroke_colour = std::move(copy.stroke_colour);
+    stroke_alpha = copy.stroke_alpha;
+    has_fill = copy.has_fill;
+    fill_type = copy.fill_type;
+    flat_fill_colour = std::move(copy.flat_fill_colour);
+    fill_alpha = copy.fill_alpha;
+    primary_fill_colour = std::move(copy.primary_fill_colour);
+    primary_fill_alpha = copy.primary_fill_alpha;
+    secondary_fill_colour = std::move(copy.secondary_fill_colour);
+    secondary_fill_alpha = copy.secondary_fill_alpha;
+    gradient_type = copy.gradient_type;
+    gradient_angle = copy.gradient_angle;
+    image_fill_type = copy.image_fill_type;
+    image_align_type = copy.image_align_type;
+    image_alpha = copy.image_alpha;
+    image_horizontal_flip = copy.image_horizontal_flip;
+    image_vertical_flip = copy.image_vertical_flip;
+    image_location = copy.image_location;
+    image_scale_factor_x = copy.image_scale_factor_x;
+    image_scale_factor_y = copy.image_scale_factor_y;
+    image_scale_aspect_locked = copy.image_scale_aspect_locked;
+    has_shadow = copy.has_shadow;
+    shadow_colour = std::move(copy.shadow_colour);
+    shadow_angle = copy.shadow_angle;
+    shadow_blur = copy.shadow_blur;
+    shadow_offset = copy.shadow_offset;
+    shadow_alpha = copy.shadow_alpha;
+    overall_alpha = copy.overall_alpha;
+    has_corners = copy.has_corners;
+    corners = copy.corners;
+    m_outline = copy.m_outline;
+    outline_origin = copy.outline_origin;
+    previous_outline_origin = copy.previous_outline_origin;
+    return *this;
+}
+
+void GraphicStyle::assignColour(ColourVal& field, const ColourVal& colour)
+{
+    if (&field != &colour)
+        field = colour;
+}
+
+int GraphicStyle::combinedEndStyle(int end) const
+{
+    if (end == 0)
+        return stroke_cap;
+    return end == 1 ? 3 : 4;
+}
+
+void GraphicStyle::setCombinedEndStyle(int& end, int style)
+{
+    if (style <= 2) {
+        stroke_cap = style;
+        end = 0;
+        return;
+    }
+    end = style == 3 ? 1 : 2;
+}
+
+void GraphicStyle::setImageLocation(const PWLocation& location)
+{
+    image_location.position = location.position;
+    image_location.orientation.angle = location.orientation.angle;
+}
+
+void GraphicStyle::setImageScaleFactors(const std::pair<double, double>& factors)
+{
+    image_scale_factor_x = factors.first;
+    image_scale_factor_y = factors.second;
+}
+
+void GraphicStyle::setImageWidthScaleFactor(double factor)
+{
+    const double x = std::max(kMinImageScaleFactor, factor);
+    if (!image_scale_aspect_locked) {
+        image_scale_factor_x = x;
+        return;
+    }
+    const double y = x / image_scale_factor_x * image_scale_factor_y;
+    if (y >= kMinImageScaleFactor) {
+        image_scale_factor_x = x;
+        image_scale_factor_y = y;
+        return;
+    }
+    image_scale_factor_x = image_scale_factor_x * (kMinImageScaleFactor / image_scale_factor_y);
+    image_scale_factor_y = kMinImageScaleFactor;
+}
+
+void GraphicStyle::setImageHeightScaleFactor(double factor)
+{
+    const double y = std::max(kMinImageScaleFactor, factor);
+    if (!image_scale_aspect_locked) {
+        image_scale_factor_y = y;
+        return;
+    }
+    const double x = y / image_scale_factor_y * image_scale_factor_x;
+    if (x >= kMinImageScaleFactor) {
+        image_scale_factor_x = x;
+        image_scale_factor_y = y;
+        return;
+    }
+    image_scale_factor_y = image_scale_factor_y * (kMinImageScaleFactor / image_scale_factor_x);
+    image_scale_factor_x = kMinImageScaleFactor;
+}
+
+bool GraphicStyle::isImageAtNaturalScale() const
+{
+    switch (image_fill_type) {
+    case kImageTile:
+    case kImageManual:
+        return std::fabs(image_scale_factor_x - 1.0) < kPWTolerance
+            && std::fabs(image_scale_factor_y - 1.0) < kPWTolerance;
+    case kImageOriginalSize:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GraphicStyle::setOutline(const PWPath_IF* path)
+{
+    m_outline = path;
+    previous_outline_origin = outline_origin;
+    if (path != nullptr)
+        outline_origin = path->bounds().origin;
+}
+
+void GraphicStyle::refreshOutline()
+{
+    if (m_outline == nullptr)
+        throw Q7ProgramError("GraphicStyle", "refreshOutline", "no outline is bound");
+    const PWPosition origin = m_outline->bounds().origin;
+    image_location.position -= origin - previous_outline_origin;
+    previous_outline_origin = outline_origin;
+    outline_origin = origin;
+}
+
+void GraphicStyle::writeAttributes(AttributeList& attributes) const
+{
+    if (has_stroke) {
+        attributes.emplace_back("stroke_type", strokeTypeWord(stroke_type));
+        attributes.emplace_back("stroke_cap", capWord(stroke_cap));
+        attributes.emplace_back("stroke_join", joinWord(stroke_join));
+        attributes.emplace_back("stroke_first_end", endWord(stroke_first_end));
+        attributes.emplace_back("stroke_last_end", endWord(stroke_last_end));
+        attributes.push_back(makeDoubleAttribute("stroke_width", stroke_width));
+        attributes.push_back(makeDoubleAttribute("stroke_alpha", stroke_alpha));
+    } else {
+        attributes.emplace_back("stroke_type", "none");
+    }
+
+    if (!has_fill)
+        attributes.emplace_back("fill_type", "none");
+    if (fill_type == kFlatFill) {
+        if (has_fill)
+            attributes.emplace_back("fill_type", "flat");
+        if (has_fill)
+            attributes.push_back(makeDoubleAttribute("fill_alpha", fill_alpha));
+    } else if (fill_type == kGradientFill) {
+        // A gradient that is switched off keeps its settings too, so that it comes back as a
+        // gradient; readers that know only "none" ignore them.
+        if (has_fill)
+            attributes.emplace_back("fill_type", "gradient");
+        attributes.push_back(makeDoubleAttribute("primary_fill_alpha", primary_fill_alpha));
+        attributes.push_back(makeDoubleAttribute("secondary_fill_alpha", secondary_fill_alpha));
+        attributes.emplace_back("gradient_type", gradient_type == 0 ? "linear" : "radial");
+        attributes.push_back(makeDoubleAttribute("gradient_angle", gradient_angle));
+    }
+
+    attributes.emplace_back("image_fill_type", imageFillWord(image_fill_type));
+    attributes.emplace_back("image_align_type", alignWord(image_align_type));
+    if (image_horizontal_flip)
+        attributes.emplace_back("image_horizontal_flip", "true");
+    if (image_vertical_flip)
+        attributes.emplace_back("image_vertical_flip", "true");
+    attributes.push_back(makeDoubleAttribute("image_alpha", image_alpha));
+    if (differsFromZero(image_location.position.x))
+        attributes.push_back(makeDoubleAttribute("image_location_x", image_location.position.x));
+    if (differsFromZero(image_location.position.y))
+        attributes.push_back(makeDoubleAttribute("image_location_y", image_location.position.y));
+    if (differsFromZero(image_location.orientation.angle))
+        attributes.push_back(makeDoubleAttribute("image_location_angle", image_location.orientation.angle));
+    if (differsFromZero(1.0 - image_scale_factor_x))
+        attributes.push_back(makeDoubleAttribute("image_scale_factor_x", image_scale_factor_x));
+    if (differsFromZero(1.0 - image_scale_factor_y))
+        attributes.push_back(makeDoubleAttribute("image_scale_factor_y", image_scale_factor_y));
+    if (!image_scale_aspect_locked)
+        attributes.emplace_back("image_scale_aspect_locked", "false");
+
+    if (has_shadow) {
+        attributes.emplace_back("has_shadow", "true");
+        attributes.push_back(makeDoubleAttribute("shadow_angle", shadow_angle));
+        attributes.push_back(makeDoubleAttribute("shadow_blur", shadow_blur));
+        attributes.push_back(makeDoubleAttribute("shadow_offset", shadow_offset));
+        attributes.push_back(makeDoubleAttribute("shadow_alpha", shadow_alpha));
+    } else {
+        attributes.emplace_back("has_shadow", "false");
+    }
+    attributes.push_back(makeDoubleAttribute("overall_alpha", overall_alpha));
+    attributes.emplace_back("has_corners", has_corners ? "true" : "false");
+}
+
+void GraphicStyle::writeColours(Archiver_IF& archiver) const
+{
+    const ColourManagerBody& colours = ColourManagerBody::instance();
+    const auto writeColour = [&](const char* name, const ColourVal& colour) {
+        AttributeList attributes;
+        colours.serialiseColour(colour, attributes);
+        archiver.emptyElement(name, attributes);
+    };
+    if (has_stroke)
+        writeColour("StrokeColour", stroke_colour);
+    if (fill_type == kFlatFill) {
+        writeColour("FlatFillColour", flat_fill_colour);
+    } else if (fill_type == kGradientFill) {
+        writeColour("PrimaryFillColour", primary_fill_colour);
+        writeColour("SecondaryFillColour", secondary_fill_colour);
+    }
+    if (has_shadow)
+        writeColour("ShadowColour", shadow_colour);
+}
+
+void GraphicStyle::persist(Archiver_IF& archiver) const
+{
+    AttributeList attributes;
+    writeAttributes(attributes);
+    archiver.openElement("GraphicStyle", attributes);
+    writeColours(archiver);
+    if (has_corners)
+        corners.persist(archiver);
+    archiver.closeElement("GraphicStyle");
+}
+
+void GraphicStyle::readAttributes(const AttributeList& attributes)
+{
+    PWLocation location;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    bool fillSwitchedOff = false;
+    bool gradientSettingsRead = false;
+    for (const Attribute& attribute : attributes) {
+        const std::string& name = attribute.first;
+        const std::string& value = attribute.second;
+        if (name == "stroke_type") {
+            has_stroke = value != "none";
+            readWord(stroke_type, value, {"solid", "dot", "dash1", "dash2", "dash3"});
+        } else if (name == "stroke_cap") {
+            readWord(stroke_cap, value, {"butt", "projecting", "round"});
+        } else if (name == "stroke_join") {
+            readWord(stroke_join, value, {"join", "round", "bevel"});
+        } else if (name == "stroke_first_end") {
+            readWord(stroke_first_end, value, {"none", "blob", "arrow"});
+        } else if (name == "stroke_last_end") {
+            readWord(stroke_last_end, value, {"none", "blob", "arrow"});
+        } else if (name == "stroke_width") {
+            stroke_width = readNumber(attribute, kStrokeWidthRange);
+        } else if (name == "stroke_alpha") {
+            stroke_alpha = readNumber(attribute, kAlphaRange);
+        } else if (name == "fill_alpha") {
+            fill_alpha = readNumber(attribute, kAlphaRange);
+        } else if (name == "primary_fill_alpha") {
+            primary_fill_alpha = readNumber(attribute, kAlphaRange);
+        } else if (name == "secondary_fill_alpha") {
+            secondary_fill_alpha = readNumber(attribute, kAlphaRange);
+        } else if (name == "gradient_angle") {
+            gradient_angle = readNumber(attribute, kAngleRange);
+        } else if (name == "image_alpha") {
+            image_alpha = readNumber(attribute, kAlphaRange);
+        } else if (name == "shadow_angle") {
+            shadow_angle = readNumber(attribute, kAngleRange);
+        } else if (name == "shadow_blur") {
+            shadow_blur = readNumber(attribute, kShadowBlurRange);
+        } else if (name == "shadow_offset") {
+            shadow_offset = readNumber(attribute, kShadowOffsetRange);
+        } else if (name == "shadow_alpha") {
+            shadow_alpha = readNumber(attribute, kAlphaRange);
+        } else if (name == "overall_alpha") {
+            overall_alpha = readNumber(attribute, kAlphaRange);
+        } else if (name == "fill_type") {
+            has_fill = value != "none" && value != "image";
+            fillSwitchedOff = value == "none";
+            if (value == "flat")
+                fill_type = kFlatFill;
+            else if (value == "gradient")
+                fill_type = kGradientFill;
+        } else if (name == "gradient_type") {
+            gradient_type = value == "linear" ? 0 : 1;
+            gradientSettingsRead = true;
+        } else if (name == "image_fill_type") {
+            readWord(image_fill_type, value, {"original_size", "fit", "fill", "stretch", "tile", "manual"});
+        } else if (name == "image_align_type") {
+            if (const std::optional<int> align = alignFromWord(value))
+                image_align_type = *align;
+        } else if (name == "image_horizontal_flip") {
+            image_horizontal_flip = value == "true";
+        } else if (name == "image_vertical_flip") {
+            image_vertical_flip = value == "true";
+        } else if (name == "image_scale_aspect_locked") {
+            image_scale_aspect_locked = value == "true";
+        } else if (name == "has_shadow") {
+            has_shadow = value == "true";
+        } else if (name == "has_corners") {
+            has_corners = value == "true";
+        } else if (name == "image_location_x") {
+            location.position.x = readNumber(attribute, kImageLocationRange);
+        } else if (name == "image_location_y") {
+            location.position.y = readNumber(attribute, kImageLocationRange);
+        } else if (name == "image_location_angle") {
+            location.orientation.angle = readNumber(attribute, kAngleRange);
+        } else if (name == "image_scale_factor_x") {
+            scaleX = readNumber(attribute, kImageScaleRange);
+        } else if (name == "image_scale_factor_y") {
+            scaleY = readNumber(attribute, kImageScaleRange);
+        }
+    }
+    if (fillSwitchedOff && gradientSettingsRead)
+        fill_type = kGradientFill;
+    image_location = location;
+    image_scale_factor_x = scaleX;
+    image_scale_factor_y = scaleY;
+}
+
+void GraphicStyle::readColour(const std::string& elementName, const AttributeList& attributes,
+                              int64_t colourspaceIndex)
+{
+    ColourVal* target = nullptr;
+    if (elementName == "StrokeColour")
+        target = &stroke_colour;
+    else if (elementName == "FlatFillColour")
+        target = &flat_fill_colour;
+    else if (elementName == "PrimaryFillColour")
+        target = &primary_fill_colour;
+    else if (elementName == "SecondaryFillColour")
+        target = &secondary_fill_colour;
+    else if (elementName == "ShadowColour")
+        target = &shadow_colour;
+    if (target == nullptr)
+        return;
+    *target = ColourManagerBody::instance().deserialiseColour(attributes, colourspaceIndex);
+    // Gradient colours are written only for a gradient, also one that is switched off: files
+    // that say no more than "none" for it still come back as a gradient.
+    if (!has_fill && target != &flat_fill_colour && target != &stroke_colour && target != &shadow_colour)
+        fill_type = kGradientFill;
+}
+
+void GraphicStyle::readCorners(const PWContourFilletSpecification& read)
+{
+    corners = read;
+    corners.corner.size = clampRead("readCorners", "size", read.corner.size, kCornerSizeRange);
+    const int smoothing = std::clamp(read.corner.smoothing, 0, 100);
+    if (smoothing != read.corner.smoothing)
+        q7Log("GraphicStyle::readCorners() smoothing %d out of range, set to %d, line %d", read.corner.smoothing,
+              smoothing, __LINE__);
+    corners.corner.smoothing = smoothing;
+}
+
+bool operator==(const GraphicStyle& a, const GraphicStyle& b)
+{
+    const auto sameLocation = [](const PWLocation& p, const PWLocation& q) {
+        return p.position == q.position && p.orientation.angle == q.orientation.angle;
+    };
+    return a.has_stroke == b.has_stroke && a.stroke_type == b.stroke_type && a.stroke_cap == b.stroke_cap
+        && a.stroke_join == b.stroke_join && a.stroke_first_end == b.stroke_first_end
+        && a.stroke_last_end == b.stroke_last_end && a.stroke_width == b.stroke_width
+        && a.stroke_colour == b.stroke_colour && a.stroke_alpha == b.stroke_alpha && a.has_fill == b.has_fill
+        && a.fill_type == b.fill_type && a.flat_fill_colour == b.flat_fill_colour && a.fill_alpha == b.fill_alpha
+        && a.primary_fill_colour == b.primary_fill_colour && a.primary_fill_alpha == b.primary_fill_alpha
+        && a.secondary_fill_colour == b.secondary_fill_colour && a.secondary_fill_alpha == b.secondary_fill_alpha
+        && a.gradient_type == b.gradient_type && a.gradient_angle == b.gradient_angle
+        && a.image_fill_type == b.image_fill_type && a.image_align_type == b.image_align_type
+        && a.image_alpha == b.image_alpha && a.image_horizontal_flip == b.image_horizontal_flip
+        && a.image_vertical_flip == b.image_vertical_flip && sameLocation(a.image_location, b.image_location)
+        && a.image_scale_factor_x == b.image_scale_factor_x && a.image_scale_factor_y == b.image_scale_factor_y
+        && a.image_scale_aspect_locked == b.image_scale_aspect_locked && a.has_shadow == b.has_shadow
+        && a.shadow_colour == b.shadow_colour && a.shadow_angle == b.shadow_angle
+        && a.shadow_blur == b.shadow_blur && a.shadow_offset == b.shadow_offset
+        && a.shadow_alpha == b.shadow_alpha && a.overall_alpha == b.overall_alpha
+        && a.has_corners == b.has_corners && a.corners == b.corners;
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,205 @@
+#include "core_engine/document/q7_runaround.h"
+
+#include "core_engine/document/q7_application_manager_if.h"
+
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_number.h"
+#include "core_engine/geometry/q7_path_operations.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+/// The location that undoes loc: angle −a, position R(−a)·(−x, −y).
+PWLocation inverseOf(const PWLocation& location)
+{
+    const double angle = -location.orientation.angle;
+    PWPosition position(-location.position.x, -location.position.y);
+    if (std::fabs(angle) >= kPWTolerance)
+        position = position.rotated(angle);
+    return PWLocation(position, PWOrientation(angle));
+}
+
+PWPathDef transformedCopy(const PWPath_IF& source, const PWLocation& location)
+{
+    PWPathDef copy(source);
+    for (PWContour_IFWrapper& contour : copy.contours()) {
+        transformContourByLocation(location, contour);
+        contour.update();
+    }
+    copy.update();
+    return copy;
+}
+
+void setKindFromExtents(PWBounds& bounds)
+{
+    const bool wide = std::fabs(bounds.extents.width) >= kPWTolerance;
+    const bool high = std::fabs(bounds.extents.height) >= kPWTolerance;
+    bounds.kind = wide && high ? PWBounds::Area : (wide || high ? PWBounds::Line : PWBounds::Point);
+}
+
+} // namespace
+
+PWPathDef runaroundOutline(const PWPath_IF& source, const PWLocation& location)
+{
+    return transformedCopy(source, location);
+}
+
+PWBounds runaroundOutlineBounds(const PWPath_IF& source, const PWLocation& location)
+{
+    return transformedCopy(source, location).bounds();
+}
+
+double Runaround::defaultOutset(int workingUnits)
+{
+    switch (workingUnits) {
+    case kUnitsInches:
+    case kUnitsInchesFractions:
+        return 0.075 * kMillimetresPerInch;
+    case kUnitsPoints:
+        return 6.0 * kMillimetresPerInch / 72.0;
+    case kUnitsPicas:
+        return kMillimetresPerInch / 6.0;
+    default:
+        return 2.0;
+    }
+}
+
+void Runaround::setEnabled(bool enabled)
+{
+    if (m_source == nullptr) {
+        m_enabled = false;
+        return;
+    }
+    if (m_type == kUnset && enabled) {
+        m_type = kTightShape;
+        m_outset = defaultOutset(currentWorkingUnits());
+    }
+    if (!m_source->allClosed())
+        m_type = kBoundingBox;
+    m_enabled = enabled;
+}
+
+void Runaround::setType(const int& type)
+{
+    if (type != kUnset && m_source != nullptr && !m_source->allClosed()) {
+        m_type = kBoundingBox;
+        return;
+    }
+    m_type = type;
+}
+
+void Runaround::update()
+{
+    if (!m_enabled || m_source == nullptr)
+        return;
+    if (m_type == kUnset || m_type == kBoundingBox)
+        rebuildBoundingBox();
+    else
+        rebuildTightShape();
+}
+
+void Runaround::rebuildBoundingBox()
+{
+    m_bounds = runaroundOutlineBounds(*m_source, m_location);
+    if (!m_bounds.valid) {
+        // An outline with nothing in it keeps no text away.
+        m_outline.clear();
+        m_outline.update();
+        m_localOutline.clear();
+        m_localOutline.update();
+        return;
+    }
+    m_bounds.origin.x -= m_outset;
+    m_bounds.origin.y -= m_outset;
+    m_bounds.extents.width += 2.0 * m_outset;
+    m_bounds.extents.height += 2.0 * m_outset;
+    setKindFromExtents(m_bounds);
+    m_outline = PWPathDef(m_bounds);
+    m_localOutline = transformedCopy(m_outline, inverseOf(m_location));
+}
+
+void Runaround::rebuildTightShape()
+{
+    if (std::fabs(m_outset) < kPWTolerance) {
+        m_localOutline = PWPathDef(*m_source);
+    } else {
+        PWPathDef offset;
+        // A failed offset leaves text wrapping the graphic itself rather than nothing.
+        if (offsetPathOutward(offset, *m_source, m_outset))
+            m_localOutline = std::move(offset);
+        else
+            m_localOutline = PWPathDef(*m_source);
+    }
+    placeLocalOutline();
+}
+
+void Runaround::placeLocalOutline()
+{
+    m_outline = transformedCopy(m_localOutline, m_location);
+    m_bounds = m_outline.bounds();
+}
+
+void Runaround::moveBoundingBox(const PWPosition& offset)
+{
+    m_bounds.origin += offset;
+    m_bounds.centre = m_bounds.origin
+        + PWPosition(m_bounds.extents.width / 2.0, m_bounds.extents.height / 2.0);
+    m_bounds.valid = true;
+    m_outline = PWPathDef(m_bounds);
+}
+
+void Runaround::setLocation(const PWLocation& location)
+{
+    const PWLocation previous = m_location;
+    m_location = location;
+    if (!m_enabled || m_source == nullptr)
+        return;
+    if (m_type != kBoundingBox) {
+        placeLocalOutline();
+        return;
+    }
+    if (std::fabs(location.orientation.angle - previous.orientation.angle) >= kPWTolerance) {
+        rebuildBoundingBox();
+        return;
+    }
+    moveBoundingBox(location.position - previous.position);
+}
+
+void Runaround::persist(Archiver_IF& archiver) const
+{
+    const char* type = m_type == kUnset ? "unset" : (m_type == kBoundingBox ? "bounding_box" : "tight_shape");
+    archiver.emptyElement("Runaround", {{"enabled", m_enabled ? "1" : "0"},
+                                        {"type", type},
+                                        makeDoubleAttribute("outset", m_outset)});
+}
+
+void Runaround::readAttributes(const AttributeList& attributes)
+{
+    for (const Attribute& attribute : attributes) {
+        if (attribute.first == "enabled") {
+            m_enabled = attribute.second != "0";
+        } else if (attribute.first == "type") {
+            if (attribute.second == "unset")
+                m_type = kUnset;
+            else if (attribute.second == "bounding_box")
+                m_type = kBoundingBox;
+            else
+                m_type = kTightShape;
+        } else if (attribute.first == "outset") {
+            const double read = parseSingle(attribute.second);
+            const double outset = std::isfinite(read) ? std::clamp(read, -kMaxOutset, kMaxOutset) : 0.0;
+            if (outset != read)
+                q7Log("Runaround::readAttributes() outset %g out of range, set to %g, line %d", read, outset,
+                      __LINE__);
+            m_outset = outset;
+        }
+    }
+}
+
+} // namespace Q7_NS
