@@ -49,8 +49,8 @@ TEST(GraphicStyle, DefaultStyleWritesItsElementAndReadsBackEqual)
 
     const GraphicStyle read = roundTrip(style);
     EXPECT_EQ(persisted(read), expected);
-    // Single precision in the file: the width comes back as the float nearest to one point.
-    EXPECT_EQ(read.getStrokeWidth(), static_cast<double>(static_cast<float>(0.35277777777777775)));
+    // Six decimals at single precision: the width comes back as the float nearest to 0.352778.
+    EXPECT_EQ(read.getStrokeWidth(), static_cast<double>(0.352778f));
 }
 
 TEST(GraphicStyle, EveryValueSurvivesTheFile)
