@@ -215,6 +215,33 @@ TEST(PlatformColourManagerImpl, ICCProfileBytesAreCopiedAndNamedByTheirDescripti
     EXPECT_THROW(manager.registerICCProfile(nullptr, 0), Q7DomainError);
 }
 
+TEST(PlatformColourManagerImpl, DamagedColourSpaceFieldIsRefusedAsUnconvertible)
+{
+    // Header bytes 16 to 19 name the profile's colour space; lcms2 opens the profile whatever
+    // they hold. Values beyond every lcms2 signature (the top bit set) must never reach its
+    // enum type.
+    const uint32_t fields[] = {0xFFFFFFFFu, 0x80000000u, 0x41424344u /* 'ABCD' */};
+    for (uint32_t field : fields) {
+        SCOPED_TRACE(field);
+        std::vector<uint8_t> bytes = wideRGBProfile("Test Damaged Space");
+        for (int i = 0; i < 4; ++i)
+            bytes[16 + i] = static_cast<uint8_t>(field >> (24 - 8 * i));
+        PlatformColourManagerImpl manager;
+        manager.init();
+        try {
+            manager.registerICCProfile(bytes.data(), bytes.size());
+            ADD_FAILURE() << "a profile of an unknown colour space was accepted";
+        } catch (const Q7DomainError& e) {
+            EXPECT_NE(std::string(e.what()).find("the profile cannot convert colours to RGB"), std::string::npos)
+                << e.what();
+        }
+        const uint8_t* kept = nullptr;
+        size_t count = 0;
+        manager.getICCProfile("Test Damaged Space", kept, count);
+        EXPECT_EQ(count, 0u);
+    }
+}
+
 TEST(PlatformColourManagerImpl, UnknownSpaceNameFallsBackToGenericGreyFromComponentZero)
 {
     PlatformColourManagerImpl manager;

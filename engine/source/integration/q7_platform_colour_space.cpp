@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace Q7_NS {
 
@@ -99,6 +100,42 @@ bool isInkSpace(cmsUInt32Number format)
     }
 }
 
+// The colour-space field of an ICC header (bytes 16 to 19, big-endian), as a plain number:
+// a damaged profile may hold a value that is none of lcms2's signatures, and such a value
+// must never be held in lcms2's enum type.
+std::optional<cmsUInt32Number> colourSpaceField(const uint8_t* profile, size_t count)
+{
+    constexpr size_t kField = 16;
+    if (profile == nullptr || count < kField + 4)
+        return std::nullopt;
+    const uint8_t* field = profile + kField;
+    return static_cast<cmsUInt32Number>(field[0]) << 24 | static_cast<cmsUInt32Number>(field[1]) << 16 |
+           static_cast<cmsUInt32Number>(field[2]) << 8 | field[3];
+}
+
+// lcms2's signature for a raw colour-space field, only when the field names one of them.
+std::optional<cmsColorSpaceSignature> knownColourSpace(std::optional<cmsUInt32Number> field)
+{
+    static constexpr cmsColorSpaceSignature kKnown[] = {
+        cmsSigXYZData, cmsSigLabData, cmsSigLuvData, cmsSigYCbCrData, cmsSigYxyData, cmsSigRgbData,
+        cmsSigGrayData, cmsSigHsvData, cmsSigHlsData, cmsSigCmykData, cmsSigCmyData,
+        cmsSigMCH1Data, cmsSigMCH2Data, cmsSigMCH3Data, cmsSigMCH4Data, cmsSigMCH5Data,
+        cmsSigMCH6Data, cmsSigMCH7Data, cmsSigMCH8Data, cmsSigMCH9Data, cmsSigMCHAData,
+        cmsSigMCHBData, cmsSigMCHCData, cmsSigMCHDData, cmsSigMCHEData, cmsSigMCHFData,
+        cmsSigNamedData, cmsSig1colorData, cmsSig2colorData, cmsSig3colorData, cmsSig4colorData,
+        cmsSig5colorData, cmsSig6colorData, cmsSig7colorData, cmsSig8colorData, cmsSig9colorData,
+        cmsSig10colorData, cmsSig11colorData, cmsSig12colorData, cmsSig13colorData,
+        cmsSig14colorData, cmsSig15colorData, cmsSigLuvKData,
+    };
+    if (!field)
+        return std::nullopt;
+    for (cmsColorSpaceSignature known : kKnown) {
+        if (static_cast<cmsUInt32Number>(known) == *field)
+            return known;
+    }
+    return std::nullopt;
+}
+
 double clampUnit(double value)
 {
     return std::clamp(value, 0.0, 1.0);
@@ -169,7 +206,11 @@ std::shared_ptr<const PlatformColourSpace> PlatformColourSpace::fromICC(const ui
     CmsProfilePtr profile(cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(count)));
     if (!profile)
         throw Q7DomainError("PlatformColourSpace", "fromICC()", "not an ICC profile");
-    const cmsUInt32Number channels = cmsChannelsOf(cmsGetColorSpace(profile.get()));
+    const std::optional<cmsColorSpaceSignature> model =
+        knownColourSpace(colourSpaceField(bytes, count));
+    if (!model)
+        throw Q7DomainError("PlatformColourSpace", "fromICC()", "the profile cannot convert colours to RGB");
+    const cmsUInt32Number channels = cmsChannelsOf(*model);
     if (channels < 1 || channels > 9)
         throw Q7DomainError("PlatformColourSpace", "fromICC()", "unsupported number of colour components");
     std::shared_ptr<PlatformColourSpace> space(
@@ -183,7 +224,10 @@ std::shared_ptr<const PlatformColourSpace> PlatformColourSpace::fromICC(const ui
 
 bool PlatformColourSpace::prepareTransform()
 {
-    const cmsColorSpaceSignature signature = cmsGetColorSpace(m_profile.get());
+    const std::optional<cmsColorSpaceSignature> model = knownColourSpace(colourSpaceField(m_profileData.data(), m_profileData.size()));
+    if (!model)
+        return false;
+    const cmsColorSpaceSignature signature = *model;
     switch (signature) {
     case cmsSigGrayData: m_inputFormat = TYPE_GRAY_DBL; break;
     case cmsSigRgbData: m_inputFormat = TYPE_RGB_DBL; break;
