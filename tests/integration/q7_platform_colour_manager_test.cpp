@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <unistd.h>
 
@@ -240,6 +241,56 @@ TEST(PlatformColourManagerImpl, DamagedColourSpaceFieldIsRefusedAsUnconvertible)
         manager.getICCProfile("Test Damaged Space", kept, count);
         EXPECT_EQ(count, 0u);
     }
+}
+
+namespace {
+
+uint32_t bigEndian32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint32_t(bytes.at(at)) << 24 | uint32_t(bytes.at(at + 1)) << 16 | uint32_t(bytes.at(at + 2)) << 8 |
+           bytes.at(at + 3);
+}
+
+/// The highest resident memory of this process since the last reset, in kB.
+long peakResidentKB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(PlatformColourManagerImpl, DamagedRecordCountDoesNotClaimHugeMemory)
+{
+    // The description of a few hundred bytes claims 33 million records; lcms2 allocates and
+    // clears a record table of that size before comparing it with the tag (found by fuzzing:
+    // 400 MB and seconds for one 348-byte profile).
+    std::vector<uint8_t> bytes = linearGreyProfile();
+    const uint32_t tags = bigEndian32(bytes, 128);
+    size_t description = 0;
+    for (uint32_t i = 0; i < tags; ++i) {
+        if (bigEndian32(bytes, 132 + 12 * i) == cmsSigProfileDescriptionTag)
+            description = bigEndian32(bytes, 132 + 12 * i + 4);
+    }
+    ASSERT_NE(description, 0u);
+    ASSERT_EQ(bigEndian32(bytes, description), uint32_t(cmsSigMultiLocalizedUnicodeType));
+    bytes[description + 8] = 0x02; // record count 0x02000001
+
+    PlatformColourManagerImpl manager;
+    manager.init();
+    std::ofstream("/proc/self/clear_refs") << "5"; // restart the peak from here
+    const long before = peakResidentKB();
+    ASSERT_GT(before, 0);
+    std::string name;
+    EXPECT_NO_THROW(name = manager.registerICCProfile(bytes.data(), bytes.size()));
+    EXPECT_LT(peakResidentKB() - before, 64 * 1024) << "kB more at the peak";
+    // The unreadable description leaves the name to the profile's digest; the space still works.
+    EXPECT_EQ(name.rfind("ICC profile ", 0), 0u) << name;
+    EXPECT_TRUE(manager.createColourInSpace(name, kCustomColourSpaceId, {0.5}));
 }
 
 TEST(PlatformColourManagerImpl, UnknownSpaceNameFallsBackToGenericGreyFromComponentZero)

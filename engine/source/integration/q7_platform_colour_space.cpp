@@ -2,8 +2,11 @@
 
 #include "core_engine/foundation/q7_exception.h"
 
+#include <lcms2_plugin.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace Q7_NS {
@@ -25,6 +28,36 @@ const char* standardName(PlatformColourSpace::Kind kind)
     case PlatformColourSpace::Kind::ICC: break;
     }
     throw Q7ProgramError("PlatformColourSpace", "standardName()", "an ICC space has no standard name");
+}
+
+// lcms2 sizes some tables by counts read from the profile before checking them against the
+// tag that holds them, so a damaged profile of a few hundred bytes can claim hundreds of
+// megabytes. Profiles from documents are read in a context whose allocations stop well
+// above what any real profile or transform needs.
+constexpr cmsUInt32Number kMaxLcmsAllocation = 64u << 20;
+
+void* boundedMalloc(cmsContext, cmsUInt32Number size)
+{
+    return size > kMaxLcmsAllocation ? nullptr : std::malloc(size);
+}
+
+void* boundedRealloc(cmsContext, void* block, cmsUInt32Number size)
+{
+    return size > kMaxLcmsAllocation ? nullptr : std::realloc(block, size);
+}
+
+void boundedFree(cmsContext, void* block)
+{
+    std::free(block);
+}
+
+cmsContext documentProfileContext()
+{
+    static cmsPluginMemHandler handler = {
+        {cmsPluginMagicNumber, LCMS_VERSION, cmsPluginMemHandlerSig, nullptr},
+        boundedMalloc, boundedFree, boundedRealloc, nullptr, nullptr, nullptr};
+    static const cmsContext context = cmsCreateContext(&handler, nullptr);
+    return context;
 }
 
 CmsProfilePtr& srgbProfile()
@@ -203,7 +236,8 @@ std::shared_ptr<const PlatformColourSpace> PlatformColourSpace::fromICC(const ui
     if (!bytes || count == 0 || count > UINT32_MAX)
         throw Q7DomainError("PlatformColourSpace", "fromICC()", "no profile bytes");
     // lcms2 copies the bytes, so the caller keeps its own.
-    CmsProfilePtr profile(cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(count)));
+    CmsProfilePtr profile(
+        cmsOpenProfileFromMemTHR(documentProfileContext(), bytes, static_cast<cmsUInt32Number>(count)));
     if (!profile)
         throw Q7DomainError("PlatformColourSpace", "fromICC()", "not an ICC profile");
     const std::optional<cmsColorSpaceSignature> model =
