@@ -6,7 +6,7 @@
 # usage: run-fuzzers.sh BUILD_DIR [SECONDS_EACH]
 set -euo pipefail
 
-build="${1:?usage: run-fuzzers.sh BUILD_DIR [SECONDS_EACH]}"
+build="$(cd "${1:?usage: run-fuzzers.sh BUILD_DIR [SECONDS_EACH]}" && pwd)"
 seconds="${2:-300}"
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 status=0
