@@ -13,6 +13,12 @@ PACKAGES=(
   qt6-base-dev binutils
 )
 
+# With --clang, also the second compiler and its sanitizer and fuzzer runtimes (clang builds,
+# `make fuzz`).
+if [ "${1:-}" = "--clang" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
