@@ -6,7 +6,9 @@
 #include "core_engine/foundation/q7_exception.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace Q7_NS {
 
@@ -21,15 +23,19 @@ const char* elementName(uint64_t order)
     return "Bezier";
 }
 
-} // namespace
+/// One sample would need t = 0 / 0: two samples, the ends, are the least that is defined.
+unsigned sampleCount(unsigned stepCount)
+{
+    return std::max<unsigned>(static_cast<uint16_t>(stepCount), 2u);
+}
 
-void appendBezierSamples(const std::vector<PWPosition>& controlPoints, unsigned stepCount,
-                         std::list<PWPosition>& points)
+/// Passes the samples to `take` in order.
+template <typename Take>
+void sampleBezier(const std::vector<PWPosition>& controlPoints, unsigned stepCount, Take take)
 {
     if (controlPoints.empty())
         return;
-    // One sample would need t = 0 / 0: two samples, the ends, are the least that is defined.
-    const unsigned samples = std::max<unsigned>(static_cast<uint16_t>(stepCount), 2u);
+    const unsigned samples = sampleCount(stepCount);
     const size_t n = controlPoints.size();
     std::vector<PWPosition> work(n);
     for (unsigned i = 0; i < samples; ++i) {
@@ -39,8 +45,70 @@ void appendBezierSamples(const std::vector<PWPosition>& controlPoints, unsigned 
             for (size_t k = 1; k <= n - j; ++k)
                 work[k - 1] = (1.0 - t) * work[k - 1] + t * work[k];
         }
-        points.push_back(work[0]);
+        take(work[0]);
     }
+}
+
+/// Reads an array of bare coordinates as positions, for the walks that poly-lines share.
+template <typename Sample>
+class SampleIterator {
+public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = PWPosition;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = PWPosition;
+
+    SampleIterator() = default;
+    explicit SampleIterator(const Sample* at) : m_at(at) {}
+
+    PWPosition operator*() const { return PWPosition(m_at->x, m_at->y); }
+    SampleIterator& operator++()
+    {
+        ++m_at;
+        return *this;
+    }
+    SampleIterator operator++(int)
+    {
+        SampleIterator before = *this;
+        ++m_at;
+        return before;
+    }
+    SampleIterator& operator--()
+    {
+        --m_at;
+        return *this;
+    }
+    SampleIterator operator--(int)
+    {
+        SampleIterator before = *this;
+        --m_at;
+        return before;
+    }
+    bool operator==(const SampleIterator& other) const { return m_at == other.m_at; }
+
+private:
+    const Sample* m_at = nullptr;
+};
+
+template <typename Sample>
+SampleIterator<Sample> samplesBegin(const std::vector<Sample>& samples)
+{
+    return SampleIterator<Sample>(samples.data());
+}
+
+template <typename Sample>
+SampleIterator<Sample> samplesEnd(const std::vector<Sample>& samples)
+{
+    return SampleIterator<Sample>(samples.data() + samples.size());
+}
+
+} // namespace
+
+void appendBezierSamples(const std::vector<PWPosition>& controlPoints, unsigned stepCount,
+                         std::list<PWPosition>& points)
+{
+    sampleBezier(controlPoints, stepCount, [&points](const PWPosition& sample) { points.push_back(sample); });
 }
 
 PWBezierDef::PWBezierDef(uint64_t order, unsigned stepCount)
@@ -66,12 +134,17 @@ std::unique_ptr<PWCurve_IF> PWBezierDef::clone() const
 void PWBezierDef::update()
 {
     m_controlBounds = PWBounds(m_controlPoints);
-    std::list<PWPosition> samples;
-    appendBezierSamples(m_controlPoints, m_stepCount, samples);
+    // Exactly the samples' size: the array is most of what a curve costs.
+    const unsigned samples = sampleCount(m_stepCount);
+    if (m_flattening.capacity() != samples) {
+        std::vector<Sample>().swap(m_flattening);
+        m_flattening.reserve(samples);
+    }
     m_flattening.clear();
-    for (const PWPosition& sample : samples)
-        m_flattening.appendPoint(sample);
-    m_flattening.update();
+    sampleBezier(m_controlPoints, m_stepCount,
+                 [this](const PWPosition& sample) { m_flattening.push_back(Sample{sample.x, sample.y}); });
+    m_bounds = PWBounds::fromRange(samplesBegin(m_flattening), samplesEnd(m_flattening));
+    m_length = pathLength(samplesBegin(m_flattening), samplesEnd(m_flattening));
 }
 
 std::unique_ptr<IterRW_IF<PWPosition>> PWBezierDef::pointsRW()
@@ -89,9 +162,16 @@ void PWBezierDef::appendFlattened(std::list<PWPosition>& points, unsigned stepCo
     appendBezierSamples(m_controlPoints, stepCount, points);
 }
 
+void PWBezierDef::appendPoints(std::list<PWPosition>& points) const
+{
+    for (const Sample& sample : m_flattening)
+        points.emplace_back(sample.x, sample.y);
+}
+
 PWLocation PWBezierDef::locationAtDistance(double distanceAlong) const
 {
-    return m_flattening.locationAtDistance(distanceAlong);
+    return locationAlongPoints(samplesBegin(m_flattening), samplesEnd(m_flattening), m_flattening.size(),
+                               m_length, distanceAlong);
 }
 
 PWLocation PWBezierDef::startLocation() const

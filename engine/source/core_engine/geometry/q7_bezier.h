@@ -4,12 +4,15 @@
 #include "core_engine/geometry/q7_polyline.h"
 
 #include <cstdint>
+#include <list>
 #include <vector>
 
 namespace Q7_NS {
 
 /// A Bezier curve of any order (3 conic, 4 cubic). Its outline is a cached flattening
-/// sampled evenly in the parameter; bounds, length and locations read the flattening.
+/// sampled evenly in the parameter; bounds, length and locations read the flattening, which
+/// is held as bare coordinates in one array because documents hold tens of thousands of
+/// these curves.
 class PWBezierDef : public PWBezier_IF {
 public:
     /// `order` control points at (0, 0); nothing is computed until `update`. The step count
@@ -23,13 +26,13 @@ public:
     std::unique_ptr<PWCurve_IF> clone() const override;
     const char* typeName() const override { return "BEZIER"; }
     int32_t typeCode() const override { return 2; }
-    PWBounds bounds() const override { return m_flattening.bounds(); }
+    PWBounds bounds() const override { return m_bounds; }
     void update() override;
     std::unique_ptr<IterRW_IF<PWPosition>> pointsRW() override;
     std::unique_ptr<IterRO_IF<PWPosition>> pointsRO() const override;
     size_t pointCount() const override { return m_controlPoints.size(); }
-    double length() const override { return m_flattening.length(); }
-    void appendPoints(std::list<PWPosition>& points) const override { m_flattening.appendPoints(points); }
+    double length() const override { return m_length; }
+    void appendPoints(std::list<PWPosition>& points) const override;
     void appendFlattened(std::list<PWPosition>& points, unsigned stepCount) const override;
     PWLocation locationAtDistance(double distance) const override;
     PWLocation startLocation() const override;
@@ -47,10 +50,19 @@ public:
     unsigned stepCount() const { return m_stepCount; }
 
 private:
+    /// A sample's coordinates without the position's own overhead.
+    struct Sample {
+        double x;
+        double y;
+    };
+
     uint64_t m_order;
     std::vector<PWPosition> m_controlPoints;
     PWBounds m_controlBounds;
-    PWPolyLineDef m_flattening;
+    /// The samples of the last `update`, in order.
+    std::vector<Sample> m_flattening;
+    PWBounds m_bounds;
+    double m_length = 0.0;
     unsigned m_stepCount;
 };
 
