@@ -122,7 +122,7 @@ TEST(BezierFlattening, ReadsAsAPolyLineThroughItsSamplesBitForBit)
     }
 }
 
-TEST(BezierFlattening, IsEmptyUntilTheFirstUpdateAndCopiesWithTheCurve)
+TEST(BezierFlattening, IsEmptyUntilTheFirstUpdateAndFollowsOnlyUpdates)
 {
     const PWBezierDef fresh(4, 100);
     const PWPolyLineDef empty;
@@ -134,8 +134,17 @@ TEST(BezierFlattening, IsEmptyUntilTheFirstUpdateAndCopiesWithTheCurve)
     EXPECT_TRUE(none.empty());
 
     PWBezierDef curve = curveThrough({{0, 0}, {1, 2}, {3, 2}, {4, 0}}, 50);
-    const PWBezierDef copy = curve;
+    std::list<PWPosition> updated;
+    curve.appendPoints(updated);
+    const PWLocation middle = curve.locationAtDistance(2.0);
+    // An edit leaves the flattening of the last update in place until the next one.
     curve.pointAt(3) = PWPosition(40, 0);
+    std::list<PWPosition> stale;
+    curve.appendPoints(stale);
+    EXPECT_EQ(bitsOf(stale), bitsOf(updated));
+    EXPECT_EQ(bitsOf(curve.locationAtDistance(2.0)), bitsOf(middle));
+    EXPECT_EQ(curve.bounds().extents.width, 4.0);
+    const PWBezierDef copy = curve;
     curve.update();
     std::list<PWPosition> copied;
     copy.appendPoints(copied);
@@ -162,7 +171,7 @@ TEST(BezierFlattening, ACurveOfAHundredStepsHoldsAtMostTwoKilobytes)
     curve.reset();
     copy.reset();
     EXPECT_LE(bytesForBoth, 2 * 2048);
-    EXPECT_GT(bytesForBoth, 2 * 1600) << "the count misses the flattening's 100 points";
+    EXPECT_GE(bytesForBoth, static_cast<std::ptrdiff_t>(2 * sizeof(PWBezierDef))) << "the count misses the curves";
 }
 
 } // namespace

@@ -29,9 +29,9 @@ unsigned sampleCount(unsigned stepCount)
     return std::max<unsigned>(static_cast<uint16_t>(stepCount), 2u);
 }
 
-/// Passes the samples to `take` in order.
-template <typename Take>
-void sampleBezier(const std::vector<PWPosition>& controlPoints, unsigned stepCount, Take take)
+/// Passes the samples to `take` in order. Control points are anything with an x and a y.
+template <typename Control, typename Take>
+void sampleBezier(const std::vector<Control>& controlPoints, unsigned stepCount, Take take)
 {
     if (controlPoints.empty())
         return;
@@ -40,7 +40,8 @@ void sampleBezier(const std::vector<PWPosition>& controlPoints, unsigned stepCou
     std::vector<PWPosition> work(n);
     for (unsigned i = 0; i < samples; ++i) {
         const double t = static_cast<double>(i) / static_cast<double>(samples - 1);
-        std::copy(controlPoints.begin(), controlPoints.end(), work.begin());
+        for (size_t k = 0; k < n; ++k)
+            work[k] = PWPosition(controlPoints[k].x, controlPoints[k].y);
         for (size_t j = 1; j < n; ++j) {
             for (size_t k = 1; k <= n - j; ++k)
                 work[k - 1] = (1.0 - t) * work[k - 1] + t * work[k];
@@ -131,20 +132,25 @@ std::unique_ptr<PWCurve_IF> PWBezierDef::clone() const
     return std::make_unique<PWBezierDef>(*this);
 }
 
+std::vector<PWBezierDef::Sample> PWBezierDef::flattening() const
+{
+    std::vector<Sample> samples;
+    samples.reserve(m_flattenedControls.empty() ? 0 : sampleCount(m_stepCount));
+    sampleBezier(m_flattenedControls, m_stepCount,
+                 [&samples](const PWPosition& sample) { samples.push_back(Sample{sample.x, sample.y}); });
+    return samples;
+}
+
 void PWBezierDef::update()
 {
     m_controlBounds = PWBounds(m_controlPoints);
-    // Exactly the samples' size: the array is most of what a curve costs.
-    const unsigned samples = sampleCount(m_stepCount);
-    if (m_flattening.capacity() != samples) {
-        std::vector<Sample>().swap(m_flattening);
-        m_flattening.reserve(samples);
-    }
-    m_flattening.clear();
-    sampleBezier(m_controlPoints, m_stepCount,
-                 [this](const PWPosition& sample) { m_flattening.push_back(Sample{sample.x, sample.y}); });
-    m_bounds = PWBounds::fromRange(samplesBegin(m_flattening), samplesEnd(m_flattening));
-    m_length = pathLength(samplesBegin(m_flattening), samplesEnd(m_flattening));
+    if (m_flattenedControls.size() != m_controlPoints.size())
+        std::vector<Sample>(m_controlPoints.size()).swap(m_flattenedControls);
+    for (size_t i = 0; i < m_controlPoints.size(); ++i)
+        m_flattenedControls[i] = Sample{m_controlPoints[i].x, m_controlPoints[i].y};
+    const std::vector<Sample> samples = flattening();
+    m_bounds = PWBounds::fromRange(samplesBegin(samples), samplesEnd(samples));
+    m_length = pathLength(samplesBegin(samples), samplesEnd(samples));
 }
 
 std::unique_ptr<IterRW_IF<PWPosition>> PWBezierDef::pointsRW()
@@ -164,14 +170,13 @@ void PWBezierDef::appendFlattened(std::list<PWPosition>& points, unsigned stepCo
 
 void PWBezierDef::appendPoints(std::list<PWPosition>& points) const
 {
-    for (const Sample& sample : m_flattening)
-        points.emplace_back(sample.x, sample.y);
+    sampleBezier(m_flattenedControls, m_stepCount, [&points](const PWPosition& sample) { points.push_back(sample); });
 }
 
 PWLocation PWBezierDef::locationAtDistance(double distanceAlong) const
 {
-    return locationAlongPoints(samplesBegin(m_flattening), samplesEnd(m_flattening), m_flattening.size(),
-                               m_length, distanceAlong);
+    const std::vector<Sample> samples = flattening();
+    return locationAlongPoints(samplesBegin(samples), samplesEnd(samples), samples.size(), m_length, distanceAlong);
 }
 
 PWLocation PWBezierDef::startLocation() const

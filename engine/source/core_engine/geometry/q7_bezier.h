@@ -9,10 +9,11 @@
 
 namespace Q7_NS {
 
-/// A Bezier curve of any order (3 conic, 4 cubic). Its outline is a cached flattening
-/// sampled evenly in the parameter; bounds, length and locations read the flattening, which
-/// is held as bare coordinates in one array because documents hold tens of thousands of
-/// these curves.
+/// A Bezier curve of any order (3 conic, 4 cubic). Its outline is a flattening sampled
+/// evenly in the parameter from the control points of the last `update`; bounds, length and
+/// locations read that flattening. Documents hold tens of thousands of these curves, so the
+/// curve keeps only those control points and the flattening's bounds and length, and samples
+/// the points again, to the same bits, when they are asked for.
 class PWBezierDef : public PWBezier_IF {
 public:
     /// `order` control points at (0, 0); nothing is computed until `update`. The step count
@@ -56,11 +57,14 @@ private:
         double y;
     };
 
+    /// The flattening sampled again from the control points of the last `update`.
+    std::vector<Sample> flattening() const;
+
     uint64_t m_order;
     std::vector<PWPosition> m_controlPoints;
     PWBounds m_controlBounds;
-    /// The samples of the last `update`, in order.
-    std::vector<Sample> m_flattening;
+    /// The control points as the last `update` saw them (none before it).
+    std::vector<Sample> m_flattenedControls;
     PWBounds m_bounds;
     double m_length = 0.0;
     unsigned m_stepCount;
