@@ -5,9 +5,8 @@
 //
 // The heap is kept once grown, and each size runs three times and reports the median, as in
 // a program that has been running a while: the first 40,000-corner run, a single iteration,
-// pays the first touch of its few hundred megabytes (up to three times the time of the
-// decoration itself), which the smaller case spreads over its many iterations. Read the
-// `_median` rows.
+// pays the first touch of all the memory it takes, which the smaller case spreads over its
+// many iterations. Read the `_median` rows.
 #include "core_engine/shapes/q7_filleter_set.h"
 
 #include "allocation_counter.h"

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <list>
 #include <memory>
 #include <numbers>
 
@@ -88,5 +89,22 @@ void BM_BezierCurve100Steps(benchmark::State& state)
     state.counters["bytes_per_curve"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_BezierCurve100Steps)->Unit(benchmark::kMicrosecond);
+
+/// What reading the flattening costs, now that a curve samples it again when asked.
+void BM_BezierReadFlattening100Steps(benchmark::State& state)
+{
+    PWBezierDef curve(4, 100);
+    curve.pointAt(1) = PWPosition(0, 10);
+    curve.pointAt(2) = PWPosition(10, 10);
+    curve.pointAt(3) = PWPosition(10, 0);
+    curve.update();
+    for (auto _ : state) {
+        std::list<PWPosition> points;
+        curve.appendPoints(points);
+        benchmark::DoNotOptimize(points.back());
+        benchmark::DoNotOptimize(curve.locationAtDistance(0.5 * curve.length()));
+    }
+}
+BENCHMARK(BM_BezierReadFlattening100Steps)->Unit(benchmark::kMicrosecond);
 
 } // namespace

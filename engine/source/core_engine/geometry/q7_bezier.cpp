@@ -30,23 +30,33 @@ unsigned sampleCount(unsigned stepCount)
 }
 
 /// Passes the samples to `take` in order. Control points are anything with an x and a y.
+/// Curves are sampled whenever their points are read, so a conic or cubic one works on the
+/// stack; the arithmetic is the positions' own, coordinate by coordinate.
 template <typename Control, typename Take>
 void sampleBezier(const std::vector<Control>& controlPoints, unsigned stepCount, Take take)
 {
     if (controlPoints.empty())
         return;
+    struct Point {
+        double x;
+        double y;
+    };
+    constexpr size_t kOnStack = 4;
     const unsigned samples = sampleCount(stepCount);
     const size_t n = controlPoints.size();
-    std::vector<PWPosition> work(n);
+    Point onStack[kOnStack];
+    std::vector<Point> onHeap(n > kOnStack ? n : 0);
+    Point* const work = n > kOnStack ? onHeap.data() : onStack;
     for (unsigned i = 0; i < samples; ++i) {
         const double t = static_cast<double>(i) / static_cast<double>(samples - 1);
+        const double u = 1.0 - t;
         for (size_t k = 0; k < n; ++k)
-            work[k] = PWPosition(controlPoints[k].x, controlPoints[k].y);
+            work[k] = Point{controlPoints[k].x, controlPoints[k].y};
         for (size_t j = 1; j < n; ++j) {
             for (size_t k = 1; k <= n - j; ++k)
-                work[k - 1] = (1.0 - t) * work[k - 1] + t * work[k];
+                work[k - 1] = Point{work[k - 1].x * u + work[k].x * t, work[k - 1].y * u + work[k].y * t};
         }
-        take(work[0]);
+        take(PWPosition(work[0].x, work[0].y));
     }
 }
 
