@@ -3,7 +3,7 @@
 // of outline runs at 4,000 and 40,000 corners; `per_corner` is the time of one corner,
 // which should stay the same at both sizes.
 //
-// The heap is kept once grown, and each size runs three times and reports the median, as in
+// The heap is kept once grown, and each size runs five times and reports the median, as in
 // a program that has been running a while: the first 40,000-corner run, a single iteration,
 // pays the first touch of all the memory it takes, which the smaller case spreads over its
 // many iterations. Read the `_median` rows.
@@ -149,7 +149,7 @@ BENCHMARK(BM_Radius)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMilliseco
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(4000)->Arg(40000)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    b->Arg(4000)->Arg(40000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 }
 
 void BM_ClosedAll(benchmark::State& state)
