@@ -51,7 +51,7 @@ public:
     unsigned stepCount() const { return m_stepCount; }
 
 private:
-    /// A sample's coordinates without the position's own overhead.
+    /// Bare coordinates, without the virtual table a position carries.
     struct Sample {
         double x;
         double y;
