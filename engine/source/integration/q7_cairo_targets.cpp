@@ -1,5 +1,7 @@
 #include "integration/q7_cairo_targets.h"
 
+#include "integration/q7_pdf_xref_repair.h"
+
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_colour.h"
 
@@ -144,6 +146,13 @@ bool CairoPDFFileRenderContext::finish()
     ok = ok && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
     ok = (std::fclose(m_file) == 0) && ok;
     m_file = nullptr;
+    if (ok && m_linksTagged) {
+        // cairo 1.16 leaves a broken cross-reference entry in files with links.
+        std::FILE* written = std::fopen(m_temporaryPath.c_str(), "r+b");
+        ok = written && repairCrossReferenceTable(written);
+        if (written)
+            ok = (std::fclose(written) == 0) && ok;
+    }
     if (ok && std::rename(m_temporaryPath.c_str(), m_path.c_str()) == 0) {
         m_temporaryPath.clear();
         return true;
@@ -189,6 +198,7 @@ void CairoPDFFileRenderContext::addExternalLink(const std::string& url, const PW
                << deviceRect.extents.width << ' ' << deviceRect.extents.height << ']';
     cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.str().c_str());
     cairo_tag_end(cr, CAIRO_TAG_LINK);
+    m_linksTagged = true;
     checkStatus(cr, "portrayExternalLinkSourceRect");
 }
 
@@ -206,6 +216,7 @@ void CairoPDFFileRenderContext::addInternalLink(const std::string& destinationNa
                << deviceRect.extents.width << ' ' << deviceRect.extents.height << ']';
     cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.str().c_str());
     cairo_tag_end(cr, CAIRO_TAG_LINK);
+    m_linksTagged = true;
     checkStatus(cr, "portrayInternalLinkSourceRect");
 }
 
@@ -222,6 +233,7 @@ void CairoPDFFileRenderContext::addDestination(const std::string& destinationNam
                << " y=" << m_pageHeight - devicePoint.y;
     cairo_tag_begin(cr, CAIRO_TAG_DEST, attributes.str().c_str());
     cairo_tag_end(cr, CAIRO_TAG_DEST);
+    m_linksTagged = true;
     checkStatus(cr, "addLinkDestination");
 }
 

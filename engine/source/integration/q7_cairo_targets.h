@@ -48,6 +48,7 @@ private:
     std::FILE* m_file = nullptr;
     bool m_writeFailed = false;
     bool m_finished = false;
+    bool m_linksTagged = false;
     CairoSurfacePtr m_surface;
     CairoContextPtr m_context;
     double m_pageHeight = 0.0;
