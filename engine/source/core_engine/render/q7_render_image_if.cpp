@@ -61,8 +61,9 @@ unsigned pdfSupersampling(unsigned quality)
 
 BitmapSize displayBitmapSize(float factor, unsigned long width, unsigned long height)
 {
+    // The product in single precision, as the factors are: 3000 x (120 / 3000) is 120.
     auto side = [factor](unsigned long length) {
-        double scaled = std::trunc(static_cast<double>(length) * factor);
+        double scaled = std::trunc(static_cast<float>(length) * factor);
         return scaled < 1.0 ? 1ul : static_cast<unsigned long>(scaled);
     };
     return {side(width), side(height)};
