@@ -26,7 +26,9 @@ CairoFontFacePtr makeFace(const FontDescriptor& descriptor)
     FTFacePtr ftFace = FreeTypeLibrary::instance().openFace(descriptor.file.c_str(), descriptor.index);
     if (!ftFace)
         return nullptr;
-    CairoFontFacePtr face(cairo_ft_font_face_create_for_ft_face(ftFace.get(), 0));
+    // Unhinted, as the layout measures glyphs: drawn text then matches its layout at every
+    // zoom and in PDF.
+    CairoFontFacePtr face(cairo_ft_font_face_create_for_ft_face(ftFace.get(), FT_LOAD_NO_HINTING));
     if (cairo_font_face_status(face.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     // The cairo face owns the FreeType face from here and closes it when it goes.
