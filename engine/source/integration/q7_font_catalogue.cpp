@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace Q7_NS {
 
@@ -98,6 +100,34 @@ bool sameFace(const FontDescriptor& a, const FontDescriptor& b)
 
 } // namespace
 
+namespace {
+
+bool isType1File(const std::string& file)
+{
+    for (const char* suffix : {".pfb", ".pfa", ".t1"}) {
+        const size_t n = std::strlen(suffix);
+        if (file.size() >= n && file.compare(file.size() - n, n, suffix) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Some packages install one face several times (ghostscript's fonts come as OpenType and
+// as Type 1): a PostScript name must name one font, so one file is kept, the same in every
+// run, OpenType or TrueType before Type 1.
+std::vector<FontDescriptor> withoutDuplicateNames(std::vector<FontDescriptor> fonts)
+{
+    std::sort(fonts.begin(), fonts.end(), [](const FontDescriptor& a, const FontDescriptor& b) {
+        return std::make_tuple(a.postscriptName, isType1File(a.file), a.file, a.index)
+            < std::make_tuple(b.postscriptName, isType1File(b.file), b.file, b.index);
+    });
+    auto sameName = [](const FontDescriptor& a, const FontDescriptor& b) { return a.postscriptName == b.postscriptName; };
+    fonts.erase(std::unique(fonts.begin(), fonts.end(), sameName), fonts.end());
+    return fonts;
+}
+
+} // namespace
+
 std::shared_ptr<const FontCatalogue> FontCatalogue::scanInstalled()
 {
     FcInit();
@@ -114,7 +144,7 @@ std::shared_ptr<const FontCatalogue> FontCatalogue::scanInstalled()
                 fonts.push_back(std::move(font));
         }
     }
-    return std::make_shared<const FontCatalogue>(std::move(fonts));
+    return std::make_shared<const FontCatalogue>(withoutDuplicateNames(std::move(fonts)));
 }
 
 FontCatalogue::FontCatalogue(std::vector<FontDescriptor> fonts) : m_fonts(std::move(fonts))
