@@ -16,6 +16,7 @@
 #include <QImageWriter>
 
 #include <iostream>
+#include <cmath>
 #include <memory>
 #include <string>
 
