@@ -3,6 +3,7 @@
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_line_segment.h"
+#include "integration/q7_platform_colour.h"
 #include "integration/render_test_support.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,17 @@ TEST(CairoCanvas, GradientAlphaIsAppliedOnceOnBitmapTargets)
     EXPECT_NEAR(image.at(20, 15).alpha, 128, 2);
     // The bitmap covers the region up to its far edges (its size rounded up).
     EXPECT_NEAR(image.at(30.4, 20.4).alpha, 128, 2);
+
+    // A region far larger than any bitmap may be still gets its gradient, at a lower
+    // resolution.
+    ImageCanvas large(100, 100);
+    large.canvas().setFillColour(rgb(0, 0, 1));
+    large.canvas().setSecondaryFillColour(rgb(0, 0, 1));
+    large.canvas().setFillAttributes(fill);
+    large.canvas().setAlpha(0.5);
+    const PWBounds huge = box(-20000, -20000, 20000, 20000);
+    large.canvas().portray(rectangleRegion(huge), frameOf(huge));
+    EXPECT_NEAR(large.at(10, 10).alpha, 128, 2);
 }
 
 TEST(CairoCanvas, OtherFillKindsAreFlatFillsWhateverTheirAlpha)
@@ -345,4 +357,35 @@ TEST(CairoCanvas, ShadowGroupCastsOneBlurredShadowAtItsOffset)
     const Pixel edge = image.at(35, 30);
     EXPECT_GT(edge.alpha, 20);
     EXPECT_LT(edge.alpha, 235);
+}
+
+TEST(CairoCanvas, ColoursOfOtherSpacesAreDrawnInTheirSpacesRGBEquivalent)
+{
+    ImageCanvas image(100, 100);
+    ColourManagerBody& colours = ColourManagerBody::instance();
+    struct Case {
+        const char* name;
+        const char* spaceId;
+        std::vector<double> components;
+    };
+    const Case kCases[] = {
+        {"device CMYK red", kDeviceCMYKColourSpaceId, {0, 1, 1, 0}},
+        {"calibrated grey", kCalibratedWhiteColourSpaceId, {0.5}},
+        {"device RGB", kDeviceRGBColourSpaceId, {0.2, 0.4, 0.6}},
+    };
+    double x = 5;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string space = colours.platform().registerStandardColourSpace(c.spaceId);
+        std::unique_ptr<Colour_IF> colour = colours.platform().createColourInSpace(space, c.spaceId, c.components);
+        ASSERT_TRUE(colour);
+        double expected[3];
+        const auto& value = dynamic_cast<const PlatformColour&>(*colour).value();
+        value.space->toCalibratedRGB(value.components.data(), expected);
+        const int64_t index = colours.getColourspaceIndex(*colour);
+        image.fillRectangle(box(x, 5, x + 5, 10), ColourVal(std::move(colour), index));
+        expectColour(image.at(x + 2.5, 7.5), int(std::lround(expected[0] * 255)), int(std::lround(expected[1] * 255)),
+                     int(std::lround(expected[2] * 255)));
+        x += 10;
+    }
 }

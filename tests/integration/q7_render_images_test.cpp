@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 using namespace Q7_NS;
 using namespace pw_test;
@@ -81,21 +80,28 @@ std::vector<uint8_t> makePDF(int pages, double width, double height)
 /// attributes, the decoded bytes and the display images.
 std::unique_ptr<RenderImage_IF> readBack(const std::string& xml)
 {
-    std::smatch m;
-    EXPECT_TRUE(std::regex_search(xml, m, std::regex("<Image ([^>]*?)/?>")));
+    const size_t open = xml.find("<Image ");
+    EXPECT_NE(open, std::string::npos);
+    const size_t close = xml.find('>', open);
     AttributeList attributes;
-    const std::string list = m[1];
-    const std::regex attribute("(\\w+)=\"([^\"]*)\"");
-    for (std::sregex_iterator it(list.begin(), list.end(), attribute), end; it != end; ++it)
-        attributes.emplace_back((*it)[1], (*it)[2]);
     std::string uti;
-    for (const Attribute& a : attributes)
-        if (a.first == "uti")
-            uti = a.second;
+    for (size_t at = open + 7; at < close;) {
+        const size_t equals = xml.find("=\"", at);
+        if (equals == std::string::npos || equals > close)
+            break;
+        const size_t valueEnd = xml.find('"', equals + 2);
+        std::string name = xml.substr(at, equals - at);
+        std::string value = xml.substr(equals + 2, valueEnd - equals - 2);
+        if (name == "uti")
+            uti = value;
+        attributes.emplace_back(std::move(name), std::move(value));
+        at = valueEnd + 2;
+    }
     std::unique_ptr<RenderImage_IF> image = makeRenderImageForType(uti);
     image->readAttributes(attributes);
-    if (std::regex_search(xml, m, std::regex("<Bytes>([^<]*)</Bytes>")))
-        image->setData(decodeBase64(m[1].str()));
+    const size_t bytes = xml.find("<Bytes>");
+    if (bytes != std::string::npos)
+        image->setData(decodeBase64(xml.substr(bytes + 7, xml.find("</Bytes>") - bytes - 7)));
     image->prepareDisplayImages();
     return image;
 }
