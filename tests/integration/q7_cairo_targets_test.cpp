@@ -179,6 +179,33 @@ TEST(ScreenBufferTarget, LayerAtTheBackingScaleTakesTheDrawingWhileBuffered)
     EXPECT_EQ(count, 2);
 }
 
+TEST(ScreenBufferTarget, ShadowsOnAHiDPIBufferKeepTheirOffsetInViewPixels)
+{
+    useLcmsColours();
+    FakeScreenHost host(60, 60, 2.0, /*withWindow=*/true);
+    CairoScreenBufferRenderContext context(&host);
+    PWCairoCanvas canvas(context);
+    ASSERT_TRUE(canvas.prepare());
+    canvas.activate();
+    const double mmPerPixel = context.state().millimetresPerUnitX;
+    ShadowAttributes shadow = canvas.getShadow();
+    shadow.offset = PWPosition(10 * mmPerPixel, -10 * mmPerPixel); // 10 view pixels right and down
+    shadow.blur = 0;
+    canvas.setShadow(shadow);
+    canvas.beginShadowGroup();
+    const PWBounds square = box(10 * mmPerPixel, 30 * mmPerPixel, 20 * mmPerPixel, 40 * mmPerPixel);
+    canvas.setFillColour(rgb(1, 0, 0));
+    canvas.portray(rectangleRegion(square), frameOf(square));
+    canvas.endShadowGroup();
+    // The square covers view pixels x 10-20, y 20-30 from the top; its shadow x 20-30,
+    // y 30-40, which are device pixels 40-60 and 60-80 of the doubled layer.
+    EXPECT_EQ(pixelAt(context.layer(), 30, 50).red, 255);
+    const Pixel cast = pixelAt(context.layer(), 55, 75);
+    EXPECT_EQ(cast.alpha, 255);
+    EXPECT_EQ(cast.red, 0);
+    EXPECT_EQ(pixelAt(context.layer(), 65, 85).alpha, 0);
+}
+
 TEST(ScreenBufferTarget, NoWindowContextMeansNotPreparedAndNoLayer)
 {
     useLcmsColours();

@@ -266,7 +266,7 @@ void CairoRenderContext::restoreClippingRegion()
 {
     if (m_clipStack.empty()) {
         // cairo would refuse an unbalanced restore for good; the caller's imbalance is logged.
-        q7Log("QuartzRenderContext restoreClippingRegion without a clipping region, line %d", __LINE__);
+        q7Log("CairoRenderContext::restoreClippingRegion() without a clipping region, line %d", __LINE__);
         return;
     }
     std::vector<cairo_t*> saved = std::move(m_clipStack.back());
