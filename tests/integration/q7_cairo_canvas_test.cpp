@@ -53,6 +53,25 @@ TEST(CairoCanvas, FillsAndStrokesLandWhereTheEngineYUpFrameSaysWithTheirColours)
     EXPECT_EQ(image.at(70, 12).alpha, 0);
 }
 
+TEST(CairoCanvas, PolylinesCloseOnlyWhenAskedAndBeziersAreStrokedOpen)
+{
+    PWPolyLineDef corner;
+    for (const PWPosition& p : {PWPosition(10, 10), PWPosition(40, 10), PWPosition(40, 40)})
+        corner.appendPoint(p);
+    corner.update();
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        ImageCanvas image(200, 200);
+        StrokeAttributes stroke;
+        stroke.width = 1;
+        image.canvas().setStrokeColour(rgb(0, 0, 0));
+        image.canvas().setStrokeAttributes(stroke);
+        image.canvas().portray(corner, closed);
+        EXPECT_EQ(image.at(25, 10).alpha, 255);
+        EXPECT_EQ(image.at(25, 25).alpha, closed ? 255 : 0); // on the closing diagonal
+    }
+}
+
 TEST(CairoCanvas, FillRuleOneWindsAndEveryOtherValueIsEvenOdd)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 using namespace Q7_NS;
 using namespace pw_test;
@@ -94,6 +95,9 @@ TEST(PDFFileTarget, DefaultMediaBoxIsLetterInPoints)
         EXPECT_TRUE(context.finish());
     }
     EXPECT_NE(runCommand("pdfinfo " + pdf).output.find("Page size:       612 x 792 pts"), std::string::npos);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(std::filesystem::status(pdf).permissions(), std::filesystem::perms(0666 & ~mask));
     EXPECT_EQ(runCommand("qpdf --check " + pdf + " >/dev/null 2>&1").status, 0);
 }
 

@@ -1,3 +1,5 @@
+#include "integration/q7_cairo_canvas.h"
+#include "integration/q7_cairo_targets.h"
 #include "integration/q7_eps_image.h"
 #include "integration/q7_pdf_image.h"
 #include "integration/q7_raster_image.h"
@@ -14,6 +16,7 @@
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace Q7_NS;
@@ -271,6 +274,29 @@ TEST_F(RenderImages, PDFIsDrawnAsVectorsAtFullQualityAndFromBitmapsOtherwise)
         const Pixel p = canvas.at(15, 15);
         EXPECT_EQ(p.alpha, 255);
         EXPECT_NEAR(p.green, 204, 2);
+    }
+}
+
+TEST_F(RenderImages, PDFPictureStaysVectorInAnExportedPDFAtFullQualityOnly)
+{
+    useLcmsColours();
+    PDFImage image(makePDF(1, 100, 100));
+    for (int quality : {0, 5}) {
+        SCOPED_TRACE(quality);
+        const std::string pdf = temporaryPath("placed-" + std::to_string(quality) + ".pdf");
+        {
+            CairoPDFFileRenderContext context(pdf);
+            PWCairoCanvas canvas(context);
+            ASSERT_TRUE(canvas.prepare());
+            canvas.activate();
+            canvas.portray(image, quality, PWLocation(PWPosition(20, 20), PWOrientation(0)), PWExtents(50, 50),
+                           false, false, 1.0);
+            context.endPage();
+            ASSERT_TRUE(context.finish());
+        }
+        const std::string images = runCommand("pdfimages -list " + pdf).output;
+        const bool hasBitmap = std::count(images.begin(), images.end(), '\n') > 2; // beyond the two header lines
+        EXPECT_EQ(hasBitmap, quality != 0) << images;
     }
 }
 

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <list>
+#include <optional>
 #include <vector>
 
 namespace Q7_NS {
@@ -44,6 +46,35 @@ std::vector<PWPosition> pointsOf(const PWCurve_IF& curve)
 bool isFinite(const PWPosition& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+/// The smallest box of an A8 surface holding every pixel that is not fully transparent.
+std::optional<PixelBox> inkedBox(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            if (row[x] == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return std::nullopt;
+    return PixelBox{left, top, right - left + 1, bottom - top + 1};
 }
 
 } // namespace
@@ -341,12 +372,18 @@ void PWCairoCanvas::compositeShadow(cairo_t* cr, cairo_pattern_t* group)
     }
     // The blur value is a Gaussian's width in device units; half of it is its deviation.
     blurAlphaSurface(mask.get(), blur * 0.5 * ppu);
-    cairo_surface_set_device_scale(mask.get(), ppu, ppu);
+    // Only the part with any shadow is composited, so a PDF embeds no more than that.
+    const std::optional<PixelBox> inked = inkedBox(mask.get());
+    if (!inked)
+        return;
+    CairoSurfacePtr part(cairo_surface_create_for_rectangle(mask.get(), inked->x, inked->y, inked->width,
+                                                            inked->height));
+    cairo_surface_set_device_scale(part.get(), ppu, ppu);
     CairoAutoRestore restore(cr);
     cairo_identity_matrix(cr);
     const CairoRGBA colour = toCairoRGBA(shadow.colour, shadow.alpha, false);
     cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, colour.alpha);
-    cairo_mask_surface(cr, mask.get(), left + dx, top + dy);
+    cairo_mask_surface(cr, part.get(), left + dx + inked->x / ppu, top + dy + inked->y / ppu);
 }
 
 } // namespace Q7_NS

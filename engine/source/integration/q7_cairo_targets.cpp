@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Q7_NS {
@@ -31,6 +32,18 @@ std::string quotedTagValue(const std::string& text)
     }
     out += '\'';
     return out;
+}
+
+// mkstemp makes files only their owner may read; the export gets the permissions of the
+// file it replaces, or those a new file would get.
+mode_t permissionsFor(const std::string& path)
+{
+    struct stat existing;
+    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        return existing.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
 }
 
 bool isFiniteBounds(const PWBounds& b)
@@ -72,6 +85,7 @@ bool CairoPDFFileRenderContext::prepare()
         std::string pattern = m_path + ".XXXXXX";
         int descriptor = mkstemp(pattern.data());
         if (descriptor >= 0) {
+            fchmod(descriptor, permissionsFor(m_path));
             m_file = fdopen(descriptor, "wb");
             if (!m_file)
                 ::close(descriptor);
