@@ -6,6 +6,7 @@
 #include "integration/q7_render_images.h"
 
 #include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_log.h"
 #include "integration/render_test_support.h"
 #include "support/persisted.h"
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 using namespace Q7_NS;
@@ -343,4 +345,14 @@ TEST_F(RenderImages, EPSBecomesAPDFPictureOfItsBoundingBox)
 
     const std::string broken = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nthisisnotdefined\n";
     EXPECT_FALSE(EPSImage(std::vector<uint8_t>(broken.begin(), broken.end())).isValid());
+}
+
+TEST_F(RenderImages, EPSConversionThatRunsTooLongIsStopped)
+{
+    const std::string endless = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{} loop\n";
+    ScopedLogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(convertEPSToPDF(std::vector<uint8_t>(endless.begin(), endless.end()), std::chrono::milliseconds(500)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(log.contains("gs took longer than 500 ms"));
 }

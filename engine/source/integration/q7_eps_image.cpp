@@ -90,7 +90,7 @@ bool runWithTimeLimit(std::vector<std::string> arguments, std::chrono::milliseco
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            q7Log("EPSImage: gs took longer than %lld ms and was stopped, line %d",
+            q7Log("EPSImage::convertEPSToPDF() gs took longer than %lld ms and was stopped, line %d",
                   static_cast<long long>(limit.count()), __LINE__);
             return false;
         }
