@@ -171,6 +171,12 @@ TEST(ScreenBufferTarget, LayerAtTheBackingScaleTakesTheDrawingWhileBuffered)
     context.setBuffered(false);
     canvas.portray(rectangleRegion(square), frameOf(square));
     EXPECT_EQ(pixelAt(host.window.get(), 5, 35).red, 255);
+    // The next paint's context (perhaps at the old one's address) is set up afresh.
+    host.context.reset();
+    host.context.reset(cairo_create(host.window.get()));
+    canvas.setFillColour(rgb(0, 0, 1));
+    canvas.portray(rectangleRegion(square), frameOf(square));
+    EXPECT_EQ(pixelAt(host.window.get(), 5, 35).blue, 255);
 
     // Inactive: each of the two contexts logs its own line.
     canvas.deactivate();

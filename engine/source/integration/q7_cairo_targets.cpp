@@ -21,6 +21,9 @@ constexpr double kDefaultPageWidth = 612.0;
 constexpr double kDefaultPageHeight = 792.0;
 constexpr int kStockWhite = 0;
 
+// Marks a window context that has been given the engine's device space and the state.
+cairo_user_data_key_t gWindowContextMark;
+
 // cairo's tag attribute strings quote with ' and escape ' and \ with a backslash.
 std::string quotedTagValue(const std::string& text)
 {
@@ -266,8 +269,10 @@ CairoScreenBufferRenderContext::~CairoScreenBufferRenderContext() = default;
 cairo_t* CairoScreenBufferRenderContext::windowContext()
 {
     cairo_t* context = m_host ? m_host->windowContext() : nullptr;
-    if (context && context != m_lastWindowContext) {
-        m_lastWindowContext = context;
+    // A mark on the context itself, not its address: the view may hand over a new context
+    // for every paint, and a new one may reuse an old one's address.
+    if (context && !cairo_get_user_data(context, &gWindowContextMark)) {
+        cairo_set_user_data(context, &gWindowContextMark, this, nullptr);
         establishDeviceSpace(context, m_host->viewSize().height);
     }
     return context;

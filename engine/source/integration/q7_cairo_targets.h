@@ -116,7 +116,6 @@ private:
     std::vector<PWBounds> m_overlayRegions;
     std::vector<PWBounds> m_previousOverlayRegions;
     double m_scale = 1.0;
-    cairo_t* m_lastWindowContext = nullptr;
 };
 
 } // namespace Q7_NS
