@@ -1,5 +1,9 @@
-// Times the Clipper-backed path operations on a 1,000-vertex outline.
+// Times the Clipper-backed path operations on a 1,000-vertex outline, and weighs a curve.
 #include "core_engine/geometry/q7_path_operations.h"
+
+#include "allocation_counter.h"
+
+#include "core_engine/geometry/q7_bezier.h"
 
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_path.h"
@@ -8,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <list>
+#include <memory>
 #include <numbers>
 
 using namespace Q7_NS;
@@ -64,5 +70,41 @@ void BM_Difference1000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Difference1000)->Unit(benchmark::kMicrosecond);
+
+/// The bytes one cubic curve of 100 steps holds once updated (`bytes_per_curve`; the goal
+/// is at most 2 KB), and the time to make and update one.
+void BM_BezierCurve100Steps(benchmark::State& state)
+{
+    std::ptrdiff_t bytes = 0;
+    for (auto _ : state) {
+        const std::ptrdiff_t before = bench::g_liveBytes;
+        auto curve = std::make_unique<PWBezierDef>(4, 100);
+        curve->pointAt(1) = PWPosition(0, 10);
+        curve->pointAt(2) = PWPosition(10, 10);
+        curve->pointAt(3) = PWPosition(10, 0);
+        curve->update();
+        bytes = bench::g_liveBytes - before;
+        benchmark::DoNotOptimize(curve->length());
+    }
+    state.counters["bytes_per_curve"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BezierCurve100Steps)->Unit(benchmark::kMicrosecond);
+
+/// What reading the flattening costs, now that a curve samples it again when asked.
+void BM_BezierReadFlattening100Steps(benchmark::State& state)
+{
+    PWBezierDef curve(4, 100);
+    curve.pointAt(1) = PWPosition(0, 10);
+    curve.pointAt(2) = PWPosition(10, 10);
+    curve.pointAt(3) = PWPosition(10, 0);
+    curve.update();
+    for (auto _ : state) {
+        std::list<PWPosition> points;
+        curve.appendPoints(points);
+        benchmark::DoNotOptimize(points.back());
+        benchmark::DoNotOptimize(curve.locationAtDistance(0.5 * curve.length()));
+    }
+}
+BENCHMARK(BM_BezierReadFlattening100Steps)->Unit(benchmark::kMicrosecond);
 
 } // namespace

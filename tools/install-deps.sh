@@ -7,11 +7,18 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libloki-dev libpolyclipping-dev zlib1g-dev
   liblcms2-dev liblcms2-utils libfontconfig-dev libfreetype-dev libcairo2-dev
+  libpoppler-glib-dev qt6-base-dev qt6-image-formats-plugins ghostscript qpdf poppler-utils
   fonts-dejavu-core python3-fonttools
   hyphen-en-us libhyphen-dev python3-pyphen wamerican
   libxml2-utils unzip locales
   qt6-base-dev binutils
 )
+
+# With --clang, also the second compiler and its sanitizer and fuzzer runtimes (clang builds,
+# `make fuzz`).
+if [ "${1:-}" = "--clang" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then

@@ -3,6 +3,7 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
+#include "pw_canvas_demo.h"
 
 #include <cstring>
 #include <iostream>
@@ -14,7 +15,8 @@ namespace {
 int usage()
 {
     std::cerr << "usage: pw_driver <command>\n"
-                 "  values   write sample value types through the XML archiver\n";
+                 "  values   write sample value types through the XML archiver\n"
+                 "  canvas-demo OUT.pdf OUT.png   draw the canvas demonstration page\n";
     return 2;
 }
 
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     try {
         if (std::strcmp(argv[1], "values") == 0)
             return writeValues();
+        if (std::strcmp(argv[1], "canvas-demo") == 0 && argc == 4)
+            return pw_tools::canvasDemo(argv[2], argv[3]);
     } catch (const Q7Exception& e) {
         std::cerr << e.what();
         return 1;

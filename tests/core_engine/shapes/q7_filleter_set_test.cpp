@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -345,20 +344,6 @@ TEST(FilleterSet, UnknownTypeFallsBackToRadius)
     EXPECT_EQ(curvesOfType(viaUnknown, 2).size(), 4u);
 }
 
-/// Every coordinate's bits, with each curve's type code before its points.
-std::vector<std::uint64_t> bitsOf(const PWContour_IF& contour)
-{
-    std::vector<std::uint64_t> bits;
-    for (const PWCurve_IFWrapper& curve : contour.curves()) {
-        bits.push_back(static_cast<std::uint64_t>(curve.typeCode()));
-        for (size_t i = 0; i < curve.pointCount(); ++i) {
-            bits.push_back(std::bit_cast<std::uint64_t>(curve.pointAt(i).x));
-            bits.push_back(std::bit_cast<std::uint64_t>(curve.pointAt(i).y));
-        }
-    }
-    return bits;
-}
-
 /// One contour decorated corner by corner with the pieces inserted through the contour
 /// itself, each insertion joining every later curve at once.
 PWContourDef decoratedThroughContour(const PWContour_IF& source, const PWContourFilletSpecification& settings)
@@ -395,7 +380,8 @@ PWContourDef raggedSegments(const std::vector<PWPosition>& points, bool closed)
     return contour;
 }
 
-TEST(FilleterSet, DecoratesBitForBitAsInsertingEveryPieceThroughTheContour)
+// Deferring the joins may change only the rounding they carry along.
+TEST(FilleterSet, DecoratesAsInsertingEveryPieceThroughTheContour)
 {
     const PWContourDef star(polygon(starPoints(24)).contours().front());
     PWContourDef openStar(star);
@@ -418,8 +404,8 @@ TEST(FilleterSet, DecoratesBitForBitAsInsertingEveryPieceThroughTheContour)
             const PWContourFilletSpecification settings = corners(type, PWCornerPercent, 30, shape.ranges);
             const PWPathDef decorated = decorate(PWPathDef(shape.contour), settings);
             ASSERT_EQ(decorated.contours().size(), 1u);
-            EXPECT_EQ(bitsOf(decorated.contours().front()),
-                      bitsOf(decoratedThroughContour(shape.contour, settings)));
+            EXPECT_TRUE(test::sameCurvesWithin(decorated.contours().front(),
+                                               decoratedThroughContour(shape.contour, settings), 1e-9));
         }
     }
 }

@@ -63,4 +63,27 @@ inline const PWCurve_IF& curveAt(const PWContour_IF& contour, size_t index)
     return *it;
 }
 
+/// The same curves, of the same types and point counts, with every defining point within
+/// the tolerance of the other's.
+inline ::testing::AssertionResult sameCurvesWithin(const PWContour_IF& actual, const PWContour_IF& expected,
+                                                   double tolerance)
+{
+    if (actual.curves().size() != expected.curves().size())
+        return ::testing::AssertionFailure() << actual.curves().size() << " curves, expected "
+                                             << expected.curves().size();
+    size_t index = 0;
+    for (auto a = actual.curves().begin(), e = expected.curves().begin(); a != actual.curves().end();
+         ++a, ++e, ++index) {
+        if (a->typeCode() != e->typeCode() || a->pointCount() != e->pointCount())
+            return ::testing::AssertionFailure() << "curve " << index << " differs in type or point count";
+        for (size_t i = 0; i < a->pointCount(); ++i) {
+            const ::testing::AssertionResult near = positionNear(a->pointAt(i), e->pointAt(i), tolerance);
+            if (!near)
+                return ::testing::AssertionFailure() << "curve " << index << " point " << i << ": "
+                                                     << near.message();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace Q7_NS::test
