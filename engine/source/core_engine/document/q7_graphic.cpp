@@ -1,0 +1,338 @@
+#include "core_engine/document/q7_graphic.h"
+
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/render/q7_render_image_if.h"
+#include "core_engine/shapes/q7_filleter_set.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Q7_NS {
+
+namespace {
+
+/// A natural size that can be divided by: both sides finite and not below the tolerance.
+bool isUsableSize(const PWExtents& extents)
+{
+    return std::isfinite(extents.width) && std::isfinite(extents.height) && extents.width >= kPWTolerance
+        && extents.height >= kPWTolerance;
+}
+
+/// The offset of an image of size scaled inside a frame of size frame, by align type.
+PWPosition alignedOffset(int alignType, const PWExtents& frame, const PWExtents& scaled)
+{
+    const double dx = frame.width - scaled.width;
+    const double dy = frame.height - scaled.height;
+    switch (alignType) {
+    case kAlignTop: return PWPosition(dx / 2.0, dy);
+    case kAlignRight: return PWPosition(dx, dy / 2.0);
+    case kAlignBottom: return PWPosition(dx / 2.0, 0.0);
+    case kAlignLeft: return PWPosition(0.0, dy / 2.0);
+    case kAlignTopRight: return PWPosition(dx, dy);
+    case kAlignBottomLeft: return PWPosition(0.0, 0.0);
+    case kAlignBottomRight: return PWPosition(dx, 0.0);
+    case kAlignCentre: return PWPosition(dx / 2.0, dy / 2.0);
+    case kAlignFit: return PWPosition(0.0, 0.0);
+    default: return PWPosition(0.0, dy);
+    }
+}
+
+PWBounds boundsAt(const PWPosition& origin, const PWExtents& extents)
+{
+    PWBounds bounds;
+    bounds.valid = true;
+    bounds.origin = origin;
+    bounds.extents = extents;
+    bounds.centre = origin + PWPosition(extents.width / 2.0, extents.height / 2.0);
+    bounds.updateKind();
+    return bounds;
+}
+
+} // namespace
+
+PWGraphic::PWGraphic() = default;
+
+PWGraphic::PWGraphic(std::unique_ptr<PWShape_IF> shape) : m_shape(std::move(shape))
+{
+    bindToOutline();
+}
+
+PWGraphic::PWGraphic(const PWGraphic& other)
+    : PWGraphic_IF(other),
+      m_shape(other.m_shape ? other.m_shape->clone() : nullptr),
+      m_boundedLC(other.m_boundedLC),
+      m_pathLC(other.m_pathLC),
+      m_style(other.m_style),
+      m_image(other.m_image ? other.m_image->clone() : nullptr),
+      m_filletable(other.m_filletable),
+      m_filletApplied(other.m_filletApplied),
+      m_filletedOutline(other.m_filletedOutline)
+{
+    bindToOutline();
+    updateImagePlacement();
+}
+
+PWGraphic::~PWGraphic() = default;
+
+void PWGraphic::bindToOutline()
+{
+    const PWPathDef* outline = getOutline();
+    m_boundedLC.setOutline(outline);
+    m_pathLC.setOutline(outline);
+    m_style.setOutline(outline);
+}
+
+std::unique_ptr<PWShape_IF> PWGraphic::clone() const
+{
+    return cloneGraphic();
+}
+
+std::unique_ptr<PWGraphic> PWGraphic::cloneGraphic() const
+{
+    return std::make_unique<PWGraphic>(*this);
+}
+
+void PWGraphic::persist(Archiver_IF& archiver) const
+{
+    ArchiverElement element = archiver.beginElement("Graphic");
+    if (m_shape)
+        element.writeChild(*m_shape);
+    element.writeChild(m_style);
+    element.writeChild(m_boundedLC);
+    element.writeChild(m_pathLC);
+    if (m_image)
+        element.writeChild(*m_image);
+}
+
+const PWPathDef* PWGraphic::getOutline() const
+{
+    if (m_style.getHasFillets() && m_filletable && !m_filletedOutline.isEmpty())
+        return &m_filletedOutline;
+    return m_shape ? &m_shape->getPath() : nullptr;
+}
+
+void PWGraphic::update()
+{
+    if (m_shape)
+        m_shape->update();
+    updateFilletedOutline();
+    const PWPathDef* outline = getOutline();
+    m_boundedLC.setOutline(outline);
+    m_pathLC.setOutline(outline);
+    m_style.setOutline(outline);
+    if (outline != nullptr)
+        m_style.refreshOutline();
+    updateImagePlacement();
+}
+
+void PWGraphic::updateFilletedOutline()
+{
+    m_filletApplied = false;
+    if (m_style.getHasFillets() && m_shape) {
+        PWFilleterSet& filleters = PWFilleterSet::instance();
+        m_filletable = filleters.canApply();
+        if (m_filletable) {
+            m_filletApplied =
+                filleters.applyFillets(m_shape->getPath(), m_style.getFilletSpecification(), m_filletedOutline);
+            if (m_filletApplied)
+                return;
+        }
+    }
+    m_filletedOutline.clear();
+    m_filletedOutline.update();
+}
+
+void PWGraphic::setShape(std::unique_ptr<PWShape_IF> shape)
+{
+    m_shape = std::move(shape);
+    bindToOutline();
+    updateImagePlacement();
+}
+
+void PWGraphic::setGraphicStyle(const GraphicStyle& style)
+{
+    m_style = style;
+    update();
+}
+
+void PWGraphic::setImage(std::unique_ptr<RenderImage_IF> image)
+{
+    m_image = std::move(image);
+    updateImagePlacement();
+}
+
+void PWGraphic::resetImagePlacement()
+{
+    m_imagePlacement = ImagePlacement();
+}
+
+void PWGraphic::updateImagePlacement()
+{
+    // An image without a usable natural size (one not decoded, or a zero-pixel bitmap) has
+    // nowhere to go: it gets no placement rather than a division by zero.
+    if (!m_image || !m_image->isValid() || !isUsableSize(m_image->getExtents()) || !m_shape) {
+        resetImagePlacement();
+        return;
+    }
+    const PWExtents frame = m_shape->getBounds().extents;
+    const PWExtents natural = m_image->getExtents();
+    const auto [rx, ry] = frame / natural;
+
+    PWExtents scaled = natural;
+    PWPosition offset;
+    const int fillType = m_style.getImageFillType();
+    const int alignType = m_style.getImageAlignType();
+    const bool keepsUserLocation =
+        (fillType == kImageOriginalSize || fillType == kImageTile || fillType == kImageManual) && alignType == kAlignFit;
+    switch (fillType) {
+    case kImageOriginalSize:
+        offset = alignedOffset(alignType, frame, scaled);
+        if (!keepsUserLocation)
+            m_style.setImageLocation(PWLocation(offset, PWOrientation(0.0)));
+        m_style.setImageScaleFactors({1.0, 1.0});
+        break;
+    case kImageFit:
+    case kImageFill: {
+        const double s = fillType == kImageFit ? std::min(rx, ry) : std::max(rx, ry);
+        scaled = natural * s;
+        offset = PWPosition((frame.width - scaled.width) / 2.0, (frame.height - scaled.height) / 2.0);
+        m_style.setImageLocation(PWLocation(offset, PWOrientation(0.0)));
+        m_style.setImageScaleFactors({s, s});
+        break;
+    }
+    case kImageStretch:
+        scaled = PWExtents(rx * natural.width, ry * natural.height);
+        m_style.setImageLocation(PWLocation());
+        m_style.setImageScaleFactors({rx, ry});
+        break;
+    case kImageTile:
+    case kImageManual: {
+        const auto [sx, sy] = m_style.getImageScaleFactors();
+        scaled = PWExtents(sx * natural.width, sy * natural.height);
+        offset = alignedOffset(alignType, frame, scaled);
+        if (!keepsUserLocation)
+            m_style.setImageLocation(PWLocation(offset, PWOrientation(0.0)));
+        break;
+    }
+    default:
+        break;
+    }
+
+    m_imagePlacement.extents = scaled;
+    if (keepsUserLocation)
+        m_imagePlacement.bounds =
+            transformBounds(boundsAt(PWPosition(), scaled), m_style.getImageLocation());
+    else
+        m_imagePlacement.bounds = boundsAt(offset, fillType == kImageStretch ? frame : scaled);
+}
+
+void PWGraphic::setImageUserDPI(unsigned widthDPI, unsigned heightDPI)
+{
+    if (!m_image || !m_image->isValid() || widthDPI == 0 || heightDPI == 0)
+        return;
+    const PWExtents displayed = m_imagePlacement.extents;
+    m_image->setUserDPI(widthDPI, heightDPI);
+    const PWExtents natural = m_image->getExtents();
+    const int fillType = m_style.getImageFillType();
+    if (fillType != kImageTile && fillType != kImageManual)
+        return;
+    // The image keeps its displayed size; a natural size that cannot be divided by leaves the
+    // factors as they were.
+    if (!isUsableSize(natural))
+        return;
+    const auto [sx, sy] = displayed / natural;
+    m_style.setImageScaleFactors(
+        {std::max(GraphicStyle::kMinImageScaleFactor, sx), std::max(GraphicStyle::kMinImageScaleFactor, sy)});
+}
+
+void PWGraphic::setImageFillType(int type)
+{
+    m_style.setImageFillType(type);
+    updateImagePlacement();
+}
+
+void PWGraphic::setImageAlignType(int type)
+{
+    m_style.setImageAlignType(type);
+    updateImagePlacement();
+}
+
+void PWGraphic::setImageLocation(const PWLocation& location)
+{
+    m_style.setImageLocation(location);
+    updateImagePlacement();
+}
+
+void PWGraphic::setImageScaleFactors(const std::pair<double, double>& factors)
+{
+    m_style.setImageScaleFactors(factors);
+    updateImagePlacement();
+}
+
+void PWGraphic::setImageWidthScaleFactor(double factor)
+{
+    m_style.setImageWidthScaleFactor(factor);
+    updateImagePlacement();
+}
+
+void PWGraphic::setImageHeightScaleFactor(double factor)
+{
+    m_style.setImageHeightScaleFactor(factor);
+    updateImagePlacement();
+}
+
+void PWGraphic::readShape(std::unique_ptr<PWShape_IF> shape)
+{
+    m_shape = std::move(shape);
+}
+
+void PWGraphic::readImage(std::unique_ptr<RenderImage_IF> image)
+{
+    m_image = std::move(image);
+}
+
+void PWGraphic::readStyle(const GraphicStyle& style)
+{
+    m_style = style;
+    m_style.setOutline(getOutline());
+}
+
+void PWGraphic::attachBoundedLayoutContainer(BoundedLayoutContainer& loaded, long flowId, long indexInFlow)
+{
+    // The outline comes first: the frame's columns are measured on it.
+    m_boundedLC.setOutline(getOutline());
+    if (&loaded != &m_boundedLC) {
+        m_boundedLC.setFlowManager(loaded.flowManager());
+        m_boundedLC.setInset(loaded.inset());
+        m_boundedLC.setNoColumns(loaded.noColumns());
+        m_boundedLC.setGutter(loaded.gutter());
+    }
+    m_boundedLC.updateGeometry();
+    if (flowId == -1 || indexInFlow == -1)
+        return;
+    m_boundedLC.attachToFlowById(flowId, indexInFlow);
+}
+
+void PWGraphic::attachPathLayoutContainer(PathLayoutContainer& loaded, long flowId, long indexInFlow)
+{
+    // The distances are limited by the outline's length, so the outline comes first.
+    m_pathLC.setOutline(getOutline());
+    if (&loaded != &m_pathLC) {
+        m_pathLC.setFlowManager(loaded.flowManager());
+        m_pathLC.setEndDist(loaded.endDist());
+        m_pathLC.setStartDist(loaded.startDist());
+    }
+    m_pathLC.updateGeometry();
+    if (flowId == -1 || indexInFlow == -1)
+        return;
+    m_pathLC.attachToFlowById(flowId, indexInFlow);
+}
+
+void PWGraphicHyperlink::persist(Archiver_IF& archiver) const
+{
+    archiver.openElement("GraphicLink");
+    archiver.writeTextElement("Url", m_url);
+    archiver.closeElement("GraphicLink");
+}
+
+} // namespace Q7_NS
