@@ -58,6 +58,16 @@ TEST(Graphic, NewGraphicFollowsItsShapesOutline)
     EXPECT_EQ(graphic.getClassName(), "PWShape_IF");
 }
 
+TEST(Graphic, AnUnfinishedGraphicRefusesShapeOperations)
+{
+    PWGraphic unfinished;
+    EXPECT_EQ(unfinished.getOutline(), nullptr);
+    EXPECT_THROW(unfinished.getBounds(), Q7ProgramError);
+    EXPECT_THROW(unfinished.translate(PWPosition(1, 1)), Q7ProgramError);
+    EXPECT_NO_THROW(unfinished.update());
+    expectNoPlacement(unfinished);
+}
+
 TEST(Graphic, CornersApplyAtTheNextUpdate)
 {
     PWGraphic graphic(rectangleShape(20, 10));

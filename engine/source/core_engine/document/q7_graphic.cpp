@@ -74,6 +74,13 @@ PWGraphic::PWGraphic(const PWGraphic& other)
 
 PWGraphic::~PWGraphic() = default;
 
+PWShape_IF& PWGraphic::shape() const
+{
+    if (!m_shape)
+        throw Q7ProgramError("PWGraphic", "shape", "the graphic has no shape");
+    return *m_shape;
+}
+
 void PWGraphic::bindToOutline()
 {
     const PWPathDef* outline = getOutline();

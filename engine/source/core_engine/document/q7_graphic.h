@@ -86,37 +86,37 @@ public:
     /// "PWShape_IF" (the attribute side answers the same; one override serves both bases).
     std::string getClassName() const override { return "PWShape_IF"; }
 
-    void translate(const PWPosition& offset) override { m_shape->translate(offset); }
-    void scale(const std::pair<double, double>& factors) override { m_shape->scale(factors); }
-    void flip(bool vertical) override { m_shape->flip(vertical); }
-    void rotate(const double angle) override { m_shape->rotate(angle); }
-    void scaleByFactor(const double f) override { m_shape->scaleByFactor(f); }
-    void prepareChange() override { m_shape->prepareChange(); }
-    bool isAspectFixed() const override { return m_shape->isAspectFixed(); }
-    bool isAspectLocked() const override { return m_shape->isAspectLocked(); }
-    void lockAspect() override { m_shape->lockAspect(); }
-    void unlockAspect() override { m_shape->unlockAspect(); }
-    double getAspectRatio() const override { return m_shape->getAspectRatio(); }
+    void translate(const PWPosition& offset) override { shape().translate(offset); }
+    void scale(const std::pair<double, double>& factors) override { shape().scale(factors); }
+    void flip(bool vertical) override { shape().flip(vertical); }
+    void rotate(const double angle) override { shape().rotate(angle); }
+    void scaleByFactor(const double f) override { shape().scaleByFactor(f); }
+    void prepareChange() override { shape().prepareChange(); }
+    bool isAspectFixed() const override { return shape().isAspectFixed(); }
+    bool isAspectLocked() const override { return shape().isAspectLocked(); }
+    void lockAspect() override { shape().lockAspect(); }
+    void unlockAspect() override { shape().unlockAspect(); }
+    double getAspectRatio() const override { return shape().getAspectRatio(); }
     /// The full geometry refresh: shape caches, decorated outline, containers, style binding
     /// (the image keeps its place on the page) and image placement.
     void update() override;
-    PWBounds getBounds() const override { return m_shape->getBounds(); }
-    const PWPathDef& getPath() const override { return m_shape->getPath(); }
-    PWPathDef* getEditablePath() override { return m_shape->getEditablePath(); }
-    bool hasEditablePath() const override { return m_shape->hasEditablePath(); }
-    bool hasEditableControls() const override { return m_shape->hasEditableControls(); }
-    std::size_t getControlCount() const override { return m_shape->getControlCount(); }
-    void copyControls(PWVertexGroupControls& controls) const override { m_shape->copyControls(controls); }
-    const PWVertexGroupControl_IF* getControl(std::size_t index) const override { return std::as_const(*m_shape).getControl(index); }
-    PWVertexGroupControl_IF* getControl(std::size_t index) override { return m_shape->getControl(index); }
-    void saveGeometry() override { m_shape->saveGeometry(); }
-    void discardSavedGeometry() override { m_shape->discardSavedGeometry(); }
-    bool hasSavedGeometry() const override { return m_shape->hasSavedGeometry(); }
-    const PWPathDef& getSavedPath() const override { return m_shape->getSavedPath(); }
-    void restoreGeometry() override { m_shape->restoreGeometry(); }
-    bool isShape() const override { return m_shape->isShape(); }
-    bool isStraightLine() const override { return m_shape->isStraightLine(); }
-    double getLineAngle() const override { return m_shape->getLineAngle(); }
+    PWBounds getBounds() const override { return shape().getBounds(); }
+    const PWPathDef& getPath() const override { return shape().getPath(); }
+    PWPathDef* getEditablePath() override { return shape().getEditablePath(); }
+    bool hasEditablePath() const override { return shape().hasEditablePath(); }
+    bool hasEditableControls() const override { return shape().hasEditableControls(); }
+    std::size_t getControlCount() const override { return shape().getControlCount(); }
+    void copyControls(PWVertexGroupControls& controls) const override { shape().copyControls(controls); }
+    const PWVertexGroupControl_IF* getControl(std::size_t index) const override { return std::as_const(shape()).getControl(index); }
+    PWVertexGroupControl_IF* getControl(std::size_t index) override { return shape().getControl(index); }
+    void saveGeometry() override { shape().saveGeometry(); }
+    void discardSavedGeometry() override { shape().discardSavedGeometry(); }
+    bool hasSavedGeometry() const override { return shape().hasSavedGeometry(); }
+    const PWPathDef& getSavedPath() const override { return shape().getSavedPath(); }
+    void restoreGeometry() override { shape().restoreGeometry(); }
+    bool isShape() const override { return shape().isShape(); }
+    bool isStraightLine() const override { return shape().isStraightLine(); }
+    double getLineAngle() const override { return shape().getLineAngle(); }
 
     PWShape_IF* getShape() override { return m_shape.get(); }
     void setShape(std::unique_ptr<PWShape_IF> shape) override;
@@ -251,6 +251,9 @@ public:
     const double& getOverallAlpha() const override { return m_style.getOverallAlpha(); }
     void setOverallAlpha(double alpha) override { m_style.setOverallAlpha(alpha); }
 private:
+    /// The shape; throws Q7ProgramError while there is none (a graphic the reader has not
+    /// finished), rather than following a null pointer.
+    PWShape_IF& shape() const;
     /// Binds both containers and the style to getOutline.
     void bindToOutline();
     void resetImagePlacement();
