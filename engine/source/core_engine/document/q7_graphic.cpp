@@ -48,6 +48,57 @@ PWBounds boundsAt(const PWPosition& origin, const PWExtents& extents)
     return bounds;
 }
 
+struct FillPlacement {
+    PWExtents scaled;
+    PWPosition offset;
+};
+
+/// The scaled size and offset of an image of natural size in a frame, by the style's fill
+/// type; stores in the style the location and scale factors that the fill type fixes.
+FillPlacement placeByFillType(GraphicStyle& style, const PWExtents& frame, const PWExtents& natural,
+                              bool keepsUserLocation)
+{
+    const auto [rx, ry] = frame / natural;
+    const int fillType = style.getImageFillType();
+    const int alignType = style.getImageAlignType();
+    FillPlacement placed{natural, PWPosition()};
+    switch (fillType) {
+    case kImageOriginalSize:
+        placed.offset = alignedOffset(alignType, frame, placed.scaled);
+        if (!keepsUserLocation)
+            style.setImageLocation(PWLocation(placed.offset, PWOrientation(0.0)));
+        style.setImageScaleFactors({1.0, 1.0});
+        break;
+    case kImageFit:
+    case kImageFill: {
+        const double s = fillType == kImageFit ? std::min(rx, ry) : std::max(rx, ry);
+        placed.scaled = natural * s;
+        placed.offset =
+            PWPosition((frame.width - placed.scaled.width) / 2.0, (frame.height - placed.scaled.height) / 2.0);
+        style.setImageLocation(PWLocation(placed.offset, PWOrientation(0.0)));
+        style.setImageScaleFactors({s, s});
+        break;
+    }
+    case kImageStretch:
+        placed.scaled = PWExtents(rx * natural.width, ry * natural.height);
+        style.setImageLocation(PWLocation());
+        style.setImageScaleFactors({rx, ry});
+        break;
+    case kImageTile:
+    case kImageManual: {
+        const auto [sx, sy] = style.getImageScaleFactors();
+        placed.scaled = PWExtents(sx * natural.width, sy * natural.height);
+        placed.offset = alignedOffset(alignType, frame, placed.scaled);
+        if (!keepsUserLocation)
+            style.setImageLocation(PWLocation(placed.offset, PWOrientation(0.0)));
+        break;
+    }
+    default:
+        break;
+    }
+    return placed;
+}
+
 } // namespace
 
 PWGraphic::PWGraphic() = default;
@@ -182,55 +233,18 @@ void PWGraphic::updateImagePlacement()
         return;
     }
     const PWExtents frame = m_shape->getBounds().extents;
-    const PWExtents natural = m_image->getExtents();
-    const auto [rx, ry] = frame / natural;
-
-    PWExtents scaled = natural;
-    PWPosition offset;
     const int fillType = m_style.getImageFillType();
-    const int alignType = m_style.getImageAlignType();
+    // Placed by the user: the location (and its turn) is kept and the bounds follow it.
     const bool keepsUserLocation =
-        (fillType == kImageOriginalSize || fillType == kImageTile || fillType == kImageManual) && alignType == kAlignFit;
-    switch (fillType) {
-    case kImageOriginalSize:
-        offset = alignedOffset(alignType, frame, scaled);
-        if (!keepsUserLocation)
-            m_style.setImageLocation(PWLocation(offset, PWOrientation(0.0)));
-        m_style.setImageScaleFactors({1.0, 1.0});
-        break;
-    case kImageFit:
-    case kImageFill: {
-        const double s = fillType == kImageFit ? std::min(rx, ry) : std::max(rx, ry);
-        scaled = natural * s;
-        offset = PWPosition((frame.width - scaled.width) / 2.0, (frame.height - scaled.height) / 2.0);
-        m_style.setImageLocation(PWLocation(offset, PWOrientation(0.0)));
-        m_style.setImageScaleFactors({s, s});
-        break;
-    }
-    case kImageStretch:
-        scaled = PWExtents(rx * natural.width, ry * natural.height);
-        m_style.setImageLocation(PWLocation());
-        m_style.setImageScaleFactors({rx, ry});
-        break;
-    case kImageTile:
-    case kImageManual: {
-        const auto [sx, sy] = m_style.getImageScaleFactors();
-        scaled = PWExtents(sx * natural.width, sy * natural.height);
-        offset = alignedOffset(alignType, frame, scaled);
-        if (!keepsUserLocation)
-            m_style.setImageLocation(PWLocation(offset, PWOrientation(0.0)));
-        break;
-    }
-    default:
-        break;
-    }
+        (fillType == kImageOriginalSize || fillType == kImageTile || fillType == kImageManual)
+        && m_style.getImageAlignType() == kAlignFit;
+    const FillPlacement placed = placeByFillType(m_style, frame, m_image->getExtents(), keepsUserLocation);
 
-    m_imagePlacement.extents = scaled;
+    m_imagePlacement.extents = placed.scaled;
     if (keepsUserLocation)
-        m_imagePlacement.bounds =
-            transformBounds(boundsAt(PWPosition(), scaled), m_style.getImageLocation());
+        m_imagePlacement.bounds = transformBounds(boundsAt(PWPosition(), placed.scaled), m_style.getImageLocation());
     else
-        m_imagePlacement.bounds = boundsAt(offset, fillType == kImageStretch ? frame : scaled);
+        m_imagePlacement.bounds = boundsAt(placed.offset, fillType == kImageStretch ? frame : placed.scaled);
 }
 
 void PWGraphic::setImageUserDPI(unsigned widthDPI, unsigned heightDPI)

@@ -107,7 +107,10 @@ public:
     bool hasEditableControls() const override { return shape().hasEditableControls(); }
     std::size_t getControlCount() const override { return shape().getControlCount(); }
     void copyControls(PWVertexGroupControls& controls) const override { shape().copyControls(controls); }
-    const PWVertexGroupControl_IF* getControl(std::size_t index) const override { return std::as_const(shape()).getControl(index); }
+    const PWVertexGroupControl_IF* getControl(std::size_t index) const override
+    {
+        return std::as_const(shape()).getControl(index);
+    }
     PWVertexGroupControl_IF* getControl(std::size_t index) override { return shape().getControl(index); }
     void saveGeometry() override { shape().saveGeometry(); }
     void discardSavedGeometry() override { shape().discardSavedGeometry(); }
@@ -173,8 +176,14 @@ public:
     void setMatchSmallest(bool match) override { m_style.setMatchSmallest(match); }
     unsigned getFilletAngleRange() const override { return m_style.getFilletAngleRange(); }
     void setFilletAngleRange(unsigned ranges) override { m_style.setFilletAngleRange(ranges); }
-    const PWContourFilletSpecification& getFilletSpecification() const override { return m_style.getFilletSpecification(); }
-    void setFilletSpecification(const PWContourFilletSpecification& corners) override { m_style.setFilletSpecification(corners); }
+    const PWContourFilletSpecification& getFilletSpecification() const override
+    {
+        return m_style.getFilletSpecification();
+    }
+    void setFilletSpecification(const PWContourFilletSpecification& corners) override
+    {
+        m_style.setFilletSpecification(corners);
+    }
     bool getHasStroke() const override { return m_style.getHasStroke(); }
     void setHasStroke(bool on) override { m_style.setHasStroke(on); }
     const int& getStrokeType() const override { return m_style.getStrokeType(); }

@@ -95,9 +95,10 @@ struct AlignWord {
     int value;
     const char* word;
 };
-constexpr AlignWord kAlignWords[] = {{0, "top"},          {1, "right"},        {2, "bottom"},        {3, "left"},
-                                     {4, "top_left"},     {5, "top_right"},    {6, "bottom_left"},   {7, "bottom_right"},
-                                     {10, "hcentre"},     {11, "vcentre"},     {12, "centre"},       {13, "fit"}};
+constexpr AlignWord kAlignWords[] = {
+    {0, "top"},       {1, "right"},      {2, "bottom"},       {3, "left"},          {4, "top_left"},
+    {5, "top_right"}, {6, "bottom_left"}, {7, "bottom_right"}, {10, "hcentre"},      {11, "vcentre"},
+    {12, "centre"},   {13, "fit"}};
 
 const char* alignWord(int type)
 {
