@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -28,7 +29,9 @@ constexpr ValueRange kAlphaRange{0.0, 1.0, 1.0};
 constexpr ValueRange kStrokeWidthRange{0.0, 1000.0, 0.35277777777777775};
 constexpr ValueRange kShadowBlurRange{0.0, 1000.0, 3.0};
 constexpr ValueRange kShadowOffsetRange{-1000.0, 1000.0, 1.0583333333333331};
-constexpr ValueRange kAngleRange{-1000.0, 1000.0, 0.0};
+// Any finite angle is a turn the user could have made; only a missing number is replaced.
+constexpr ValueRange kAngleRange{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), 0.0};
+constexpr ValueRange kShadowAngleRange{kAngleRange.min, kAngleRange.max, 5.497787143782138};
 constexpr ValueRange kCornerSizeRange{0.0, 1000.0, 10.0};
 constexpr ValueRange kImageLocationRange{-1e6, 1e6, 0.0};
 constexpr ValueRange kImageScaleRange{GraphicStyle::kMinImageScaleFactor, 1e6, 1.0};
@@ -434,7 +437,7 @@ void GraphicStyle::readAttributes(const AttributeList& attributes)
         } else if (name == "image_alpha") {
             image_alpha = readNumber(attribute, kAlphaRange);
         } else if (name == "shadow_angle") {
-            shadow_angle = readNumber(attribute, kAngleRange);
+            shadow_angle = readNumber(attribute, kShadowAngleRange);
         } else if (name == "shadow_blur") {
             shadow_blur = readNumber(attribute, kShadowBlurRange);
         } else if (name == "shadow_offset") {
