@@ -1,4 +1,5 @@
-# Two commands do everything on a fresh Debian 12 machine: `make run` and `make test`.
+# The build's targets. On a fresh Debian 12 machine without make, ./run and ./test at the top
+# install the packages (make included) and then call `make run` and `make test`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
