@@ -3,6 +3,7 @@
 #include "integration/q7_platform_handles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -96,6 +97,31 @@ bool sameFace(const FontDescriptor& a, const FontDescriptor& b)
     return a.postscriptName == b.postscriptName && a.file == b.file && a.index == b.index;
 }
 
+/// Of two copies of one font, an OpenType or TrueType file comes first: a Type 1 copy lacks
+/// the tables (OS/2) that some answers read.
+bool isSfntFile(const std::string& file)
+{
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string suffix = file.substr(dot + 1);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return suffix == "otf" || suffix == "ttf" || suffix == "ttc" || suffix == "otc";
+}
+
+bool listedBefore(const FontDescriptor& a, const FontDescriptor& b)
+{
+    if (a.postscriptName != b.postscriptName)
+        return a.postscriptName < b.postscriptName;
+    const bool aSfnt = isSfntFile(a.file);
+    if (aSfnt != isSfntFile(b.file))
+        return aSfnt;
+    if (a.file != b.file)
+        return a.file < b.file;
+    return a.index < b.index;
+}
+
 } // namespace
 
 std::shared_ptr<const FontCatalogue> FontCatalogue::scanInstalled()
@@ -119,9 +145,14 @@ std::shared_ptr<const FontCatalogue> FontCatalogue::scanInstalled()
 
 FontCatalogue::FontCatalogue(std::vector<FontDescriptor> fonts) : m_fonts(std::move(fonts))
 {
-    std::stable_sort(m_fonts.begin(), m_fonts.end(), [](const FontDescriptor& a, const FontDescriptor& b) {
-        return a.postscriptName < b.postscriptName;
-    });
+    std::stable_sort(m_fonts.begin(), m_fonts.end(), listedBefore);
+    // Fonts are found and saved by PostScript name, so one face answers for each name: a font
+    // installed twice (an OpenType and a Type 1 copy, say) is listed once, as the first copy.
+    m_fonts.erase(std::unique(m_fonts.begin(), m_fonts.end(),
+                              [](const FontDescriptor& a, const FontDescriptor& b) {
+                                  return a.postscriptName == b.postscriptName;
+                              }),
+                  m_fonts.end());
 }
 
 const FontDescriptor* FontCatalogue::findByPostScriptName(const std::string& name) const
