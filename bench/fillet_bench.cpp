@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 using namespace Q7_NS;
 
@@ -26,18 +27,13 @@ PWPathDef regularPolygon(int corners)
 /// Closed, with acute corners on the outer ring and reflex ones on the inner ring.
 PWPathDef star(int corners)
 {
-    PWPolyLineDef line;
+    std::vector<PWPosition> points;
     for (int i = 0; i < corners; ++i) {
         const double a = 2 * std::numbers::pi * i / corners;
         const double r = i % 2 ? 90.0 : 100.0;
-        line.appendPoint(PWPosition(r * std::cos(a), r * std::sin(a)));
+        points.emplace_back(r * std::cos(a), r * std::sin(a));
     }
-    line.update();
-    PWContourDef contour;
-    contour.appendCurve(line, /*join=*/false);
-    contour.setClosed(true);
-    contour.update();
-    return PWPathDef(contour);
+    return PWPathDef(closedPolyLineContour(points));
 }
 
 /// Open, with a right-angled turn at every corner.

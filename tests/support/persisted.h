@@ -9,12 +9,15 @@ namespace Q7_NS {
 class XMLArchiver;
 }
 
-namespace pw_test {
+namespace Q7_NS::test {
 
 /// The XML that an object writes of itself through the real archiver.
-std::string persisted(const Q7_NS::Persist_IF& object);
+std::string persisted(const Persist_IF& object);
 
 /// The XML that a block of archiver calls writes.
-std::string persisted(const std::function<void(Q7_NS::XMLArchiver&)>& write);
+std::string persisted(const std::function<void(XMLArchiver&)>& write);
 
-} // namespace pw_test
+} // namespace Q7_NS::test
+
+/// The shorter name the first users of this helper know it by.
+namespace pw_test = Q7_NS::test;

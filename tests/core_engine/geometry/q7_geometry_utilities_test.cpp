@@ -2,7 +2,7 @@
 
 #include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/geometry/q7_line_segment.h"
-#include "geometry_test_support.h"
+#include "support/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,6 @@ using namespace Q7_NS;
 using namespace Q7_NS::test;
 
 namespace {
-
-PWBounds box(double x, double y, double w, double h)
-{
-    return PWBounds(PWPosition(x, y), PWPosition(x + w, y + h));
-}
 
 std::vector<PWPosition> controlPoints(const PWCurve_IF& curve)
 {

@@ -9,7 +9,7 @@ namespace Q7_NS::shapes_detail {
 
 namespace {
 
-constexpr int32_t kLineSegmentType = 0;
+constexpr PWCurveType kLineSegmentType = PWCurveType::LineSegment;
 
 /// Calls visit on every point of the curve. Outlines being decorated are mostly line
 /// segments, whose two points are reached without an iterator.
