@@ -13,15 +13,19 @@ PACKAGES=(
   libxml2-utils unzip locales
 )
 
-# Root needs no sudo; anyone else needs it, and is told so rather than failing half-way.
-SUDO=()
-if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "install-deps: not root and no sudo: run this as root, or install sudo first" >&2
+# Runs a command as root: directly when root, else through sudo. Only a machine that lacks
+# something needs either; a user without sudo is told so rather than failing half-way.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "install-deps: this needs root, and this user is not root and has no sudo:" \
+         "run ./tools/install-deps.sh as root once" >&2
     exit 1
   fi
-  SUDO=(sudo)
-fi
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -33,17 +37,16 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   # sudo drops the caller's environment, so the frontend is set on the far side of it.
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The number-format tests run under a comma-decimal locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "Generating the de_DE.UTF-8 locale"
   if [ -f /etc/locale.gen ]; then
-    "${SUDO[@]}" sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
-    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
+    as_root sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
   fi
-  "${SUDO[@]}" locale-gen >/dev/null
+  as_root locale-gen >/dev/null
 fi
