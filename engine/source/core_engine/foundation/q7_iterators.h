@@ -86,6 +86,8 @@ public:
     void previous() override { --m_current; }
     bool isAtEnd() const override { return m_current == m_container->end(); }
     bool isAtFirst() const override { return m_current == m_container->begin(); }
+    // A read-write interface also declares current() for change; keep it visible here.
+    using Interface::current;
     const T& current() const override { return *m_current; }
 
 protected:

@@ -36,9 +36,6 @@ constexpr std::uint16_t kMethodDeflated = 8;
 constexpr std::uint32_t kExternalFile = 0x81B60000;   // UNIX mode 0100666
 constexpr std::uint32_t kExternalFolder = 0x41FF0010; // UNIX mode 040777, MS-DOS folder bit
 constexpr std::uint32_t kEncryptionHeaderSize = 12;
-constexpr std::size_t kLocalHeaderSize = 30;
-constexpr std::size_t kCentralHeaderSize = 46;
-constexpr std::size_t kEndRecordSize = 22;
 // Without ZIP64 every offset and size is 32 bits and the entry count 16 bits.
 constexpr std::uint64_t kMaxArchiveBytes = 0xFFFFFFFFull;
 constexpr std::size_t kMaxEntries = 0xFFFF;
