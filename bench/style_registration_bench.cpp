@@ -3,7 +3,6 @@
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_font_manager.h"
-#include "support/fake_colours.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,9 +14,53 @@ namespace {
 
 using namespace Q7_NS;
 
+/// A calibrated-RGB-only colour platform: enough for the stock colours and text colours.
+class BenchColour : public Colour_IF {
+public:
+    BenchColour(double r, double g, double b) : m_components{r, g, b} {}
+    std::unique_ptr<Colour_IF> clone() const override { return std::make_unique<BenchColour>(*this); }
+    std::string getClassName() const override { return "BenchColour"; }
+    std::string getColourSpaceName() const override { return "Generic RGB"; }
+    std::string getColourSpaceId() const override { return kCalibratedRGBColourSpaceId; }
+    double getComponent(size_t index) const override { return index < 3 ? m_components[index] : 1.0; }
+    double getComponentValue(size_t index) const override { return getComponent(index); }
+    size_t getNumberOfColourComponents() const override { return 3; }
+    const PlatformColourObject* getPlatformColour() const override { return nullptr; }
+
+private:
+    double m_components[3];
+};
+
+class BenchColourManager : public ColourManagerImpl_IF {
+public:
+    bool init() override { return true; }
+    std::unique_ptr<Colour_IF> createColour(const PlatformColourObject*) override { return nullptr; }
+    std::unique_ptr<Colour_IF> createColourUnregistered(const PlatformColourObject*) override { return nullptr; }
+    std::unique_ptr<Colour_IF> createRGBColour(double r, double g, double b) override
+    {
+        return std::make_unique<BenchColour>(r, g, b);
+    }
+    std::string registerICCProfile(const uint8_t*, size_t) override { return "Generic RGB"; }
+    std::string registerStandardColourSpace(const std::string&) override { return "Generic RGB"; }
+    std::unique_ptr<Colour_IF> createColourInSpace(const std::string&, const std::string&,
+                                                   const std::vector<double>& c) override
+    {
+        return std::make_unique<BenchColour>(c[0], c[1], c[2]);
+    }
+    std::string getPlatformName() const override { return kPlatformColourContext; }
+    void getICCProfile(const std::string&, const uint8_t*& bytes, size_t& count) const override
+    {
+        static const uint8_t kProfile[] = {1, 2, 3};
+        bytes = kProfile;
+        count = sizeof(kProfile);
+    }
+    std::unique_ptr<Colour_IF> convertToCalibratedRGB(const Colour_IF& colour) override { return colour.clone(); }
+};
+
 void setUpRegistries()
 {
-    test::FakeColourManager::install();
+    ColourManagerBody::setPlatformFactory([] { return std::make_unique<BenchColourManager>(); });
+    ColourManagerBody::instance().reset();
     ContentStyleManagerImpl::instance().reset();
 }
 
