@@ -1,6 +1,7 @@
 #include "core_engine/geometry/q7_geometry_utilities.h"
 
 #include "core_engine/geometry/q7_bezier.h"
+#include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "support/geometry.h"
 
@@ -126,10 +127,7 @@ TEST(SegmentCrossings, PathAgainstSegmentsAndBoxEdges)
 TEST(HorizontalCrossings, ScanLineThroughASquare)
 {
     PWPathDef square;
-    PWContourDef contour;
-    contour.appendCurve(polyLine({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), false);
-    contour.setClosed(true);
-    square.appendContour(contour, true);
+    square.appendContour(closedPolyLineContour({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), true);
     struct Case { const char* name; double y; std::vector<PWPosition> crossings; };
     const Case kCases[] = {
         {"middle", 5, {{0, 5}, {10, 5}}},
