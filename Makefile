@@ -1,4 +1,5 @@
-# Two commands do everything on a fresh Debian 12 machine: `make run` and `make test`.
+# The build's targets. On a fresh Debian 12 machine without make, ./run and ./test at the top
+# install the packages (make included) and then call `make run` and `make test`.
 # `make test CXX=clang++` (or any target with CXX=clang++) builds with clang in build-clang/
 # and build-asan-clang/, apart from the gcc builds.
 ifneq ($(filter clang++%,$(notdir $(CXX))),)

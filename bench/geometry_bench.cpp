@@ -7,7 +7,6 @@
 
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_path.h"
-#include "core_engine/geometry/q7_polyline.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 using namespace Q7_NS;
 
@@ -23,18 +23,13 @@ namespace {
 /// A closed wavy ring of `vertices` points around (100, 100), radius 50 +- 5 mm.
 PWPathDef wavyOutline(int vertices, double shift)
 {
-    PWPolyLineDef line;
+    std::vector<PWPosition> points;
     for (int i = 0; i < vertices; ++i) {
         const double a = 2 * std::numbers::pi * i / vertices;
         const double r = 50 + 5 * std::sin(17 * a);
-        line.appendPoint(PWPosition(100 + shift + r * std::cos(a), 100 + r * std::sin(a)));
+        points.emplace_back(100 + shift + r * std::cos(a), 100 + r * std::sin(a));
     }
-    line.update();
-    PWContourDef contour;
-    contour.appendCurve(line, /*join=*/false);
-    contour.setClosed(true);
-    contour.update();
-    return PWPathDef(contour);
+    return PWPathDef(closedPolyLineContour(points));
 }
 
 void BM_OffsetOutward1000(benchmark::State& state)

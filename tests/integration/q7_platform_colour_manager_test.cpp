@@ -2,6 +2,7 @@
 
 #include "core_engine/foundation/q7_exception.h"
 #include "integration/q7_platform_handles.h"
+#include "support/fake_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,9 @@ TEST(PlatformColourManagerImpl, PlatformObjectsWrapOnlyWhenUsable)
     EXPECT_EQ(manager.createColour(nullptr), nullptr);
     PlatformColourValue bad = PlatformColourValue::make(PlatformColourSpace::forId("NSDeviceRGBColorSpace"), {0.5, std::nan(""), 0});
     EXPECT_EQ(manager.createColour(&bad), nullptr);
+    // Another platform's colour object is refused, never misread as this platform's.
+    const test::FakePlatformColour foreign("Device RGB", "NSDeviceRGBColorSpace", {1, 0, 0});
+    EXPECT_EQ(manager.createColour(&foreign), nullptr);
 
     PlatformColourValue half = PlatformColourValue::make(PlatformColourSpace::forId("NSDeviceCMYKColorSpace"), {0, 0, 0, 0.5});
     half.components[4] = 0.5;

@@ -18,8 +18,6 @@ bool isFinite(const PWPosition& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-constexpr int kBezierTypeCode = 2;
-
 } // namespace
 
 PWCairoCanvas::PWCairoCanvas(CairoRenderContext& context) : m_context(context) {}
@@ -221,7 +219,7 @@ bool PWCairoCanvas::addContour(cairo_t* cr, const PWContour_IF& contour)
     cairo_move_to(cr, start.x, start.y);
     for (const PWCurve_IFWrapper& curve : contour.curves()) {
         const size_t count = curve.pointCount();
-        if (curve.typeCode() == kBezierTypeCode && count >= 4) {
+        if (curve.typeCode() == PWCurveType::Bezier && count >= 4) {
             const PWPosition c1 = state.toDevice(curve.pointAt(1));
             const PWPosition c2 = state.toDevice(curve.pointAt(2));
             const PWPosition end = state.toDevice(curve.pointAt(3));

@@ -7,7 +7,7 @@ namespace Q7_NS::shapes_detail {
 
 namespace {
 
-constexpr int32_t kLineSegmentType = 0;
+constexpr PWCurveType kLineSegmentType = PWCurveType::LineSegment;
 
 /// The contour's own translation: the same additions, point by point. Outlines being
 /// decorated are mostly line segments, whose two points are reached without an iterator.

@@ -214,7 +214,7 @@ bool PWFilleterSet::analyseContour(const PWContour_IF& contour, const PWContourF
     record.angleRanges.clear();
     record.cornerCount = 0;
     const PWCurveList& curves = contour.curves();
-    if (curves.empty() || (curves.size() == 1 && curves.front().typeCode() != 1))
+    if (curves.empty() || (curves.size() == 1 && curves.front().typeCode() != PWCurveType::PolyLine))
         return false;
 
     record.contour = PWContourDef(contour);
