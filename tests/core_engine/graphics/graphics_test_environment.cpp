@@ -1,4 +1,4 @@
-#include "support/style_test_fakes.h"
+#include "support/fake_colours.h"
 
 #include <gtest/gtest.h>
 

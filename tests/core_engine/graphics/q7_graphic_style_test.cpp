@@ -4,7 +4,7 @@
 #include "core_engine/foundation/q7_log.h"
 #include "support/graphics_xml_reader.h"
 #include "support/persisted.h"
-#include "support/style_test_fakes.h"
+#include "support/recording_archiver.h"
 
 #include <gtest/gtest.h>
 
