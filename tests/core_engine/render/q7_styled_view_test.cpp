@@ -30,8 +30,8 @@ protected:
         canvas = owned.get();
         view = std::make_unique<StyledView>(std::make_unique<View2D>(std::move(owned)));
         ASSERT_TRUE(view->beginDrawing());
-        canvas->resetCounts();
         view->activate();
+        canvas->resetCounts();
     }
 
     static ColourVal rgb(double r, double g, double b) { return ColourManagerBody::instance().makeRGBColour(r, g, b); }

@@ -111,6 +111,12 @@ TEST_F(View2DTest, PointsGoThroughTransformThenInverseLocation)
     ASSERT_EQ(canvas->log().size(), 1u);
     // (1, 0) turned a quarter to (0, 1), placed at (30, 41), seen from (10, 20): (20, 21).
     EXPECT_EQ(canvas->log()[0], "segment 20 20 20 21");
+    PWPolyLineDef polyLine;
+    polyLine.appendPoint(PWPosition(0, 0));
+    polyLine.appendPoint(PWPosition(2, 0));
+    polyLine.update();
+    v.portray(polyLine, 0);
+    EXPECT_EQ(canvas->log()[1], "polyline 20 20 20 22");
 
     v.setLocation(PWLocation(PWPosition(0, 0), PWOrientation(5e-7)));
     expectNear(v.worldToCanvas(PWPosition(7, 3)), PWPosition(7, 3));

@@ -100,7 +100,9 @@ int compareDrawModes(uint16_t a, uint16_t b)
 /// fixed keys beyond the grid so every value has one.
 int64_t quantisedComponent(double component)
 {
-    constexpr double kSteps = 65535.0;
+    // Steps of 1/65536 put 0, 0.5, 1 and every tenth well inside a step, so everyday colours
+    // a hair apart never straddle a step boundary.
+    constexpr double kSteps = 65536.0;
     if (std::isnan(component))
         return std::numeric_limits<int64_t>::max();
     if (component > 1e6)

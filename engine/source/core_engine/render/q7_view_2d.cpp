@@ -2,6 +2,7 @@
 
 #include "core_engine/render/q7_canvas_if.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_iterators.h"
 #include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_curve.h"
@@ -63,11 +64,13 @@ void mapControllers(Shape& shape, const Map& map)
     }
 }
 
+/// Through the curve's own point iterator: indexed access may read a cache that the next
+/// update rebuilds from the points.
 template <class Map>
 void mapPoints(PWCurve_IF& curve, const Map& map)
 {
-    for (size_t i = 0; i < curve.pointCount(); ++i)
-        curve.pointAt(i) = map(curve.pointAt(i));
+    for (std::unique_ptr<IterRW_IF<PWPosition>> it = curve.pointsRW(); !it->isAtEnd(); it->next())
+        it->current() = map(it->current());
 }
 
 bool sameShadow(const ShadowAttributes& a, const ShadowAttributes& b)
