@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/render/q7_repaint_request_if.h"
 #include "core_engine/render/q7_styled_view.h"
 #include "core_engine/render/q7_view_2d.h"
@@ -75,12 +76,15 @@ void requestRepaint(RepaintRequest_IF* repaint, const std::vector<PWBounds>& reg
 template <class RenderContext>
 class ScreenView : public StyledView, public ScreenView_IF {
 public:
-    /// Owns the canvas (through its View2D) and the buffer context, which the canvas draws
-    /// into. `repaint` (not owned, may be null) receives the invalidations.
+    /// Owns the canvas (through its View2D) and the buffer context (Q7ProgramError when null),
+    /// which the canvas draws into. `repaint` (not owned, may be null) receives the
+    /// invalidations.
     ScreenView(std::unique_ptr<Canvas_IF> canvas, std::unique_ptr<RenderContext> buffer,
                RepaintRequest_IF* repaint)
         : StyledView(std::make_unique<View2D>(std::move(canvas))), m_buffer(std::move(buffer)), m_repaint(repaint)
     {
+        if (!m_buffer)
+            throw Q7ProgramError("ScreenView", "ScreenView()", "illegal state - no screen buffer");
     }
     // The buffer context is destroyed first, then the view with the canvas.
     ~ScreenView() override = default;

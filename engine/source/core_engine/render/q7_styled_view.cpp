@@ -38,6 +38,8 @@ const T* required(const HandleType<T>& style)
 StyledView::StyledView(std::unique_ptr<PWView_IF> view)
     : m_view(std::move(view)), m_stroke(defaultStroke()), m_fill(defaultFill())
 {
+    if (!m_view)
+        throw Q7ProgramError("StyledView", "StyledView()", "illegal state - no view to draw through");
 }
 
 StyledView::~StyledView() = default;

@@ -13,7 +13,7 @@ namespace Q7_NS {
 /// cost one push; stroke styles, draw mode and antialiasing are sent with every object.
 class StyledView : public virtual StyledView_IF {
 public:
-    /// Owns the view. Starts with the pooled default stroke and fill (black, 1 mm, solid),
+    /// Owns the view (Q7ProgramError when null). Starts with the pooled default stroke and fill (black, 1 mm, solid),
     /// no font and 12 x 12 text; they reach the canvas at the first beginDrawing.
     explicit StyledView(std::unique_ptr<PWView_IF> view);
     ~StyledView() override;
