@@ -242,3 +242,33 @@ TEST_F(View2DTest, RotatedViewPassesTheBoxOfTwoMappedLinkCorners)
     EXPECT_NEAR(link.extents.width, 2, 1e-9);
     EXPECT_NEAR(link.extents.height, 4, 1e-9);
 }
+
+TEST_F(View2DTest, DeviceUnitsMapBackToTheWorld)
+{
+    auto owned = std::make_unique<RecordingCanvas>(PWExtents(100, 100), /*unitsPerMillimetre=*/4.0);
+    canvas = owned.get();
+    View2D v(std::move(owned), ViewScale{0.5, 0.5});
+    ASSERT_TRUE(v.beginDrawing());
+    v.setLocation(PWLocation(PWPosition(10, 0), PWOrientation(0)));
+    expectNear(v.deviceToWorld(PWPosition(8, 4)), PWPosition(11, 0.5));
+    expectNear(v.deviceExtentToWorld(PWPosition(8, 4)), PWPosition(1, 0.5));
+    EXPECT_DOUBLE_EQ(v.getDeviceScale(), 0.125);
+    expectNear(v.worldToDevice(PWPosition(11, 0.5)), PWPosition(8, 4));
+    expectNear(v.getCentre(), PWPosition(35, 25));
+}
+
+TEST_F(View2DTest, ClippingRegionIsMappedAndKeepsTheCanvasAntialiasing)
+{
+    View2D& v = makeView(PWExtents(100, 100), ViewScale{0.5, 0.5});
+    v.setTransform(PWLocation(PWPosition(5, 5), PWOrientation(0)));
+    PWRegionDef region{PWPathDef(PWBounds(PWPosition(0, 0), PWPosition(10, 5)))};
+    region.update();
+    v.setClippingRegion(region, /*antialias=*/false);
+    EXPECT_EQ(canvas->lastClipBounds().origin, PWPosition(10, 10));
+    EXPECT_EQ(canvas->lastClipBounds().extents, PWExtents(20, 10));
+    EXPECT_TRUE(canvas->getAntialias());
+    EXPECT_EQ(canvas->count("setAntialias"), 2);
+    EXPECT_FALSE(v.getClipBounds().valid) << "a clipping region is not the clip bounds";
+    v.restoreClippingRegion();
+    EXPECT_EQ(canvas->clipDepth(), 0);
+}
