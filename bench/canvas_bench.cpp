@@ -1,8 +1,11 @@
-// Drawing a full A4 page of text (about 5,000 glyphs) into the screen buffer at 100 % zoom.
+// Drawing a full A4 page of text (about 5,000 glyphs) into the screen buffer at 100 % zoom,
+// straight on the canvas and through the screen view with three pooled glyph styles.
 
+#include "core_engine/render/q7_render_styles.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/styles/q7_colour.h"
 #include "integration/q7_cairo_canvas.h"
+#include "integration/q7_cairo_screen_view.h"
 #include "integration/q7_cairo_targets.h"
 #include "integration/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_colour_manager.h"
@@ -113,5 +116,70 @@ void BM_A4PageOfTextIntoScreenBuffer(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * glyphs.size()));
 }
 BENCHMARK(BM_A4PageOfTextIntoScreenBuffer)->Unit(benchmark::kMillisecond);
+
+/// Body text, an emphasised word every 24 words and a heading every 500 glyphs.
+int styleOfGlyph(size_t i)
+{
+    if (i % 500 < 20)
+        return 2;
+    return (i / 6) % 24 == 23 ? 1 : 0;
+}
+
+HandleType<GlyphRenderStyle> glyphStyle(const Font_IF* font, double size, const ColourVal& colour)
+{
+    RenderStylePools& pools = *RenderStylePools::instance();
+    GlyphRenderAttributes text;
+    text.size = PWExtents(size, size);
+    const auto stroke = pools.pooled(StrokeRenderStyle(StrokeAttributes(), colour, true, 0));
+    const auto fill = pools.pooled(FillRenderStyle(FillAttributes(), colour, true, colour, 0));
+    return pools.pooled(GlyphRenderStyle(font, text, stroke.get(), fill.get()));
+}
+
+void BM_A4PageOfTextThroughScreenView(benchmark::State& state)
+{
+    setScreenResolutionService(std::make_shared<FixedScreen>());
+    ColourManagerBody::setPlatformFactory(&PlatformColourManagerImpl::create);
+    ColourManagerBody::instance().reset();
+    FontconfigFontPlatform fonts;
+    std::unique_ptr<Font_IF> font = fonts.createFont("DejaVuSans");
+    if (!font) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    const double pixelsPerMm = getScreenPixelsPerMillimetre();
+    PageHost host(PWExtents(std::ceil(kPageWidthMm * pixelsPerMm), std::ceil(kPageHeightMm * pixelsPerMm)));
+    auto context = std::make_unique<CairoScreenBufferRenderContext>(&host);
+    auto canvas = std::make_unique<PWCairoCanvas>(*context);
+    CairoScreenView view(std::move(canvas), std::move(context), nullptr);
+    if (!view.beginDrawing()) {
+        state.SkipWithError("no screen buffer");
+        return;
+    }
+    ColourManagerBody& colours = ColourManagerBody::instance();
+    const HandleType<GlyphRenderStyle> styles[] = {glyphStyle(font.get(), kTextSizeMm, colours.makeRGBColour(0, 0, 0)),
+                                                   glyphStyle(font.get(), kTextSizeMm, colours.makeRGBColour(0.7, 0, 0)),
+                                                   glyphStyle(font.get(), 1.3 * kTextSizeMm, colours.makeRGBColour(0, 0, 0))};
+    const std::vector<PlacedGlyph> glyphs = setPage(*font, PWExtents(kTextSizeMm, kTextSizeMm));
+    std::vector<PWBounds> bounds;
+    int styleChanges = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        bounds.push_back(font->getGlyphBounds(glyphs[i].glyph, PWExtents(kTextSizeMm, kTextSizeMm)));
+        styleChanges += i == 0 || styleOfGlyph(i) != styleOfGlyph(i - 1);
+    }
+    for (auto _ : state) {
+        view.activate();
+        view.clearBuffer();
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            view.setTransform(PWLocation(glyphs[i].position, PWOrientation(0)));
+            view.portray(GlyphRecord{glyphs[i].glyph, bounds[i]}, styles[styleOfGlyph(i)], /*cull=*/true);
+        }
+        view.deactivate();
+        cairo_surface_flush(view.renderContext().layer());
+    }
+    state.counters["glyphs"] = static_cast<double>(glyphs.size());
+    state.counters["style_changes"] = styleChanges;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * glyphs.size()));
+}
+BENCHMARK(BM_A4PageOfTextThroughScreenView)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -87,6 +87,57 @@ public:
     void setDrawMode(const uint16_t&) override {}
     void setStrokeColour(const ColourVal&) override {}
     void setFillColour(const ColourVal&) override {}
+    void activate() override {}
+    void deactivate() override {}
+    bool isPrepared() const override { return true; }
+    bool beginDrawing() override { return true; }
+    void updateMapping() override {}
+    bool canDraw() const override { return true; }
+    void setCanvas(std::unique_ptr<Canvas_IF>) override {}
+    const PWLocation& getInverseLocation() const override { return m_location; }
+    PWPosition getCentre() const override { return m_visible.centre; }
+    void setExtents(const PWExtents&) override {}
+    const PWExtents& getExtents() const override { return m_visible.extents; }
+    const PWExtents& getCanvasExtents() const override { return m_visible.extents; }
+    const PWBounds& getBounds() const override { return m_visible; }
+    void setExtentsFactor(const ViewScale&) override {}
+    ViewScale getInverseScale() const override { return {}; }
+    PWPosition deviceToWorld(const PWPosition& device) const override { return device; }
+    PWPosition deviceExtentToWorld(const PWPosition& device) const override { return device; }
+    PWPosition worldToCanvas(const PWPosition& world) const override { return world; }
+    PWPosition worldToDevice(const PWPosition& world) const override { return world; }
+    bool setClipBounds(const PWBounds&) override { return false; }
+    void clearClipBounds() override {}
+    PWBounds getClipBounds() const override { return {}; }
+    void beginShadowGroup() override {}
+    void endShadowGroup() override {}
+    ShadowAttributes getShadow() const override { return {}; }
+    void setShadow(const ShadowAttributes&) override {}
+    void endShadow() override {}
+    void beginShadow(const ShadowAttributes&) override {}
+    ColourVal getStrokeColour() const override { return {}; }
+    void setStrokeAttributes(const StrokeAttributes&) override {}
+    StrokeAttributes getStrokeAttributes() const override { return {}; }
+    ColourVal getFillColour() const override { return {}; }
+    void setSecondaryFillColour(const ColourVal&) override {}
+    ColourVal getSecondaryFillColour() const override { return {}; }
+    void setFillAttributes(const FillAttributes&) override {}
+    FillAttributes getFillAttributes() const override { return {}; }
+    void setFont(const Font_IF*) override {}
+    const Font_IF* getFont() const override { return nullptr; }
+    void setTextAttributes(const GlyphRenderAttributes&) override {}
+    GlyphRenderAttributes getTextAttributes() const override { return {}; }
+    void portray(const GlyphRecord&, bool) override { ++draws; }
+    void portray(const std::vector<Glyph>&, const std::vector<PWPosition>&, const PWLocation&) override {}
+    void portrayExternalLinkSourceRect(const std::string&, const PWBounds&) override {}
+    void portrayInternalLinkSourceRect(const std::string&, const PWBounds&) override {}
+    void addLinkDestination(const std::string&, const PWPosition&) override {}
+    void portray(const GlyphRecord&, const HandleType<GlyphRenderStyle>&, bool) override { ++draws; }
+    void portray(const std::vector<Glyph>&, const HandleType<GlyphRenderStyle>&, const std::vector<PWPosition>&,
+                 const PWLocation&) override
+    {
+        ++draws;
+    }
     void portray(const PWLineSegment_IF&, int) override { ++draws; }
     void portray(const PWPolyLine_IF&, int) override { ++draws; }
     void portray(const PWBezier_IF&, int) override { ++draws; }

@@ -80,6 +80,48 @@ void RecordingView::setDrawMode(const uint16_t& mode)
     note("setDrawMode");
 }
 
+bool RecordingView::setClipBounds(const PWBounds&)
+{
+    note("setClipBounds");
+    return true;
+}
+
+void RecordingView::setShadow(const ShadowAttributes& shadow)
+{
+    m_shadow = shadow;
+    note("setShadow");
+}
+
+void RecordingView::beginShadow(const ShadowAttributes& shadow)
+{
+    m_shadow = shadow;
+    note("beginShadow");
+}
+
+void RecordingView::setStrokeAttributes(const StrokeAttributes& attributes)
+{
+    m_strokeAttributes = attributes;
+    note("setStrokeAttributes");
+}
+
+void RecordingView::setFillAttributes(const FillAttributes& attributes)
+{
+    m_fillAttributes = attributes;
+    note("setFillAttributes");
+}
+
+void RecordingView::setFont(const Font_IF* font)
+{
+    m_font = font;
+    note("setFont");
+}
+
+void RecordingView::setTextAttributes(const GlyphRenderAttributes& attributes)
+{
+    m_textAttributes = attributes;
+    note("setTextAttributes");
+}
+
 void RecordingView::setStrokeColour(const ColourVal&) { note("setStrokeColour"); }
 void RecordingView::setFillColour(const ColourVal&) { note("setFillColour"); }
 
@@ -104,6 +146,15 @@ void RecordingView::portray(const RenderImage_IF&, int, const PWExtents&, const 
     note("portray image");
 }
 
+void RecordingView::portray(const GlyphRecord&, bool) { note("portray glyph"); }
+void RecordingView::portray(const std::vector<Glyph>&, const std::vector<PWPosition>&, const PWLocation&)
+{
+    note("portray glyphs");
+}
+void RecordingView::portrayExternalLinkSourceRect(const std::string&, const PWBounds&) { note("external link"); }
+void RecordingView::portrayInternalLinkSourceRect(const std::string&, const PWBounds&) { note("internal link"); }
+void RecordingView::addLinkDestination(const std::string&, const PWPosition&) { note("link destination"); }
+
 void RecordingView::portray(const PWLineSegment_IF&, const HandleType<StrokeRenderStyle>&, int)
 {
     note("portray styled segment");
@@ -127,6 +178,15 @@ void RecordingView::portray(const PWPath_IF&, const HandleType<StrokeRenderStyle
 void RecordingView::portray(const PWRegion_IF&, const HandleType<FillRenderStyle>&, bool)
 {
     note("portray styled region");
+}
+void RecordingView::portray(const GlyphRecord&, const HandleType<GlyphRenderStyle>&, bool)
+{
+    note("portray styled glyph");
+}
+void RecordingView::portray(const std::vector<Glyph>&, const HandleType<GlyphRenderStyle>&,
+                            const std::vector<PWPosition>&, const PWLocation&)
+{
+    note("portray styled glyphs");
 }
 
 } // namespace pw_test

@@ -366,6 +366,71 @@ void CairoScreenBufferRenderContext::createLayer()
     setActive(wasActive);
 }
 
+void CairoScreenBufferRenderContext::clearBuffer()
+{
+    if (!isActive())
+        q7Log("CairoRenderContext Unactivated Canvas in clearBuffer, line %d", __LINE__);
+    cairo_t* target = drawingContext();
+    if (!target)
+        return;
+    const PWExtents size = m_host ? m_host->viewSize() : PWExtents();
+    CairoAutoRestore restore(target);
+    cairo_set_operator(target, CAIRO_OPERATOR_OVER);
+    // The background's own alpha is not used: the buffer is always cleared opaque.
+    const CairoRGBA colour = toCairoRGBA(m_backgroundColour, 1.0, false);
+    cairo_set_source_rgba(target, colour.red, colour.green, colour.blue, 1.0);
+    cairo_new_path(target);
+    cairo_rectangle(target, 0.0, 0.0, size.width, size.height);
+    cairo_fill(target);
+    checkStatus(target, "clearBuffer");
+}
+
+void CairoScreenBufferRenderContext::paintLayer(cairo_t* window)
+{
+    const PWExtents size = m_host->viewSize();
+    CairoAutoRestore restore(window);
+    // Undo the y-up flip (it is its own inverse): the buffer is an ordinary y-down image.
+    cairo_translate(window, 0.0, size.height);
+    cairo_scale(window, 1.0, -1.0);
+    cairo_set_operator(window, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(window, m_layer.get(), 0.0, 0.0);
+    cairo_new_path(window);
+    cairo_rectangle(window, 0.0, 0.0, size.width, size.height);
+    cairo_fill(window);
+}
+
+void CairoScreenBufferRenderContext::updateScreenFromBuffer()
+{
+    if (!isActive())
+        q7Log("CairoRenderContext Unactivated Canvas in updateScreenFromBuffer, line %d", __LINE__);
+    cairo_t* window = windowContext();
+    if (!window || !m_layer)
+        return;
+    paintLayer(window);
+    checkStatus(window, "updateScreenFromBuffer");
+}
+
+void CairoScreenBufferRenderContext::updateScreenFromBufferDirtyRegionCache(const std::vector<PWBounds>& regions)
+{
+    if (!isActive())
+        q7Log("CairoRenderContext Unactivated Canvas in updateScreenFromBufferDirtyRegionCache, line %d", __LINE__);
+    cairo_t* window = windowContext();
+    if (!window || !m_layer)
+        return;
+    for (const PWBounds& r : regions) {
+        CairoAutoRestore restore(window);
+        cairo_new_path(window);
+        cairo_move_to(window, r.origin.x - 1.0, r.origin.y - 1.0);
+        cairo_line_to(window, r.origin.x - 1.0, r.origin.y + r.extents.height + 1.0);
+        cairo_line_to(window, r.origin.x + r.extents.width + 1.0, r.origin.y + r.extents.height + 1.0);
+        cairo_line_to(window, r.origin.x + r.extents.width + 1.0, r.origin.y - 1.0);
+        cairo_close_path(window);
+        cairo_clip(window);
+        paintLayer(window);
+    }
+    checkStatus(window, "updateScreenFromBufferDirtyRegionCache");
+}
+
 cairo_t* CairoScreenBufferRenderContext::replaceBrokenContext(cairo_t* broken)
 {
     if (!m_layerContext || broken != m_layerContext.get())

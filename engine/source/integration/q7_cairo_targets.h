@@ -91,10 +91,23 @@ public:
     bool isBuffered() const { return m_buffered; }
     void setBuffered(bool buffered) { m_buffered = buffered; }
     ColourVal& backgroundColour() { return m_backgroundColour; }
+    const ColourVal& backgroundColour() const { return m_backgroundColour; }
     /// Dirty rectangles in device units, kept for the screen view's buffer operations.
     std::vector<PWBounds>& modelRegions() { return m_modelRegions; }
     std::vector<PWBounds>& overlayRegions() { return m_overlayRegions; }
     std::vector<PWBounds>& previousOverlayRegions() { return m_previousOverlayRegions; }
+    const std::vector<PWBounds>& modelRegions() const { return m_modelRegions; }
+    const std::vector<PWBounds>& overlayRegions() const { return m_overlayRegions; }
+    const std::vector<PWBounds>& previousOverlayRegions() const { return m_previousOverlayRegions; }
+
+    /// Fills the drawing target (the buffer while buffered, else the window) with the
+    /// background colour at full opacity. Logs, and still acts, when not active.
+    void clearBuffer();
+    /// Copies the whole buffer into the window.
+    void updateScreenFromBuffer();
+    /// Copies the buffer into the window inside each region (device units), one unit beyond
+    /// it on every side.
+    void updateScreenFromBufferDirtyRegionCache(const std::vector<PWBounds>& regions);
 
 protected:
     std::vector<cairo_t*> stateContexts() override;
@@ -106,6 +119,8 @@ private:
     void createLayer();
     void releaseLayer();
     void updateExtentsFromView();
+    /// Paints the buffer over the view's rectangle of a context in the engine's device space.
+    void paintLayer(cairo_t* window);
 
     ScreenBufferHost_IF* m_host;
     CairoSurfacePtr m_layer;

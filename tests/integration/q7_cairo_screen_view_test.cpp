@@ -1,0 +1,112 @@
+#include "integration/q7_cairo_screen_view.h"
+
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/render/q7_screen_resolution.h"
+#include "render_test_support.h"
+#include "support/fake_screen_resolution.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Q7_NS;
+using pw_test::Pixel;
+using pw_test::pixelAt;
+
+namespace {
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 100;
+
+/// An image surface stands for the window's pixels.
+class ImageWindowHost : public ScreenBufferHost_IF {
+public:
+    ImageWindowHost()
+        : m_window(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)),
+          m_context(cairo_create(m_window.get()))
+    {
+    }
+    PWExtents viewSize() const override { return PWExtents(kWidth, kHeight); }
+    double backingScaleFactor() const override { return 1.0; }
+    bool canDraw() const override { return true; }
+    cairo_t* windowContext() override { return m_context.get(); }
+    cairo_surface_t* window() { return m_window.get(); }
+
+private:
+    CairoSurfacePtr m_window;
+    CairoContextPtr m_context;
+};
+
+bool isBlue(const Pixel& p) { return p.red == 0 && p.green == 0 && p.blue == 255 && p.alpha == 255; }
+bool isWhite(const Pixel& p) { return p.red == 255 && p.green == 255 && p.blue == 255 && p.alpha == 255; }
+
+class CairoScreenViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pw_test::useLcmsColours();
+        // 400 points over 100 mm: four pixels to the millimetre, exactly.
+        setScreenResolutionService(
+            std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96}));
+        auto context = std::make_unique<CairoScreenBufferRenderContext>(&host);
+        auto canvas = std::make_unique<PWCairoCanvas>(*context);
+        view = std::make_unique<CairoScreenView>(std::move(canvas), std::move(context), nullptr);
+        ASSERT_TRUE(view->beginDrawing());
+    }
+    void TearDown() override
+    {
+        view.reset();
+        setScreenResolutionService(nullptr);
+    }
+
+    void fillView(const ColourVal& colour)
+    {
+        const auto style =
+            RenderStylePools::instance()->pooled(FillRenderStyle(FillAttributes(), colour, false, colour, 0));
+        view->setTransform(PWLocation());
+        view->portray(pw_test::rectangleRegion(view->getBounds()), style, false);
+    }
+
+    ImageWindowHost host;
+    std::unique_ptr<CairoScreenView> view;
+};
+
+} // namespace
+
+TEST_F(CairoScreenViewTest, BufferOperationsOutsideAPassLogAndStillAct)
+{
+    ScopedLogCapture log;
+    view->setBackgroundColour(pw_test::rgb(0, 0, 1));
+    view->clearBuffer();
+    view->updateScreenFromBuffer();
+    EXPECT_TRUE(log.contains("CairoRenderContext Unactivated Canvas in clearBuffer, line "));
+    EXPECT_TRUE(log.contains("CairoRenderContext Unactivated Canvas in updateScreenFromBuffer, line "));
+    cairo_surface_flush(host.window());
+    EXPECT_TRUE(isBlue(pixelAt(host.window(), 0, 0)));
+    EXPECT_TRUE(isBlue(pixelAt(host.window(), kWidth - 1, kHeight - 1)));
+}
+
+// A region recorded with no width is stored 4 units wide and refreshed 6 units wide.
+TEST_F(CairoScreenViewTest, ZeroWidthRegionRefreshesSixPixelColumns)
+{
+    view->activate();
+    view->clearBuffer();
+    view->updateScreenFromBuffer();
+    fillView(pw_test::rgb(0, 0, 1)); // into the buffer only
+    view->addModelRegion(PWBounds(PWPosition(10, 5), PWPosition(10, 10)));
+    view->updateScreenFromModelRegions();
+    view->deactivate();
+    cairo_surface_flush(host.window());
+
+    // Device x 40 widened to 38..42, copied 37..43; device y 20..40 grown to 18..42, which
+    // is rows 58 to 81 from the top.
+    cairo_surface_t* window = host.window();
+    EXPECT_TRUE(isWhite(pixelAt(window, 36, 70)));
+    EXPECT_TRUE(isBlue(pixelAt(window, 37, 70)));
+    EXPECT_TRUE(isBlue(pixelAt(window, 42, 70)));
+    EXPECT_TRUE(isWhite(pixelAt(window, 43, 70)));
+    EXPECT_TRUE(isWhite(pixelAt(window, 40, 57)));
+    EXPECT_TRUE(isBlue(pixelAt(window, 40, 58)));
+    EXPECT_TRUE(isBlue(pixelAt(window, 40, 81)));
+    EXPECT_TRUE(isWhite(pixelAt(window, 40, 82)));
+}
