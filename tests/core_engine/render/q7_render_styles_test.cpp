@@ -1,6 +1,7 @@
 #include "core_engine/render/q7_render_styles.h"
 
-#include "support/style_test_fakes.h"
+#include "support/fake_colours.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 

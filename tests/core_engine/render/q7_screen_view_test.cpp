@@ -2,7 +2,8 @@
 
 #include "core_engine/render/q7_render_context.h"
 #include "support/recording_canvas.h"
-#include "support/style_test_fakes.h"
+#include "support/fake_colours.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 

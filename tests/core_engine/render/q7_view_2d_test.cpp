@@ -5,7 +5,8 @@
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "support/recording_canvas.h"
-#include "support/style_test_fakes.h"
+#include "support/fake_colours.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 
