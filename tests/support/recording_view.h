@@ -87,6 +87,8 @@ public:
     void setTextAttributes(const Q7_NS::GlyphRenderAttributes& attributes) override;
     Q7_NS::GlyphRenderAttributes getTextAttributes() const override { return m_textAttributes; }
 
+    void resetGlyphStyle() override { note("resetGlyphStyle"); }
+
     void portray(const Q7_NS::PWLineSegment_IF& segment, int flag) override;
     void portray(const Q7_NS::PWPolyLine_IF& polyLine, int flag) override;
     void portray(const Q7_NS::PWBezier_IF& bezier, int flag) override;

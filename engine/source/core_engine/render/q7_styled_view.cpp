@@ -115,20 +115,28 @@ void StyledView::pushFill(const FillRenderStyle* style)
     m_view->setFillAttributes(style->fillAttributes);
 }
 
+void StyledView::resetGlyphStyle()
+{
+    m_font = nullptr;
+    m_textAttributes = GlyphRenderAttributes();
+    m_glyphCurrent = false;
+}
+
 void StyledView::pushGlyph(const GlyphRenderStyle& style)
 {
     if (style.stroke)
         pushStroke(style.stroke);
     if (style.fill)
         pushFill(style.fill);
-    if (style.font != m_font) {
+    if (style.font != m_font || !m_glyphCurrent) {
         m_font = style.font;
         m_view->setFont(m_font);
     }
-    if (!(style.textAttributes == m_textAttributes)) {
+    if (!(style.textAttributes == m_textAttributes) || !m_glyphCurrent) {
         m_textAttributes = style.textAttributes;
         m_view->setTextAttributes(m_textAttributes);
     }
+    m_glyphCurrent = true;
 }
 
 void StyledView::portray(const PWLineSegment_IF& segment, const HandleType<StrokeRenderStyle>& style, int flag)

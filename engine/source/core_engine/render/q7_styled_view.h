@@ -123,6 +123,8 @@ public:
         m_view->addLinkDestination(destinationName, point);
     }
 
+    void resetGlyphStyle() override;
+
     void portray(const PWLineSegment_IF& segment, const HandleType<StrokeRenderStyle>& style, int flag) override;
     void portray(const PWPolyLine_IF& polyLine, const HandleType<StrokeRenderStyle>& style, int flag) override;
     void portray(const PWBezier_IF& bezier, const HandleType<StrokeRenderStyle>& style, int flag) override;
@@ -144,6 +146,7 @@ private:
     const Font_IF* m_font = nullptr;
     bool m_strokeCurrent = true;
     bool m_fillCurrent = true;
+    bool m_glyphCurrent = true;
     GlyphRenderAttributes m_textAttributes;
 };
 

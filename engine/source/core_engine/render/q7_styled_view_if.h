@@ -19,6 +19,10 @@ public:
 
     using PWView_IF::portray;
 
+    /// Forgets the glyph style last applied, so that the next glyph drawing applies its style
+    /// afresh. A view that keeps no glyph state has nothing to forget.
+    virtual void resetGlyphStyle() {}
+
     virtual void portray(const PWLineSegment_IF& segment, const HandleType<StrokeRenderStyle>& style, int flag) = 0;
     virtual void portray(const PWPolyLine_IF& polyLine, const HandleType<StrokeRenderStyle>& style, int flag) = 0;
     virtual void portray(const PWBezier_IF& bezier, const HandleType<StrokeRenderStyle>& style, int flag) = 0;

@@ -1,0 +1,99 @@
+#include "core_engine/portrayal/q7_glyph_node.h"
+
+#include "core_engine/geometry/q7_geometry_utilities.h"
+#include "core_engine/geometry/q7_polyline.h"
+#include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_styled_geometry.h"
+#include "core_engine/portrayal/q7_graphic_decorators.h"
+#include "core_engine/render/q7_styled_view_if.h"
+#include "core_engine/styles/q7_colour.h"
+
+#include <cmath>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr double kRenderBoxGrowth = 0.08;
+constexpr int kInkBoxStockColour = 23;
+
+/// A glyph at no size, or at a size that is not a number, would leave a canvas unable to
+/// draw anything more (a singular text matrix); it has nothing to show anyway.
+bool drawableSize(const PWExtents& size)
+{
+    return std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0.0 && size.height > 0.0;
+}
+
+void outlineInkBox(StyledView_IF& view, const PWBounds& ink)
+{
+    StrokeAttributes stroke;
+    stroke.hairline = true;
+    stroke.width = 0.0;
+    stroke.alpha = 1.0;
+    stroke.dash.entries = {DashEntry{0.0, 0.0}};
+    view.setAntialias(true);
+    view.setDrawMode(0);
+    view.setStrokeAttributes(stroke);
+    view.setStrokeColour(ColourManagerBody::instance().getStockColour(kInkBoxStockColour));
+    view.portray(static_cast<const PWPolyLine_IF&>(PWPolyLineDef(ink)), 0);
+}
+
+} // namespace
+
+PWBounds glyphRenderBox(const PWBounds& inkBounds)
+{
+    if (!inkBounds.valid)
+        return inkBounds;
+    PWBounds box = inkBounds;
+    box.origin -= PWPosition(kRenderBoxGrowth * inkBounds.extents.width, kRenderBoxGrowth * inkBounds.extents.height);
+    box.extents = PWExtents(inkBounds.extents.width * (1.0 + 2.0 * kRenderBoxGrowth),
+                            inkBounds.extents.height * (1.0 + 2.0 * kRenderBoxGrowth));
+    box.updateKind();
+    return box;
+}
+
+void LEGlyphImpl::draw(StyledView_IF& view) const
+{
+    if (!style || !style->font || !drawableSize(style->textAttributes.size))
+        return;
+    GlyphRecord record;
+    record.glyph = static_cast<Glyph>(glyph);
+    record.bounds = inkBounds;
+    view.portray(record, style, /*cull=*/false);
+}
+
+LEGlyphNode::LEGlyphNode(int32_t glyph, HandleType<GlyphRenderStyle> style, const PWBounds& inkBounds,
+                         const PWBounds& renderBox, bool resetStyle, const PWLocation& location)
+    : LEHostImpl(LEGlyphImpl{glyph, style, inkBounds, renderBox, resetStyle})
+{
+    setLocation(location);
+}
+
+std::unique_ptr<LE_IF> LEGlyphNode::clone() const { return std::unique_ptr<LE_IF>(new LEGlyphNode(*this)); }
+
+void LEGlyphNode::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
+                          bool cull)
+{
+    const PWLocation composed = composeLocation(parentLocation, getLocation());
+    const LEGlyphImpl& own = impl();
+    if (cull && !view.isVisible(own.renderBox, composed))
+        return;
+    view.setTransform(composed);
+    if (own.resetStyle)
+        view.resetGlyphStyle();
+    own.draw(view);
+    if ((context.options & kOutlineGlyphInkBoxes) && own.inkBounds.valid)
+        outlineInkBox(view, own.inkBounds);
+}
+
+bool LEGlyphNode::hit(PWView_IF&, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
+                      bool suppressVisit)
+{
+    if (!isPositionInBounds(widenedBounds(impl().renderBox, tolerance), point))
+        return false;
+    if (visitor && !suppressVisit)
+        visitor->visit(*this);
+    return true;
+}
+
+} // namespace Q7_NS
