@@ -2,7 +2,10 @@
 
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/portrayal/q7_graphic_decorators.h"
+#include "core_engine/render/q7_styled_view.h"
+#include "core_engine/render/q7_view_2d.h"
 #include "portrayal_fixture.h"
+#include "support/recording_canvas.h"
 
 #include <cmath>
 #include <limits>
@@ -85,6 +88,31 @@ TEST_F(LocatorNodesTest, ShadowDrawsOnlyWhenItsKindIsShown)
         EXPECT_EQ(count("endShadow"), c.shadowed && !c.text ? 1 : 0);
         EXPECT_EQ(count("portray path 0 0 10 10"), 1); // the node itself always draws once
     }
+}
+
+TEST_F(LocatorNodesTest, NeighbouringTextShadowsShareOneGroupUntilTheShadowChanges)
+{
+    auto owned = std::make_unique<RecordingCanvas>(PWExtents(100, 100));
+    RecordingCanvas* canvas = owned.get();
+    StyledView styled(std::make_unique<View2D>(std::move(owned)));
+    ASSERT_TRUE(styled.beginDrawing());
+    styled.activate();
+    canvas->resetCounts();
+    const ShadowAttributes grey = shadow(1, -1, 0.5);
+    ShadowAttributes red = grey;
+    red.colour = ColourManagerBody::instance().makeRGBColour(1, 0, 0);
+    LEShadowGeom first(boxLeaf(rect(0, 0, 2, 2)), grey, false, true);
+    LEShadowGeom second(boxLeaf(rect(2, 0, 2, 2)), grey, false, true);
+    LEShadowGeom third(boxLeaf(rect(4, 0, 2, 2)), red, false, true);
+    for (LEShadowGeom* glyph : {&first, &second})
+        glyph->portray(styled, PWLocation(), options(kShowTextShadows), false);
+    EXPECT_EQ(canvas->count("beginShadowGroup"), 1);
+    EXPECT_EQ(canvas->count("endShadowGroup"), 0);
+    third.portray(styled, PWLocation(), options(kShowTextShadows), false);
+    EXPECT_EQ(canvas->count("beginShadowGroup"), 2);
+    EXPECT_EQ(canvas->count("endShadowGroup"), 1);
+    styled.endShadow();
+    styled.deactivate();
 }
 
 TEST_F(LocatorNodesTest, LocatorPlacesTheWrappedNodeInsideItsOwnFrame)
