@@ -3,7 +3,10 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/portrayal/q7_glyph_node.h"
+#include "core_engine/render/q7_styled_view.h"
+#include "core_engine/render/q7_view_2d.h"
 #include "portrayal_fixture.h"
+#include "support/recording_canvas.h"
 #include "support/fake_fonts.h"
 
 #include <memory>
@@ -76,6 +79,27 @@ TEST_F(LabelTest, GlyphLeafDrawsItsGlyphAfterDroppingTheViewsStyle)
     EXPECT_EQ(view.log(), expected);
     EXPECT_THROW(glyph.appendChild(nullptr), Q7ProgramError);
     expectBounds(glyph.clone()->getRenderBounds(view), -0.4, -0.6, 5.8, 8.7, 1e-9);
+}
+
+TEST_F(LabelTest, ResetGlyphsPushTheirStyleAgainThroughTheStyledView)
+{
+    auto owned = std::make_unique<RecordingCanvas>(PWExtents(100, 100));
+    RecordingCanvas* canvas = owned.get();
+    StyledView styled(std::make_unique<View2D>(std::move(owned)));
+    ASSERT_TRUE(styled.beginDrawing());
+    styled.activate();
+    const auto style = glyphStyle(&font, 10);
+    for (bool reset : {false, true}) {
+        canvas->resetCounts();
+        LEGlyphNode a('A', style, rect(0, 0, 5, 7.5), glyphRenderBox(rect(0, 0, 5, 7.5)), reset, PWLocation());
+        LEGlyphNode b('B', style, rect(0, 0, 5, 7.5), glyphRenderBox(rect(0, 0, 5, 7.5)), reset, at(5, 0));
+        a.portray(styled, PWLocation(), PortrayContext(), false);
+        canvas->setFont(nullptr); // something else drew with another font in between
+        b.portray(styled, PWLocation(), PortrayContext(), false);
+        // Without the reset the view believes its font is still current and sends none.
+        EXPECT_EQ(canvas->getFont(), reset ? &font : nullptr) << "reset " << reset;
+    }
+    styled.deactivate();
 }
 
 TEST_F(LabelTest, InkBoxOutlineFollowsTheDisplayOption)
