@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core_engine/text/q7_layout_item_if.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Q7_NS {
+
+class BreakOpportunities;
+class CSParaStyle;
+class Font_IF;
+class GlyphMetricsCache;
+class LEFlowContainer_IF;
+
+/// Expands the content items from first to last (the paragraph's U+2029 included) into out,
+/// which is emptied first.
+void expandParagraph(ContentPosition first, ContentPosition last, ExpandedItems& out, LEFlowContainer_IF* container);
+
+/// One glyph of a font run, as the Latin glyph generator measures it.
+struct GlyphRecord {
+    int32_t glyph = 0;
+    ExpandedPosition expandedPosition;
+    PWBounds bounds;
+    PWPosition advance;
+    PWPosition kerning; ///< towards the next glyph of the run
+};
+
+/// The Latin glyph generator: one glyph per code point of a run of one font and size, with
+/// advances, bounds and pair kerning from the font.
+class GLGLatin {
+public:
+    explicit GLGLatin(GlyphMetricsCache& cache);
+
+    /// Fills records for the expanded items from first to last.
+    void run(ExpandedPosition first, ExpandedPosition last, const Font_IF& font, const PWExtents& size,
+             std::vector<GlyphRecord>& records);
+
+private:
+    GlyphMetricsCache& m_cache;
+};
+
+/// Turns the expanded items of one paragraph into its layout items: font runs, glyph items,
+/// marks of invisible characters, tab and page-number items, and the break items of the
+/// paragraph's break opportunities, closed by the forced break of the paragraph's end.
+class LayoutItemBuilder {
+public:
+    /// flowEnd stands for "no content item" in inserted hyphens; flowLastItem is the flow's
+    /// final U+2029 (null when unknown), drawn with a section mark instead of a pilcrow.
+    LayoutItemBuilder(const ExpandedItems& items, const BreakOpportunities& breaks, const CSParaStyle& paraStyle,
+                      ContentPosition flowEnd, const ContentStreamItem_IF* flowLastItem, GlyphMetricsCache& cache);
+
+    /// Empties out, then fills it with the paragraph's items.
+    void build(LayoutItemList& out);
+    static void clear(LayoutItemList& items) { items.clear(); }
+
+private:
+    struct FontRun {
+        ExpandedPosition first;
+        ExpandedPosition last;
+        const CSItemStyle* style;
+    };
+
+    FontRun nextFontRun(ExpandedPosition from);
+    void buildRun(const FontRun& run, LayoutItemList& out);
+    void makeItems(const FontRun& run, LayoutItemList& out);
+    std::unique_ptr<LayoutItem_IF> makeItem(const GlyphRecord& record, const CSItemStyle& style);
+    void insertBreakItems(uint32_t hyphenCodePoint, LayoutItemList& out);
+    std::unique_ptr<LayoutItem_IF> makeBreakItem(const BreakSpec& spec, const LayoutItem_IF& before,
+                                                 uint32_t hyphenCodePoint);
+    /// The character style of an item: the paragraph's own for U+2029 and style index 0.
+    const CSItemStyle& styleOf(const PWExpandedCSItem& item);
+    uint32_t markFor(uint32_t codePoint, const PWExpandedCSItem& item) const;
+
+    const ExpandedItems& m_items;
+    const BreakOpportunities& m_breaks;
+    const CSParaStyle& m_paraStyle;
+    ContentPosition m_flowEnd;
+    const ContentStreamItem_IF* m_flowLastItem;
+    GlyphMetricsCache& m_cache;
+    GLGLatin m_generator;
+    std::vector<GlyphRecord> m_records;
+    int32_t m_lastStyleIndex = -1;
+    const CSItemStyle* m_lastStyle = nullptr;
+};
+
+} // namespace Q7_NS
