@@ -18,9 +18,10 @@ using namespace LineBreak;
 
 constexpr uint32_t kTab = 0x0009;
 
-bool isIn(int32_t c, std::initializer_list<int32_t> classes)
+template <int32_t... Classes>
+bool isIn(int32_t c)
 {
-    return std::find(classes.begin(), classes.end(), c) != classes.end();
+    return ((c == Classes) || ...);
 }
 
 /// The result of one pair test: no break (kind 0) means the search goes on.
@@ -45,19 +46,19 @@ PairResult laterPairRules(int32_t L, int32_t R, uint32_t rightCodePoint)
     // A tab (BA) may start a line, unlike the other break-after characters.
     if (L == BB || R == NS || R == HY || (R == BA && rightCodePoint != kTab))
         return {kNoBreak, 21};
-    if (R == IN && isIn(L, {IN, NU, AL, ID}))
+    if (R == IN && isIn<IN, NU, AL, ID>(L))
         return {kNoBreak, 22};
     if ((L == ID && R == PO) || (L == AL && R == NU) || (L == NU && R == AL))
         return {kNoBreak, 23};
-    if ((L == PR && isIn(R, {ID, AL})) || (L == PO && R == AL))
+    if ((L == PR && isIn<ID, AL>(R)) || (L == PO && R == AL))
         return {kNoBreak, 24};
-    if ((L == CL && isIn(R, {PO, PR})) || (L == HY && R == NU) || (isIn(L, {PR, PO}) && isIn(R, {NU, OP}))
-        || (L == NU && isIn(R, {PR, PO})) || (isIn(L, {IS, NU, SY}) && R == NU))
+    if ((L == CL && isIn<PO, PR>(R)) || (L == HY && R == NU) || (isIn<PR, PO>(L) && isIn<NU, OP>(R))
+        || (L == NU && isIn<PR, PO>(R)) || (isIn<IS, NU, SY>(L) && R == NU))
         return {kNoBreak, 25};
-    if ((L == H2 && isIn(R, {JV, JT})) || (L == JL && isIn(R, {H2, H3, JL, JV, JT}))
-        || (isIn(L, {JT, H3}) && R == JT))
+    if ((L == H2 && isIn<JV, JT>(R)) || (L == JL && isIn<H2, H3, JL, JV, JT>(R))
+        || (isIn<JT, H3>(L) && R == JT))
         return {kNoBreak, 26};
-    if ((isIn(L, {JL, JV, JT, H2, H3}) && isIn(R, {IN, PO})) || (L == PR && isIn(R, {H2, H3, JL, JV, JT})))
+    if ((isIn<JL, JV, JT, H2, H3>(L) && isIn<IN, PO>(R)) || (L == PR && isIn<H2, H3, JL, JV, JT>(R)))
         return {kNoBreak, 27};
     if (L == AL && R == AL)
         return {kNoBreak, 28};
@@ -73,9 +74,9 @@ PairResult pairRule(int32_t L, int32_t R, int32_t X, uint32_t rightCodePoint)
         return {kBreakRequired, 4};
     if (L == CR && R == LF)
         return {kNoBreak, 5};
-    if (isIn(L, {CR, LF, NL}))
+    if (isIn<CR, LF, NL>(L))
         return {kBreakRequired, 5};
-    if (isIn(R, {BK, CR, LF, NL}))
+    if (isIn<BK, CR, LF, NL>(R))
         return {kNoBreak, 6};
     if (R == SP || R == ZW)
         return {kNoBreak, 7};
@@ -87,7 +88,7 @@ PairResult pairRule(int32_t L, int32_t R, int32_t X, uint32_t rightCodePoint)
         return {kNoBreak, 12};
     if (L != SP && L != BA && R == GL)
         return {kNoBreak, 33};
-    if (isIn(R, {CL, EX, IS, SY}))
+    if (isIn<CL, EX, IS, SY>(R))
         return {kNoBreak, 13};
     if (L == OP)
         return {kNoBreak, 14};
@@ -159,9 +160,17 @@ void BreakOpportunities::rebuild()
 {
     m_entries.clear();
     m_codePoints.clear();
+    m_rawClasses.clear();
+    m_pairClasses.clear();
     m_codePoints.reserve(m_items.size());
-    for (const std::unique_ptr<PWExpandedCSItem>& item : m_items)
-        m_codePoints.push_back(expandedCodePoint(*item));
+    m_rawClasses.reserve(m_items.size());
+    m_pairClasses.reserve(m_items.size());
+    for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
+        const uint32_t codePoint = expandedCodePoint(*item);
+        m_codePoints.push_back(codePoint);
+        m_rawClasses.push_back(static_cast<int8_t>(TextCharacterClasses::rawLineBreakClass(codePoint)));
+        m_pairClasses.push_back(static_cast<int8_t>(TextCharacterClasses::pairLineBreakClass(codePoint)));
+    }
     addLineBreaks();
     if (m_style.layout.hyphenate)
         addHyphenationPoints();
@@ -194,6 +203,9 @@ std::pair<std::size_t, BreakSpec> BreakOpportunities::nextLineBreak(std::size_t 
         const std::size_t n = r + 1;
         if (n >= m_items.size())
             return {m_items.size(), BreakSpec{kBreakRequired, 0, 3}};
+        // Two letters never break (rule 25, before which no rule matches them): the common case.
+        if (m_pairClasses[r] == AL && m_pairClasses[n] == AL)
+            continue;
         const auto [L, R] = classesOf(r, n, start);
         const int32_t X = L == SP ? lookBack(r, SP, start) : XX;
         const PairResult result = pairRule(L, R, X, m_codePoints[n]);
@@ -204,8 +216,8 @@ std::pair<std::size_t, BreakSpec> BreakOpportunities::nextLineBreak(std::size_t 
 
 std::pair<int32_t, int32_t> BreakOpportunities::classesOf(std::size_t r, std::size_t n, std::size_t searchStart) const
 {
-    int32_t L = TextCharacterClasses::pairLineBreakClass(m_codePoints[r]);
-    int32_t R = TextCharacterClasses::pairLineBreakClass(m_codePoints[n]);
+    int32_t L = m_pairClasses[r];
+    int32_t R = m_pairClasses[n];
     // A combining mark takes the class of the character it combines with.
     if (L == CM)
         L = lookBack(r, CM, searchStart);
@@ -217,9 +229,9 @@ std::pair<int32_t, int32_t> BreakOpportunities::classesOf(std::size_t r, std::si
 int32_t BreakOpportunities::lookBack(std::size_t from, int32_t lineBreakClass, std::size_t searchStart) const
 {
     std::size_t at = from;
-    while (at > searchStart && TextCharacterClasses::rawLineBreakClass(m_codePoints[at]) == lineBreakClass)
+    while (at > searchStart && m_rawClasses[at] == lineBreakClass)
         --at;
-    return TextCharacterClasses::pairLineBreakClass(m_codePoints[at]);
+    return m_pairClasses[at];
 }
 
 void BreakOpportunities::addHyphenationPoints()
@@ -229,9 +241,9 @@ void BreakOpportunities::addHyphenationPoints()
     bool foundLetterSegment = false;
     for (std::size_t first = 0; first < m_items.size();) {
         const std::size_t last = std::max(nextWordBoundary(first, lowerBound), first + 1);
-        const bool hasLetter = std::any_of(m_codePoints.begin() + static_cast<std::ptrdiff_t>(first),
-                                           m_codePoints.begin() + static_cast<std::ptrdiff_t>(last),
-                                           [](uint32_t cp) { return TextCharacterClasses::rawLineBreakClass(cp) == AL; });
+        const bool hasLetter = std::any_of(m_rawClasses.begin() + static_cast<std::ptrdiff_t>(first),
+                                           m_rawClasses.begin() + static_cast<std::ptrdiff_t>(last),
+                                           [](int8_t c) { return c == AL; });
         if (hasLetter) {
             hyphenateSegment(first, last, m_hyphenPoints);
             if (!foundLetterSegment) {
@@ -312,7 +324,7 @@ bool BreakOpportunities::isWordBoundaryAt(std::size_t left, std::size_t right, s
 
     if (a == WordBreak::CR && b == WordBreak::LF)
         return false;
-    if (isIn(a, {WordBreak::CR, WordBreak::LF, Newline}) || isIn(b, {WordBreak::CR, WordBreak::LF, Newline}))
+    if (isIn<WordBreak::CR, WordBreak::LF, Newline>(a) || isIn<WordBreak::CR, WordBreak::LF, Newline>(b))
         return true;
     if (a == ALetter && b == ALetter)
         return false;
@@ -330,9 +342,9 @@ bool BreakOpportunities::isWordBoundaryAt(std::size_t left, std::size_t right, s
         return false;
     if (a == Katakana && b == Katakana)
         return false;
-    if (isIn(a, {ALetter, Numeric, Katakana, ExtendNumLet}) && b == ExtendNumLet)
+    if (isIn<ALetter, Numeric, Katakana, ExtendNumLet>(a) && b == ExtendNumLet)
         return false;
-    if (a == ExtendNumLet && isIn(b, {ALetter, Numeric, Katakana}))
+    if (a == ExtendNumLet && isIn<ALetter, Numeric, Katakana>(b))
         return false;
     return true;
 }

@@ -60,6 +60,8 @@ private:
     std::vector<Entry> m_entries;
     // Reused from paragraph to paragraph so that rebuilding allocates only while it grows.
     std::vector<uint32_t> m_codePoints;
+    std::vector<int8_t> m_rawClasses;  ///< line-break classes as the table has them
+    std::vector<int8_t> m_pairClasses; ///< as the pair rules read them
     std::vector<std::size_t> m_hyphenPoints;
 };
 

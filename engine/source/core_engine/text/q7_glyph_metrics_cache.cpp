@@ -1,79 +1,84 @@
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 
+#include <algorithm>
+
 namespace Q7_NS {
 namespace {
 
 constexpr int32_t kUnknownGlyph = -1;
+constexpr uint32_t kLastCodeUnit = 0xFFFF;
 
 } // namespace
 
-struct GlyphMetricsCache::GlyphTable {
-    const Font_IF* font;
-    std::vector<int32_t> glyphs; ///< by code point, kUnknownGlyph until asked
-};
+GlyphMetricsCache::SizedFont::SizedFont(const Font_IF& font, const PWExtents& size, std::vector<int32_t>& glyphs)
+    : m_font(&font)
+    , m_size(size)
+    , m_glyphs(&glyphs)
+{
+}
 
-struct GlyphMetricsCache::SizedMetrics {
-    const Font_IF* font;
-    PWExtents size;
-    std::vector<GlyphMetrics> metrics; ///< by glyph
-    std::vector<bool> known;
-};
+Glyph GlyphMetricsCache::SizedFont::askGlyph(uint32_t codePoint)
+{
+    if (codePoint > kLastCodeUnit)
+        return 0;
+    if (codePoint >= m_glyphs->size())
+        m_glyphs->resize(std::max<std::size_t>(codePoint + 1, 2 * m_glyphs->size()), kUnknownGlyph);
+    int32_t& glyph = (*m_glyphs)[codePoint];
+    glyph = m_font->getGlyph(static_cast<char16_t>(codePoint));
+    return static_cast<Glyph>(glyph);
+}
+
+const GlyphMetrics& GlyphMetricsCache::SizedFont::askMetrics(Glyph glyph)
+{
+    const std::size_t page = glyph / kPageSize;
+    if (page >= m_pages.size())
+        m_pages.resize(page + 1);
+    if (!m_pages[page])
+        m_pages[page] = std::make_unique<Page>();
+    Page& entries = *m_pages[page];
+    const std::size_t slot = glyph % kPageSize;
+    entries.metrics[slot] = GlyphMetrics{m_font->getGlyphBounds(glyph, m_size), m_font->getAdvance(glyph, m_size)};
+    entries.known[slot] = true;
+    return entries.metrics[slot];
+}
 
 GlyphMetricsCache::GlyphMetricsCache() = default;
 GlyphMetricsCache::~GlyphMetricsCache() = default;
 
-GlyphMetricsCache::GlyphTable& GlyphMetricsCache::glyphTableOf(const Font_IF& font)
+std::vector<int32_t>& GlyphMetricsCache::glyphTableOf(const Font_IF& font)
 {
-    if (m_lastGlyphTable && m_lastGlyphTable->font == &font)
-        return *m_lastGlyphTable;
     for (const std::unique_ptr<GlyphTable>& table : m_glyphTables) {
         if (table->font == &font)
-            return *(m_lastGlyphTable = table.get());
+            return table->glyphs;
     }
     m_glyphTables.push_back(std::make_unique<GlyphTable>(GlyphTable{&font, {}}));
-    return *(m_lastGlyphTable = m_glyphTables.back().get());
+    return m_glyphTables.back()->glyphs;
 }
 
-GlyphMetricsCache::SizedMetrics& GlyphMetricsCache::sizedMetricsOf(const Font_IF& font, const PWExtents& size)
+GlyphMetricsCache::SizedFont& GlyphMetricsCache::sizedFont(const Font_IF& font, const PWExtents& size)
 {
-    const auto matches = [&](const SizedMetrics& entry) {
-        return entry.font == &font && entry.size.width == size.width && entry.size.height == size.height;
+    const auto matches = [&](const SizedFont& entry) {
+        return &entry.font() == &font && entry.size().width == size.width && entry.size().height == size.height;
     };
-    if (m_lastSizedMetrics && matches(*m_lastSizedMetrics))
-        return *m_lastSizedMetrics;
-    for (const std::unique_ptr<SizedMetrics>& entry : m_sizedMetrics) {
+    if (m_lastSizedFont && matches(*m_lastSizedFont))
+        return *m_lastSizedFont;
+    for (const std::unique_ptr<SizedFont>& entry : m_sizedFonts) {
         if (matches(*entry))
-            return *(m_lastSizedMetrics = entry.get());
+            return *(m_lastSizedFont = entry.get());
     }
-    m_sizedMetrics.push_back(std::make_unique<SizedMetrics>(SizedMetrics{&font, size, {}, {}}));
-    return *(m_lastSizedMetrics = m_sizedMetrics.back().get());
+    m_sizedFonts.push_back(std::make_unique<SizedFont>(font, size, glyphTableOf(font)));
+    return *(m_lastSizedFont = m_sizedFonts.back().get());
 }
 
 Glyph GlyphMetricsCache::glyphFor(const Font_IF& font, uint32_t codePoint)
 {
-    if (codePoint > 0xFFFF)
-        return 0;
-    GlyphTable& table = glyphTableOf(font);
-    if (codePoint >= table.glyphs.size())
-        table.glyphs.resize(codePoint + 1, kUnknownGlyph);
-    int32_t& glyph = table.glyphs[codePoint];
-    if (glyph == kUnknownGlyph)
-        glyph = font.getGlyph(static_cast<char16_t>(codePoint));
-    return static_cast<Glyph>(glyph);
+    // Glyph numbers do not depend on the size; any size of the font shares them.
+    return sizedFont(font, PWExtents(0.0, 0.0)).glyphFor(codePoint);
 }
 
 const GlyphMetrics& GlyphMetricsCache::metrics(const Font_IF& font, Glyph glyph, const PWExtents& size)
 {
-    SizedMetrics& entry = sizedMetricsOf(font, size);
-    if (glyph >= entry.metrics.size()) {
-        entry.metrics.resize(glyph + 1);
-        entry.known.resize(glyph + 1, false);
-    }
-    if (!entry.known[glyph]) {
-        entry.metrics[glyph] = GlyphMetrics{font.getGlyphBounds(glyph, size), font.getAdvance(glyph, size)};
-        entry.known[glyph] = true;
-    }
-    return entry.metrics[glyph];
+    return sizedFont(font, size).metrics(glyph);
 }
 
 } // namespace Q7_NS

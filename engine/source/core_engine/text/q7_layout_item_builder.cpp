@@ -8,6 +8,8 @@
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_manager.h"
 
+#include <typeinfo>
+
 namespace Q7_NS {
 namespace {
 
@@ -28,8 +30,6 @@ bool sameFontAndSize(const CSItemStyle& a, const CSItemStyle& b)
         && a.font.effectiveSize.height == b.font.effectiveSize.height;
 }
 
-bool isParagraphEnd(const PWExpandedCSItem& item) { return expandedCodePoint(item) == kParagraphSeparator; }
-
 double trackingOf(const CSItemStyle& style)
 {
     return style.font.effectiveSize.width * static_cast<float>(style.tracking) * 0.01;
@@ -42,7 +42,12 @@ void expandParagraph(ContentPosition first, ContentPosition last, ExpandedItems&
     out.clear();
     out.reserve(kExpectedParagraphLength);
     for (ContentPosition at = first;; ++at) {
-        if (LayoutExpansion_IF* expansion = getLayoutExpansion(**at))
+        ContentStreamItem_IF& item = **at;
+        // Nearly every item is a plain character; finding the expansion interface of one by
+        // its type costs a fraction of the cross-cast that every other kind needs.
+        if (typeid(item) == typeid(CodePointCSItem))
+            static_cast<CodePointCSItem&>(item).expand(at, out, container);
+        else if (LayoutExpansion_IF* expansion = getLayoutExpansion(item))
             expansion->expand(at, out, container);
         if (at == last)
             return;
@@ -56,18 +61,16 @@ GLGLatin::GLGLatin(GlyphMetricsCache& cache)
 {
 }
 
-void GLGLatin::run(ExpandedPosition first, ExpandedPosition last, const Font_IF& font, const PWExtents& size,
-                   std::vector<GlyphRecord>& records)
+void GLGLatin::run(ExpandedPosition first, ExpandedPosition last, const uint32_t* codePoints, const Font_IF& font,
+                   const PWExtents& size, std::vector<GlyphRecord>& records)
 {
     records.clear();
+    GlyphMetricsCache::SizedFont& answers = m_cache.sizedFont(font, size);
     for (ExpandedPosition at = first; at != last; ++at) {
-        GlyphRecord record;
-        record.glyph = static_cast<int32_t>(m_cache.glyphFor(font, expandedCodePoint(**at)));
+        GlyphRecord& record = records.emplace_back();
+        record.glyph = static_cast<int32_t>(answers.glyphFor(codePoints[at - first]));
         record.expandedPosition = at;
-        records.push_back(record);
-    }
-    for (GlyphRecord& record : records) {
-        const GlyphMetrics& metrics = m_cache.metrics(font, static_cast<Glyph>(record.glyph), size);
+        const GlyphMetrics& metrics = answers.metrics(static_cast<Glyph>(record.glyph));
         record.advance = metrics.advance;
         record.bounds = metrics.bounds;
     }
@@ -96,6 +99,16 @@ void LayoutItemBuilder::build(LayoutItemList& out)
 {
     clear(out);
     out.reserve(m_items.size() + m_breaks.entries().size() + 1);
+    m_records.reserve(m_items.size());
+    m_codePoints.clear();
+    m_styles.clear();
+    m_codePoints.reserve(m_items.size());
+    m_styles.reserve(m_items.size());
+    for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
+        m_codePoints.push_back(expandedCodePoint(*item));
+        m_styles.push_back(&styleOf(*item));
+    }
+    m_nextBreak = m_breaks.entries().begin();
     for (ExpandedPosition at = m_items.begin(); at != m_items.end();) {
         const FontRun run = nextFontRun(at);
         buildRun(run, out);
@@ -121,18 +134,18 @@ const CSItemStyle& LayoutItemBuilder::styleOf(const PWExpandedCSItem& item)
 
 LayoutItemBuilder::FontRun LayoutItemBuilder::nextFontRun(ExpandedPosition from)
 {
-    FontRun run{from, std::next(from), &styleOf(**from)};
-    if (isParagraphEnd(**from))
+    FontRun run{from, std::next(from), m_styles[indexOf(from)]};
+    if (m_codePoints[indexOf(from)] == kParagraphSeparator)
         return run;
-    const int32_t firstIndex = expandedContent(**from).styleIndex();
     for (; run.last != m_items.end(); ++run.last) {
-        const PWExpandedCSItem& next = **run.last;
-        if (isParagraphEnd(next)) {
+        const std::size_t next = indexOf(run.last);
+        if (m_codePoints[next] == kParagraphSeparator) {
             if (sameFontAndSize(m_paraStyle.itemStyle, *run.style))
                 ++run.last;
             return run;
         }
-        if (expandedContent(next).styleIndex() != firstIndex && !sameFontAndSize(styleOf(next), *run.style))
+        // Equal style indices give the same pooled style, so comparing styles covers both.
+        if (m_styles[next] != run.style && !sameFontAndSize(*m_styles[next], *run.style))
             return run;
     }
     return run;
@@ -140,14 +153,18 @@ LayoutItemBuilder::FontRun LayoutItemBuilder::nextFontRun(ExpandedPosition from)
 
 void LayoutItemBuilder::buildRun(const FontRun& run, LayoutItemList& out)
 {
-    m_generator.run(run.first, run.last, *run.style->font.font, run.style->font.effectiveSize, m_records);
+    m_generator.run(run.first, run.last, &m_codePoints[indexOf(run.first)], *run.style->font.font,
+                    run.style->font.effectiveSize, m_records);
     makeItems(run, out);
 }
 
 void LayoutItemBuilder::makeItems(const FontRun&, LayoutItemList& out)
 {
-    for (const GlyphRecord& record : m_records)
-        out.push_back(makeItem(record, styleOf(**record.expandedPosition)));
+    for (const GlyphRecord& record : m_records) {
+        const std::size_t index = indexOf(record.expandedPosition);
+        insertBreakBefore(index, kHyphenMinus, out);
+        out.push_back(makeItem(record, *m_styles[index]));
+    }
 }
 
 uint32_t LayoutItemBuilder::markFor(uint32_t codePoint, const PWExpandedCSItem& item) const
@@ -172,7 +189,7 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const GlyphRecord& re
 {
     const PWExpandedCSItem& expanded = **record.expandedPosition;
     const ContentStreamItem_IF& content = expandedContent(expanded);
-    const uint32_t codePoint = static_cast<uint32_t>(content.getCodePoint());
+    const uint32_t codePoint = m_codePoints[indexOf(record.expandedPosition)];
     const bool invisible = TextCharacterClasses::isInvisible(codePoint);
     const bool leftRaggedTab =
         codePoint == kTab && m_paraStyle.layout.justification_type == ParagraphLayoutAttributes::LeftRagged;
@@ -208,29 +225,25 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const GlyphRecord& re
     return item;
 }
 
-void LayoutItemBuilder::insertBreakItems(uint32_t hyphenCodePoint, LayoutItemList& out)
+void LayoutItemBuilder::insertBreakBefore(std::size_t index, uint32_t hyphenCodePoint, LayoutItemList& out)
 {
-    LayoutItemList merged;
-    merged.reserve(out.size() + m_breaks.entries().size() + 1);
-    auto entry = m_breaks.entries().begin();
     const auto entriesEnd = m_breaks.entries().end();
-    for (std::unique_ptr<LayoutItem_IF>& item : out) {
-        const ExpandedPosition position = item->expandedPosition();
-        if (position != m_items.end()) {
-            const auto index = static_cast<std::size_t>(position - m_items.begin());
-            while (entry != entriesEnd && entry->first < index)
-                ++entry;
-            // A break needs an item before it; one before the paragraph's first is dropped.
-            if (entry != entriesEnd && entry->first == index && !merged.empty())
-                merged.push_back(makeBreakItem(entry->second, *merged.back(), hyphenCodePoint));
-        }
-        merged.push_back(std::move(item));
-    }
-    if (!merged.empty()) {
-        const BreakSpec paragraphEnd{kBreakRequired, 0, kParagraphEndBreakCode};
-        merged.push_back(makeBreakItem(paragraphEnd, *merged.back(), hyphenCodePoint));
-    }
-    out.swap(merged);
+    while (m_nextBreak != entriesEnd && m_nextBreak->first < index)
+        ++m_nextBreak;
+    // A break needs an item before it; one before the paragraph's first is dropped.
+    if (m_nextBreak == entriesEnd || m_nextBreak->first != index || out.empty())
+        return;
+    out.push_back(makeBreakItem(m_nextBreak->second, *out.back(), hyphenCodePoint));
+}
+
+void LayoutItemBuilder::insertBreakItems(uint32_t, LayoutItemList& out)
+{
+    // The breaks before items went in as the items were made (insertBreakBefore), which
+    // spares a second pass over the list; what is left is the paragraph's forced break.
+    if (out.empty())
+        return;
+    const BreakSpec paragraphEnd{kBreakRequired, 0, kParagraphEndBreakCode};
+    out.push_back(makeBreakItem(paragraphEnd, *out.back(), kHyphenMinus));
 }
 
 std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeBreakItem(const BreakSpec& spec, const LayoutItem_IF& before,

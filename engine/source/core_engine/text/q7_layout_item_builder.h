@@ -3,6 +3,7 @@
 #include "core_engine/text/q7_layout_item_if.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
@@ -32,9 +33,10 @@ class GLGLatin {
 public:
     explicit GLGLatin(GlyphMetricsCache& cache);
 
-    /// Fills records for the expanded items from first to last.
-    void run(ExpandedPosition first, ExpandedPosition last, const Font_IF& font, const PWExtents& size,
-             std::vector<GlyphRecord>& records);
+    /// Fills records for the expanded items from first to last, whose code points are
+    /// codePoints[0..last-first).
+    void run(ExpandedPosition first, ExpandedPosition last, const uint32_t* codePoints, const Font_IF& font,
+             const PWExtents& size, std::vector<GlyphRecord>& records);
 
 private:
     GlyphMetricsCache& m_cache;
@@ -65,11 +67,18 @@ private:
     void buildRun(const FontRun& run, LayoutItemList& out);
     void makeItems(const FontRun& run, LayoutItemList& out);
     std::unique_ptr<LayoutItem_IF> makeItem(const GlyphRecord& record, const CSItemStyle& style);
+    /// Appends the break that the break opportunities hold before expanded item index.
+    void insertBreakBefore(std::size_t index, uint32_t hyphenCodePoint, LayoutItemList& out);
+    /// Appends the forced break that closes the paragraph.
     void insertBreakItems(uint32_t hyphenCodePoint, LayoutItemList& out);
     std::unique_ptr<LayoutItem_IF> makeBreakItem(const BreakSpec& spec, const LayoutItem_IF& before,
                                                  uint32_t hyphenCodePoint);
     /// The character style of an item: the paragraph's own for U+2029 and style index 0.
     const CSItemStyle& styleOf(const PWExpandedCSItem& item);
+    std::size_t indexOf(ExpandedPosition position) const
+    {
+        return static_cast<std::size_t>(position - m_items.begin());
+    }
     uint32_t markFor(uint32_t codePoint, const PWExpandedCSItem& item) const;
 
     const ExpandedItems& m_items;
@@ -80,6 +89,10 @@ private:
     GlyphMetricsCache& m_cache;
     GLGLatin m_generator;
     std::vector<GlyphRecord> m_records;
+    // Per expanded item, read once: its code point and its character style.
+    std::vector<uint32_t> m_codePoints;
+    std::vector<const CSItemStyle*> m_styles;
+    std::vector<std::pair<std::size_t, BreakSpec>>::const_iterator m_nextBreak;
     int32_t m_lastStyleIndex = -1;
     const CSItemStyle* m_lastStyle = nullptr;
 };

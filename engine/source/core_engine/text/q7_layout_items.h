@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/text/q7_layout_item_if.h"
+#include "core_engine/text/q7_pooled_allocation.h"
 
 #include <memory>
 #include <string>
@@ -29,7 +30,7 @@ struct GlyphItemFields {
 };
 
 /// One glyph of one expanded content item (or the hyphen inside a break item).
-class GlyphLayoutItem : public LayoutItem_IF {
+class GlyphLayoutItem : public LayoutItem_IF, public PooledAllocation<GlyphLayoutItem> {
 public:
     explicit GlyphLayoutItem(const GlyphItemFields& fields);
 
@@ -69,7 +70,7 @@ private:
 
 /// A place where a line may or must break. Inside a line it takes no room; at a line end it
 /// shows what it wraps (the hyphen glyph of a hyphenation point, or nothing).
-class BreakLayoutItem : public LayoutItem_IFWrapper {
+class BreakLayoutItem : public LayoutItem_IFWrapper, public PooledAllocation<BreakLayoutItem> {
 public:
     BreakLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, const BreakSpec& spec, bool collapsible);
 
@@ -103,7 +104,7 @@ private:
 };
 
 /// An invisible character drawn, when invisibles are shown, as a mark glyph of another font.
-class FilteredGlyphLayoutItem : public LayoutItem_IFWrapper {
+class FilteredGlyphLayoutItem : public LayoutItem_IFWrapper, public PooledAllocation<FilteredGlyphLayoutItem> {
 public:
     /// `font` is not owned and must outlive the item.
     FilteredGlyphLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, int32_t substituteGlyph, const Font_IF* font);
@@ -122,7 +123,7 @@ private:
 
 /// A private-use character; a page-number field that stays unexpanded shows a "#Pn" marker
 /// node in place of its glyph.
-class VariableLayoutItem : public LayoutItem_IFWrapper {
+class VariableLayoutItem : public LayoutItem_IFWrapper, public PooledAllocation<VariableLayoutItem> {
 public:
     VariableLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, bool mark);
     ~VariableLayoutItem() override;
@@ -146,7 +147,7 @@ private:
 };
 
 /// A tab in a left-ragged paragraph: reaches the next multiple of the tab stop distance.
-class LeftJustifiedTabLayoutItem : public LayoutItem_IFWrapper {
+class LeftJustifiedTabLayoutItem : public LayoutItem_IFWrapper, public PooledAllocation<LeftJustifiedTabLayoutItem> {
 public:
     /// A distance that is not positive (stored files may hold one) is replaced by the default.
     LeftJustifiedTabLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, double tabStopDistance);
@@ -164,7 +165,7 @@ private:
 };
 
 /// The empty item that a break wraps when it shows no hyphen.
-class NullLayoutItem : public LayoutItem_IF {
+class NullLayoutItem : public LayoutItem_IF, public PooledAllocation<NullLayoutItem> {
 public:
     NullLayoutItem(ExpandedPosition expandedPosition, ContentPosition contentPosition, const CSItemStyle* style,
                    int32_t glyph, int32_t secondaryIndex);

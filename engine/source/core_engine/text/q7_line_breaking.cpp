@@ -31,7 +31,7 @@ LayoutItemPosition afterNextBreak(LayoutItemPosition from, LayoutItemPosition en
 
 void measureCandidate(BreakSearchState& state)
 {
-    state.candidateMeasure = measureItems(state.candidateStart, state.candidateEnd);
+    state.measureCandidate();
 }
 
 void addItem(LineMeasure& measure, const LayoutItem_IF& item, LineEnd lineEnd, double& position)
@@ -50,11 +50,54 @@ BreakSearchState::BreakSearchState(LayoutItemPosition lineStart, LayoutItemPosit
     : lineStart(lineStart)
     , listEnd(listEnd)
     , firstWordEnd(afterNextBreak(lineStart, listEnd))
-    , firstWordMeasure(measureItems(lineStart, firstWordEnd))
     , candidateStart(lineStart)
     , candidateEnd(firstWordEnd)
-    , candidateMeasure(firstWordMeasure)
+    , inside{lineStart, 0.0, 0.0, LineMeasure()}
+    , previousInside{lineStart, 0.0, 0.0, LineMeasure()}
 {
+    measureCandidate();
+    firstWordMeasure = candidateMeasure;
+}
+
+void BreakSearchState::measureCandidate()
+{
+    const LayoutItemPosition start = candidateStart;
+    const LayoutItemPosition end = candidateEnd;
+    LineMeasure measure;
+    if (start == end) {
+        candidateMeasure = measure;
+        return;
+    }
+    LayoutItemPosition kept = end;
+    while (kept != start && (*std::prev(kept))->isCollapsible())
+        --kept;
+    double position = 0.0;
+    LayoutItemPosition insideEnd = kept;
+    if (kept == end) {
+        insideEnd = std::prev(end);
+        addItem(measure, **insideEnd, kAtLineEnd, position);
+    }
+    // The items inside the line are measured from the final item's width on. When that and
+    // the start are those of an earlier measure, only the items after it are new: the sums
+    // run in the same order either way, so the result equals a measure from the start.
+    const auto reusable = [&](const InsideMeasure& earlier) {
+        return start == lineStart && earlier.from == position && earlier.end <= insideEnd && earlier.end >= start;
+    };
+    if (reusable(inside)) {
+        previousInside = inside;
+    } else if (reusable(previousInside)) {
+        inside = previousInside;
+    } else {
+        inside = InsideMeasure{start, position, position, LineMeasure()};
+        previousInside = inside;
+    }
+    for (; inside.end != insideEnd; ++inside.end)
+        addItem(inside.measure, **inside.end, kInsideLine, inside.position);
+    // The final item's widths first, then the line's: measureItems adds them in this order too.
+    measure.stretched += inside.measure.stretched;
+    measure.shrunk += inside.measure.shrunk;
+    measure.natural += inside.measure.natural;
+    candidateMeasure = measure;
 }
 
 void BreakSearchState::takeFirstWord()
@@ -66,22 +109,11 @@ void BreakSearchState::takeFirstWord()
 
 LineMeasure measureItems(LayoutItemPosition start, LayoutItemPosition end)
 {
-    LineMeasure measure;
-    if (start == end)
-        return measure;
-    LayoutItemPosition kept = end;
-    while (kept != start && (*std::prev(kept))->isCollapsible())
-        --kept;
-    double position = 0.0;
-    LayoutItemPosition inside = kept;
-    if (kept == end) {
-        // The line's last item is measured first, as the item at the line end.
-        inside = std::prev(end);
-        addItem(measure, **inside, kAtLineEnd, position);
-    }
-    for (LayoutItemPosition at = start; at != inside; ++at)
-        addItem(measure, **at, kInsideLine, position);
-    return measure;
+    BreakSearchState state(start, start);
+    state.candidateStart = start;
+    state.candidateEnd = end;
+    state.measureCandidate();
+    return state.candidateMeasure;
 }
 
 void advanceCandidate(BreakSearchState& state)

@@ -30,9 +30,24 @@ struct BreakSearchState {
     /// A search of the items from lineStart to listEnd, with the first word as candidate.
     BreakSearchState(LayoutItemPosition lineStart, LayoutItemPosition listEnd);
 
+    /// The items from lineStart to insideEnd as measured inside a line from insideFrom: the
+    /// part of the last measure that the next candidate of the same search can extend instead
+    /// of measuring the line again from its start.
+    struct InsideMeasure {
+        LayoutItemPosition end;
+        double from = 0.0;
+        double position = 0.0;
+        LineMeasure measure;
+    };
+    InsideMeasure inside;
+    /// The inside measure before the last extension: a step back usually returns to it.
+    InsideMeasure previousInside;
+
     bool candidateIsEndRange() const { return candidateStart == listEnd && candidateEnd == listEnd; }
     bool candidateIsFirstWord() const { return candidateStart == lineStart && candidateEnd == firstWordEnd; }
     void takeFirstWord();
+    /// Measures the candidate again, as measureItems does.
+    void measureCandidate();
 };
 
 /// The widths of the items from start to end as a line ending there: trailing collapsible

@@ -21,10 +21,12 @@ struct ClassTables {
     }
 };
 
+// Built when the program loads rather than on first use, so that no read pays for a guard.
+ClassTables g_tables;
+
 ClassTables& tables()
 {
-    static ClassTables instance;
-    return instance;
+    return g_tables;
 }
 
 } // namespace
