@@ -91,9 +91,10 @@ void layOutBook(benchmark::State& state, int32_t justification)
     std::size_t lines = 0;
     for (auto _ : state) {
         GlyphMetricsCache cache;
+        ParagraphExpander expander;
         lines = 0;
         for (const auto& [first, mark] : text.paragraphs) {
-            expandParagraph(first, mark, expanded, nullptr);
+            expander.expand(first, mark, expanded, nullptr);
             BreakOpportunities breaks(expanded, text.style);
             breaks.rebuild();
             LayoutItemBuilder builder(expanded, breaks, text.style, text.stream.end(), *std::prev(text.stream.end()),

@@ -37,21 +37,48 @@ double trackingOf(const CSItemStyle& style)
 
 } // namespace
 
-void expandParagraph(ContentPosition first, ContentPosition last, ExpandedItems& out, LEFlowContainer_IF* container)
+void ParagraphExpander::expand(ContentPosition first, ContentPosition last, ExpandedItems& out,
+                               LEFlowContainer_IF* container)
 {
+    // The spare records keep their order reversed: the last one is taken first.
+    for (auto record = out.rbegin(); record != out.rend(); ++record)
+        m_spare.push_back(std::move(*record));
     out.clear();
     out.reserve(kExpectedParagraphLength);
     for (ContentPosition at = first;; ++at) {
         ContentStreamItem_IF& item = **at;
-        // Nearly every item is a plain character; finding the expansion interface of one by
-        // its type costs a fraction of the cross-cast that every other kind needs.
-        if (typeid(item) == typeid(CodePointCSItem))
-            static_cast<CodePointCSItem&>(item).expand(at, out, container);
-        else if (LayoutExpansion_IF* expansion = getLayoutExpansion(item))
+        // Nearly every item is a plain character, which stands for itself: its record is
+        // filled here as the item's own expansion would make it, and its type is told by a
+        // comparison that costs a fraction of the cross-cast that every other kind needs.
+        if (typeid(item) == typeid(CodePointCSItem)) {
+            std::unique_ptr<PWExpandedCSItem> record;
+            if (m_spare.empty()) {
+                record = std::make_unique<PWExpandedCSItem>();
+            } else {
+                record = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+            record->source = at;
+            record->generated = 0;
+            record->index = 0;
+            record->count = 1;
+            record->item.reset();
+            out.push_back(std::move(record));
+        } else if (LayoutExpansion_IF* expansion = getLayoutExpansion(item)) {
             expansion->expand(at, out, container);
+        }
         if (at == last)
-            return;
+            break;
     }
+    // What the longest paragraph needed is kept, within reason.
+    constexpr std::size_t kMaximumSpare = 1 << 16;
+    if (m_spare.size() > kMaximumSpare)
+        m_spare.resize(kMaximumSpare);
+}
+
+void expandParagraph(ContentPosition first, ContentPosition last, ExpandedItems& out, LEFlowContainer_IF* container)
+{
+    ParagraphExpander().expand(first, last, out, container);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -67,12 +94,8 @@ void GLGLatin::run(ExpandedPosition first, ExpandedPosition last, const uint32_t
     records.clear();
     GlyphMetricsCache::SizedFont& answers = m_cache.sizedFont(font, size);
     for (ExpandedPosition at = first; at != last; ++at) {
-        GlyphRecord& record = records.emplace_back();
-        record.glyph = static_cast<int32_t>(answers.glyphFor(codePoints[at - first]));
-        record.expandedPosition = at;
-        const GlyphMetrics& metrics = answers.metrics(static_cast<Glyph>(record.glyph));
-        record.advance = metrics.advance;
-        record.bounds = metrics.bounds;
+        const Glyph glyph = answers.glyphFor(codePoints[at - first]);
+        records.emplace_back(static_cast<int32_t>(glyph), at, answers.metrics(glyph));
     }
     for (std::size_t i = 0; i + 1 < records.size(); ++i) {
         records[i].kerning = font.getKerning(static_cast<Glyph>(records[i].glyph),
@@ -104,9 +127,13 @@ void LayoutItemBuilder::build(LayoutItemList& out)
     m_styles.clear();
     m_codePoints.reserve(m_items.size());
     m_styles.reserve(m_items.size());
+    m_secondaryIndices.clear();
+    m_secondaryIndices.reserve(m_items.size());
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
-        m_codePoints.push_back(expandedCodePoint(*item));
-        m_styles.push_back(&styleOf(*item));
+        const ContentStreamItem_IF& content = expandedContent(*item);
+        m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
+        m_styles.push_back(&styleOf(content));
+        m_secondaryIndices.push_back(content.customIndex());
     }
     m_nextBreak = m_breaks.entries().begin();
     for (ExpandedPosition at = m_items.begin(); at != m_items.end();) {
@@ -117,9 +144,8 @@ void LayoutItemBuilder::build(LayoutItemList& out)
     insertBreakItems(kHyphenMinus, out);
 }
 
-const CSItemStyle& LayoutItemBuilder::styleOf(const PWExpandedCSItem& item)
+const CSItemStyle& LayoutItemBuilder::styleOf(const ContentStreamItem_IF& content)
 {
-    const ContentStreamItem_IF& content = expandedContent(item);
     const int32_t index = content.styleIndex();
     // Index 0 means the paragraph's own style: asking the pool for it would measure the text
     // in the default style while the node draws it in the paragraph's.
@@ -188,8 +214,8 @@ uint32_t LayoutItemBuilder::markFor(uint32_t codePoint, const PWExpandedCSItem& 
 std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const GlyphRecord& record, const CSItemStyle& style)
 {
     const PWExpandedCSItem& expanded = **record.expandedPosition;
-    const ContentStreamItem_IF& content = expandedContent(expanded);
-    const uint32_t codePoint = m_codePoints[indexOf(record.expandedPosition)];
+    const std::size_t index = indexOf(record.expandedPosition);
+    const uint32_t codePoint = m_codePoints[index];
     const bool invisible = TextCharacterClasses::isInvisible(codePoint);
     const bool leftRaggedTab =
         codePoint == kTab && m_paraStyle.layout.justification_type == ParagraphLayoutAttributes::LeftRagged;
@@ -201,7 +227,7 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const GlyphRecord& re
     fields.advance = record.advance;
     fields.glyphBounds = record.bounds;
     fields.itemStyle = &style;
-    fields.secondaryIndex = content.customIndex();
+    fields.secondaryIndex = m_secondaryIndices[index];
     fields.kerning = record.kerning;
     fields.tracking = trackingOf(style);
     if (codePoint == kSpace || codePoint == kNoBreakSpace)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/styles/q7_font_if.h"
 #include "core_engine/text/q7_layout_item_if.h"
 
 #include <cstdint>
@@ -14,13 +15,33 @@ class Font_IF;
 class GlyphMetricsCache;
 class LEFlowContainer_IF;
 
-/// Expands the content items from first to last (the paragraph's U+2029 included) into out,
-/// which is emptied first.
+/// Expands the content items of paragraphs into their expanded items. It keeps the records of
+/// the last paragraph and fills them anew for the next, so that a plain character, which
+/// expands into one record standing for itself, costs no allocation.
+class ParagraphExpander {
+public:
+    /// Expands the content items from first to last (the paragraph's U+2029 included) into
+    /// out, which is emptied first.
+    void expand(ContentPosition first, ContentPosition last, ExpandedItems& out, LEFlowContainer_IF* container);
+
+private:
+    ExpandedItems m_spare;
+};
+
+/// As ParagraphExpander::expand, without records kept from an earlier paragraph.
 void expandParagraph(ContentPosition first, ContentPosition last, ExpandedItems& out, LEFlowContainer_IF* container);
 
 /// One glyph of a font run, as the Latin glyph generator measures it.
 struct GlyphRecord {
-    int32_t glyph = 0;
+    GlyphRecord(int32_t glyph, ExpandedPosition expandedPosition, const GlyphMetrics& metrics)
+        : glyph(glyph)
+        , expandedPosition(expandedPosition)
+        , bounds(metrics.bounds)
+        , advance(metrics.advance)
+    {
+    }
+
+    int32_t glyph;
     ExpandedPosition expandedPosition;
     PWBounds bounds;
     PWPosition advance;
@@ -74,7 +95,7 @@ private:
     std::unique_ptr<LayoutItem_IF> makeBreakItem(const BreakSpec& spec, const LayoutItem_IF& before,
                                                  uint32_t hyphenCodePoint);
     /// The character style of an item: the paragraph's own for U+2029 and style index 0.
-    const CSItemStyle& styleOf(const PWExpandedCSItem& item);
+    const CSItemStyle& styleOf(const ContentStreamItem_IF& content);
     std::size_t indexOf(ExpandedPosition position) const
     {
         return static_cast<std::size_t>(position - m_items.begin());
@@ -92,6 +113,7 @@ private:
     // Per expanded item, read once: its code point and its character style.
     std::vector<uint32_t> m_codePoints;
     std::vector<const CSItemStyle*> m_styles;
+    std::vector<int32_t> m_secondaryIndices;
     std::vector<std::pair<std::size_t, BreakSpec>>::const_iterator m_nextBreak;
     int32_t m_lastStyleIndex = -1;
     const CSItemStyle* m_lastStyle = nullptr;
