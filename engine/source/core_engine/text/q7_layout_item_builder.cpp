@@ -224,8 +224,8 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const GlyphRecord& re
     fields.expandedPosition = record.expandedPosition;
     fields.contentPosition = expanded.source;
     fields.glyph = record.glyph;
-    fields.advance = record.advance;
-    fields.glyphBounds = record.bounds;
+    fields.advance = record.advance();
+    fields.glyphBounds = record.bounds();
     fields.itemStyle = &style;
     fields.secondaryIndex = m_secondaryIndices[index];
     fields.kerning = record.kerning;

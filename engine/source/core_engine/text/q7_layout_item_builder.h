@@ -31,20 +31,22 @@ private:
 /// As ParagraphExpander::expand, without records kept from an earlier paragraph.
 void expandParagraph(ContentPosition first, ContentPosition last, ExpandedItems& out, LEFlowContainer_IF* container);
 
-/// One glyph of a font run, as the Latin glyph generator measures it.
+/// One glyph of a font run, as the Latin glyph generator measures it. The advance and bounds
+/// are the font's answers kept by the pass's glyph cache, which outlives the record.
 struct GlyphRecord {
     GlyphRecord(int32_t glyph, ExpandedPosition expandedPosition, const GlyphMetrics& metrics)
         : glyph(glyph)
         , expandedPosition(expandedPosition)
-        , bounds(metrics.bounds)
-        , advance(metrics.advance)
+        , metrics(&metrics)
     {
     }
 
+    const PWBounds& bounds() const { return metrics->bounds; }
+    const PWPosition& advance() const { return metrics->advance; }
+
     int32_t glyph;
     ExpandedPosition expandedPosition;
-    PWBounds bounds;
-    PWPosition advance;
+    const GlyphMetrics* metrics;
     PWPosition kerning; ///< towards the next glyph of the run
 };
 
