@@ -7,27 +7,13 @@ namespace Q7_NS {
 namespace {
 
 constexpr CodePoint kCachedCodePoints = 0x10000;
-constexpr int8_t kUnknown = -1;
 
 /// One class per code point of the Basic Multilingual Plane, filled on first read: the maps
-/// of the character data are ordered trees, far too slow to ask once per glyph.
-struct ClassTables {
-    std::array<int8_t, kCachedCodePoints> lineBreak;
-    std::array<int8_t, kCachedCodePoints> wordBreak;
-    ClassTables()
-    {
-        lineBreak.fill(kUnknown);
-        wordBreak.fill(kUnknown);
-    }
-};
-
-// Built when the program loads rather than on first use, so that no read pays for a guard.
-ClassTables g_tables;
-
-ClassTables& tables()
-{
-    return g_tables;
-}
+/// of the character data are ordered trees, far too slow to ask once per glyph. Entries hold
+/// the class plus one, so that the zero the tables start with means "not read yet" and they
+/// need no constructor (nothing can read them before they are set up).
+std::array<int8_t, kCachedCodePoints> g_lineBreakClasses;
+std::array<int8_t, kCachedCodePoints> g_wordBreakClasses;
 
 } // namespace
 
@@ -35,10 +21,10 @@ LineBreakClass TextCharacterClasses::rawLineBreakClass(CodePoint codePoint)
 {
     if (codePoint >= kCachedCodePoints)
         return characterDataInstance().lineBreakClass(codePoint, LineBreak::XX);
-    int8_t& cached = tables().lineBreak[codePoint];
-    if (cached == kUnknown)
-        cached = static_cast<int8_t>(characterDataInstance().lineBreakClass(codePoint, LineBreak::XX));
-    return cached;
+    int8_t& cached = g_lineBreakClasses[codePoint];
+    if (cached == 0)
+        cached = static_cast<int8_t>(characterDataInstance().lineBreakClass(codePoint, LineBreak::XX) + 1);
+    return cached - 1;
 }
 
 LineBreakClass TextCharacterClasses::pairLineBreakClass(CodePoint codePoint)
@@ -54,10 +40,10 @@ WordBreakClass TextCharacterClasses::wordBreakClass(CodePoint codePoint)
 {
     if (codePoint >= kCachedCodePoints)
         return characterDataInstance().wordBreakClass(codePoint, WordBreak::Other);
-    int8_t& cached = tables().wordBreak[codePoint];
-    if (cached == kUnknown)
-        cached = static_cast<int8_t>(characterDataInstance().wordBreakClass(codePoint, WordBreak::Other));
-    return cached;
+    int8_t& cached = g_wordBreakClasses[codePoint];
+    if (cached == 0)
+        cached = static_cast<int8_t>(characterDataInstance().wordBreakClass(codePoint, WordBreak::Other) + 1);
+    return cached - 1;
 }
 
 bool TextCharacterClasses::isInvisible(CodePoint codePoint)

@@ -8,6 +8,7 @@ namespace Q7_NS {
 /// and the invisibility of a code point, answered from lazily filled tables for the Basic
 /// Multilingual Plane and from the character data itself above it. The answers are those of
 /// the character data: a code point without entry reads XX (line break) or Other (word break).
+/// Main thread only, as all text layout: the tables are filled as they are read.
 class TextCharacterClasses {
 public:
     /// The class straight from the table (XX when the code point has no entry).
