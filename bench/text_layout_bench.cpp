@@ -1,5 +1,10 @@
 // Item generation and line breaking of a long generated text in DejaVu Sans: what the reflow
 // of a whole book costs before alignment and placing.
+#if defined(__GNUC__) && !defined(__clang__)
+// The counting operator new below hands out malloc's memory, which the library's operator
+// delete frees; gcc cannot see that the pair matches.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/styles/q7_content_style_manager.h"
@@ -14,11 +19,28 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
+#include <new>
 #include <random>
 #include <vector>
 
 using namespace Q7_NS;
+
+namespace {
+// Counts the heap allocations of this program, to show that breaking lines makes none.
+std::size_t g_allocations = 0;
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+// The library's operator delete frees what malloc gave, as its own operator new does.
 
 namespace {
 
@@ -89,7 +111,9 @@ void layOutBook(benchmark::State& state, int32_t justification)
     const LineSearch search =
         justification == ParagraphLayoutAttributes::LeftRagged ? LineSearch::Ragged : LineSearch::Justified;
     std::size_t lines = 0;
+    std::size_t allocations = 0;
     for (auto _ : state) {
+        const std::size_t allocationsBefore = g_allocations;
         GlyphMetricsCache cache;
         ParagraphExpander expander;
         lines = 0;
@@ -103,8 +127,10 @@ void layOutBook(benchmark::State& state, int32_t justification)
             breakIntoLines(items, kLineWidth, search, lineEnds);
             lines += lineEnds.size();
         }
+        allocations = g_allocations - allocationsBefore;
     }
     state.counters["lines"] = static_cast<double>(lines);
+    state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["words"] = kWords;
 }
 
@@ -135,13 +161,15 @@ void BM_BreakHundredThousandWordsIntoLines(benchmark::State& state)
         LayoutItemBuilder(expanded[i], breaks, text.style, text.stream.end(), nullptr, cache).build(items[i]);
     }
     std::vector<LayoutItemPosition> lineEnds;
-    lineEnds.reserve(64);
+    lineEnds.reserve(1024);
+    const std::size_t allocationsBefore = g_allocations;
     for (auto _ : state) {
         for (const LayoutItemList& list : items) {
             breakIntoLines(list, kLineWidth, LineSearch::Ragged, lineEnds);
             breakIntoLines(list, kLineWidth, LineSearch::Justified, lineEnds);
         }
     }
+    state.counters["allocations"] = static_cast<double>(g_allocations - allocationsBefore);
 }
 BENCHMARK(BM_BreakHundredThousandWordsIntoLines)->Unit(benchmark::kMillisecond);
 

@@ -72,8 +72,16 @@ GlyphMetricsCache::SizedFont& GlyphMetricsCache::sizedFont(const Font_IF& font, 
 
 Glyph GlyphMetricsCache::glyphFor(const Font_IF& font, uint32_t codePoint)
 {
-    // Glyph numbers do not depend on the size; any size of the font shares them.
-    return sizedFont(font, PWExtents(0.0, 0.0)).glyphFor(codePoint);
+    // Glyph numbers do not depend on the size: the font's table serves every size.
+    std::vector<int32_t>& glyphs = glyphTableOf(font);
+    if (codePoint < glyphs.size() && glyphs[codePoint] >= 0)
+        return static_cast<Glyph>(glyphs[codePoint]);
+    if (codePoint > kLastCodeUnit)
+        return 0;
+    if (codePoint >= glyphs.size())
+        glyphs.resize(std::max<std::size_t>(codePoint + 1, 2 * glyphs.size()), kUnknownGlyph);
+    glyphs[codePoint] = font.getGlyph(static_cast<char16_t>(codePoint));
+    return static_cast<Glyph>(glyphs[codePoint]);
 }
 
 const GlyphMetrics& GlyphMetricsCache::metrics(const Font_IF& font, Glyph glyph, const PWExtents& size)

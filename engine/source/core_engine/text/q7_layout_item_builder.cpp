@@ -115,6 +115,7 @@ LayoutItemBuilder::LayoutItemBuilder(const ExpandedItems& items, const BreakOppo
     , m_flowLastItem(flowLastItem)
     , m_cache(cache)
     , m_generator(cache)
+    , m_markFont(FontManagerImpl::instance().getDefaultFont())
 {
 }
 
@@ -239,9 +240,8 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const GlyphRecord& re
     if (leftRaggedTab)
         item = std::make_unique<LeftJustifiedTabLayoutItem>(std::move(item), m_paraStyle.layout.tab_stop);
     if (invisible) {
-        const Font_IF* markFont = FontManagerImpl::instance().getDefaultFont();
-        const auto markGlyph = static_cast<int32_t>(m_cache.glyphFor(*markFont, markFor(codePoint, expanded)));
-        item = std::make_unique<FilteredGlyphLayoutItem>(std::move(item), markGlyph, markFont);
+        const auto markGlyph = static_cast<int32_t>(m_cache.glyphFor(*m_markFont, markFor(codePoint, expanded)));
+        item = std::make_unique<FilteredGlyphLayoutItem>(std::move(item), markGlyph, m_markFont);
     }
     if (codePoint >= kPrivateUseFirst && codePoint <= kPrivateUseLast) {
         auto variable = std::make_unique<VariableLayoutItem>(std::move(item), /*mark=*/false);

@@ -111,6 +111,8 @@ private:
     const ContentStreamItem_IF* m_flowLastItem;
     GlyphMetricsCache& m_cache;
     GLGLatin m_generator;
+    /// The font manager's default font, which draws the marks of invisible characters.
+    const Font_IF* m_markFont;
     std::vector<GlyphRecord> m_records;
     // Per expanded item, read once: its code point and its character style.
     std::vector<uint32_t> m_codePoints;
