@@ -159,6 +159,8 @@ BreakOpportunities::BreakOpportunities(const ExpandedItems& items, const CSParaS
 void BreakOpportunities::rebuild()
 {
     m_entries.clear();
+    // About one opportunity per word: enough room that the vector seldom grows.
+    m_entries.reserve(m_items.size() / 4 + 4);
     m_codePoints.clear();
     m_rawClasses.clear();
     m_pairClasses.clear();

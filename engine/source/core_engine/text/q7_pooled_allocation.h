@@ -2,63 +2,88 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 namespace Q7_NS {
 
 /// Recycles the memory of one class's objects. Layout items are made and dropped by the
-/// hundred thousand in every reflow; a free list per class and thread hands the memory of
-/// the last paragraph's items to the next one instead of going through the heap each time.
-/// The list keeps at most kMaximumFree blocks; memory beyond that goes back to the heap.
+/// hundred thousand in every reflow: each thread keeps, per class, slabs of room for many
+/// objects side by side and a free list over them, so that making an item takes no trip to
+/// the heap and a paragraph's items lie close together. Once every object is gone, slabs
+/// beyond kKeptObjects' worth go back to the heap (after an unusually long paragraph).
 template <class T>
 class PooledAllocation {
 public:
     static void* operator new(std::size_t size)
     {
-        FreeList& list = freeList();
-        if (size != sizeof(T) || !list.head)
+        if (size != sizeof(T))
             return ::operator new(size);
-        Block* block = list.head;
-        list.head = block->next;
-        --list.count;
+        Pool& pool = thePool();
+        if (!pool.head)
+            pool.addSlab();
+        Block* block = pool.head;
+        pool.head = block->next;
+        ++pool.live;
         return block;
     }
 
     static void operator delete(void* memory, std::size_t size) noexcept
     {
-        static_assert(sizeof(T) >= sizeof(Block));
-        FreeList& list = freeList();
         if (!memory)
             return;
-        if (size != sizeof(T) || list.count >= kMaximumFree) {
+        if (size != sizeof(T)) {
             ::operator delete(memory);
             return;
         }
-        list.head = ::new (memory) Block{list.head};
-        ++list.count;
+        Pool& pool = thePool();
+        pool.head = ::new (memory) Block{pool.head};
+        if (--pool.live == 0 && pool.slabs.size() * kSlabObjects > kKeptObjects)
+            pool.release();
     }
 
 private:
-    static constexpr std::size_t kMaximumFree = 1 << 16;
+    static constexpr std::size_t kSlabObjects = 256;
+    static constexpr std::size_t kKeptObjects = 1 << 14;
 
     struct Block {
         Block* next;
     };
-    struct FreeList {
+    union Slot {
+        Block block;
+        alignas(T) unsigned char object[sizeof(T)];
+    };
+    struct Pool {
         Block* head = nullptr;
-        std::size_t count = 0;
-        ~FreeList()
+        std::size_t live = 0;
+        std::vector<Slot*> slabs;
+
+        void addSlab()
         {
-            while (head) {
-                Block* next = head->next;
-                ::operator delete(head);
-                head = next;
-            }
+            Slot* slab = static_cast<Slot*>(::operator new(sizeof(Slot) * kSlabObjects));
+            slabs.push_back(slab);
+            // Pushed from the back, so that objects are handed out in address order.
+            for (std::size_t i = kSlabObjects; i-- > 0;)
+                head = ::new (&slab[i]) Block{head};
+        }
+        void release()
+        {
+            for (Slot* slab : slabs)
+                ::operator delete(slab);
+            slabs.clear();
+            head = nullptr;
+        }
+        ~Pool()
+        {
+            // Objects still alive at thread exit keep their slabs.
+            if (live == 0)
+                release();
         }
     };
-    static FreeList& freeList()
+
+    static Pool& thePool()
     {
-        thread_local FreeList list;
-        return list;
+        thread_local Pool pool;
+        return pool;
     }
 };
 
