@@ -45,7 +45,25 @@ std::unique_ptr<LE_IF> wrapAsTextNode(const LayoutItem_IF& item, std::unique_ptr
 // ---------------------------------------------------------------------------------------------
 
 GlyphLayoutItem::GlyphLayoutItem(const GlyphItemFields& fields)
-    : m_fields(fields)
+    : m_expandedPosition(fields.expandedPosition)
+    , m_contentPosition(fields.contentPosition)
+    , m_itemStyle(fields.itemStyle)
+    , m_advanceX(fields.advance.x)
+    , m_advanceY(fields.advance.y)
+    , m_boundsX(fields.glyphBounds.origin.x)
+    , m_boundsY(fields.glyphBounds.origin.y)
+    , m_boundsWidth(fields.glyphBounds.extents.width)
+    , m_boundsHeight(fields.glyphBounds.extents.height)
+    , m_kerningX(fields.kerning.x)
+    , m_kerningY(fields.kerning.y)
+    , m_tracking(fields.tracking)
+    , m_stretchShrink(fields.stretchShrink)
+    , m_glyph(fields.glyph)
+    , m_secondaryIndex(fields.secondaryIndex)
+    , m_boundsKind(fields.glyphBounds.kind)
+    , m_boundsValid(fields.glyphBounds.valid)
+    , m_contentItem(fields.contentItem)
+    , m_collapsible(fields.collapsible)
 {
 }
 
@@ -53,27 +71,42 @@ std::unique_ptr<LayoutItem_IF> GlyphLayoutItem::clone() const { return std::make
 
 std::string GlyphLayoutItem::description() const { return "GlyphLayoutItem[LayoutItem_IF]"; }
 
-PWPosition GlyphLayoutItem::advance(LineEnd, double) const { return m_fields.advance; }
+PWPosition GlyphLayoutItem::advance(LineEnd, double) const { return PWPosition(m_advanceX, m_advanceY); }
 
 PWPosition GlyphLayoutItem::measure(LineEnd, double) const
 {
-    const double tracking = m_fields.tracking;
-    PWPosition room(m_fields.advance.x + m_fields.kerning.x + tracking, m_fields.advance.y + m_fields.kerning.y + tracking);
+    PWPosition room(m_advanceX + m_kerningX + m_tracking, m_advanceY + m_kerningY + m_tracking);
     if (room.x < 0.0)
         room.x = 0.0;
     return room;
 }
 
+PWBounds GlyphLayoutItem::glyphBounds() const
+{
+    PWBounds bounds;
+    bounds.origin = PWPosition(m_boundsX, m_boundsY);
+    bounds.extents = PWExtents(m_boundsWidth, m_boundsHeight);
+    bounds.kind = m_boundsKind;
+    bounds.valid = m_boundsValid;
+    return bounds;
+}
+
+void GlyphLayoutItem::setPlacedAdvance(const PWPosition& advance)
+{
+    m_placedAdvanceX = advance.x;
+    m_placedAdvanceY = advance.y;
+}
+
 std::unique_ptr<LE_IF> GlyphLayoutItem::createNode(LineEnd) const
 {
     GlyphNodeFactory_IF* factory = GlyphNodeFactory_IF::installed();
-    if (!factory || !m_fields.itemStyle)
+    if (!factory || !m_itemStyle)
         return nullptr;
     GlyphNodeRequest request;
-    request.glyph = m_fields.glyph;
-    request.style = m_fields.itemStyle;
-    request.bounds = m_fields.glyphBounds;
-    request.advance = m_fields.advance;
+    request.glyph = m_glyph;
+    request.style = m_itemStyle;
+    request.bounds = glyphBounds();
+    request.advance = advance(kInsideLine, 0.0);
     return wrapAsTextNode(*this, factory->makeGlyphNode(request), /*hidden=*/false);
 }
 

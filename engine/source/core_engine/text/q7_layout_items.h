@@ -37,35 +37,51 @@ public:
     std::unique_ptr<LayoutItem_IF> clone() const override;
     std::string description() const override;
     PWPosition advance(LineEnd lineEnd, double position) const override;
-    PWPosition kerning() const override { return m_fields.kerning; }
-    double tracking() const override { return m_fields.tracking; }
+    PWPosition kerning() const override { return PWPosition(m_kerningX, m_kerningY); }
+    double tracking() const override { return m_tracking; }
     /// Advance plus kerning, each component plus the tracking; a negative width counts as 0.
     PWPosition measure(LineEnd lineEnd, double position) const override;
-    StretchShrink stretchShrink() const override { return m_fields.stretchShrink; }
+    StretchShrink stretchShrink() const override { return m_stretchShrink; }
     BreakSpec breakSpec() const override { return {}; }
     bool isBreakOpportunity() const override { return false; }
-    bool isCollapsible() const override { return m_fields.collapsible; }
-    void setCollapsible(bool collapsible) override { m_fields.collapsible = collapsible; }
-    bool isContentItem() const override { return m_fields.contentItem; }
-    ContentPosition contentPosition() const override { return m_fields.contentPosition; }
-    ExpandedPosition expandedPosition() const override { return m_fields.expandedPosition; }
-    int32_t glyph() const override { return m_fields.glyph; }
-    PWBounds glyphBounds() const override { return m_fields.glyphBounds; }
-    const CSItemStyle* itemStyle() const override { return m_fields.itemStyle; }
-    int32_t secondaryIndex() const override { return m_fields.secondaryIndex; }
+    bool isCollapsible() const override { return m_collapsible; }
+    void setCollapsible(bool collapsible) override { m_collapsible = collapsible; }
+    bool isContentItem() const override { return m_contentItem; }
+    ContentPosition contentPosition() const override { return m_contentPosition; }
+    ExpandedPosition expandedPosition() const override { return m_expandedPosition; }
+    int32_t glyph() const override { return m_glyph; }
+    PWBounds glyphBounds() const override;
+    const CSItemStyle* itemStyle() const override { return m_itemStyle; }
+    int32_t secondaryIndex() const override { return m_secondaryIndex; }
     void setTrailing(bool trailing) override { m_trailing = trailing; }
     bool isTrailing() const override { return m_trailing; }
     void setOffset(double offset) override { m_offset = offset; }
     double offset() const override { return m_offset; }
-    void setPlacedAdvance(const PWPosition& advance) override { m_placedAdvance = advance; }
-    PWPosition placedAdvance() const override { return m_placedAdvance; }
+    void setPlacedAdvance(const PWPosition& advance) override;
+    PWPosition placedAdvance() const override { return PWPosition(m_placedAdvanceX, m_placedAdvanceY); }
     std::unique_ptr<LE_IF> createNode(LineEnd lineEnd) const override;
 
 private:
-    GlyphItemFields m_fields;
-    bool m_trailing = false;
+    // The fields of GlyphItemFields, held as plain numbers: a paragraph has as many items as
+    // characters, and the value classes' own bookkeeping would make each item half as large
+    // again.
+    ExpandedPosition m_expandedPosition;
+    ContentPosition m_contentPosition;
+    const CSItemStyle* m_itemStyle;
+    double m_advanceX, m_advanceY;
+    double m_boundsX, m_boundsY, m_boundsWidth, m_boundsHeight;
+    double m_kerningX, m_kerningY;
+    double m_tracking;
+    StretchShrink m_stretchShrink;
     double m_offset = 0.0;
-    PWPosition m_placedAdvance;
+    double m_placedAdvanceX = 0.0, m_placedAdvanceY = 0.0;
+    int32_t m_glyph;
+    int32_t m_secondaryIndex;
+    int32_t m_boundsKind;
+    bool m_boundsValid;
+    bool m_contentItem;
+    bool m_collapsible;
+    bool m_trailing = false;
 };
 
 /// A place where a line may or must break. Inside a line it takes no room; at a line end it
