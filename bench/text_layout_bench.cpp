@@ -12,6 +12,7 @@
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_break_opportunities.h"
 #include "core_engine/text/q7_glyph_metrics_cache.h"
+#include "core_engine/text/q7_hyphenation_resources.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_line_breaking.h"
 #include "integration/q7_platform_services.h"
@@ -101,10 +102,11 @@ Book& book()
     return *made;
 }
 
-void layOutBook(benchmark::State& state, int32_t justification)
+void layOutBook(benchmark::State& state, int32_t justification, bool hyphenate = false)
 {
     Book& text = book();
     text.style.layout.justification_type = justification;
+    text.style.layout.hyphenate = hyphenate;
     ExpandedItems expanded;
     LayoutItemList items;
     std::vector<LayoutItemPosition> lineEnds;
@@ -146,11 +148,23 @@ void BM_LayOutHundredThousandWordsJustified(benchmark::State& state)
 }
 BENCHMARK(BM_LayOutHundredThousandWordsJustified)->Unit(benchmark::kMillisecond);
 
+/// With hyphenation: every word goes through the English patterns as well.
+void BM_LayOutHundredThousandWordsJustifiedHyphenated(benchmark::State& state)
+{
+    if (useProgramHyphenationResources().empty()) {
+        state.SkipWithError("no hyphenation resources beside the program");
+        return;
+    }
+    layOutBook(state, ParagraphLayoutAttributes::FullJustify, /*hyphenate=*/true);
+}
+BENCHMARK(BM_LayOutHundredThousandWordsJustifiedHyphenated)->Unit(benchmark::kMillisecond);
+
 /// The line breaking alone, over items generated once.
 void BM_BreakHundredThousandWordsIntoLines(benchmark::State& state)
 {
     Book& text = book();
     text.style.layout.justification_type = ParagraphLayoutAttributes::FullJustify;
+    text.style.layout.hyphenate = false;
     GlyphMetricsCache cache;
     std::vector<ExpandedItems> expanded(text.paragraphs.size());
     std::vector<LayoutItemList> items(text.paragraphs.size());

@@ -276,9 +276,9 @@ void BreakOpportunities::addHyphenationPoints()
 
 void BreakOpportunities::hyphenateSegment(std::size_t first, std::size_t last, std::vector<std::size_t>& points) const
 {
-    std::string word;
-    for (std::size_t i = first; i < last; ++i)
-        word += encodeUTF8(CodepointString(1, static_cast<char32_t>(m_codePoints[i])));
+    const CodepointString codePoints(m_codePoints.begin() + static_cast<std::ptrdiff_t>(first),
+                                     m_codePoints.begin() + static_cast<std::ptrdiff_t>(last));
+    const std::string word = encodeUTF8(codePoints);
     const Hyphenator& hyphenator = m_hyphenator ? *m_hyphenator : hyphenatorInstance();
     const std::string result = hyphenator.hyphenate(word, "-");
     std::size_t item = first;
