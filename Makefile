@@ -1,16 +1,29 @@
-# Two commands do everything on a fresh Debian 12 machine: `make run` and `make test`.
+# The build's targets. On a fresh Debian 12 machine without make, ./run and ./test at the top
+# install the packages (make included) and then call `make run` and `make test`.
+# `make test CXX=clang++` (or any target with CXX=clang++) builds with clang in build-clang/
+# and build-asan-clang/, apart from the gcc builds.
+ifneq ($(filter clang++%,$(notdir $(CXX))),)
+BUILD ?= build-clang
+ASAN_BUILD ?= build-asan-clang
+COMPILER_FLAGS = -DCMAKE_CXX_COMPILER=$(CXX) -DCMAKE_C_COMPILER=$(subst clang++,clang,$(CXX))
+DEPS_FLAGS = --clang
+else ifneq ($(origin CXX),default)
+COMPILER_FLAGS = -DCMAKE_CXX_COMPILER=$(CXX)
+endif
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run test-sanitize bench clean
+.PHONY: deps configure build test run test-sanitize bench fuzz fuzz-run clean
 
 deps:
-	./tools/install-deps.sh
+	./tools/install-deps.sh $(DEPS_FLAGS)
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja $(COMPILER_FLAGS) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -22,12 +35,23 @@ run: build
 	./tools/run.sh $(BUILD)
 
 test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_BUILD_BENCH=OFF $(COMPILER_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
+# The libFuzzer targets of tests/fuzz, always with clang, in their own build folder; never part
+# of `make test`. `make fuzz-run` runs each for FUZZ_SECONDS from its seed corpus.
+fuzz:
+	./tools/install-deps.sh --clang
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DPW_FUZZ=ON -DPW_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target pw_fuzzers
+
+fuzz-run: fuzz
+	./tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -25,7 +25,7 @@ public:
     double getComponent(size_t index) const override { return index < 3 ? m_components[index] : 1.0; }
     double getComponentValue(size_t index) const override { return getComponent(index); }
     size_t getNumberOfColourComponents() const override { return 3; }
-    const void* getPlatformColour() const override { return this; }
+    const PlatformColourObject* getPlatformColour() const override { return nullptr; }
 
 private:
     double m_components[3];
@@ -34,8 +34,8 @@ private:
 class BenchColourManager : public ColourManagerImpl_IF {
 public:
     bool init() override { return true; }
-    std::unique_ptr<Colour_IF> createColour(const void*) override { return nullptr; }
-    std::unique_ptr<Colour_IF> createColourUnregistered(const void*) override { return nullptr; }
+    std::unique_ptr<Colour_IF> createColour(const PlatformColourObject*) override { return nullptr; }
+    std::unique_ptr<Colour_IF> createColourUnregistered(const PlatformColourObject*) override { return nullptr; }
     std::unique_ptr<Colour_IF> createRGBColour(double r, double g, double b) override
     {
         return std::make_unique<BenchColour>(r, g, b);

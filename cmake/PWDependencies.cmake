@@ -22,3 +22,7 @@ pkg_check_modules(PW_LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(PW_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(PW_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 find_package(ZLIB REQUIRED)
+# Drawing, PDF pictures and image files for the platform adapters.
+pkg_check_modules(PW_CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft cairo-pdf)
+pkg_check_modules(PW_POPPLER_GLIB REQUIRED IMPORTED_TARGET poppler-glib)
+find_package(Qt6 REQUIRED COMPONENTS Gui)

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Checks every #include under engine/source, ui and uikit against the folder arrows of engine/source/layers.txt.
 
-A quoted include names a path from engine/source ("core_engine/geometry/q7_path.h") or a file of
-the including folder ("q7_curve_p.h"). The engine (core_engine) also never includes a platform
-library's header. Prints one line per include that breaks the table and exits 1 if any does.
+A quoted include names a path from engine/source ("core_engine/geometry/q7_path.h"), a file of
+the including folder ("q7_curve_p.h") or, rarely, a path relative to the includer ("../x.h"),
+which is checked where it leads. The engine (core_engine) and application/ never include a
+platform library's header, and a folder's private header (*_p.h) is included only from its
+own folder. Prints one line per include that breaks a rule and exits 1 if any does.
 """
 import argparse
+import os
 import pathlib
 import re
 import sys
@@ -15,6 +18,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 PLATFORM = re.compile(r'^(Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/|cairo|ft2build\.h|freetype|fontconfig/|'
                       r'lcms2|poppler|glib|gtk|hunspell|cups/)')
 SOURCE_SUFFIXES = {'.h', '.hpp', '.cpp', '.cc', '.inl'}
+# The folders that stay free of platform libraries (besides their own table rows).
+PLATFORM_FREE = ('core_engine', 'application')
 
 
 def read_table(path):
@@ -52,12 +57,21 @@ def sources(repo):
                 yield path, path.relative_to(top), path.relative_to(repo)
 
 
+def resolved(relative, name):
+    """The included path as seen from the include root: relative paths are followed from the
+    includer's folder."""
+    target = pathlib.PurePosixPath(name)
+    if target.parts[0] in ('.', '..'):
+        return pathlib.PurePosixPath(os.path.normpath(relative.parent / target))
+    return target
+
+
 def check(repo, table):
     faults = []
     for path, relative, shown in sources(repo):
         source = owner(table, relative)
         allowed = table.get(source, set())
-        in_engine = source == 'core_engine' or source.startswith('core_engine/')
+        platform_free = any(source == f or source.startswith(f + '/') for f in PLATFORM_FREE)
         for number, line in enumerate(path.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
             match = INCLUDE.match(line)
             if not match:
@@ -65,13 +79,16 @@ def check(repo, table):
             kind, name = match.groups()
             where = f'{shown}:{number}'
             if kind == '<':
-                if in_engine and PLATFORM.match(name):
-                    faults.append(f'{where}: {source} -> <{name}>: the engine includes no platform library')
+                if platform_free and PLATFORM.match(name):
+                    faults.append(f'{where}: {source} -> <{name}>: {source} includes no platform library')
                 continue
-            target_path = pathlib.PurePosixPath(name)
+            target_path = resolved(relative, name)
             if len(target_path.parts) == 1:
                 continue  # a file beside the includer
             target = owner(table, target_path)
+            if target_path.stem.endswith('_p') and target_path.parent != relative.parent:
+                faults.append(f'{where}: {source} -> "{name}": a private header is used only in its own folder')
+                continue
             if target == source or any(target == a or target.startswith(a + '/') for a in allowed):
                 continue
             faults.append(f'{where}: {source} -> {target} ("{name}") is not an allowed arrow')

@@ -56,6 +56,8 @@ def main(argv):
     # Written beside the target and renamed, so a failed run never leaves half a resource.
     fd, temporary = tempfile.mkstemp(dir=os.path.dirname(target), prefix=".en.")
     try:
+        # mkstemp makes the file private; the resource is read by every user of the program.
+        os.fchmod(fd, 0o644)
         with os.fdopen(fd, "wb") as out:
             out.write(text.encode("utf-8"))
         os.replace(temporary, target)

@@ -237,6 +237,11 @@ def write(outputs, out_dir):
         os.replace(temporary, path)
 
 
+# The exit status of a run that checked nothing, so that CTest reports it as skipped rather
+# than passed (the test's SKIP_RETURN_CODE).
+SKIPPED = 77
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--data", required=True, help="folder with the three UCD files")
@@ -244,12 +249,12 @@ def main():
     parser.add_argument("--check", action="store_true",
                         help="compare with the sources in --out instead of writing them")
     parser.add_argument("--skip-missing-data", action="store_true",
-                        help="pass with a note when the data folder does not exist")
+                        help=f"exit {SKIPPED} (a skipped test to CTest) when the data folder does not exist")
     args = parser.parse_args()
 
     if args.skip_missing_data and not os.path.isdir(args.data):
         print(f"no Unicode data folder at {args.data}: regeneration check skipped")
-        return 0
+        return SKIPPED
     try:
         outputs = generate(args.data)
     except (OSError, UnicodeDecodeError, DataError) as error:

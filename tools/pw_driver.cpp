@@ -14,9 +14,8 @@
 #include "core_engine/text/q7_hyphenation_resources.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_line_breaking.h"
-#ifdef PW_DRIVER_WITH_PLATFORM
 #include "integration/q7_platform_services.h"
-#endif
+#include "pw_canvas_demo.h"
 
 #include <charconv>
 #include <cstring>
@@ -33,6 +32,7 @@ int usage()
 {
     std::cerr << "usage: pw_driver <command>\n"
                  "  values   write sample value types through the XML archiver\n"
+                 "  canvas-demo OUT.pdf OUT.png   draw the canvas demonstration page\n"
                  "  lines WIDTH TEXT [--justified] [--hyphenate] [--font NAME] [--size POINTS]\n"
                  "           print the break opportunities of one paragraph of TEXT (UTF-8) and the\n"
                  "           lines it breaks into at WIDTH millimetres (10 pt default font)\n";
@@ -119,9 +119,7 @@ int printLines(int argc, char** argv)
     LinesRequest request;
     if (!parseLinesRequest(argc, argv, request))
         return usage();
-#ifdef PW_DRIVER_WITH_PLATFORM
     registerPlatformServices();
-#endif
     FontManagerImpl::instance().init();
     useProgramHyphenationResources();
 
@@ -188,6 +186,8 @@ int main(int argc, char** argv)
     try {
         if (std::strcmp(argv[1], "values") == 0)
             return writeValues();
+        if (std::strcmp(argv[1], "canvas-demo") == 0 && argc == 4)
+            return pw_tools::canvasDemo(argv[2], argv[3]);
         if (std::strcmp(argv[1], "lines") == 0)
             return printLines(argc, argv);
     } catch (const Q7Exception& e) {

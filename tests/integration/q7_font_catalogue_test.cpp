@@ -134,6 +134,23 @@ TEST(FontCatalogue, ListsScalableFontsOncePerFaceInNameOrder)
     }), 1);
 }
 
+TEST(FontCatalogue, AFontInstalledTwiceIsListedOnceFromItsOpenTypeCopy)
+{
+    // Ghostscript's fonts come as Type 1 and OpenType files of the same PostScript names.
+    FontDescriptor type1 = face("C059-Bold", "C059", 200, 0);
+    type1.file = "/usr/share/fonts/X11/Type1/C059-Bold.pfb";
+    FontDescriptor openType = face("C059-Bold", "C059", 200, 0);
+    openType.file = "/usr/share/fonts/opentype/urw-base35/C059-Bold.otf";
+    FontDescriptor otherType1 = face("C059-Bold", "C059", 200, 0);
+    otherType1.file = "/usr/share/fonts/type1/urw-base35/C059-Bold.t1";
+    const FontCatalogue catalogue({type1, face("C059-Roman", "C059", 80, 0), openType, otherType1});
+    ASSERT_EQ(catalogue.fonts().size(), 2u);
+    EXPECT_EQ(catalogue.fonts()[0].postscriptName, "C059-Bold");
+    EXPECT_EQ(catalogue.fonts()[0].file, openType.file);
+    EXPECT_EQ(catalogue.fonts()[1].postscriptName, "C059-Roman");
+    EXPECT_EQ(catalogue.findByPostScriptName("C059-Bold")->file, openType.file);
+}
+
 TEST(FontCatalogue, VariantsKeepFamilyWidthAndTheOtherTrait)
 {
     struct Case {

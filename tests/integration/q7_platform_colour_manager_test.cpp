@@ -2,6 +2,7 @@
 
 #include "core_engine/foundation/q7_exception.h"
 #include "integration/q7_platform_handles.h"
+#include "support/fake_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <unistd.h>
 
@@ -215,6 +217,83 @@ TEST(PlatformColourManagerImpl, ICCProfileBytesAreCopiedAndNamedByTheirDescripti
     EXPECT_THROW(manager.registerICCProfile(nullptr, 0), Q7DomainError);
 }
 
+TEST(PlatformColourManagerImpl, DamagedColourSpaceFieldIsRefusedAsUnconvertible)
+{
+    // Header bytes 16 to 19 name the profile's colour space; lcms2 opens the profile whatever
+    // they hold. Values beyond every lcms2 signature (the top bit set) must never reach its
+    // enum type.
+    const uint32_t fields[] = {0xFFFFFFFFu, 0x80000000u, 0x41424344u /* 'ABCD' */};
+    for (uint32_t field : fields) {
+        SCOPED_TRACE(field);
+        std::vector<uint8_t> bytes = wideRGBProfile("Test Damaged Space");
+        for (int i = 0; i < 4; ++i)
+            bytes[16 + i] = static_cast<uint8_t>(field >> (24 - 8 * i));
+        PlatformColourManagerImpl manager;
+        manager.init();
+        try {
+            manager.registerICCProfile(bytes.data(), bytes.size());
+            ADD_FAILURE() << "a profile of an unknown colour space was accepted";
+        } catch (const Q7DomainError& e) {
+            EXPECT_NE(std::string(e.what()).find("the profile cannot convert colours to RGB"), std::string::npos)
+                << e.what();
+        }
+        const uint8_t* kept = nullptr;
+        size_t count = 0;
+        manager.getICCProfile("Test Damaged Space", kept, count);
+        EXPECT_EQ(count, 0u);
+    }
+}
+
+namespace {
+
+uint32_t bigEndian32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint32_t(bytes.at(at)) << 24 | uint32_t(bytes.at(at + 1)) << 16 | uint32_t(bytes.at(at + 2)) << 8 |
+           bytes.at(at + 3);
+}
+
+/// The highest resident memory of this process since the last reset, in kB.
+long peakResidentKB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(PlatformColourManagerImpl, DamagedRecordCountDoesNotClaimHugeMemory)
+{
+    // The description of a few hundred bytes claims 33 million records; lcms2 allocates and
+    // clears a record table of that size before comparing it with the tag (found by fuzzing:
+    // 400 MB and seconds for one 348-byte profile).
+    std::vector<uint8_t> bytes = linearGreyProfile();
+    const uint32_t tags = bigEndian32(bytes, 128);
+    size_t description = 0;
+    for (uint32_t i = 0; i < tags; ++i) {
+        if (bigEndian32(bytes, 132 + 12 * i) == cmsSigProfileDescriptionTag)
+            description = bigEndian32(bytes, 132 + 12 * i + 4);
+    }
+    ASSERT_NE(description, 0u);
+    ASSERT_EQ(bigEndian32(bytes, description), uint32_t(cmsSigMultiLocalizedUnicodeType));
+    bytes[description + 8] = 0x02; // record count 0x02000001
+
+    PlatformColourManagerImpl manager;
+    manager.init();
+    std::ofstream("/proc/self/clear_refs") << "5"; // restart the peak from here
+    const long before = peakResidentKB();
+    ASSERT_GT(before, 0);
+    std::string name;
+    EXPECT_NO_THROW(name = manager.registerICCProfile(bytes.data(), bytes.size()));
+    EXPECT_LT(peakResidentKB() - before, 64 * 1024) << "kB more at the peak";
+    // The unreadable description leaves the name to the profile's digest; the space still works.
+    EXPECT_EQ(name.rfind("ICC profile ", 0), 0u) << name;
+    EXPECT_TRUE(manager.createColourInSpace(name, kCustomColourSpaceId, {0.5}));
+}
+
 TEST(PlatformColourManagerImpl, UnknownSpaceNameFallsBackToGenericGreyFromComponentZero)
 {
     PlatformColourManagerImpl manager;
@@ -234,6 +313,9 @@ TEST(PlatformColourManagerImpl, PlatformObjectsWrapOnlyWhenUsable)
     EXPECT_EQ(manager.createColour(nullptr), nullptr);
     PlatformColourValue bad = PlatformColourValue::make(PlatformColourSpace::forId("NSDeviceRGBColorSpace"), {0.5, std::nan(""), 0});
     EXPECT_EQ(manager.createColour(&bad), nullptr);
+    // Another platform's colour object is refused, never misread as this platform's.
+    const test::FakePlatformColour foreign("Device RGB", "NSDeviceRGBColorSpace", {1, 0, 0});
+    EXPECT_EQ(manager.createColour(&foreign), nullptr);
 
     PlatformColourValue half = PlatformColourValue::make(PlatformColourSpace::forId("NSDeviceCMYKColorSpace"), {0, 0, 0, 0.5});
     half.components[4] = 0.5;

@@ -74,6 +74,7 @@ TEST(PlatformFont, NamesAndTraitsOfTheFace)
         EXPECT_EQ(font->isFixedPitch(), c.fixedPitch);
         EXPECT_FALSE(font->isSerif());
         EXPECT_NE(font->getPlatformFont(), nullptr);
+        EXPECT_NE(dynamic_cast<const FontFace*>(font->getPlatformFont()), nullptr);
     }
     try {
         dejaVu("DejaVuSans")->getWeight();

@@ -8,49 +8,21 @@
 #include "integration/q7_platform_colour.h"
 #include "integration/q7_platform_handles.h"
 #include "integration/q7_platform_font.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <memory>
 
 using namespace Q7_NS;
 
 namespace {
 
-class Defaults : public UserDefaults_IF {
-public:
-    std::map<std::string, std::string> strings;
-    std::map<std::string, double> doubles;
-    std::shared_ptr<PlatformColourValue> textColour;
-
-    std::optional<std::string> stringForKey(const std::string& key) const override
-    {
-        auto found = strings.find(key);
-        return found == strings.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-    std::optional<double> doubleForKey(const std::string& key) const override
-    {
-        auto found = doubles.find(key);
-        return found == doubles.end() ? std::nullopt : std::optional<double>(found->second);
-    }
-    std::optional<long long> integerForKey(const std::string&) const override { return std::nullopt; }
-    std::shared_ptr<const void> platformColourForKey(const std::string& key) const override
-    {
-        return key == "DefaultTextColour" ? textColour : nullptr;
-    }
-};
-
-class Alerts : public AlertPresenter_IF {
-public:
-    std::vector<std::string> titles;
-    void showAlert(const std::string& title, const std::string&, const std::string&) override
-    {
-        titles.push_back(title);
-    }
-};
+using test::FakeAlerts;
+using test::FakeUserDefaults;
 
 /// Registers the platform with the given defaults and runs the font manager's start-up.
-FontManagerImpl& startUp(std::shared_ptr<Defaults> defaults, std::shared_ptr<Alerts> alerts)
+FontManagerImpl& startUp(std::shared_ptr<FakeUserDefaults> defaults, std::shared_ptr<FakeAlerts> alerts)
 {
     DesktopServices desktop;
     desktop.defaults = std::move(defaults);
@@ -66,15 +38,15 @@ FontManagerImpl& startUp(std::shared_ptr<Defaults> defaults, std::shared_ptr<Ale
 
 TEST(PlatformServices, FontManagerSettlesThePreferredInstalledFont)
 {
-    auto defaults = std::make_shared<Defaults>();
+    auto defaults = std::make_shared<FakeUserDefaults>();
     defaults->strings["DefaultFontName"] = "DejaVuSerif-Bold";
     defaults->doubles["DefaultFontSize"] = 14;
     defaults->textColour = std::make_shared<PlatformColourValue>(
         PlatformColourValue::make(PlatformColourSpace::forId("NSDeviceRGBColorSpace"), {1, 0, 0}));
-    auto alerts = std::make_shared<Alerts>();
+    auto alerts = std::make_shared<FakeAlerts>();
     FontManagerImpl& manager = startUp(defaults, alerts);
 
-    EXPECT_TRUE(alerts->titles.empty());
+    EXPECT_TRUE(alerts->alerts.empty());
     EXPECT_EQ(manager.getFonts().size(), FontCatalogue::scanInstalled()->fonts().size());
     Font_IF* font = manager.getDefaultFont();
     ASSERT_NE(font, nullptr);
@@ -97,13 +69,13 @@ TEST(PlatformServices, FontManagerSettlesThePreferredInstalledFont)
 
 TEST(PlatformServices, MissingPreferredFontFallsBackToTheDesktopsDefaultFont)
 {
-    auto defaults = std::make_shared<Defaults>();
+    auto defaults = std::make_shared<FakeUserDefaults>();
     defaults->strings["DefaultFontName"] = "NoSuchFont-Regular";
-    auto alerts = std::make_shared<Alerts>();
+    auto alerts = std::make_shared<FakeAlerts>();
     FontManagerImpl& manager = startUp(defaults, alerts);
 
-    ASSERT_EQ(alerts->titles.size(), 1u);
-    EXPECT_EQ(alerts->titles[0], "Unable To Load Default Font");
+    ASSERT_EQ(alerts->alerts.size(), 1u);
+    EXPECT_EQ(alerts->alerts[0].title, "Unable To Load Default Font");
     Font_IF* font = manager.getDefaultFont();
     ASSERT_NE(dynamic_cast<PlatformFont*>(font), nullptr);
     EXPECT_EQ(font->getNames().fontName, FontconfigFontPlatform().createUserFont().font->getNames().fontName);

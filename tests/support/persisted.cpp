@@ -4,19 +4,19 @@
 
 #include <sstream>
 
-namespace pw_test {
+namespace Q7_NS::test {
 
-std::string persisted(const Q7_NS::Persist_IF& object)
+std::string persisted(const Persist_IF& object)
 {
-    return persisted([&](Q7_NS::XMLArchiver& archiver) { object.persist(archiver); });
+    return persisted([&](XMLArchiver& archiver) { object.persist(archiver); });
 }
 
-std::string persisted(const std::function<void(Q7_NS::XMLArchiver&)>& write)
+std::string persisted(const std::function<void(XMLArchiver&)>& write)
 {
     std::ostringstream out;
-    Q7_NS::XMLArchiver archiver(out);
+    XMLArchiver archiver(out);
     write(archiver);
     return out.str();
 }
 
-} // namespace pw_test
+} // namespace Q7_NS::test

@@ -29,16 +29,19 @@ struct FontDescriptor {
 enum class FontTrait { Bold, Italic };
 
 /// The installed scalable fonts as fontconfig lists them, sorted by PostScript name so that
-/// every run sees the same order. Built once; immutable afterwards, so any thread may read it.
+/// every run sees the same order, one face per name (a font installed twice is listed once,
+/// preferring an OpenType or TrueType copy). Built once; immutable afterwards, so any thread
+/// may read it.
 class FontCatalogue {
 public:
     /// Lists the fonts of the current fontconfig configuration.
     static std::shared_ptr<const FontCatalogue> scanInstalled();
-    /// A catalogue of the given faces (tests, and fonts added by hand), sorted the same way.
+    /// A catalogue of the given faces (tests, and fonts added by hand), sorted and kept to one
+    /// face per name the same way.
     explicit FontCatalogue(std::vector<FontDescriptor> fonts);
 
     const std::vector<FontDescriptor>& fonts() const { return m_fonts; }
-    /// The first font of that PostScript name, or null.
+    /// The font of that PostScript name, or null.
     const FontDescriptor* findByPostScriptName(const std::string& name) const;
 
     /// The face of the same family, width and other trait that has the trait set as asked,

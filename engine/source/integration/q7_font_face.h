@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/styles/q7_font_if.h"
 #include "integration/q7_font_catalogue.h"
 #include "integration/q7_glyph_outline.h"
 #include "integration/q7_platform_handles.h"
@@ -36,8 +37,8 @@ struct GlyphBox {
 /// holds the face's lock, as a FreeType face serves one thread at a time.
 /// A face whose file cannot be read answers with metrics-only fallbacks (plain proportions
 /// of the em, half an em for every advance, glyph 0 for every character, no outlines), so
-/// text set in it still measures.
-class FontFace {
+/// text set in it still measures. It is the platform font object that PlatformFont hands out.
+class FontFace : public PlatformFontObject {
 public:
     explicit FontFace(FontDescriptor descriptor);
     FontFace(const FontFace&) = delete;

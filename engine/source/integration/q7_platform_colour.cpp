@@ -76,7 +76,7 @@ size_t PlatformColour::getNumberOfColourComponents() const
     return m_value.components.size() - 1;
 }
 
-const void* PlatformColour::getPlatformColour() const
+const PlatformColourObject* PlatformColour::getPlatformColour() const
 {
     return &m_value;
 }

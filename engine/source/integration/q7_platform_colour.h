@@ -11,7 +11,7 @@ namespace Q7_NS {
 /// The platform colour object behind Colour_IF::getPlatformColour and what
 /// ColourManagerImpl_IF::createColour accepts: a colour space and its components with
 /// alpha last (componentCount() + 1 values).
-struct PlatformColourValue {
+struct PlatformColourValue : PlatformColourObject {
     std::shared_ptr<const PlatformColourSpace> space;
     std::vector<double> components;
 
@@ -37,7 +37,7 @@ public:
     double getComponentValue(size_t index) const override;
     size_t getNumberOfColourComponents() const override;
     /// A PlatformColourValue.
-    const void* getPlatformColour() const override;
+    const PlatformColourObject* getPlatformColour() const override;
 
     const PlatformColourValue& value() const { return m_value; }
 

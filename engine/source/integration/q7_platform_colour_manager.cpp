@@ -28,29 +28,28 @@ void PlatformColourManagerImpl::registerSpace(const PlatformColourSpace& space)
     entry.bytes = space.profileData();
 }
 
-std::unique_ptr<Colour_IF> PlatformColourManagerImpl::wrap(const void* platformColour)
+std::unique_ptr<PlatformColour> PlatformColourManagerImpl::wrap(const PlatformColourObject* platformColour)
 {
-    if (!platformColour)
-        return nullptr;
-    const auto* value = static_cast<const PlatformColourValue*>(platformColour);
-    if (!value->isUsable())
+    const auto* value = dynamic_cast<const PlatformColourValue*>(platformColour);
+    if (!value || !value->isUsable())
         return nullptr;
     return std::make_unique<PlatformColour>(*value);
 }
 
-std::unique_ptr<Colour_IF> PlatformColourManagerImpl::createColour(const void* platformColour)
+std::unique_ptr<Colour_IF> PlatformColourManagerImpl::createColour(const PlatformColourObject* platformColour)
 {
     try {
-        std::unique_ptr<Colour_IF> colour = wrap(platformColour);
+        std::unique_ptr<PlatformColour> colour = wrap(platformColour);
         if (colour)
-            registerSpace(*static_cast<const PlatformColour&>(*colour).value().space);
+            registerSpace(*colour->value().space);
         return colour;
     } catch (...) {
         return nullptr;
     }
 }
 
-std::unique_ptr<Colour_IF> PlatformColourManagerImpl::createColourUnregistered(const void* platformColour)
+std::unique_ptr<Colour_IF>
+PlatformColourManagerImpl::createColourUnregistered(const PlatformColourObject* platformColour)
 {
     try {
         return wrap(platformColour);

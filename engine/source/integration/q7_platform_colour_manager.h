@@ -22,9 +22,10 @@ public:
     ~PlatformColourManagerImpl() override;
 
     bool init() override;
-    /// `platformColour` must point to a PlatformColourValue (or be null).
-    std::unique_ptr<Colour_IF> createColour(const void* platformColour) override;
-    std::unique_ptr<Colour_IF> createColourUnregistered(const void* platformColour) override;
+    /// Wraps a PlatformColourValue; null for null, for another platform's object or for a
+    /// value that is not usable.
+    std::unique_ptr<Colour_IF> createColour(const PlatformColourObject* platformColour) override;
+    std::unique_ptr<Colour_IF> createColourUnregistered(const PlatformColourObject* platformColour) override;
     std::unique_ptr<Colour_IF> createRGBColour(double red, double green, double blue) override;
     std::string registerICCProfile(const uint8_t* bytes, size_t count) override;
     std::string registerStandardColourSpace(const std::string& colourSpaceId) override;
@@ -45,7 +46,7 @@ private:
     void registerSpace(const PlatformColourSpace& space);
     /// The space a stored colour of a non-standard id lives in.
     std::shared_ptr<const PlatformColourSpace> spaceForName(const std::string& displayName);
-    static std::unique_ptr<Colour_IF> wrap(const void* platformColour);
+    static std::unique_ptr<PlatformColour> wrap(const PlatformColourObject* platformColour);
 
     std::map<std::string, ProfileEntry> m_profiles;
 };

@@ -2,8 +2,12 @@
 
 #include "core_engine/foundation/q7_exception.h"
 
+#include <lcms2_plugin.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace Q7_NS {
 
@@ -24,6 +28,36 @@ const char* standardName(PlatformColourSpace::Kind kind)
     case PlatformColourSpace::Kind::ICC: break;
     }
     throw Q7ProgramError("PlatformColourSpace", "standardName()", "an ICC space has no standard name");
+}
+
+// lcms2 sizes some tables by counts read from the profile before checking them against the
+// tag that holds them, so a damaged profile of a few hundred bytes can claim hundreds of
+// megabytes. Profiles from documents are read in a context whose allocations stop well
+// above what any real profile or transform needs.
+constexpr cmsUInt32Number kMaxLcmsAllocation = 64u << 20;
+
+void* boundedMalloc(cmsContext, cmsUInt32Number size)
+{
+    return size > kMaxLcmsAllocation ? nullptr : std::malloc(size);
+}
+
+void* boundedRealloc(cmsContext, void* block, cmsUInt32Number size)
+{
+    return size > kMaxLcmsAllocation ? nullptr : std::realloc(block, size);
+}
+
+void boundedFree(cmsContext, void* block)
+{
+    std::free(block);
+}
+
+cmsContext documentProfileContext()
+{
+    static cmsPluginMemHandler handler = {
+        {cmsPluginMagicNumber, LCMS_VERSION, cmsPluginMemHandlerSig, nullptr},
+        boundedMalloc, boundedFree, boundedRealloc, nullptr, nullptr, nullptr};
+    static const cmsContext context = cmsCreateContext(&handler, nullptr);
+    return context;
 }
 
 CmsProfilePtr& srgbProfile()
@@ -99,6 +133,42 @@ bool isInkSpace(cmsUInt32Number format)
     }
 }
 
+// The colour-space field of an ICC header (bytes 16 to 19, big-endian), as a plain number:
+// a damaged profile may hold a value that is none of lcms2's signatures, and such a value
+// must never be held in lcms2's enum type.
+std::optional<cmsUInt32Number> colourSpaceField(const uint8_t* profile, size_t count)
+{
+    constexpr size_t kField = 16;
+    if (profile == nullptr || count < kField + 4)
+        return std::nullopt;
+    const uint8_t* field = profile + kField;
+    return static_cast<cmsUInt32Number>(field[0]) << 24 | static_cast<cmsUInt32Number>(field[1]) << 16 |
+           static_cast<cmsUInt32Number>(field[2]) << 8 | field[3];
+}
+
+// lcms2's signature for a raw colour-space field, only when the field names one of them.
+std::optional<cmsColorSpaceSignature> knownColourSpace(std::optional<cmsUInt32Number> field)
+{
+    static constexpr cmsColorSpaceSignature kKnown[] = {
+        cmsSigXYZData, cmsSigLabData, cmsSigLuvData, cmsSigYCbCrData, cmsSigYxyData, cmsSigRgbData,
+        cmsSigGrayData, cmsSigHsvData, cmsSigHlsData, cmsSigCmykData, cmsSigCmyData,
+        cmsSigMCH1Data, cmsSigMCH2Data, cmsSigMCH3Data, cmsSigMCH4Data, cmsSigMCH5Data,
+        cmsSigMCH6Data, cmsSigMCH7Data, cmsSigMCH8Data, cmsSigMCH9Data, cmsSigMCHAData,
+        cmsSigMCHBData, cmsSigMCHCData, cmsSigMCHDData, cmsSigMCHEData, cmsSigMCHFData,
+        cmsSigNamedData, cmsSig1colorData, cmsSig2colorData, cmsSig3colorData, cmsSig4colorData,
+        cmsSig5colorData, cmsSig6colorData, cmsSig7colorData, cmsSig8colorData, cmsSig9colorData,
+        cmsSig10colorData, cmsSig11colorData, cmsSig12colorData, cmsSig13colorData,
+        cmsSig14colorData, cmsSig15colorData, cmsSigLuvKData,
+    };
+    if (!field)
+        return std::nullopt;
+    for (cmsColorSpaceSignature known : kKnown) {
+        if (static_cast<cmsUInt32Number>(known) == *field)
+            return known;
+    }
+    return std::nullopt;
+}
+
 double clampUnit(double value)
 {
     return std::clamp(value, 0.0, 1.0);
@@ -166,10 +236,15 @@ std::shared_ptr<const PlatformColourSpace> PlatformColourSpace::fromICC(const ui
     if (!bytes || count == 0 || count > UINT32_MAX)
         throw Q7DomainError("PlatformColourSpace", "fromICC()", "no profile bytes");
     // lcms2 copies the bytes, so the caller keeps its own.
-    CmsProfilePtr profile(cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(count)));
+    CmsProfilePtr profile(
+        cmsOpenProfileFromMemTHR(documentProfileContext(), bytes, static_cast<cmsUInt32Number>(count)));
     if (!profile)
         throw Q7DomainError("PlatformColourSpace", "fromICC()", "not an ICC profile");
-    const cmsUInt32Number channels = cmsChannelsOf(cmsGetColorSpace(profile.get()));
+    const std::optional<cmsColorSpaceSignature> model =
+        knownColourSpace(colourSpaceField(bytes, count));
+    if (!model)
+        throw Q7DomainError("PlatformColourSpace", "fromICC()", "the profile cannot convert colours to RGB");
+    const cmsUInt32Number channels = cmsChannelsOf(*model);
     if (channels < 1 || channels > 9)
         throw Q7DomainError("PlatformColourSpace", "fromICC()", "unsupported number of colour components");
     std::shared_ptr<PlatformColourSpace> space(
@@ -183,7 +258,10 @@ std::shared_ptr<const PlatformColourSpace> PlatformColourSpace::fromICC(const ui
 
 bool PlatformColourSpace::prepareTransform()
 {
-    const cmsColorSpaceSignature signature = cmsGetColorSpace(m_profile.get());
+    const std::optional<cmsColorSpaceSignature> model = knownColourSpace(colourSpaceField(m_profileData.data(), m_profileData.size()));
+    if (!model)
+        return false;
+    const cmsColorSpaceSignature signature = *model;
     switch (signature) {
     case cmsSigGrayData: m_inputFormat = TYPE_GRAY_DBL; break;
     case cmsSigRgbData: m_inputFormat = TYPE_RGB_DBL; break;

@@ -85,7 +85,7 @@ PlatformFont::PlatformFont(std::shared_ptr<const FontCatalogue> catalogue, const
 
 PlatformFont::~PlatformFont() = default;
 
-const void* PlatformFont::getPlatformFont() const
+const PlatformFontObject* PlatformFont::getPlatformFont() const
 {
     return &m_face;
 }

@@ -25,7 +25,7 @@ public:
     ~PlatformFont() override;
 
     /// The FontFace (its FreeType face opens on demand).
-    const void* getPlatformFont() const override;
+    const PlatformFontObject* getPlatformFont() const override;
     const FontNames& getNames() const override;
     double getWeight() const override;
     bool isBold() const override;

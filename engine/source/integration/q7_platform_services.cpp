@@ -4,6 +4,8 @@
 #include "core_engine/styles/q7_font_manager.h"
 #include "integration/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_colour_manager.h"
+#include "integration/q7_qt_screen_resolution.h"
+#include "integration/q7_render_images.h"
 
 namespace Q7_NS {
 
@@ -16,6 +18,8 @@ void registerPlatformServices(DesktopServices desktop)
     platform.alerts = std::move(desktop.alerts);
     platform.menus = std::move(desktop.menus);
     FontManagerImpl::setPlatform(std::move(platform));
+    registerRenderImageFactory();
+    setScreenResolutionService(std::make_shared<QtScreenResolutionService>());
 }
 
 } // namespace Q7_NS

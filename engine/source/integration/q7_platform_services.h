@@ -17,8 +17,9 @@ struct DesktopServices {
     std::string userFontPattern;
 };
 
-/// Installs the platform's colour-manager factory (lcms2) and font source (fontconfig) in
-/// the engine's registration points. Call once at start-up, before the first colour is made
+/// Installs the platform's colour-manager factory (lcms2), font source (fontconfig), render
+/// image factory and screen resolution service (Qt's primary screen) in the engine's
+/// registration points. Call once at start-up, before the first colour is made
 /// and before FontManagerImpl::init; the installed fonts are listed here.
 void registerPlatformServices(DesktopServices desktop = DesktopServices());
 

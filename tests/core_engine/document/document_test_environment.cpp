@@ -1,4 +1,5 @@
-#include "support/style_test_fakes.h"
+#include "support/fake_colours.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -79,7 +79,8 @@ TEST(IFWrapper, CopiesCloneAndEveryPointeeIsDeletedOnce)
         b = c;
         EXPECT_EQ(b->sides(), 4);
         EXPECT_EQ(alive, 3);
-        b = b; // self-assignment keeps the pointee
+        const IFWrapper<Shape_IF>& same = b; // through a reference, as callers self-assign
+        b = same; // self-assignment keeps the pointee
         EXPECT_EQ(b->sides(), 4);
 
         IFWrapper<Shape_IF> empty;

@@ -1,26 +1,19 @@
 #include "core_engine/foundation/q7_value_types.h"
 
 #include "core_engine/foundation/q7_exception.h"
-#include "core_engine/foundation/q7_xml_archiver.h"
+#include "support/persisted.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <numbers>
-#include <sstream>
 
 using namespace Q7_NS;
 
 namespace {
 
-std::string written(const Persist_IF& object)
-{
-    std::ostringstream out;
-    XMLArchiver archiver(out);
-    object.persist(archiver);
-    return out.str();
-}
+using test::persisted;
 
 void expectBounds(const PWBounds& b, bool valid, int kind, double ox, double oy, double w, double h)
 {
@@ -125,12 +118,12 @@ TEST(PWExtents, AspectRatioAndDivisionCheckTheirDivisors)
 
 TEST(ValuePersistence, ElementsAndNumberForms)
 {
-    EXPECT_EQ(written(PWPosition(-1e-7, 2)), "<Position x=\"-0.000000\" y=\"2.000000\" />\n");
-    EXPECT_EQ(written(PWExtents(12, 0.5)), "<Extents width=\"12.000000\" height=\"0.500000\" />\n");
-    EXPECT_EQ(written(PWOrientation(-0.5)), "<Orientation angle=\"-0.500000\" />\n");
-    EXPECT_EQ(written(PWLocation(PWPosition(1, 2), PWOrientation(3))),
+    EXPECT_EQ(persisted(PWPosition(-1e-7, 2)), "<Position x=\"-0.000000\" y=\"2.000000\" />\n");
+    EXPECT_EQ(persisted(PWExtents(12, 0.5)), "<Extents width=\"12.000000\" height=\"0.500000\" />\n");
+    EXPECT_EQ(persisted(PWOrientation(-0.5)), "<Orientation angle=\"-0.500000\" />\n");
+    EXPECT_EQ(persisted(PWLocation(PWPosition(1, 2), PWOrientation(3))),
               "<Location x=\"1.000000\" y=\"2.000000\" angle=\"3.000000\" />\n");
-    EXPECT_EQ(written(PWBounds(PWPosition(1, 2), PWPosition(4, 8))),
+    EXPECT_EQ(persisted(PWBounds(PWPosition(1, 2), PWPosition(4, 8))),
               "<Bounds>\n<Extents width=\"3.000000\" height=\"6.000000\" />\n"
               "<Position x=\"1.000000\" y=\"2.000000\" />\n</Bounds>\n");
     EXPECT_EQ(makeDoubleAttribute("v", 1e20).second, "100000000000000000000.000000");

@@ -3,6 +3,8 @@
 #include "core_engine/foundation/q7_content_stream_item.h"
 #include "core_engine/foundation/q7_archiver.h"
 #include "core_engine/foundation/q7_text.h"
+#include "support/content_items.h"
+#include "support/persisted.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +24,10 @@ using namespace Q7_NS;
 
 namespace {
 
-const std::string kFFFD = "\xEF\xBF\xBD";
+using test::ContentItems;
+using test::persisted;
 
-std::string written(const std::function<void(XMLArchiver&)>& write)
-{
-    std::ostringstream out;
-    XMLArchiver archiver(out);
-    write(archiver);
-    return out.str();
-}
+const std::string kFFFD = "\xEF\xBF\xBD";
 
 /// The result of running a command on a temporary file holding some XML.
 struct ToolRun {
@@ -85,60 +82,6 @@ size_t countOf(const std::string& text, const std::string& piece)
     return count;
 }
 
-/// A content-stream item for the tests; a self-writing one writes an empty PageNumber element.
-class FakeItem : public ContentStreamItem_IF {
-public:
-    FakeItem(char32_t codePoint, int32_t style, int32_t custom, bool writesItself)
-        : m_codePoint(static_cast<int32_t>(codePoint)), m_style(style), m_custom(custom), m_writesItself(writesItself)
-    {
-    }
-    void persist(Archiver_IF& archiver) const override
-    {
-        archiver.emptyElement("PageNumber", {makeIntAttribute("style", static_cast<uint32_t>(m_style))});
-    }
-    std::string getClassName() const override { return "FakeItem"; }
-    std::unique_ptr<ContentStreamItem_IF> clone() const override { return std::make_unique<FakeItem>(*this); }
-    int32_t getCodePoint() const override { return m_codePoint; }
-    const int32_t& styleIndex() const override { return m_style; }
-    int32_t& styleIndex() override { return m_style; }
-    const int32_t& customIndex() const override { return m_custom; }
-    int32_t& customIndex() override { return m_custom; }
-    bool writesItself() const override { return m_writesItself; }
-
-private:
-    int32_t m_codePoint;
-    int32_t m_style;
-    int32_t m_custom;
-    bool m_writesItself;
-};
-
-/// A run of content items, built from text with one style and custom index per call.
-class Items {
-public:
-    Items& text(const CodepointString& codePoints, int32_t style, int32_t custom = 0)
-    {
-        for (char32_t cp : codePoints)
-            add(cp, style, custom, false);
-        return *this;
-    }
-    Items& pageNumber(int32_t style) { return add(0xE666, style, 0, true); }
-    Items& separator(int32_t style = 0) { return add(0x2029, style, 0, false); }
-
-    ContentItemPosition begin() const { return m_list.cbegin(); }
-    ContentItemPosition end() const { return m_list.cend(); }
-
-private:
-    Items& add(char32_t cp, int32_t style, int32_t custom, bool self)
-    {
-        m_owned.push_back(std::make_unique<FakeItem>(cp, style, custom, self));
-        m_list.push_back(m_owned.back().get());
-        return *this;
-    }
-
-    std::vector<std::unique_ptr<FakeItem>> m_owned;
-    std::list<ContentStreamItem_IF*> m_list;
-};
-
 } // namespace
 
 TEST(XMLArchiver, ElementFormsKeepTheirBlanksAndLineFeeds)
@@ -169,7 +112,7 @@ TEST(XMLArchiver, ElementFormsKeepTheirBlanksAndLineFeeds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(written(c.write), c.expected);
+        EXPECT_EQ(persisted(c.write), c.expected);
     }
 }
 
@@ -188,10 +131,10 @@ TEST(XMLArchiver, ScopeClosesItsElementWhenAWriterThrows)
 TEST(XMLArchiver, AttributeNamesAndValuesAreEscapedAndReadBackUnchanged)
 {
     const std::string value = "a\"b<c>d&e'f\tg\nh\ri";
-    const std::string xml = written([&](XMLArchiver& a) { a.emptyElement("R", {{"n\"<", value}}); });
+    const std::string xml = persisted([&](XMLArchiver& a) { a.emptyElement("R", {{"n\"<", value}}); });
     EXPECT_EQ(xml, "<R n&quot;&lt;=\"a&quot;b&lt;c&gt;d&amp;e&apos;f&#9;g&#10;h&#13;i\" />\n");
 
-    const std::string readable = written([&](XMLArchiver& a) { a.emptyElement("R", {{"v", value}}); });
+    const std::string readable = persisted([&](XMLArchiver& a) { a.emptyElement("R", {{"v", value}}); });
     EXPECT_EQ(wellFormednessErrors(readable), "");
     EXPECT_EQ(readBack(readable, "string(/R/@v)"), value);
 }
@@ -217,8 +160,8 @@ TEST(XMLArchiver, CDataSplitsEveryClosingSequenceInBothForms)
         SCOPED_TRACE(c.text);
         const std::string text = c.text;
         const CodepointString codePoints = decodeUTF8(text);
-        EXPECT_EQ(written([&](XMLArchiver& a) { a.writeCData(text); }), c.expected);
-        EXPECT_EQ(written([&](XMLArchiver& a) { a.writeCData(codePoints.cbegin(), codePoints.cend()); }),
+        EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeCData(text); }), c.expected);
+        EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeCData(codePoints.cbegin(), codePoints.cend()); }),
                   c.expected);
 
         const std::string xml = "<T>" + c.expected + "</T>";
@@ -229,48 +172,48 @@ TEST(XMLArchiver, CDataSplitsEveryClosingSequenceInBothForms)
 
 TEST(XMLArchiver, StyledTextWritesRunsAndSelfWritingItemsButNotTheSeparator)
 {
-    Items paragraph;
+    ContentItems paragraph;
     paragraph.text(U"Ab", 3).text(U"c", 4, 2).pageNumber(3).text(U"d", 3).separator(7);
-    EXPECT_EQ(written([&](XMLArchiver& a) { a.writeStyledText(paragraph.begin(), paragraph.end()); }),
+    EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeStyledText(paragraph.begin(), paragraph.end()); }),
               "<Text style =\"3\"><![CDATA[Ab]]></Text>"
               "<Text style =\"4\" custom =\"2\"><![CDATA[c]]></Text>"
               "<PageNumber style=\"3\" />\n"
               "<Text style =\"3\"><![CDATA[d]]></Text>");
 
-    Items onlySeparator;
+    ContentItems onlySeparator;
     onlySeparator.separator();
-    EXPECT_EQ(written([&](XMLArchiver& a) { a.writeStyledText(onlySeparator.begin(), onlySeparator.end()); }), "");
+    EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeStyledText(onlySeparator.begin(), onlySeparator.end()); }), "");
 
-    Items startsWithPageNumber;
+    ContentItems startsWithPageNumber;
     startsWithPageNumber.pageNumber(0).text(U"x", 0).separator();
-    EXPECT_EQ(written([&](XMLArchiver& a) {
+    EXPECT_EQ(persisted([&](XMLArchiver& a) {
                   a.writeStyledText(startsWithPageNumber.begin(), startsWithPageNumber.end());
               }),
               "<PageNumber style=\"0\" />\n<Text style =\"0\"><![CDATA[x]]></Text>");
 
     // "]]" and ">" in different runs are two CDATA sections, nothing to split.
-    Items acrossRuns;
+    ContentItems acrossRuns;
     acrossRuns.text(U"]]", 1).text(U">", 2).separator();
-    EXPECT_EQ(written([&](XMLArchiver& a) { a.writeStyledText(acrossRuns.begin(), acrossRuns.end()); }),
+    EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeStyledText(acrossRuns.begin(), acrossRuns.end()); }),
               "<Text style =\"1\"><![CDATA[]]]]></Text><Text style =\"2\"><![CDATA[>]]></Text>");
 }
 
 TEST(XMLArchiver, StyledCharactersStopAtTheSeparatorAndWriteEveryItemAsItsCodePoint)
 {
-    Items word;
+    ContentItems word;
     word.text(U"w]]>", 1).text(U"q", 1, 5).text(U"r", 2).pageNumber(2).separator().text(U"after", 1);
-    EXPECT_EQ(written([&](XMLArchiver& a) { a.writeStyledCharacters(word.begin(), word.end()); }),
+    EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeStyledCharacters(word.begin(), word.end()); }),
               "<Text style =\"1\"><![CDATA[w]]>]]&gt;<![CDATA[]]></Text>"
               "<Text style =\"1\" custom =\"5\"><![CDATA[q]]></Text>"
               "<Text style =\"2\"><![CDATA[r\xEE\x99\xA6]]></Text>");
 
-    Items startsWithSeparator;
+    ContentItems startsWithSeparator;
     startsWithSeparator.separator().text(U"x", 0);
-    EXPECT_EQ(written([&](XMLArchiver& a) {
+    EXPECT_EQ(persisted([&](XMLArchiver& a) {
                   a.writeStyledCharacters(startsWithSeparator.begin(), startsWithSeparator.end());
               }),
               "");
-    EXPECT_EQ(written([&](XMLArchiver& a) { a.writeStyledCharacters(word.end(), word.end()); }), "");
+    EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeStyledCharacters(word.end(), word.end()); }), "");
 }
 
 TEST(XMLArchiver, BytesAreBase64WithPadding)
@@ -289,13 +232,13 @@ TEST(XMLArchiver, BytesAreBase64WithPadding)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        EXPECT_EQ(written([&](XMLArchiver& a) { a.writeBytes(man, c.count); }), c.expected);
+        EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeBytes(man, c.count); }), c.expected);
     }
 
     std::vector<uint8_t> every(256);
     for (size_t i = 0; i < every.size(); ++i)
         every[i] = static_cast<uint8_t>(i);
-    const std::string xml = written([&](XMLArchiver& a) { a.writeBytes(every.data(), 256); });
+    const std::string xml = persisted([&](XMLArchiver& a) { a.writeBytes(every.data(), 256); });
     const std::string text = xml.substr(7, xml.size() - 7 - 9);
     EXPECT_EQ(decodeBase64(text), every);
 }
@@ -318,7 +261,7 @@ TEST(XMLArchiver, CodePointsTakeOneToFourBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePoint);
-        EXPECT_EQ(written([&](XMLArchiver& a) { a.writeCodePoint(c.codePoint); }), c.bytes);
+        EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeCodePoint(c.codePoint); }), c.bytes);
     }
 }
 
@@ -350,7 +293,7 @@ TEST(XMLArchiver, HostileTextStaysWellFormedAndForbiddenCodePointsBecomeReplacem
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string bytes = encodeUTF8(c.codePoints);
-        Items paragraph;
+        ContentItems paragraph;
         paragraph.text(c.codePoints, 1).separator();
 
         struct Path {
@@ -373,7 +316,7 @@ TEST(XMLArchiver, HostileTextStaysWellFormedAndForbiddenCodePointsBecomeReplacem
         };
         for (const Path& path : paths) {
             SCOPED_TRACE(path.name);
-            const std::string body = written(path.write);
+            const std::string body = persisted(path.write);
             EXPECT_EQ(countOf(body, kFFFD), path.replacements);
             EXPECT_EQ(wellFormednessErrors("<Root >\n" + body + "</Root>\n"), "");
         }
@@ -399,8 +342,8 @@ TEST(XMLArchiver, MalformedUTF8BytesBecomeReplacements)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string attribute = written([&](XMLArchiver& a) { a.emptyElement("Attr", {{"value", c.bytes}}); });
-        const std::string cdata = written([&](XMLArchiver& a) { a.writeTextElement("T", c.bytes); });
+        const std::string attribute = persisted([&](XMLArchiver& a) { a.emptyElement("Attr", {{"value", c.bytes}}); });
+        const std::string cdata = persisted([&](XMLArchiver& a) { a.writeTextElement("T", c.bytes); });
         EXPECT_EQ(countOf(attribute, kFFFD), c.replacements);
         EXPECT_EQ(countOf(cdata, kFFFD), c.replacements);
         EXPECT_EQ(wellFormednessErrors("<Root >\n" + attribute + cdata + "</Root>\n"), "");

@@ -3,7 +3,8 @@
 #include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_polyline.h"
-#include "geometry_test_support.h"
+#include "support/geometry.h"
+#include "support/persisted.h"
 
 #include "core_engine/foundation/q7_log.h"
 
@@ -27,11 +28,6 @@ PWBezierDef cubic(PWPosition a, PWPosition b, PWPosition c, PWPosition d)
     curve.pointAt(3) = d;
     curve.update();
     return curve;
-}
-
-const PWCurve_IFWrapper& curveAt(const PWContour_IF& contour, size_t index)
-{
-    return *std::next(contour.curves().begin(), static_cast<long>(index));
 }
 
 } // namespace
@@ -208,10 +204,10 @@ TEST(PWContourDef, PersistsFlagsAndCurvesAndReadsOnlyTrue)
 {
     PWContourDef contour = segmentContour({{0, 0}, {1, 0}}, true);
     contour.setHole(true);
-    const std::string xml = written(contour);
+    const std::string xml = persisted(contour);
     EXPECT_EQ(xml.rfind("<Contour is_closed=\"true\" is_hole=\"true\" >\n<LineSeg>", 0), 0u);
     EXPECT_NE(xml.find("</LineSeg>\n</Contour>\n"), std::string::npos);
-    EXPECT_EQ(written(PWContourDef()).find("is_"), std::string::npos);
+    EXPECT_EQ(persisted(PWContourDef()).find("is_"), std::string::npos);
 
     PWContourDef read;
     read.readAttributes({{"is_closed", "yes"}, {"is_hole", "true"}, {"end_points_coincident", "true"}});

@@ -3,7 +3,8 @@
 #include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_polyline.h"
-#include "geometry_test_support.h"
+#include "support/geometry.h"
+#include "support/persisted.h"
 
 #include "core_engine/foundation/q7_exception.h"
 
@@ -190,13 +191,13 @@ TEST(CurvePersistence, ElementsNameTheKindAndListDefiningPoints)
     const PWBezierDef conic(3, 100);
     EXPECT_EQ(cubic.pointCount(), 4u);
     EXPECT_EQ(conic.pointCount(), 3u);
-    EXPECT_NE(written(cubic).find("<CubicBezier>"), std::string::npos);
-    EXPECT_NE(written(conic).find("<ConicBezier>"), std::string::npos);
-    EXPECT_NE(written(PWBezierDef(5, 10)).find("<Bezier>"), std::string::npos);
-    const std::string segment = written(PWLineSegDef(PWPosition(1, 2), PWPosition(3.5, -4)));
+    EXPECT_NE(persisted(cubic).find("<CubicBezier>"), std::string::npos);
+    EXPECT_NE(persisted(conic).find("<ConicBezier>"), std::string::npos);
+    EXPECT_NE(persisted(PWBezierDef(5, 10)).find("<Bezier>"), std::string::npos);
+    const std::string segment = persisted(PWLineSegDef(PWPosition(1, 2), PWPosition(3.5, -4)));
     EXPECT_EQ(segment, "<LineSeg>\n<Position x=\"1.000000\" y=\"2.000000\" />\n"
                        "<Position x=\"3.500000\" y=\"-4.000000\" />\n</LineSeg>\n");
-    const std::string line = written(polyLine({{0, 0}, {1, 1}, {2, 0}}));
+    const std::string line = persisted(polyLine({{0, 0}, {1, 1}, {2, 0}}));
     EXPECT_EQ(line.rfind("<PolyLine>", 0), 0u);
     size_t positions = 0;
     for (size_t at = line.find("<Position"); at != std::string::npos; at = line.find("<Position", at + 1))
@@ -214,4 +215,24 @@ TEST(PWCurve_IFWrapper, CopiesOwnIndependentClones)
     EXPECT_DOUBLE_EQ(copy.length(), 5.0);
     EXPECT_STREQ(copy.typeName(), "LINE SEGMENT");
     EXPECT_THROW(PWCurve_IFWrapper().length(), Q7ProgramError);
+}
+
+TEST(PWCurve_IF, EachKindReportsItsNameAndItsFixedTypeCode)
+{
+    // The numbers are what stored and exchanged outlines carry: they must never shift.
+    const PWLineSegDef segment(PWPosition(0, 0), PWPosition(1, 0));
+    const PWPolyLineDef polyLine;
+    const PWBezierDef bezier(4, 10);
+    struct Case { const PWCurve_IF* curve; const char* name; PWCurveType type; int32_t code; };
+    const Case kCases[] = {
+        {&segment, "LINE SEGMENT", PWCurveType::LineSegment, 0},
+        {&polyLine, "POLYLINE", PWCurveType::PolyLine, 1},
+        {&bezier, "BEZIER", PWCurveType::Bezier, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(c.curve->typeName(), c.name);
+        EXPECT_EQ(c.curve->typeCode(), c.type);
+        EXPECT_EQ(static_cast<int32_t>(c.curve->typeCode()), c.code);
+    }
 }

@@ -1,8 +1,9 @@
 #include "core_engine/geometry/q7_geometry_utilities.h"
 
 #include "core_engine/geometry/q7_bezier.h"
+#include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_line_segment.h"
-#include "geometry_test_support.h"
+#include "support/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,6 @@ using namespace Q7_NS;
 using namespace Q7_NS::test;
 
 namespace {
-
-PWBounds box(double x, double y, double w, double h)
-{
-    return PWBounds(PWPosition(x, y), PWPosition(x + w, y + h));
-}
 
 std::vector<PWPosition> controlPoints(const PWCurve_IF& curve)
 {
@@ -131,10 +127,7 @@ TEST(SegmentCrossings, PathAgainstSegmentsAndBoxEdges)
 TEST(HorizontalCrossings, ScanLineThroughASquare)
 {
     PWPathDef square;
-    PWContourDef contour;
-    contour.appendCurve(polyLine({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), false);
-    contour.setClosed(true);
-    square.appendContour(contour, true);
+    square.appendContour(closedPolyLineContour({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), true);
     struct Case { const char* name; double y; std::vector<PWPosition> crossings; };
     const Case kCases[] = {
         {"middle", 5, {{0, 5}, {10, 5}}},

@@ -1,8 +1,9 @@
 #include "core_engine/geometry/q7_path_operations.h"
 
 #include "core_engine/geometry/q7_line_segment.h"
+#include "core_engine/geometry/q7_path_operations_p.h"
 #include "core_engine/geometry/q7_polyline.h"
-#include "geometry_test_support.h"
+#include "support/geometry.h"
 
 #include "core_engine/foundation/q7_log.h"
 
@@ -16,11 +17,6 @@ using namespace Q7_NS;
 using namespace Q7_NS::test;
 
 namespace {
-
-PWBounds box(double x, double y, double w, double h)
-{
-    return PWBounds(PWPosition(x, y), PWPosition(x + w, y + h));
-}
 
 /// Shoelace area of a contour's outline, signed by winding.
 double signedArea(const PWContour_IF& contour)

@@ -2,7 +2,8 @@
 
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_polyline.h"
-#include "geometry_test_support.h"
+#include "support/geometry.h"
+#include "support/persisted.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@
 
 using namespace Q7_NS;
 using namespace Q7_NS::test;
-
-namespace {
-
-PWBounds box(double x, double y, double w, double h)
-{
-    return PWBounds(PWPosition(x, y), PWPosition(x + w, y + h));
-}
-
-} // namespace
 
 TEST(PWPathDef, RectanglePathHasClosedContourOfPerimeterLength)
 {
@@ -73,7 +65,7 @@ TEST(PWPathDef, LocationWalksAcrossContours)
 TEST(PWPathDef, PersistsContoursAndCopiesIndependently)
 {
     const PWPathDef path(box(0, 0, 1, 1));
-    const std::string xml = written(path);
+    const std::string xml = persisted(path);
     EXPECT_EQ(xml.rfind("<Path>\n<Contour is_closed=\"true\" >\n<PolyLine>\n", 0), 0u);
     EXPECT_NE(xml.find("</PolyLine>\n</Contour>\n</Path>\n"), std::string::npos);
 

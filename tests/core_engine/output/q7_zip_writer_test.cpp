@@ -6,12 +6,14 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,6 +241,41 @@ protected:
         return names;
     }
 
+    /// Unpacks the archive with unzip into a folder of its own and checks that exactly the
+    /// entries come out, inside that folder, with every byte.
+    void expectUnzipRecreates(const std::vector<Entry>& entries, const std::string& password = "") const
+    {
+        const fs::path out = m_dir / "unpacked";
+        fs::remove_all(out);
+        const std::string options = password.empty() ? "" : " -P " + password;
+        const CommandResult r = run("unzip -q -o" + options + " " + m_archive.string() + " -d " + out.string());
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::map<std::string, std::string> expected; // folders end in "/" and hold nothing
+        for (const Entry& e : entries) {
+            for (std::size_t slash = e.nameWritten.find('/'); slash != std::string::npos;
+                 slash = e.nameWritten.find('/', slash + 1))
+                expected[e.nameWritten.substr(0, slash + 1)];
+            if (!e.data.empty())
+                expected[e.nameWritten] = e.data;
+        }
+        std::map<std::string, std::string> found;
+        for (const auto& f : fs::recursive_directory_iterator(out)) {
+            const std::string relative = fs::relative(f.path(), out).generic_string();
+            if (f.is_directory()) {
+                found[relative + "/"];
+            } else {
+                const Bytes b = readFile(f.path());
+                found[relative] = std::string(b.begin(), b.end());
+            }
+        }
+        EXPECT_EQ(found.size(), expected.size());
+        for (const auto& [name, data] : expected) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(found.count(name), 1u);
+            EXPECT_TRUE(found[name] == data) << found[name].size() << " bytes, not " << data.size();
+        }
+    }
+
     fs::path m_dir;
     fs::path m_archive;
 };
@@ -260,6 +297,51 @@ TEST_F(ZipWriterTest, BookArchivePassesUnzipAndPythonWithNamesSizesAndCrcs)
     EXPECT_NE(unzip.output.find("No errors detected"), std::string::npos) << unzip.output;
     EXPECT_EQ(pythonListing(), expectedListing(entries, 0, 2));
     EXPECT_EQ(folderListing(), std::vector<std::string>{"book.epub"});
+    expectUnzipRecreates(entries);
+}
+
+TEST_F(ZipWriterTest, NamesThatWouldNotUnpackInPlaceAreRefusedAndTheArchiveGoesOn)
+{
+    const std::string data = "refused bytes";
+    auto zip = zipCreate(m_archive.c_str(), nullptr);
+    ASSERT_NE(zip, nullptr);
+    // Unzip tools make a folder of a data entry ending in a slash (its bytes are lost), and
+    // write absolute or ".." names outside the folder they unpack into.
+    const char* const refusedData[] = {
+        "chapter/", "chapter\\", "OPS/images/", "/etc/pw_zip_test.txt", "\\root.txt", "../up.txt",
+        "OPS/../../up.txt", "OPS\\..\\up.txt", "..", "OPS/..", "C:/windows.txt", "c:drive.txt",
+        ".", "OPS/.",
+    };
+    for (const char* name : refusedData) {
+        SCOPED_TRACE(name);
+        zipLastResult = ZipResult::Ok;
+        zipAddFromMemory(zip.get(), name, bytesOf(data), static_cast<std::uint32_t>(data.size()), true);
+        EXPECT_EQ(zipLastResult, ZipResult::BadArguments);
+    }
+    for (const char* name : {"/abs", "../up", "OPS/../..", "D:\\folder"}) {
+        SCOPED_TRACE(name);
+        zipLastResult = ZipResult::Ok;
+        zipAddFolder(zip.get(), name);
+        EXPECT_EQ(zipLastResult, ZipResult::BadArguments);
+    }
+
+    // Dots that are part of a name are no ".." component.
+    std::vector<Entry> entries = sampleEntries();
+    entries.push_back({"..hidden", "..hidden", "two dots in front", true, 8});
+    entries.push_back({"v..2/notes..", "v..2/notes..", pwtest::proseText(5000, 9), true, 8});
+    entries.push_back({"deep/.../x", "deep/.../x", "three dots", false, 0});
+    entries.push_back({"./here.txt", "./here.txt", "dot folder", false, 0});
+    addEntries(zip.get(), entries);
+    ASSERT_EQ(zipClose(std::move(zip)), ZipResult::Ok);
+
+    const ParsedZip z = parseZip(readFile(m_archive));
+    ASSERT_EQ(z.central.size(), entries.size());
+    EXPECT_EQ(z.central[0].offset, 0u) << "nothing of a refused entry was written";
+    entries.back().nameWritten = "here.txt"; // unzip drops the "./"
+    expectUnzipRecreates(entries);
+    std::vector<std::string> left = folderListing();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"book.epub", "unpacked"}));
 }
 
 TEST_F(ZipWriterTest, RecordsCarryFinalValuesWithoutDataDescriptors)
@@ -408,6 +490,7 @@ TEST_F(ZipWriterTest, PasswordEncryptsDataEntriesBehindDataDescriptors)
     EXPECT_EQ(unzip.status, 0) << unzip.output;
     EXPECT_EQ(pythonListing("s3cret"), expectedListing(entries, 9, 9));
     EXPECT_NE(run("unzip -t -P wrong " + m_archive.string()).status, 0);
+    expectUnzipRecreates(entries, "s3cret");
 
     const Bytes b = readFile(m_archive);
     const ParsedZip z = parseZip(b);

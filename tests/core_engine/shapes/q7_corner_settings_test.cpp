@@ -1,22 +1,15 @@
 #include "core_engine/shapes/q7_corner_settings.h"
 
-#include "core_engine/foundation/q7_xml_archiver.h"
+#include "support/persisted.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 namespace Q7_NS {
 namespace {
 
-std::string persisted(const Persist_IF& object)
-{
-    std::ostringstream out;
-    XMLArchiver archiver(out);
-    object.persist(archiver);
-    return out.str();
-}
+using test::persisted;
 
 TEST(FilletSpecification, DefaultsAreTenPercentRadiusOnEveryCorner)
 {

@@ -2,13 +2,12 @@
 
 #include "core_engine/shapes/q7_polygon_builders.h"
 #include "core_engine/shapes/q7_shape_builders.h"
-#include "core_engine/shapes/shape_test_support.h"
+#include "support/geometry.h"
 
 #include "core_engine/geometry/q7_line_segment.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -30,15 +29,7 @@ PWContourFilletSpecification corners(int type, int units, double size, unsigned 
 
 PWPathDef polygon(const std::vector<PWPosition>& points)
 {
-    PWPolyLineDef line;
-    for (const PWPosition& p : points)
-        line.appendPoint(p);
-    line.update();
-    PWContourDef contour;
-    contour.appendCurve(line, /*join=*/false);
-    contour.setClosed(true);
-    contour.update();
-    return PWPathDef(contour);
+    return PWPathDef(closedPolyLineContour(points));
 }
 
 PWPathDef decorate(const PWPath_IF& source, const PWContourFilletSpecification& settings, bool expected = true)
@@ -48,7 +39,7 @@ PWPathDef decorate(const PWPath_IF& source, const PWContourFilletSpecification& 
     return output;
 }
 
-std::vector<const PWCurve_IF*> curvesOfType(const PWPath_IF& path, int typeCode)
+std::vector<const PWCurve_IF*> curvesOfType(const PWPath_IF& path, PWCurveType typeCode)
 {
     std::vector<const PWCurve_IF*> found;
     for (const PWContour_IFWrapper& contour : path.contours()) {
@@ -78,7 +69,7 @@ std::vector<const PWCurve_IF*> chain(const PWPath_IF& path)
 bool endsNear(const PWContour_IF& contour, const PWPosition& point)
 {
     for (const PWCurve_IFWrapper& curve : contour.curves()) {
-        if (curve.typeCode() == 0 && (curve.lastPoint() - point).length() < 1e-5)
+        if (curve.typeCode() == PWCurveType::LineSegment && (curve.lastPoint() - point).length() < 1e-5)
             return true;
     }
     return false;
@@ -167,12 +158,12 @@ TEST(FilleterSet, AngleRangesSelectTheCorners)
         SCOPED_TRACE(c.name);
         // Filletable corners exist in every case, so the chain reports success even when the
         // ranges select none of them.
-        EXPECT_EQ(curvesOfType(decorate(*c.path, corners(PWCornerRadius, PWCornerPercent, 10, c.ranges)), 2).size(),
-                  c.arcPieces);
+        const PWPathDef decorated = decorate(*c.path, corners(PWCornerRadius, PWCornerPercent, 10, c.ranges));
+        EXPECT_EQ(curvesOfType(decorated, PWCurveType::Bezier).size(), c.arcPieces);
     }
     // The reflex corner's arc runs round (11, 11), outside the outline.
     const PWPathDef reflex = decorate(ell, corners(PWCornerRadius, PWCornerPercent, 10, PWAngleThreeQuarter));
-    const std::vector<const PWCurve_IF*> arcs = curvesOfType(reflex, 2);
+    const std::vector<const PWCurve_IF*> arcs = curvesOfType(reflex, PWCurveType::Bezier);
     ASSERT_EQ(arcs.size(), 1u);
     expectQuarterArc(*arcs[0], {10, 11}, {11, 10}, {11, 11}, 1.0);
 }
@@ -201,17 +192,17 @@ TEST(FilleterSet, ChamferSmoothingRoundsOnlyTheCornersTheCutsMade)
 {
     const PWPathDef triangle = polygon({{0, 0}, {0, 10}, {10, 0}});
     const PWPathDef smoothed = decorate(triangle, corners(PWCornerChamfer, PWCornerPercent, 20, PWAngleAcute, 50));
-    EXPECT_EQ(curvesOfType(smoothed, 2).size(), 4u);
+    EXPECT_EQ(curvesOfType(smoothed, PWCurveType::Bezier).size(), 4u);
     // The right angle at the origin was not cut and stays sharp.
     EXPECT_TRUE(endsNear(smoothed.contours().front(), PWPosition(0, 0)));
 
     const PWPathDef plain = decorate(triangle, corners(PWCornerChamfer, PWCornerPercent, 20, PWAngleAcute, 0));
-    EXPECT_TRUE(curvesOfType(plain, 2).empty());
-    EXPECT_EQ(curvesOfType(plain, 0).size(), 5u);
+    EXPECT_TRUE(curvesOfType(plain, PWCurveType::Bezier).empty());
+    EXPECT_EQ(curvesOfType(plain, PWCurveType::LineSegment).size(), 5u);
 
     // Smoothing only applies to the cutting filleters: two pieces for each acute corner.
-    EXPECT_EQ(curvesOfType(decorate(triangle, corners(PWCornerRadius, PWCornerPercent, 20, PWAngleAcute, 50)), 2).size(),
-              4u);
+    const PWPathDef acute = decorate(triangle, corners(PWCornerRadius, PWCornerPercent, 20, PWAngleAcute, 50));
+    EXPECT_EQ(curvesOfType(acute, PWCurveType::Bezier).size(), 4u);
 }
 
 TEST(FilleterSet, SmoothingMarksStayAlignedPastAContourThatLostItsCorners)
@@ -228,7 +219,7 @@ TEST(FilleterSet, SmoothingMarksStayAlignedPastAContourThatLostItsCorners)
     const PWContour_IF& second = smoothed.contours().back();
     size_t arcs = 0;
     for (const PWCurve_IFWrapper& curve : second.curves())
-        arcs += curve.typeCode() == 2;
+        arcs += curve.typeCode() == PWCurveType::Bezier;
     EXPECT_EQ(arcs, 4u);
     EXPECT_TRUE(endsNear(second, PWPosition(100, 0)));
 }
@@ -240,7 +231,7 @@ TEST(FilleterSet, MatchingGivesEveryCornerTheSmallestExactSize)
     auto radii = [&](const PWContourFilletSpecification& settings) {
         std::vector<double> found;
         const PWPathDef decorated = decorate(ell, settings);
-        for (const PWCurve_IF* arc : curvesOfType(decorated, 2))
+        for (const PWCurve_IF* arc : curvesOfType(decorated, PWCurveType::Bezier))
             found.push_back((arc->lastPoint() - arc->firstPoint()).length() / std::sqrt(2.0));
         return found;
     };
@@ -329,7 +320,7 @@ TEST(FilleterSet, DecoratingAPathInPlaceKeepsItsOutline)
 {
     PWPathDef path(PWBounds(10, 10));
     ASSERT_TRUE(PWFilleterSet::instance().applyFillets(path, PWContourFilletSpecification(), path));
-    EXPECT_EQ(curvesOfType(path, 2).size(), 4u);
+    EXPECT_EQ(curvesOfType(path, PWCurveType::Bezier).size(), 4u);
     EXPECT_NEAR(path.bounds().extents.width, 10.0, 1e-6);
 }
 
@@ -342,21 +333,7 @@ TEST(FilleterSet, UnknownTypeFallsBackToRadius)
     EXPECT_EQ(set.getFilleter(9).maxPercentSize(), 100u);
     EXPECT_EQ(set.getFilleter(PWCornerTwist).maxPercentSize(), 1000u);
     const PWPathDef viaUnknown = decorate(PWPathDef(PWBounds(10, 10)), corners(9, PWCornerPercent, 10));
-    EXPECT_EQ(curvesOfType(viaUnknown, 2).size(), 4u);
-}
-
-/// Every coordinate's bits, with each curve's type code before its points.
-std::vector<std::uint64_t> bitsOf(const PWContour_IF& contour)
-{
-    std::vector<std::uint64_t> bits;
-    for (const PWCurve_IFWrapper& curve : contour.curves()) {
-        bits.push_back(static_cast<std::uint64_t>(curve.typeCode()));
-        for (size_t i = 0; i < curve.pointCount(); ++i) {
-            bits.push_back(std::bit_cast<std::uint64_t>(curve.pointAt(i).x));
-            bits.push_back(std::bit_cast<std::uint64_t>(curve.pointAt(i).y));
-        }
-    }
-    return bits;
+    EXPECT_EQ(curvesOfType(viaUnknown, PWCurveType::Bezier).size(), 4u);
 }
 
 /// One contour decorated corner by corner with the pieces inserted through the contour
@@ -395,7 +372,8 @@ PWContourDef raggedSegments(const std::vector<PWPosition>& points, bool closed)
     return contour;
 }
 
-TEST(FilleterSet, DecoratesBitForBitAsInsertingEveryPieceThroughTheContour)
+// Deferring the joins may change only the rounding they carry along.
+TEST(FilleterSet, DecoratesAsInsertingEveryPieceThroughTheContour)
 {
     const PWContourDef star(polygon(starPoints(24)).contours().front());
     PWContourDef openStar(star);
@@ -418,8 +396,8 @@ TEST(FilleterSet, DecoratesBitForBitAsInsertingEveryPieceThroughTheContour)
             const PWContourFilletSpecification settings = corners(type, PWCornerPercent, 30, shape.ranges);
             const PWPathDef decorated = decorate(PWPathDef(shape.contour), settings);
             ASSERT_EQ(decorated.contours().size(), 1u);
-            EXPECT_EQ(bitsOf(decorated.contours().front()),
-                      bitsOf(decoratedThroughContour(shape.contour, settings)));
+            EXPECT_TRUE(test::sameCurvesWithin(decorated.contours().front(),
+                                               decoratedThroughContour(shape.contour, settings), 1e-9));
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/shapes/q7_filleter_set.h"
-#include "core_engine/shapes/shape_test_support.h"
+#include "support/geometry.h"
 
 #include <gtest/gtest.h>
 

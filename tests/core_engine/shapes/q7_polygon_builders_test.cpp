@@ -1,7 +1,7 @@
 #include "core_engine/shapes/q7_polygon_builders.h"
 
 #include "core_engine/shapes/q7_shape_builders.h"
-#include "core_engine/shapes/shape_test_support.h"
+#include "support/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ std::vector<PWPosition> polyLinePoints(const PWContourDef& contour)
     EXPECT_EQ(contour.curves().size(), 1u);
     if (contour.curves().empty())
         return {};
-    EXPECT_EQ(contour.curves().front().typeCode(), 1);
+    EXPECT_EQ(contour.curves().front().typeCode(), PWCurveType::PolyLine);
     return definingPoints(contour);
 }
 
@@ -204,7 +204,7 @@ TEST(CompositeOutlines, PageAndRectangleWithHole)
     EXPECT_TRUE(square.isClosed());
     EXPECT_TRUE(circle.isClosed());
     EXPECT_FALSE(circle.isHole());
-    EXPECT_EQ(square.curves().front().typeCode(), 1);
+    EXPECT_EQ(square.curves().front().typeCode(), PWCurveType::PolyLine);
     EXPECT_NEAR(square.length(), 400.0, 1e-9);
     EXPECT_POSITION_NEAR(circle.bounds().centre, PWPosition(50, 50), 1e-9);
     EXPECT_NEAR(circle.bounds().extents.width, 50.0, 1e-9);

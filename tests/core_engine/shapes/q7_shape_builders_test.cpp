@@ -1,6 +1,6 @@
 #include "core_engine/shapes/q7_shape_builders.h"
 
-#include "core_engine/shapes/shape_test_support.h"
+#include "support/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +120,9 @@ TEST(RoundedRectangle, RadiusIsLimitedToHalfTheShorterSide)
     // Four corners and three sides (the fourth is the closing edge); the two sides of
     // length H - 2r = 0 are still there.
     ASSERT_EQ(all.curves().size(), 7u);
-    EXPECT_EQ(curveAt(all, 1).typeCode(), 0);
+    EXPECT_EQ(curveAt(all, 1).typeCode(), PWCurveType::LineSegment);
     EXPECT_NEAR(curveAt(all, 1).length(), 0.0, 1e-12);
-    EXPECT_EQ(curveAt(all, 5).typeCode(), 0);
+    EXPECT_EQ(curveAt(all, 5).typeCode(), PWCurveType::LineSegment);
     EXPECT_NEAR(curveAt(all, 5).length(), 0.0, 1e-12);
     EXPECT_POSITION_NEAR(all.bounds().origin, PWPosition(-8.0, -2.0), 1e-3);
     EXPECT_NEAR(all.bounds().extents.width, 10.0, 1e-3);
@@ -144,7 +144,7 @@ TEST(RoundedRectangle, OnlyFlaggedCornersAreRounded)
     // Rounded only at (max x, min y): the start corner stays sharp at the origin.
     const PWContourDef one = buildRoundedRectangleContour(10, 4, 1, false, false, false, true);
     ASSERT_EQ(one.curves().size(), 4u);
-    EXPECT_EQ(curveAt(one, 1).typeCode(), 2);
+    EXPECT_EQ(curveAt(one, 1).typeCode(), PWCurveType::Bezier);
     EXPECT_POSITION_NEAR(one.startPosition(), PWPosition(0.0, 0.0), 1e-12);
     EXPECT_POSITION_NEAR(curveAt(one, 1).lastPoint(), PWPosition(-1.0, -4.0), 1e-12);
 }

@@ -6,7 +6,7 @@
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/shapes/q7_shape_builders.h"
-#include "core_engine/shapes/shape_test_support.h"
+#include "support/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,7 @@ namespace Q7_NS {
 namespace {
 
 using test::curveAt;
-
-PWPolyLineDef polyLine(std::initializer_list<PWPosition> points)
-{
-    PWPolyLineDef line;
-    for (const PWPosition& p : points)
-        line.appendPoint(p);
-    line.update();
-    return line;
-}
+using test::polyLine;
 
 PWBezierDef bezier(const PWPosition& p0, const PWPosition& p1, const PWPosition& p2, const PWPosition& p3)
 {

@@ -2,12 +2,11 @@
 
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
-#include "core_engine/foundation/q7_xml_archiver.h"
-#include "support/style_test_fakes.h"
+#include "support/fake_colours.h"
+#include "support/persisted.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <stdexcept>
 
 namespace Q7_NS::test {
@@ -197,13 +196,11 @@ TEST_F(ColourTest, ColourspaceDefPersistsAndReads)
     EXPECT_EQ(unset.name, "unset");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(unset.profile), unset.profileSize), "unset");
 
-    std::ostringstream out;
-    XMLArchiver archiver(out);
     const uint8_t bytes[] = {'a', 'b', 'c'};
     ColourspaceDef def("osx", kDeviceRGBColourSpaceId, bytes, 3);
-    def.persist(archiver);
-    EXPECT_NE(out.str().find("<Colourspace context=\"osx\" id=\"NSDeviceRGBColorSpace\""), std::string::npos);
-    EXPECT_NE(out.str().find("</Colourspace>"), std::string::npos);
+    const std::string xml = persisted(def);
+    EXPECT_NE(xml.find("<Colourspace context=\"osx\" id=\"NSDeviceRGBColorSpace\""), std::string::npos);
+    EXPECT_NE(xml.find("</Colourspace>"), std::string::npos);
 
     ColourspaceDef read;
     read.readAttributes({{"context", "osx"}, {"id", "NSDeviceCMYKColorSpace"}, {"other", "x"}});

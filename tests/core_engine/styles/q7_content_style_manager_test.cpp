@@ -3,7 +3,8 @@
 #include "core_engine/foundation/q7_content_stream_item.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_font_manager.h"
-#include "support/style_test_fakes.h"
+#include "support/content_items.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -85,26 +86,6 @@ TEST_F(ContentStyleManagerTest, ManyDistinctStylesGetDistinctStableIndices)
     }
 }
 
-/// A plain content item: a code point with its style index.
-class TestItem : public ContentStreamItem_IF {
-public:
-    TestItem(int32_t codePoint, int32_t style) : m_codePoint(codePoint), m_style(style) {}
-    void persist(Archiver_IF&) const override {}
-    std::string getClassName() const override { return "TestItem"; }
-    std::unique_ptr<ContentStreamItem_IF> clone() const override { return std::make_unique<TestItem>(*this); }
-    int32_t getCodePoint() const override { return m_codePoint; }
-    const int32_t& styleIndex() const override { return m_style; }
-    int32_t& styleIndex() override { return m_style; }
-    const int32_t& customIndex() const override { return m_custom; }
-    int32_t& customIndex() override { return m_custom; }
-    bool writesItself() const override { return false; }
-
-private:
-    int32_t m_codePoint;
-    int32_t m_style;
-    int32_t m_custom = 0;
-};
-
 TEST_F(ContentStyleManagerTest, RecentFontsFromTextTakeItemAndParagraphFonts)
 {
     const uint32_t serif = styles().registerCSItemStyle(CSItemStyle(font("FakeSerif"), 4.0));
@@ -113,7 +94,7 @@ TEST_F(ContentStyleManagerTest, RecentFontsFromTextTakeItemAndParagraphFonts)
     boldPara.updateLineHeight();
     const uint32_t para = styles().registerCSParaStyle(boldPara);
 
-    TestItem a('a', int32_t(serif)), b('b', 0), sep(ContentStreamItem_IF::kParagraphSeparator, int32_t(para)),
+    FakeContentItem a('a', int32_t(serif)), b('b', 0), sep(ContentStreamItem_IF::kParagraphSeparator, int32_t(para)),
         c('c', int32_t(serif));
     const std::list<ContentStreamItem_IF*> items = {&a, &b, &sep, &c};
     const int before = m_installed.menus->recentMenuBuilds;

@@ -2,11 +2,14 @@
 
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_metrics_only_font.h"
-#include "support/style_test_fakes.h"
+#include "support/fake_colours.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace Q7_NS::test {
 namespace {
@@ -144,7 +147,8 @@ TEST_F(FontManagerTest, UnsetDefaultsUseTheRegisteredValues)
 TEST_F(FontManagerTest, DefaultTextColourComesFromThePlatformColour)
 {
     FakeUserDefaults defaults;
-    defaults.textColour = FakePlatformColour{FakeColourManager::kGenericRGB, kCalibratedRGBColourSpaceId, {1, 0, 0}};
+    defaults.textColour = std::make_shared<FakePlatformColour>(FakeColourManager::kGenericRGB,
+                                                               kCalibratedRGBColourSpaceId, std::vector<double>{1, 0, 0});
     installFonts(standardFontSpecs(), defaults);
     EXPECT_EQ(fonts().getDefaultTextColour(), ColourManagerBody::instance().getStockColour(21));
 }

@@ -1,7 +1,8 @@
 #include "core_engine/styles/q7_markup_font.h"
 
 #include "core_engine/styles/q7_font_manager.h"
-#include "support/style_test_fakes.h"
+#include "support/fake_fonts.h"
+#include "support/recording_archiver.h"
 
 #include <gtest/gtest.h>
 

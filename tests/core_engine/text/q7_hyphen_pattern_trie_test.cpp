@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <sstream>
 
 using namespace Q7_NS;
@@ -90,4 +93,121 @@ TEST(HyphenPatternTrie, ResultEntriesFollowCharactersNotBytes)
     // Minimums count characters: "é" is one character of two bytes.
     const auto trie = trieFrom("2 2 1b");
     EXPECT_EQ(winnerKeys(*trie, "\xC3\xA9" "bbb"), (Keys{"", "", "", "b", ""}));
+}
+
+TEST(HyphenPatternTrie, LoadReportsEmptyAndDamagedFiles)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        HyphenPatternLoad result;
+        std::size_t patterns;
+    };
+    const Case cases[] = {
+        {"patterns", "2 3 a1b", HyphenPatternLoad::Loaded, 1},
+        {"nothing", "", HyphenPatternLoad::Empty, 0},
+        {"blanks and minimums", " \n2\t3\r\n", HyphenPatternLoad::Empty, 0},
+        {"invalid UTF-8 skipped", "1 1 a1b \xFF c1d", HyphenPatternLoad::Damaged, 2},
+        {"overlong token", "1 1 a1b " + std::string(HyphenPatternTrie::kMaxTokenBytes + 1, 'q'),
+         HyphenPatternLoad::Damaged, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HyphenPatternTrie trie;
+        std::istringstream in(c.content);
+        EXPECT_EQ(trie.loadPatterns(in), c.result);
+        EXPECT_EQ(trie.patternCount(), c.patterns);
+    }
+    // A refused file leaves the default minimums, not the ones it named.
+    HyphenPatternTrie refused;
+    std::istringstream in("3 4 " + std::string(HyphenPatternTrie::kMaxTokenBytes + 1, 'q'));
+    refused.loadPatterns(in);
+    EXPECT_EQ(refused.minimumBefore(), 1);
+    EXPECT_EQ(refused.minimumAfter(), 1);
+}
+
+namespace {
+
+/// Liang's method written out plainly: every pattern occurring at every start, longest first.
+std::vector<std::string> plainWinnerKeys(const std::vector<HyphenPattern>& patterns, const std::string& word)
+{
+    const std::string text = "." + word + ".";
+    std::vector<int> priorities(text.size() + 2, 0);
+    std::vector<std::string> winners(text.size() + 1);
+    for (std::size_t start = 0; start + 2 <= text.size(); ++start) {
+        std::vector<const HyphenPattern*> matching;
+        for (const HyphenPattern& p : patterns) {
+            if (text.compare(start, p.key().size(), p.key()) == 0)
+                matching.push_back(&p);
+        }
+        std::stable_sort(matching.begin(), matching.end(), [](const HyphenPattern* a, const HyphenPattern* b) {
+            return a->key().size() > b->key().size();
+        });
+        for (const HyphenPattern* p : matching) {
+            for (std::size_t j = 0; j < p->priorities().size(); ++j) {
+                if (p->priorities()[j] <= priorities[start + j])
+                    continue;
+                priorities[start + j] = p->priorities()[j];
+                winners[start + j] = p->priorities()[j] % 2 != 0 ? p->key() : "";
+            }
+        }
+    }
+    std::vector<std::string> result(word.size());
+    for (std::size_t k = 0; k < word.size(); ++k)
+        result[k] = winners[k + 1];
+    return result;
+}
+
+} // namespace
+
+TEST(HyphenPatternTrie, AgreesWithThePlainMethodOnRandomNestedPatterns)
+{
+    // Few letters and short words make patterns that nest inside one another and tie often,
+    // the cases where applying the merged gaps of a path could differ from applying each
+    // pattern on it.
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        std::map<std::string, std::string> byKey; // the last pattern of a key wins
+        const int count = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            std::string text;
+            const int letters = 1 + static_cast<int>(random() % 6);
+            for (int l = 0; l < letters; ++l) {
+                if (random() % 2 == 0)
+                    text += static_cast<char>('0' + random() % 6);
+                text += "ab."[random() % (l == 0 || l == letters - 1 ? 3 : 2)];
+            }
+            if (random() % 2 == 0)
+                text += static_cast<char>('0' + random() % 6);
+            byKey[HyphenPattern(text).key()] = text;
+        }
+        std::string file = "0 0";
+        std::vector<HyphenPattern> patterns;
+        for (const auto& [key, text] : byKey) {
+            file += " " + text;
+            patterns.emplace_back(text);
+        }
+        const auto trie = trieFrom(file);
+        for (int w = 0; w < 20; ++w) {
+            std::string word;
+            const int length = 1 + static_cast<int>(random() % 12);
+            for (int l = 0; l < length; ++l)
+                word += "ab"[random() % 2];
+            ASSERT_EQ(winnerKeys(*trie, word), plainWinnerKeys(patterns, word)) << file << " / " << word;
+        }
+    }
+}
+
+TEST(HyphenPatternTrie, InsertAfterLoadingMergesWithTheLongerPatternsBelow)
+{
+    const auto trie = trieFrom("1 1 ab1c");
+    EXPECT_EQ(winnerKeys(*trie, "abc"), (Keys{"", "", "abc"}));
+    // A shorter pattern with a higher even priority now covers the same gap.
+    trie->insert(std::make_unique<HyphenPattern>("ab2"));
+    EXPECT_EQ(winnerKeys(*trie, "abc"), (Keys{"", "", ""}));
+    // Replacing it with an odd one of the same key gives the point back, to the new pattern.
+    trie->insert(std::make_unique<HyphenPattern>("ab3"));
+    EXPECT_EQ(winnerKeys(*trie, "abc"), (Keys{"", "", "ab"}));
+    EXPECT_EQ(trie->applyPatterns("abc")[2]->priorities(), (std::vector<int8_t>{0, 0, 3}));
 }

@@ -2,12 +2,15 @@
 
 #include "core_engine/text/q7_hyphen_pattern_trie.h"
 #include "core_engine/text/q7_language_tag.h"
+#include "core_engine/foundation/q7_log.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Q7_NS;
@@ -92,6 +95,47 @@ TEST_F(HyphenatorTest, WithoutTheResourceNoWordGetsAPoint)
 
     Hyphenator::setResourceFolder({});
     EXPECT_EQ(Hyphenator(LanguageTag("en")).hyphenate("hyphenation", "-"), "hyphenation");
+}
+
+TEST_F(HyphenatorTest, AResourceWithoutUsablePatternsIsLoggedOnce)
+{
+    const std::string tooLong(HyphenPatternTrie::kMaxTokenBytes + 1, 'x');
+    const std::string longest(HyphenPatternTrie::kMaxTokenBytes, 'x');
+    struct Case {
+        const char* name;
+        std::optional<std::string> content; // none: no file at all
+        const char* logged;                 // null: nothing is logged
+        const char* banana;
+    };
+    const Case cases[] = {
+        {"sound", "1 1\nn1a\n", nullptr, "ban-an-a"},
+        {"longest token", "1 1\nn1a\n" + longest + "\n", nullptr, "ban-an-a"},
+        {"missing", std::nullopt, "NO HYPHENATION PATTERNS", "banana"},
+        {"empty", "", "NO HYPHENATION PATTERNS", "banana"},
+        {"minimums only", "2 3\n", "NO HYPHENATION PATTERNS", "banana"},
+        // Unreadable tokens are skipped and the rest kept, but the file is reported.
+        {"invalid UTF-8", "1 1\nn1a\n\xC3(\n", "DAMAGED HYPHENATION PATTERNS", "ban-an-a"},
+        // A token no pattern comes near: not a pattern file, refused whole.
+        {"token too long", "1 1\nn1a\n" + tooLong + "\n", "DAMAGED HYPHENATION PATTERNS", "banana"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_folder / "en");
+        if (c.content)
+            std::ofstream(m_folder / "en", std::ios::binary) << *c.content;
+        Hyphenator::setResourceFolder(m_folder);
+        ScopedLogCapture log;
+        const Hyphenator hyphenator{LanguageTag("en")};
+        EXPECT_EQ(hyphenator.hyphenate("banana", "-"), c.banana);
+        EXPECT_EQ(hyphenator.hyphenate("banana", "-"), c.banana);
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(c.logged)) << log.lines().front();
+        EXPECT_TRUE(log.contains("Hyphenator::Hyphenator()")) << log.lines().front();
+    }
 }
 
 TEST_F(HyphenatorTest, LowerCaseOfAnotherByteLengthDoesNotShiftThePoints)
@@ -214,4 +258,8 @@ TEST_F(HyphenatorTest, ResourceOfATwoLevelDictionaryHoldsTheWordLevel)
 
     Hyphenator::setResourceFolder(m_folder);
     EXPECT_EQ(Hyphenator(LanguageTag("en")).hyphenate("abc", "-"), "a-bc");
+    // The program's resources are read by every user of the machine.
+    struct stat info {};
+    ASSERT_EQ(::stat((m_folder / "en").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
 }

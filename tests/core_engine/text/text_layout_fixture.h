@@ -8,7 +8,8 @@
 #include "core_engine/text/q7_hyphenator.h"
 #include "core_engine/text/q7_layout_item_if.h"
 #include "core_engine/text/q7_line_breaking.h"
-#include "support/style_test_fakes.h"
+#include "support/fake_colours.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "core_engine/unicode/q7_character_data.h"
 
 #include "core_engine/unicode/q7_unicode_tables_p.h"
+#include "support/unicode.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -16,16 +16,11 @@ using namespace Q7_NS;
 
 namespace {
 
+using test::hex;
+
 const CharacterData::NameMap& names()
 {
     return characterDataInstance().characterNames();
-}
-
-std::string hex(CodePoint cp)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", cp);
-    return text;
 }
 
 // "" stands for no entry.

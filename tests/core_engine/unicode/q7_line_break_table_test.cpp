@@ -1,11 +1,11 @@
 #include "core_engine/unicode/q7_character_data.h"
 
 #include "core_engine/unicode/q7_unicode_tables_p.h"
+#include "support/unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <cstdio>
 #include <string>
 
 using namespace Q7_NS;
@@ -13,19 +13,14 @@ using namespace Q7_NS::LineBreak;
 
 namespace {
 
+using test::hex;
+
 constexpr LineBreakClass kNoEntry = -1;
 
 struct Row {
     CodePoint codePoint;
     LineBreakClass expected;
 };
-
-std::string hex(CodePoint cp)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", cp);
-    return text;
-}
 
 void expectRows(std::initializer_list<Row> rows)
 {

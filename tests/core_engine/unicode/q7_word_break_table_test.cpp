@@ -1,10 +1,10 @@
 #include "core_engine/unicode/q7_character_data.h"
 
 #include "core_engine/unicode/q7_unicode_tables_p.h"
+#include "support/unicode.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -16,14 +16,9 @@ using namespace Q7_NS::WordBreak;
 
 namespace {
 
-constexpr WordBreakClass kNoEntry = -1;
+using test::hex;
 
-std::string hex(CodePoint cp)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", cp);
-    return text;
-}
+constexpr WordBreakClass kNoEntry = -1;
 
 struct Row {
     CodePoint codePoint;

@@ -79,6 +79,9 @@ template <class Interface, class Container, class Position>
 class StdContainerWalk : public Interface {
 public:
     using T = typename std::remove_const_t<Container>::value_type;
+    // A read-write interface also declares a non-const current(); keep it visible beside the
+    // const one defined here.
+    using Interface::current;
 
     void first() override { m_current = m_container->begin(); }
     void toEnd() override { m_current = m_container->end(); }

@@ -6,7 +6,9 @@
 #include "core_engine/foundation/q7_exception.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace Q7_NS {
 
@@ -21,26 +23,103 @@ const char* elementName(uint64_t order)
     return "Bezier";
 }
 
+/// One sample would need t = 0 / 0: two samples, the ends, are the least that is defined.
+unsigned sampleCount(unsigned stepCount)
+{
+    return std::max<unsigned>(static_cast<uint16_t>(stepCount), 2u);
+}
+
+/// Passes the samples to `take` in order. Control points are anything with an x and a y.
+/// Curves are sampled whenever their points are read, so a conic or cubic one works on the
+/// stack; the arithmetic is the positions' own, coordinate by coordinate.
+template <typename Control, typename Take>
+void sampleBezier(const std::vector<Control>& controlPoints, unsigned stepCount, Take take)
+{
+    if (controlPoints.empty())
+        return;
+    struct Point {
+        double x;
+        double y;
+    };
+    constexpr size_t kOnStack = 4;
+    const unsigned samples = sampleCount(stepCount);
+    const size_t n = controlPoints.size();
+    Point onStack[kOnStack];
+    std::vector<Point> onHeap(n > kOnStack ? n : 0);
+    Point* const work = n > kOnStack ? onHeap.data() : onStack;
+    for (unsigned i = 0; i < samples; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(samples - 1);
+        const double u = 1.0 - t;
+        for (size_t k = 0; k < n; ++k)
+            work[k] = Point{controlPoints[k].x, controlPoints[k].y};
+        for (size_t j = 1; j < n; ++j) {
+            for (size_t k = 1; k <= n - j; ++k)
+                work[k - 1] = Point{work[k - 1].x * u + work[k].x * t, work[k - 1].y * u + work[k].y * t};
+        }
+        take(PWPosition(work[0].x, work[0].y));
+    }
+}
+
+/// Reads an array of bare coordinates as positions, for the walks that poly-lines share.
+template <typename Sample>
+class SampleIterator {
+public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = PWPosition;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = PWPosition;
+
+    SampleIterator() = default;
+    explicit SampleIterator(const Sample* at) : m_at(at) {}
+
+    PWPosition operator*() const { return PWPosition(m_at->x, m_at->y); }
+    SampleIterator& operator++()
+    {
+        ++m_at;
+        return *this;
+    }
+    SampleIterator operator++(int)
+    {
+        SampleIterator before = *this;
+        ++m_at;
+        return before;
+    }
+    SampleIterator& operator--()
+    {
+        --m_at;
+        return *this;
+    }
+    SampleIterator operator--(int)
+    {
+        SampleIterator before = *this;
+        --m_at;
+        return before;
+    }
+    bool operator==(const SampleIterator& other) const { return m_at == other.m_at; }
+
+private:
+    const Sample* m_at = nullptr;
+};
+
+template <typename Sample>
+SampleIterator<Sample> samplesBegin(const std::vector<Sample>& samples)
+{
+    return SampleIterator<Sample>(samples.data());
+}
+
+template <typename Sample>
+SampleIterator<Sample> samplesEnd(const std::vector<Sample>& samples)
+{
+    return SampleIterator<Sample>(samples.data() + samples.size());
+}
+
 } // namespace
 
 void appendBezierSamples(const std::vector<PWPosition>& controlPoints, unsigned stepCount,
                          std::list<PWPosition>& points)
 {
-    if (controlPoints.empty())
-        return;
-    // One sample would need t = 0 / 0: two samples, the ends, are the least that is defined.
-    const unsigned samples = std::max<unsigned>(static_cast<uint16_t>(stepCount), 2u);
-    const size_t n = controlPoints.size();
-    std::vector<PWPosition> work(n);
-    for (unsigned i = 0; i < samples; ++i) {
-        const double t = static_cast<double>(i) / static_cast<double>(samples - 1);
-        std::copy(controlPoints.begin(), controlPoints.end(), work.begin());
-        for (size_t j = 1; j < n; ++j) {
-            for (size_t k = 1; k <= n - j; ++k)
-                work[k - 1] = (1.0 - t) * work[k - 1] + t * work[k];
-        }
-        points.push_back(work[0]);
-    }
+    sampleBezier(controlPoints, stepCount, [&points](const PWPosition& sample) { points.push_back(sample); });
 }
 
 PWBezierDef::PWBezierDef(uint64_t order, unsigned stepCount)
@@ -63,15 +142,25 @@ std::unique_ptr<PWCurve_IF> PWBezierDef::clone() const
     return std::make_unique<PWBezierDef>(*this);
 }
 
+std::vector<PWBezierDef::Sample> PWBezierDef::flattening() const
+{
+    std::vector<Sample> samples;
+    samples.reserve(m_flattenedControls.empty() ? 0 : sampleCount(m_stepCount));
+    sampleBezier(m_flattenedControls, m_stepCount,
+                 [&samples](const PWPosition& sample) { samples.push_back(Sample{sample.x, sample.y}); });
+    return samples;
+}
+
 void PWBezierDef::update()
 {
     m_controlBounds = PWBounds(m_controlPoints);
-    std::list<PWPosition> samples;
-    appendBezierSamples(m_controlPoints, m_stepCount, samples);
-    m_flattening.clear();
-    for (const PWPosition& sample : samples)
-        m_flattening.appendPoint(sample);
-    m_flattening.update();
+    if (m_flattenedControls.size() != m_controlPoints.size())
+        std::vector<Sample>(m_controlPoints.size()).swap(m_flattenedControls);
+    for (size_t i = 0; i < m_controlPoints.size(); ++i)
+        m_flattenedControls[i] = Sample{m_controlPoints[i].x, m_controlPoints[i].y};
+    const std::vector<Sample> samples = flattening();
+    m_bounds = PWBounds::fromRange(samplesBegin(samples), samplesEnd(samples));
+    m_length = pathLength(samplesBegin(samples), samplesEnd(samples));
 }
 
 std::unique_ptr<IterRW_IF<PWPosition>> PWBezierDef::pointsRW()
@@ -89,9 +178,15 @@ void PWBezierDef::appendFlattened(std::list<PWPosition>& points, unsigned stepCo
     appendBezierSamples(m_controlPoints, stepCount, points);
 }
 
+void PWBezierDef::appendPoints(std::list<PWPosition>& points) const
+{
+    sampleBezier(m_flattenedControls, m_stepCount, [&points](const PWPosition& sample) { points.push_back(sample); });
+}
+
 PWLocation PWBezierDef::locationAtDistance(double distanceAlong) const
 {
-    return m_flattening.locationAtDistance(distanceAlong);
+    const std::vector<Sample> samples = flattening();
+    return locationAlongPoints(samplesBegin(samples), samplesEnd(samples), samples.size(), m_length, distanceAlong);
 }
 
 PWLocation PWBezierDef::startLocation() const

@@ -4,12 +4,16 @@
 #include "core_engine/geometry/q7_polyline.h"
 
 #include <cstdint>
+#include <list>
 #include <vector>
 
 namespace Q7_NS {
 
-/// A Bezier curve of any order (3 conic, 4 cubic). Its outline is a cached flattening
-/// sampled evenly in the parameter; bounds, length and locations read the flattening.
+/// A Bezier curve of any order (3 conic, 4 cubic). Its outline is a flattening sampled
+/// evenly in the parameter from the control points of the last `update`; bounds, length and
+/// locations read that flattening. Documents hold tens of thousands of these curves, so the
+/// curve keeps only those control points and the flattening's bounds and length, and samples
+/// the points again, to the same bits, when they are asked for.
 class PWBezierDef : public PWBezier_IF {
 public:
     /// `order` control points at (0, 0); nothing is computed until `update`. The step count
@@ -22,14 +26,14 @@ public:
     void persist(Archiver_IF& archiver) const override;
     std::unique_ptr<PWCurve_IF> clone() const override;
     const char* typeName() const override { return "BEZIER"; }
-    int32_t typeCode() const override { return 2; }
-    PWBounds bounds() const override { return m_flattening.bounds(); }
+    PWCurveType typeCode() const override { return PWCurveType::Bezier; }
+    PWBounds bounds() const override { return m_bounds; }
     void update() override;
     std::unique_ptr<IterRW_IF<PWPosition>> pointsRW() override;
     std::unique_ptr<IterRO_IF<PWPosition>> pointsRO() const override;
     size_t pointCount() const override { return m_controlPoints.size(); }
-    double length() const override { return m_flattening.length(); }
-    void appendPoints(std::list<PWPosition>& points) const override { m_flattening.appendPoints(points); }
+    double length() const override { return m_length; }
+    void appendPoints(std::list<PWPosition>& points) const override;
     void appendFlattened(std::list<PWPosition>& points, unsigned stepCount) const override;
     PWLocation locationAtDistance(double distance) const override;
     PWLocation startLocation() const override;
@@ -47,10 +51,22 @@ public:
     unsigned stepCount() const { return m_stepCount; }
 
 private:
+    /// Bare coordinates, without the virtual table a position carries.
+    struct Sample {
+        double x;
+        double y;
+    };
+
+    /// The flattening sampled again from the control points of the last `update`.
+    std::vector<Sample> flattening() const;
+
     uint64_t m_order;
     std::vector<PWPosition> m_controlPoints;
     PWBounds m_controlBounds;
-    PWPolyLineDef m_flattening;
+    /// The control points as the last `update` saw them (none before it).
+    std::vector<Sample> m_flattenedControls;
+    PWBounds m_bounds;
+    double m_length = 0.0;
     unsigned m_stepCount;
 };
 

@@ -186,7 +186,7 @@ void PWContourDef::getControllers(std::list<PWVertexGroup>& groups)
             found.push_back(makeGroup({points.front()}, true, false, this));
         }
         firstCurve = false;
-        const bool innerPointsAreVertices = curve.typeCode() != 2;
+        const bool innerPointsAreVertices = curve.typeCode() != PWCurveType::Bezier;
         for (size_t i = 1; i + 1 < points.size(); ++i)
             found.push_back(makeGroup({points[i]}, innerPointsAreVertices, false, this));
         pending = points.size() >= 2 ? points.back() : nullptr;
@@ -349,6 +349,19 @@ void rotateContour(const PWOrientation& orientation, PWContour_IF& contour)
         for (PWPosition* point : group.points)
             *point = rotated;
     }
+}
+
+PWContourDef closedPolyLineContour(const std::vector<PWPosition>& points)
+{
+    PWPolyLineDef polyLine;
+    for (const PWPosition& p : points)
+        polyLine.appendPoint(p);
+    polyLine.update();
+    PWContourDef contour;
+    contour.appendCurve(polyLine, /*join=*/false);
+    contour.setClosed(true);
+    contour.update();
+    return contour;
 }
 
 } // namespace Q7_NS

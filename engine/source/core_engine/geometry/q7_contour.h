@@ -196,4 +196,8 @@ private:
 /// tolerance), one vertex group at a time so that joints move once. Caches are left stale.
 void rotateContour(const PWOrientation& orientation, PWContour_IF& contour);
 
+/// A closed, updated contour of one poly-line through the points in order; the closing side
+/// runs from the last point back to the first, which is not repeated.
+PWContourDef closedPolyLineContour(const std::vector<PWPosition>& points);
+
 } // namespace Q7_NS

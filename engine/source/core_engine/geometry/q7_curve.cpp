@@ -15,6 +15,17 @@ double directionAngle(const PWPosition& direction)
     return std::atan2(direction.y, direction.x);
 }
 
+PWLocation locationOnSegment(const PWPosition& p, const PWPosition& q, double along)
+{
+    PWPosition direction = q - p;
+    try {
+        direction.normalise();
+    } catch (const Q7DivideByZeroError&) {
+        return PWLocation(p, PWOrientation(0.0));
+    }
+    return PWLocation(p + along * direction, PWOrientation(std::atan2(direction.y, direction.x)));
+}
+
 PWCurve_IFWrapper::PWCurve_IFWrapper(const PWCurve_IFWrapper& other)
     : PWCurve_IF(other), m_curve(other.m_curve ? other.m_curve->clone() : nullptr)
 {

@@ -13,6 +13,14 @@ namespace Q7_NS {
 
 class Archiver_IF;
 
+/// The kinds of curve. The numbers are fixed: they are the type codes that curves report and
+/// that stored and exchanged outlines carry.
+enum class PWCurveType : int32_t {
+    LineSegment = 0,
+    PolyLine = 1,
+    Bezier = 2,
+};
+
 /// One piece of an outline: a poly-line, a line segment or a Bezier curve. Bounds, length and
 /// flattening are caches, valid only after `update`; every point edit leaves them stale.
 class PWCurve_IF : public Persist_IF {
@@ -22,8 +30,7 @@ public:
     virtual std::unique_ptr<PWCurve_IF> clone() const = 0;
     /// "POLYLINE", "LINE SEGMENT" or "BEZIER".
     virtual const char* typeName() const = 0;
-    /// 0 line segment, 1 poly-line, 2 Bezier.
-    virtual int32_t typeCode() const = 0;
+    virtual PWCurveType typeCode() const = 0;
     virtual PWBounds bounds() const = 0;
     virtual void update() = 0;
     /// Iterators over the defining points, positioned at the first one; the caller owns them.
@@ -100,7 +107,7 @@ public:
     /// A clone of the wrapped curve, not a wrapper.
     std::unique_ptr<PWCurve_IF> clone() const override;
     const char* typeName() const override { return held().typeName(); }
-    int32_t typeCode() const override { return held().typeCode(); }
+    PWCurveType typeCode() const override { return held().typeCode(); }
     PWBounds bounds() const override { return held().bounds(); }
     void update() override { held().update(); }
     std::unique_ptr<IterRW_IF<PWPosition>> pointsRW() override { return held().pointsRW(); }

@@ -325,17 +325,15 @@ PWContourDef splitPolyLinesIntoSegments(const PWContour_IF& source)
     PWContourDef result;
     for (const PWCurve_IFWrapper& curve : source.curves()) {
         switch (curve.typeCode()) {
-        case 1: {
+        case PWCurveType::PolyLine: {
             const std::vector<PWPosition> points = definingPoints(curve);
             for (size_t i = 0; i + 1 < points.size(); ++i)
                 result.appendCurve(PWLineSegDef(points[i], points[i + 1]), /*join=*/true);
             break;
         }
-        case 0:
-        case 2:
+        case PWCurveType::LineSegment:
+        case PWCurveType::Bezier:
             result.appendCurve(curve, /*join=*/true);
-            break;
-        default:
             break;
         }
     }
@@ -361,7 +359,7 @@ bool appendClosingSegment(PWContour_IF& contour)
 bool containsPolyLine(const PWContour_IF& contour)
 {
     for (const PWCurve_IFWrapper& curve : contour.curves()) {
-        if (curve.typeCode() == 1)
+        if (curve.typeCode() == PWCurveType::PolyLine)
             return true;
     }
     return false;

@@ -17,7 +17,7 @@ public:
     void persist(Archiver_IF& archiver) const override;
     std::unique_ptr<PWCurve_IF> clone() const override;
     const char* typeName() const override { return "LINE SEGMENT"; }
-    int32_t typeCode() const override { return 0; }
+    PWCurveType typeCode() const override { return PWCurveType::LineSegment; }
     PWBounds bounds() const override { return m_bounds; }
     void update() override;
     std::unique_ptr<IterRW_IF<PWPosition>> pointsRW() override;

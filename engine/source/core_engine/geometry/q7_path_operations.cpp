@@ -1,6 +1,7 @@
 #include "core_engine/geometry/q7_path_operations.h"
 
 #include "core_engine/geometry/q7_contour.h"
+#include "core_engine/geometry/q7_path_operations_p.h"
 #include "core_engine/geometry/q7_polyline.h"
 
 #include "core_engine/foundation/q7_log.h"

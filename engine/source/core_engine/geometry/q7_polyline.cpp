@@ -20,18 +20,6 @@ void throwIfEmpty(const PointList& points, const char* method)
         throw Q7RangeError("PWPolyLineDef", method, "poly-line has no points");
 }
 
-/// The location of a walk that stopped on the segment p to q, `along` millimetres past p.
-PWLocation locationOnSegment(const PWPosition& p, const PWPosition& q, double along)
-{
-    PWPosition direction = q - p;
-    try {
-        direction.normalise();
-    } catch (const Q7DivideByZeroError&) {
-        return PWLocation(p, PWOrientation(0.0));
-    }
-    return PWLocation(p + along * direction, PWOrientation(std::atan2(direction.y, direction.x)));
-}
-
 } // namespace
 
 PWPolyLineDef::PWPolyLineDef()
@@ -67,8 +55,7 @@ void PWPolyLineDef::update()
         m_bounds.kind = PWBounds::Point;
     } else {
         m_bounds = PWBounds::fromRange(m_points.begin(), m_points.end());
-        for (auto p = m_points.begin(), q = std::next(p); q != m_points.end(); ++p, ++q)
-            m_length += distance(*p, *q);
+        m_length = pathLength(m_points.begin(), m_points.end());
     }
     m_pointCache.assign(m_points.begin(), m_points.end());
 }
@@ -95,27 +82,7 @@ void PWPolyLineDef::appendFlattened(std::list<PWPosition>& points, unsigned) con
 
 PWLocation PWPolyLineDef::locationAtDistance(double distanceAlong) const
 {
-    // Without a segment there is no direction to take: the point itself, facing +x.
-    if (m_points.size() < 2)
-        return PWLocation(m_points.empty() ? PWPosition() : m_points.front(), PWOrientation(0.0));
-    if (distanceAlong >= m_length) {
-        const PWPosition& last = m_points.back();
-        const PWPosition& beforeLast = *std::prev(m_points.end(), 2);
-        const PWLocation onLast = locationOnSegment(beforeLast, last, 0.0);
-        return PWLocation(last, onLast.orientation);
-    }
-    double walked = 0.0;
-    auto p = m_points.begin();
-    for (auto q = std::next(p); q != m_points.end(); ++p, ++q) {
-        const double segment = distance(*p, *q);
-        if (walked + segment >= distanceAlong)
-            return locationOnSegment(*p, *q, distanceAlong - walked);
-        walked += segment;
-    }
-    // Rounding can leave the sum a hair short of the cached length: stay on the last segment.
-    const PWPosition& beforeLast = *std::prev(m_points.end(), 2);
-    walked -= distance(beforeLast, m_points.back());
-    return locationOnSegment(beforeLast, m_points.back(), distanceAlong - walked);
+    return locationAlongPoints(m_points.begin(), m_points.end(), m_points.size(), m_length, distanceAlong);
 }
 
 PWLocation PWPolyLineDef::startLocation() const

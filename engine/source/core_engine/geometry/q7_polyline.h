@@ -22,7 +22,7 @@ public:
     void persist(Archiver_IF& archiver) const override;
     std::unique_ptr<PWCurve_IF> clone() const override;
     const char* typeName() const override { return "POLYLINE"; }
-    int32_t typeCode() const override { return 1; }
+    PWCurveType typeCode() const override { return PWCurveType::PolyLine; }
     PWBounds bounds() const override { return m_bounds; }
     void update() override;
     std::unique_ptr<IterRW_IF<PWPosition>> pointsRW() override;

@@ -36,9 +36,6 @@ constexpr std::uint16_t kMethodDeflated = 8;
 constexpr std::uint32_t kExternalFile = 0x81B60000;   // UNIX mode 0100666
 constexpr std::uint32_t kExternalFolder = 0x41FF0010; // UNIX mode 040777, MS-DOS folder bit
 constexpr std::uint32_t kEncryptionHeaderSize = 12;
-constexpr std::size_t kLocalHeaderSize = 30;
-constexpr std::size_t kCentralHeaderSize = 46;
-constexpr std::size_t kEndRecordSize = 22;
 // Without ZIP64 every offset and size is 32 bits and the entry count 16 bits.
 constexpr std::uint64_t kMaxArchiveBytes = 0xFFFFFFFFull;
 constexpr std::size_t kMaxEntries = 0xFFFF;
@@ -136,6 +133,31 @@ bool hasStoredSuffix(const std::string& name)
 }
 
 enum class EntryKind { Data, Folder };
+
+/// True when unpacking the entry (its name as written) creates what was added inside the
+/// folder it is unpacked into: no absolute or drive-letter name, no ".." component, and for
+/// data a last component that names a file, since unzip tools make a folder of a name ending
+/// in a slash and drop its bytes.
+bool unpacksInPlace(std::string_view name, EntryKind kind)
+{
+    if (name.empty() || name.front() == '/')
+        return false;
+    const bool driveLetter = name.size() >= 2 && name[1] == ':' &&
+                             ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    if (driveLetter)
+        return false;
+    std::string_view last;
+    for (std::string_view rest = name;;) {
+        const std::size_t slash = rest.find('/');
+        last = rest.substr(0, slash);
+        if (last == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            break;
+        rest.remove_prefix(slash + 1);
+    }
+    return kind == EntryKind::Folder || (!last.empty() && last != ".");
+}
 
 } // namespace
 
@@ -510,6 +532,9 @@ ZipResult ZipWriter::add(const char* rawName, const std::uint8_t* data, std::uin
         return spoil();
 
     ZipEntryInfo info = makeEntryInfo(rawName, length, compress, kind);
+    // Refused before anything is written, so the archive takes further entries.
+    if (!unpacksInPlace(info.name, kind))
+        return ZipResult::BadArguments;
     const bool encrypted = (info.flags & kFlagEncrypted) != 0;
     if (!writeLocalHeader(info))
         return spoil();

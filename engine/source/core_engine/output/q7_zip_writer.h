@@ -11,7 +11,7 @@ enum class ZipResult : std::uint32_t {
     Ok = 0,
     CreateFailed = 0x00000200,  ///< the archive file could not be created
     WriteFailed = 0x00000400,   ///< an entry, its data or the directory could not be written
-    BadArguments = 0x00010000,  ///< null handle, empty name, null or empty memory block
+    BadArguments = 0x00010000,  ///< null handle, empty or unsafe name, null or empty memory block
 };
 
 /// The result of the latest ZIP writer operation in this process.
@@ -41,11 +41,14 @@ std::unique_ptr<ZipHandle> zipCreate(const char* fileName, const char* password)
 
 /// Adds one file entry holding `length` bytes from `data`, deflated when `compress` is true
 /// (names with an already-compressed suffix such as ".gz" are always stored). Backslashes in
-/// the name become slashes; names are cut at 1023 bytes.
+/// the name become slashes; names are cut at 1023 bytes. A name that would not unpack as a
+/// file inside the archive's folder (absolute, with a drive letter or a ".." component, or
+/// ending in a slash or "/.") gives BadArguments and adds nothing; the archive stays usable.
 void zipAddFromMemory(ZipHandle* handle, const char* nameInArchive, const std::uint8_t* data,
                       std::uint32_t length, bool compress);
 
-/// Adds a folder entry; a slash is appended to the name when missing.
+/// Adds a folder entry; a slash is appended to the name when missing. An absolute name or one
+/// with a ".." component gives BadArguments and adds nothing.
 void zipAddFolder(ZipHandle* handle, const char* name);
 
 /// Writes the central directory, closes the file and frees the writer. The archive replaces

@@ -1,7 +1,5 @@
 #include "core_engine/shapes/q7_deferred_join_p.h"
 
-#include <bit>
-#include <cmath>
 #include <cstdint>
 #include <iterator>
 
@@ -9,54 +7,19 @@ namespace Q7_NS::shapes_detail {
 
 namespace {
 
-constexpr int32_t kLineSegmentType = 0;
+constexpr PWCurveType kLineSegmentType = PWCurveType::LineSegment;
 
-/// Calls visit on every point of the curve. Outlines being decorated are mostly line
-/// segments, whose two points are reached without an iterator.
-template <typename Visit>
-void forEachPoint(PWCurve_IF& curve, Visit visit)
+/// The contour's own translation: the same additions, point by point. Outlines being
+/// decorated are mostly line segments, whose two points are reached without an iterator.
+void translateCurve(PWCurve_IF& curve, const PWPosition& offset)
 {
     if (curve.typeCode() == kLineSegmentType) {
-        visit(curve.pointAt(0));
-        visit(curve.pointAt(1));
+        curve.pointAt(0) += offset;
+        curve.pointAt(1) += offset;
         return;
     }
     for (std::unique_ptr<IterRW_IF<PWPosition>> it = curve.pointsRW(); !it->isAtEnd(); it->next())
-        visit(it->current());
-}
-
-/// The contour's own translation: the same additions, point by point.
-void translateCurve(PWCurve_IF& curve, const PWPosition& offset)
-{
-    forEachPoint(curve, [&offset](PWPosition& point) { point += offset; });
-}
-
-bool isPositiveZero(double value)
-{
-    return std::bit_cast<std::uint64_t>(value) == 0;
-}
-
-/// Compared bit for bit, so that runs merge only translations that end in the same place
-/// to the last bit, signed zeros included.
-bool sameBits(const PWPosition& a, const PWPosition& b)
-{
-    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x)
-        && std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y);
-}
-
-bool keepsUnderZeroTranslation(double value)
-{
-    return !std::isnan(value) && !(value == 0.0 && std::signbit(value));
-}
-
-/// Adding +0 leaves every coordinate as it is but -0 (which becomes +0) and NaN.
-bool zeroTranslationKeeps(PWCurve_IF& curve)
-{
-    bool keeps = true;
-    forEachPoint(curve, [&keeps](const PWPosition& point) {
-        keeps = keeps && keepsUnderZeroTranslation(point.x) && keepsUnderZeroTranslation(point.y);
-    });
-    return keeps;
+        it->current() += offset;
 }
 
 bool hasCurveWithoutPoints(const PWCurveList& curves)
@@ -86,7 +49,7 @@ void PWDeferredJoinContour::prepareCorner(PWCurveList::iterator outPosition)
         finish();
         return;
     }
-    while (!m_runs.empty()) {
+    while (m_pendingFrom != m_target.curves().end()) {
         const bool reached = m_pendingFrom == outPosition;
         catchUpOne();
         if (reached)
@@ -94,15 +57,9 @@ void PWDeferredJoinContour::prepareCorner(PWCurveList::iterator outPosition)
     }
 }
 
-void PWDeferredJoinContour::dropLaterTranslations()
-{
-    m_laterCurvesRewritten = true;
-    m_runs.clear();
-}
-
 void PWDeferredJoinContour::finish()
 {
-    while (!m_runs.empty())
+    while (m_pendingFrom != m_target.curves().end())
         catchUpOne();
 }
 
@@ -115,9 +72,9 @@ PWCurveList::iterator PWDeferredJoinContour::insertCurve(PWCurveList::iterator p
 
     PWCurveList& curves = m_target.curves();
     const PWCurveList::iterator after = position == curves.end() ? curves.end() : std::next(position);
-    // Only the curves after the outgoing one may owe translations; anything else came from
-    // an unusual order of calls and is settled first.
-    if (!m_runs.empty() && m_pendingFrom != after)
+    // Only the curves after the outgoing one may owe the join; anything else came from an
+    // unusual order of calls and is settled first.
+    if (m_pendingFrom != curves.end() && m_pendingFrom != after)
         finish();
     const PWCurveList::iterator inserted = curves.emplace(position, curve.clone());
     if (curves.size() < 2)
@@ -126,73 +83,24 @@ PWCurveList::iterator PWDeferredJoinContour::insertCurve(PWCurveList::iterator p
     PWCurveList::iterator previous = inserted == curves.begin() ? inserted : std::prev(inserted);
     for (PWCurveList::iterator it = std::next(previous); it != after; ++previous, ++it)
         translateCurve(*it, previous->lastPoint() - it->firstPoint());
-    if (after == curves.end() || m_laterCurvesRewritten)
-        return inserted;
-    if (m_runs.empty())
-        m_pendingFrom = after;
-    appendRun(m_runs, previous->lastPoint(), 1);
+    m_pendingFrom = after;
     return inserted;
 }
 
 void PWDeferredJoinContour::catchUpOne() const
 {
     PWCurve_IF& curve = *m_pendingFrom;
-    if (curve.typeCode() == kLineSegmentType) {
-        // A long replay touches only these two points: reach them once.
-        PWPosition& first = curve.pointAt(0);
-        PWPosition& last = curve.pointAt(1);
-        replayRuns(first, last,
-                   [&first, &last](const PWPosition& offset) {
-                       first += offset;
-                       last += offset;
-                   },
-                   [&first, &last] {
-                       return keepsUnderZeroTranslation(first.x) && keepsUnderZeroTranslation(first.y)
-                           && keepsUnderZeroTranslation(last.x) && keepsUnderZeroTranslation(last.y);
-                   });
-    } else {
-        replayRuns(curve.firstPoint(), curve.lastPoint(),
-                   [&curve](const PWPosition& offset) { translateCurve(curve, offset); },
-                   [&curve] { return zeroTranslationKeeps(curve); });
-    }
+    const PWCurve_IF& previous = *std::prev(m_pendingFrom);
+    const PWPosition offset = previous.lastPoint() - curve.firstPoint();
+    // Already joined: adding zero would change nothing but the sign of a zero.
+    if (offset.x != 0.0 || offset.y != 0.0)
+        translateCurve(curve, offset);
     ++m_pendingFrom;
-    if (m_pendingFrom == m_target.curves().end())
-        m_scratch.clear();
-    m_runs.swap(m_scratch);
-}
-
-template <typename Translate, typename Keeps>
-void PWDeferredJoinContour::replayRuns(const PWPosition& first, const PWPosition& last, Translate translate,
-                                       Keeps zeroTranslationKeepsCurve) const
-{
-    std::vector<Run>& following = m_scratch;
-    following.clear();
-    for (const Run& run : m_runs) {
-        for (size_t done = 0; done < run.count; ++done) {
-            const PWPosition offset = run.end - first;
-            if (isPositiveZero(offset.x) && isPositiveZero(offset.y) && zeroTranslationKeepsCurve()) {
-                // Already joined: this translation and the rest of the run change nothing.
-                appendRun(following, last, run.count - done);
-                break;
-            }
-            translate(offset);
-            appendRun(following, last, 1);
-        }
-    }
-}
-
-void PWDeferredJoinContour::appendRun(std::vector<Run>& runs, const PWPosition& end, size_t count)
-{
-    if (!runs.empty() && sameBits(runs.back().end, end)) {
-        runs.back().count += count;
-        return;
-    }
-    runs.push_back(Run{end, count});
 }
 
 PWContourDef& PWDeferredJoinContour::current() const
 {
-    while (!m_runs.empty())
+    while (m_pendingFrom != m_target.curves().end())
         catchUpOne();
     return m_target;
 }

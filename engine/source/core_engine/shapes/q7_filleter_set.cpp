@@ -76,50 +76,12 @@ void matchSizes(std::list<PWFilletContour>& records, const PWContourFilletSpecif
     }
 }
 
-/// Whether the type's filleter rewrites the ends of both edges at a corner, whatever they
-/// held, before inserting its pieces: all do but the knot, whose edges keep meeting at the
-/// vertex. Unknown types get the radius filleter.
-bool rewritesBothEdges(int type)
-{
-    switch (static_cast<PWCornerType>(type)) {
-    case PWCornerRadius:
-    case PWCornerScoop:
-    case PWCornerChamfer:
-    case PWCornerNotch:
-    case PWCornerTwist:
-    case PWCornerEar:
-    case PWCornerSwirl:
-        return true;
-    case PWCornerKnot:
-        return false;
-    }
-    return true;
-}
-
-/// The first corner from which every corner to the end of a closed contour is decorated by
-/// a filleter that rewrites both edges; the corner count when there is none. A decorated
-/// corner joins two line segments, whose only points are their two ends.
-size_t firstOfRewrittenTail(const PWFilletContour& record, const std::vector<bool>& decorate, bool rewrites)
-{
-    const size_t count = record.corners.size();
-    // One corner per curve, the last closing onto the first: then corner k rewrites the end
-    // of curve k and the start of the curve after it. An open contour's last curve keeps
-    // its end, and with it everything the joins moved it by.
-    if (!rewrites || !record.contour.isClosed() || count != record.contour.curves().size())
-        return count;
-    size_t first = count;
-    while (first > 0 && decorate[first - 1] && record.corners[first - 1].contour == &record.contour)
-        --first;
-    return first;
-}
-
-/// Applies the filleter to the selected corners of one contour, in order, with the result
-/// of inserting every piece through the contour itself to the last bit. The pieces go in
-/// through a stand-in that defers the joins of the curves beyond the corner, because
-/// carrying each join to the end of the list made a closed outline of n corners cost O(n²);
-/// where later corners rewrite those curves entirely the joins are dropped and the cost is
-/// O(n). Elsewhere (an open outline, corners left sharp) the rounding that the joins carry
-/// along can show in the result, and is replayed curve by curve.
+/// Applies the filleter to the selected corners of one contour, in order, with the result of
+/// inserting every piece through the contour itself but for rounding. The pieces go in
+/// through a stand-in that defers the joins of the curves beyond the corner, because carrying
+/// each join to the end of the list made an outline of n corners cost O(n²); the stand-in
+/// moves each curve once, so every outline, open or closed, decorated wholly or in part,
+/// costs O(n).
 void decorateCorners(PWFilletContour& record, const PWContourFilletSpecification& settings,
                      const PWFilleter_IF& filleter, CornerMarks& cornerMarks)
 {
@@ -129,10 +91,6 @@ void decorateCorners(PWFilletContour& record, const PWContourFilletSpecification
                                                     : (record.angleRanges[j] & settings.angle_ranges) != 0;
         decorate[j] = record.corners[j].filletable && selected;
     }
-    // Past this corner every later curve has both ends rewritten before anything reads them,
-    // so what the joins would have moved them by can never show.
-    const size_t rewrittenTail
-        = firstOfRewrittenTail(record, decorate, rewritesBothEdges(settings.corner.type));
 
     const unsigned newCorners = filleter.newCornerCount();
     shapes_detail::PWDeferredJoinContour working(record.contour);
@@ -144,8 +102,6 @@ void decorateCorners(PWFilletContour& record, const PWContourFilletSpecification
             if (own == &record.contour) {
                 // The filleter writes the corner's two curves directly: they must be current.
                 working.prepareCorner(corner.outPosition);
-                if (j >= rewrittenTail)
-                    working.dropLaterTranslations();
                 corner.contour = &working;
             }
             filleted = filleter.applyCorner(settings.corner, corner, record.sizes[j]);
@@ -258,7 +214,7 @@ bool PWFilleterSet::analyseContour(const PWContour_IF& contour, const PWContourF
     record.angleRanges.clear();
     record.cornerCount = 0;
     const PWCurveList& curves = contour.curves();
-    if (curves.empty() || (curves.size() == 1 && curves.front().typeCode() != 1))
+    if (curves.empty() || (curves.size() == 1 && curves.front().typeCode() != PWCurveType::PolyLine))
         return false;
 
     record.contour = PWContourDef(contour);

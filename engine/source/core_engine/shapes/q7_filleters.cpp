@@ -59,7 +59,7 @@ bool isCornerClockwise(const PWFilletCorner& corner)
 
 bool isLineSegment(const PWCurve_IF& curve)
 {
-    return curve.typeCode() == 0;
+    return curve.typeCode() == PWCurveType::LineSegment;
 }
 
 /// Corner pieces go in before the outgoing curve; each insertion joins, so a piece starts

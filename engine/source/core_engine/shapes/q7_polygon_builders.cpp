@@ -3,6 +3,9 @@
 #include "core_engine/shapes/q7_contour_transform_p.h"
 #include "core_engine/shapes/q7_shape_builders.h"
 
+#include "core_engine/geometry/q7_contour.h"
+#include "core_engine/geometry/q7_polyline.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -12,46 +15,29 @@ namespace Q7_NS {
 
 using namespace shapes_detail;
 
-namespace {
-
-PWContourDef polyLineOutline(const std::vector<PWPosition>& points)
-{
-    PWPolyLineDef polyLine;
-    for (const PWPosition& p : points)
-        polyLine.appendPoint(p);
-    polyLine.update();
-    PWContourDef contour;
-    contour.appendCurve(polyLine, /*join=*/false);
-    contour.setClosed(true);
-    contour.update();
-    return contour;
-}
-
-} // namespace
-
 PWContourDef buildIsoscelesTriangleContour(double w, double h)
 {
-    return polyLineOutline({{0.0, 0.0}, {w / 2.0, h}, {w, 0.0}});
+    return closedPolyLineContour({{0.0, 0.0}, {w / 2.0, h}, {w, 0.0}});
 }
 
 PWContourDef buildRightAngleTriangleContour(double w, double h)
 {
-    return polyLineOutline({{0.0, 0.0}, {0.0, h}, {w, 0.0}});
+    return closedPolyLineContour({{0.0, 0.0}, {0.0, h}, {w, 0.0}});
 }
 
 PWContourDef buildRhombusContour(double w, double h)
 {
-    return polyLineOutline({{0.0, h / 2.0}, {w / 2.0, h}, {w, h / 2.0}, {w / 2.0, 0.0}});
+    return closedPolyLineContour({{0.0, h / 2.0}, {w / 2.0, h}, {w, h / 2.0}, {w / 2.0, 0.0}});
 }
 
 PWContourDef buildParallelogramContour(double w, double h)
 {
-    return polyLineOutline({{0.0, 0.0}, {0.2 * w, h}, {w, h}, {0.8 * w, 0.0}});
+    return closedPolyLineContour({{0.0, 0.0}, {0.2 * w, h}, {w, h}, {0.8 * w, 0.0}});
 }
 
 PWContourDef buildTrapezoidContour(double w, double h)
 {
-    return polyLineOutline({{0.0, 0.0}, {0.25 * w, h}, {0.6 * w, h}, {w, 0.0}});
+    return closedPolyLineContour({{0.0, 0.0}, {0.25 * w, h}, {0.6 * w, h}, {w, 0.0}});
 }
 
 PWContourDef buildRegularPolygonContour(double radius, unsigned sides)
@@ -71,67 +57,67 @@ PWContourDef buildRegularPolygonContour(double radius, unsigned sides)
         if (turns)
             vertex = PWPosition(vertex.x * c - vertex.y * s, vertex.x * s + vertex.y * c);
     }
-    return polyLineOutline(vertices);
+    return closedPolyLineContour(vertices);
 }
 
 PWContourDef buildSingleArrowContour()
 {
-    return polyLineOutline({{0, 3}, {4, 3}, {4, 4}, {6, 2}, {4, 0}, {4, 1}, {0, 1}});
+    return closedPolyLineContour({{0, 3}, {4, 3}, {4, 4}, {6, 2}, {4, 0}, {4, 1}, {0, 1}});
 }
 
 PWContourDef buildArrowWithChevronContour()
 {
-    return polyLineOutline({{0, 3}, {4, 3}, {4, 4}, {6, 2}, {4, 0}, {4, 1}, {0, 1}, {2, 2}});
+    return closedPolyLineContour({{0, 3}, {4, 3}, {4, 4}, {6, 2}, {4, 0}, {4, 1}, {0, 1}, {2, 2}});
 }
 
 PWContourDef buildTwoWayArrowContour()
 {
-    return polyLineOutline({{0, 2}, {2, 4}, {2, 3}, {6, 3}, {6, 4}, {8, 2}, {6, 0}, {6, 1}, {2, 1}, {2, 0}});
+    return closedPolyLineContour({{0, 2}, {2, 4}, {2, 3}, {6, 3}, {6, 4}, {8, 2}, {6, 0}, {6, 1}, {2, 1}, {2, 0}});
 }
 
 PWContourDef buildTwoWayRightAngleArrowContour()
 {
-    return polyLineOutline({{0, 2}, {2, 4}, {2, 3}, {4, 3}, {4, 5}, {3, 5},
+    return closedPolyLineContour({{0, 2}, {2, 4}, {2, 3}, {4, 3}, {4, 5}, {3, 5},
                             {5, 7}, {7, 5}, {6, 5}, {6, 1}, {2, 1}, {2, 0}});
 }
 
 PWContourDef buildThreeWayRightAngleArrowContour()
 {
-    return polyLineOutline({{0, 0}, {2, 2}, {2, 1}, {8, 1}, {8, 2}, {10, 0}, {8, -2}, {8, -1}, {6, -1},
+    return closedPolyLineContour({{0, 0}, {2, 2}, {2, 1}, {8, 1}, {8, 2}, {10, 0}, {8, -2}, {8, -1}, {6, -1},
                             {6, -3}, {7, -3}, {5, -5}, {3, -3}, {4, -3}, {4, -1}, {2, -1}, {2, -2}});
 }
 
 PWContourDef buildFourWayRightAngleArrowContour()
 {
-    return polyLineOutline({{0, 0}, {2, 2}, {2, 1}, {4, 1}, {4, 3}, {3, 3}, {5, 5}, {7, 3},
+    return closedPolyLineContour({{0, 0}, {2, 2}, {2, 1}, {4, 1}, {4, 3}, {3, 3}, {5, 5}, {7, 3},
                             {6, 3}, {6, 1}, {8, 1}, {8, 2}, {10, 0}, {8, -2}, {8, -1}, {6, -1},
                             {6, -3}, {7, -3}, {5, -5}, {3, -3}, {4, -3}, {4, -1}, {2, -1}, {2, -2}});
 }
 
 PWContourDef buildRectangularCalloutContour()
 {
-    return polyLineOutline({{0, 0}, {0, 8}, {12, 8}, {12, 0}, {4, 0}, {0, -5}, {2, 0}});
+    return closedPolyLineContour({{0, 0}, {0, 8}, {12, 8}, {12, 0}, {4, 0}, {0, -5}, {2, 0}});
 }
 
 PWContourDef buildCrossContour()
 {
-    return polyLineOutline({{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}, {2, 2},
+    return closedPolyLineContour({{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}, {2, 2},
                             {3, 2}, {3, 1}, {2, 1}, {2, 0}, {1, 0}, {1, 1}});
 }
 
 PWContourDef buildBlockRightAngleContour()
 {
-    return polyLineOutline({{0, 0}, {0, 90}, {60, 90}, {60, 60}, {30, 60}, {30, 0}});
+    return closedPolyLineContour({{0, 0}, {0, 90}, {60, 90}, {60, 60}, {30, 60}, {30, 0}});
 }
 
 PWContourDef buildBlockNContour()
 {
-    return polyLineOutline({{0, 0}, {0, 90}, {90, 90}, {90, 0}, {60, 0}, {60, 60}, {30, 60}, {30, 0}});
+    return closedPolyLineContour({{0, 0}, {0, 90}, {90, 90}, {90, 0}, {60, 0}, {60, 60}, {30, 60}, {30, 0}});
 }
 
 PWContourDef buildSplatContour()
 {
-    return polyLineOutline({{1.5, 0.5}, {0, 3}, {2, 2}, {3, 5}, {4, 2}, {6, 4}, {6, 2},
+    return closedPolyLineContour({{1.5, 0.5}, {0, 3}, {2, 2}, {3, 5}, {4, 2}, {6, 4}, {6, 2},
                             {9, 4}, {7, 1}, {8, -1}, {7, -1}, {8, -4}, {6, -2}, {5, -3},
                             {5, -2}, {3, -4}, {3, -2}, {0, -4}, {2, -1}, {0, -1}});
 }
@@ -142,7 +128,7 @@ PWPathDef buildArrowWithBarsContour()
     const PWPosition bars[3][2] = {{{0, -1}, {0.5, 1}}, {{1, -1}, {2, 1}}, {{2.5, -1}, {4, 1}}};
     for (const auto& bar : bars)
         path.appendContour(PWContourDef(PWBounds(bar[0], bar[1])), /*update=*/false);
-    path.appendContour(polyLineOutline({{4.5, 1}, {6.5, 1}, {6.5, 2}, {8.5, 0}, {6.5, -2}, {6.5, -1}, {4.5, -1}}),
+    path.appendContour(closedPolyLineContour({{4.5, 1}, {6.5, 1}, {6.5, 2}, {8.5, 0}, {6.5, -2}, {6.5, -1}, {4.5, -1}}),
                        /*update=*/false);
     path.update();
     return path;

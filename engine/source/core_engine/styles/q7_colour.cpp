@@ -248,7 +248,7 @@ ColourVal ColourManagerBody::makeRGBColour(double red, double green, double blue
     return ColourVal(std::move(colour), index);
 }
 
-ColourVal ColourManagerBody::colourFromPlatformColour(const void* platformColour)
+ColourVal ColourManagerBody::colourFromPlatformColour(const PlatformColourObject* platformColour)
 {
     ColourVal result = getStockColour(1);
     if (!platformColour)

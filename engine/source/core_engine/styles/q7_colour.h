@@ -92,7 +92,7 @@ public:
     const ColourVal& getStockColour(int id) const;
     ColourVal makeRGBColour(double red, double green, double blue);
     /// Black (stock colour 1) when the platform cannot use the object.
-    ColourVal colourFromPlatformColour(const void* platformColour);
+    ColourVal colourFromPlatformColour(const PlatformColourObject* platformColour);
     ColourVal convertColour(const ColourVal& colour);
     int64_t getColourspaceIndex(const Colour_IF& colour);
     int64_t registerColourspace(const ColourspaceDef& definition);

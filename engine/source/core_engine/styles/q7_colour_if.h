@@ -6,6 +6,19 @@
 
 namespace Q7_NS {
 
+/// A colour object of the platform layer, which the engine carries without looking inside.
+/// The platform layer derives its colour objects from it and alone reads them back (with a
+/// checked cast), so that nothing else can cross the seam where a colour is expected.
+class PlatformColourObject {
+public:
+    virtual ~PlatformColourObject() = default;
+
+protected:
+    PlatformColourObject() = default;
+    PlatformColourObject(const PlatformColourObject&) = default;
+    PlatformColourObject& operator=(const PlatformColourObject&) = default;
+};
+
 /// One platform colour, immutable. Every colour the engine makes has alpha 1; alpha is
 /// not counted by getNumberOfColourComponents but is stored after the colour components.
 /// A colour must stay usable after the ColourManagerImpl_IF that made it is destroyed.
@@ -25,8 +38,8 @@ public:
     virtual double getComponentValue(size_t index) const = 0;
     /// Components without alpha: 1 grey, 3 RGB, 4 CMYK.
     virtual size_t getNumberOfColourComponents() const = 0;
-    /// The platform colour object (opaque to the engine), not owned by the caller.
-    virtual const void* getPlatformColour() const = 0;
+    /// The platform colour object, not owned by the caller.
+    virtual const PlatformColourObject* getPlatformColour() const = 0;
 
 protected:
     Colour_IF() = default;

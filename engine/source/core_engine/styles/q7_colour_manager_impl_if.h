@@ -10,6 +10,7 @@
 namespace Q7_NS {
 
 class Colour_IF;
+class PlatformColourObject;
 
 /// The stored colour-space ids and the platform context under which colour spaces are recorded.
 inline constexpr const char* kCalibratedWhiteColourSpaceId = "NSCalibratedWhiteColorSpace";
@@ -28,11 +29,11 @@ public:
 
     /// Called once, before any other operation; false when the manager cannot work.
     virtual bool init() = 0;
-    /// `platformColour` is an integration-layer colour object; registers its colour space.
-    /// Null when it cannot be wrapped (never throws).
-    virtual std::unique_ptr<Colour_IF> createColour(const void* platformColour) = 0;
+    /// `platformColour` is a colour object of this platform; registers its colour space.
+    /// Null when it cannot be wrapped, null or another platform's object (never throws).
+    virtual std::unique_ptr<Colour_IF> createColour(const PlatformColourObject* platformColour) = 0;
     /// As createColour without registering anything.
-    virtual std::unique_ptr<Colour_IF> createColourUnregistered(const void* platformColour) = 0;
+    virtual std::unique_ptr<Colour_IF> createColourUnregistered(const PlatformColourObject* platformColour) = 0;
     /// Calibrated (generic) RGB with alpha 1; registers its colour space.
     virtual std::unique_ptr<Colour_IF> createRGBColour(double red, double green, double blue) = 0;
     /// Makes a colour space from ICC bytes (not taken over: the caller keeps them), registers

@@ -9,6 +9,19 @@ namespace Q7_NS {
 
 class PWPathDef;
 
+/// A font object of the platform layer (the face that draws the glyphs), which the engine
+/// carries without looking inside. The platform layer derives its font objects from it and
+/// alone reads them back (with a checked cast).
+class PlatformFontObject {
+public:
+    virtual ~PlatformFontObject() = default;
+
+protected:
+    PlatformFontObject() = default;
+    PlatformFontObject(const PlatformFontObject&) = default;
+    PlatformFontObject& operator=(const PlatformFontObject&) = default;
+};
+
 /// A font's names: the PostScript name (the key fonts are found and saved by), the family
 /// name and the name shown to the user.
 struct FontNames {
@@ -46,8 +59,8 @@ class Font_IF {
 public:
     virtual ~Font_IF() = default;
 
-    /// The platform font object (opaque to the engine); may be null for a metrics-only font.
-    virtual const void* getPlatformFont() const = 0;
+    /// The platform font object, owned by the font; null for a font without one (metrics only).
+    virtual const PlatformFontObject* getPlatformFont() const = 0;
     virtual const FontNames& getNames() const = 0;
     /// Throws Q7NotImplementedError.
     virtual double getWeight() const = 0;

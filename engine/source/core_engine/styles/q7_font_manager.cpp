@@ -195,7 +195,7 @@ void FontManagerImpl::readDefaults(const UserDefaults_IF* defaults)
     double points = kDefaultFontPoints;
     int32_t mode = kDefaultLineSpacingMode;
     double spacing = kDefaultLineSpacingValue;
-    std::shared_ptr<const void> textColour;
+    std::shared_ptr<const PlatformColourObject> textColour;
     if (defaults) {
         points = defaults->doubleForKey("DefaultFontSize").value_or(points);
         const long long storedMode = defaults->integerForKey("DefaultLineSpacingMode").value_or(mode);

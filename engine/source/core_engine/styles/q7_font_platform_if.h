@@ -8,6 +8,7 @@
 namespace Q7_NS {
 
 class Font_IF;
+class PlatformColourObject;
 
 /// An installed font as the system lists it: PostScript name and display name.
 struct PWFontNamePair {
@@ -50,9 +51,9 @@ public:
     virtual std::optional<std::string> stringForKey(const std::string& key) const = 0;
     virtual std::optional<double> doubleForKey(const std::string& key) const = 0;
     virtual std::optional<long long> integerForKey(const std::string& key) const = 0;
-    /// An archived colour, unarchived into an integration-layer colour object that
+    /// An archived colour, unarchived into a colour object of the platform that
     /// ColourManagerImpl_IF::createColour accepts; null when absent or unreadable.
-    virtual std::shared_ptr<const void> platformColourForKey(const std::string& key) const = 0;
+    virtual std::shared_ptr<const PlatformColourObject> platformColourForKey(const std::string& key) const = 0;
 
 protected:
     UserDefaults_IF() = default;

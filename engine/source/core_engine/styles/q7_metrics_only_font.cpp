@@ -4,8 +4,26 @@
 
 namespace Q7_NS {
 
+namespace {
+
+// Glyph boxes stand on the baseline and reach the cap height.
+constexpr FontProportions kMetricsOnlyProportions{
+    .leading = 0.0,
+    .ascent = MetricsOnlyFont::kAscent,
+    .descent = MetricsOnlyFont::kDescent,
+    .xHeight = 0.5,
+    .capHeight = 0.7,
+    .underlineThickness = 0.05,
+    .underlinePosition = -0.1,
+    .advance = MetricsOnlyFont::kAdvance,
+    .glyphBottom = 0.0,
+    .glyphTop = 0.7,
+};
+
+} // namespace
+
 MetricsOnlyFont::MetricsOnlyFont()
-    : m_names{"sans-serif", "sans-serif", "Sans Serif"}
+    : ProportionalFont(kMetricsOnlyProportions), m_names{"sans-serif", "sans-serif", "Sans Serif"}
 {
 }
 
@@ -22,44 +40,6 @@ std::string MetricsOnlyFont::getBoldVariantName(bool) const
 std::string MetricsOnlyFont::getItalicVariantName(bool) const
 {
     return m_names.fontName;
-}
-
-FontMetrics MetricsOnlyFont::getMetrics(const double& size) const
-{
-    FontMetrics metrics;
-    metrics.leading = 0.0;
-    metrics.ascent = kAscent * size;
-    metrics.descent = kDescent * size;
-    metrics.xHeight = 0.5 * size;
-    metrics.capHeight = 0.7 * size;
-    metrics.underlineThickness = 0.05 * size;
-    metrics.underlinePosition = -0.1 * size;
-    metrics.lineHeight = metrics.leading + metrics.ascent + metrics.descent;
-    return metrics;
-}
-
-PWPosition MetricsOnlyFont::getAdvance(const Glyph&, const PWExtents& size) const
-{
-    return PWPosition(kAdvance * size.width, 0.0);
-}
-
-PWBounds MetricsOnlyFont::getGlyphBounds(const Glyph&, const PWExtents& size) const
-{
-    return PWBounds(PWPosition(0.0, 0.0), PWPosition(kAdvance * size.width, 0.7 * size.height));
-}
-
-GlyphMetrics MetricsOnlyFont::getGlyphMetrics(const Glyph& glyph, const PWExtents& size) const
-{
-    return GlyphMetrics{getGlyphBounds(glyph, size), getAdvance(glyph, size)};
-}
-
-PWPosition MetricsOnlyFont::getKerning(const Glyph&, const Glyph&, const PWExtents&) const
-{
-    return PWPosition(0.0, 0.0);
-}
-
-void MetricsOnlyFont::getGlyphContour(const Glyph&, const PWExtents&, PWPathDef&) const
-{
 }
 
 } // namespace Q7_NS

@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -22,27 +23,30 @@ bool isAllDigits(std::string_view token)
 
 } // namespace
 
-HyphenPatternTrie::HyphenPatternTrie() = default;
-
-HyphenPatternTrie::~HyphenPatternTrie()
+HyphenPatternTrie::HyphenPatternTrie()
 {
-    // A pattern file may hold one very long token; tearing its chain of nodes down by
-    // recursion could exhaust the stack, so the nodes are released from a worklist.
-    std::vector<std::unique_ptr<Node>> pending;
-    for (auto& [byte, child] : m_root.children)
-        pending.push_back(std::move(child));
-    while (!pending.empty()) {
-        std::unique_ptr<Node> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& [byte, child] : node->children)
-            pending.push_back(std::move(child));
-    }
+    m_nodes.emplace_back();
 }
 
-void HyphenPatternTrie::loadPatterns(std::istream& in)
+HyphenPatternTrie::~HyphenPatternTrie() = default;
+
+void HyphenPatternTrie::clear()
+{
+    m_nodes.assign(1, Node());
+    m_patterns.clear();
+    m_minimumBefore = 1;
+    m_minimumAfter = 1;
+}
+
+HyphenPatternLoad HyphenPatternTrie::loadPatterns(std::istream& in)
 {
     const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        clear();
+        return HyphenPatternLoad::Damaged;
+    }
     int numbersRead = 0;
+    bool skippedSome = false;
     std::size_t i = 0;
     while (i < content.size()) {
         if (isSeparator(content[i])) {
@@ -52,13 +56,24 @@ void HyphenPatternTrie::loadPatterns(std::istream& in)
         const std::size_t start = i;
         while (i < content.size() && !isSeparator(content[i]))
             ++i;
+        // A token far beyond any real pattern means the file is not a pattern file; keeping
+        // part of it would hyphenate by chance.
+        if (i - start > kMaxTokenBytes) {
+            clear();
+            return HyphenPatternLoad::Damaged;
+        }
         // The last token gets the same checks as every other, whether or not a separator
         // follows it.
-        takeToken(std::string_view(content).substr(start, i - start), numbersRead);
+        if (!takeToken(std::string_view(content).substr(start, i - start), numbersRead))
+            skippedSome = true;
     }
+    mergeBelow(0, kNone);
+    if (skippedSome)
+        return HyphenPatternLoad::Damaged;
+    return m_patterns.empty() ? HyphenPatternLoad::Empty : HyphenPatternLoad::Loaded;
 }
 
-void HyphenPatternTrie::takeToken(std::string_view token, int& numbersRead)
+bool HyphenPatternTrie::takeToken(std::string_view token, int& numbersRead)
 {
     if (numbersRead < 2 && isAllDigits(token)) {
         const int value = parseAtoi(token);
@@ -67,51 +82,107 @@ void HyphenPatternTrie::takeToken(std::string_view token, int& numbersRead)
         else
             m_minimumAfter = value;
         ++numbersRead;
-        return;
+        return true;
     }
     if (!validateUtf8(token.data(), static_cast<std::ptrdiff_t>(token.size()), nullptr))
-        return;
-    insert(std::make_unique<HyphenPattern>(token));
+        return false;
+    store(std::make_unique<HyphenPattern>(token));
+    return true;
+}
+
+std::uint32_t HyphenPatternTrie::child(std::uint32_t node, char byte) const
+{
+    std::uint32_t at = m_nodes[node].firstChild;
+    while (at != kNone && m_nodes[at].byte != byte)
+        at = m_nodes[at].nextSibling;
+    return at;
+}
+
+std::pair<std::uint32_t, std::uint32_t> HyphenPatternTrie::store(std::unique_ptr<HyphenPattern> pattern)
+{
+    pattern->lowerCaseKey();
+    std::uint32_t node = 0;
+    std::uint32_t above = kNone;
+    for (char c : pattern->key()) {
+        if (node != 0 && m_nodes[node].pattern != kNone)
+            above = node;
+        std::uint32_t next = child(node, c);
+        if (next == kNone) {
+            next = static_cast<std::uint32_t>(m_nodes.size());
+            Node added;
+            added.byte = c;
+            added.nextSibling = m_nodes[node].firstChild;
+            m_nodes.push_back(added);
+            m_nodes[node].firstChild = next;
+        }
+        node = next;
+    }
+    if (m_nodes[node].pattern == kNone) {
+        m_nodes[node].pattern = static_cast<std::uint32_t>(m_patterns.size());
+        m_patterns.emplace_back();
+    }
+    m_patterns[m_nodes[node].pattern].pattern = std::move(pattern);
+    return {node, above == kNone ? kNone : m_nodes[above].pattern};
 }
 
 void HyphenPatternTrie::insert(std::unique_ptr<HyphenPattern> pattern)
 {
-    pattern->lowerCaseKey();
-    Node* node = &m_root;
-    for (char c : pattern->key()) {
-        std::unique_ptr<Node>& child = node->children[static_cast<signed char>(c)];
-        if (!child)
-            child = std::make_unique<Node>();
-        node = child.get();
+    const auto [node, inherited] = store(std::move(pattern));
+    mergeBelow(node, inherited);
+}
+
+void HyphenPatternTrie::mergeBelow(std::uint32_t top, std::uint32_t inheritedPattern)
+{
+    // Depth-first from a worklist: a key may be thousands of bytes deep.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pending{{top, inheritedPattern}};
+    while (!pending.empty()) {
+        const auto [node, inherited] = pending.back();
+        pending.pop_back();
+        std::uint32_t passed = inherited;
+        // A pattern without letters sits at the root, which no walk reaches: it never applies.
+        if (const std::uint32_t own = m_nodes[node].pattern; own != kNone && node != 0) {
+            StoredPattern& stored = m_patterns[own];
+            const std::vector<int8_t>& values = stored.pattern->priorities();
+            stored.merged.clear();
+            if (inherited != kNone)
+                stored.merged = m_patterns[inherited].merged;
+            if (stored.merged.size() < values.size())
+                stored.merged.resize(values.size());
+            // The longer pattern is applied first, so it keeps a gap on a tie.
+            for (std::size_t j = 0; j < values.size(); ++j) {
+                if (values[j] >= stored.merged[j].priority)
+                    stored.merged[j] = {values[j], own};
+            }
+            passed = own;
+        }
+        for (std::uint32_t c = m_nodes[node].firstChild; c != kNone; c = m_nodes[c].nextSibling)
+            pending.emplace_back(c, passed);
     }
-    node->pattern = std::move(pattern);
 }
 
 void HyphenPatternTrie::matchAt(std::string_view text, std::size_t start, std::vector<int>& priorities,
                                 std::vector<const HyphenPattern*>& winners) const
 {
-    std::vector<const Node*> path;
-    const Node* node = &m_root;
+    std::uint32_t node = 0;
+    std::uint32_t deepest = kNone;
     for (std::size_t i = start; i < text.size(); ++i) {
-        auto found = node->children.find(static_cast<signed char>(text[i]));
-        if (found == node->children.end())
+        node = child(node, text[i]);
+        if (node == kNone)
             break;
-        node = found->second.get();
-        path.push_back(node);
+        if (m_nodes[node].pattern != kNone)
+            deepest = m_nodes[node].pattern;
     }
-    // Longest key first: on a tie the value set first stays, so at one start offset the
-    // longer pattern wins.
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-        const HyphenPattern* pattern = (*it)->pattern.get();
-        if (pattern == nullptr)
+    if (deepest == kNone)
+        return;
+    // The merged gaps give what applying every matched pattern, longest first, would give:
+    // a gap takes the highest value, set by the longest pattern that has it.
+    const std::vector<MergedGap>& merged = m_patterns[deepest].merged;
+    for (std::size_t j = 0; j < merged.size(); ++j) {
+        const MergedGap& gap = merged[j];
+        if (gap.priority <= priorities[start + j])
             continue;
-        const std::vector<int8_t>& values = pattern->priorities();
-        for (std::size_t j = 0; j < values.size(); ++j) {
-            if (values[j] <= priorities[start + j])
-                continue;
-            priorities[start + j] = values[j];
-            winners[start + j] = values[j] % 2 != 0 ? pattern : nullptr;
-        }
+        priorities[start + j] = gap.priority;
+        winners[start + j] = gap.priority % 2 != 0 ? m_patterns[gap.pattern].pattern.get() : nullptr;
     }
 }
 

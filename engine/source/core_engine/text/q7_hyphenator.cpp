@@ -3,6 +3,7 @@
 #include "core_engine/text/q7_hyphen_pattern_trie.h"
 #include "core_engine/text/q7_hyphen_utf8.h"
 #include "core_engine/text/q7_language_tag.h"
+#include "core_engine/foundation/q7_log.h"
 
 #include <clocale>
 #include <fstream>
@@ -37,11 +38,30 @@ Hyphenator::Hyphenator(const LanguageTag& /*language*/)
 {
     std::setlocale(LC_CTYPE, "");
     const std::filesystem::path folder = resourceFolder();
-    if (folder.empty())
+    if (folder.empty()) {
+        q7Log("Hyphenator::Hyphenator() NO HYPHENATION PATTERNS: no resource folder is set, line %d", __LINE__);
         return;
-    std::ifstream in(folder / kPatternResource, std::ios::binary);
+    }
+    const std::filesystem::path file = folder / kPatternResource;
+    std::ifstream in(file, std::ios::binary);
     if (in)
-        m_trie->loadPatterns(in);
+        m_loadResult = m_trie->loadPatterns(in);
+    // Without patterns layout goes on with no hyphenation points, so this line is the only
+    // sign of a missing or broken installation.
+    switch (m_loadResult) {
+    case HyphenPatternLoad::Loaded:
+        break;
+    case HyphenPatternLoad::Missing:
+        q7Log("Hyphenator::Hyphenator() NO HYPHENATION PATTERNS: cannot read %s, line %d", file.c_str(), __LINE__);
+        break;
+    case HyphenPatternLoad::Empty:
+        q7Log("Hyphenator::Hyphenator() NO HYPHENATION PATTERNS: %s holds none, line %d", file.c_str(), __LINE__);
+        break;
+    case HyphenPatternLoad::Damaged:
+        q7Log("Hyphenator::Hyphenator() DAMAGED HYPHENATION PATTERNS: %s, %zu patterns kept, line %d",
+              file.c_str(), m_trie->patternCount(), __LINE__);
+        break;
+    }
 }
 
 Hyphenator::~Hyphenator() = default;

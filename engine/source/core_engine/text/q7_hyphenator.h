@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/text/q7_hyphen_pattern_trie.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -7,7 +9,6 @@
 
 namespace Q7_NS {
 
-class HyphenPatternTrie;
 class LanguageTag;
 
 /// Divides words at the points the English pattern resource "en" allows. One serves the whole
@@ -16,8 +17,9 @@ class Hyphenator {
 public:
     /// Sets the process's character-type locale from the environment (it governs lower-casing)
     /// and loads the resource "en" from the resource folder. Without a folder or without the
-    /// resource no word gets a point. The language is accepted and not consulted: one pattern
-    /// file serves all text.
+    /// resource no word gets a point. A resource that is missing, empty or damaged is logged
+    /// once, here. The language is accepted and not consulted: one pattern file serves all
+    /// text.
     explicit Hyphenator(const LanguageTag& language);
     ~Hyphenator();
     Hyphenator(const Hyphenator&) = delete;
@@ -28,6 +30,8 @@ public:
     std::string hyphenate(std::string_view word, std::string_view hyphen) const;
 
     const HyphenPatternTrie& patterns() const { return *m_trie; }
+    /// What loading the resource found.
+    HyphenPatternLoad loadResult() const { return m_loadResult; }
 
     /// The folder holding the program's hyphenation resources, set by the program at start-up
     /// (and by tests) before the first hyphenator is made; empty until set.
@@ -36,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<HyphenPatternTrie> m_trie;
+    HyphenPatternLoad m_loadResult = HyphenPatternLoad::Missing;
 };
 
 } // namespace Q7_NS

@@ -1,0 +1,60 @@
+#include "integration/q7_cairo_blur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Q7_NS {
+
+namespace {
+
+// One box pass of width 2r+1 over `count` values spaced `step` apart; edges count as 0,
+// so the shadow fades out at the raster's border.
+void boxPass(uint8_t* data, int count, int step, int r, std::vector<uint32_t>& line)
+{
+    line.assign(static_cast<size_t>(count), 0);
+    for (int i = 0; i < count; ++i)
+        line[static_cast<size_t>(i)] = data[i * step];
+    const uint32_t width = static_cast<uint32_t>(2 * r + 1);
+    uint32_t sum = 0;
+    for (int i = 0; i <= std::min(r, count - 1); ++i)
+        sum += line[static_cast<size_t>(i)];
+    for (int i = 0; i < count; ++i) {
+        data[i * step] = static_cast<uint8_t>((sum + width / 2) / width);
+        const int add = i + r + 1;
+        const int drop = i - r;
+        if (add < count)
+            sum += line[static_cast<size_t>(add)];
+        if (drop >= 0)
+            sum -= line[static_cast<size_t>(drop)];
+    }
+}
+
+} // namespace
+
+void blurAlphaSurface(cairo_surface_t* surface, double sigma)
+{
+    if (!std::isfinite(sigma) || sigma < 0.5 || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_A8)
+        return;
+    cairo_surface_flush(surface);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    // The box width that three passes need for a Gaussian of this deviation (as SVG's
+    // feGaussianBlur specifies).
+    const int box = static_cast<int>(std::floor(sigma * 3.0 * std::sqrt(2.0 * M_PI) / 4.0 + 0.5));
+    const int r = std::max(1, box / 2);
+    std::vector<uint32_t> line;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < height; ++y)
+            boxPass(data + static_cast<std::ptrdiff_t>(y) * stride, width, 1, r, line);
+        for (int x = 0; x < width; ++x)
+            boxPass(data + x, height, stride, r, line);
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+} // namespace Q7_NS

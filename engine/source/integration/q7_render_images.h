@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core_engine/render/q7_render_image_if.h"
+
+#include <memory>
+#include <string>
+
+namespace Q7_NS {
+
+/// The render image of an image file, its class chosen by the file's leading bytes (PDF,
+/// EPS, else raster). An unreadable or undecodable file gives an invalid image, which
+/// callers test with isValid.
+std::unique_ptr<RenderImage_IF> createRenderImageFromFile(const std::string& path);
+
+/// Registers the factory the document reader's "Image" element uses: "com.adobe.pdf" makes
+/// a PDFImage, any other uti a RasterImage.
+void registerRenderImageFactory();
+
+} // namespace Q7_NS

@@ -1,0 +1,410 @@
+#include "integration/q7_cairo_canvas.h"
+
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/geometry/q7_contour.h"
+#include "core_engine/geometry/q7_line_segment.h"
+#include "integration/q7_platform_colour.h"
+#include "integration/render_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Q7_NS;
+using namespace pw_test;
+
+namespace {
+
+void expectColour(const Pixel& p, int red, int green, int blue, int tolerance = 2)
+{
+    EXPECT_NEAR(p.red, red, tolerance) << "(" << p.red << ", " << p.green << ", " << p.blue << ", " << p.alpha << ")";
+    EXPECT_NEAR(p.green, green, tolerance) << "(" << p.red << ", " << p.green << ", " << p.blue << ", " << p.alpha << ")";
+    EXPECT_NEAR(p.blue, blue, tolerance) << "(" << p.red << ", " << p.green << ", " << p.blue << ", " << p.alpha << ")";
+}
+
+// Two squares wound the same way, the inner inside the outer.
+PWRegionDef nestedSquares()
+{
+    PWPathDef path(box(10, 10, 50, 50));
+    path.appendContour(PWContourDef(box(20, 20, 40, 40)), /*update=*/true);
+    PWRegionDef region(path);
+    region.update();
+    return region;
+}
+
+} // namespace
+
+TEST(CairoCanvas, FillsAndStrokesLandWhereTheEngineYUpFrameSaysWithTheirColours)
+{
+    ImageCanvas image(300, 300);
+    image.fillRectangle(box(10, 60, 30, 80), rgb(1, 0, 0));
+    expectColour(image.at(20, 70), 255, 0, 0);
+    EXPECT_EQ(image.at(20, 50).alpha, 0);
+    // y up: the square sits near the top of the bitmap, not the bottom.
+    EXPECT_EQ(pixelAt(image.surface(), 56, 100).alpha, 255);
+    EXPECT_EQ(pixelAt(image.surface(), 56, 200).alpha, 0);
+
+    StrokeAttributes stroke;
+    stroke.width = 2.0;
+    image.canvas().setStrokeColour(rgb(0, 0, 1));
+    image.canvas().setStrokeAttributes(stroke);
+    image.canvas().portray(PWLineSegDef(PWPosition(50, 10), PWPosition(90, 10)));
+    expectColour(image.at(70, 10), 0, 0, 255);
+    EXPECT_EQ(image.at(70, 12).alpha, 0);
+}
+
+TEST(CairoCanvas, PolylinesCloseOnlyWhenAskedAndBeziersAreStrokedOpen)
+{
+    PWPolyLineDef corner;
+    for (const PWPosition& p : {PWPosition(10, 10), PWPosition(40, 10), PWPosition(40, 40)})
+        corner.appendPoint(p);
+    corner.update();
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        ImageCanvas image(200, 200);
+        StrokeAttributes stroke;
+        stroke.width = 1;
+        image.canvas().setStrokeColour(rgb(0, 0, 0));
+        image.canvas().setStrokeAttributes(stroke);
+        image.canvas().portray(corner, closed);
+        EXPECT_EQ(image.at(25, 10).alpha, 255);
+        EXPECT_EQ(image.at(25, 25).alpha, closed ? 255 : 0); // on the closing diagonal
+    }
+}
+
+TEST(CairoCanvas, FillRuleOneWindsAndEveryOtherValueIsEvenOdd)
+{
+    struct Case {
+        const char* name;
+        int rule;
+        bool holeFilled;
+    };
+    const Case kCases[] = {{"winding", kWindingRule, true}, {"even-odd", kEvenOddRule, false}, {"other", 7, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ImageCanvas image(200, 200);
+        FillAttributes fill;
+        fill.fillRule = c.rule;
+        image.canvas().setFillColour(rgb(0, 0.5, 0));
+        image.canvas().setFillAttributes(fill);
+        const PWRegionDef region = nestedSquares();
+        image.canvas().portray(region, frameOf(region.bounds()));
+        EXPECT_EQ(image.at(15, 15).alpha, 255);
+        EXPECT_EQ(image.at(30, 30).alpha, c.holeFilled ? 255 : 0);
+    }
+}
+
+TEST(CairoCanvas, ClipKeepsDrawingInsideAndStateSetUnderItSurvivesTheRestore)
+{
+    ImageCanvas image(200, 200);
+    image.canvas().setClippingRegion(rectangleRegion(box(10, 10, 20, 20)));
+    image.fillRectangle(box(0, 0, 60, 60), rgb(0, 0, 1));
+    image.canvas().setFillColour(rgb(1, 0, 0));
+    image.canvas().restoreClippingRegion();
+    expectColour(image.at(15, 15), 0, 0, 255);
+    EXPECT_EQ(image.at(30, 30).alpha, 0);
+
+    const PWRegionDef later = rectangleRegion(box(40, 40, 50, 50));
+    image.canvas().portray(later, frameOf(later.bounds()));
+    expectColour(image.at(45, 45), 255, 0, 0);
+
+    // A restore without a clip is refused instead of breaking the context for good.
+    ScopedLogCapture log;
+    image.canvas().restoreClippingRegion();
+    image.fillRectangle(box(55, 55, 60, 60), rgb(0, 1, 0));
+    expectColour(image.at(57, 57), 0, 255, 0);
+    EXPECT_EQ(cairo_status(image.cairo()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST(CairoCanvas, InputThatWouldPutCairoInItsErrorStateNeverBlanksTheRestOfThePage)
+{
+    ImageCanvas image(200, 200);
+    Canvas_IF& canvas = image.canvas();
+    const double nan = std::nan("");
+    canvas.setFont(&dejaVuSans());
+
+    GlyphRenderAttributes zeroWidth;
+    zeroWidth.size = PWExtents(0, 12);
+    canvas.setTextAttributes(zeroWidth);
+    canvas.portray(Glyph(36), PWLocation(PWPosition(10, 10), PWOrientation(0)));
+    GlyphRenderAttributes flat;
+    flat.size = PWExtents(12, 0);
+    canvas.setTextAttributes(flat);
+    canvas.portray(Glyph(36), PWLocation(PWPosition(10, 10), PWOrientation(0)));
+    canvas.setTextAttributes(GlyphRenderAttributes());
+    canvas.portray(Glyph(36), PWLocation(PWPosition(nan, 10), PWOrientation(nan)));
+
+    StrokeAttributes stroke;
+    stroke.width = nan;
+    stroke.miterLimit = INFINITY;
+    stroke.dash.entries = {{0.0, 0.0}};
+    canvas.setStrokeAttributes(stroke);
+    canvas.portray(PWLineSegDef(PWPosition(0, 0), PWPosition(nan, 5)));
+    stroke.width = 1;
+    stroke.dash.entries = {{2.0, -1.0}};
+    canvas.setStrokeAttributes(stroke);
+    canvas.portray(PWLineSegDef(PWPosition(0, 0), PWPosition(20, 5)));
+
+    ShadowAttributes shadow = canvas.getShadow();
+    shadow.blur = nan;
+    shadow.offset = PWPosition(INFINITY, 0);
+    canvas.setShadow(shadow);
+    canvas.beginShadowGroup();
+    image.fillRectangle(box(0, 0, 1, 1), rgb(0, 0, 0));
+    canvas.endShadowGroup();
+    canvas.endShadowGroup(); // unbalanced
+
+    image.fillRectangle(box(30, 30, 50, 50), rgb(1, 0, 0));
+    expectColour(image.at(40, 40), 255, 0, 0);
+    EXPECT_EQ(cairo_status(image.cairo()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST(CairoCanvas, AContextFoundBrokenIsReportedAndNotDrawnIntoAgain)
+{
+    ImageCanvas image(100, 100);
+    cairo_restore(image.cairo()); // unbalanced: the borrowed context is broken for good
+    ScopedLogCapture log;
+    image.fillRectangle(box(10, 10, 20, 20), rgb(1, 0, 0));
+    EXPECT_TRUE(log.contains("left the drawing context in error"));
+}
+
+TEST(CairoCanvas, InactiveCanvasLogsAndSkipsOrCarriesOnAsEachOperationDoes)
+{
+    ImageCanvas image(200, 200);
+    image.canvas().deactivate();
+    StrokeAttributes stroke;
+    stroke.width = 2;
+    image.canvas().setStrokeColour(rgb(0, 0, 1));
+    ScopedLogCapture log;
+    image.canvas().setStrokeAttributes(stroke);
+    image.canvas().portray(PWLineSegDef(PWPosition(10, 10), PWPosition(50, 10)));
+    PWPolyLineDef polyline;
+    polyline.appendPoint(PWPosition(10, 30));
+    polyline.appendPoint(PWPosition(50, 30));
+    polyline.update();
+    image.canvas().portray(polyline, /*closed=*/false);
+    image.canvas().setClippingRegion(rectangleRegion(box(0, 0, 60, 60)));
+    image.canvas().restoreClippingRegion();
+
+    EXPECT_TRUE(log.contains("CairoRenderContext Unactivated Canvas in setStrokeAttributes, line "));
+    EXPECT_TRUE(log.contains("PWCairoCanvas Unactivated Canvas in portray line seg, line "));
+    EXPECT_TRUE(log.contains("PWCairoCanvas Unactivated Canvas in portray polyline, line "));
+    EXPECT_TRUE(log.contains("CairoRenderContext Unactivated Canvas in setClippingRegion, line "));
+    EXPECT_TRUE(log.contains("CairoRenderContext Unactivated Canvas in restoreClippingRegion, line "));
+    expectColour(image.at(30, 10), 0, 0, 255); // the segment is drawn anyway
+    EXPECT_EQ(image.at(30, 30).alpha, 0);      // the polyline is not
+}
+
+TEST(CairoCanvas, StateValuesKeepTheirStoredPrecisionAndDefaults)
+{
+    ImageCanvas image(10, 10);
+    EXPECT_TRUE(image.canvas().isPrepared());
+    image.canvas().setAlpha(0.1);
+    EXPECT_EQ(image.canvas().getAlpha(), 0.10000000149011612);
+    EXPECT_EQ(image.canvas().getStrokeAttributes().miterLimit, 10.0);
+    EXPECT_EQ(image.canvas().getShadow().blur, 3.0);
+    EXPECT_EQ(image.canvas().getTextAttributes().size, PWExtents(12, 12));
+    EXPECT_EQ(image.canvas().getFillColour(), rgb(1, 1, 1));
+    EXPECT_EQ(image.canvas().getStrokeColour(), rgb(0, 0, 0));
+    EXPECT_EQ(image.canvas().millimetresToDevice(PWPosition(1, 1)).x, 2.8346457481384277);
+
+    CairoRenderContext none(nullptr, CairoMapping::Points);
+    PWCairoCanvas canvas(none);
+    EXPECT_TRUE(canvas.isPrepared());
+    EXPECT_FALSE(canvas.prepare());
+    EXPECT_FALSE(canvas.isPrepared());
+}
+
+TEST(CairoCanvas, HairlinesAreHalfADeviceUnitAndZeroDashesDrawSolid)
+{
+    ImageCanvas image(200, 200);
+    StrokeAttributes stroke;
+    stroke.hairline = true;
+    stroke.width = 10;
+    image.canvas().setStrokeColour(rgb(0, 0, 0));
+    image.canvas().setStrokeAttributes(stroke);
+    EXPECT_EQ(cairo_get_line_width(image.cairo()), 0.5);
+
+    stroke.hairline = false;
+    stroke.width = 2;
+    stroke.dash.entries = {{0.0, 5.0}, {3.0, 3.0}};
+    image.canvas().setStrokeAttributes(stroke);
+    image.canvas().portray(PWLineSegDef(PWPosition(0, 20), PWPosition(60, 20)));
+    for (double x = 2; x < 58; x += 1.3)
+        EXPECT_EQ(image.at(x, 20).alpha, 255) << x;
+}
+
+TEST(CairoCanvas, DifferenceDrawModeDrawsWhiteThroughDifferenceBlending)
+{
+    ImageCanvas image(100, 100);
+    image.fillRectangle(box(0, 0, 30, 30), rgb(1, 0, 0));
+    image.canvas().setDrawMode(255);
+    image.fillRectangle(box(0, 0, 5, 5), rgb(0, 0, 1));
+    expectColour(image.at(2, 2), 0, 0, 255);
+    image.canvas().setDrawMode(256);
+    image.fillRectangle(box(10, 10, 20, 20), rgb(0, 0, 1));
+    expectColour(image.at(15, 15), 0, 255, 255);
+}
+
+TEST(CairoCanvas, LinearGradientRunsAcrossTheFrameAtItsAngle)
+{
+    struct Case {
+        const char* name;
+        double angle;
+        PWPosition startProbe, endProbe;
+    };
+    const Case kCases[] = {
+        {"angle 0: smaller x to larger x", 0.0, PWPosition(10.5, 15), PWPosition(29.5, 15)},
+        {"angle pi/2: smaller y to larger y", M_PI / 2, PWPosition(20, 10.5), PWPosition(20, 19.5)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ImageCanvas image(200, 200);
+        FillAttributes fill;
+        fill.kind = kLinearGradientFill;
+        fill.gradientAngle = c.angle;
+        image.canvas().setFillColour(rgb(1, 0, 0));
+        image.canvas().setSecondaryFillColour(rgb(0, 0, 1));
+        image.canvas().setFillAttributes(fill);
+        const PWBounds bounds = box(10, 10, 30, 20);
+        image.canvas().portray(rectangleRegion(bounds), frameOf(bounds));
+        const Pixel start = image.at(c.startProbe.x, c.startProbe.y);
+        const Pixel end = image.at(c.endProbe.x, c.endProbe.y);
+        const Pixel middle = image.at(20, 15);
+        EXPECT_GT(start.red, 230);
+        EXPECT_LT(start.blue, 25);
+        EXPECT_GT(end.blue, 230);
+        EXPECT_LT(end.red, 25);
+        EXPECT_NEAR(middle.red, 128, 6);
+        EXPECT_NEAR(middle.blue, 128, 6);
+    }
+}
+
+TEST(CairoCanvas, RadialGradientReachesItsEndColourAtTheCorners)
+{
+    ImageCanvas image(200, 200);
+    FillAttributes fill;
+    fill.kind = kRadialGradientFill;
+    image.canvas().setFillColour(rgb(1, 0, 0));
+    image.canvas().setSecondaryFillColour(rgb(0, 0, 1));
+    image.canvas().setFillAttributes(fill);
+    const PWBounds bounds = box(10, 10, 40, 30);
+    image.canvas().portray(rectangleRegion(bounds), frameOf(bounds));
+    const Pixel centre = image.at(25, 20);
+    const Pixel corner = image.at(10.2, 10.2);
+    EXPECT_GT(centre.red, 240);
+    EXPECT_GT(corner.blue, 235);
+    EXPECT_LT(corner.red, 20);
+}
+
+TEST(CairoCanvas, GradientAlphaIsAppliedOnceOnBitmapTargets)
+{
+    // Canvas alpha 0.5 with opaque stops: the region ends up half covered, not a quarter.
+    ImageCanvas image(200, 200);
+    FillAttributes fill;
+    fill.kind = kLinearGradientFill;
+    image.canvas().setFillColour(rgb(0, 0, 1));
+    image.canvas().setSecondaryFillColour(rgb(0, 0, 1));
+    image.canvas().setFillAttributes(fill);
+    image.canvas().setAlpha(0.5);
+    const PWBounds bounds = box(10.3, 10.3, 30.7, 20.7);
+    image.canvas().portray(rectangleRegion(bounds), frameOf(bounds));
+    EXPECT_NEAR(image.at(20, 15).alpha, 128, 2);
+    // The bitmap covers the region up to its far edges (its size rounded up).
+    EXPECT_NEAR(image.at(30.4, 20.4).alpha, 128, 2);
+
+    // A region far larger than any bitmap may be still gets its gradient, at a lower
+    // resolution.
+    ImageCanvas large(100, 100);
+    large.canvas().setFillColour(rgb(0, 0, 1));
+    large.canvas().setSecondaryFillColour(rgb(0, 0, 1));
+    large.canvas().setFillAttributes(fill);
+    large.canvas().setAlpha(0.5);
+    const PWBounds huge = box(-20000, -20000, 20000, 20000);
+    large.canvas().portray(rectangleRegion(huge), frameOf(huge));
+    EXPECT_NEAR(large.at(10, 10).alpha, 128, 2);
+}
+
+TEST(CairoCanvas, OtherFillKindsAreFlatFillsWhateverTheirAlpha)
+{
+    for (double alpha : {1.0, 0.5}) {
+        SCOPED_TRACE(alpha);
+        ImageCanvas image(100, 100);
+        FillAttributes fill;
+        fill.kind = 2;
+        fill.primaryAlpha = alpha;
+        image.canvas().setFillColour(rgb(0, 1, 0));
+        image.canvas().setFillAttributes(fill);
+        const PWBounds bounds = box(10, 10, 20, 20);
+        image.canvas().portray(rectangleRegion(bounds), frameOf(bounds));
+        const Pixel p = image.at(15, 15);
+        expectColour(p, 0, 255, 0);
+        EXPECT_NEAR(p.alpha, 255 * alpha, 1);
+    }
+}
+
+TEST(CairoCanvas, GradientOverAFrameWithoutWidthDrawsNothing)
+{
+    ImageCanvas image(100, 100);
+    FillAttributes fill;
+    fill.kind = kLinearGradientFill;
+    image.canvas().setFillAttributes(fill);
+    image.canvas().setFillColour(rgb(1, 0, 0));
+    const PWBounds flat = box(10, 10, 10, 20);
+    image.canvas().portray(rectangleRegion(box(5, 5, 25, 25)), frameOf(flat));
+    EXPECT_EQ(image.at(15, 15).alpha, 0);
+}
+
+TEST(CairoCanvas, ShadowGroupCastsOneBlurredShadowAtItsOffset)
+{
+    ImageCanvas image(200, 200);
+    ShadowAttributes shadow = image.canvas().getShadow();
+    shadow.offset = PWPosition(5, -5);
+    shadow.blur = 2;
+    shadow.alpha = 1.0;
+    image.canvas().setShadow(shadow);
+    image.canvas().beginShadowGroup();
+    image.fillRectangle(box(10, 30, 30, 50), rgb(1, 0, 0));
+    image.canvas().endShadowGroup();
+
+    expectColour(image.at(20, 40), 255, 0, 0);
+    const Pixel cast = image.at(32, 28); // right of and below the square: shadow only
+    EXPECT_GT(cast.alpha, 200);
+    expectColour(cast, 0, 0, 0);
+    EXPECT_EQ(image.at(8, 52).alpha, 0); // above-left: nothing
+    // The blur softens the shadow's edge.
+    const Pixel edge = image.at(35, 30);
+    EXPECT_GT(edge.alpha, 20);
+    EXPECT_LT(edge.alpha, 235);
+}
+
+TEST(CairoCanvas, ColoursOfOtherSpacesAreDrawnInTheirSpacesRGBEquivalent)
+{
+    ImageCanvas image(100, 100);
+    ColourManagerBody& colours = ColourManagerBody::instance();
+    struct Case {
+        const char* name;
+        const char* spaceId;
+        std::vector<double> components;
+    };
+    const Case kCases[] = {
+        {"device CMYK red", kDeviceCMYKColourSpaceId, {0, 1, 1, 0}},
+        {"calibrated grey", kCalibratedWhiteColourSpaceId, {0.5}},
+        {"device RGB", kDeviceRGBColourSpaceId, {0.2, 0.4, 0.6}},
+    };
+    double x = 5;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string space = colours.platform().registerStandardColourSpace(c.spaceId);
+        std::unique_ptr<Colour_IF> colour = colours.platform().createColourInSpace(space, c.spaceId, c.components);
+        ASSERT_TRUE(colour);
+        double expected[3];
+        const auto& value = dynamic_cast<const PlatformColour&>(*colour).value();
+        value.space->toCalibratedRGB(value.components.data(), expected);
+        const int64_t index = colours.getColourspaceIndex(*colour);
+        image.fillRectangle(box(x, 5, x + 5, 10), ColourVal(std::move(colour), index));
+        expectColour(image.at(x + 2.5, 7.5), int(std::lround(expected[0] * 255)), int(std::lround(expected[1] * 255)),
+                     int(std::lround(expected[2] * 255)));
+        x += 10;
+    }
+}

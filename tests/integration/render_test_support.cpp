@@ -1,0 +1,135 @@
+#include "integration/render_test_support.h"
+
+#include "integration/q7_fontconfig_font_platform.h"
+#include "integration/q7_platform_colour_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Q7_NS;
+
+namespace pw_test {
+
+void useLcmsColours()
+{
+    static const bool once = [] {
+        ColourManagerBody::setPlatformFactory(&PlatformColourManagerImpl::create);
+        ColourManagerBody::instance().reset();
+        return true;
+    }();
+    (void)once;
+}
+
+ColourVal rgb(double red, double green, double blue)
+{
+    useLcmsColours();
+    return ColourManagerBody::instance().makeRGBColour(red, green, blue);
+}
+
+PWRegionDef rectangleRegion(const PWBounds& bounds)
+{
+    PWRegionDef region{PWPathDef(bounds)};
+    region.update();
+    return region;
+}
+
+PWPolyLineDef frameOf(const PWBounds& bounds)
+{
+    PWPolyLineDef frame(bounds);
+    frame.update();
+    return frame;
+}
+
+PWBounds box(double x0, double y0, double x1, double y1)
+{
+    return PWBounds(PWPosition(x0, y0), PWPosition(x1, y1));
+}
+
+Pixel pixelAt(cairo_surface_t* surface, int column, int row)
+{
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    if (column < 0 || row < 0 || column >= width || row >= height)
+        return {};
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const uint32_t argb = *reinterpret_cast<const uint32_t*>(data + row * stride + column * 4);
+    Pixel p;
+    p.alpha = static_cast<int>(argb >> 24);
+    auto unpremultiply = [&](uint32_t c) { return p.alpha == 0 ? 0 : static_cast<int>((c * 255 + p.alpha / 2) / p.alpha); };
+    p.red = unpremultiply((argb >> 16) & 0xFF);
+    p.green = unpremultiply((argb >> 8) & 0xFF);
+    p.blue = unpremultiply(argb & 0xFF);
+    return p;
+}
+
+ImageCanvas::ImageCanvas(int width, int height)
+    : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+      m_cairo(cairo_create(m_surface.get())),
+      m_height(height)
+{
+    useLcmsColours();
+    m_context = std::make_unique<CairoRenderContext>(m_cairo.get(), CairoMapping::Points);
+    m_context->setDeviceExtents(PWExtents(width, height));
+    m_canvas = std::make_unique<PWCairoCanvas>(*m_context);
+    EXPECT_TRUE(m_canvas->prepare());
+    m_canvas->activate();
+}
+
+Pixel ImageCanvas::at(double xMm, double yMm)
+{
+    const PWPosition device = m_context->state().toDevice(PWPosition(xMm, yMm));
+    return pixelAt(m_surface.get(), static_cast<int>(std::floor(device.x)),
+                   static_cast<int>(std::floor(m_height - device.y)));
+}
+
+void ImageCanvas::fillRectangle(const PWBounds& bounds, const ColourVal& colour)
+{
+    m_canvas->setFillAttributes(FillAttributes());
+    m_canvas->setFillColour(colour);
+    m_canvas->portray(rectangleRegion(bounds), frameOf(bounds));
+}
+
+const Font_IF& dejaVuSans()
+{
+    static FontconfigFontPlatform fonts;
+    static std::unique_ptr<Font_IF> font = fonts.createFont("DejaVuSans");
+    if (!font)
+        throw std::runtime_error("fonts-dejavu-core is not installed");
+    return *font;
+}
+
+std::string temporaryPath(const std::string& name)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("pw-render-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" + test->name());
+    std::filesystem::create_directories(folder);
+    std::filesystem::path path = folder / name;
+    std::filesystem::remove(path);
+    return path.string();
+}
+
+CommandResult runCommand(const std::string& command)
+{
+    CommandResult result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer;
+    size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+} // namespace pw_test
