@@ -226,7 +226,7 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const GlyphRecord& re
     fields.contentPosition = expanded.source;
     fields.glyph = record.glyph;
     fields.advance = record.advance();
-    fields.glyphBounds = record.bounds();
+    fields.glyphBounds = &record.bounds();
     fields.itemStyle = &style;
     fields.secondaryIndex = m_secondaryIndices[index];
     fields.kerning = record.kerning;
@@ -288,7 +288,7 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeBreakItem(const BreakSpec&
     fields.glyph = static_cast<int32_t>(m_cache.glyphFor(font, hyphenCodePoint));
     const GlyphMetrics& metrics = m_cache.metrics(font, static_cast<Glyph>(fields.glyph), style->font.effectiveSize);
     fields.advance = metrics.advance;
-    fields.glyphBounds = metrics.bounds;
+    fields.glyphBounds = &metrics.bounds;
     fields.itemStyle = style;
     fields.secondaryIndex = before.secondaryIndex();
     fields.tracking = before.tracking();

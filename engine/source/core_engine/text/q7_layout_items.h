@@ -19,7 +19,8 @@ struct GlyphItemFields {
     ContentPosition contentPosition;
     int32_t glyph = 0;
     PWPosition advance;
-    PWBounds glyphBounds;
+    /// Null for an empty box; read only while the item is made.
+    const PWBounds* glyphBounds = nullptr;
     const CSItemStyle* itemStyle = nullptr;
     int32_t secondaryIndex = 0;
     PWPosition kerning;
