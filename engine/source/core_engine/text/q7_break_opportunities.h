@@ -39,6 +39,8 @@ public:
 
     /// The entries in ascending item order.
     const std::vector<Entry>& entries() const { return m_entries; }
+    /// The code point of every item, as the last rebuild read them.
+    const std::vector<uint32_t>& codePoints() const { return m_codePoints; }
     /// The break before item `index`, or null when there is none.
     const BreakSpec* breakBefore(std::size_t index) const;
 

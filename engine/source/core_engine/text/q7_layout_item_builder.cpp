@@ -130,12 +130,17 @@ void LayoutItemBuilder::build(LayoutItemList& out)
     m_styles.reserve(m_items.size());
     m_secondaryIndices.clear();
     m_secondaryIndices.reserve(m_items.size());
+    // The break opportunities have read the code points already, unless they are stale.
+    const bool breaksReadTheItems = m_breaks.codePoints().size() == m_items.size();
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
         const ContentStreamItem_IF& content = expandedContent(*item);
-        m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
+        if (!breaksReadTheItems)
+            m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
         m_styles.push_back(&styleOf(content));
         m_secondaryIndices.push_back(content.customIndex());
     }
+    if (breaksReadTheItems)
+        m_codePoints = m_breaks.codePoints();
     m_nextBreak = m_breaks.entries().begin();
     for (ExpandedPosition at = m_items.begin(); at != m_items.end();) {
         const FontRun run = nextFontRun(at);
@@ -230,7 +235,11 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const GlyphRecord& re
     fields.itemStyle = &style;
     fields.secondaryIndex = m_secondaryIndices[index];
     fields.kerning = record.kerning;
-    fields.tracking = trackingOf(style);
+    if (&style != m_trackingStyle) {
+        m_trackingStyle = &style;
+        m_tracking = trackingOf(style);
+    }
+    fields.tracking = m_tracking;
     if (codePoint == kSpace || codePoint == kNoBreakSpace)
         fields.stretchShrink = StretchShrink{0.5, 0.5};
     fields.contentItem = true;

@@ -120,6 +120,8 @@ private:
     std::vector<int32_t> m_secondaryIndices;
     std::vector<std::pair<std::size_t, BreakSpec>>::const_iterator m_nextBreak;
     int32_t m_lastStyleIndex = -1;
+    const CSItemStyle* m_trackingStyle = nullptr;
+    double m_tracking = 0.0;
     const CSItemStyle* m_lastStyle = nullptr;
 };
 
