@@ -1,5 +1,6 @@
 #include "core_engine/text/q7_layout_items.h"
 
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_le_layout_item.h"
 #include "support/recording_glyph_node_factory.h"
@@ -110,6 +111,28 @@ TEST_F(LayoutItemsTest, GlyphItemsCreateContentNodesWithTheirPlacement)
     EXPECT_EQ(item->expansionLength(), 1);
     EXPECT_DOUBLE_EQ(item->ascent(), FakeFont::kAscent * kSize);
     EXPECT_EQ(node->getDebugName(), "LE_CSItem[LELayoutItemStub[glyph 98]]");
+}
+
+TEST_F(LayoutItemsTest, ExpandedItemsCarryTheirIndexWithinTheExpansion)
+{
+    pw_test::ScopedGlyphNodeFactory nodes;
+    TextParagraph paragraph(U"a", paraStyle());
+    // A link laid out as its display text "xy", after the "a".
+    const ContentPosition link = paragraph.stream.insertItem(
+        std::next(paragraph.stream.begin()), std::make_unique<PWHyperlinkCSItem>("xy", "https://example.org", 0, 0));
+    expandParagraph(paragraph.stream.begin(), std::prev(paragraph.stream.end()), paragraph.expanded, nullptr);
+    paragraph.breaks->rebuild();
+    LayoutItemBuilder(paragraph.expanded, *paragraph.breaks, paragraph.style, paragraph.stream.end(), nullptr,
+                      paragraph.cache)
+        .build(paragraph.items);
+    ASSERT_EQ(paragraph.textOf(paragraph.items.begin(), paragraph.items.end()), "axy");
+
+    const std::unique_ptr<LE_IF> second = paragraph.items[2]->createNode(kInsideLine);
+    const auto* item = interfaceCast<LE_CSItem_IF>(*second, kLECSItemInterface);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->contentPosition() == link);
+    EXPECT_EQ(item->expansionIndex(), 1);
+    EXPECT_EQ(item->expansionLength(), 2);
 }
 
 TEST_F(LayoutItemsTest, WithoutAGlyphNodeFactoryItemsCreateNoNodes)
