@@ -86,22 +86,24 @@ std::string withoutSpaces(const std::string& text)
 }
 
 /// The loaded font of that family with those traits; failing that, one of the family with
-/// the bold trait right; null when the family is not loaded.
+/// the bold trait right, then any of the family; null when the family is not loaded. Among
+/// equals the shortest name wins: a family's plain faces have shorter names than its
+/// condensed or light ones.
 Font_IF* findFontByFamily(const QString& family, bool bold, bool italic)
 {
-    Font_IF* sameBold = nullptr;
-    Font_IF* anyOfFamily = nullptr;
+    Font_IF* best = nullptr;
+    int bestScore = -1;
     for (const std::unique_ptr<Font_IF>& font : FontManagerImpl::instance().getFonts()) {
         if (QString::fromStdString(font->getNames().familyName).compare(family, Qt::CaseInsensitive) != 0)
             continue;
-        if (font->isBold() == bold && font->isItalic() == italic)
-            return font.get();
-        if (!sameBold && font->isBold() == bold)
-            sameBold = font.get();
-        if (!anyOfFamily)
-            anyOfFamily = font.get();
+        const int score = (font->isBold() == bold ? 2 : 0) + (font->isItalic() == italic ? 1 : 0);
+        if (score > bestScore
+            || (score == bestScore && font->getNames().fontName.size() < best->getNames().fontName.size())) {
+            best = font.get();
+            bestScore = score;
+        }
     }
-    return sameBold ? sameBold : anyOfFamily;
+    return best;
 }
 
 QString familyOf(const QTextCharFormat& format)

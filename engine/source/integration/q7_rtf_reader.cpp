@@ -545,8 +545,9 @@ private:
         if (chars.vertical != 0)
             format.setVerticalAlignment(chars.vertical > 0 ? QTextCharFormat::AlignSuperScript
                                                            : QTextCharFormat::AlignSubScript);
-        if (chars.colour > 0 && size_t(chars.colour) <= m_colours.size() && m_colours[size_t(chars.colour - 1)].isValid())
-            format.setForeground(m_colours[size_t(chars.colour - 1)]);
+        // Entry 0, usually empty, is the automatic colour: no colour of its own.
+        if (chars.colour > 0 && size_t(chars.colour) < m_colours.size() && m_colours[size_t(chars.colour)].isValid())
+            format.setForeground(m_colours[size_t(chars.colour)]);
         if (!group.link.isEmpty()) {
             format.setAnchor(true);
             format.setAnchorHref(group.link);

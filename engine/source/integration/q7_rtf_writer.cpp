@@ -28,6 +28,27 @@ QString familyOf(const QTextCharFormat& format)
     return format.stringProperty(QTextFormat::FontFamily);
 }
 
+/// The Windows-1252 byte of a UTF-16 unit; -1 when the code page has none.
+int windows1252Byte(char16_t unit)
+{
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (unit >= 0xA0 && unit <= 0xFF)
+        return unit;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] != 0 && kHigh[i] == unit)
+            return 0x80 + i;
+    return -1;
+}
+
+std::string hexByte(int byte)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    return std::string("\\'") + kDigits[(byte >> 4) & 0xF] + kDigits[byte & 0xF];
+}
+
 /// Text for an RTF body or a table entry: RTF's special characters escaped, ASCII as it is,
 /// everything else as \uN (signed 16-bit UTF-16 units) with "?" for readers without Unicode.
 void appendEscaped(std::string& out, const QString& text)
@@ -67,7 +88,13 @@ void appendEscaped(std::string& out, const QString& text)
             out.push_back(char(unit));
             continue;
         }
-        out += "\\u" + std::to_string(int(int16_t(unit))) + "?";
+        // Code page 1252 as \'hh, which every reader knows; the rest as \uN with a "?" in hex,
+        // as a literal "?" fallback makes some readers drop the space after it.
+        if (const int byte = windows1252Byte(unit); byte >= 0) {
+            out += hexByte(byte);
+            continue;
+        }
+        out += "\\u" + std::to_string(int(int16_t(unit))) + "\\'3f";
     }
 }
 
@@ -126,28 +153,26 @@ void collect(Tables& tables, const QTextCharFormat& format)
         tables.colourIndex(format.foreground().color());
 }
 
-/// \plain followed by the character properties of the format, ending with a space.
+/// Every character property of the format, each set or cleared, ending with a space. Not
+/// \plain: some readers clear a field's link with it.
 std::string characterProperties(Tables& tables, const QTextCharFormat& format)
 {
-    std::string out = "\\plain\\f" + number(tables.fontIndex(familyOf(format)));
-    if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0.0)
-        out += "\\fs" + number(std::lround(format.fontPointSize() * 2.0));
-    if (format.fontWeight() >= QFont::DemiBold)
-        out += "\\b";
-    if (format.fontItalic())
-        out += "\\i";
-    if (format.fontUnderline())
-        out += "\\ul";
-    if (format.fontStrikeOut())
-        out += "\\strike";
+    std::string out = "\\f" + number(tables.fontIndex(familyOf(format)));
+    const bool sized = format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0.0;
+    out += "\\fs" + number(sized ? std::lround(format.fontPointSize() * 2.0) : 24);
+    out += format.fontWeight() >= QFont::DemiBold ? "\\b" : "\\b0";
+    out += format.fontItalic() ? "\\i" : "\\i0";
+    out += format.fontUnderline() ? "\\ul" : "\\ulnone";
+    out += format.fontStrikeOut() ? "\\strike" : "\\strike0";
     if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         out += "\\super";
     else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
         out += "\\sub";
-    if (format.hasProperty(QTextFormat::TextOutline) && format.textOutline().style() != Qt::NoPen)
-        out += "\\outl";
-    if (hasColour(format))
-        out += "\\cf" + number(tables.colourIndex(format.foreground().color()));
+    else
+        out += "\\nosupersub";
+    const bool outline = format.hasProperty(QTextFormat::TextOutline) && format.textOutline().style() != Qt::NoPen;
+    out += outline ? "\\outl" : "\\outl0";
+    out += "\\cf" + number(hasColour(format) ? tables.colourIndex(format.foreground().color()) : 0);
     out += " ";
     return out;
 }
