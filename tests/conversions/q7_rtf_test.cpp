@@ -256,6 +256,18 @@ TEST_F(RTF, ProducerFixtureReadsToTheExpectedStream)
     EXPECT_EQ(body.layout.line_spacing, 150);
 }
 
+TEST_F(RTF, BoldWithoutAFontTableTakesTheDefaultFontsBoldFace)
+{
+    ContentStream stream;
+    ASSERT_TRUE(getContentStreamFromRTFData(stream, "{\\rtf1 {\\b x}y}"));
+    ASSERT_EQ(describe(stream), "xy");
+    const Font_IF* defaultFont = FontManagerImpl::instance().getDefaultFont();
+    const Font_IF* bold = itemStyleOf(**stream.begin()).font.font;
+    EXPECT_TRUE(bold->isBold());
+    EXPECT_EQ(bold->getNames().familyName, defaultFont->getNames().familyName);
+    EXPECT_EQ(itemStyleOf(**std::next(stream.begin())).font.font, defaultFont);
+}
+
 TEST_F(RTF, NotRTFIsRefusedAndLeavesTheStreamAlone)
 {
     for (const char* data : {"", "plain text", "{\\rtx1 x}", "<html>{\\rtf1</html>"}) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -124,11 +125,15 @@ void setFontFromFormat(MarkupFont& markupFont, const QTextCharFormat& format)
         name = format.stringProperty(kFontNameProperty).toStdString();
         font = FontManagerImpl::instance().getFontByName(name);
     } else {
-        const QString family = familyOf(format);
-        if (family.isEmpty())
-            return;
+        QString family = familyOf(format);
         const bool bold = format.fontWeight() >= kBoldWeight;
         const bool italic = format.fontItalic();
+        if (family.isEmpty()) {
+            // Without a family, bold or italic asks for that face of the current font.
+            if (markupFont.font->isBold() == bold && markupFont.font->isItalic() == italic)
+                return;
+            family = QString::fromStdString(markupFont.font->getNames().familyName);
+        }
         font = findFontByFamily(family, bold, italic);
         name = withoutSpaces(family.toStdString());
         if (bold || italic)
@@ -171,10 +176,14 @@ public:
             text += fragment.text();
             formatOf.resize(text.size(), int(formats.size()) - 1);
         }
+        std::vector<std::optional<uint32_t>> styleOf(formats.size());
         qsizetype i = 0;
         while (i < text.size()) {
-            const QTextCharFormat& format = formats[formatOf[i]];
-            const uint32_t style = itemStyleIndex(format);
+            const QTextCharFormat& format = formats[size_t(formatOf[size_t(i)])];
+            std::optional<uint32_t>& known = styleOf[size_t(formatOf[size_t(i)])];
+            if (!known)
+                known = itemStyleIndex(format);
+            const uint32_t style = *known;
             const QString link = linkOf(format);
             if (!link.isEmpty()) {
                 qsizetype end = i + 1;
@@ -222,9 +231,17 @@ private:
         return style;
     }
 
+    /// Texts usually have few formats in many fragments: the last ones are remembered.
     uint32_t itemStyleIndex(const QTextCharFormat& format)
     {
-        return ContentStyleManagerImpl::instance().registerCSItemStyle(itemStyleFor(format));
+        for (const auto& [known, index] : m_recentStyles)
+            if (known == format)
+                return index;
+        const uint32_t index = ContentStyleManagerImpl::instance().registerCSItemStyle(itemStyleFor(format));
+        if (m_recentStyles.size() >= kRecentStyleCount)
+            m_recentStyles.erase(m_recentStyles.begin());
+        m_recentStyles.emplace_back(format, index);
+        return index;
     }
 
     void appendMark(const QTextCharFormat& format, const QTextBlockFormat& blockFormat, bool formFeed)
@@ -243,8 +260,11 @@ private:
             m_topOfContainerPending = true;
     }
 
+    static constexpr size_t kRecentStyleCount = 16;
+
     ContentStream_IF& m_stream;
     bool m_topOfContainerPending = false;
+    std::vector<std::pair<QTextCharFormat, uint32_t>> m_recentStyles;
 };
 
 QColor qColourOf(const ColourVal& colour)
@@ -476,7 +496,10 @@ std::unique_ptr<QTextDocument> getTextDocumentFromContentStream(const ContentStr
                                                                 ContentItemPosition last)
 {
     auto document = std::make_unique<QTextDocument>();
+    // One edit without undo: the document is built, never edited back.
+    document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
     AttributeCache cache;
     // The mark that ends the paragraph of the current item, found once per paragraph.
     ContentItemPosition paragraphEnd = first;
@@ -535,6 +558,7 @@ std::unique_ptr<QTextDocument> getTextDocumentFromContentStream(const ContentStr
             appendCodePoint(run, uint32_t(item.getCodePoint()));
     }
     flush();
+    cursor.endEditBlock();
     return document;
 }
 

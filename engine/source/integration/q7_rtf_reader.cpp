@@ -79,6 +79,8 @@ struct GroupState {
 
 struct Run {
     QTextCharFormat format;
+    /// Which format of the reader's succession this is, so runs compare without the format.
+    long generation = 0;
     QString text;
 };
 
@@ -506,10 +508,11 @@ private:
             m_cachedCharacters = group.characters;
             m_cachedLink = group.link;
             m_formatCached = true;
+            ++m_formatGeneration;
         }
         std::vector<Run>& runs = m_current.runs;
-        if (runs.empty() || runs.back().format != m_cachedFormat)
-            runs.push_back(Run{m_cachedFormat, QString()});
+        if (runs.empty() || runs.back().generation != m_formatGeneration)
+            runs.push_back(Run{m_cachedFormat, m_formatGeneration, QString()});
         runs.back().text += QChar(unit);
     }
 
@@ -592,7 +595,10 @@ private:
     std::unique_ptr<QTextDocument> buildDocument()
     {
         auto document = std::make_unique<QTextDocument>();
+        // One edit without undo: the document is built, never edited back.
+        document->setUndoRedoEnabled(false);
         QTextCursor cursor(document.get());
+        cursor.beginEditBlock();
         auto fill = [&cursor](const Paragraph& paragraph) {
             cursor.setBlockFormat(paragraph.format);
             for (const Run& run : paragraph.runs)
@@ -605,6 +611,7 @@ private:
         }
         m_current.format = blockFormat();
         fill(m_current);
+        cursor.endEditBlock();
         return document;
     }
 
@@ -623,6 +630,7 @@ private:
     std::array<int, 3> m_colourComponents = {-1, -1, -1};
     std::vector<QString> m_fields;
     bool m_formatCached = false;
+    long m_formatGeneration = 0;
     CharacterState m_cachedCharacters;
     QString m_cachedLink;
     QTextCharFormat m_cachedFormat;
