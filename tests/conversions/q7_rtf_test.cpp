@@ -268,6 +268,16 @@ TEST_F(RTF, BoldWithoutAFontTableTakesTheDefaultFontsBoldFace)
     EXPECT_EQ(itemStyleOf(**std::next(stream.begin())).font.font, defaultFont);
 }
 
+TEST_F(RTF, PageBreakStartsTheNextParagraphAtTheTopOfAContainer)
+{
+    ContentStream stream;
+    ASSERT_TRUE(getContentStreamFromRTFData(stream, "{\\rtf1 one\\page two\\par three}"));
+    ASSERT_EQ(describe(stream), "one\xC2\xB6two\xC2\xB6three");
+    const auto all = items(stream);
+    EXPECT_FALSE(paraStyleOf(*all[3]).layout.top_of_container);
+    EXPECT_TRUE(paraStyleOf(*all[7]).layout.top_of_container);
+}
+
 TEST_F(RTF, NotRTFIsRefusedAndLeavesTheStreamAlone)
 {
     for (const char* data : {"", "plain text", "{\\rtx1 x}", "<html>{\\rtf1</html>"}) {
