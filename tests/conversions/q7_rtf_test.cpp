@@ -216,17 +216,17 @@ TEST_F(RTF, ProducerFixtureReadsToTheExpectedStream)
     EXPECT_NEAR(title.font.base_size, 18.0 * kMillimetresPerPoint, 1e-9);
 
     // The index of the item where the given description starts.
-    std::vector<std::string> pieces;
+    std::vector<std::string> itemTexts;
     for (const ContentStreamItem_IF* item : all) {
         ContentStream one;
         one.pushBack(item->clone());
-        pieces.push_back(describe(one));
+        itemTexts.push_back(describe(one));
     }
     auto find = [&](const std::string& text) {
-        for (size_t i = 0; i < pieces.size(); ++i) {
+        for (size_t i = 0; i < itemTexts.size(); ++i) {
             std::string rest;
-            for (size_t k = i; k < pieces.size() && rest.size() < text.size(); ++k)
-                rest += pieces[k];
+            for (size_t k = i; k < itemTexts.size() && rest.size() < text.size(); ++k)
+                rest += itemTexts[k];
             if (rest.rfind(text, 0) == 0)
                 return i;
         }
