@@ -16,6 +16,7 @@
 #include "core_engine/text/q7_line_breaking.h"
 #include "integration/q7_platform_services.h"
 #include "pw_canvas_demo.h"
+#include "pw_text_commands.h"
 
 #include <charconv>
 #include <cstring>
@@ -35,7 +36,9 @@ int usage()
                  "  canvas-demo OUT.pdf OUT.png   draw the canvas demonstration page\n"
                  "  lines WIDTH TEXT [--justified] [--hyphenate] [--font NAME] [--size POINTS]\n"
                  "           print the break opportunities of one paragraph of TEXT (UTF-8) and the\n"
-                 "           lines it breaks into at WIDTH millimetres (10 pt default font)\n";
+                 "           lines it breaks into at WIDTH millimetres (10 pt default font)\n"
+                 "  text-to-rtf IN OUT.rtf [--flow N]   write a flow (Flow XML, or a text or RTF file) as RTF\n"
+                 "  import-text IN.txt|IN.rtf OUT   import a text file into a flow, written as Flow XML\n";
     return 2;
 }
 
@@ -190,6 +193,14 @@ int main(int argc, char** argv)
             return pw_tools::canvasDemo(argv[2], argv[3]);
         if (std::strcmp(argv[1], "lines") == 0)
             return printLines(argc, argv);
+        if (std::strcmp(argv[1], "text-to-rtf") == 0) {
+            const int result = pw_tools::textToRTF(argc, argv);
+            return result == 2 ? usage() : result;
+        }
+        if (std::strcmp(argv[1], "import-text") == 0) {
+            const int result = pw_tools::importText(argc, argv);
+            return result == 2 ? usage() : result;
+        }
     } catch (const Q7Exception& e) {
         std::cerr << e.what();
         return 1;
