@@ -3,6 +3,7 @@
 #include "core_engine/document/q7_element_layout_factory.h"
 #include "core_engine/foundation/q7_archiver.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/layout/q7_le_if.h"
 
 namespace Q7_NS {
@@ -157,11 +158,16 @@ void DEGraphic::assignRunaround(const Runaround& runaround)
     m_runaround.setSource(m_graphic ? m_graphic->getOutline() : nullptr);
 }
 
-void DEGraphic::completeLoad()
+bool DEGraphic::completeLoad()
 {
+    if (!m_graphic) {
+        q7Log("DEGraphic::completeLoad() \"DEGraphic\" without \"Graphic\" dropped, line %d", __LINE__);
+        return false;
+    }
     m_runaround.setSource(m_graphic ? m_graphic->getOutline() : nullptr);
     m_runaround.update();
     listenToContainers();
+    return true;
 }
 
 } // namespace Q7_NS

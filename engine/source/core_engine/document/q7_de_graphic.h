@@ -128,8 +128,9 @@ public:
     /// Copies the settings of the runaround read from the file.
     void assignRunaround(const Runaround& runaround);
     /// The end of "DEGraphic": the runaround follows the outline and the element listens to
-    /// both containers.
-    void completeLoad();
+    /// both containers. False, with a logged warning, when the file gave no "Graphic": the
+    /// reader then drops the element instead of keeping one that cannot draw or answer.
+    bool completeLoad();
 
     /// Moves the runaround to the element's place on the spread (in the hierarchy only); tells
     /// the observers receiveRunaroundChanged when the wrap outline moved with it.

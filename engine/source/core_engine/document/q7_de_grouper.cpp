@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_element_layout_factory.h"
 #include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/render/q7_render_image_if.h"
 
@@ -347,6 +348,16 @@ void DEGrouper::persist(Archiver_IF& archiver) const
 void DEGrouper::readAttributes(const AttributeList& attributes)
 {
     m_location = readLocationAttributes(attributes);
+}
+
+bool DEGrouper::completeLoad()
+{
+    if (m_members.empty()) {
+        q7Log("DEGrouper::completeLoad() empty \"DEGrouper\" dropped, line %d", __LINE__);
+        return false;
+    }
+    update();
+    return true;
 }
 
 } // namespace Q7_NS

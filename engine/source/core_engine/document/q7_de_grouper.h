@@ -114,6 +114,9 @@ public:
 
     // Document reader hooks.
     void readAttributes(const AttributeList& attributes);
+    /// The end of "DEGrouper": the group is refreshed from its members. False, with a logged
+    /// warning, for a group without members, which the reader drops.
+    bool completeLoad();
 
 protected:
     const PWAttribute_IF& attributeSource() const override;
