@@ -83,6 +83,23 @@ TEST(ElementTree, ChildListOperations)
     }
 }
 
+TEST(ElementTree, RemovingThroughTheIteratorDeletesTheChild)
+{
+    DENullNode root;
+    std::vector<std::string> log;
+    RecordingObserver observer(log, "o");
+    auto* doomed = new DENullNode;
+    auto* kept = new DENullNode;
+    root.appendChild(doomed);
+    root.appendChild(kept);
+    observer.subscribe(doomed);
+    auto it = root.getChildIterator();
+    it->remove();
+    EXPECT_EQ(observer.subjectCount(), 0u) << "the removed child was deleted";
+    EXPECT_EQ(it->current(), kept);
+    EXPECT_EQ(root.getChildCount(), 1u);
+}
+
 TEST(ElementTree, DeletingAnElementTellsItsObserversAndDeletesItsSubtree)
 {
     std::vector<std::string> log;
