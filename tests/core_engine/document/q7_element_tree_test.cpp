@@ -32,7 +32,7 @@ std::unique_ptr<DEGraphic> rectangle(double x, double y, double width, double he
 /// Logs every notification as "<name>:<element class>".
 class RecordingObserver : public DEObserverImpl {
 public:
-    explicit RecordingObserver(std::vector<std::string>& log, std::string name) : m_log(&log), m_name(std::move(name)) {}
+    RecordingObserver(std::vector<std::string>& log, std::string name) : m_log(&log), m_name(std::move(name)) {}
     void receiveJoinedHierarchy(DE_IF* e) override { add("joined", e); }
     void receiveShapeChanged(DE_IF* e) override { add("shape", e); }
     void receiveStyleChanged(DE_IF* e) override { add("style", e); }
@@ -42,7 +42,10 @@ public:
     void receiveGlobalLocationChanged(DE_IF* e) override { add("global", e); }
 
 private:
-    void add(const char* what, DE_IF* element) { m_log->push_back(m_name + ":" + what + ":" + element->getClassName()); }
+    void add(const char* what, DE_IF* element)
+    {
+        m_log->push_back(m_name + ":" + what + ":" + element->getClassName());
+    }
     std::vector<std::string>* m_log;
     std::string m_name;
 };
@@ -238,7 +241,8 @@ TEST(ElementFactory, FramesOfTheRightSizeAndLook)
         double height;
     };
     for (const Case& c : {Case{150, 150, 100}, Case{1000, 300, 200}}) {
-        std::unique_ptr<DEGraphic> image = makeImageDE(pw_test::FakeRenderImage::withExtents(300, 200), PWExtents(c.limit, c.limit));
+        std::unique_ptr<DEGraphic> image =
+            makeImageDE(pw_test::FakeRenderImage::withExtents(300, 200), PWExtents(c.limit, c.limit));
         EXPECT_NEAR(image->getBounds().extents.width, c.width, 1e-9) << c.limit;
         EXPECT_NEAR(image->getBounds().extents.height, c.height, 1e-9) << c.limit;
         EXPECT_TRUE(image->hasImage());

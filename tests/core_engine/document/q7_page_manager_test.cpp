@@ -97,8 +97,10 @@ TEST(PageManager, PageIdentifiersAreMadeOnDemand)
     const std::string guid = pages.getPageGUID(2);
     ASSERT_EQ(guid.size(), 36u);
     EXPECT_EQ(guid[14], '4');
-    for (char c : guid)
-        EXPECT_TRUE(c == '-' || std::isdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)));
+    for (char c : guid) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(c == '-' || std::isdigit(u) || std::isupper(u)) << guid;
+    }
     EXPECT_EQ(pages.findPageByGUID(guid), 2);
     EXPECT_NE(pages.getPageGUID(1), guid);
     EXPECT_EQ(pages.findPageByGUID("nothing"), -1);

@@ -219,7 +219,8 @@ int64_t NumberManager::getPageNumber(int64_t pageIndex) const
 void NumberManager::persist(Archiver_IF& archiver) const
 {
     archiver.emptyElement("PageNumbering",
-                          {makeSignedAttribute("start_page", startPage), makeSignedAttribute("start_page_num", startPageNumber)});
+                          {makeSignedAttribute("start_page", startPage),
+                           makeSignedAttribute("start_page_num", startPageNumber)});
 }
 
 void NumberManager::readAttributes(const AttributeList& attributes)

@@ -38,7 +38,8 @@ bool usableInterval(double value)
 
 void MarginManager::persist(Archiver_IF& archiver) const
 {
-    archiver.emptyElement("Margins", {makeDoubleAttribute("left_margin", left), makeDoubleAttribute("right_margin", right),
+    archiver.emptyElement("Margins", {makeDoubleAttribute("left_margin", left),
+                                      makeDoubleAttribute("right_margin", right),
                                       makeDoubleAttribute("top_margin", top),
                                       makeDoubleAttribute("bottom_margin", bottom)});
 }
