@@ -21,3 +21,6 @@ add_custom_command(
   VERBATIM)
 add_custom_target(pw_hyphenation_resources ALL DEPENDS ${PW_HYPHENATION_RESOURCE_DIR}/en)
 add_dependencies(q7_engine pw_hyphenation_resources)
+
+# An installed program finds the resource under its prefix (findHyphenationResources).
+install(FILES ${PW_HYPHENATION_RESOURCE_DIR}/en DESTINATION share/pagewick/hyphenation)

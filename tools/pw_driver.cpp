@@ -1,12 +1,29 @@
 // The engine driver: runs engine operations from the command line for tests and benchmarks.
 
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_text.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/styles/q7_font_manager.h"
+#include "core_engine/text/q7_break_opportunities.h"
+#include "core_engine/text/q7_glyph_metrics_cache.h"
+#include "core_engine/text/q7_hyphenation_resources.h"
+#include "core_engine/text/q7_layout_item_builder.h"
+#include "core_engine/text/q7_line_breaking.h"
+#include "integration/q7_platform_services.h"
 #include "pw_canvas_demo.h"
+#include "pw_text_commands.h"
 
+#include <charconv>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace Q7_NS;
 
@@ -16,7 +33,12 @@ int usage()
 {
     std::cerr << "usage: pw_driver <command>\n"
                  "  values   write sample value types through the XML archiver\n"
-                 "  canvas-demo OUT.pdf OUT.png   draw the canvas demonstration page\n";
+                 "  canvas-demo OUT.pdf OUT.png   draw the canvas demonstration page\n"
+                 "  lines WIDTH TEXT [--justified] [--hyphenate] [--font NAME] [--size POINTS]\n"
+                 "           print the break opportunities of one paragraph of TEXT (UTF-8) and the\n"
+                 "           lines it breaks into at WIDTH millimetres (10 pt default font)\n"
+                 "  text-to-rtf IN OUT.rtf [--flow N]   write a flow (Flow XML, or a text or RTF file) as RTF\n"
+                 "  import-text IN.txt|IN.rtf OUT   import a text file into a flow, written as Flow XML\n";
     return 2;
 }
 
@@ -31,6 +53,133 @@ int writeValues()
     return 0;
 }
 
+/// A number written in the "C" notation whatever the locale; nothing unless it is all number.
+std::optional<double> parseNumber(const std::string& text)
+{
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+/// Two decimals, locale-free.
+std::string formatNumber(double value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+/// What the lines command was asked.
+struct LinesRequest {
+    double width = 0.0;
+    std::string text;
+    bool justified = false;
+    bool hyphenate = false;
+    std::string fontName;
+    double points = 10.0;
+};
+
+bool parseLinesRequest(int argc, char** argv, LinesRequest& request)
+{
+    std::vector<std::string> plain;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--justified") {
+            request.justified = true;
+        } else if (argument == "--hyphenate") {
+            request.hyphenate = true;
+        } else if (argument == "--font" && i + 1 < argc) {
+            request.fontName = argv[++i];
+        } else if (argument == "--size" && i + 1 < argc) {
+            const std::optional<double> points = parseNumber(argv[++i]);
+            if (!points || !(*points > 0.0))
+                return false;
+            request.points = *points;
+        } else {
+            plain.push_back(argument);
+        }
+    }
+    if (plain.size() != 2)
+        return false;
+    const std::optional<double> width = parseNumber(plain[0]);
+    if (!width || !(*width > 0.0))
+        return false;
+    request.width = *width;
+    request.text = plain[1];
+    return true;
+}
+
+const char* kindName(int32_t kind)
+{
+    return kind == kBreakRequired ? "required" : kind == kBreakAllowed ? "allowed" : "none";
+}
+
+/// One paragraph through break opportunities, item generation and line breaking.
+int printLines(int argc, char** argv)
+{
+    LinesRequest request;
+    if (!parseLinesRequest(argc, argv, request))
+        return usage();
+    registerPlatformServices();
+    FontManagerImpl::instance().init();
+    useProgramHyphenationResources();
+
+    Font_IF* font = request.fontName.empty() ? FontManagerImpl::instance().getDefaultFont()
+                                             : FontManagerImpl::instance().getFontByName(request.fontName);
+    if (!font) {
+        std::cerr << "pw_driver: no font named " << request.fontName << "\n";
+        return 1;
+    }
+    CSParaStyle style;
+    style.itemStyle = CSItemStyle(font, request.points * kMillimetresPerPoint);
+    style.layout.justification_type =
+        request.justified ? ParagraphLayoutAttributes::FullJustify : ParagraphLayoutAttributes::LeftRagged;
+    style.layout.hyphenate = request.hyphenate;
+    style.updateLineHeight();
+
+    ContentStream stream;
+    for (char32_t c : decodeUTF8(request.text))
+        stream.appendItem(std::make_unique<CodePointCSItem>(static_cast<int32_t>(c), 0, 0));
+    stream.appendParagraphSeparator(static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex()));
+
+    ExpandedItems expanded;
+    expandParagraph(stream.begin(), std::prev(stream.end()), expanded, nullptr);
+    BreakOpportunities breaks(expanded, style);
+    breaks.rebuild();
+    GlyphMetricsCache cache;
+    LayoutItemList items;
+    LayoutItemBuilder(expanded, breaks, style, stream.end(), *std::prev(stream.end()), cache).build(items);
+
+    std::cout << "font " << font->getNames().fontName << " " << formatNumber(request.points) << " pt, width "
+              << formatNumber(request.width) << " mm, " << (request.justified ? "justified" : "ragged") << "\n";
+    for (const auto& [index, spec] : breaks.entries()) {
+        std::cout << "break before " << index << " " << kindName(spec.kind) << (spec.hyphen ? " hyphen" : "")
+                  << " code " << spec.code << "\n";
+    }
+    std::vector<LayoutItemPosition> lineEnds;
+    breakIntoLines(items, request.width,
+                   request.justified ? LineSearch::Justified : LineSearch::Ragged, lineEnds);
+    LayoutItemPosition start = items.begin();
+    int number = 1;
+    for (LayoutItemPosition end : lineEnds) {
+        CodepointString text;
+        for (LayoutItemPosition at = start; at != end; ++at) {
+            const LayoutItem_IF& item = **at;
+            if (item.isContentItem() && expandedCodePoint(**item.expandedPosition()) != 0x2029)
+                text.push_back(expandedCodePoint(**item.expandedPosition()));
+            else if (item.breakSpec().hyphen && std::next(at) == end)
+                text.push_back(U'-');
+        }
+        const LineMeasure measure = measureItems(start, end);
+        std::cout << "line " << number++ << " " << formatNumber(measure.natural) << " mm: \"" << encodeUTF8(text)
+                  << "\"\n";
+        start = end;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +191,16 @@ int main(int argc, char** argv)
             return writeValues();
         if (std::strcmp(argv[1], "canvas-demo") == 0 && argc == 4)
             return pw_tools::canvasDemo(argv[2], argv[3]);
+        if (std::strcmp(argv[1], "lines") == 0)
+            return printLines(argc, argv);
+        if (std::strcmp(argv[1], "text-to-rtf") == 0) {
+            const int result = pw_tools::textToRTF(argc, argv);
+            return result == 2 ? usage() : result;
+        }
+        if (std::strcmp(argv[1], "import-text") == 0) {
+            const int result = pw_tools::importText(argc, argv);
+            return result == 2 ? usage() : result;
+        }
     } catch (const Q7Exception& e) {
         std::cerr << e.what();
         return 1;

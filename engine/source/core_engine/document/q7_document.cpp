@@ -1,0 +1,526 @@
+#include "core_engine/document/q7_document.h"
+
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_text_layout_if.h"
+#include "core_engine/document/q7_uuid.h"
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_number.h"
+#include "core_engine/shapes/q7_shape.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr int32_t kParagraphSeparator = 0x2029;
+constexpr int kCustomCentreOrigin = 19;
+const std::array<const char*, 19> kGridOriginKeywords{
+    "topleft",
+    "midleft",
+    "bottomleft",
+    "topright",
+    "midright",
+    "bottomright",
+    "spread_topcentre",
+    "spread_midcentre",
+    "spread_bottomcentre",
+    "left_page_margin_topleft",
+    "left_page_margin_bottomleft",
+    "left_page_margin_topright",
+    "left_page_margin_bottomright",
+    "left_page_centre",
+    "right_page_margin_topleft",
+    "right_page_margin_bottomleft",
+    "right_page_margin_topright",
+    "right_page_margin_bottomright",
+    "right_page_centre",
+};
+
+std::string gridOriginKeyword(int type)
+{
+    return type >= 0 && type < static_cast<int>(kGridOriginKeywords.size()) ? kGridOriginKeywords[type]
+                                                                            : "custom_centre";
+}
+
+std::string gridExtentsKeyword(int type)
+{
+    return type == 0 ? "inside_margins" : type == 1 ? "inside_spread" : "canvas";
+}
+
+bool sameCodePoints(const ContentStream_IF& a, const ContentStream_IF& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (ContentItemPosition i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if ((*i)->getCodePoint() != (*j)->getCodePoint())
+            return false;
+    return true;
+}
+
+void layOut(Flow& flow)
+{
+    flow.resetLayout();
+    if (TextLayout_IF* layout = textLayout())
+        layout->reflowFlow(flow);
+}
+
+} // namespace
+
+Document::Document(const double& pageWidth, const double& pageHeight, uint64_t pageCount, uint64_t layerCount,
+                   bool facingPages)
+    : m_body(this, PWExtents(pageWidth, pageHeight), pageCount, layerCount, facingPages, 0),
+      m_master(this, PWExtents(pageWidth, pageHeight), facingPages ? 4 : 3, layerCount, facingPages, 1),
+      m_pageSize(pageWidth, pageHeight), m_layerCount(layerCount)
+{
+    identifier = createUUIDString();
+    resetGridBounds();
+    m_lastChange = std::make_unique<PWLastChangeInfo>(*this);
+}
+
+Document::~Document()
+{
+    deleteAll(m_undo);
+    deleteAll(m_redo);
+    m_lastChange.reset();
+}
+
+void Document::deleteAll(std::deque<DocCMD_IF*>& queue)
+{
+    std::deque<DocCMD_IF*> commands = std::move(queue);
+    queue.clear();
+    for (DocCMD_IF* command : commands)
+        delete command;
+}
+
+template <class Receive>
+void Document::tell(Receive receive)
+{
+    notifyObservers([this, receive](DocumentObserver_IF& observer) { (observer.*receive)(*this); });
+}
+
+void Document::setModified()
+{
+    if (m_modified)
+        return;
+    m_modified = true;
+    tell(&DocumentObserver_IF::receiveEditStatusChange);
+}
+
+void Document::notifyModelChange()
+{
+    setModified();
+    tell(&DocumentObserver_IF::receiveModelChange);
+}
+
+void Document::notifyFullModelRebuild() { tell(&DocumentObserver_IF::receiveFullModelRebuild); }
+void Document::notifyEditStatusChange() { tell(&DocumentObserver_IF::receiveEditStatusChange); }
+void Document::notifyDocumentLoaded() { tell(&DocumentObserver_IF::receiveDocumentLoaded); }
+void Document::notifyDocumentCommandDone() { tell(&DocumentObserver_IF::receiveDocumentCommandDone); }
+void Document::notifyDocumentCommandUndone() { tell(&DocumentObserver_IF::receiveDocumentCommandUndone); }
+void Document::notifyLayerChange() { tell(&DocumentObserver_IF::receiveLayerChange); }
+void Document::notifyPageNumberingChange() { tell(&DocumentObserver_IF::receivePageNumberingChange); }
+
+void Document::notifyPageSizeChange()
+{
+    setModified();
+    tell(&DocumentObserver_IF::receivePageSizeChange);
+}
+
+void Document::notifyPageCountChange()
+{
+    tell(&DocumentObserver_IF::receivePageCountChange);
+    setModified();
+}
+
+void Document::notifyMarginChange()
+{
+    setModified();
+    tell(&DocumentObserver_IF::receiveMarginChange);
+}
+
+void Document::notifyBleedChange()
+{
+    setModified();
+    tell(&DocumentObserver_IF::receiveBleedChange);
+}
+
+void Document::notifyGridChange()
+{
+    setModified();
+    tell(&DocumentObserver_IF::receiveGridChange);
+}
+
+DocCMD_IF* Document::record(std::unique_ptr<DocCMD_IF> command)
+{
+    deleteAll(m_redo);
+    if (!command->isUndoable()) {
+        deleteAll(m_undo);
+        return nullptr;
+    }
+    m_undo.push_front(command.release());
+    if (m_undo.size() > kMaxUndo) {
+        delete m_undo.back();
+        m_undo.pop_back();
+    }
+    return m_undo.front();
+}
+
+DocCMD_IF* Document::executeCommand(DocCMD_IF* raw)
+{
+    std::unique_ptr<DocCMD_IF> command(raw);
+    if (!command || !command->isValid())
+        return nullptr;
+    command->execute(*this);
+    command->afterExecute(*this);
+    DocCMD_IF* result = record(std::move(command));
+    notifyDocumentCommandDone();
+    m_lastChange->clear();
+    return result;
+}
+
+DocCMD_IF* Document::addCommand(DocCMD_IF* raw)
+{
+    std::unique_ptr<DocCMD_IF> command(raw);
+    if (!command || !command->isValid())
+        return nullptr;
+    DocCMD_IF* result = record(std::move(command));
+    notifyDocumentCommandDone();
+    return result;
+}
+
+DocCMD_IF* Document::undo()
+{
+    if (m_undo.empty())
+        return nullptr;
+    DocCMD_IF* command = m_undo.front();
+    command->undo(*this);
+    command->afterExecute(*this);
+    m_redo.push_front(command);
+    m_undo.pop_front();
+    notifyDocumentCommandUndone();
+    m_lastChange->clear();
+    return command;
+}
+
+DocCMD_IF* Document::redo()
+{
+    if (m_redo.empty())
+        return nullptr;
+    DocCMD_IF* command = m_redo.front();
+    command->execute(*this);
+    command->afterExecute(*this);
+    m_undo.push_front(command);
+    m_redo.pop_front();
+    notifyDocumentCommandDone();
+    m_lastChange->clear();
+    return command;
+}
+
+void Document::resetGridBounds()
+{
+    const double width = m_body.isFacingPages() ? 2.0 * m_pageSize.width : m_pageSize.width;
+    PWBounds bounds;
+    bounds.valid = true;
+    bounds.origin = PWPosition(0.0, 0.0);
+    bounds.extents = PWExtents(width, m_pageSize.height);
+    bounds.centre = PWPosition(width / 2.0, m_pageSize.height / 2.0);
+    bounds.kind = (std::fabs(width) >= kPWTolerance ? 1 : 0) + (std::fabs(m_pageSize.height) >= kPWTolerance ? 1 : 0);
+    m_grid.bounds = bounds;
+    m_grid.rebuildGridLines();
+}
+
+void Document::setPageSize(const PWExtents& size)
+{
+    m_pageSize = size;
+    m_body.setPageSize(size);
+    m_master.setPageSize(size);
+    resetGridBounds();
+    notifyPageSizeChange();
+}
+
+bool Document::createDefaultTextFrames(bool linked, unsigned columnCount, double gutterWidth)
+{
+    const double width = m_pageSize.width - m_margins.left - m_margins.right;
+    const double height = m_pageSize.height - m_margins.top - m_margins.bottom;
+    if (!(width > 0.0) || !(height > 0.0))
+        return false;
+    PWBounds area(PWPosition(m_margins.left, m_margins.bottom),
+                  PWPosition(m_margins.left + width, m_margins.bottom + height));
+    DEGraphic prototype(std::make_unique<PWGraphic>(std::make_unique<GenericShape>(PWPathDef(area), false)));
+    GraphicStyle style = prototype.getGraphicStyle();
+    style.has_stroke = false;
+    style.has_fill = false;
+    prototype.setGraphicStyle(style);
+
+    FlowManager& flows = m_body.getFlowManager();
+    Flow* shared = linked ? &flows.createFlow() : nullptr;
+    BoundedLayoutContainer& frame = *prototype.getBoundedLayoutContainer();
+    frame.setNoColumns(columnCount);
+    frame.setGutter(gutterWidth);
+
+    for (int64_t p = 0; p < static_cast<int64_t>(m_body.getPageCount()); ++p) {
+        Page& page = m_body.getPage(p);
+        std::unique_ptr<DE_IF> copy = prototype.clone();
+        Flow& flow = shared ? *shared : flows.createFlow();
+        copy->getBoundedLayoutContainer()->appendToFlow(flow, flows);
+        PWPosition position = page.position;
+        if (p % 2 == 1 && m_body.isFacingPages())
+            position.x += m_margins.right - m_margins.left;
+        copy->setLocation(PWLocation(position, PWOrientation(0.0)));
+        page.spread->getWorkspace().getLayer(0).appendGraphic(copy.get());
+        copy.release();
+        if (!shared)
+            layOut(flow);
+    }
+    if (shared)
+        layOut(*shared);
+    return true;
+}
+
+void Document::clearChangeBounds()
+{
+    m_body.clearChangeBounds();
+    m_master.clearChangeBounds();
+}
+
+int64_t Document::findPageByGUID(const std::string& guid) const
+{
+    return m_body.findPageByGUID(guid);
+}
+
+std::string Document::getPageGUID(int64_t pageNumber)
+{
+    return m_body.getPageGUID(pageNumber);
+}
+
+int64_t Document::getMasterSpreadIdxForBodySpreadIdx(int64_t spreadIndex) const
+{
+    if (spreadIndex == 0)
+        return 0;
+    const int64_t last = static_cast<int64_t>(m_body.getSpreadCount()) - 1;
+    int64_t result = 1;
+    if (m_body.isFacingPages())
+        result = spreadIndex == last && m_body.getPageCount() % 2 == 0 ? 2 : 1;
+    else
+        result = spreadIndex == last ? 2 : 1;
+    if (static_cast<int64_t>(m_master.getSpreadCount()) < result + 1) {
+        q7Log("Document::getMasterSpreadIdxForBodySpreadIdx() Not enough master spreads: USING MASTER 0, line %d",
+              __LINE__);
+        return 0;
+    }
+    return result;
+}
+
+int64_t Document::getMasterPageIdxForBodyPageIdx(int64_t pageIndex) const
+{
+    if (pageIndex == 0)
+        return 0;
+    const int64_t last = static_cast<int64_t>(m_body.getPageCount()) - 1;
+    if (m_body.isFacingPages()) {
+        if (pageIndex == last && m_body.getPageCount() % 2 == 0)
+            return 3;
+        return pageIndex % 2 == 1 ? 2 : 1;
+    }
+    return pageIndex == last ? 2 : 1;
+}
+
+bool Document::canInsertSpreadBefore(int64_t index) const
+{
+    return !m_body.isFacingPages() || index != 0;
+}
+
+bool Document::canInsertSpreadAfter(int64_t index) const
+{
+    const int64_t last = static_cast<int64_t>(m_body.getSpreadCount()) - 1;
+    return !m_body.isFacingPages() || index == 0 || index != last || m_body.getPageCount() % 2 == 1;
+}
+
+bool Document::canAppendSpread() const
+{
+    return !m_body.isFacingPages() || m_body.getPageCount() % 2 == 1;
+}
+
+bool Document::canDuplicateSpread(int64_t index) const
+{
+    const int64_t last = static_cast<int64_t>(m_body.getSpreadCount()) - 1;
+    return !m_body.isFacingPages() || (index != 0 && (index != last || m_body.getPageCount() % 2 == 1));
+}
+
+bool Document::canMoveSpreadUp(int64_t index) const
+{
+    const int64_t last = static_cast<int64_t>(m_body.getSpreadCount()) - 1;
+    if (!m_body.isFacingPages())
+        return index != 0;
+    return index != 0 && index != 1 && !(m_body.getPageCount() % 2 == 0 && index == last);
+}
+
+bool Document::canMoveSpreadDown(int64_t index) const
+{
+    const int64_t spreads = static_cast<int64_t>(m_body.getSpreadCount());
+    if (!m_body.isFacingPages())
+        return index != spreads - 1;
+    return index != 0 && index != spreads - 1 && !(m_body.getPageCount() % 2 == 0 && index == spreads - 2);
+}
+
+bool Document::canDeleteSpread(int64_t index) const
+{
+    return m_body.isFacingPages() ? index != 0 : m_body.getSpreadCount() >= 2;
+}
+
+bool Document::canRemoveAllExceptFirst() const
+{
+    return m_body.getSpreadCount() >= 2;
+}
+
+bool Document::canRemoveLastSinglePage() const
+{
+    return m_body.getSpreadCount() >= 2 && (!m_body.isFacingPages() || m_body.getPageCount() % 2 == 0);
+}
+
+bool Document::canConvertLastSpreadToSinglePage() const
+{
+    return m_body.canConvertLastSpreadToSinglePage();
+}
+
+void Document::addIgnoredWord(const ContentStream& word)
+{
+    setModified();
+    m_ignoredWords.push_back(word);
+}
+
+void Document::addIgnoredWordFromCodePoints(const std::vector<int32_t>& codePoints)
+{
+    ContentStream word;
+    for (int32_t codePoint : codePoints)
+        word.insertItem(word.end(), std::make_unique<CodePointCSItem>(codePoint, 0, 0));
+    m_ignoredWords.push_back(std::move(word));
+}
+
+bool Document::isIgnoredWord(const ContentStream_IF& word) const
+{
+    for (const ContentStream& ignored : m_ignoredWords)
+        if (sameCodePoints(ignored, word))
+            return true;
+    return false;
+}
+
+bool Document::removeIgnoredWord(const ContentStream_IF& word)
+{
+    for (auto it = m_ignoredWords.begin(); it != m_ignoredWords.end(); ++it) {
+        if (!sameCodePoints(*it, word))
+            continue;
+        m_ignoredWords.erase(it);
+        setModified();
+        return true;
+    }
+    return false;
+}
+
+void Document::persist(Archiver_IF& archiver) const
+{
+    AttributeList attributes{makeDoubleAttribute("page_width", m_pageSize.width),
+                             makeDoubleAttribute("page_height", m_pageSize.height),
+                             makeAttribute("no_of_layers", m_layerCount),
+                             {"grid_origin_type", gridOriginKeyword(gridOriginType)},
+                             {"grid_extents_type", gridExtentsKeyword(gridExtentsType)}};
+    if (!gridInFront)
+        attributes.emplace_back("grid_in_front", "false");
+    ArchiverElement element = archiver.beginElement("Document", attributes);
+    archiver.writeTextElement("DocumentTitle", title);
+    archiver.writeTextElement("DocumentAuthor", author);
+    element.writeChild(m_margins);
+    element.writeChild(m_bleed);
+    element.writeChild(m_grid);
+    element.writeChild(m_numbering);
+    archiver.openElement("IgnoredWords");
+    for (const ContentStream& word : m_ignoredWords) {
+        // Each run up to and including a paragraph separator, written whole.
+        ContentItemPosition start = word.begin();
+        for (ContentItemPosition it = word.begin(); it != word.end();) {
+            const bool separator = (*it)->getCodePoint() == kParagraphSeparator;
+            ++it;
+            if (separator || it == word.end()) {
+                archiver.writeStyledCharacters(start, it);
+                start = it;
+            }
+        }
+    }
+    archiver.closeElement("IgnoredWords");
+    element.writeChild(m_master);
+    element.writeChild(m_body);
+}
+
+void Document::readAttributes(const AttributeList& attributes)
+{
+    double width = 210.0;
+    double height = 297.0;
+    int64_t layers = 1;
+    std::string newTitle = title;
+    std::string newAuthor = author;
+    int originType = gridOriginType;
+    int extentsType = gridExtentsType;
+    bool inFront = gridInFront;
+    for (const Attribute& attribute : attributes) {
+        const std::string& key = attribute.first;
+        const std::string& value = attribute.second;
+        if (key == "title") {
+            newTitle = value;
+        } else if (key == "author") {
+            newAuthor = value;
+        } else if (key == "page_width") {
+            width = parseSingle(value);
+        } else if (key == "page_height") {
+            height = parseSingle(value);
+        } else if (key == "no_of_layers") {
+            layers = parseAtoi(value);
+        } else if (key == "grid_origin_type") {
+            for (std::size_t i = 0; i < kGridOriginKeywords.size(); ++i)
+                if (value == kGridOriginKeywords[i])
+                    originType = static_cast<int>(i);
+            if (value == "custom_centre")
+                originType = kCustomCentreOrigin;
+        } else if (key == "grid_extents_type") {
+            if (value == "inside_margins")
+                extentsType = 0;
+            else if (value == "inside_spread")
+                extentsType = 1;
+            else if (value == "canvas")
+                extentsType = 2;
+        } else if (key == "grid_in_front") {
+            inFront = !(value == "false" || value == "0");
+        }
+    }
+    if (layers < 1 || layers > kMaxLayers)
+        throw Q7RangeError("Document", "readAttributes()",
+                           "no_of_layers " + std::to_string(layers) + " outside 1.." + std::to_string(kMaxLayers));
+    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0.0 || height <= 0.0)
+        throw Q7RangeError("Document", "readAttributes()", "page size is not a positive number");
+    title = newTitle;
+    author = newAuthor;
+    gridOriginType = originType;
+    gridExtentsType = extentsType;
+    gridInFront = inFront;
+    m_pageSize = PWExtents(width, height);
+    m_layerCount = static_cast<uint64_t>(layers);
+    for (PageManager* pages : {&m_master, &m_body}) {
+        pages->setPageSize(m_pageSize);
+        pages->removeAllLayers();
+        for (int64_t i = 0; i < layers; ++i)
+            pages->addLayer();
+    }
+}
+
+void Document::completeLoad()
+{
+    resetGridBounds();
+    m_body.getFlowManager().cullOrphanedFlows();
+    m_master.getFlowManager().cullOrphanedFlows();
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,50 @@
+#include "core_engine/document/q7_element_layout_factory.h"
+
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_de_grouper.h"
+#include "core_engine/layout/q7_layout_roots.h"
+
+namespace Q7_NS {
+
+namespace {
+
+class PlainElementLayoutFactory final : public ElementLayoutFactory_IF {
+public:
+    std::unique_ptr<LE_IF> createGraphicNode(DEGraphic& graphic) override
+    {
+        return std::make_unique<LERoot>(graphic);
+    }
+
+    std::unique_ptr<LE_IF> createGroupNode(DEGrouper& group, bool buildChildren) override
+    {
+        auto node = std::make_unique<LERoot>(group);
+        if (buildChildren)
+            for (DE_IF* member : group.getMembers())
+                node->appendChild(member->createLE().release());
+        return node;
+    }
+};
+
+PlainElementLayoutFactory& plainFactory()
+{
+    static PlainElementLayoutFactory factory;
+    return factory;
+}
+
+ElementLayoutFactory_IF* g_factory = nullptr;
+
+} // namespace
+
+ElementLayoutFactory_IF& elementLayoutFactory()
+{
+    return g_factory ? *g_factory : plainFactory();
+}
+
+ElementLayoutFactory_IF* setElementLayoutFactory(ElementLayoutFactory_IF* factory)
+{
+    ElementLayoutFactory_IF* previous = g_factory;
+    g_factory = factory;
+    return previous;
+}
+
+} // namespace Q7_NS

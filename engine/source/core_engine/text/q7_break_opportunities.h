@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/text/q7_break_spec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Q7_NS {
+
+class CSParaStyle;
+class Hyphenator;
+
+/// The content item an expanded item lays out: its generated item when it has one, else the
+/// content-stream item it stands for.
+const ContentStreamItem_IF& expandedContent(const PWExpandedCSItem& expanded);
+inline uint32_t expandedCodePoint(const PWExpandedCSItem& expanded)
+{
+    return static_cast<uint32_t>(expandedContent(expanded).getCodePoint());
+}
+
+/// Where the lines of one paragraph may or must break: the line-breaking pair rules over the
+/// line-break classes, and, when the paragraph style asks for it, the hyphenation points of
+/// its words. An entry at index i means a break before expanded item i; there is never an
+/// entry for the first item or for the end. The items and the style must outlive the object.
+class BreakOpportunities {
+public:
+    using Entry = std::pair<std::size_t, BreakSpec>;
+
+    /// Hyphenates with the process's hyphenator.
+    BreakOpportunities(const ExpandedItems& items, const CSParaStyle& style);
+    /// Hyphenates with the given one, which must outlive the object.
+    BreakOpportunities(const ExpandedItems& items, const CSParaStyle& style, const Hyphenator& hyphenator);
+
+    /// Forgets the previous entries and finds the opportunities of the items as they are now.
+    void rebuild();
+
+    /// The entries in ascending item order.
+    const std::vector<Entry>& entries() const { return m_entries; }
+    /// The code point of every item, as the last rebuild read them.
+    const std::vector<uint32_t>& codePoints() const { return m_codePoints; }
+    /// The break before item `index`, or null when there is none.
+    const BreakSpec* breakBefore(std::size_t index) const;
+
+private:
+    void addLineBreaks();
+    void addHyphenationPoints();
+    /// The item where the next line-break search from `start` reports an opportunity, with
+    /// the break; the end of the items when only the paragraph's end is left.
+    std::pair<std::size_t, BreakSpec> nextLineBreak(std::size_t start) const;
+    std::pair<int32_t, int32_t> classesOf(std::size_t r, std::size_t n, std::size_t searchStart) const;
+    int32_t lookBack(std::size_t from, int32_t lineBreakClass, std::size_t searchStart) const;
+    std::size_t nextWordBoundary(std::size_t from, std::size_t lowerBound) const;
+    bool isWordBoundaryAt(std::size_t left, std::size_t right, std::size_t lowerBound) const;
+    void hyphenateSegment(std::size_t first, std::size_t last, std::vector<std::size_t>& points) const;
+
+    const ExpandedItems& m_items;
+    const CSParaStyle& m_style;
+    const Hyphenator* m_hyphenator; ///< null: the process's hyphenator, made on first use
+    std::vector<Entry> m_entries;
+    // Reused from paragraph to paragraph so that rebuilding allocates only while it grows.
+    std::vector<uint32_t> m_codePoints;
+    std::vector<int8_t> m_rawClasses;  ///< line-break classes as the table has them
+    std::vector<int8_t> m_pairClasses; ///< as the pair rules read them
+    std::vector<std::size_t> m_hyphenPoints;
+};
+
+/// The one hyphenator of the process, made on first use for "en" and destroyed at exit; a
+/// use after that throws std::logic_error "Dead Reference Detected".
+Hyphenator& hyphenatorInstance();
+
+} // namespace Q7_NS

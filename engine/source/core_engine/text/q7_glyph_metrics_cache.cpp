@@ -1,0 +1,92 @@
+#include "core_engine/text/q7_glyph_metrics_cache.h"
+
+#include <algorithm>
+
+namespace Q7_NS {
+namespace {
+
+constexpr int32_t kUnknownGlyph = -1;
+constexpr uint32_t kLastCodeUnit = 0xFFFF;
+
+} // namespace
+
+GlyphMetricsCache::SizedFont::SizedFont(const Font_IF& font, const PWExtents& size, std::vector<int32_t>& glyphs)
+    : m_font(&font)
+    , m_size(size)
+    , m_glyphs(&glyphs)
+{
+}
+
+Glyph GlyphMetricsCache::SizedFont::askGlyph(uint32_t codePoint)
+{
+    if (codePoint > kLastCodeUnit)
+        return 0;
+    if (codePoint >= m_glyphs->size())
+        m_glyphs->resize(std::max<std::size_t>(codePoint + 1, 2 * m_glyphs->size()), kUnknownGlyph);
+    int32_t& glyph = (*m_glyphs)[codePoint];
+    glyph = m_font->getGlyph(static_cast<char16_t>(codePoint));
+    return static_cast<Glyph>(glyph);
+}
+
+const GlyphMetrics& GlyphMetricsCache::SizedFont::askMetrics(Glyph glyph)
+{
+    const std::size_t page = glyph / kPageSize;
+    if (page >= m_pages.size())
+        m_pages.resize(page + 1);
+    if (!m_pages[page])
+        m_pages[page] = std::make_unique<Page>();
+    Page& entries = *m_pages[page];
+    const std::size_t slot = glyph % kPageSize;
+    entries.metrics[slot] = GlyphMetrics{m_font->getGlyphBounds(glyph, m_size), m_font->getAdvance(glyph, m_size)};
+    entries.known[slot] = true;
+    return entries.metrics[slot];
+}
+
+GlyphMetricsCache::GlyphMetricsCache() = default;
+GlyphMetricsCache::~GlyphMetricsCache() = default;
+
+std::vector<int32_t>& GlyphMetricsCache::glyphTableOf(const Font_IF& font)
+{
+    for (const std::unique_ptr<GlyphTable>& table : m_glyphTables) {
+        if (table->font == &font)
+            return table->glyphs;
+    }
+    m_glyphTables.push_back(std::make_unique<GlyphTable>(GlyphTable{&font, {}}));
+    return m_glyphTables.back()->glyphs;
+}
+
+GlyphMetricsCache::SizedFont& GlyphMetricsCache::sizedFont(const Font_IF& font, const PWExtents& size)
+{
+    const auto matches = [&](const SizedFont& entry) {
+        return &entry.font() == &font && entry.size().width == size.width && entry.size().height == size.height;
+    };
+    if (m_lastSizedFont && matches(*m_lastSizedFont))
+        return *m_lastSizedFont;
+    for (const std::unique_ptr<SizedFont>& entry : m_sizedFonts) {
+        if (matches(*entry))
+            return *(m_lastSizedFont = entry.get());
+    }
+    m_sizedFonts.push_back(std::make_unique<SizedFont>(font, size, glyphTableOf(font)));
+    return *(m_lastSizedFont = m_sizedFonts.back().get());
+}
+
+Glyph GlyphMetricsCache::glyphFor(const Font_IF& font, uint32_t codePoint)
+{
+    // Glyph numbers do not depend on the size: the font's table serves every size.
+    std::vector<int32_t>& glyphs = glyphTableOf(font);
+    if (codePoint < glyphs.size() && glyphs[codePoint] >= 0)
+        return static_cast<Glyph>(glyphs[codePoint]);
+    if (codePoint > kLastCodeUnit)
+        return 0;
+    if (codePoint >= glyphs.size())
+        glyphs.resize(std::max<std::size_t>(codePoint + 1, 2 * glyphs.size()), kUnknownGlyph);
+    glyphs[codePoint] = font.getGlyph(static_cast<char16_t>(codePoint));
+    return static_cast<Glyph>(glyphs[codePoint]);
+}
+
+const GlyphMetrics& GlyphMetricsCache::metrics(const Font_IF& font, Glyph glyph, const PWExtents& size)
+{
+    return sizedFont(font, size).metrics(glyph);
+}
+
+} // namespace Q7_NS

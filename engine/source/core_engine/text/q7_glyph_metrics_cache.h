@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core_engine/styles/q7_font_if.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Q7_NS {
+
+/// Remembers what fonts answered about glyph numbers, advances and bounds during one layout
+/// pass, so that each is asked of a font once per pass rather than once per glyph. Fonts are
+/// told apart by address: keep a cache no longer than the fonts it has seen (one reflow).
+class GlyphMetricsCache {
+public:
+    /// What one font at one size answered; a run of text asks it directly.
+    class SizedFont {
+    public:
+        SizedFont(const Font_IF& font, const PWExtents& size, std::vector<int32_t>& glyphs);
+
+        const Font_IF& font() const { return *m_font; }
+        const PWExtents& size() const { return m_size; }
+        /// The font's glyph for a code point; code points beyond the 16-bit range have none (0).
+        Glyph glyphFor(uint32_t codePoint)
+        {
+            if (codePoint < m_glyphs->size() && (*m_glyphs)[codePoint] >= 0)
+                return static_cast<Glyph>((*m_glyphs)[codePoint]);
+            return askGlyph(codePoint);
+        }
+        /// The glyph's advance and bounds; the reference stays valid as long as the cache.
+        const GlyphMetrics& metrics(Glyph glyph)
+        {
+            const std::size_t page = glyph / kPageSize;
+            if (page < m_pages.size() && m_pages[page] && m_pages[page]->known[glyph % kPageSize])
+                return m_pages[page]->metrics[glyph % kPageSize];
+            return askMetrics(glyph);
+        }
+
+    private:
+        static constexpr std::size_t kPageSize = 256;
+        struct Page {
+            std::array<GlyphMetrics, kPageSize> metrics;
+            std::array<bool, kPageSize> known{};
+        };
+
+        Glyph askGlyph(uint32_t codePoint);
+        const GlyphMetrics& askMetrics(Glyph glyph);
+
+        const Font_IF* m_font;
+        PWExtents m_size;
+        std::vector<int32_t>* m_glyphs; ///< shared by every size of the font
+        std::vector<std::unique_ptr<Page>> m_pages;
+    };
+
+    GlyphMetricsCache();
+    ~GlyphMetricsCache();
+    GlyphMetricsCache(const GlyphMetricsCache&) = delete;
+    GlyphMetricsCache& operator=(const GlyphMetricsCache&) = delete;
+
+    /// The answers of a font at a size; the reference stays valid as long as the cache.
+    SizedFont& sizedFont(const Font_IF& font, const PWExtents& size);
+    Glyph glyphFor(const Font_IF& font, uint32_t codePoint);
+    const GlyphMetrics& metrics(const Font_IF& font, Glyph glyph, const PWExtents& size);
+
+private:
+    struct GlyphTable {
+        const Font_IF* font;
+        std::vector<int32_t> glyphs; ///< by code point, -1 until asked
+    };
+
+    std::vector<int32_t>& glyphTableOf(const Font_IF& font);
+
+    std::vector<std::unique_ptr<GlyphTable>> m_glyphTables;
+    std::vector<std::unique_ptr<SizedFont>> m_sizedFonts;
+    SizedFont* m_lastSizedFont = nullptr;
+};
+
+} // namespace Q7_NS

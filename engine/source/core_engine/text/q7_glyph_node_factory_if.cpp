@@ -1,0 +1,26 @@
+#include "core_engine/text/q7_glyph_node_factory_if.h"
+
+#include "core_engine/layout/q7_le_if.h"
+
+namespace Q7_NS {
+namespace {
+
+std::shared_ptr<GlyphNodeFactory_IF>& installedFactory()
+{
+    static std::shared_ptr<GlyphNodeFactory_IF> factory;
+    return factory;
+}
+
+} // namespace
+
+void GlyphNodeFactory_IF::install(std::shared_ptr<GlyphNodeFactory_IF> factory)
+{
+    installedFactory() = std::move(factory);
+}
+
+GlyphNodeFactory_IF* GlyphNodeFactory_IF::installed()
+{
+    return installedFactory().get();
+}
+
+} // namespace Q7_NS

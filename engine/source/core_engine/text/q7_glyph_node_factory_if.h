@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core_engine/foundation/q7_value_types.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Q7_NS {
+
+class CSItemStyle;
+class Font_IF;
+class LE_IF;
+
+/// What the drawing node of one glyph is made from.
+struct GlyphNodeRequest {
+    int32_t glyph = 0;
+    /// The pooled character style; never null.
+    const CSItemStyle* style = nullptr;
+    /// The font to draw with instead of the style's (the marks of invisible characters), or null.
+    const Font_IF* substituteFont = nullptr;
+    PWBounds bounds;
+    PWPosition advance;
+    /// Draws the glyph as a mark of an invisible character.
+    bool mark = false;
+};
+
+/// Makes the drawing nodes under the laid-out text nodes: the glyph node in its pooled render
+/// style, wrapped in its shadow and its sub- or superscript locator, and the "#Pn" marker of a
+/// page-number field on a master page. The layout tree's glyph, shadow, locator, background
+/// and label nodes implement it and install it at start-up; until one is installed, layout
+/// items create no nodes.
+class GlyphNodeFactory_IF {
+public:
+    virtual ~GlyphNodeFactory_IF() = default;
+
+    virtual std::unique_ptr<LE_IF> makeGlyphNode(const GlyphNodeRequest& request) = 0;
+    /// The marker node; `advance` receives the room it takes on the line.
+    virtual std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) = 0;
+
+    /// Replaces the installed factory (null removes it).
+    static void install(std::shared_ptr<GlyphNodeFactory_IF> factory);
+    /// The installed factory, or null.
+    static GlyphNodeFactory_IF* installed();
+};
+
+} // namespace Q7_NS

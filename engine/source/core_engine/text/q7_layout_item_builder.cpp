@@ -1,0 +1,308 @@
+#include "core_engine/text/q7_layout_item_builder.h"
+
+#include "core_engine/text/q7_break_opportunities.h"
+#include "core_engine/text/q7_glyph_metrics_cache.h"
+#include "core_engine/text/q7_layout_items.h"
+#include "core_engine/text/q7_text_character_classes.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/styles/q7_font_manager.h"
+
+#include <typeinfo>
+
+namespace Q7_NS {
+namespace {
+
+constexpr uint32_t kTab = 0x0009;
+constexpr uint32_t kSpace = 0x0020;
+constexpr uint32_t kNoBreakSpace = 0x00A0;
+constexpr uint32_t kLineSeparator = 0x2028;
+constexpr uint32_t kParagraphSeparator = 0x2029;
+constexpr uint32_t kHyphenMinus = 0x002D;
+constexpr uint32_t kPrivateUseFirst = 0xE000;
+constexpr uint32_t kPrivateUseLast = 0xF8FF;
+// The expanded-item vector is reserved for a typical paragraph before it is filled.
+constexpr std::size_t kExpectedParagraphLength = 100;
+
+bool sameFontAndSize(const CSItemStyle& a, const CSItemStyle& b)
+{
+    return a.font.font == b.font.font && a.font.effectiveSize.width == b.font.effectiveSize.width
+        && a.font.effectiveSize.height == b.font.effectiveSize.height;
+}
+
+double trackingOf(const CSItemStyle& style)
+{
+    return style.font.effectiveSize.width * static_cast<float>(style.tracking) * 0.01;
+}
+
+} // namespace
+
+void ParagraphExpander::expand(ContentPosition first, ContentPosition last, ExpandedItems& out,
+                               LEFlowContainer_IF* container)
+{
+    // The spare records keep their order reversed: the last one is taken first.
+    for (auto record = out.rbegin(); record != out.rend(); ++record)
+        m_spare.push_back(std::move(*record));
+    out.clear();
+    out.reserve(kExpectedParagraphLength);
+    for (ContentPosition at = first;; ++at) {
+        ContentStreamItem_IF& item = **at;
+        // Nearly every item is a plain character, which stands for itself: its record is
+        // filled here as the item's own expansion would make it, and its type is told by a
+        // comparison that costs a fraction of the cross-cast that every other kind needs.
+        if (typeid(item) == typeid(CodePointCSItem)) {
+            std::unique_ptr<PWExpandedCSItem> record;
+            if (m_spare.empty()) {
+                record = std::make_unique<PWExpandedCSItem>();
+            } else {
+                record = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+            record->source = at;
+            record->generated = 0;
+            record->index = 0;
+            record->count = 1;
+            record->item.reset();
+            out.push_back(std::move(record));
+        } else if (LayoutExpansion_IF* expansion = getLayoutExpansion(item)) {
+            expansion->expand(at, out, container);
+        }
+        if (at == last)
+            break;
+    }
+    // What the longest paragraph needed is kept, within reason.
+    constexpr std::size_t kMaximumSpare = 1 << 16;
+    if (m_spare.size() > kMaximumSpare)
+        m_spare.resize(kMaximumSpare);
+}
+
+void expandParagraph(ContentPosition first, ContentPosition last, ExpandedItems& out, LEFlowContainer_IF* container)
+{
+    ParagraphExpander().expand(first, last, out, container);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+GLGLatin::GLGLatin(GlyphMetricsCache& cache)
+    : m_cache(cache)
+{
+}
+
+void GLGLatin::run(ExpandedPosition first, ExpandedPosition last, const uint32_t* codePoints, const Font_IF& font,
+                   const PWExtents& size, std::vector<GlyphRecord>& records)
+{
+    records.clear();
+    GlyphMetricsCache::SizedFont& answers = m_cache.sizedFont(font, size);
+    for (ExpandedPosition at = first; at != last; ++at) {
+        const Glyph glyph = answers.glyphFor(codePoints[at - first]);
+        records.emplace_back(static_cast<int32_t>(glyph), at, answers.metrics(glyph));
+    }
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+        records[i].kerning = font.getKerning(static_cast<Glyph>(records[i].glyph),
+                                             static_cast<Glyph>(records[i + 1].glyph), size);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+LayoutItemBuilder::LayoutItemBuilder(const ExpandedItems& items, const BreakOpportunities& breaks,
+                                     const CSParaStyle& paraStyle, ContentPosition flowEnd,
+                                     const ContentStreamItem_IF* flowLastItem, GlyphMetricsCache& cache)
+    : m_items(items)
+    , m_breaks(breaks)
+    , m_paraStyle(paraStyle)
+    , m_flowEnd(flowEnd)
+    , m_flowLastItem(flowLastItem)
+    , m_cache(cache)
+    , m_generator(cache)
+    , m_markFont(FontManagerImpl::instance().getDefaultFont())
+{
+}
+
+void LayoutItemBuilder::build(LayoutItemList& out)
+{
+    clear(out);
+    out.reserve(m_items.size() + m_breaks.entries().size() + 1);
+    m_records.reserve(m_items.size());
+    m_codePoints.clear();
+    m_styles.clear();
+    m_codePoints.reserve(m_items.size());
+    m_styles.reserve(m_items.size());
+    m_secondaryIndices.clear();
+    m_secondaryIndices.reserve(m_items.size());
+    // The break opportunities have read the code points already, unless they are stale.
+    const bool breaksReadTheItems = m_breaks.codePoints().size() == m_items.size();
+    for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
+        const ContentStreamItem_IF& content = expandedContent(*item);
+        if (!breaksReadTheItems)
+            m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
+        m_styles.push_back(&styleOf(content));
+        m_secondaryIndices.push_back(content.customIndex());
+    }
+    if (breaksReadTheItems)
+        m_codePoints = m_breaks.codePoints();
+    m_nextBreak = m_breaks.entries().begin();
+    for (ExpandedPosition at = m_items.begin(); at != m_items.end();) {
+        const FontRun run = nextFontRun(at);
+        buildRun(run, out);
+        at = run.last;
+    }
+    insertBreakItems(kHyphenMinus, out);
+}
+
+const CSItemStyle& LayoutItemBuilder::styleOf(const ContentStreamItem_IF& content)
+{
+    const int32_t index = content.styleIndex();
+    // Index 0 means the paragraph's own style: asking the pool for it would measure the text
+    // in the default style while the node draws it in the paragraph's.
+    if (index == 0 || content.getCodePoint() == static_cast<int32_t>(kParagraphSeparator))
+        return m_paraStyle.itemStyle;
+    if (index != m_lastStyleIndex) {
+        m_lastStyle = ContentStyleManagerImpl::instance().getCSItemStyleHandle(static_cast<uint32_t>(index));
+        m_lastStyleIndex = index;
+    }
+    return *m_lastStyle;
+}
+
+LayoutItemBuilder::FontRun LayoutItemBuilder::nextFontRun(ExpandedPosition from)
+{
+    FontRun run{from, std::next(from), m_styles[indexOf(from)]};
+    if (m_codePoints[indexOf(from)] == kParagraphSeparator)
+        return run;
+    for (; run.last != m_items.end(); ++run.last) {
+        const std::size_t next = indexOf(run.last);
+        if (m_codePoints[next] == kParagraphSeparator) {
+            if (sameFontAndSize(m_paraStyle.itemStyle, *run.style))
+                ++run.last;
+            return run;
+        }
+        // Equal style indices give the same pooled style, so comparing styles covers both.
+        if (m_styles[next] != run.style && !sameFontAndSize(*m_styles[next], *run.style))
+            return run;
+    }
+    return run;
+}
+
+void LayoutItemBuilder::buildRun(const FontRun& run, LayoutItemList& out)
+{
+    m_generator.run(run.first, run.last, &m_codePoints[indexOf(run.first)], *run.style->font.font,
+                    run.style->font.effectiveSize, m_records);
+    makeItems(run, out);
+}
+
+void LayoutItemBuilder::makeItems(const FontRun&, LayoutItemList& out)
+{
+    for (const GlyphRecord& record : m_records) {
+        const std::size_t index = indexOf(record.expandedPosition);
+        insertBreakBefore(index, kHyphenMinus, out);
+        out.push_back(makeItem(record, *m_styles[index]));
+    }
+}
+
+uint32_t LayoutItemBuilder::markFor(uint32_t codePoint, const PWExpandedCSItem& item) const
+{
+    switch (codePoint) {
+    case kTab:
+        return 0x0074;
+    case kSpace:
+        return 0x00B7;
+    case kNoBreakSpace:
+        return 0x2043;
+    case kLineSeparator:
+        return 0x00AC;
+    case kParagraphSeparator:
+        return m_flowLastItem && !item.item && *item.source == m_flowLastItem ? 0x00A7 : 0x00B6;
+    default:
+        return 0x007C;
+    }
+}
+
+std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const GlyphRecord& record, const CSItemStyle& style)
+{
+    const PWExpandedCSItem& expanded = **record.expandedPosition;
+    const std::size_t index = indexOf(record.expandedPosition);
+    const uint32_t codePoint = m_codePoints[index];
+    const bool invisible = TextCharacterClasses::isInvisible(codePoint);
+    const bool leftRaggedTab =
+        codePoint == kTab && m_paraStyle.layout.justification_type == ParagraphLayoutAttributes::LeftRagged;
+
+    GlyphItemFields fields;
+    fields.expandedPosition = record.expandedPosition;
+    fields.contentPosition = expanded.source;
+    fields.glyph = record.glyph;
+    fields.advance = record.advance();
+    fields.glyphBounds = &record.bounds();
+    fields.itemStyle = &style;
+    fields.secondaryIndex = m_secondaryIndices[index];
+    fields.kerning = record.kerning;
+    if (&style != m_trackingStyle) {
+        m_trackingStyle = &style;
+        m_tracking = trackingOf(style);
+    }
+    fields.tracking = m_tracking;
+    if (codePoint == kSpace || codePoint == kNoBreakSpace)
+        fields.stretchShrink = StretchShrink{0.5, 0.5};
+    fields.contentItem = true;
+    fields.collapsible = invisible && !leftRaggedTab;
+
+    std::unique_ptr<LayoutItem_IF> item = std::make_unique<GlyphLayoutItem>(fields);
+    if (leftRaggedTab)
+        item = std::make_unique<LeftJustifiedTabLayoutItem>(std::move(item), m_paraStyle.layout.tab_stop);
+    if (invisible) {
+        const auto markGlyph = static_cast<int32_t>(m_cache.glyphFor(*m_markFont, markFor(codePoint, expanded)));
+        item = std::make_unique<FilteredGlyphLayoutItem>(std::move(item), markGlyph, m_markFont);
+    }
+    if (codePoint >= kPrivateUseFirst && codePoint <= kPrivateUseLast) {
+        auto variable = std::make_unique<VariableLayoutItem>(std::move(item), /*mark=*/false);
+        variable->initPageNumberMarker(codePoint);
+        item = std::move(variable);
+    }
+    return item;
+}
+
+void LayoutItemBuilder::insertBreakBefore(std::size_t index, uint32_t hyphenCodePoint, LayoutItemList& out)
+{
+    const auto entriesEnd = m_breaks.entries().end();
+    while (m_nextBreak != entriesEnd && m_nextBreak->first < index)
+        ++m_nextBreak;
+    // A break needs an item before it; one before the paragraph's first is dropped.
+    if (m_nextBreak == entriesEnd || m_nextBreak->first != index || out.empty())
+        return;
+    out.push_back(makeBreakItem(m_nextBreak->second, *out.back(), hyphenCodePoint));
+}
+
+void LayoutItemBuilder::insertBreakItems(uint32_t, LayoutItemList& out)
+{
+    // The breaks before items went in as the items were made (insertBreakBefore), which
+    // spares a second pass over the list; what is left is the paragraph's forced break.
+    if (out.empty())
+        return;
+    const BreakSpec paragraphEnd{kBreakRequired, 0, kParagraphEndBreakCode};
+    out.push_back(makeBreakItem(paragraphEnd, *out.back(), kHyphenMinus));
+}
+
+std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeBreakItem(const BreakSpec& spec, const LayoutItem_IF& before,
+                                                                 uint32_t hyphenCodePoint)
+{
+    const CSItemStyle* style = before.itemStyle();
+    if (!spec.hyphen || !style) {
+        auto empty = std::make_unique<NullLayoutItem>(m_items.end(), m_flowEnd, style, before.glyph(),
+                                                      before.secondaryIndex());
+        return std::make_unique<BreakLayoutItem>(std::move(empty), spec, /*collapsible=*/true);
+    }
+    const Font_IF& font = *style->font.font;
+    GlyphItemFields fields;
+    fields.expandedPosition = m_items.end();
+    fields.contentPosition = m_flowEnd;
+    fields.glyph = static_cast<int32_t>(m_cache.glyphFor(font, hyphenCodePoint));
+    const GlyphMetrics& metrics = m_cache.metrics(font, static_cast<Glyph>(fields.glyph), style->font.effectiveSize);
+    fields.advance = metrics.advance;
+    fields.glyphBounds = &metrics.bounds;
+    fields.itemStyle = style;
+    fields.secondaryIndex = before.secondaryIndex();
+    fields.tracking = before.tracking();
+    fields.contentItem = false;
+    return std::make_unique<BreakLayoutItem>(std::make_unique<GlyphLayoutItem>(fields), spec, /*collapsible=*/false);
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core_engine/styles/q7_font_if.h"
+#include "core_engine/text/q7_layout_item_if.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Q7_NS {
+
+class BreakOpportunities;
+class CSParaStyle;
+class Font_IF;
+class GlyphMetricsCache;
+class LEFlowContainer_IF;
+
+/// Expands the content items of paragraphs into their expanded items. It keeps the records of
+/// the last paragraph and fills them anew for the next, so that a plain character, which
+/// expands into one record standing for itself, costs no allocation.
+class ParagraphExpander {
+public:
+    /// Expands the content items from first to last (the paragraph's U+2029 included) into
+    /// out, which is emptied first.
+    void expand(ContentPosition first, ContentPosition last, ExpandedItems& out, LEFlowContainer_IF* container);
+
+private:
+    ExpandedItems m_spare;
+};
+
+/// As ParagraphExpander::expand, without records kept from an earlier paragraph.
+void expandParagraph(ContentPosition first, ContentPosition last, ExpandedItems& out, LEFlowContainer_IF* container);
+
+/// One glyph of a font run, as the Latin glyph generator measures it. The advance and bounds
+/// are the font's answers kept by the pass's glyph cache, which outlives the record.
+struct GlyphRecord {
+    GlyphRecord(int32_t glyph, ExpandedPosition expandedPosition, const GlyphMetrics& metrics)
+        : glyph(glyph)
+        , expandedPosition(expandedPosition)
+        , metrics(&metrics)
+    {
+    }
+
+    const PWBounds& bounds() const { return metrics->bounds; }
+    const PWPosition& advance() const { return metrics->advance; }
+
+    int32_t glyph;
+    ExpandedPosition expandedPosition;
+    const GlyphMetrics* metrics;
+    PWPosition kerning; ///< towards the next glyph of the run
+};
+
+/// The Latin glyph generator: one glyph per code point of a run of one font and size, with
+/// advances, bounds and pair kerning from the font.
+class GLGLatin {
+public:
+    explicit GLGLatin(GlyphMetricsCache& cache);
+
+    /// Fills records for the expanded items from first to last, whose code points are
+    /// codePoints[0..last-first).
+    void run(ExpandedPosition first, ExpandedPosition last, const uint32_t* codePoints, const Font_IF& font,
+             const PWExtents& size, std::vector<GlyphRecord>& records);
+
+private:
+    GlyphMetricsCache& m_cache;
+};
+
+/// Turns the expanded items of one paragraph into its layout items: font runs, glyph items,
+/// marks of invisible characters, tab and page-number items, and the break items of the
+/// paragraph's break opportunities, closed by the forced break of the paragraph's end.
+class LayoutItemBuilder {
+public:
+    /// flowEnd stands for "no content item" in inserted hyphens; flowLastItem is the flow's
+    /// final U+2029 (null when unknown), drawn with a section mark instead of a pilcrow.
+    LayoutItemBuilder(const ExpandedItems& items, const BreakOpportunities& breaks, const CSParaStyle& paraStyle,
+                      ContentPosition flowEnd, const ContentStreamItem_IF* flowLastItem, GlyphMetricsCache& cache);
+
+    /// Empties out, then fills it with the paragraph's items.
+    void build(LayoutItemList& out);
+    static void clear(LayoutItemList& items) { items.clear(); }
+
+private:
+    struct FontRun {
+        ExpandedPosition first;
+        ExpandedPosition last;
+        const CSItemStyle* style;
+    };
+
+    FontRun nextFontRun(ExpandedPosition from);
+    void buildRun(const FontRun& run, LayoutItemList& out);
+    void makeItems(const FontRun& run, LayoutItemList& out);
+    std::unique_ptr<LayoutItem_IF> makeItem(const GlyphRecord& record, const CSItemStyle& style);
+    /// Appends the break that the break opportunities hold before expanded item index.
+    void insertBreakBefore(std::size_t index, uint32_t hyphenCodePoint, LayoutItemList& out);
+    /// Appends the forced break that closes the paragraph.
+    void insertBreakItems(uint32_t hyphenCodePoint, LayoutItemList& out);
+    std::unique_ptr<LayoutItem_IF> makeBreakItem(const BreakSpec& spec, const LayoutItem_IF& before,
+                                                 uint32_t hyphenCodePoint);
+    /// The character style of an item: the paragraph's own for U+2029 and style index 0.
+    const CSItemStyle& styleOf(const ContentStreamItem_IF& content);
+    std::size_t indexOf(ExpandedPosition position) const
+    {
+        return static_cast<std::size_t>(position - m_items.begin());
+    }
+    uint32_t markFor(uint32_t codePoint, const PWExpandedCSItem& item) const;
+
+    const ExpandedItems& m_items;
+    const BreakOpportunities& m_breaks;
+    const CSParaStyle& m_paraStyle;
+    ContentPosition m_flowEnd;
+    const ContentStreamItem_IF* m_flowLastItem;
+    GlyphMetricsCache& m_cache;
+    GLGLatin m_generator;
+    /// The font manager's default font, which draws the marks of invisible characters.
+    const Font_IF* m_markFont;
+    std::vector<GlyphRecord> m_records;
+    // Per expanded item, read once: its code point and its character style.
+    std::vector<uint32_t> m_codePoints;
+    std::vector<const CSItemStyle*> m_styles;
+    std::vector<int32_t> m_secondaryIndices;
+    std::vector<std::pair<std::size_t, BreakSpec>>::const_iterator m_nextBreak;
+    int32_t m_lastStyleIndex = -1;
+    const CSItemStyle* m_trackingStyle = nullptr;
+    double m_tracking = 0.0;
+    const CSItemStyle* m_lastStyle = nullptr;
+};
+
+} // namespace Q7_NS

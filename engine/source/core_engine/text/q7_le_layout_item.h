@@ -1,0 +1,178 @@
+#pragma once
+
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/layout/q7_le_if.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Q7_NS {
+
+/// The view option bit that draws invisible characters (ShowInvisibleFlowItems).
+inline constexpr uint64_t kShowInvisibleFlowItemsOption = 0x40;
+
+/// A laid-out text node (interface id 30): one placed glyph, tab or break on a baseline, with
+/// its distance along that baseline in millimetres.
+class LELayoutItem_IF : public LE_IF, public ObjectInterface_IF {
+public:
+    virtual void setBaselineDistance(const double& distance) = 0;
+    virtual double baselineDistance() const = 0;
+};
+
+/// A laid-out text node that stands for one character of a flow's content stream
+/// (interface id 31), with the font metrics of its style at the effective size.
+class LE_CSItem_IF : public LELayoutItem_IF {
+public:
+    virtual const ContentPosition& contentPosition() const = 0;
+    virtual double ascent() const = 0;
+    /// A positive length below the baseline.
+    virtual double descent() const = 0;
+    /// The vertical offset of sub- and superscript; 0 for normal text.
+    virtual double baselineShift() const = 0;
+    /// How many glyphs the content item expanded into (1 for an ordinary character).
+    virtual int64_t expansionLength() const = 0;
+    /// This glyph's index within that expansion.
+    virtual int64_t expansionIndex() const = 0;
+};
+
+/// Forwards every node operation of I to the node it owns (the drawing glyph node); the
+/// classes below add what the text machinery needs. A missing wrapped node is allowed only
+/// in a clone of a node that had none; forwarding then throws Q7ProgramError.
+template <class I>
+class LE_IFWrapperTemplate : public I {
+public:
+    explicit LE_IFWrapperTemplate(std::unique_ptr<LE_IF> wrapped);
+    ~LE_IFWrapperTemplate() override;
+    LE_IFWrapperTemplate(const LE_IFWrapperTemplate&) = delete;
+    LE_IFWrapperTemplate& operator=(const LE_IFWrapperTemplate&) = delete;
+
+    const LE_IF* getParent() const override;
+    LE_IF* getParent() override;
+    void setParent(LE_IF* parent) override;
+    void appendChild(LE_IF* child) override;
+    void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) override;
+    bool detachChild(LE_IF* child) override;
+    void detachAllChildren() override;
+    bool deleteChild(LE_IF* child) override;
+    void deleteAllChildren() override;
+    bool hasChild(const LE_IF* child) const override;
+    bool isComposite() const override;
+    bool hasChildren() const override;
+    bool hasParent() const override;
+    std::size_t getChildCount() const override;
+    std::unique_ptr<IterRWI_IF<LE_IF*>> getChildIterator() override;
+    std::unique_ptr<IterRO_IF<LE_IF*>> getChildIteratorRO() const override;
+    const LE_IF* getFirstChild() const override;
+    LE_IF* getFirstChild() override;
+    const LE_IF* getLastChild() const override;
+    LE_IF* getLastChild() override;
+
+    std::string getDebugName() const override;
+    bool supports(int id) const override;
+    const ObjectInterface_IF* getInterface(int id) const override;
+    ObjectInterface_IF* getInterface(int id) override;
+    int getObjectID() const override;
+
+    void update() override;
+    void finishUpdate() override;
+    void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
+                 bool cull) override;
+    PWBounds getBounds() const override;
+    PWBounds getStyledBounds() const override;
+    PWBounds getRenderBounds(PWView_IF& view) const override;
+    bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
+             bool suppressVisit) override;
+    bool hasDE() const override;
+    const DE_IF* getDE() const override;
+    DE_IF* getDE() override;
+    const LE_IF* getDEOwner() const override;
+    LE_IF* getDEOwner() override;
+    bool isGroup() const override;
+    bool isInGroup() const override;
+    const LE_IF* getOutermostGroup() const override;
+    LE_IF* getOutermostGroup() override;
+    void setLocation(const PWLocation& location) override;
+    PWLocation getLocation() const override;
+    void recordChange(const LE_IF* node, const PWBounds* area) override;
+    PWPathDef getOutline() const override;
+    void invalidateBounds() override;
+
+protected:
+    LE_IF& wrappedNode() const;
+    /// The wrapped node's clone, or null when there is none.
+    std::unique_ptr<LE_IF> cloneWrapped() const;
+
+private:
+    std::unique_ptr<LE_IF> m_wrapped;
+};
+
+/// The fields common to both laid-out text nodes: the baseline distance and whether the item
+/// is an invisible character, drawn only when the view shows invisibles.
+template <class I>
+class LELayoutItemStub : public LE_IFWrapperTemplate<I> {
+public:
+    LELayoutItemStub(std::unique_ptr<LE_IF> wrapped, bool hidden);
+
+    std::string getDebugName() const override;
+    void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
+                 bool cull) override;
+    void setBaselineDistance(const double& distance) override { m_baselineDistance = distance; }
+    double baselineDistance() const override { return m_baselineDistance; }
+    bool isHidden() const { return m_hidden; }
+
+protected:
+    double m_baselineDistance = 0.0;
+    bool m_hidden;
+};
+
+extern template class LE_IFWrapperTemplate<LELayoutItem_IF>;
+extern template class LE_IFWrapperTemplate<LE_CSItem_IF>;
+extern template class LELayoutItemStub<LELayoutItem_IF>;
+extern template class LELayoutItemStub<LE_CSItem_IF>;
+
+/// A laid-out item with no content-stream character behind it (an inserted hyphen).
+class LELayoutItem final : public LELayoutItemStub<LELayoutItem_IF> {
+public:
+    LELayoutItem(std::unique_ptr<LE_IF> wrapped, bool hidden);
+
+    std::unique_ptr<LE_IF> clone() const override;
+    std::string getDebugName() const override;
+    bool supports(int id) const override;
+    const ObjectInterface_IF* getInterface(int id) const override;
+    ObjectInterface_IF* getInterface(int id) override;
+};
+
+/// What a content node records of the character it stands for.
+struct CSItemPlacement {
+    ContentPosition contentPosition;
+    double ascent = 0.0;
+    double descent = 0.0;
+    double baselineShift = 0.0;
+    int64_t expansionIndex = 0;
+    int64_t expansionLength = 1;
+};
+
+/// A laid-out item that stands for one character of the flow's content stream.
+class LE_CSItem final : public LELayoutItemStub<LE_CSItem_IF> {
+public:
+    LE_CSItem(std::unique_ptr<LE_IF> wrapped, bool hidden, const CSItemPlacement& placement);
+
+    std::unique_ptr<LE_IF> clone() const override;
+    std::string getDebugName() const override;
+    bool supports(int id) const override;
+    const ObjectInterface_IF* getInterface(int id) const override;
+    ObjectInterface_IF* getInterface(int id) override;
+
+    const ContentPosition& contentPosition() const override { return m_placement.contentPosition; }
+    double ascent() const override { return m_placement.ascent; }
+    double descent() const override { return m_placement.descent; }
+    double baselineShift() const override { return m_placement.baselineShift; }
+    int64_t expansionLength() const override { return m_placement.expansionLength; }
+    int64_t expansionIndex() const override { return m_placement.expansionIndex; }
+
+private:
+    CSItemPlacement m_placement;
+};
+
+} // namespace Q7_NS

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace Q7_NS {
+
+/// Recycles the memory of one class's objects. Layout items are made and dropped by the
+/// hundred thousand in every reflow: each thread keeps, per class, slabs of room for many
+/// objects side by side and a free list over them, so that making an item takes no trip to
+/// the heap and a paragraph's items lie close together. Once every object is gone, slabs
+/// beyond kKeptObjects' worth go back to the heap (after an unusually long paragraph).
+template <class T>
+class PooledAllocation {
+public:
+    static void* operator new(std::size_t size)
+    {
+        if (size != sizeof(T))
+            return ::operator new(size);
+        Pool& pool = thePool();
+        if (!pool.head)
+            pool.addSlab();
+        Block* block = pool.head;
+        pool.head = block->next;
+        ++pool.live;
+        return block;
+    }
+
+    static void operator delete(void* memory, std::size_t size) noexcept
+    {
+        if (!memory)
+            return;
+        if (size != sizeof(T)) {
+            ::operator delete(memory);
+            return;
+        }
+        Pool& pool = thePool();
+        pool.head = ::new (memory) Block{pool.head};
+        if (--pool.live == 0 && pool.slabs.size() * kSlabObjects > kKeptObjects)
+            pool.release();
+    }
+
+private:
+    static constexpr std::size_t kSlabObjects = 256;
+    static constexpr std::size_t kKeptObjects = 1 << 14;
+
+    struct Block {
+        Block* next;
+    };
+    union Slot {
+        Block block;
+        alignas(T) unsigned char object[sizeof(T)];
+    };
+    struct Pool {
+        Block* head = nullptr;
+        std::size_t live = 0;
+        std::vector<Slot*> slabs;
+
+        void addSlab()
+        {
+            Slot* slab = static_cast<Slot*>(::operator new(sizeof(Slot) * kSlabObjects));
+            slabs.push_back(slab);
+            // Pushed from the back, so that objects are handed out in address order.
+            for (std::size_t i = kSlabObjects; i-- > 0;)
+                head = ::new (&slab[i]) Block{head};
+        }
+        void release()
+        {
+            for (Slot* slab : slabs)
+                ::operator delete(slab);
+            slabs.clear();
+            head = nullptr;
+        }
+        ~Pool()
+        {
+            // Objects still alive at thread exit keep their slabs.
+            if (live == 0)
+                release();
+        }
+    };
+
+    static Pool& thePool()
+    {
+        thread_local Pool pool;
+        return pool;
+    }
+};
+
+} // namespace Q7_NS

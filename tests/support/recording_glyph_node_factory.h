@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core_engine/text/q7_glyph_node_factory_if.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pw_test {
+
+/// Stands in for the layout tree's glyph, shadow, locator and label nodes: records every
+/// request and answers with a box leaf named after it ("glyph 97", "mark glyph 182", "#Pn").
+class RecordingGlyphNodeFactory : public Q7_NS::GlyphNodeFactory_IF {
+public:
+    /// The room a "#Pn" marker takes.
+    static constexpr double kMarkerWidth = 7.0;
+
+    std::vector<Q7_NS::GlyphNodeRequest> glyphRequests;
+    int markerRequests = 0;
+
+    std::unique_ptr<Q7_NS::LE_IF> makeGlyphNode(const Q7_NS::GlyphNodeRequest& request) override;
+    std::unique_ptr<Q7_NS::LE_IF> makePageNumberMarker(const Q7_NS::CSItemStyle& style, bool mark,
+                                                       Q7_NS::PWPosition& advance) override;
+};
+
+/// Installs a recording factory for the life of the object, and removes it after.
+class ScopedGlyphNodeFactory {
+public:
+    ScopedGlyphNodeFactory();
+    ~ScopedGlyphNodeFactory();
+    ScopedGlyphNodeFactory(const ScopedGlyphNodeFactory&) = delete;
+    ScopedGlyphNodeFactory& operator=(const ScopedGlyphNodeFactory&) = delete;
+
+    RecordingGlyphNodeFactory& factory() { return *m_factory; }
+
+private:
+    std::shared_ptr<RecordingGlyphNodeFactory> m_factory;
+};
+
+} // namespace pw_test
