@@ -1,5 +1,6 @@
 #include "core_engine/portrayal/q7_overlay_builders.h"
 
+#include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_graphic.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/layout/q7_styled_geometry.h"
@@ -36,9 +37,10 @@ protected:
         return labels;
     }
 
-    static std::unique_ptr<PWGraphic> graphic(double w, double h)
+    static std::unique_ptr<DEGraphic> graphic(double w, double h)
     {
-        return std::make_unique<PWGraphic>(std::make_unique<GenericShape>(PWPathDef(PWBounds(w, h)), false));
+        return std::make_unique<DEGraphic>(
+            std::make_unique<PWGraphic>(std::make_unique<GenericShape>(PWPathDef(PWBounds(w, h)), false)));
     }
 
     Q7_NS::test::InstalledFonts fonts;
@@ -106,7 +108,7 @@ TEST_F(OverlayBuildersTest, ImageToolShortcutOnlyForUnlockedGraphicsWithAnImage)
     const auto plain = graphic(40, 30);
 
     struct Case {
-        const PWGraphic* graphic;
+        DEGraphic* graphic;
         bool locked;
         const RenderImage_IF* icon;
         bool wrapped;
@@ -136,7 +138,7 @@ TEST_F(OverlayBuildersTest, ShortcutIconKeepsItsScreenSizeInTheTopRightCorner)
 {
     FakeRenderImage icon(30, 20);
     auto g = graphic(40, 30);
-    LEImageToolShortcut shortcut(&icon, nullptr, g.get());
+    LEImageToolShortcut shortcut(&icon, g.get());
     shortcut.appendChild(boxLeaf(rect(0, 0, 40, 30)).release());
     EXPECT_EQ(interfaceCast<LEToolShortcut_IF>(shortcut, kLEToolShortcutInterface)->getShortcutCode(), 1);
     EXPECT_FALSE(shortcut.supports(kLEGuideInterface));
@@ -169,7 +171,7 @@ TEST_F(OverlayBuildersTest, ShortcutWithoutAUsableIconStillDrawsItsChild)
 {
     FakeRenderImage broken(0, 0);
     auto g = graphic(40, 30);
-    LEImageToolShortcut shortcut(&broken, nullptr, g.get());
+    LEImageToolShortcut shortcut(&broken, g.get());
     shortcut.appendChild(boxLeaf(rect(0, 0, 40, 30)).release());
     shortcut.portray(view, PWLocation(), PortrayContext(), false);
     EXPECT_EQ(count("portray image"), 0);

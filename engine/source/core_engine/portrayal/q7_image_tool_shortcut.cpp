@@ -1,6 +1,6 @@
 #include "core_engine/portrayal/q7_image_tool_shortcut.h"
 
-#include "core_engine/document/q7_graphic.h"
+#include "core_engine/document/q7_de_if.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/render/q7_render_image_if.h"
@@ -18,14 +18,13 @@ constexpr double kCornerGap = 0.7055555555555555;
 
 } // namespace
 
-LEImageToolShortcut::LEImageToolShortcut(const RenderImage_IF* icon, DE_IF* element, const PWGraphic_IF* graphic)
-    : m_icon(icon), m_element(element), m_graphic(graphic)
+LEImageToolShortcut::LEImageToolShortcut(const RenderImage_IF* icon, DE_IF* graphic)
+    : m_icon(icon), m_graphic(graphic)
 {
 }
 
 LEImageToolShortcut::LEImageToolShortcut(Copy, const LEImageToolShortcut& other)
-    : LEHostImpl(other), m_icon(other.m_icon), m_element(other.m_element), m_graphic(other.m_graphic),
-      m_iconBounds(other.m_iconBounds)
+    : LEHostImpl(other), m_icon(other.m_icon), m_graphic(other.m_graphic), m_iconBounds(other.m_iconBounds)
 {
     layout_detail::appendClonesOf(other.childList(), *this);
 }

@@ -9,7 +9,6 @@
 namespace Q7_NS {
 
 class DE_IF;
-class PWGraphic_IF;
 class RenderImage_IF;
 
 /// A shortcut that a tool offers on a node (interface id 41), named by a code.
@@ -24,10 +23,10 @@ public:
 /// on it can switch to image editing. Icon, element and graphic are not owned.
 class LEImageToolShortcut : public LEHostImpl<LENullImpl, LE_IF, CompositeNodeImpl>, public LEToolShortcut_IF {
 public:
-    /// The element is handed on to whoever picks the shortcut; the graphic gives the corner.
-    LEImageToolShortcut(const RenderImage_IF* icon, DE_IF* element, const PWGraphic_IF* graphic);
+    /// The graphic element gives the corner and is handed on to whoever picks the shortcut.
+    LEImageToolShortcut(const RenderImage_IF* icon, DE_IF* graphic);
 
-    DE_IF* element() const { return m_element; }
+    DE_IF* graphic() const { return m_graphic; }
     const PWBounds& iconBounds() const { return m_iconBounds; }
     int getShortcutCode() const override { return 1; }
 
@@ -53,8 +52,7 @@ private:
     void placeIcon(double deviceScale);
 
     const RenderImage_IF* m_icon;
-    DE_IF* m_element;
-    const PWGraphic_IF* m_graphic;
+    DE_IF* m_graphic;
     PWBounds m_iconBounds;
 };
 

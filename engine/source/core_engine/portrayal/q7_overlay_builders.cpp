@@ -1,6 +1,6 @@
 #include "core_engine/portrayal/q7_overlay_builders.h"
 
-#include "core_engine/document/q7_graphic.h"
+#include "core_engine/document/q7_de_if.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_styled_geometry.h"
@@ -150,7 +150,7 @@ std::unique_ptr<LE_IF> addImageToolShortcut(std::unique_ptr<LE_IF> node, const I
 {
     if (target.locked || !target.graphic || !target.graphic->hasImage() || !target.icon)
         return node;
-    auto shortcut = std::make_unique<LEImageToolShortcut>(target.icon, target.element, target.graphic);
+    auto shortcut = std::make_unique<LEImageToolShortcut>(target.icon, target.graphic);
     shortcut->appendChild(node.get());
     node.release();
     return shortcut;

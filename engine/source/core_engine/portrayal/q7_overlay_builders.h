@@ -10,7 +10,6 @@
 namespace Q7_NS {
 
 class DE_IF;
-class PWGraphic_IF;
 class RenderImage_IF;
 
 /// Corner bits of a label box: 0x1000 the minimum-x minimum-y corner, 0x100 minimum x maximum
@@ -49,12 +48,12 @@ std::unique_ptr<LE_IF> makeStyledTextLabel(const std::vector<std::string>& lines
 std::unique_ptr<LE_IF> makeColouredTextLabel(const std::vector<std::string>& lines, const LabelLook& look,
                                              double deviceScale);
 
-/// What decides whether a graphic's node gets the image-tool shortcut: the element (handed on
-/// to the tool), its graphic, its lock state and the image-tool icon (null when the
-/// application has none registered).
+/// What decides whether a graphic's node gets the image-tool shortcut: the graphic element,
+/// whether it is locked and the image-tool icon (null when the application has none). The
+/// element has no lock query and the application manager no images yet, so the caller
+/// supplies both.
 struct ImageShortcutTarget {
-    DE_IF* element = nullptr;
-    const PWGraphic_IF* graphic = nullptr;
+    DE_IF* graphic = nullptr;
     bool locked = false;
     const RenderImage_IF* icon = nullptr;
 };
