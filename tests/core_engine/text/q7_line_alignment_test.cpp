@@ -1,5 +1,8 @@
 #include "text_layout_fixture.h"
 
+#include "core_engine/styles/q7_colour.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_line_alignment.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +120,70 @@ TEST_F(AlignmentTest, ParagraphLeadingTakesTheLargerOfTheSpacesAround)
     EXPECT_DOUBLE_EQ(paragraphLeading(next, previous), 5.0 + 0.5 + 0.25 + 1.5);
     nextStyle.layout.padding_before = 1.0;
     EXPECT_DOUBLE_EQ(paragraphLeading(next, previous), 3.0 + 0.5 + 0.25 + 1.5);
+}
+
+/// A segment that keeps the decoration runs handed to it.
+class RunRecorder : public LEBaselineSegment_IF {
+public:
+    double length() const override { return 100.0; }
+    double startOffset() const override { return 0.0; }
+    PWPosition startPoint() const override { return {}; }
+    PWPosition endPoint() const override { return {}; }
+    void portrayGuide(StyledView_IF&) const override {}
+    void addItemNode(std::unique_ptr<LE_IF>, const double&, const double&) override {}
+    void addDecorationLine(const DecorationRun& run) override { runs.push_back(run); }
+    std::vector<DecorationRun> runs;
+};
+
+TEST_F(AlignmentTest, AnUnderlineThatChangesColourBecomesTwoLines)
+{
+    ColourManagerBody& colours = ColourManagerBody::instance();
+    ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
+    CSItemStyle red(m_font, kSize);
+    red.underline = true;
+    red.colour = colours.makeRGBColour(1, 0, 0);
+    CSItemStyle blue = red;
+    blue.colour = colours.makeRGBColour(0, 0, 1);
+    const auto r = static_cast<int32_t>(styles.registerCSItemStyle(red));
+    const auto b = static_cast<int32_t>(styles.registerCSItemStyle(blue));
+    const CSParaStyle style = paraStyle();
+    TextParagraph paragraph(U"abcd e", style, std::vector<int32_t>{r, r, b, b, 0, 0});
+    const LayoutItemPosition end = std::prev(paragraph.items.end());
+    alignLine(0, paragraph.items.begin(), end, 20.0, 0.0, 0.0, measureItems(paragraph.items.begin(), end), true,
+              false);
+
+    RunRecorder segment;
+    buildUnderlineRuns(paragraph.items.begin(), end, segment);
+    ASSERT_EQ(segment.runs.size(), 2u);
+    EXPECT_EQ(segment.runs[0].entries.size(), 2u);
+    EXPECT_DOUBLE_EQ(segment.runs[0].entries.front().start, 0.0);
+    EXPECT_DOUBLE_EQ(segment.runs[1].entries.back().end, 4.0);
+    EXPECT_NE(segment.runs[0].style, segment.runs[1].style);
+    EXPECT_DOUBLE_EQ(segment.runs[0].verticalOffset, red.font.effectiveMetrics.underlinePosition);
+
+    RunRecorder struck;
+    buildStrikethroughRuns(paragraph.items.begin(), end, struck);
+    EXPECT_TRUE(struck.runs.empty());
+}
+
+TEST_F(AlignmentTest, AutoLineSpacingTakesTheTallestCharacterStyle)
+{
+    ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
+    CSParaStyle style = paraStyle();
+    style.layout.line_spacing_type = ParagraphLayoutAttributes::Auto;
+    style.updateLineHeight();
+    const auto paraIndex = static_cast<int32_t>(styles.registerCSParaStyle(style));
+    const int32_t big = itemStyleIndex("FakeSans", 4.0 * kSize);
+
+    ContentStream stream;
+    stream.appendItem(std::make_unique<CodePointCSItem>('a', 0, 0));
+    stream.appendItem(std::make_unique<CodePointCSItem>('b', big, 0));
+    stream.appendItem(std::make_unique<CodePointCSItem>(0x2029, paraIndex, 0));
+    const LineMetrics metrics = lineMetricsForParagraph(ParagraphRange{stream.begin(), stream.end(), true});
+    const LineMetrics plain = lineMetricsForStyle(style);
+    EXPECT_DOUBLE_EQ(metrics.lineHeight, 4.0 * kSize * 1.2);
+    EXPECT_GT(metrics.topAscent, plain.topAscent);
+    EXPECT_DOUBLE_EQ(metrics.lineGap, plain.lineGap);
 }
 
 } // namespace
