@@ -3,6 +3,7 @@
 
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/text/q7_column_flow_container.h"
 #include "core_engine/text/q7_le_straight_baseline.h"
 #include "core_engine/text/q7_line_alignment.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -267,6 +269,50 @@ TEST_F(ColumnTest, NullColumnAndFramesWithoutColumns)
     container->setOverflowMarker(true);
     EXPECT_TRUE(frameOverflowMarker({container.get()}));
     EXPECT_EQ(frameOverflowPosition({container.get()}, m_flow.get()), m_flow->end());
+}
+
+TEST_F(ColumnTest, ASlantedEdgeThroughTheLineBoxExcludesItsWholeRange)
+{
+    // The text region's right edge runs from (100, 0) to (80, 50): x = 100 - 0.4 y.
+    PWPolyLineDef outline;
+    for (const PWPosition& p : {PWPosition(0, 0), PWPosition(100, 0), PWPosition(80, 50), PWPosition(0, 50),
+                                PWPosition(0, 0)})
+        outline.appendPoint(p);
+    outline.update();
+    PWPathDef region;
+    region.appendContour(outline, true);
+    region.closeAll();
+    region.update();
+    LEColumnFlowContainer container(nullptr, m_flow.get(), region, rect(0, 0, 100, 50), nullptr);
+    // Depth 25: the line at y = 25 crosses the edge at 90, but its box (24 to 27) meets the
+    // edge from x = 89.2 on.
+    double depth = 25.0;
+    auto baseline = container.createBaselineAt(depth, 2.0, 1.0, LineMetrics{});
+    ASSERT_NE(baseline, nullptr);
+    ASSERT_EQ(baseline->segments().size(), 1u);
+    EXPECT_NEAR(baseline->segments()[0]->startPoint().x, 0.0, 1e-6);
+    EXPECT_NEAR(baseline->segments()[0]->endPoint().x, 89.2, 1e-6);
+}
+
+TEST_F(ColumnTest, PortrayShowsTheColumnOnRequestAndHitsReachTheLines)
+{
+    auto container = column();
+    addLine(*container, 5.0, 3, "a");
+    pw_test::RecordingView view;
+    container->portray(view, PWLocation(), PortrayContext{kShowColumnsAndGuttersOption, 0, false, false}, false);
+    const auto& log = view.log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "portray path 0 0 100 50"), log.end());
+    view.clear();
+    container->portray(view, PWLocation(), PortrayContext{}, false);
+    EXPECT_EQ(std::find(view.log().begin(), view.log().end(), "portray path 0 0 100 50"), view.log().end());
+
+    pw_test::HitRecorder visitor;
+    double tolerance = 0.1;
+    EXPECT_TRUE(container->hit(view, PWPosition(1.0, 45.5), tolerance, &visitor, false));
+    ASSERT_FALSE(visitor.visited.empty());
+    EXPECT_EQ(visitor.visited.back(), container.get());
+    EXPECT_FALSE(container->hit(view, PWPosition(30.0, 20.0), tolerance, nullptr, false));
+    EXPECT_FALSE(container->hit(view, PWPosition(300.0, 20.0), tolerance, nullptr, false));
 }
 
 } // namespace
