@@ -56,18 +56,6 @@ std::vector<PWPosition> pointsOf(const PWContour_IF& contour)
 
 } // namespace
 
-bool frameOverflowMarker(const std::vector<LEFlowContainer_IF*>& columns)
-{
-    return !columns.empty() && columns.back() && columns.back()->hasOverflowMarker();
-}
-
-ContentPosition frameOverflowPosition(const std::vector<LEFlowContainer_IF*>& columns, Flow* flow)
-{
-    if (!columns.empty() && columns.back())
-        return columns.back()->overflowPosition();
-    return flow ? flow->end() : ContentPosition();
-}
-
 LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF& graphic, const PWBounds& columnBounds, LE_IF* owner)
     : LEColumnFlowContainer(&graphic, graphic.getBoundedLayoutContainer().flow(),
                             graphic.getBoundedLayoutContainer().insetPath(), columnBounds, owner)
@@ -205,40 +193,49 @@ void LEColumnFlowContainer::appendFreeSegments(LEStraightBaseline& baseline, dou
         // One clipper operation per span: the band of the line box against the wrap region.
         PWPathDef band;
         pathIntersection(band, PWPathDef(PWBounds(PWPosition(s0, bottom), PWPosition(s1, top))), m_wrapRegion.path());
-        for (const PWContour_IFWrapper& contour : band.contours()) {
-            if (contour.isHole()) {
-                const PWBounds b = contour.bounds();
-                if (b.valid)
-                    m_cuts.insert(XInterval{b.origin.x, b.origin.x + b.extents.width});
-                continue;
-            }
-            const std::vector<PWPosition> outline = pointsOf(contour);
-            for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
-                const PWPosition& p = outline[k];
-                const PWPosition& q = outline[k + 1];
-                const XInterval range{std::min(p.x, q.x), std::max(p.x, q.x)};
-                if (equal(p.y, top) && equal(q.y, top))
-                    m_top.insert(range);
-                else if (equal(p.y, bottom) && equal(q.y, bottom))
-                    m_bottom.insert(range);
-                else if (equal(p.x, q.x))
-                    continue;
-                else
-                    m_cuts.insert(range);
-            }
+        classifyBand(band, top, bottom);
+        appendFreePieces(baseline, y);
+    }
+}
+
+void LEColumnFlowContainer::classifyBand(const PWPath_IF& band, double top, double bottom)
+{
+    for (const PWContour_IFWrapper& contour : band.contours()) {
+        if (contour.isHole()) {
+            const PWBounds b = contour.bounds();
+            if (b.valid)
+                m_cuts.insert(XInterval{b.origin.x, b.origin.x + b.extents.width});
+            continue;
         }
-        for (const XInterval& t : m_top)
-            for (const XInterval& b : m_bottom)
-                if (intervalsOverlap(t, b))
-                    m_free.insert(XInterval{std::max(t.x0, b.x0), std::min(t.x1, b.x1)});
-        for (const XInterval& f : m_free) {
-            XIntervalSet cuts;
-            for (const XInterval& c : m_cuts)
-                if (intervalsOverlap(f, c))
-                    cuts.insert(c);
-            for (const XInterval& piece : subtractIntervals(f, cuts))
-                baseline.addSegmentFromPiece(PWLineSegDef(PWPosition(piece.x0, y), PWPosition(piece.x1, y)));
+        const std::vector<PWPosition> outline = pointsOf(contour);
+        for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
+            const PWPosition& p = outline[k];
+            const PWPosition& q = outline[k + 1];
+            const XInterval range{std::min(p.x, q.x), std::max(p.x, q.x)};
+            if (equal(p.y, top) && equal(q.y, top))
+                m_top.insert(range);
+            else if (equal(p.y, bottom) && equal(q.y, bottom))
+                m_bottom.insert(range);
+            else if (!equal(p.x, q.x))
+                m_cuts.insert(range);
         }
+    }
+}
+
+void LEColumnFlowContainer::appendFreePieces(LEStraightBaseline& baseline, double y)
+{
+    // The line is free only where both the top and the bottom of its box lie in the region.
+    for (const XInterval& t : m_top)
+        for (const XInterval& b : m_bottom)
+            if (intervalsOverlap(t, b))
+                m_free.insert(XInterval{std::max(t.x0, b.x0), std::min(t.x1, b.x1)});
+    for (const XInterval& f : m_free) {
+        XIntervalSet cuts;
+        for (const XInterval& c : m_cuts)
+            if (intervalsOverlap(f, c))
+                cuts.insert(c);
+        for (const XInterval& piece : subtractIntervals(f, cuts))
+            baseline.addSegmentFromPiece(PWLineSegDef(PWPosition(piece.x0, y), PWPosition(piece.x1, y)));
     }
 }
 

@@ -89,6 +89,10 @@ protected:
     ContentPosition flowEnd() const;
 
 private:
+    /// Fills the top, bottom and cut intervals from the band's intersection with the region.
+    void classifyBand(const PWPath_IF& band, double top, double bottom);
+    /// Appends the free stretches that the intervals leave as segments of the line at y.
+    void appendFreePieces(LEStraightBaseline& baseline, double y);
     void redrawBaseline(LEBaseline_IF& baseline);
     void selectWhole(std::size_t first, std::size_t end, int kind);
     void clearRange(std::size_t first, std::size_t end);
