@@ -2,8 +2,11 @@
 #include "text_nodes_fixture.h"
 
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_flow_manager.h"
+#include "core_engine/document/q7_graphic.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_polyline.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "core_engine/text/q7_column_flow_container.h"
 #include "core_engine/text/q7_le_straight_baseline.h"
 #include "core_engine/text/q7_line_alignment.h"
@@ -313,6 +316,25 @@ TEST_F(ColumnTest, PortrayShowsTheColumnOnRequestAndHitsReachTheLines)
     EXPECT_EQ(visitor.visited.back(), container.get());
     EXPECT_FALSE(container->hit(view, PWPosition(30.0, 20.0), tolerance, nullptr, false));
     EXPECT_FALSE(container->hit(view, PWPosition(300.0, 20.0), tolerance, nullptr, false));
+}
+
+TEST_F(ColumnTest, AColumnOfAFrameTakesItsFlowAndItsInsetTextRegion)
+{
+    FlowManager flows;
+    PWGraphic graphic(std::make_unique<GenericShape>(PWPathDef(PWBounds(50, 50)), /*constrained=*/false));
+    graphic.getBoundedLayoutContainer().setInset(2.0);
+    graphic.getBoundedLayoutContainer().startNewFlow(flows);
+    ASSERT_TRUE(graphic.getBoundedLayoutContainer().hasFlow());
+    LEColumnFlowContainer container(graphic, rect(0, 0, 25, 50), nullptr);
+    EXPECT_EQ(container.graphic(), &graphic);
+    EXPECT_EQ(container.flow(), graphic.getBoundedLayoutContainer().flow());
+    EXPECT_EQ(container.overflowPosition(), container.flow()->end());
+    EXPECT_FALSE(container.hasOverflowMarker());
+    const PWBounds area = container.getBounds();
+    EXPECT_NEAR(area.origin.x, 2.0, 1e-6);
+    EXPECT_NEAR(area.extents.width, 23.0, 1e-6);
+    EXPECT_NEAR(container.depthAxis().length(), 46.0, 1e-6);
+    EXPECT_EQ(container.flowIndex(), -1); // not registered with the flow's active containers
 }
 
 } // namespace
