@@ -144,6 +144,15 @@ TEST_F(ColumnTest, ARunaroundInTheMiddleSplitsTheLineInTwo)
     auto free = container->createBaselineAt(depth, 2.0, 1.0, LineMetrics{});
     EXPECT_EQ(ranges(*free), (std::vector<std::pair<double, double>>{{0.0, 100.0}}));
 
+    // One whose bounds only touch the column's still counts as wrapping, and takes nothing.
+    graphic.moveRunaround(100, 20);
+    EXPECT_TRUE(container->applyRunarounds(graphics));
+    container->beginLayoutPass();
+    auto touched = container->createBaselineAt(depth, 2.0, 1.0, LineMetrics{});
+    ASSERT_EQ(touched->segments().size(), 1u);
+    EXPECT_NEAR(touched->segments()[0]->length(), 100.0, 1e-6);
+    container->resetWrapRegion();
+
     // A runaround far away changes nothing.
     graphic.moveRunaround(300, 300);
     EXPECT_FALSE(container->applyRunarounds(graphics));
