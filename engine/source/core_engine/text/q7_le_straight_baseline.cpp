@@ -1,0 +1,312 @@
+#include "core_engine/text/q7_le_straight_baseline.h"
+
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/geometry/q7_geometry_utilities.h"
+#include "core_engine/layout/q7_outline_path.h"
+#include "core_engine/styles/q7_colour.h"
+#include "core_engine/text/q7_le_layout_item.h"
+
+#include <cmath>
+#include <string>
+
+namespace Q7_NS {
+
+PWBounds LEStrokedLineImpl::getStyledBounds() const
+{
+    PWBounds bounds = line.bounds();
+    if (stroke && bounds.valid)
+        bounds = layout_detail::widenBounds(bounds, stroke->strokeAttributes.width / 2.0);
+    return bounds;
+}
+
+void LEStrokedLineImpl::draw(StyledView_IF& view) const { view.portray(line, stroke, 0); }
+
+// ---- LEBaselineBase ----
+
+LEBaselineBase::LEBaselineBase()
+{
+    m_segments.reserve(100);
+    m_selectionRegions.reserve(100);
+    m_links.setParent(this);
+}
+
+LEBaselineBase::~LEBaselineBase()
+{
+    // The links' parent pointer is this node; the link host must not report to it.
+    m_links.setParent(nullptr);
+}
+
+std::unique_ptr<PW_LEBaselineCursor_IF> LEBaselineBase::createCursor(int mode) const
+{
+    if (mode == 2)
+        return std::make_unique<PW_LEAllMappedBaselineCursor>(*this);
+    return std::make_unique<PW_LEDirectMappedBaselineCursor>(*this);
+}
+
+bool LEBaselineBase::hasItems(int mode) const { return !createCursor(mode)->isAtEnd(); }
+
+void LEBaselineBase::clearSelection()
+{
+    recordChange(this, nullptr);
+    m_selFirst = nullptr;
+    m_selLast = nullptr;
+    m_selectionRegions.clear();
+}
+
+void LEBaselineBase::addLinkRuns(std::unique_ptr<LE_IF> linkNode)
+{
+    if (!linkNode)
+        return;
+    m_links.appendChild(linkNode.release());
+    invalidateBounds();
+}
+
+bool LEBaselineBase::hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
+                         bool suppressVisit)
+{
+    if (!isPositionInBounds(layout_detail::widenBounds(getRenderBounds(view), tolerance), point))
+        return false;
+    const bool hitChild = layout_detail::hitChildren(childList(), view, point, tolerance, visitor);
+    for (const auto& region : m_selectionRegions)
+        region->hit(view, mapIntoFrame(point, region->getLocation()), tolerance, visitor, suppressVisit);
+    if (hitChild && visitor && !suppressVisit)
+        visitor->visit(*this);
+    return hitChild;
+}
+
+bool LEBaselineBase::beginSelection(const LE_IF*& first, const LE_IF*& last, bool& lastDefaulted)
+{
+    if (!hasChildren())
+        return false;
+    if (!first)
+        first = getFirstChild();
+    lastDefaulted = last == nullptr;
+    if (!last)
+        last = getLastChild();
+    clearSelection();
+    m_selFirst = first;
+    m_selLast = last;
+    return true;
+}
+
+void LEBaselineBase::addRegion(std::unique_ptr<LETextSelectionRegion> region)
+{
+    region->setParent(this);
+    m_selectionRegions.push_back(std::move(region));
+}
+
+void LEBaselineBase::portrayRegions(StyledView_IF& view, const PWLocation& location, const PortrayContext& context)
+{
+    if (!(context.options & kShowTextSelectionOption))
+        return;
+    for (const auto& region : m_selectionRegions)
+        region->portray(view, location, context, false);
+}
+
+// ---- LEStraightBaseline ----
+
+LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth,
+                                       const CSParaStyle* lineContext, double ascent, double descent)
+    : m_geom(start, end), m_path(buildOutlinePath(m_geom)), m_depth(depth), m_lineContext(lineContext),
+      m_ascent(ascent), m_descent(descent)
+{
+}
+
+std::unique_ptr<LE_IF> LEStraightBaseline::clone() const
+{
+    throw Q7NotImplementedError("LEStraightBaseline", "clone()", "not implemented");
+}
+
+PWBounds LEBaselineBase::getBounds() const
+{
+    PWBounds bounds = subtreeBounds();
+    bounds.unite(m_links.getBounds());
+    return bounds;
+}
+
+PWBounds LEStraightBaseline::getStyledBounds() const
+{
+    PWBounds bounds = LEBaselineBase::getStyledBounds();
+    bounds.unite(m_links.getStyledBounds());
+    if (hasSelection())
+        for (const auto& region : m_selectionRegions)
+            bounds.unite(transformBounds(region->getStyledBounds(), region->getLocation()));
+    return bounds;
+}
+
+bool LEStraightBaseline::addSegment(const double& start, const double& end)
+{
+    double s = start;
+    double e = end;
+    if (!text_detail::clampSegmentRange(s, e, m_geom.length()))
+        return false;
+    m_segments.push_back(std::make_unique<LEStraightBaselineSegment>(*this, s, e));
+    return true;
+}
+
+bool LEStraightBaseline::addSegmentFromPiece(const PWLineSegDef& piece)
+{
+    const PWPosition direction(std::cos(m_geom.angle()), std::sin(m_geom.angle()));
+    const auto along = [&](const PWPosition& p) {
+        const PWPosition v = p - m_geom.firstPoint();
+        return v.x * direction.x + v.y * direction.y;
+    };
+    double s = along(piece.firstPoint());
+    double e = along(piece.lastPoint());
+    if (!text_detail::clampSegmentRange(s, e, m_geom.length()))
+        return false;
+    m_segments.push_back(std::make_unique<LEStraightBaselineSegment>(*this, s, e));
+    return true;
+}
+
+PWLocation LEStraightBaseline::locationAt(double distanceAlong) const
+{
+    const PWOrientation angle(m_geom.angle());
+    if (distanceAlong >= m_geom.length())
+        return PWLocation(m_geom.lastPoint(), angle);
+    const PWPosition direction(std::cos(m_geom.angle()), std::sin(m_geom.angle()));
+    return PWLocation(m_geom.firstPoint() + direction * distanceAlong, angle);
+}
+
+void LEStraightBaseline::clearLine()
+{
+    deleteAllChildren();
+    clearSelection();
+    m_decorations.deleteAllChildren();
+}
+
+std::unique_ptr<PW_LEBaselineCursor_IF> LEStraightBaseline::cursorAt(const PWPosition& point, int mode) const
+{
+    const double x = text_detail::mapIntoNode(*this, point).x;
+    std::unique_ptr<PW_LEBaselineCursor_IF> cursor = createCursor(mode);
+    cursor->moveToFirst();
+    if (cursor->isAtEnd())
+        return cursor;
+    while (!cursor->isAtEnd() && !(cursor->currentLocation().position.x > x))
+        cursor->next();
+    if (cursor->isAtFirst())
+        return cursor;
+    if (cursor->isAtEnd()) {
+        cursor->prev();
+        const PWBounds bounds = cursor->currentNode()->getBounds();
+        const double itemX = cursor->currentLocation().position.x;
+        if (x > itemX + (bounds.origin.x + bounds.extents.width) / 2.0)
+            cursor->setTrailing(true);
+        return cursor;
+    }
+    const double x1 = cursor->currentLocation().position.x;
+    cursor->prev();
+    const double x0 = cursor->currentLocation().position.x;
+    if (x > (x0 + x1) / 2.0)
+        cursor->next();
+    return cursor;
+}
+
+void LEStraightBaseline::setSelection(const LE_IF* first, const LE_IF* last, int kind)
+{
+    bool lastDefaulted = false;
+    if (!beginSelection(first, last, lastDefaulted))
+        return;
+    const double y = m_geom.firstPoint().y;
+    const double bottom = y - m_descent;
+    const double top = y + m_ascent;
+    const double x0 = first->getLocation().position.x;
+    double x1 = last->getLocation().position.x;
+    if (lastDefaulted) {
+        const PWBounds bounds = last->getBounds();
+        x1 += bounds.origin.x + bounds.extents.width;
+    }
+    if (m_segments.size() == 1) {
+        addRegion(std::make_unique<LETextSelectionRegion>(PWBounds(PWPosition(x0, bottom), PWPosition(x1, top)), kind));
+    } else {
+        for (const auto& segment : m_segments) {
+            const double startX = segment->startPoint().x;
+            const double endX = segment->endPoint().x;
+            if (x1 > startX && endX > x0)
+                addRegion(std::make_unique<LETextSelectionRegion>(
+                    PWBounds(PWPosition(std::max(x0, startX), bottom), PWPosition(std::min(endX, x1), top)), kind));
+        }
+    }
+    recordChange(this, nullptr);
+}
+
+void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
+                                 bool cull)
+{
+    const PWLocation location = composeLocation(parentLocation, getLocation());
+    const bool guides = (context.options & kShowBaselineGuidesOption) != 0;
+    PWBounds cullBounds;
+    if (guides)
+        cullBounds = PWBounds(PWPosition(m_geom.firstPoint().x, m_geom.firstPoint().y - m_descent),
+                              PWPosition(m_geom.lastPoint().x, m_geom.lastPoint().y + m_ascent));
+    else
+        cullBounds = getRenderBounds(view);
+    if (!context.simplifiedDrawing)
+        view.endShadow();
+    if (cull && !view.isVisible(cullBounds, location))
+        return;
+    portrayRegions(view, location, context);
+    m_links.portray(view, location, context, cull);
+    if (guides) {
+        view.setTransform(location);
+        for (const auto& segment : m_segments)
+            segment->portrayGuide(view);
+    }
+    layout_detail::portrayChildren(childList(), view, location, context, cull);
+    if (!context.simplifiedDrawing)
+        view.endShadow();
+    m_decorations.portray(view, location, context, cull);
+}
+
+// ---- LEStraightBaselineSegment ----
+
+LEStraightBaselineSegment::LEStraightBaselineSegment(LEStraightBaseline& owner, double start, double end)
+    : m_owner(&owner), m_startDist(start), m_endDist(end),
+      m_geom(owner.locationAt(start).position, owner.locationAt(end).position)
+{
+}
+
+void LEStraightBaselineSegment::portrayGuide(StyledView_IF& view) const
+{
+    if (!m_geom.hasDirection())
+        return;
+    view.setAntialias(true);
+    view.setDrawMode(0);
+    StrokeAttributes attributes;
+    attributes.hairline = true;
+    attributes.width = 0.0;
+    attributes.alpha = 1.0;
+    attributes.dash.entries = {DashEntry{0.0, 0.0}};
+    attributes.cap = kButtCap;
+    attributes.join = kMiterJoin;
+    attributes.miterLimit = 10.0;
+    view.setStrokeAttributes(attributes);
+    view.setStrokeColour(ColourManagerBody::instance().getStockColour(21));
+    view.portray(m_geom, 0);
+}
+
+void LEStraightBaselineSegment::addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double&)
+{
+    if (!item)
+        return;
+    const double along = m_startDist + offset;
+    if (auto* layoutItem = interfaceCast<LELayoutItem_IF>(*item, kLELayoutItemInterface))
+        layoutItem->setBaselineDistance(along);
+    item->setLocation(m_owner->locationAt(along));
+    m_owner->appendChild(item.release());
+}
+
+void LEStraightBaselineSegment::addDecorationLine(const DecorationRun& run)
+{
+    if (run.entries.empty())
+        return;
+    LEStrokedLineImpl impl;
+    impl.line = PWLineSegDef(PWPosition(m_startDist + run.entries.front().start, run.verticalOffset),
+                             PWPosition(m_startDist + run.entries.back().end, run.verticalOffset));
+    impl.stroke = run.style;
+    auto node = std::make_unique<LEDecorationLine>(impl);
+    node->setLocation(m_owner->locationAt(0.0));
+    m_owner->decorations().appendChild(node.release());
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core_engine/geometry/q7_line_segment.h"
+#include "core_engine/layout/q7_le_host.h"
+#include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_text_selection_region.h"
+
+#include <memory>
+#include <vector>
+
+namespace Q7_NS {
+
+/// A straight line stroked with a pooled style: the underline and strikethrough nodes.
+struct LEStrokedLineImpl {
+    PWLineSegDef line{PWPosition(), PWPosition()};
+    HandleType<StrokeRenderStyle> stroke;
+
+    static const char* name() { return "LEGeomImpl<PWLineSegDef>"; }
+    PWBounds getBounds() const { return line.bounds(); }
+    PWBounds getStyledBounds() const;
+    PWBounds getRenderBounds(PWView_IF&) const { return getStyledBounds(); }
+    void draw(StyledView_IF& view) const;
+};
+using LEDecorationLine = LEHost<LEStrokedLineImpl, LE_IF, CompositeLeafImpl>;
+
+/// The parts both baseline kinds share: segments, selection regions and link highlights,
+/// the selected items, and the bounds that include the selection.
+class LEBaselineBase : public LEHostImpl<LENullImpl, LEBaseline_IF, CompositeNodeImpl> {
+public:
+    LEBaselineBase();
+    ~LEBaselineBase() override;
+
+    LEBaselineSegments& segments() override { return m_segments; }
+    const LEBaselineSegments& segments() const override { return m_segments; }
+    std::unique_ptr<PW_LEBaselineCursor_IF> createCursor(int mode) const override;
+    bool hasItems(int mode) const override;
+    bool hasSelection() const override { return !m_selectionRegions.empty(); }
+    void clearSelection() override;
+    void addLinkRuns(std::unique_ptr<LE_IF> linkNode) override;
+
+    PWBounds getBounds() const override;
+    PWBounds getRenderBounds(PWView_IF&) const override { return getStyledBounds(); }
+    bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
+             bool suppressVisit) override;
+
+    const std::vector<std::unique_ptr<LETextSelectionRegion>>& selectionRegions() const { return m_selectionRegions; }
+    const LE_IF* selectionFirst() const { return m_selFirst; }
+    const LE_IF* selectionLast() const { return m_selLast; }
+    const LEGroupHost& links() const { return m_links; }
+
+protected:
+    /// The defaulted ends of a selection; false when the line has no children.
+    bool beginSelection(const LE_IF*& first, const LE_IF*& last, bool& lastDefaulted);
+    void addRegion(std::unique_ptr<LETextSelectionRegion> region);
+    void portrayRegions(StyledView_IF& view, const PWLocation& location, const PortrayContext& context);
+
+    LEBaselineSegments m_segments;
+    const LE_IF* m_selFirst = nullptr;
+    const LE_IF* m_selLast = nullptr;
+    std::vector<std::unique_ptr<LETextSelectionRegion>> m_selectionRegions;
+    LEGroupHost m_links;
+};
+
+/// A baseline straight across one column at a depth below the column's top.
+class LEStraightBaseline final : public LEBaselineBase {
+public:
+    LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth, const CSParaStyle* lineContext,
+                       double ascent, double descent);
+
+    std::unique_ptr<LE_IF> clone() const override;
+    std::string getDebugName() const override { return "LEStraightBaseline[D: LEHostImpl]"; }
+    void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
+                 bool cull) override;
+    PWBounds getStyledBounds() const override;
+    PWPathDef getOutline() const override { return m_path; }
+
+    bool addSegment(const double& start, const double& end) override;
+    /// Appends a segment over a piece of the line (from its first to its last point); false
+    /// when the piece does not lie on the line's span.
+    bool addSegmentFromPiece(const PWLineSegDef& piece);
+    bool hasGeometry() const override { return m_geom.hasDirection(); }
+    PWLocation locationAt(double distance) const override;
+    const CSParaStyle* getLineContext() const override { return m_lineContext; }
+    double depth() const override { return m_depth; }
+    double ascent() const override { return m_ascent; }
+    double descent() const override { return m_descent; }
+    void clearLine() override;
+    const PWPath_IF& getPath() const override { return m_path; }
+    std::unique_ptr<PW_LEBaselineCursor_IF> cursorAt(const PWPosition& point, int mode) const override;
+    void setSelection(const LE_IF* first, const LE_IF* last, int kind) override;
+    bool isStraight() const override { return true; }
+
+    const PWLineSegDef& getGeom() const { return m_geom; }
+    const LEGroupHost& decorations() const { return m_decorations; }
+    LEGroupHost& decorations() { return m_decorations; }
+
+private:
+    PWLineSegDef m_geom;
+    PWPathDef m_path;
+    double m_depth;
+    const CSParaStyle* m_lineContext;
+    double m_ascent;
+    double m_descent;
+    LEGroupHost m_decorations;
+};
+
+/// A free stretch of a straight baseline.
+class LEStraightBaselineSegment final : public LEBaselineSegment_IF {
+public:
+    /// The distances must satisfy 0 <= start < end <= the owner's length (see addSegment).
+    LEStraightBaselineSegment(LEStraightBaseline& owner, double start, double end);
+
+    double length() const override { return m_endDist - m_startDist; }
+    double startOffset() const override { return m_startDist; }
+    PWPosition startPoint() const override { return m_geom.firstPoint(); }
+    PWPosition endPoint() const override { return m_geom.lastPoint(); }
+    void portrayGuide(StyledView_IF& view) const override;
+    void addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double& advanceX) override;
+    void addDecorationLine(const DecorationRun& run) override;
+
+private:
+    LEStraightBaseline* m_owner;
+    double m_startDist;
+    double m_endDist;
+    PWLineSegDef m_geom;
+};
+
+} // namespace Q7_NS
