@@ -1,4 +1,4 @@
-#include "core_engine/portrayal/q7_locator_nodes.h"
+#include "core_engine/text/q7_locator_nodes.h"
 
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/portrayal/q7_graphic_decorators.h"

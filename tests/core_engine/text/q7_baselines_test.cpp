@@ -11,6 +11,8 @@
 #include "core_engine/text/q7_le_straight_baseline.h"
 #include "support/recording_view.h"
 
+#include "core_engine/text/q7_locator_nodes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -256,7 +258,7 @@ TEST_F(BaselineTest, ItemsOnACircleAreTurnedByTheTangentAtTheirCentres)
     int index = 0;
     for (auto it = baseline->getChildIteratorRO(); !it->isAtEnd(); it->next(), ++index) {
         const LE_IF& locator = *it->current();
-        ASSERT_EQ(locator.getDebugName(), "LELocator");
+        ASSERT_NE(dynamic_cast<const LELocator*>(&locator), nullptr);
         const auto* item = interfaceCast<LELayoutItem_IF>(locator, kLELayoutItemInterface);
         ASSERT_NE(item, nullptr);
         const double s = 1.0 + index * 2.0;
@@ -294,7 +296,7 @@ TEST_F(BaselineTest, PathBaselineRefusesSegmentsBeyondItsPathAndTrailsPastTheLas
     EXPECT_TRUE(baseline.addSegment(2.0, 20.0 + 1e-7));
     fillSegment(*baseline.segments()[0], 2, 2.0); // items at 2 and 4
     auto cursor = baseline.cursorAt(PWPosition(19, 0), 1);
-    EXPECT_EQ(cursor->currentNode()->getDebugName(), "LELocator");
+    EXPECT_NE(dynamic_cast<const LELocator*>(cursor->currentNode()), nullptr);
     EXPECT_TRUE(cursor->isTrailing());
     EXPECT_DOUBLE_EQ(cursor->currentDistance(), 4.0);
     auto near = baseline.cursorAt(PWPosition(2.2, 0), 1);

@@ -25,13 +25,6 @@ std::string wrappedName(const LE_IF* node) { return node ? node->getDebugName() 
 
 } // namespace
 
-bool composeAndCull(const LE_IF& node, StyledView_IF& view, const PWLocation& parentLocation, bool cull,
-                    PWLocation& composed)
-{
-    composed = composeLocation(parentLocation, node.getLocation());
-    return !cull || view.isVisible(node.getRenderBounds(view), composed);
-}
-
 void drawDashedOutline(const PWPathDef& path, StyledView_IF& view, bool antialias, double alpha,
                        const DashPattern& dashes, int flag)
 {

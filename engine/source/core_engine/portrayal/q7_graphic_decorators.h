@@ -2,6 +2,7 @@
 
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/layout/q7_le_wrapper.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/render/q7_render_attributes.h"
@@ -20,11 +21,6 @@ class LEGeometry_IF : public ObjectInterface_IF {
 public:
     ~LEGeometry_IF() override = default;
 };
-
-/// Composes the node's location with the parent's and, with cull, asks the view whether the
-/// node's render bounds are visible there; false when the node is to draw nothing.
-bool composeAndCull(const LE_IF& node, StyledView_IF& view, const PWLocation& parentLocation, bool cull,
-                    PWLocation& composed);
 
 /// Strokes the path as a device hairline with the dash list, in difference blending so that it
 /// shows on any background; the stroke colour is the view's. Leaves draw mode 0 behind.
@@ -102,16 +98,6 @@ public:
 
 private:
     double m_alpha;
-};
-
-/// The view option bits that the portrayal nodes read.
-enum PortrayOption : uint64_t {
-    kShowShapeOutlines = 0x8,
-    kOutlineGlyphInkBoxes = 0x400,
-    kShowTextShadows = 0x10000,
-    kShowShapeShadows = 0x20000,
-    kDesaturateStrokeAndFillColour = 0x80000,
-    kShowStrokeAndFillColour = 0x400000,
 };
 
 } // namespace Q7_NS

@@ -89,7 +89,7 @@ GLGLatin::GLGLatin(GlyphMetricsCache& cache)
 }
 
 void GLGLatin::run(ExpandedPosition first, ExpandedPosition last, const uint32_t* codePoints, const Font_IF& font,
-                   const PWExtents& size, std::vector<GlyphRecord>& records)
+                   const PWExtents& size, std::vector<MeasuredGlyph>& records)
 {
     records.clear();
     GlyphMetricsCache::SizedFont& answers = m_cache.sizedFont(font, size);
@@ -192,7 +192,7 @@ void LayoutItemBuilder::buildRun(const FontRun& run, LayoutItemList& out)
 
 void LayoutItemBuilder::makeItems(const FontRun&, LayoutItemList& out)
 {
-    for (const GlyphRecord& record : m_records) {
+    for (const MeasuredGlyph& record : m_records) {
         const std::size_t index = indexOf(record.expandedPosition);
         insertBreakBefore(index, kHyphenMinus, out);
         out.push_back(makeItem(record, *m_styles[index]));
@@ -217,7 +217,7 @@ uint32_t LayoutItemBuilder::markFor(uint32_t codePoint, const PWExpandedCSItem& 
     }
 }
 
-std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const GlyphRecord& record, const CSItemStyle& style)
+std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const MeasuredGlyph& record, const CSItemStyle& style)
 {
     const PWExpandedCSItem& expanded = **record.expandedPosition;
     const std::size_t index = indexOf(record.expandedPosition);

@@ -33,8 +33,8 @@ void expandParagraph(ContentPosition first, ContentPosition last, ExpandedItems&
 
 /// One glyph of a font run, as the Latin glyph generator measures it. The advance and bounds
 /// are the font's answers kept by the pass's glyph cache, which outlives the record.
-struct GlyphRecord {
-    GlyphRecord(int32_t glyph, ExpandedPosition expandedPosition, const GlyphMetrics& metrics)
+struct MeasuredGlyph {
+    MeasuredGlyph(int32_t glyph, ExpandedPosition expandedPosition, const GlyphMetrics& metrics)
         : glyph(glyph)
         , expandedPosition(expandedPosition)
         , metrics(&metrics)
@@ -59,7 +59,7 @@ public:
     /// Fills records for the expanded items from first to last, whose code points are
     /// codePoints[0..last-first).
     void run(ExpandedPosition first, ExpandedPosition last, const uint32_t* codePoints, const Font_IF& font,
-             const PWExtents& size, std::vector<GlyphRecord>& records);
+             const PWExtents& size, std::vector<MeasuredGlyph>& records);
 
 private:
     GlyphMetricsCache& m_cache;
@@ -89,7 +89,7 @@ private:
     FontRun nextFontRun(ExpandedPosition from);
     void buildRun(const FontRun& run, LayoutItemList& out);
     void makeItems(const FontRun& run, LayoutItemList& out);
-    std::unique_ptr<LayoutItem_IF> makeItem(const GlyphRecord& record, const CSItemStyle& style);
+    std::unique_ptr<LayoutItem_IF> makeItem(const MeasuredGlyph& record, const CSItemStyle& style);
     /// Appends the break that the break opportunities hold before expanded item index.
     void insertBreakBefore(std::size_t index, uint32_t hyphenCodePoint, LayoutItemList& out);
     /// Appends the forced break that closes the paragraph.
@@ -113,7 +113,7 @@ private:
     GLGLatin m_generator;
     /// The font manager's default font, which draws the marks of invisible characters.
     const Font_IF* m_markFont;
-    std::vector<GlyphRecord> m_records;
+    std::vector<MeasuredGlyph> m_records;
     // Per expanded item, read once: its code point and its character style.
     std::vector<uint32_t> m_codePoints;
     std::vector<const CSItemStyle*> m_styles;

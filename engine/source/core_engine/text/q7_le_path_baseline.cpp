@@ -3,7 +3,7 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/text/q7_le_layout_item.h"
-#include "core_engine/text/q7_le_locator.h"
+#include "core_engine/text/q7_locator_nodes.h"
 
 #include <cmath>
 

@@ -18,23 +18,19 @@ ColourVal TextHighlightColours::colourFor(int kind) const
     return manager.makeRGBColour(181.0 / 255.0, 213.0 / 255.0, 1.0);
 }
 
-void LERegionImpl::draw(StyledView_IF& view) const { view.portray(region, fill, false); }
-
 namespace {
 
 LERegionImpl highlightImpl(const PWBounds& bounds, int kind)
 {
-    LERegionImpl impl;
-    impl.region = PWRegionDef(PWPathDef(bounds));
-    impl.region.update();
+    PWRegionDef region{PWPathDef(bounds)};
+    region.update();
     FillAttributes attributes;
     attributes.kind = kFlatFill;
     attributes.primaryAlpha = 1.0;
     attributes.secondaryAlpha = 1.0;
     const FillRenderStyle style(attributes, TextHighlightColours::instance().colourFor(kind), true,
                                 ColourManagerBody::instance().getStockColour(1), 0);
-    impl.fill = RenderStylePools::instance()->pooled(style);
-    return impl;
+    return LERegionImpl(region, RenderStylePools::instance()->pooled(style));
 }
 
 } // namespace
@@ -61,7 +57,7 @@ bool LETextSelectionRegion::hit(PWView_IF& view, const PWPosition& point, double
 {
     if (!isPositionInBounds(layout_detail::widenBounds(getRenderBounds(view), tolerance), point))
         return false;
-    if (!isPositionInRegion(impl().region, point))
+    if (!isPositionInRegion(impl().region(), point))
         return false;
     if (visitor && !suppressVisit)
         visitor->visit(*this);

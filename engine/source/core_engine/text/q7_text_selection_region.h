@@ -2,6 +2,7 @@
 
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/layout/q7_le_host.h"
+#include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_colour.h"
 
@@ -23,18 +24,6 @@ private:
     TextHighlightColours() = default;
 };
 
-/// A filled region drawn with a pooled fill style; nothing is stroked.
-struct LERegionImpl {
-    PWRegionDef region;
-    HandleType<FillRenderStyle> fill;
-
-    static const char* name() { return "LERegionImpl"; }
-    PWBounds getBounds() const { return region.bounds(); }
-    PWBounds getStyledBounds() const { return region.bounds(); }
-    PWBounds getRenderBounds(PWView_IF&) const { return region.bounds(); }
-    void draw(StyledView_IF& view) const;
-};
-
 /// The highlight behind one selected stretch of a line: a filled rectangle in its baseline's
 /// frame. The baseline owns it and is its parent, though it is not among the baseline's
 /// children.
@@ -51,13 +40,13 @@ public:
                  bool cull) override;
     bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
              bool suppressVisit) override;
-    PWPathDef getOutline() const override { return PWPathDef(impl().region.path()); }
+    PWPathDef getOutline() const override { return PWPathDef(impl().region().path()); }
     bool supports(int id) const override { return id == kLETextSelectionInterface; }
     const ObjectInterface_IF* getInterface(int id) const override;
     ObjectInterface_IF* getInterface(int id) override;
     bool isTextSelection() const override { return true; }
 
-    const HandleType<FillRenderStyle>& fillStyle() const { return impl().fill; }
+    const HandleType<FillRenderStyle>& fillStyle() const { return impl().style(); }
 
 private:
     LETextSelectionRegion(const LETextSelectionRegion& other) = default;

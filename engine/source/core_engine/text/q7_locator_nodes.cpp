@@ -1,10 +1,10 @@
-#include "core_engine/portrayal/q7_locator_nodes.h"
+#include "core_engine/text/q7_locator_nodes.h"
 
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/layout/q7_styled_geometry.h"
-#include "core_engine/portrayal/q7_graphic_decorators.h"
 #include "core_engine/render/q7_styled_view_if.h"
 
 #include <algorithm>

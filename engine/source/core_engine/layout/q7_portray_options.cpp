@@ -1,0 +1,15 @@
+#include "core_engine/layout/q7_portray_options.h"
+
+#include "core_engine/layout/q7_le_if.h"
+#include "core_engine/render/q7_styled_view_if.h"
+
+namespace Q7_NS {
+
+bool composeAndCull(const LE_IF& node, StyledView_IF& view, const PWLocation& parentLocation, bool cull,
+                    PWLocation& composed)
+{
+    composed = composeLocation(parentLocation, node.getLocation());
+    return !cull || view.isVisible(node.getRenderBounds(view), composed);
+}
+
+} // namespace Q7_NS
