@@ -15,13 +15,17 @@ namespace Q7_NS {
 /// holds the wrapper while the wrapped node's parent pointer holds the wrapper's parent. The
 /// forwarding operations throw Q7ProgramError when there is no wrapped node; only destruction
 /// (and the clones of decorators that allow it) accept a missing one.
-class LE_IFWrapper : public LE_IF {
+///
+/// `I` is the layout interface the wrapper exposes: LE_IF for the decorators, an extension of
+/// it for wrappers that add operations of their own (the laid-out text nodes).
+template <class I>
+class LE_IFWrapperT : public I {
 public:
     /// Takes the node over; its parent and location stay as they are.
-    explicit LE_IFWrapper(std::unique_ptr<LE_IF> wrapped);
-    ~LE_IFWrapper() override;
-    LE_IFWrapper(const LE_IFWrapper&) = delete;
-    LE_IFWrapper& operator=(const LE_IFWrapper&) = delete;
+    explicit LE_IFWrapperT(std::unique_ptr<LE_IF> wrapped);
+    ~LE_IFWrapperT() override;
+    LE_IFWrapperT(const LE_IFWrapperT&) = delete;
+    LE_IFWrapperT& operator=(const LE_IFWrapperT&) = delete;
 
     /// The wrapped node's clone, without the wrapper; decorators override it to copy themselves.
     std::unique_ptr<LE_IF> clone() const override;
@@ -82,9 +86,15 @@ protected:
     LE_IF& wrapped() const;
     /// The wrapped node or null.
     LE_IF* wrappedOrNull() const { return m_wrapped.get(); }
+    /// The wrapped node's clone, or null when there is none.
+    std::unique_ptr<LE_IF> cloneWrapped() const { return m_wrapped ? m_wrapped->clone() : nullptr; }
 
 private:
     std::unique_ptr<LE_IF> m_wrapped;
 };
+
+/// The wrapper of plain layout nodes, the base of every decorator.
+using LE_IFWrapper = LE_IFWrapperT<LE_IF>;
+extern template class LE_IFWrapperT<LE_IF>;
 
 } // namespace Q7_NS

@@ -123,8 +123,7 @@ public:
 
     std::unique_ptr<LE_IF> clone() const override
     {
-        std::unique_ptr<LE_IF> wrappedCopy = wrappedOrNull() ? wrappedOrNull()->clone() : nullptr;
-        return std::make_unique<LEStyledGeom>(std::move(wrappedCopy), m_impl);
+        return std::make_unique<LEStyledGeom>(cloneWrapped(), m_impl);
     }
 
     std::string getDebugName() const override

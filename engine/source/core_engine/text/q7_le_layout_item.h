@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/layout/q7_le_if.h"
+#include "core_engine/layout/q7_le_wrapper.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,81 +37,10 @@ public:
     virtual int64_t expansionIndex() const = 0;
 };
 
-/// Forwards every node operation of I to the node it owns (the drawing glyph node); the
-/// classes below add what the text machinery needs. A missing wrapped node is allowed only
-/// in a clone of a node that had none; forwarding then throws Q7ProgramError.
-template <class I>
-class LE_IFWrapperTemplate : public I {
-public:
-    explicit LE_IFWrapperTemplate(std::unique_ptr<LE_IF> wrapped);
-    ~LE_IFWrapperTemplate() override;
-    LE_IFWrapperTemplate(const LE_IFWrapperTemplate&) = delete;
-    LE_IFWrapperTemplate& operator=(const LE_IFWrapperTemplate&) = delete;
-
-    const LE_IF* getParent() const override;
-    LE_IF* getParent() override;
-    void setParent(LE_IF* parent) override;
-    void appendChild(LE_IF* child) override;
-    void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) override;
-    bool detachChild(LE_IF* child) override;
-    void detachAllChildren() override;
-    bool deleteChild(LE_IF* child) override;
-    void deleteAllChildren() override;
-    bool hasChild(const LE_IF* child) const override;
-    bool isComposite() const override;
-    bool hasChildren() const override;
-    bool hasParent() const override;
-    std::size_t getChildCount() const override;
-    std::unique_ptr<IterRWI_IF<LE_IF*>> getChildIterator() override;
-    std::unique_ptr<IterRO_IF<LE_IF*>> getChildIteratorRO() const override;
-    const LE_IF* getFirstChild() const override;
-    LE_IF* getFirstChild() override;
-    const LE_IF* getLastChild() const override;
-    LE_IF* getLastChild() override;
-
-    std::string getDebugName() const override;
-    bool supports(int id) const override;
-    const ObjectInterface_IF* getInterface(int id) const override;
-    ObjectInterface_IF* getInterface(int id) override;
-    int getObjectID() const override;
-
-    void update() override;
-    void finishUpdate() override;
-    void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
-                 bool cull) override;
-    PWBounds getBounds() const override;
-    PWBounds getStyledBounds() const override;
-    PWBounds getRenderBounds(PWView_IF& view) const override;
-    bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
-             bool suppressVisit) override;
-    bool hasDE() const override;
-    const DE_IF* getDE() const override;
-    DE_IF* getDE() override;
-    const LE_IF* getDEOwner() const override;
-    LE_IF* getDEOwner() override;
-    bool isGroup() const override;
-    bool isInGroup() const override;
-    const LE_IF* getOutermostGroup() const override;
-    LE_IF* getOutermostGroup() override;
-    void setLocation(const PWLocation& location) override;
-    PWLocation getLocation() const override;
-    void recordChange(const LE_IF* node, const PWBounds* area) override;
-    PWPathDef getOutline() const override;
-    void invalidateBounds() override;
-
-protected:
-    LE_IF& wrappedNode() const;
-    /// The wrapped node's clone, or null when there is none.
-    std::unique_ptr<LE_IF> cloneWrapped() const;
-
-private:
-    std::unique_ptr<LE_IF> m_wrapped;
-};
-
 /// The fields common to both laid-out text nodes: the baseline distance and whether the item
 /// is an invisible character, drawn only when the view shows invisibles.
 template <class I>
-class LELayoutItemStub : public LE_IFWrapperTemplate<I> {
+class LELayoutItemStub : public LE_IFWrapperT<I> {
 public:
     LELayoutItemStub(std::unique_ptr<LE_IF> wrapped, bool hidden);
 
@@ -126,8 +56,8 @@ protected:
     bool m_hidden;
 };
 
-extern template class LE_IFWrapperTemplate<LELayoutItem_IF>;
-extern template class LE_IFWrapperTemplate<LE_CSItem_IF>;
+extern template class LE_IFWrapperT<LELayoutItem_IF>;
+extern template class LE_IFWrapperT<LE_CSItem_IF>;
 extern template class LELayoutItemStub<LELayoutItem_IF>;
 extern template class LELayoutItemStub<LE_CSItem_IF>;
 
