@@ -216,6 +216,20 @@ TEST(XMLReaderTest, TextIsGatheredAcrossSectionsAndReferences)
     EXPECT_EQ(textOf(onlyFlow(context)), U"a]]>bAB< \uE666\uE667\u2029");
 }
 
+TEST(XMLReaderTest, QuoteEntitiesOfAnUnreadDefinitionFileAreKnownAndOthersRefused)
+{
+    const std::string doctype = "<!DOCTYPE q7:File SYSTEM \"q7.dtd\">\n";
+    XMLLoadContext context;
+    context.keepDetachedObjects = true;
+    ASSERT_TRUE(parseXMLData(doctype + "<Flow><Para><Text style=\"0\">&ldquo;x&rdquo;</Text></Para></Flow>", context))
+        << context.message;
+    EXPECT_EQ(textOf(onlyFlow(context)), U"\u201Cx\u201D\u2029");
+
+    XMLLoadContext refused;
+    EXPECT_FALSE(parseXMLData(doctype + "<Flow><Para><Text style=\"0\">&nbsp;</Text></Para></Flow>", refused));
+    EXPECT_EQ(refused.message, "The file refers to the entity nbsp, which it does not define on line 2, character 29");
+}
+
 TEST(XMLReaderTest, TextInPiecesAcrossReadBuffersIsNotLost)
 {
     // Large enough to reach the parser in many pieces.

@@ -139,8 +139,12 @@ private:
     void appendText(const char* text, std::size_t length)
     {
         XMLNodeRecord* record = top();
-        if (record != nullptr && elementTakesText(record->name))
-            record->text.append(text, length);
+        if (record == nullptr || !elementTakesText(record->name))
+            return;
+        // The data of an image kept only as a placeholder is never decoded, so not kept either.
+        if (record->name == "Bytes" && record->parentName() == "DeprecatedImage")
+            return;
+        record->text.append(text, length);
     }
 
     /// Text outside CDATA sections is gathered until the next markup: only then is it known
