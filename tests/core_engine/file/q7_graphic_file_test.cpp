@@ -1,6 +1,7 @@
 #include "core_engine/file/q7_document_writer.h"
 #include "core_engine/file/q7_xml_reader.h"
 
+#include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_graphic.h"
 #include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/geometry/q7_contour.h"
@@ -118,6 +119,23 @@ TEST(GraphicFileTest, GraphicsRoundTripByteIdenticalFromTheSecondSave)
     const auto readAgain = readGraphics(second, again);
     ASSERT_EQ(readAgain.size(), 2u);
     EXPECT_EQ(written({readAgain[0].get(), readAgain[1].get()}), second);
+}
+
+TEST(GraphicFileTest, HugeCountsFromTheFileAreBounded)
+{
+    XMLLoadContext context;
+    const auto read = readGraphics(
+        "<q7:File><Graphic><StarShape inner_rad=\"1\" outer_rad=\"2\" num_pts=\"2147483647\"/>"
+        "<BoundedLC inset=\"1\" no_columns=\"4000000000\" gutter=\"1\"/></Graphic>"
+        "<Flow id=\"1\" no_layout_containers=\"99999999999\"/></q7:File>",
+        context);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_LE(dynamic_cast<const StarShape&>(*read[0]->getShape()).pointCount(), StarShape::kMaxPoints);
+    EXPECT_LE(read[0]->getBoundedLayoutContainer().noColumns(), BoundedLayoutContainer::kMaxColumns);
+    ASSERT_EQ(context.detachedObjects.size(), 2u);
+    auto* flow = dynamic_cast<HeldObject<Flow>*>(context.detachedObjects[1].second.get());
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->get()->lcInfos().size(), 0u) << "an unusable count gives an empty chain";
 }
 
 /// Records the data the reader hands it.
