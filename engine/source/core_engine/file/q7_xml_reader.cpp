@@ -5,6 +5,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -297,7 +298,15 @@ bool parseXMLData(std::string_view data, XMLLoadContext& context)
 {
     try {
         DocumentParser parser(context);
-        return parser.feed(data.data(), data.size(), true);
+        // In pieces: expat counts a piece's length in an int.
+        constexpr std::size_t kPiece = 1 << 20;
+        do {
+            const std::size_t count = std::min(kPiece, data.size());
+            if (!parser.feed(data.data(), count, count == data.size()))
+                return false;
+            data.remove_prefix(count);
+        } while (!data.empty());
+        return true;
     } catch (const std::bad_alloc&) {
         context.message = "Out of memory while reading the document";
         return false;
