@@ -2,6 +2,7 @@
 #include "core_engine/file/q7_xml_reader.h"
 
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_graphic.h"
 #include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/geometry/q7_contour.h"
@@ -136,6 +137,33 @@ TEST(GraphicFileTest, HugeCountsFromTheFileAreBounded)
     auto* flow = dynamic_cast<HeldObject<Flow>*>(context.detachedObjects[1].second.get());
     ASSERT_NE(flow, nullptr);
     EXPECT_EQ(flow->get()->lcInfos().size(), 0u) << "an unusable count gives an empty chain";
+}
+
+TEST(GraphicFileTest, TextFrameJoinsTheFlowItNamesAndAnIndexPastTheChainFailsTheRead)
+{
+    FlowManager flows;
+    auto flow = std::make_unique<Flow>();
+    flow->readAttributes({{"id", "4"}, {"no_layout_containers", "1"}});
+    Flow& chain = *flow;
+    flows.addFlow(std::move(flow));
+    const auto file = [](const std::string& index) {
+        return "<q7:File>\n<Graphic><GenericShape><Path><Contour is_closed=\"true\"><PolyLine>"
+               "<Position x=\"0\" y=\"0\"/><Position x=\"9\" y=\"0\"/><Position x=\"9\" y=\"9\"/></PolyLine>"
+               "</Contour></Path></GenericShape>\n<BoundedLC no_columns=\"1\" flow_ID=\"4\" index_in_flow=\"" +
+               index + "\"/></Graphic></q7:File>";
+    };
+
+    XMLLoadContext beyond;
+    beyond.flowManager = &flows;
+    EXPECT_FALSE(parseXMLData(file("5"), beyond));
+    EXPECT_EQ(beyond.message.rfind("Reading BoundedLC failed: ", 0), 0u) << beyond.message;
+    EXPECT_NE(beyond.message.find(" on line 3, character "), std::string::npos) << beyond.message;
+
+    XMLLoadContext context;
+    context.flowManager = &flows;
+    const auto read = readGraphics(file("0"), context);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]->getBoundedLayoutContainer().flow(), &chain);
 }
 
 /// Records the data the reader hands it.
