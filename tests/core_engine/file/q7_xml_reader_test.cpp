@@ -1,6 +1,8 @@
 #include "core_engine/file/q7_element_handlers.h"
+#include "core_engine/file/q7_url_cache_if.h"
 #include "core_engine/file/q7_xml_reader.h"
 
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_polyline.h"
@@ -9,7 +11,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace Q7_NS::test {
 namespace {
@@ -214,6 +218,30 @@ TEST(XMLReaderTest, TextIsGatheredAcrossSectionsAndReferences)
                              "</Para>\n</Flow>\n";
     ASSERT_TRUE(parseXMLData(inFile(flow), context)) << context.message;
     EXPECT_EQ(textOf(onlyFlow(context)), U"a]]>bAB< \uE666\uE667\u2029");
+}
+
+/// Records the URLs it is given.
+class RecordingURLCache : public URLCache_IF {
+public:
+    std::vector<std::string> urls;
+    void addURL(const std::string& url) override { urls.push_back(url); }
+};
+
+TEST(XMLReaderTest, ValidLinkURLsGoToTheURLCacheAndEveryLinkKeepsItsURL)
+{
+    RecordingURLCache cache;
+    XMLLoadContext context;
+    context.keepDetachedObjects = true;
+    context.urlCache = &cache;
+    std::string para;
+    for (const char* url : {"https://example.org/a", "not a url", "mailto:someone@example.org", "://x", ""})
+        para += std::string("<TextLink><Url><![CDATA[") + url + "]]></Url><DisplayText style=\"0\"><![CDATA[d]]>"
+                "</DisplayText></TextLink>";
+    ASSERT_TRUE(parseXMLData(inFile("<Flow><Para>" + para + "</Para></Flow>"), context)) << context.message;
+    EXPECT_EQ(cache.urls, (std::vector<std::string>{"https://example.org/a", "mailto:someone@example.org"}));
+    const Flow& flow = onlyFlow(context);
+    ASSERT_EQ(flow.size(), 6u);
+    EXPECT_EQ(dynamic_cast<const PWHyperlinkCSItem&>(**std::next(flow.begin())).url(), "not a url");
 }
 
 TEST(XMLReaderTest, QuoteEntitiesOfAnUnreadDefinitionFileAreKnownAndOthersRefused)

@@ -461,6 +461,7 @@ bool endElement(XMLLoadContext& context, XMLNodeRecord& record)
         return true;
     }
     if (name == "TextLink") {
+        context.noteURL(record.url);
         if (parentName == "Para")
             parent->objectAs<ContentStream>()->pushBack(makeHyperlinkItem(
                 record.url, record.displayText,

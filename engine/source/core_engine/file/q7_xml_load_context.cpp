@@ -1,5 +1,7 @@
 #include "core_engine/file/q7_xml_load_context.h"
 
+#include "core_engine/file/q7_url_cache_if.h"
+
 namespace Q7_NS {
 
 const std::string& XMLNodeRecord::parentName() const
@@ -17,6 +19,12 @@ void XMLLoadContext::detach(XMLNodeRecord& record)
     if (keepDetachedObjects)
         detachedObjects.emplace_back(record.name, std::move(record.object));
     record.object.reset();
+}
+
+void XMLLoadContext::noteURL(const std::string& url)
+{
+    if (urlCache != nullptr && isValidURL(url))
+        urlCache->addURL(url);
 }
 
 bool XMLLoadContext::hasIssues() const

@@ -14,6 +14,7 @@
 namespace Q7_NS {
 
 class FlowManager;
+class URLCache_IF;
 
 /// The kinds of value that a read repairs; each has its own issue list.
 enum RepairKind : int {
@@ -39,6 +40,8 @@ public:
     /// The flow manager that layout containers and flows of the page manager being read
     /// belong to; null while none is known.
     FlowManager* flowManager = nullptr;
+    /// Where the valid hyperlink URLs read go; none when null.
+    URLCache_IF* urlCache = nullptr;
     int64_t spreadIndex = 0;
     int64_t layerIndex = 0;
 
@@ -70,6 +73,8 @@ public:
 
     /// Takes (or drops) an object that its parent did not take.
     void detach(XMLNodeRecord& record);
+    /// Hands a hyperlink's URL to the URL cache when it forms a valid URL.
+    void noteURL(const std::string& url);
     /// Whether any repair was made.
     bool hasIssues() const;
 
