@@ -236,7 +236,26 @@ TEST_F(ImageFileTest, PictImageIsNotedAndItsDataNeverDecoded)
         << context.message;
     EXPECT_TRUE(utis.empty());
     ASSERT_EQ(context.issues[kDeprecatedImageIssue].size(), 1u);
+    ASSERT_EQ(context.detachedObjects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<HeldObject<PWGraphic>*>(context.detachedObjects[0].second.get())->get()->getImage(),
+              nullptr)
+        << "without a placeholder picture the image is left out";
     EXPECT_EQ(context.issues[kDeprecatedImageIssue][0].second.rfind("Quick Draw (PICT) images are no longer", 0), 0u);
+}
+
+TEST_F(ImageFileTest, PictImageIsReplacedByTheApplicationsPlaceholder)
+{
+    const pw_test::FakeRenderImage placeholder(7, 9);
+    XMLLoadContext context;
+    context.brokenImagePlaceholder = &placeholder;
+    const auto read = readGraphics("<q7:File><Graphic><Image uti=\"com.apple.pict\">" + base64("pict") +
+                                       "</Image></Graphic></q7:File>",
+                                   context);
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_NE(read[0]->getImage(), nullptr);
+    EXPECT_NE(read[0]->getImage(), &placeholder) << "each graphic gets a copy";
+    EXPECT_EQ(read[0]->getImage()->getDataWidth(), 7u);
+    EXPECT_TRUE(utis.empty());
 }
 
 TEST_F(ImageFileTest, ImageWithoutAnImageReaderFailsTheRead)

@@ -133,7 +133,9 @@ std::unique_ptr<NodeObject> makeImage(XMLLoadContext& context, XMLNodeRecord& re
                                    "placeholder image, which you should locate and update.");
         // Its data is never decoded: the record's name tells the end handlers to drop it.
         record.name = "DeprecatedImage";
-        return nullptr;
+        if (context.brokenImagePlaceholder == nullptr)
+            return nullptr;
+        return holdObject(context.brokenImagePlaceholder->clone());
     }
     std::unique_ptr<RenderImage_IF> image = makeRenderImageForType(type);
     if (!image)
@@ -588,6 +590,13 @@ bool endElement(XMLLoadContext& context, XMLNodeRecord& record)
         auto* image = record.objectAs<RenderImage_IF>();
         image->prepareDisplayImages();
         if (parentName == "Graphic") {
+            parent->objectAs<PWGraphic>()->readImage(record.releaseAs<RenderImage_IF>());
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "DeprecatedImage") {
+        if (parentName == "Graphic" && record.object != nullptr) {
             parent->objectAs<PWGraphic>()->readImage(record.releaseAs<RenderImage_IF>());
             record.object.reset();
         }

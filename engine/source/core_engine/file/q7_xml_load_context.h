@@ -14,6 +14,7 @@
 namespace Q7_NS {
 
 class FlowManager;
+class RenderImage_IF;
 class URLCache_IF;
 
 /// The kinds of value that a read repairs; each has its own issue list.
@@ -42,6 +43,9 @@ public:
     FlowManager* flowManager = nullptr;
     /// Where the valid hyperlink URLs read go; none when null.
     URLCache_IF* urlCache = nullptr;
+    /// The application's broken-image picture, which stands in for images of a format no
+    /// longer read; without one such images are left out.
+    const RenderImage_IF* brokenImagePlaceholder = nullptr;
     int64_t spreadIndex = 0;
     int64_t layerIndex = 0;
 
