@@ -1,0 +1,124 @@
+#include "core_engine/file/q7_document_writer.h"
+
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_graphic_style.h"
+#include "core_engine/foundation/q7_atomic_file.h"
+#include "core_engine/foundation/q7_xml_archiver.h"
+#include "core_engine/styles/q7_colour.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+
+#include <exception>
+
+namespace Q7_NS {
+
+void StylesInUse::addColour(const ColourVal& colour)
+{
+    if (colour.colourspaceIndex > 0)
+        m_colourspaces.insert(colour.colourspaceIndex);
+}
+
+void StylesInUse::addGraphicStyle(const GraphicStyle& style)
+{
+    addColour(style.getStrokeColour());
+    addColour(style.getFlatFillColour());
+    addColour(style.getPrimaryFillColour());
+    addColour(style.getSecondaryFillColour());
+    addColour(style.getShadowColour());
+}
+
+void StylesInUse::addContent(const ContentStream_IF& content)
+{
+    ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
+    for (auto item = content.begin(); item != content.end(); ++item) {
+        const int32_t index = (*item)->styleIndex();
+        if (index < 0)
+            continue;
+        const auto styleIndex = static_cast<uint32_t>(index);
+        if ((*item)->isParagraphSeparator()) {
+            if (m_paraStyles.insert(styleIndex).second) {
+                const CSParaStyle* style = styles.getCSParaStyleHandle(styleIndex);
+                addColour(style->itemStyle.colour);
+                addColour(style->itemStyle.shadow_colour);
+            }
+        } else if (styleIndex != 0 && m_itemStyles.insert(styleIndex).second) {
+            const CSItemStyle* style = styles.getCSItemStyleHandle(styleIndex);
+            addColour(style->colour);
+            addColour(style->shadow_colour);
+        }
+    }
+}
+
+void writeHeader(Archiver_IF& archiver, const ApplicationVersion& application, const DocumentFormatVersion& format)
+{
+    ArchiverElement header("Header", archiver);
+    archiver.emptyElement("ApplicationVersionNumber",
+                          {makeAttribute("major", application.major), makeAttribute("minor", application.minor),
+                           makeAttribute("revision", application.revision)});
+    archiver.emptyElement("DocumentVersion", {makeAttribute("year", format.year), {"letter", format.letter}});
+}
+
+void writeColourspaces(Archiver_IF& archiver, const StylesInUse& inUse)
+{
+    ArchiverElement table("Colourspaces", archiver);
+    ColourManagerBody& colours = ColourManagerBody::instance();
+    for (int64_t index : inUse.colourspaces()) {
+        ArchiverElement entry("IndexedColourspace", {makeSignedAttribute("index", index)}, archiver);
+        entry.writeChild(colours.getColourspaceDef(index));
+    }
+}
+
+void writeStyles(Archiver_IF& archiver, const StylesInUse& inUse)
+{
+    ArchiverElement table("Styles", archiver);
+    ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
+    for (uint32_t index : inUse.itemStyles()) {
+        ArchiverElement entry("IndexedCSItemStyle", {makeIntAttribute("index", index)}, archiver);
+        entry.writeChild(*styles.getCSItemStyleHandle(index));
+    }
+    for (uint32_t index : inUse.paraStyles()) {
+        ArchiverElement entry("IndexedCSParaStyle", {makeIntAttribute("index", index)}, archiver);
+        entry.writeChild(*styles.getCSParaStyleHandle(index));
+    }
+}
+
+void writeDocumentFile(std::ostream& out, const StylesInUse& inUse, const Persist_IF& document,
+                       const ApplicationVersion& application, const DocumentFormatVersion& format)
+{
+    XMLArchiver archiver(out);
+    out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
+    const std::string ns = kDocumentNamespace;
+    ArchiverElement root("q7:File",
+                         {{"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
+                          {"xsi:schemaLocation", ns + " " + kSchemaFileName},
+                          {"xmlns:q7", ns}},
+                         archiver);
+    writeHeader(archiver, application, format);
+    writeColourspaces(archiver, inUse);
+    writeStyles(archiver, inUse);
+    root.writeChild(document);
+}
+
+bool saveDocumentFile(const std::string& path, const StylesInUse& inUse, const Persist_IF& document,
+                      std::string& error)
+{
+    AtomicFileWriter file(path);
+    if (!file.isOpen()) {
+        error = file.error();
+        return false;
+    }
+    try {
+        writeDocumentFile(file.stream(), inUse, document);
+    } catch (const std::exception& failure) {
+        // The temporary file goes with the writer; the old file stays as it was.
+        error = "cannot write " + path + ": " + failure.what();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.error();
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,695 @@
+#include "core_engine/file/q7_element_handlers.h"
+
+#include "core_engine/document/q7_content_reader.h"
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_graphic.h"
+#include "core_engine/document/q7_graphic_style.h"
+#include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/document/q7_runaround.h"
+#include "core_engine/foundation/q7_number.h"
+#include "core_engine/geometry/q7_bezier.h"
+#include "core_engine/geometry/q7_contour.h"
+#include "core_engine/geometry/q7_line_segment.h"
+#include "core_engine/geometry/q7_path.h"
+#include "core_engine/geometry/q7_polyline.h"
+#include "core_engine/render/q7_render_image_if.h"
+#include "core_engine/shapes/q7_corner_settings.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "core_engine/styles/q7_colour.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_item_style.h"
+#include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/styles/q7_font_if.h"
+#include "core_engine/styles/q7_font_manager.h"
+#include "core_engine/styles/q7_markup_font.h"
+#include "core_engine/styles/q7_paragraph_layout_attributes.h"
+
+#include <cctype>
+#include <cmath>
+#include <set>
+
+namespace Q7_NS {
+
+namespace {
+
+/// A colour space while it is read, with the profile bytes its definition points at.
+struct ColourspaceRead {
+    ColourspaceDef definition;
+    std::vector<uint8_t> profile;
+};
+
+/// A curve's gathered points; the curve itself is made once they are all known.
+struct CurveRead {
+    unsigned requiredPoints; // 0: any number
+};
+
+const std::set<std::string>& plainElements()
+{
+    static const std::set<std::string> names{"q7:File", "Header", "Colourspaces", "Styles", "FontName", "Url",
+                                              "Bytes", "ApplicationVersionNumber"};
+    return names;
+}
+
+/// Elements of the document frame whose model classes this build does not have yet. A file
+/// holding one is refused rather than read without it.
+const std::set<std::string>& unreadableElements()
+{
+    static const std::set<std::string> names{
+        "Document", "DocumentTitle", "DocumentAuthor", "Margins", "Bleed", "PageNumbering", "Grid",
+        "IgnoredWords", "Master", "Body", "Spread", "PageGUID", "Layer", "DENullNode", "DEGraphic", "DEGrouper"};
+    return names;
+}
+
+const std::set<std::string>& colourElements()
+{
+    static const std::set<std::string> names{"Colour", "StrokeColour", "FlatFillColour", "PrimaryFillColour",
+                                             "SecondaryFillColour", "ShadowColour"};
+    return names;
+}
+
+const std::string* findAttribute(const AttributeList& attributes, const std::string& name)
+{
+    for (const Attribute& attribute : attributes)
+        if (attribute.first == name)
+            return &attribute.second;
+    return nullptr;
+}
+
+template <class Map, class Value>
+auto lookUp(const Map& map, Value fileIndex) -> decltype(map.front().second)
+{
+    for (const auto& [file, pool] : map)
+        if (file == fileIndex)
+            return pool;
+    return 0;
+}
+
+std::unique_ptr<XMLNodeRecord> makeRecord(const std::string& name)
+{
+    auto record = std::make_unique<XMLNodeRecord>();
+    record->name = name;
+    return record;
+}
+
+/// The file's own index of a style table entry; a negative one cannot name a style.
+bool readTableIndex(XMLLoadContext& context, const std::string& element, const AttributeList& attributes,
+                    uint32_t& index)
+{
+    const std::string* text = findAttribute(attributes, "index");
+    const int value = text != nullptr ? parseAtoi(*text) : 0;
+    if (value < 0) {
+        context.message = element + " index " + std::to_string(value) + " is out of range";
+        context.positionInMessage = true;
+        return false;
+    }
+    index = static_cast<uint32_t>(value);
+    return true;
+}
+
+void readRunIndices(const XMLLoadContext& context, XMLNodeRecord& record, const AttributeList& attributes)
+{
+    const ContentRunAttributes run = readContentRunAttributes(attributes);
+    record.styleIndex = run.style == 0 ? 0 : lookUp(context.itemStyleMap, static_cast<uint32_t>(run.style));
+    record.customIndex = static_cast<uint32_t>(run.custom);
+}
+
+void repairCoordinates(XMLLoadContext& context, AttributeList& attributes)
+{
+    repairAttribute(context, attributes, "x", "1.0", kUndefinedXIssue,
+                    "Coordinate found with an undefined X value. This has been set to 1.");
+    repairAttribute(context, attributes, "y", "1.0", kUndefinedYIssue,
+                    "Coordinate found with an undefined Y value. This has been set to 1.");
+}
+
+std::unique_ptr<NodeObject> makeImage(XMLLoadContext& context, XMLNodeRecord& record, const AttributeList& attributes)
+{
+    const std::string* uti = findAttribute(attributes, "uti");
+    const std::string type = uti != nullptr ? *uti : std::string();
+    if (type == kPICTTypeIdentifier) {
+        context.issues[kDeprecatedImageIssue].emplace_back(
+            kDeprecatedImageIssue, "Quick Draw (PICT) images are no longer supported. The image has been replaced by a "
+                                   "placeholder image, which you should locate and update.");
+        // Its data is never decoded: the record's name tells the end handlers to drop it.
+        record.name = "DeprecatedImage";
+        if (context.brokenImagePlaceholder == nullptr)
+            return nullptr;
+        return holdObject(context.brokenImagePlaceholder->clone());
+    }
+    std::unique_ptr<RenderImage_IF> image = makeRenderImageForType(type);
+    if (!image)
+        throw std::runtime_error("no image reader is available");
+    image->readAttributes(attributes);
+    return holdObject(std::move(image));
+}
+
+/// The start of each element the reader knows; false refuses the file.
+bool startElement(XMLLoadContext& context, XMLNodeRecord& record, AttributeList& attributes)
+{
+    const std::string& name = record.name;
+    FontManagerImpl& fonts = FontManagerImpl::instance();
+
+    if (plainElements().count(name) != 0)
+        return true;
+    if (name == "DocumentVersion") {
+        const std::string* year = findAttribute(attributes, "year");
+        const std::string* letter = findAttribute(attributes, "letter");
+        // Digits only: a sign or blank would turn a huge year into a small one.
+        context.fileVersion.year = year != nullptr ? parseDocumentFormatVersion(*year).year : 0;
+        context.fileVersion.letter = letter != nullptr ? *letter : std::string();
+        return checkDocumentVersion(context);
+    }
+    if (name == "IndexedColourspace") {
+        const std::string* index = findAttribute(attributes, "index");
+        record.index = index != nullptr ? parseAtoi(*index) : 0;
+        return true;
+    }
+    if (name == "Colourspace") {
+        auto read = std::make_unique<ColourspaceRead>();
+        read->definition.readAttributes(attributes);
+        record.object = holdObject(std::move(read));
+        return true;
+    }
+    if (name == "IndexedCSItemStyle" || name == "IndexedCSParaStyle")
+        return readTableIndex(context, name, attributes, record.styleIndex);
+    if (name == "CSItemStyle") {
+        auto style = std::make_unique<CSItemStyle>(fonts.getDefaultFont(), fonts.getDefaultFontSize());
+        style->readAttributes(attributes);
+        record.object = holdObject(std::move(style));
+        return true;
+    }
+    if (name == "MarkupFont") {
+        auto font = std::make_unique<MarkupFont>(fonts.getDefaultFont(), fonts.getDefaultFontSize());
+        font->updateDerivedMetrics();
+        font->readAttributes(attributes);
+        record.object = holdObject(std::move(font));
+        return true;
+    }
+    if (name == "CSParaStyle") {
+        record.object = holdObject(std::make_unique<CSParaStyle>());
+        return true;
+    }
+    if (name == "ParagraphLayoutAttributes") {
+        auto layout = std::make_unique<ParagraphLayoutAttributes>();
+        layout->readAttributes(attributes);
+        record.object = holdObject(std::move(layout));
+        return true;
+    }
+    if (name == "Flow") {
+        auto flow = std::make_unique<Flow>();
+        flow->readAttributes(attributes);
+        record.object = holdObject(std::move(flow));
+        return true;
+    }
+    if (name == "Para") {
+        record.object = holdObject(std::make_unique<ContentStream>());
+        const int32_t style = readParaStyle(attributes);
+        record.styleIndex = style == 0 ? 0 : lookUp(context.paraStyleMap, static_cast<uint32_t>(style));
+        return true;
+    }
+    if (name == "Text" || name == "DisplayText" || name == "PageNumber") {
+        readRunIndices(context, record, attributes);
+        return true;
+    }
+    if (name == "TextLink")
+        return true; // the item is made at the end, from its "Url" and "DisplayText"
+    if (name == "GraphicLink") {
+        record.object = holdObject(std::make_unique<PWGraphicHyperlink>());
+        return true;
+    }
+    if (name == "Graphic") {
+        record.object = holdObject(std::make_unique<PWGraphic>());
+        return true;
+    }
+    if (name == "GenericShape") {
+        auto shape = std::make_unique<GenericShape>();
+        shape->readAttributes(attributes);
+        record.object = holdObject(std::move(shape));
+        return true;
+    }
+    if (name == "StarShape") {
+        auto star = std::make_unique<StarShape>();
+        star->readAttributes(attributes);
+        record.object = holdObject(std::move(star));
+        return true;
+    }
+    if (name == "Runaround") {
+        auto runaround = std::make_unique<Runaround>();
+        runaround->readAttributes(attributes);
+        record.object = holdObject(std::move(runaround));
+        return true;
+    }
+    if (name == "Path") {
+        record.object = holdObject(std::make_unique<PWPathDef>());
+        return true;
+    }
+    if (name == "Contour") {
+        auto contour = std::make_unique<PWContourDef>();
+        contour->readAttributes(attributes);
+        record.object = holdObject(std::move(contour));
+        return true;
+    }
+    if (name == "PolyLine" || name == "ConicBezier" || name == "CubicBezier" || name == "LineSeg") {
+        const unsigned required = name == "ConicBezier" ? 3 : name == "CubicBezier" ? 4 : name == "LineSeg" ? 2 : 0;
+        record.object = holdObject(std::make_unique<CurveRead>(CurveRead{required}));
+        return true;
+    }
+    if (name == "Position") {
+        repairCoordinates(context, attributes);
+        auto position = std::make_unique<PWPosition>();
+        position->restore(attributes);
+        record.object = holdObject(std::move(position));
+        return true;
+    }
+    if (name == "GraphicStyle") {
+        repairAttribute(context, attributes, "image_location_x", "0.0", kUndefinedImageXIssue,
+                        "Image found with an undefined X location. This has been set to 0.");
+        repairAttribute(context, attributes, "image_location_y", "0.0", kUndefinedImageYIssue,
+                        "Image found with an undefined Y location. This has been set to 0.");
+        repairAttribute(context, attributes, "image_scale_factor_x", "1.0", kUndefinedImageScaleXIssue,
+                        "Image found with an undefined X scale factor. This has been set to 1.");
+        repairAttribute(context, attributes, "image_scale_factor_y", "1.0", kUndefinedImageScaleYIssue,
+                        "Image found with an undefined Y scale factor. This has been set to 1.");
+        auto style = std::make_unique<GraphicStyle>();
+        style->readAttributes(attributes);
+        record.object = holdObject(std::move(style));
+        return true;
+    }
+    if (name == "ContourCornerSpecification") {
+        auto corners = std::make_unique<PWContourFilletSpecification>();
+        corners->restore(attributes);
+        record.object = holdObject(std::move(corners));
+        return true;
+    }
+    if (name == "CornerSpecification") {
+        auto corner = std::make_unique<PWFilletSpecification>();
+        corner->restore(attributes);
+        record.object = holdObject(std::move(corner));
+        return true;
+    }
+    if (colourElements().count(name) != 0) {
+        const std::string* space = findAttribute(attributes, "space");
+        if (space == nullptr)
+            record.index = 0;
+        else if (*space == "rgb")
+            record.index = -1;
+        else
+            record.index = lookUp(context.colourspaceMap, static_cast<int64_t>(parseAtoi(*space)));
+        record.object = holdObject(std::make_unique<AttributeList>(attributes));
+        return true;
+    }
+    if (name == "BoundedLC" || name == "PathLC") {
+        FlowLink link;
+        if (name == "BoundedLC") {
+            auto container = std::make_unique<BoundedLayoutContainer>();
+            link = container->readAttributes(attributes);
+            container->setFlowManager(context.flowManager);
+            record.object = holdObject(std::move(container));
+        } else {
+            auto container = std::make_unique<PathLayoutContainer>();
+            link = container->readAttributes(attributes);
+            container->setFlowManager(context.flowManager);
+            record.object = holdObject(std::move(container));
+        }
+        record.flowId = link.flowId;
+        record.indexInFlow = link.indexInFlow;
+        return true;
+    }
+    if (name == "Image") {
+        record.object = makeImage(context, record, attributes);
+        return true;
+    }
+    if (unreadableElements().count(name) != 0) {
+        context.message = "The element " + name + " cannot be read by this version yet";
+        context.positionInMessage = true;
+        return false;
+    }
+    context.message = "Unknown XML element " + name;
+    context.positionInMessage = true;
+    return false;
+}
+
+bool failEnd(XMLLoadContext& context, const std::string& message)
+{
+    context.message = message;
+    context.positionInMessage = true;
+    return false;
+}
+
+/// Makes the curve from its gathered points; false when their number does not fit the kind.
+bool endCurve(XMLLoadContext& context, XMLNodeRecord& record)
+{
+    auto* read = record.objectAs<CurveRead>();
+    const std::vector<PWPosition>& points = record.points;
+    if (read == nullptr)
+        return true;
+    if (read->requiredPoints != 0 && points.size() != read->requiredPoints)
+        return failEnd(context, "A " + record.name + " curve needs " + std::to_string(read->requiredPoints) +
+                                    " points, the file gives " + std::to_string(points.size()));
+    std::unique_ptr<PWCurve_IF> curve;
+    if (record.name == "PolyLine") {
+        if (points.empty())
+            return true; // a poly-line without points draws nothing and is left out
+        auto line = std::make_unique<PWPolyLineDef>();
+        for (const PWPosition& point : points)
+            line->appendPoint(point);
+        curve = std::move(line);
+    } else if (record.name == "LineSeg") {
+        curve = std::make_unique<PWLineSegDef>(points[0], points[1]);
+    } else {
+        auto bezier = std::make_unique<PWBezierDef>(points.size(), 100);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            bezier->pointAt(i) = points[i];
+        curve = std::move(bezier);
+    }
+    curve->update();
+    if (record.parentName() == "Contour")
+        record.parent->objectAs<PWContourDef>()->appendCurve(*curve, false);
+    return true;
+}
+
+CodepointString recordCodePoints(const XMLNodeRecord& record)
+{
+    return decodeUTF8(record.text);
+}
+
+/// The end of each element the reader knows; false refuses the file.
+bool endElement(XMLLoadContext& context, XMLNodeRecord& record)
+{
+    const std::string& name = record.name;
+    const std::string& parentName = record.parentName();
+    XMLNodeRecord* parent = record.parent;
+    ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
+
+    if (name == "Colourspace") {
+        auto* read = record.objectAs<ColourspaceRead>();
+        const int64_t index = ColourManagerBody::instance().registerColourspace(read->definition);
+        context.colourspaceMap.emplace_back(parent != nullptr ? parent->index : 0, index);
+        record.object.reset();
+        return true;
+    }
+    if (name == "CSItemStyle") {
+        auto* style = record.objectAs<CSItemStyle>();
+        if (parentName == "IndexedCSItemStyle") {
+            context.itemStyleMap.emplace_back(parent->styleIndex, styles.registerCSItemStyle(*style));
+            record.object.reset();
+        } else if (parentName == "CSParaStyle") {
+            parent->objectAs<CSParaStyle>()->itemStyle = *style;
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "MarkupFont") {
+        auto* font = record.objectAs<MarkupFont>();
+        font->updateDerivedMetrics();
+        if (parentName == "CSItemStyle") {
+            parent->objectAs<CSItemStyle>()->setMarkupFont(*font);
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "FontName") {
+        if (parentName != "MarkupFont")
+            return true;
+        auto* font = parent->objectAs<MarkupFont>();
+        font->setFontByName(record.text);
+        if (font->isSubstituted() || FontManagerImpl::instance().getFontByName(record.text) == nullptr)
+            context.missingFontNames.insert(record.text);
+        context.usedFontNames.insert(font->font->getNames().fontName);
+        return true;
+    }
+    if (name == "CSParaStyle") {
+        auto* style = record.objectAs<CSParaStyle>();
+        style->updateLineHeight();
+        if (parentName == "IndexedCSParaStyle") {
+            context.paraStyleMap.emplace_back(parent->styleIndex, styles.registerCSParaStyle(*style));
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "ParagraphLayoutAttributes") {
+        if (parentName == "CSParaStyle") {
+            parent->objectAs<CSParaStyle>()->layout = *record.objectAs<ParagraphLayoutAttributes>();
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "Flow") {
+        record.objectAs<Flow>()->enableRelayout();
+        return true; // taken by "Master" and "Body", which this version cannot read yet
+    }
+    if (name == "Para") {
+        auto* stream = record.objectAs<ContentStream>();
+        stream->appendParagraphSeparator(static_cast<int32_t>(record.styleIndex));
+        if (parentName == "Flow") {
+            parent->objectAs<Flow>()->appendItems(stream->begin(), stream->end());
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "Text") {
+        if (parentName == "Para") {
+            const ContentRunAttributes run{static_cast<int32_t>(record.styleIndex),
+                                           static_cast<int32_t>(record.customIndex)};
+            appendTextRunItems(*parent->objectAs<ContentStream>(), recordCodePoints(record), run);
+        }
+        return true;
+    }
+    if (name == "PageNumber") {
+        if (parentName == "Para")
+            parent->objectAs<ContentStream>()->pushBack(makePageNumberItem(
+                {static_cast<int32_t>(record.styleIndex), static_cast<int32_t>(record.customIndex)}));
+        return true;
+    }
+    if (name == "TextLink") {
+        context.noteURL(record.url);
+        if (parentName == "Para")
+            parent->objectAs<ContentStream>()->pushBack(makeHyperlinkItem(
+                record.url, record.displayText,
+                {static_cast<int32_t>(record.styleIndex), static_cast<int32_t>(record.customIndex)}));
+        return true;
+    }
+    if (name == "Url") {
+        if (parentName == "TextLink")
+            parent->url = record.text;
+        else if (parentName == "GraphicLink")
+            parent->objectAs<PWGraphicHyperlink>()->setURL(record.text);
+        return true;
+    }
+    if (name == "DisplayText") {
+        if (parentName == "TextLink") {
+            parent->displayText = record.text;
+            parent->styleIndex = record.styleIndex;
+            parent->customIndex = record.customIndex;
+        }
+        return true;
+    }
+    if (name == "Graphic") {
+        record.objectAs<PWGraphic>()->refreshGeometry();
+        return true; // taken by "DEGraphic", which this version cannot read yet
+    }
+    if (name == "Runaround") {
+        record.objectAs<Runaround>()->completeLoad();
+        return true;
+    }
+    if (name == "GenericShape") {
+        auto* shape = record.objectAs<GenericShape>();
+        shape->completeLoad();
+        if (parentName == "Graphic") {
+            parent->objectAs<PWGraphic>()->readShape(record.releaseAs<GenericShape>());
+            record.object.reset();
+        } else if (parentName == "StarShape") {
+            parent->objectAs<StarShape>()->takeOutline(*shape);
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "StarShape") {
+        if (parentName == "Graphic") {
+            parent->objectAs<PWGraphic>()->readShape(record.releaseAs<StarShape>());
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "Path") {
+        auto* path = record.objectAs<PWPathDef>();
+        path->update();
+        if (parentName == "GenericShape") {
+            *parent->objectAs<GenericShape>()->getEditablePath() = *path;
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "Contour") {
+        auto* contour = record.objectAs<PWContourDef>();
+        contour->update();
+        if (parentName == "Path") {
+            parent->objectAs<PWPathDef>()->appendContour(*contour, false);
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "PolyLine" || name == "ConicBezier" || name == "CubicBezier" || name == "LineSeg") {
+        const bool made = endCurve(context, record);
+        record.object.reset();
+        return made;
+    }
+    if (name == "Position") {
+        if (parent != nullptr && parent->objectAs<CurveRead>() != nullptr) {
+            parent->points.push_back(*record.objectAs<PWPosition>());
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "GraphicStyle") {
+        if (parentName == "Graphic") {
+            parent->objectAs<PWGraphic>()->readStyle(*record.objectAs<GraphicStyle>());
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "ContourCornerSpecification") {
+        if (parentName == "GraphicStyle") {
+            parent->objectAs<GraphicStyle>()->readCorners(*record.objectAs<PWContourFilletSpecification>());
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "CornerSpecification") {
+        if (parentName == "ContourCornerSpecification") {
+            parent->objectAs<PWContourFilletSpecification>()->setCorner(*record.objectAs<PWFilletSpecification>());
+            record.object.reset();
+        }
+        return true;
+    }
+    if (colourElements().count(name) != 0) {
+        const AttributeList& attributes = *record.objectAs<AttributeList>();
+        if (parentName == "GraphicStyle")
+            parent->objectAs<GraphicStyle>()->readColour(name, attributes, record.index);
+        else if (parentName == "CSItemStyle")
+            parent->objectAs<CSItemStyle>()->readColour(name, attributes, record.index);
+        record.object.reset();
+        return true;
+    }
+    if (name == "BoundedLC") {
+        if (parentName == "Graphic")
+            parent->objectAs<PWGraphic>()->attachBoundedLayoutContainer(*record.objectAs<BoundedLayoutContainer>(),
+                                                                       record.flowId, record.indexInFlow);
+        record.object.reset();
+        return true;
+    }
+    if (name == "PathLC") {
+        if (parentName == "Graphic")
+            parent->objectAs<PWGraphic>()->attachPathLayoutContainer(*record.objectAs<PathLayoutContainer>(),
+                                                                    record.flowId, record.indexInFlow);
+        record.object.reset();
+        return true;
+    }
+    if (name == "Image") {
+        auto* image = record.objectAs<RenderImage_IF>();
+        image->prepareDisplayImages();
+        if (parentName == "Graphic") {
+            parent->objectAs<PWGraphic>()->readImage(record.releaseAs<RenderImage_IF>());
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "DeprecatedImage") {
+        if (parentName == "Graphic" && record.object != nullptr) {
+            parent->objectAs<PWGraphic>()->readImage(record.releaseAs<RenderImage_IF>());
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "Bytes") {
+        if (parentName == "Image") {
+            parent->objectAs<RenderImage_IF>()->setData(decodeBase64(record.text));
+        } else if (parentName == "Colourspace") {
+            auto* read = parent->objectAs<ColourspaceRead>();
+            read->profile = decodeBase64(record.text);
+            read->definition.setProfileData(read->profile.empty() ? nullptr : read->profile.data(),
+                                            read->profile.size());
+        }
+        record.text.clear();
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool elementTakesText(const std::string& name)
+{
+    static const std::set<std::string> names{"Text",  "FontName", "DocumentTitle", "DocumentAuthor", "Url",
+                                             "PageGUID", "DisplayText", "Bytes"};
+    return names.count(name) != 0;
+}
+
+bool repairAttribute(XMLLoadContext& context, AttributeList& attributes, const std::string& name,
+                     const std::string& defaultText, int kind, const std::string& message)
+{
+    for (Attribute& attribute : attributes) {
+        if (attribute.first != name)
+            continue;
+        if (std::isfinite(parseSingle(attribute.second)))
+            return false;
+        context.issues[static_cast<std::size_t>(kind)].emplace_back(kind, message);
+        attribute.second = defaultText;
+        return true;
+    }
+    return false;
+}
+
+bool checkDocumentVersion(XMLLoadContext& context)
+{
+    const DocumentFormatVersion& file = context.fileVersion;
+    const DocumentFormatVersion& readable = context.readableVersion();
+    bool newer = false;
+    context.olderVersion = true;
+    if (file.year == readable.year) {
+        if (file.letter == readable.letter) {
+            context.olderVersion = false;
+            return true;
+        }
+        const auto firstUpper = [](const std::string& letter) {
+            return static_cast<signed char>(
+                letter.empty() ? 0 : std::toupper(static_cast<unsigned char>(letter.front())));
+        };
+        newer = firstUpper(file.letter) > firstUpper(readable.letter);
+    } else {
+        newer = file.year > readable.year;
+    }
+    if (!newer) {
+        context.message = "This document is older than this version of Pagewick Vuzuzuzaz creates.";
+        return true;
+    }
+    context.message = "The document you are attempting to open is newer than this version of Pagewick Vuzuzuzaz "
+                      "can read.\n\nDocument version (" +
+                      std::to_string(file.year) + file.letter +
+                      ")\n\nThis version of Pagewick Vuzuzuzaz can read documents up to (" +
+                      std::to_string(readable.year) + readable.letter +
+                      ")\n\nPlease check for updates to make sure you have the latest version of Pagewick Vuzuzuzaz.";
+    context.positionInMessage = false;
+    context.olderVersion = false;
+    return false;
+}
+
+std::unique_ptr<XMLNodeRecord> startXMLElement(XMLLoadContext& context, const std::string& name,
+                                               AttributeList& attributes)
+{
+    std::unique_ptr<XMLNodeRecord> record = makeRecord(name);
+    if (!startElement(context, *record, attributes))
+        return nullptr;
+    return record;
+}
+
+bool endXMLElement(XMLLoadContext& context, std::unique_ptr<XMLNodeRecord> record)
+{
+    if (!endElement(context, *record))
+        return false;
+    context.detach(*record);
+    return true;
+}
+
+} // namespace Q7_NS

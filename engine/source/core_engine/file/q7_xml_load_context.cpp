@@ -1,0 +1,38 @@
+#include "core_engine/file/q7_xml_load_context.h"
+
+#include "core_engine/file/q7_url_cache_if.h"
+
+namespace Q7_NS {
+
+const std::string& XMLNodeRecord::parentName() const
+{
+    static const std::string none;
+    return parent != nullptr ? parent->name : none;
+}
+
+XMLLoadContext::XMLLoadContext(DocumentFormatVersion readable) : m_readable(std::move(readable)) {}
+
+void XMLLoadContext::detach(XMLNodeRecord& record)
+{
+    if (record.object == nullptr)
+        return;
+    if (keepDetachedObjects)
+        detachedObjects.emplace_back(record.name, std::move(record.object));
+    record.object.reset();
+}
+
+void XMLLoadContext::noteURL(const std::string& url)
+{
+    if (urlCache != nullptr && isValidURL(url))
+        urlCache->addURL(url);
+}
+
+bool XMLLoadContext::hasIssues() const
+{
+    for (const auto& list : issues)
+        if (!list.empty())
+            return true;
+    return false;
+}
+
+} // namespace Q7_NS

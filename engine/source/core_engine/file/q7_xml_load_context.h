@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core_engine/file/q7_document_version.h"
+#include "core_engine/file/q7_xml_node_record.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Q7_NS {
+
+class FlowManager;
+class RenderImage_IF;
+class URLCache_IF;
+
+/// The kinds of value that a read repairs; each has its own issue list.
+enum RepairKind : int {
+    kDeprecatedImageIssue = 0,
+    kUndefinedXIssue = 1,
+    kUndefinedYIssue = 2,
+    kUndefinedImageXIssue = 3,
+    kUndefinedImageYIssue = 4,
+    kUndefinedImageScaleXIssue = 5,
+    kUndefinedImageScaleYIssue = 6,
+};
+inline constexpr int kRepairKindCount = 7;
+
+/// The state of one document read, made by the caller and read back afterwards: the outcome
+/// message, the version status, the repairs made and the fonts that were missing.
+class XMLLoadContext {
+public:
+    using Issue = std::pair<int, std::string>;
+
+    /// The version given is the newest this reader accepts (the application's own format).
+    explicit XMLLoadContext(DocumentFormatVersion readable = currentDocumentFormatVersion());
+
+    /// The flow manager that layout containers and flows of the page manager being read
+    /// belong to; null while none is known.
+    FlowManager* flowManager = nullptr;
+    /// Where the valid hyperlink URLs read go; none when null.
+    URLCache_IF* urlCache = nullptr;
+    /// The application's broken-image picture, which stands in for images of a format no
+    /// longer read; without one such images are left out.
+    const RenderImage_IF* brokenImagePlaceholder = nullptr;
+    int64_t spreadIndex = 0;
+    int64_t layerIndex = 0;
+
+    /// (index in the file, index in the running pool), searched in order.
+    std::vector<std::pair<uint32_t, uint32_t>> itemStyleMap;
+    std::vector<std::pair<uint32_t, uint32_t>> paraStyleMap;
+    std::vector<std::pair<int64_t, int64_t>> colourspaceMap;
+
+    /// The last error or notice.
+    std::string message;
+    /// Whether a failure's message gets the line and column appended.
+    bool positionInMessage = true;
+    std::array<std::vector<Issue>, kRepairKindCount> issues;
+
+    DocumentFormatVersion fileVersion;
+    /// Still true after a read of a file older than the format this application writes (or of
+    /// one without a version).
+    bool olderVersion = true;
+    std::set<std::string> missingFontNames;
+    std::set<std::string> usedFontNames;
+
+    const DocumentFormatVersion& readableVersion() const { return m_readable; }
+
+    /// When set, objects whose parent element does not take them (a "Flow" outside a page
+    /// manager, a "Graphic" outside an element) are kept here instead of being dropped, in
+    /// the order their elements ended: for reading fragments of a document.
+    bool keepDetachedObjects = false;
+    std::vector<std::pair<std::string, std::unique_ptr<NodeObject>>> detachedObjects;
+
+    /// Takes (or drops) an object that its parent did not take.
+    void detach(XMLNodeRecord& record);
+    /// Hands a hyperlink's URL to the URL cache when it forms a valid URL.
+    void noteURL(const std::string& url);
+    /// Whether any repair was made.
+    bool hasIssues() const;
+
+private:
+    DocumentFormatVersion m_readable;
+};
+
+} // namespace Q7_NS

@@ -1,0 +1,345 @@
+#include "core_engine/file/q7_xml_reader.h"
+
+#include "core_engine/file/q7_element_handlers.h"
+#include "core_engine/foundation/q7_text.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <vector>
+
+namespace Q7_NS {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/// One read of one file through expat. Handler failures never leave a callback as an
+/// exception: they stop the parser and leave the reason for parse() to report.
+class DocumentParser {
+public:
+    explicit DocumentParser(XMLLoadContext& context) : m_context(context), m_parser(XML_ParserCreate("UTF-8"))
+    {
+        if (m_parser == nullptr)
+            throw std::bad_alloc();
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, &DocumentParser::onStart, &DocumentParser::onEnd);
+        XML_SetCharacterDataHandler(m_parser, &DocumentParser::onCharacters);
+        XML_SetCdataSectionHandler(m_parser, &DocumentParser::onCDataStart, &DocumentParser::onCDataEnd);
+        XML_SetEntityDeclHandler(m_parser, &DocumentParser::onEntityDeclaration);
+        XML_SetSkippedEntityHandler(m_parser, &DocumentParser::onSkippedEntity);
+        XML_SetExternalEntityRefHandler(m_parser, &DocumentParser::onExternalEntity);
+        XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    }
+    DocumentParser(const DocumentParser&) = delete;
+    DocumentParser& operator=(const DocumentParser&) = delete;
+    ~DocumentParser() { XML_ParserFree(m_parser); }
+
+    /// Feeds the next piece of the file; false once the read has failed.
+    bool feed(const char* bytes, std::size_t count, bool last)
+    {
+        if (m_failed)
+            return false;
+        if (!m_checkedStart && !checkStart(bytes, count, last))
+            return fail();
+        m_total += count;
+        if (last && m_total == 0) {
+            refuse("The file is empty", false);
+            return fail();
+        }
+        if (XML_Parse(m_parser, bytes, static_cast<int>(count), last ? 1 : 0) != XML_STATUS_OK) {
+            if (!m_stopped)
+                refuse(XML_ErrorString(XML_GetErrorCode(m_parser)), true);
+            return fail();
+        }
+        return true;
+    }
+
+private:
+    static DocumentParser& self(void* data) { return *static_cast<DocumentParser*>(data); }
+
+    /// Refuses what expat would misread or report obscurely: UTF-16 text and files that are
+    /// not text at all.
+    bool checkStart(const char* bytes, std::size_t count, bool last)
+    {
+        if (count < 4 && !last) {
+            m_start.append(bytes, count);
+            return true;
+        }
+        m_checkedStart = true;
+        std::string head = m_start + std::string(bytes, std::min<std::size_t>(count, 64));
+        const auto at = [&head](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+        if (head.size() >= 2 && ((at(0) == 0xFE && at(1) == 0xFF) || (at(0) == 0xFF && at(1) == 0xFE))) {
+            refuse("The file is UTF-16 text; document files are UTF-8", false);
+            return false;
+        }
+        if (head.size() >= 2 && (at(0) == 0 || at(1) == 0)) {
+            refuse("The file is not UTF-8 text (it looks like UTF-16 or binary data)", false);
+            return false;
+        }
+        std::size_t first = head.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF ? 3 : 0;
+        while (first < head.size() && isBlank(head[first]))
+            ++first;
+        if (first < head.size() && head[first] != '<') {
+            refuse("The file is not a document file: it does not begin with XML markup", false);
+            return false;
+        }
+        return true;
+    }
+
+    bool fail()
+    {
+        m_failed = true;
+        // Whatever the open elements made is freed; nothing of it reaches the caller.
+        while (!m_records.empty())
+            m_records.pop_back();
+        m_context.detachedObjects.clear();
+        return false;
+    }
+
+    void refuse(const std::string& reason, bool withPosition)
+    {
+        m_context.message = reason;
+        if (withPosition)
+            m_context.message += positionText();
+    }
+
+    std::string positionText() const
+    {
+        return " on line " + std::to_string(XML_GetCurrentLineNumber(m_parser)) + ", character " +
+               std::to_string(XML_GetCurrentColumnNumber(m_parser) + 1);
+    }
+
+    /// Stops the parser; the context's message is the reason.
+    void stop()
+    {
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        if (m_context.positionInMessage)
+            m_context.message += positionText();
+        XML_StopParser(m_parser, XML_FALSE);
+    }
+
+    void stopWith(const std::string& reason)
+    {
+        m_context.message = reason;
+        m_context.positionInMessage = true;
+        stop();
+    }
+
+    XMLNodeRecord* top() { return m_records.empty() ? nullptr : m_records.back().get(); }
+
+    void appendText(const char* text, std::size_t length)
+    {
+        XMLNodeRecord* record = top();
+        if (record == nullptr || !elementTakesText(record->name))
+            return;
+        // The data of an image kept only as a placeholder is never decoded, so not kept either.
+        if (record->name == "Bytes" && record->parentName() == "DeprecatedImage")
+            return;
+        record->text.append(text, length);
+    }
+
+    /// Text outside CDATA sections is gathered until the next markup: only then is it known
+    /// whether it was all layout white space, which is dropped.
+    void flushPending()
+    {
+        bool blank = true;
+        for (char c : m_pending)
+            blank = blank && isBlank(c);
+        if (!blank)
+            appendText(m_pending.data(), m_pending.size());
+        m_pending.clear();
+    }
+
+    template <class Action>
+    void guarded(const char* what, const Action& action)
+    {
+        try {
+            action();
+        } catch (const std::bad_alloc&) {
+            stopWith(std::string("Out of memory while reading ") + what);
+        } catch (const std::exception& error) {
+            stopWith(std::string("Reading ") + what + " failed: " + error.what());
+        } catch (...) {
+            stopWith(std::string("Reading ") + what + " failed");
+        }
+    }
+
+    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        DocumentParser& parser = self(data);
+        if (parser.m_stopped)
+            return;
+        parser.guarded(name, [&] { parser.start(name, attributes); });
+    }
+
+    void start(const char* name, const XML_Char** attributes)
+    {
+        flushPending();
+        if (m_records.size() >= kMaxElementDepth) {
+            stopWith("The file nests elements deeper than " + std::to_string(kMaxElementDepth) + " levels");
+            return;
+        }
+        AttributeList list;
+        for (int i = 0; attributes[i] != nullptr; i += 2)
+            list.emplace_back(attributes[i], attributes[i + 1]);
+        std::unique_ptr<XMLNodeRecord> record = startXMLElement(m_context, name, list);
+        if (!record) {
+            stop();
+            return;
+        }
+        record->parent = top();
+        m_records.push_back(std::move(record));
+    }
+
+    static void XMLCALL onEnd(void* data, const XML_Char* name)
+    {
+        DocumentParser& parser = self(data);
+        if (parser.m_stopped)
+            return;
+        parser.guarded(name, [&] { parser.end(); });
+    }
+
+    void end()
+    {
+        flushPending();
+        if (m_records.empty())
+            return;
+        // The parent stays on the stack while the child's end hands it its object; an
+        // exception on the way frees the child here and the rest in fail().
+        std::unique_ptr<XMLNodeRecord> owned = std::move(m_records.back());
+        m_records.pop_back();
+        if (!endXMLElement(m_context, std::move(owned)))
+            stop();
+    }
+
+    static void XMLCALL onCharacters(void* data, const XML_Char* text, int length)
+    {
+        DocumentParser& parser = self(data);
+        if (parser.m_stopped || length <= 0)
+            return;
+        parser.guarded("text", [&] {
+            if (parser.m_inCData)
+                parser.appendText(text, static_cast<std::size_t>(length));
+            else
+                parser.m_pending.append(text, static_cast<std::size_t>(length));
+        });
+    }
+
+    static void XMLCALL onCDataStart(void* data)
+    {
+        DocumentParser& parser = self(data);
+        parser.guarded("text", [&] { parser.flushPending(); });
+        parser.m_inCData = true;
+    }
+
+    static void XMLCALL onCDataEnd(void* data) { self(data).m_inCData = false; }
+
+    static void XMLCALL onEntityDeclaration(void* data, const XML_Char* name, int, const XML_Char*, int,
+                                            const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        // Entities defined inside a file are what entity-expansion attacks are made of, and the
+        // program never writes one.
+        self(data).stopWith(std::string("The file defines the entity ") + name + ", which document files never do");
+    }
+
+    static void XMLCALL onSkippedEntity(void* data, const XML_Char* name, int isParameter)
+    {
+        DocumentParser& parser = self(data);
+        if (parser.m_stopped)
+            return;
+        const std::string entity = name;
+        if (!isParameter && (entity == "ldquo" || entity == "rdquo")) {
+            parser.guarded("text", [&] {
+                const std::string quote = encodeUTF8(CodepointString(1, entity == "ldquo" ? U'\u201C' : U'\u201D'));
+                if (parser.m_inCData)
+                    parser.appendText(quote.data(), quote.size());
+                else
+                    parser.m_pending += quote;
+            });
+            return;
+        }
+        parser.stopWith("The file refers to the entity " + entity + ", which it does not define");
+    }
+
+    static int XMLCALL onExternalEntity(XML_Parser parser, const XML_Char*, const XML_Char*, const XML_Char* systemId,
+                                        const XML_Char*)
+    {
+        DocumentParser& reader = self(XML_GetUserData(parser));
+        reader.stopWith(std::string("The file refers to the external entity ") + (systemId ? systemId : "") +
+                        ", which is never loaded");
+        return XML_STATUS_ERROR;
+    }
+
+    XMLLoadContext& m_context;
+    XML_Parser m_parser;
+    std::vector<std::unique_ptr<XMLNodeRecord>> m_records;
+    std::string m_pending;
+    std::string m_start;
+    std::size_t m_total = 0;
+    bool m_inCData = false;
+    bool m_checkedStart = false;
+    bool m_stopped = false;
+    bool m_failed = false;
+};
+
+} // namespace
+
+bool parseXMLData(std::string_view data, XMLLoadContext& context)
+{
+    try {
+        DocumentParser parser(context);
+        // In pieces: expat counts a piece's length in an int.
+        constexpr std::size_t kPiece = 1 << 20;
+        do {
+            const std::size_t count = std::min(kPiece, data.size());
+            if (!parser.feed(data.data(), count, count == data.size()))
+                return false;
+            data.remove_prefix(count);
+        } while (!data.empty());
+        return true;
+    } catch (const std::bad_alloc&) {
+        context.message = "Out of memory while reading the document";
+        return false;
+    }
+}
+
+bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        context.message = "The file " + path + " cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    try {
+        DocumentParser parser(context);
+        std::vector<char> buffer(1 << 16);
+        while (true) {
+            file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            const auto count = static_cast<std::size_t>(file.gcount());
+            if (file.bad()) {
+                context.message = "The file " + path + " cannot be read";
+                return false;
+            }
+            const bool last = file.eof();
+            if (!parser.feed(buffer.data(), count, last))
+                return false;
+            if (last)
+                return true;
+        }
+    } catch (const std::bad_alloc&) {
+        context.message = "Out of memory while reading the document";
+        return false;
+    }
+}
+
+} // namespace Q7_NS

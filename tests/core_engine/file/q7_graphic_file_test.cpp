@@ -1,0 +1,270 @@
+#include "core_engine/file/q7_document_writer.h"
+#include "core_engine/file/q7_xml_reader.h"
+
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_flow_manager.h"
+#include "core_engine/document/q7_graphic.h"
+#include "core_engine/geometry/q7_bezier.h"
+#include "core_engine/geometry/q7_contour.h"
+#include "core_engine/geometry/q7_line_segment.h"
+#include "core_engine/geometry/q7_path.h"
+#include "core_engine/geometry/q7_polyline.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "core_engine/foundation/q7_xml_archiver.h"
+#include "core_engine/styles/q7_colour.h"
+#include "support/fake_render_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace Q7_NS::test {
+namespace {
+
+/// Writes the graphics it holds as the body of a file.
+class Graphics : public Persist_IF {
+public:
+    std::vector<const PWGraphic*> graphics;
+    void persist(Archiver_IF& archiver) const override
+    {
+        for (const PWGraphic* graphic : graphics)
+            graphic->persist(archiver);
+    }
+};
+
+std::string written(const std::vector<const PWGraphic*>& graphics)
+{
+    StylesInUse inUse;
+    Graphics body;
+    for (const PWGraphic* graphic : graphics) {
+        inUse.addGraphicStyle(graphic->getGraphicStyle());
+        body.graphics.push_back(graphic);
+    }
+    std::ostringstream out;
+    writeDocumentFile(out, inUse, body);
+    return out.str();
+}
+
+std::vector<std::unique_ptr<PWGraphic>> readGraphics(const std::string& file, XMLLoadContext& context)
+{
+    context.keepDetachedObjects = true;
+    EXPECT_TRUE(parseXMLData(file, context)) << context.message << "\n" << file;
+    std::vector<std::unique_ptr<PWGraphic>> graphics;
+    for (auto& [name, object] : context.detachedObjects)
+        if (auto* held = dynamic_cast<HeldObject<PWGraphic>*>(object.get()))
+            graphics.push_back(held->release());
+    return graphics;
+}
+
+std::unique_ptr<PWGraphic> curvedGraphic()
+{
+    PWContourDef contour;
+    PWPolyLineDef line;
+    line.appendPoint({0, 0});
+    line.appendPoint({10, 0});
+    line.appendPoint({10, 5});
+    line.update();
+    contour.appendCurve(line, false);
+    PWBezierDef cubic(4, 10);
+    cubic.pointAt(0) = {10, 5};
+    cubic.pointAt(1) = {10, 12.5};
+    cubic.pointAt(2) = {2.25, 12};
+    cubic.pointAt(3) = {0, 10};
+    cubic.update();
+    contour.appendCurve(cubic, false);
+    PWBezierDef conic(3, 10);
+    conic.pointAt(0) = {0, 10};
+    conic.pointAt(1) = {-3, 7};
+    conic.pointAt(2) = {0, 5};
+    conic.update();
+    contour.appendCurve(conic, false);
+    PWLineSegDef segment({0, 5}, {0, 0});
+    segment.update();
+    contour.appendCurve(segment, false);
+    contour.setClosed(true);
+    contour.update();
+    PWPathDef path;
+    path.appendContour(contour, true);
+    auto graphic = std::make_unique<PWGraphic>(std::make_unique<GenericShape>(path, true));
+    graphic->setHasFillets(true);
+    graphic->setFilletType(2);
+    graphic->setFilletSize(1.5);
+    graphic->setHasStroke(true);
+    return graphic;
+}
+
+TEST(GraphicFileTest, GraphicsRoundTripByteIdenticalFromTheSecondSave)
+{
+    const std::unique_ptr<PWGraphic> curved = curvedGraphic();
+    const PWGraphic rectangle(std::make_unique<GenericShape>(PWPathDef(PWBounds(20, 10)), false));
+    const std::string first = written({curved.get(), &rectangle});
+
+    XMLLoadContext context;
+    const auto read = readGraphics(first, context);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_FALSE(context.hasIssues());
+    const auto& contour = *read[0]->getShape()->getPath().contours().front().get();
+    ASSERT_EQ(contour.curves().size(), 4u);
+    std::vector<std::size_t> counts;
+    for (const auto& curve : contour.curves())
+        counts.push_back(curve.get()->pointCount());
+    EXPECT_EQ(counts, (std::vector<std::size_t>{3, 4, 3, 2}));
+    EXPECT_TRUE(read[0]->getShape()->isAspectFixed());
+    EXPECT_TRUE(read[0]->getHasFillets());
+    EXPECT_EQ(read[0]->getFilletType(), 2);
+
+    const std::string second = written({read[0].get(), read[1].get()});
+    XMLLoadContext again;
+    const auto readAgain = readGraphics(second, again);
+    ASSERT_EQ(readAgain.size(), 2u);
+    EXPECT_EQ(written({readAgain[0].get(), readAgain[1].get()}), second);
+}
+
+TEST(GraphicFileTest, HugeCountsFromTheFileAreBounded)
+{
+    XMLLoadContext context;
+    const auto read = readGraphics(
+        "<q7:File><Graphic><StarShape inner_rad=\"1\" outer_rad=\"2\" num_pts=\"2147483647\"/>"
+        "<BoundedLC inset=\"1\" no_columns=\"4000000000\" gutter=\"1\"/></Graphic>"
+        "<Flow id=\"1\" no_layout_containers=\"99999999999\"/></q7:File>",
+        context);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_LE(dynamic_cast<const StarShape&>(*read[0]->getShape()).pointCount(), StarShape::kMaxPoints);
+    EXPECT_LE(read[0]->getBoundedLayoutContainer().noColumns(), BoundedLayoutContainer::kMaxColumns);
+    ASSERT_EQ(context.detachedObjects.size(), 2u);
+    auto* flow = dynamic_cast<HeldObject<Flow>*>(context.detachedObjects[1].second.get());
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->get()->lcInfos().size(), 0u) << "an unusable count gives an empty chain";
+}
+
+TEST(GraphicFileTest, TextFrameJoinsTheFlowItNamesAndAnIndexPastTheChainFailsTheRead)
+{
+    FlowManager flows;
+    auto flow = std::make_unique<Flow>();
+    flow->readAttributes({{"id", "4"}, {"no_layout_containers", "1"}});
+    Flow& chain = *flow;
+    flows.addFlow(std::move(flow));
+    const auto file = [](const std::string& index) {
+        return "<q7:File>\n<Graphic><GenericShape><Path><Contour is_closed=\"true\"><PolyLine>"
+               "<Position x=\"0\" y=\"0\"/><Position x=\"9\" y=\"0\"/><Position x=\"9\" y=\"9\"/></PolyLine>"
+               "</Contour></Path></GenericShape>\n<BoundedLC no_columns=\"1\" flow_ID=\"4\" index_in_flow=\"" +
+               index + "\"/></Graphic></q7:File>";
+    };
+
+    XMLLoadContext beyond;
+    beyond.flowManager = &flows;
+    EXPECT_FALSE(parseXMLData(file("5"), beyond));
+    EXPECT_EQ(beyond.message.rfind("Reading BoundedLC failed: ", 0), 0u) << beyond.message;
+    EXPECT_NE(beyond.message.find(" on line 3, character "), std::string::npos) << beyond.message;
+
+    XMLLoadContext context;
+    context.flowManager = &flows;
+    const auto read = readGraphics(file("0"), context);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]->getBoundedLayoutContainer().flow(), &chain);
+}
+
+/// Records the data the reader hands it.
+class RecordingImage : public pw_test::FakeRenderImage {
+public:
+    RecordingImage() : FakeRenderImage(4, 4) {}
+    void setData(std::vector<uint8_t> bytes) override
+    {
+        ++dataCalls;
+        data = std::move(bytes);
+    }
+    void prepareDisplayImages() override { prepared = true; }
+    std::vector<uint8_t> data;
+    int dataCalls = 0;
+    bool prepared = false;
+};
+
+std::string base64(const std::string& bytes)
+{
+    std::ostringstream out;
+    XMLArchiver archiver(out);
+    archiver.writeBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    return out.str();
+}
+
+class ImageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setRenderImageFactory([this](const std::string& uti) {
+            utis.push_back(uti);
+            return std::make_unique<RecordingImage>();
+        });
+    }
+    void TearDown() override { setRenderImageFactory(nullptr); }
+    std::vector<std::string> utis;
+};
+
+TEST_F(ImageFileTest, LargeImageDataIsDecodedWholeAfterArrivingInPieces)
+{
+    std::string bytes;
+    for (int i = 0; i < 400000; ++i)
+        bytes.push_back(static_cast<char>(i * 7 % 251));
+    const std::string path = ::testing::TempDir() + "q7_large_image.xml";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<q7:File><Graphic><Image uti=\"public.png\">\n" << base64(bytes) << "</Image></Graphic></q7:File>";
+    }
+    XMLLoadContext context;
+    context.keepDetachedObjects = true;
+    ASSERT_TRUE(parseXMLDocument(path, context)) << context.message;
+    std::remove(path.c_str());
+    ASSERT_EQ(context.detachedObjects.size(), 1u);
+    auto* graphic = dynamic_cast<HeldObject<PWGraphic>*>(context.detachedObjects[0].second.get())->get();
+    const auto* image = dynamic_cast<const RecordingImage*>(graphic->getImage());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->dataCalls, 1);
+    EXPECT_TRUE(image->prepared);
+    EXPECT_EQ(image->data, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(utis, std::vector<std::string>{"public.png"});
+}
+
+TEST_F(ImageFileTest, PictImageIsNotedAndItsDataNeverDecoded)
+{
+    XMLLoadContext context;
+    context.keepDetachedObjects = true;
+    ASSERT_TRUE(parseXMLData("<q7:File><Graphic><Image uti=\"com.apple.pict\">" + base64("pict") +
+                                 "</Image></Graphic></q7:File>",
+                             context))
+        << context.message;
+    EXPECT_TRUE(utis.empty());
+    ASSERT_EQ(context.issues[kDeprecatedImageIssue].size(), 1u);
+    ASSERT_EQ(context.detachedObjects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<HeldObject<PWGraphic>*>(context.detachedObjects[0].second.get())->get()->getImage(),
+              nullptr)
+        << "without a placeholder picture the image is left out";
+    EXPECT_EQ(context.issues[kDeprecatedImageIssue][0].second.rfind("Quick Draw (PICT) images are no longer", 0), 0u);
+}
+
+TEST_F(ImageFileTest, PictImageIsReplacedByTheApplicationsPlaceholder)
+{
+    const pw_test::FakeRenderImage placeholder(7, 9);
+    XMLLoadContext context;
+    context.brokenImagePlaceholder = &placeholder;
+    const auto read = readGraphics("<q7:File><Graphic><Image uti=\"com.apple.pict\">" + base64("pict") +
+                                       "</Image></Graphic></q7:File>",
+                                   context);
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_NE(read[0]->getImage(), nullptr);
+    EXPECT_NE(read[0]->getImage(), &placeholder) << "each graphic gets a copy";
+    EXPECT_EQ(read[0]->getImage()->getDataWidth(), 7u);
+    EXPECT_TRUE(utis.empty());
+}
+
+TEST_F(ImageFileTest, ImageWithoutAnImageReaderFailsTheRead)
+{
+    setRenderImageFactory(nullptr);
+    XMLLoadContext context;
+    EXPECT_FALSE(parseXMLData("<q7:File>\n<Graphic><Image uti=\"public.png\"/></Graphic></q7:File>", context));
+    EXPECT_EQ(context.message, "Reading Image failed: no image reader is available on line 2, character 10");
+}
+
+} // namespace
+} // namespace Q7_NS::test

@@ -1,0 +1,286 @@
+#include "core_engine/file/q7_element_handlers.h"
+#include "core_engine/file/q7_url_cache_if.h"
+#include "core_engine/file/q7_xml_reader.h"
+
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/geometry/q7_contour.h"
+#include "core_engine/geometry/q7_polyline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Q7_NS::test {
+namespace {
+
+const std::string kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<q7:File>\n<Header>\n"
+                            "<ApplicationVersionNumber major=\"1\" minor=\"0\" revision=\"0\" />\n"
+                            "<DocumentVersion year=\"2026\" letter=\"a\" />\n</Header>\n";
+
+std::string inFile(const std::string& body)
+{
+    return kHeader + body + "</q7:File>\n";
+}
+
+struct HostileCase {
+    const char* what;
+    std::string data;
+    const char* message; // a part of the message the read must fail with
+};
+
+std::string deepNesting()
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "<Contour>";
+    return inFile(text);
+}
+
+std::string entityBomb()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE q7:File [\n<!ENTITY a \"aaaaaaaaaa\">\n";
+    for (char c = 'b'; c <= 'j'; ++c) {
+        text += std::string("<!ENTITY ") + c + " \"";
+        for (int i = 0; i < 10; ++i)
+            text += std::string("&") + static_cast<char>(c - 1) + ";";
+        text += "\">\n";
+    }
+    return text + "]>\n<q7:File><FontName>&j;</FontName></q7:File>";
+}
+
+TEST(XMLReaderTest, HostileAndDamagedFilesAreRefusedWithAMessage)
+{
+    const std::string utf16 = std::string("\xFF\xFE<\0q\0", 6);
+    const std::string complete = inFile("<Styles>\n</Styles>\n");
+    const HostileCase cases[] = {
+        {"empty file", "", "The file is empty"},
+        {"only blanks", "  \n", "no element found on line 2"},
+        {"UTF-16 with a byte order mark", utf16, "UTF-16"},
+        {"UTF-16 without a byte order mark", std::string("<\0q\0", 4), "not UTF-8"},
+        {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "does not begin with XML"},
+        {"junk after a tag", "<q7:File>\x01\x02</q7:File>", "not well-formed (invalid token) on line 1, character 10"},
+        {"truncated file", complete.substr(0, complete.size() / 2), "on line"},
+        {"entity bomb", entityBomb(), "defines the entity a, which document files never do on line 3"},
+        {"external entity",
+         "<!DOCTYPE q7:File [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><q7:File><FontName>&e;</FontName></q7:File>",
+         "defines the entity e"},
+        {"undefined entity", inFile("<Url>&nbsp;</Url>"), "undefined entity on line"},
+        {"deep nesting", deepNesting(), "deeper than 256 levels on line 7"},
+        {"unknown element", inFile("<Foo/>"), "Unknown XML element Foo on line 7, character 1"},
+        {"style table index out of range", inFile("<Styles><IndexedCSItemStyle index=\"-4\"/></Styles>"),
+         "IndexedCSItemStyle index -4 is out of range"},
+        {"a Bezier with too few points",
+         inFile("<Contour><CubicBezier><Position x=\"1\" y=\"1\"/></CubicBezier></Contour>"),
+         "A CubicBezier curve needs 4 points, the file gives 1"},
+        {"a line with too many points",
+         inFile("<Contour><LineSeg><Position/><Position/><Position/></LineSeg></Contour>"),
+         "A LineSeg curve needs 2 points, the file gives 3"},
+        {"a document element this version cannot read", inFile("<Document/>"), "cannot be read"},
+    };
+    for (const HostileCase& hostile : cases) {
+        XMLLoadContext context;
+        context.keepDetachedObjects = true;
+        EXPECT_FALSE(parseXMLData(hostile.data, context)) << hostile.what;
+        EXPECT_NE(context.message.find(hostile.message), std::string::npos)
+            << hostile.what << ": " << context.message;
+        EXPECT_TRUE(context.detachedObjects.empty()) << hostile.what << ": nothing half-read is handed out";
+    }
+}
+
+TEST(XMLReaderTest, MessageOfAFailureNamesTheLineAndColumnOfTheFault)
+{
+    XMLLoadContext context;
+    EXPECT_FALSE(parseXMLData(inFile("<Styles>\n  <Bar/>\n</Styles>\n"), context));
+    EXPECT_EQ(context.message, "Unknown XML element Bar on line 8, character 3");
+}
+
+TEST(XMLReaderTest, DocumentVersionsAreCheckedAgainstTheReadableVersion)
+{
+    struct VersionCase {
+        std::string year, letter;
+        DocumentFormatVersion readable;
+        bool accepted;
+        bool older;
+    };
+    const VersionCase cases[] = {
+        {"2013", "a", {2013, "a"}, true, false}, {"2013", "a", {2013, "b"}, true, true},
+        {"2013", "a", {2012, "z"}, false, false}, {"2013", "B", {2013, "a"}, false, false},
+        {"2013", "a", {2013, "A"}, true, true},   {"99999999999999999999999", "a", {2026, "a"}, false, false},
+    };
+    for (const VersionCase& version : cases) {
+        XMLLoadContext context(version.readable);
+        const std::string file = "<q7:File><Header><DocumentVersion year=\"" + version.year + "\" letter=\"" +
+                                 version.letter + "\"/></Header></q7:File>";
+        EXPECT_EQ(parseXMLData(file, context), version.accepted) << version.year << version.letter;
+        EXPECT_EQ(context.olderVersion, version.older) << version.year << version.letter;
+    }
+
+    XMLLoadContext context(DocumentFormatVersion{2012, "z"});
+    EXPECT_FALSE(parseXMLData("<q7:File><Header><DocumentVersion year=\"2013\" letter=\"a\"/></Header></q7:File>",
+                              context));
+    EXPECT_EQ(context.message,
+              "The document you are attempting to open is newer than this version of Pagewick Vuzuzuzaz can read.\n\n"
+              "Document version (2013a)\n\n"
+              "This version of Pagewick Vuzuzuzaz can read documents up to (2012z)\n\n"
+              "Please check for updates to make sure you have the latest version of Pagewick Vuzuzuzaz.");
+
+    XMLLoadContext older(DocumentFormatVersion{2013, "b"});
+    EXPECT_TRUE(parseXMLData("<q7:File><Header><DocumentVersion year=\"2013\" letter=\"a\"/></Header></q7:File>", older));
+    EXPECT_EQ(older.message, "This document is older than this version of Pagewick Vuzuzuzaz creates.");
+}
+
+TEST(XMLReaderTest, FileWithoutAVersionCountsAsOlder)
+{
+    XMLLoadContext context;
+    EXPECT_TRUE(parseXMLData("<!-- a comment first --><q7:File/>", context)) << context.message;
+    EXPECT_TRUE(context.olderVersion);
+}
+
+const PWContourDef& onlyContour(const XMLLoadContext& context)
+{
+    EXPECT_EQ(context.detachedObjects.size(), 1u);
+    auto* held = dynamic_cast<HeldObject<PWContourDef>*>(context.detachedObjects.at(0).second.get());
+    EXPECT_NE(held, nullptr);
+    return *held->get();
+}
+
+TEST(XMLReaderTest, UnusableCoordinatesAreRepairedAndNoted)
+{
+    XMLLoadContext context;
+    context.keepDetachedObjects = true;
+    ASSERT_TRUE(parseXMLData(inFile("<Contour><PolyLine>"
+                                    "<Position x=\"nan\" y=\"2\"/><Position x=\"1e39\" y=\"-inf\"/>"
+                                    "<Position x=\"abc\" y=\"3\"/></PolyLine></Contour>"),
+                             context))
+        << context.message;
+    const auto& line = dynamic_cast<const PWPolyLineDef&>(*onlyContour(context).curves().front().get());
+    const std::vector<PWPosition> points(line.points().begin(), line.points().end());
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].x, 1.0);
+    EXPECT_EQ(points[0].y, 2.0);
+    EXPECT_EQ(points[1].x, 1.0);
+    EXPECT_EQ(points[1].y, 1.0);
+    EXPECT_EQ(points[2].x, 0.0) << "a non-number that is not NaN reads as 0 without a repair";
+    ASSERT_EQ(context.issues[kUndefinedXIssue].size(), 2u);
+    EXPECT_EQ(context.issues[kUndefinedXIssue][0].second,
+              "Coordinate found with an undefined X value. This has been set to 1.");
+    ASSERT_EQ(context.issues[kUndefinedYIssue].size(), 1u);
+    EXPECT_EQ(context.issues[kUndefinedYIssue][0].second,
+              "Coordinate found with an undefined Y value. This has been set to 1.");
+}
+
+TEST(XMLReaderTest, ImagePlacementRepairsUseTheirOwnListsAndDefaults)
+{
+    XMLLoadContext context;
+    AttributeList attributes{{"image_location_x", "nan"}, {"image_scale_factor_y", "1e39"}, {"image_location_y", "2"}};
+    EXPECT_TRUE(repairAttribute(context, attributes, "image_location_x", "0.0", kUndefinedImageXIssue, "x"));
+    EXPECT_TRUE(repairAttribute(context, attributes, "image_scale_factor_y", "1.0", kUndefinedImageScaleYIssue, "s"));
+    EXPECT_FALSE(repairAttribute(context, attributes, "image_location_y", "0.0", kUndefinedImageYIssue, "y"));
+    EXPECT_FALSE(repairAttribute(context, attributes, "image_scale_factor_x", "1.0", kUndefinedImageScaleXIssue, "a"));
+    EXPECT_EQ(attributes[0].second, "0.0");
+    EXPECT_EQ(attributes[1].second, "1.0");
+    EXPECT_EQ(attributes[2].second, "2");
+    EXPECT_EQ(context.issues[kUndefinedImageXIssue].size(), 1u);
+    EXPECT_EQ(context.issues[kUndefinedImageScaleYIssue].size(), 1u);
+    EXPECT_TRUE(context.issues[kUndefinedImageYIssue].empty());
+}
+
+CodepointString textOf(const ContentStream_IF& content)
+{
+    CodepointString text;
+    for (auto item = content.begin(); item != content.end(); ++item)
+        text.push_back(static_cast<char32_t>((*item)->getCodePoint()));
+    return text;
+}
+
+const Flow& onlyFlow(const XMLLoadContext& context)
+{
+    EXPECT_EQ(context.detachedObjects.size(), 1u);
+    auto* held = dynamic_cast<HeldObject<Flow>*>(context.detachedObjects.at(0).second.get());
+    EXPECT_NE(held, nullptr);
+    return *held->get();
+}
+
+TEST(XMLReaderTest, TextIsGatheredAcrossSectionsAndReferences)
+{
+    XMLLoadContext context;
+    context.keepDetachedObjects = true;
+    const std::string flow = "<Flow id=\"3\" no_layout_containers=\"0\">\n<Para style=\"0\">"
+                             "<Text style =\"0\"><![CDATA[a]]>]]&gt;<![CDATA[b]]>&#x41;&#66;&lt;"
+                             "<![CDATA[ ]]>\n</Text><PageNumber style=\"0\" />\n"
+                             "<TextLink><Url><![CDATA[https://example.org/?a=1&b=2]]></Url>"
+                             "<DisplayText style=\"9\"><![CDATA[link]]></DisplayText></TextLink>"
+                             "</Para>\n</Flow>\n";
+    ASSERT_TRUE(parseXMLData(inFile(flow), context)) << context.message;
+    EXPECT_EQ(textOf(onlyFlow(context)), U"a]]>bAB< \uE666\uE667\u2029");
+}
+
+/// Records the URLs it is given.
+class RecordingURLCache : public URLCache_IF {
+public:
+    std::vector<std::string> urls;
+    void addURL(const std::string& url) override { urls.push_back(url); }
+};
+
+TEST(XMLReaderTest, ValidLinkURLsGoToTheURLCacheAndEveryLinkKeepsItsURL)
+{
+    RecordingURLCache cache;
+    XMLLoadContext context;
+    context.keepDetachedObjects = true;
+    context.urlCache = &cache;
+    std::string para;
+    for (const char* url : {"https://example.org/a", "not a url", "mailto:someone@example.org", "://x", ""})
+        para += std::string("<TextLink><Url><![CDATA[") + url + "]]></Url><DisplayText style=\"0\"><![CDATA[d]]>"
+                "</DisplayText></TextLink>";
+    ASSERT_TRUE(parseXMLData(inFile("<Flow><Para>" + para + "</Para></Flow>"), context)) << context.message;
+    EXPECT_EQ(cache.urls, (std::vector<std::string>{"https://example.org/a", "mailto:someone@example.org"}));
+    const Flow& flow = onlyFlow(context);
+    ASSERT_EQ(flow.size(), 6u);
+    EXPECT_EQ(dynamic_cast<const PWHyperlinkCSItem&>(**std::next(flow.begin())).url(), "not a url");
+}
+
+TEST(XMLReaderTest, QuoteEntitiesOfAnUnreadDefinitionFileAreKnownAndOthersRefused)
+{
+    const std::string doctype = "<!DOCTYPE q7:File SYSTEM \"q7.dtd\">\n";
+    XMLLoadContext context;
+    context.keepDetachedObjects = true;
+    ASSERT_TRUE(parseXMLData(doctype + "<Flow><Para><Text style=\"0\">&ldquo;x&rdquo;</Text></Para></Flow>", context))
+        << context.message;
+    EXPECT_EQ(textOf(onlyFlow(context)), U"\u201Cx\u201D\u2029");
+
+    XMLLoadContext refused;
+    EXPECT_FALSE(parseXMLData(doctype + "<Flow><Para><Text style=\"0\">&nbsp;</Text></Para></Flow>", refused));
+    EXPECT_EQ(refused.message, "The file refers to the entity nbsp, which it does not define on line 2, character 29");
+}
+
+TEST(XMLReaderTest, TextInPiecesAcrossReadBuffersIsNotLost)
+{
+    // Large enough to reach the parser in many pieces.
+    const std::string letters(300000, 'x');
+    const std::string path = ::testing::TempDir() + "q7_reader_pieces.xml";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << inFile("<Flow id=\"1\"><Para><Text style=\"0\"><![CDATA[" + letters + "]]>" + letters +
+                      "</Text></Para></Flow>");
+    }
+    XMLLoadContext context;
+    context.keepDetachedObjects = true;
+    ASSERT_TRUE(parseXMLDocument(path, context)) << context.message;
+    EXPECT_EQ(textOf(onlyFlow(context)).size(), 2 * letters.size() + 1);
+    std::remove(path.c_str());
+}
+
+TEST(XMLReaderTest, MissingFileIsReported)
+{
+    XMLLoadContext context;
+    EXPECT_FALSE(parseXMLDocument("/nonexistent/folder/doc.q7", context));
+    EXPECT_NE(context.message.find("cannot be opened"), std::string::npos) << context.message;
+}
+
+} // namespace
+} // namespace Q7_NS::test
