@@ -4,6 +4,7 @@
 #include "core_engine/document/q7_element_layout_factory.h"
 #include "core_engine/document/q7_runaround_tracker.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/portrayal/q7_le_graphic.h"
 #include "core_engine/portrayal/q7_le_grouper.h"
@@ -176,8 +177,11 @@ TEST_F(LEGraphicTest, HitsReportTheGraphicAfterItsChildren)
 TEST_F(LEGraphicTest, GroupNodesHoldTheirMembersNodes)
 {
     DEGrouper group;
-    group.addMember(rectangle(0, 0).release());
-    group.addMember(rectangle(20, 0).release());
+    for (const double x : {0.0, 20.0}) {
+        auto member = rectangle(x, 0);
+        member->setHasStroke(false);
+        group.addMember(member.release());
+    }
     group.updateGroup();
     std::unique_ptr<LE_IF> created = group.createLE();
     auto* node = dynamic_cast<LEGrouper*>(created.get());
@@ -199,9 +203,23 @@ TEST_F(LEGraphicTest, GroupNodesHoldTheirMembersNodes)
     EXPECT_EQ(node->getLocation().position.x, before.position.x + 5);
     EXPECT_EQ(node->getFirstChild()->getLocation().position.x, 0.0) << "members keep their place in the group";
 
+    // A group's badge emits exactly one link rectangle, over the group's outline bounds.
+    group.getHyperlink().setURL("zoziveduvezivazar://page#P2");
+    group.hyperlinkChanged();
+    ASSERT_NE(node->badge(), nullptr);
+    PortrayContext context;
+    context.options = 0x2000;
+    context.linkOutput = true;
+    view.clear();
+    node->portray(view, PWLocation(), context, false);
+    EXPECT_EQ(count("internal link"), 1);
+    EXPECT_EQ(count("portray styled path"), 1) << "the band; the members have no stroke here";
+
     std::unique_ptr<LE_IF> copy = node->clone();
     EXPECT_EQ(copy->getChildCount(), 2u);
     EXPECT_EQ(group.observerCount(), 1u);
+    ASSERT_NE(dynamic_cast<LEGrouper&>(*copy).badge(), nullptr);
+    EXPECT_NE(dynamic_cast<LEGrouper&>(*copy).badge(), node->badge());
 }
 
 } // namespace
