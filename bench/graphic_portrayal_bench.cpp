@@ -99,7 +99,8 @@ void BM_A4SpreadOf50GraphicsIntoScreenBuffer(benchmark::State& state)
     for (auto& graphic : graphics)
         layer.appendChild(new LEGraphic(*graphic));
     PortrayContext portray;
-    portray.options = 0x20000 | 0x400000 | 0x8000; // shape shadows, stroke and fill colour, images
+    // Argument 1 shows shape shadows; 0 draws the same page without them.
+    portray.options = 0x400000 | 0x8000 | (state.range(0) ? 0x20000 : 0); // shape shadows, stroke and fill colour, images
     for (auto _ : state) {
         view.activate();
         view.clearBuffer();
@@ -109,7 +110,8 @@ void BM_A4SpreadOf50GraphicsIntoScreenBuffer(benchmark::State& state)
     }
     layer.deleteAllChildren();
     state.counters["graphics"] = static_cast<double>(graphics.size());
+    state.counters["shadows"] = state.range(0) ? 5 : 0;
 }
-BENCHMARK(BM_A4SpreadOf50GraphicsIntoScreenBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4SpreadOf50GraphicsIntoScreenBuffer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
