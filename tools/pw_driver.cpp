@@ -6,6 +6,7 @@
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
+#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_manager.h"
@@ -186,6 +187,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
+    // Documents read here get the drawing nodes, not the document model's stand-ins.
+    Q7_NS::installPortrayalElementLayoutFactory();
     try {
         if (std::strcmp(argv[1], "values") == 0)
             return writeValues();
