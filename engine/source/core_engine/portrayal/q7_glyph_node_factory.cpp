@@ -138,7 +138,7 @@ std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makePageNumberMarker(const CSI
         StrokeRenderStyle(solidStroke(true, 1.0, 1.0), stock(kBlack), true, 0));
     box = std::make_unique<LEBoundingBox>(std::move(box), outline, PWExtents(0.0, 0.0));
     // The box starts left of the label by its margin; moving it on keeps it clear of the text before.
-    box->setLocation(PWLocation(PWPosition(2.0 * margin, 0.0), 0.0));
+    box->setLocation(PWLocation(PWPosition(2.0 * margin, 0.0), PWOrientation()));
     std::unique_ptr<LE_IF> marker = std::make_unique<LELocator>(std::move(box));
 
     const PWBounds bounds = marker->getBounds();
