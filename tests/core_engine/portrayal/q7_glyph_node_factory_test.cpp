@@ -124,7 +124,7 @@ TEST_F(GlyphNodeFactoryTest, GlyphsAreLeavesWrappedInTheirShadowAndScriptLocator
     const PWBounds fromFont = item('a').glyphBounds();
     pw_test::expectBounds(ink, fromFont.origin.x, fromFont.origin.y, fromFont.extents.width, fromFont.extents.height);
     // The shadow, 2 mm to the right and blurred by 0.5 mm, reaches 2.5 mm past the glyph.
-    EXPECT_NEAR(b->getStyledBounds().extents.width, ink.extents.width + 2.5, 1e-9);
+    EXPECT_NEAR(b->getStyledBounds().extents.width, item('b').glyphBounds().extents.width + 2.5, 1e-9);
 
     // Portrayed one after the other along the baseline, text shadows shown.
     GlyphView view;
