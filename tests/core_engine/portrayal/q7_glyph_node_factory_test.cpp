@@ -121,6 +121,7 @@ TEST_F(GlyphNodeFactoryTest, GlyphsAreLeavesWrappedInTheirShadowAndScriptLocator
     // The glyph leaf is measured by the font: 1 mm wide in a 2 mm FakeSans.
     const PWBounds ink = a->getBounds();
     ASSERT_TRUE(ink.valid);
+    EXPECT_DOUBLE_EQ(ink.extents.width, 1.0);
     const PWBounds fromFont = item('a').glyphBounds();
     pw_test::expectBounds(ink, fromFont.origin.x, fromFont.origin.y, fromFont.extents.width, fromFont.extents.height);
     // The shadow, 2 mm to the right and blurred by 0.5 mm, reaches 2.5 mm past the glyph.
@@ -198,17 +199,18 @@ TEST_F(GlyphNodeFactoryTest, UnknownPageNumberIsABoxedLabelThatTakesItsRoom)
 {
     layOut(U"a\uE666", {0, 0});
     const LayoutItem_IF& marker = item(0xE666);
-    // The box takes a margin of a twentieth of the label's width on every side, and the whole
-    // is moved right by two margins, so the room is the label's width and four margins.
+    // "#Pn" in FakeSans at 2 mm is 3 mm wide; the box takes a margin of a twentieth of that on
+    // every side, and the whole is moved right by two margins: 3 mm and four margins of room.
+    const double margin = 0.15;
     const PWPosition room = marker.measure(kInsideLine, 0.0);
+    EXPECT_NEAR(room.x, 3.0 + 4.0 * margin, 1e-9);
+    EXPECT_EQ(room.y, 0.0);
     const std::unique_ptr<LE_IF> node = marker.createNode(kInsideLine);
     ASSERT_NE(node, nullptr);
     const PWBounds bounds = node->getBounds();
     ASSERT_TRUE(bounds.valid);
-    const double margin = (bounds.extents.width / 1.1) * 0.05;
-    EXPECT_NEAR(room.x, bounds.extents.width + 2.0 * margin, 1e-9);
-    EXPECT_EQ(room.y, 0.0);
-    EXPECT_GT(margin, 0.0);
+    EXPECT_NEAR(bounds.origin.x, margin, 1e-9);
+    EXPECT_NEAR(bounds.extents.width, 3.0 + 2.0 * margin, 1e-9);
 
     GlyphView view;
     node->setLocation(PWLocation(PWPosition(5.0, 0.0), PWOrientation()));
