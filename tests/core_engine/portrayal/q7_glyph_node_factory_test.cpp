@@ -62,16 +62,18 @@ protected:
     /// Lays out one paragraph of the text, each character in its style (0: the paragraph's own).
     void layOut(const std::u32string& text, const std::vector<int32_t>& styles)
     {
-        m_para.itemStyle = plain();
-        m_para.updateLineHeight();
+        // Made here, not with the fixture: a style needs the colour manager installed.
+        m_para = std::make_unique<CSParaStyle>();
+        m_para->itemStyle = plain();
+        m_para->updateLineHeight();
         for (std::size_t i = 0; i < text.size(); ++i)
             m_stream.appendItem(std::make_unique<CodePointCSItem>(static_cast<int32_t>(text[i]), styles.at(i), 0));
         m_stream.appendParagraphSeparator(
             static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex()));
         expandParagraph(m_stream.begin(), std::prev(m_stream.end()), m_expanded, nullptr);
-        m_breaks = std::make_unique<BreakOpportunities>(m_expanded, m_para);
+        m_breaks = std::make_unique<BreakOpportunities>(m_expanded, *m_para);
         m_breaks->rebuild();
-        LayoutItemBuilder builder(m_expanded, *m_breaks, m_para, m_stream.end(), *std::prev(m_stream.end()), m_cache);
+        LayoutItemBuilder builder(m_expanded, *m_breaks, *m_para, m_stream.end(), *std::prev(m_stream.end()), m_cache);
         builder.build(m_items);
     }
 
@@ -87,7 +89,7 @@ protected:
 
     InstalledFonts m_fonts;
     Font_IF* m_font = nullptr;
-    CSParaStyle m_para;
+    std::unique_ptr<CSParaStyle> m_para;
     ContentStream m_stream;
     ExpandedItems m_expanded;
     GlyphMetricsCache m_cache;
@@ -114,8 +116,8 @@ TEST_F(GlyphNodeFactoryTest, GlyphsAreLeavesWrappedInTheirShadowAndScriptLocator
     const std::unique_ptr<LE_IF> b = item('b').createNode(kInsideLine);
     const std::unique_ptr<LE_IF> c = item('c').createNode(kInsideLine);
     ASSERT_TRUE(a && b && c);
-    EXPECT_EQ(a->getDebugName(), "LE_CSItem[LEHost[LEGlyphImpl]]");
-    EXPECT_EQ(b->getDebugName(), "LE_CSItem[LEShadowGeom[D: LEHost[LEGlyphImpl]]]");
+    EXPECT_EQ(a->getDebugName(), "LE_CSItem[LELayoutItemStub[LEHost[LEGlyphImpl]]]");
+    EXPECT_EQ(b->getDebugName(), "LE_CSItem[LELayoutItemStub[LEShadowGeom[D: LEHost[LEGlyphImpl]]]]");
     EXPECT_NE(c->getDebugName().find("LEHost[LEGlyphImpl]"), std::string::npos);
 
     // The glyph leaf is measured by the font: 1 mm wide in a 2 mm FakeSans.
@@ -182,7 +184,7 @@ TEST_F(GlyphNodeFactoryTest, RenderStylesArePooledAndMarksAreLight)
     ASSERT_TRUE(blank.itemStyle()->has_shadow);
     const std::unique_ptr<LE_IF> node = blank.createNode(kInsideLine);
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->getDebugName(), "LE_CSItem[LEHost[LEGlyphImpl]]");
+    EXPECT_EQ(node->getDebugName(), "LE_CSItem[LELayoutItemStub[LEHost[LEGlyphImpl]]]");
     GlyphView view;
     PortrayContext context;
     node->portray(view, PWLocation(), context, false);
