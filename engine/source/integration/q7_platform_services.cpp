@@ -1,5 +1,6 @@
 #include "integration/q7_platform_services.h"
 
+#include "core_engine/portrayal/q7_glyph_node_factory.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "integration/q7_fontconfig_font_platform.h"
@@ -20,6 +21,7 @@ void registerPlatformServices(DesktopServices desktop)
     FontManagerImpl::setPlatform(std::move(platform));
     registerRenderImageFactory();
     setScreenResolutionService(std::make_shared<QtScreenResolutionService>());
+    registerPortrayalGlyphNodes();
 }
 
 } // namespace Q7_NS

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core_engine/render/q7_render_styles.h"
+#include "core_engine/text/q7_glyph_node_factory_if.h"
+
+#include <memory>
+
+namespace Q7_NS {
+
+class CSItemStyle;
+
+/// The pooled glyph render style that draws a character style: its font at its effective
+/// size, filled (or stroked for outlined text) in its colour; a mark of an invisible character
+/// is filled and stroked in the light mark colour with a hairline. Equal styles share one object.
+HandleType<GlyphRenderStyle> glyphRenderStyleFor(const CSItemStyle& style, bool mark);
+
+/// Builds text layout's drawing nodes from the layout tree's own nodes: a glyph leaf, wrapped
+/// in its drop shadow and its sub- or superscript locator, and the boxed "#Pn" label that
+/// stands for a page number not known yet.
+class PortrayalGlyphNodeFactory : public GlyphNodeFactory_IF {
+public:
+    std::unique_ptr<LE_IF> makeGlyphNode(const GlyphNodeRequest& request) override;
+    std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) override;
+};
+
+/// Installs PortrayalGlyphNodeFactory as text layout's node factory (at start-up, before any
+/// text is laid out).
+void registerPortrayalGlyphNodes();
+
+} // namespace Q7_NS

@@ -1,0 +1,237 @@
+#include "core_engine/portrayal/q7_glyph_node_factory.h"
+
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/styles/q7_font_manager.h"
+#include "core_engine/text/q7_break_opportunities.h"
+#include "core_engine/text/q7_glyph_metrics_cache.h"
+#include "core_engine/text/q7_layout_item_builder.h"
+#include "core_engine/text/q7_le_layout_item.h"
+#include "portrayal_fixture.h"
+#include "support/fake_fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Q7_NS::test {
+namespace {
+
+/// Notes each styled glyph drawn: its number, its style and the last placement set before it.
+class GlyphView : public pw_test::RecordingView {
+public:
+    struct Drawn {
+        Glyph glyph;
+        const GlyphRenderStyle* style;
+        PWPosition at;
+    };
+    using RecordingView::portray;
+    void portray(const GlyphRecord& glyph, const HandleType<GlyphRenderStyle>& style, bool cull) override
+    {
+        const PWPosition at = transforms().empty() ? PWPosition() : transforms().back().position;
+        drawn.push_back({glyph.glyph, style.get(), at});
+        RecordingView::portray(glyph, style, cull);
+    }
+    std::vector<Drawn> drawn;
+};
+
+class GlyphNodeFactoryTest : public ::testing::Test {
+protected:
+    static constexpr double kSize = 2.0;
+
+    void SetUp() override
+    {
+        FakeColourManager::install();
+        m_fonts = installStandardFonts();
+        m_font = FontManagerImpl::instance().getFontByName("FakeSans");
+        ASSERT_NE(m_font, nullptr);
+        registerPortrayalGlyphNodes();
+    }
+    void TearDown() override { GlyphNodeFactory_IF::install(nullptr); }
+
+    CSItemStyle plain() const { return CSItemStyle(m_font, kSize); }
+    static int32_t indexOf(const CSItemStyle& style)
+    {
+        return static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSItemStyle(style));
+    }
+
+    /// Lays out one paragraph of the text, each character in its style (0: the paragraph's own).
+    void layOut(const std::u32string& text, const std::vector<int32_t>& styles)
+    {
+        // Made here, not with the fixture: a style needs the colour manager installed.
+        m_para = std::make_unique<CSParaStyle>();
+        m_para->itemStyle = plain();
+        m_para->updateLineHeight();
+        for (std::size_t i = 0; i < text.size(); ++i)
+            m_stream.appendItem(std::make_unique<CodePointCSItem>(static_cast<int32_t>(text[i]), styles.at(i), 0));
+        m_stream.appendParagraphSeparator(
+            static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex()));
+        expandParagraph(m_stream.begin(), std::prev(m_stream.end()), m_expanded, nullptr);
+        m_breaks = std::make_unique<BreakOpportunities>(m_expanded, *m_para);
+        m_breaks->rebuild();
+        LayoutItemBuilder builder(m_expanded, *m_breaks, *m_para, m_stream.end(), *std::prev(m_stream.end()), m_cache);
+        builder.build(m_items);
+    }
+
+    /// The first item drawing the glyph.
+    const LayoutItem_IF& item(int32_t glyph) const
+    {
+        const auto found = std::find_if(m_items.begin(), m_items.end(), [glyph](const auto& it) {
+            return it->glyph() == glyph && it->isContentItem();
+        });
+        EXPECT_NE(found, m_items.end());
+        return **found;
+    }
+
+    InstalledFonts m_fonts;
+    Font_IF* m_font = nullptr;
+    std::unique_ptr<CSParaStyle> m_para;
+    ContentStream m_stream;
+    ExpandedItems m_expanded;
+    GlyphMetricsCache m_cache;
+    std::unique_ptr<BreakOpportunities> m_breaks;
+    LayoutItemList m_items;
+};
+
+TEST_F(GlyphNodeFactoryTest, GlyphsAreLeavesWrappedInTheirShadowAndScriptLocator)
+{
+    CSItemStyle shadowed = plain();
+    shadowed.has_shadow = true;
+    shadowed.shadow_offset = 2.0;
+    shadowed.shadow_angle = 0.0;
+    shadowed.shadow_blur = 0.5;
+    shadowed.shadow_alpha = 0.5;
+    shadowed.overall_alpha = 0.8;
+    CSItemStyle superscript = plain();
+    MarkupFont raised = superscript.font;
+    raised.sub_super_script = MarkupFont::Superscript;
+    superscript.setMarkupFont(raised);
+    layOut(U"abc", {0, indexOf(shadowed), indexOf(superscript)});
+
+    const std::unique_ptr<LE_IF> a = item('a').createNode(kInsideLine);
+    const std::unique_ptr<LE_IF> b = item('b').createNode(kInsideLine);
+    const std::unique_ptr<LE_IF> c = item('c').createNode(kInsideLine);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->getDebugName(), "LE_CSItem[LELayoutItemStub[LEHost[LEGlyphImpl]]]");
+    EXPECT_EQ(b->getDebugName(), "LE_CSItem[LELayoutItemStub[LEShadowGeom[D: LEHost[LEGlyphImpl]]]]");
+    EXPECT_NE(c->getDebugName().find("LEHost[LEGlyphImpl]"), std::string::npos);
+
+    // The glyph leaf is measured by the font: 1 mm wide in a 2 mm FakeSans.
+    const PWBounds ink = a->getBounds();
+    ASSERT_TRUE(ink.valid);
+    EXPECT_DOUBLE_EQ(ink.extents.width, 1.0);
+    const PWBounds fromFont = item('a').glyphBounds();
+    pw_test::expectBounds(ink, fromFont.origin.x, fromFont.origin.y, fromFont.extents.width, fromFont.extents.height);
+    // The shadow, 2 mm to the right and blurred by 0.5 mm, reaches 2.5 mm past the glyph.
+    EXPECT_NEAR(b->getStyledBounds().extents.width, item('b').glyphBounds().extents.width + 2.5, 1e-9);
+
+    // Portrayed one after the other along the baseline, text shadows shown.
+    GlyphView view;
+    PortrayContext context;
+    context.options = kShowTextShadows;
+    a->portray(view, PWLocation(PWPosition(10.0, 20.0), PWOrientation()), context, false);
+    b->portray(view, PWLocation(PWPosition(11.0, 20.0), PWOrientation()), context, false);
+    c->setLocation(PWLocation(PWPosition(12.0, 20.0), PWOrientation()));
+    c->portray(view, PWLocation(), context, false);
+
+    ASSERT_EQ(view.drawn.size(), 3U);
+    const CSItemStyle* const styles[] = {item('a').itemStyle(), item('b').itemStyle(), item('c').itemStyle()};
+    const char32_t glyphs[] = {U'a', U'b', U'c'};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const GlyphView::Drawn& drawn = view.drawn[i];
+        EXPECT_EQ(drawn.glyph, static_cast<Glyph>(glyphs[i]));
+        EXPECT_EQ(drawn.style, glyphRenderStyleFor(*styles[i], false).get());
+        EXPECT_EQ(drawn.style->font, m_font);
+        EXPECT_EQ(drawn.style->textAttributes.size, styles[i]->font.effectiveSize);
+        EXPECT_EQ(drawn.style->textAttributes.textMode, kFillText);
+        EXPECT_DOUBLE_EQ(drawn.at.x, 10.0 + static_cast<double>(i));
+    }
+    EXPECT_DOUBLE_EQ(view.drawn[0].at.y, 20.0);
+    EXPECT_DOUBLE_EQ(view.drawn[1].at.y, 20.0);
+    // The superscript is raised above the baseline by its shift.
+    ASSERT_GT(styles[2]->font.baselineShift, 0.0);
+    EXPECT_DOUBLE_EQ(view.drawn[2].at.y, 20.0 + styles[2]->font.baselineShift);
+    // Only the shadowed glyph opens a shadow group; the group draws it with its shadow.
+    EXPECT_EQ(std::count(view.log().begin(), view.log().end(), "beginShadow"), 1);
+    EXPECT_EQ(std::count(view.log().begin(), view.log().end(), "portray styled glyph"), 3);
+}
+
+TEST_F(GlyphNodeFactoryTest, RenderStylesArePooledAndMarksAreLight)
+{
+    CSItemStyle outlined = plain();
+    outlined.outline = true;
+    const CSItemStyle text = plain();
+    EXPECT_EQ(glyphRenderStyleFor(text, false), glyphRenderStyleFor(plain(), false));
+    EXPECT_NE(glyphRenderStyleFor(text, false), glyphRenderStyleFor(text, true));
+    EXPECT_EQ(glyphRenderStyleFor(outlined, false)->textAttributes.textMode, kStrokeText);
+
+    const HandleType<GlyphRenderStyle> mark = glyphRenderStyleFor(text, true);
+    EXPECT_EQ(mark->textAttributes.textMode, kFillAndStrokeText);
+    EXPECT_TRUE(mark->stroke->strokeAttributes.hairline);
+    EXPECT_FALSE(glyphRenderStyleFor(text, false)->stroke->strokeAttributes.hairline);
+
+    // The mark of a shadowed blank is a hidden leaf with no shadow, in the mark style.
+    CSItemStyle shadowed = plain();
+    shadowed.has_shadow = true;
+    const int32_t index = indexOf(shadowed);
+    layOut(U"x y", {index, index, index});
+    const LayoutItem_IF& blank = item(0x00B7);
+    ASSERT_TRUE(blank.itemStyle()->has_shadow);
+    const std::unique_ptr<LE_IF> node = blank.createNode(kInsideLine);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getDebugName(), "LE_CSItem[LELayoutItemStub[LEHost[LEGlyphImpl]]]");
+    GlyphView view;
+    PortrayContext context;
+    node->portray(view, PWLocation(), context, false);
+    EXPECT_TRUE(view.drawn.empty());
+    context.options = kShowInvisibleFlowItemsOption | kShowTextShadows;
+    node->portray(view, PWLocation(), context, false);
+    ASSERT_EQ(view.drawn.size(), 1U);
+    EXPECT_EQ(view.drawn[0].glyph, static_cast<Glyph>(0x00B7));
+    EXPECT_EQ(view.drawn[0].style->textAttributes.textMode, kFillAndStrokeText);
+    EXPECT_EQ(std::count(view.log().begin(), view.log().end(), "beginShadow"), 0);
+}
+
+TEST_F(GlyphNodeFactoryTest, UnknownPageNumberIsABoxedLabelThatTakesItsRoom)
+{
+    layOut(U"a\uE666", {0, 0});
+    const LayoutItem_IF& marker = item(0xE666);
+    // "#Pn" in FakeSans at 2 mm is 3 mm wide; the box takes a margin of a twentieth of that on
+    // every side, and the whole is moved right by two margins: 3 mm and four margins of room.
+    const double margin = 0.15;
+    const PWPosition room = marker.measure(kInsideLine, 0.0);
+    EXPECT_NEAR(room.x, 3.0 + 4.0 * margin, 1e-9);
+    EXPECT_EQ(room.y, 0.0);
+    const std::unique_ptr<LE_IF> node = marker.createNode(kInsideLine);
+    ASSERT_NE(node, nullptr);
+    const PWBounds bounds = node->getBounds();
+    ASSERT_TRUE(bounds.valid);
+    EXPECT_NEAR(bounds.origin.x, margin, 1e-9);
+    EXPECT_NEAR(bounds.extents.width, 3.0 + 2.0 * margin, 1e-9);
+
+    GlyphView view;
+    node->setLocation(PWLocation(PWPosition(5.0, 0.0), PWOrientation()));
+    node->portray(view, PWLocation(), PortrayContext(), false);
+    ASSERT_EQ(view.drawn.size(), 3U);
+    EXPECT_EQ(view.drawn[0].glyph, static_cast<Glyph>('#'));
+    EXPECT_EQ(view.drawn[1].glyph, static_cast<Glyph>('P'));
+    EXPECT_EQ(view.drawn[2].glyph, static_cast<Glyph>('n'));
+    EXPECT_NEAR(view.drawn[0].at.x, 5.0 + 2.0 * margin, 1e-9);
+    // Filled behind the label, outlined over it.
+    const auto& log = view.log();
+    const auto fill = std::find(log.begin(), log.end(), "portray styled region");
+    const auto outline = std::find(log.begin(), log.end(), "portray styled contour");
+    const auto firstGlyph = std::find(log.begin(), log.end(), "portray styled glyph");
+    ASSERT_NE(fill, log.end());
+    ASSERT_NE(outline, log.end());
+    EXPECT_LT(fill, firstGlyph);
+    EXPECT_GT(outline, firstGlyph);
+}
+
+} // namespace
+} // namespace Q7_NS::test
