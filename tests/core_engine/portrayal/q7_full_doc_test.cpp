@@ -171,6 +171,8 @@ TEST_F(SpreadPortrayerTest, GridDrawsOnlyWithItsOptionAndNeverHits)
     grid.portray(view, PWLocation(), context, false);
     ASSERT_GE(view.log().size(), 3u);
     EXPECT_EQ(view.log()[1], "setClippingRegion");
+    // An A4 grid every 5 mm: 60 horizontal and 43 vertical lines, each a stroked guide path.
+    EXPECT_EQ(count("portray styled path"), 60 + 43);
     EXPECT_EQ(view.log().back(), "restoreClippingRegion");
     pw_test::expectBounds(grid.getClipRegion().bounds(), 0, 0, 420, 297);
     double tolerance = 5.0;
