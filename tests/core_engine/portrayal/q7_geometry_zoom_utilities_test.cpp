@@ -1,6 +1,9 @@
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "support/fake_bounded_view.h"
+#include "support/fake_colours.h"
 #include "support/layout_fakes.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +90,30 @@ TEST(GeometryZoomUtilitiesTest, ScrollToShowBoundsMovesOnlyWhatSticksOut)
             EXPECT_EQ(view.scrolls, 0);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GeometryZoomUtilitiesTest, GraphicBoundsAndRotationReadout)
+{
+    Q7_NS::test::FakeColourManager::install();
+    auto element = makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(rect(0, 0, 10, 20)), false));
+    element->setLocation(PWLocation(PWPosition(100.0, 50.0), PWOrientation(M_PI / 2)));
+    const PWBounds inParent = shapeBoundsInParent(*element);
+    ASSERT_TRUE(inParent.valid);
+    EXPECT_NEAR(inParent.origin.x, 80.0, 1e-9);
+    EXPECT_NEAR(inParent.origin.y, 50.0, 1e-9);
+    EXPECT_NEAR(shapeBoundsInSpread(*element).origin.x, 80.0, 1e-9);
+
+    bool line = true;
+    EXPECT_NEAR(rotationReadout(*element, line), 90.0, 1e-9);
+    EXPECT_FALSE(line);
+    // Just clockwise of zero reads as 0; the radian angle is not snapped.
+    element->setLocation(PWLocation(PWPosition(), PWOrientation(-0.0005)));
+    EXPECT_EQ(rotationReadout(*element, line), 0.0);
+    EXPECT_NEAR(graphicRotationAngle(*element, line), 6.283185307179586 - 0.0005, 1e-12);
 }
 
 } // namespace

@@ -90,6 +90,39 @@ PWBounds pathBoundsAtLocation(const PWPath_IF& path, const PWLocation& location)
     return pathAtLocation(path, location).bounds();
 }
 
+namespace {
+
+PWLocation elementGlobalLocation(const DE_IF& element)
+{
+    PWLocation location;
+    deLocationToGlobal(&element, location);
+    return location;
+}
+
+PWBounds boundsAt(const PWPathDef* path, const PWLocation& location)
+{
+    return path ? pathBoundsAtLocation(*path, location) : PWBounds();
+}
+
+} // namespace
+
+PWBounds shapeBoundsInSpread(const DE_IF& element)
+{
+    return boundsAt(element.getPath(), elementGlobalLocation(element));
+}
+
+PWBounds outlineBoundsInSpread(const DE_IF& element)
+{
+    return boundsAt(element.getOutline(), elementGlobalLocation(element));
+}
+
+PWBounds shapeBoundsInParent(const DE_IF& element) { return boundsAt(element.getPath(), element.getLocation()); }
+
+PWBounds outlineBoundsInParent(const DE_IF& element)
+{
+    return boundsAt(element.getOutline(), element.getLocation());
+}
+
 double rotationReadout(const DE_IF& element, bool& lineFlag)
 {
     double degrees = rotationSum(element, lineFlag) * kDegreesPerRadian;

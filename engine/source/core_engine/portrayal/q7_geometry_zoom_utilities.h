@@ -14,6 +14,14 @@ class LE_IF;
 PWPathDef pathAtLocation(const PWPath_IF& path, const PWLocation& location);
 PWBounds pathBoundsAtLocation(const PWPath_IF& path, const PWLocation& location);
 
+/// The bounds of a graphic's shape outline (getPath) or of its outline as drawn (getOutline),
+/// placed by its location in spread coordinates or in its parent's frame; invalid for an
+/// element without that outline.
+PWBounds shapeBoundsInSpread(const DE_IF& element);
+PWBounds outlineBoundsInSpread(const DE_IF& element);
+PWBounds shapeBoundsInParent(const DE_IF& element);
+PWBounds outlineBoundsInParent(const DE_IF& element);
+
 /// The rotation shown for a graphic: its global angle plus the direction of a two-point line
 /// shape, in degrees within [0, 360), a value within 0.05 below 360 shown as 0. lineFlag tells
 /// whether the shape is such a line.
