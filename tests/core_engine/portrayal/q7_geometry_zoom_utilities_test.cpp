@@ -117,3 +117,23 @@ TEST(GeometryZoomUtilitiesTest, GraphicBoundsAndRotationReadout)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GeometryZoomUtilitiesTest, FlipKeepsTheOutlineCentreAndMirrorsTheRotation)
+{
+    Q7_NS::test::FakeColourManager::install();
+    const double angles[] = {0.0, 0.3};
+    for (double angle : angles) {
+        auto element = makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(rect(0, 0, 10, 20)), false));
+        element->setLocation(PWLocation(PWPosition(100.0, 50.0), PWOrientation(angle)));
+        const PWBounds before = shapeBoundsInSpread(*element);
+        flipGraphicInPlace(*element, false);
+        const PWBounds after = shapeBoundsInSpread(*element);
+        EXPECT_NEAR(after.centre.x, before.centre.x, 1e-9) << angle;
+        EXPECT_NEAR(after.centre.y, before.centre.y, 1e-9) << angle;
+        EXPECT_NEAR(element->getLocation().orientation.angle, -angle, 1e-12);
+    }
+}
+
+} // namespace

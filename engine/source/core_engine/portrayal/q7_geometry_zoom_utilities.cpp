@@ -123,6 +123,29 @@ PWBounds outlineBoundsInParent(const DE_IF& element)
     return boundsAt(element.getOutline(), element.getLocation());
 }
 
+void flipGraphicInPlace(DE_IF& element, bool vertical)
+{
+    const double angle = globalAngle(element);
+    const PWBounds before = shapeBoundsInSpread(element);
+    const PWPathDef* path = element.getPath();
+    if (!path)
+        return;
+    const PWPosition c = path->bounds().centre;
+    element.translate(PWPosition(-c.x, -c.y));
+    element.flip(vertical);
+    element.translate(c);
+    element.update();
+
+    PWLocation location(element.getLocation().position, PWOrientation(-angle));
+    element.setLocation(location);
+    const PWBounds after = shapeBoundsInSpread(element);
+    if (before.valid && after.valid) {
+        location.position.x += before.centre.x - after.centre.x;
+        location.position.y += before.centre.y - after.centre.y;
+        element.setLocation(location);
+    }
+}
+
 double rotationReadout(const DE_IF& element, bool& lineFlag)
 {
     double degrees = rotationSum(element, lineFlag) * kDegreesPerRadian;

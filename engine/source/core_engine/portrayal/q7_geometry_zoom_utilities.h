@@ -22,6 +22,10 @@ PWBounds outlineBoundsInSpread(const DE_IF& element);
 PWBounds shapeBoundsInParent(const DE_IF& element);
 PWBounds outlineBoundsInParent(const DE_IF& element);
 
+/// Mirrors the graphic about its own centre (vertically or horizontally), mirrors its rotation,
+/// and keeps the centre of its outline where it was in the spread.
+void flipGraphicInPlace(DE_IF& element, bool vertical);
+
 /// The rotation shown for a graphic: its global angle plus the direction of a two-point line
 /// shape, in degrees within [0, 360), a value within 0.05 below 360 shown as 0. lineFlag tells
 /// whether the shape is such a line.
