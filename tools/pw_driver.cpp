@@ -17,6 +17,7 @@
 #include "core_engine/text/q7_line_breaking.h"
 #include "integration/q7_platform_services.h"
 #include "pw_canvas_demo.h"
+#include "pw_model_command.h"
 #include "pw_text_commands.h"
 
 #include <charconv>
@@ -39,7 +40,8 @@ int usage()
                  "           print the break opportunities of one paragraph of TEXT (UTF-8) and the\n"
                  "           lines it breaks into at WIDTH millimetres (10 pt default font)\n"
                  "  text-to-rtf IN OUT.rtf [--flow N]   write a flow (Flow XML, or a text or RTF file) as RTF\n"
-                 "  import-text IN.txt|IN.rtf OUT   import a text file into a flow, written as Flow XML\n";
+                 "  import-text IN.txt|IN.rtf OUT   import a text file into a flow, written as Flow XML\n"
+                 "  model [--pages N] [--facing] [--master]   print the screen model of an A4 document\n";
     return 2;
 }
 
@@ -198,6 +200,10 @@ int main(int argc, char** argv)
             return printLines(argc, argv);
         if (std::strcmp(argv[1], "text-to-rtf") == 0) {
             const int result = pw_tools::textToRTF(argc, argv);
+            return result == 2 ? usage() : result;
+        }
+        if (std::strcmp(argv[1], "model") == 0) {
+            const int result = pw_tools::printModel(argc, argv);
             return result == 2 ? usage() : result;
         }
         if (std::strcmp(argv[1], "import-text") == 0) {

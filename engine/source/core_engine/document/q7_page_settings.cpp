@@ -4,6 +4,8 @@
 #include "core_engine/foundation/q7_number.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/layout/q7_outline_path.h"
+#include "core_engine/layout/q7_styled_geometry.h"
+#include "core_engine/render/q7_render_styles.h"
 
 #include <cmath>
 
@@ -130,14 +132,23 @@ void Grid::rebuildGridLines()
 
     // Each pass walks k = 0, -1, -2 ... then 1, 2 ... so that a line never drifts from
     // origin + k x step by repeated addition.
-    auto addLines = [this](double start, double step, double low, double high, const PWPathDef& outline,
-                           bool horizontal) {
+    // Grid lines are screen aids like guides: one pooled solid stroke, drawn without antialiasing.
+    const GridStroke look = getStroke();
+    StrokeAttributes attributes;
+    attributes.width = look.width;
+    attributes.alpha = look.alpha;
+    attributes.dash.entries = {DashEntry{0.0, 0.0}};
+    RenderStylePools& pools = *RenderStylePools::instance();
+    const uint32_t strokeIndex =
+        pools.strokeIndex.indexOf(pools.pooled(StrokeRenderStyle(attributes, look.colour, false, 0)).get());
+
+    auto addLines = [this, strokeIndex](double start, double step, double low, double high, const PWPathDef& outline,
+                                        bool horizontal) {
         if (!usableInterval(step))
             return;
-        auto path = std::make_shared<const PWPathDef>(outline);
         std::size_t count = 0;
         auto add = [&](double at) {
-            auto line = std::make_unique<GridLineNode>(GridLineImpl{path});
+            std::unique_ptr<LE_IF> line = makeGuideNode(outline, strokeIndex, 0);
             line->setLocation(PWLocation(horizontal ? PWPosition(0.0, at) : PWPosition(at, 0.0), PWOrientation(0.0)));
             m_lineHost.appendChild(line.release());
             ++count;

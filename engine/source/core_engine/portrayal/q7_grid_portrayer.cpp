@@ -1,0 +1,34 @@
+#include "core_engine/portrayal/q7_grid_portrayer.h"
+
+#include "core_engine/document/q7_page_settings.h"
+#include "core_engine/foundation/q7_exception.h"
+
+namespace Q7_NS {
+
+namespace {
+constexpr uint64_t kShowGrid = 0x800;
+}
+
+LEGridPortrayer::LEGridPortrayer(Grid& grid, const PWExtents& extents)
+    : m_grid(&grid), m_clip(PWPathDef(PWBounds(extents.width, extents.height)))
+{
+    m_clip.update();
+}
+
+std::unique_ptr<LE_IF> LEGridPortrayer::clone() const
+{
+    throw Q7NotImplementedError("LEGridPortrayer", "clone()", "not supported");
+}
+
+void LEGridPortrayer::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
+                              bool cull)
+{
+    if (!(context.options & kShowGrid))
+        return;
+    view.setTransform(composeLocation(parentLocation, getLocation()));
+    view.setClippingRegion(m_clip, false);
+    m_grid->portray(view, parentLocation, context, cull);
+    view.restoreClippingRegion();
+}
+
+} // namespace Q7_NS
