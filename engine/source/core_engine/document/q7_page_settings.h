@@ -44,25 +44,12 @@ public:
     double cutMarkLength = 6.0;
 };
 
-/// The look of the grid lines as the drawing code will need it: one point wide, the grid's
-/// opacity and colour, solid.
+/// The look of the grid lines: one point wide, the grid's opacity and colour, solid.
 struct GridStroke {
     double width = 25.4 / 72.0;
     double alpha = 0.1;
     ColourVal colour;
 };
-
-/// The geometry of one grid line: a shared outline drawn with the grid's stroke.
-struct GridLineImpl {
-    static const char* name() { return "GridLineImpl"; }
-    PWBounds getBounds() const { return path ? path->bounds() : PWBounds(); }
-    PWBounds getStyledBounds() const { return getBounds(); }
-    PWBounds getRenderBounds(PWView_IF&) const { return getBounds(); }
-    void draw(StyledView_IF&) const {}
-
-    std::shared_ptr<const PWPathDef> path;
-};
-using GridLineNode = LEHost<GridLineImpl, LE_IF, CompositeLeafImpl>;
 
 /// The document grid: its spacing, anchor, colour and opacity, the grid lines (the children
 /// of a small layout node) and snapping of positions to it. Writes "Grid".
