@@ -3,12 +3,15 @@
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_line_segment.h"
+#include "integration/q7_cairo_blur.h"
 #include "integration/q7_platform_colour.h"
 #include "integration/render_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace Q7_NS;
 using namespace pw_test;
@@ -407,4 +410,72 @@ TEST(CairoCanvas, ColoursOfOtherSpacesAreDrawnInTheirSpacesRGBEquivalent)
                      int(std::lround(expected[2] * 255)));
         x += 10;
     }
+}
+
+TEST(CairoBlur, BlurringTheBoxAroundTheInkMatchesBlurringTheWholeRaster)
+{
+    // A shadow group blurs only the box around what it drew, grown by the blur's reach; the
+    // pixels must be those of blurring the whole raster, also where the box meets its border.
+    struct Case {
+        const char* name;
+        double sigma;
+        int inkX, inkY;
+    };
+    const Case kCases[] = {
+        {"smallest blur", 0.5, 40, 40}, {"wide blur", 7.3, 50, 30}, {"ink at the border", 3.0, 0, 95}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CairoSurfacePtr whole(cairo_image_surface_create(CAIRO_FORMAT_A8, 120, 100));
+        CairoSurfacePtr part(cairo_image_surface_create(CAIRO_FORMAT_A8, 120, 100));
+        for (cairo_surface_t* surface : {whole.get(), part.get()}) {
+            CairoContextPtr cr(cairo_create(surface));
+            cairo_rectangle(cr.get(), c.inkX, c.inkY, 12.5, 5.25);
+            cairo_fill(cr.get());
+        }
+        blurAlphaSurface(whole.get(), c.sigma);
+        const int reach = blurSpread(c.sigma) + 1;
+        blurAlphaRegion(part.get(), c.sigma, c.inkX - reach, c.inkY - reach, 14 + 2 * reach, 7 + 2 * reach);
+        cairo_surface_flush(whole.get());
+        cairo_surface_flush(part.get());
+        const int stride = cairo_image_surface_get_stride(whole.get());
+        EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(whole.get()), cairo_image_surface_get_data(part.get()),
+                                 static_cast<size_t>(stride) * 100));
+        EXPECT_GT(cairo_image_surface_get_data(whole.get())[(c.inkY + 2) * stride + c.inkX + 6], 0);
+    }
+}
+
+TEST(CairoCanvas, ShadowGroupPixelsStayExactlyAsTheyWere)
+{
+    // The group and its shadow are only worked on near what the group drew; every pixel of
+    // the page must come out as when the whole visible area was blurred and composited.
+    ImageCanvas image(220, 200);
+    ShadowAttributes shadow = image.canvas().getShadow();
+    shadow.offset = PWPosition(4, -3);
+    shadow.blur = 3;
+    shadow.alpha = 0.6;
+    image.canvas().setShadow(shadow);
+    image.canvas().beginShadowGroup();
+    image.fillRectangle(box(10.3, 30.6, 30.2, 50.1), rgb(1, 0, 0));
+    image.fillRectangle(box(25, 45, 60.5, 58), rgb(0, 0, 1));
+    image.canvas().endShadowGroup();
+    image.fillRectangle(box(90, 10, 100, 20), rgb(0, 1, 0));
+
+    // Across the blue box's right edge into its shadow, and down through the red box's
+    // lower edge and its shadow: the values drawn before the group was worked on in part.
+    std::vector<int> across, down;
+    for (double x = 58; x <= 70; x += 0.5)
+        across.push_back(image.at(x, 48).alpha);
+    for (double y = 32; y >= 24; y -= 0.5)
+        down.push_back(image.at(20, y).alpha);
+    const std::vector<int> kAcross = {255, 255, 255, 255, 255, 204, 153, 153, 153, 153, 153, 143, 122,
+                                       89,  23,  7,   0,   0,   0,   0,   0,   0,   0,   0,   0};
+    const std::vector<int> kDown = {255, 255, 255, 180, 153, 153, 153, 142, 120, 49, 21, 6, 0, 0, 0, 0, 0};
+    ASSERT_EQ(across.size(), kAcross.size());
+    ASSERT_EQ(down.size(), kDown.size());
+    for (size_t i = 0; i < across.size(); ++i)
+        EXPECT_NEAR(across[i], kAcross[i], 1) << "across " << i;
+    for (size_t i = 0; i < down.size(); ++i)
+        EXPECT_NEAR(down[i], kDown[i], 1) << "down " << i;
+    expectColour(image.at(20, 40), 255, 0, 0);
+    EXPECT_GT(image.at(62, 43).alpha, 0); // the shadow reaches right of and below the blue box
 }

@@ -52,6 +52,10 @@ struct PixelBox {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+struct DeviceBox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
 /// The smallest box of an A8 surface holding every pixel that is not fully transparent.
 std::optional<PixelBox> inkedBox(cairo_surface_t* surface)
 {
@@ -75,6 +79,59 @@ std::optional<PixelBox> inkedBox(cairo_surface_t* surface)
     if (right < 0)
         return std::nullopt;
     return PixelBox{left, top, right - left + 1, bottom - top + 1};
+}
+
+/// Where an ARGB group drew, in the identity-matrix space of `cr` (the group's user space
+/// being the current one): its inked pixels' box grown by one pixel, or nothing when the
+/// group is not an image or drew nothing.
+std::optional<DeviceBox> drawnBox(cairo_t* cr, cairo_pattern_t* group)
+{
+    cairo_surface_t* surface = nullptr;
+    if (cairo_pattern_get_surface(group, &surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return std::nullopt;
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return DeviceBox{0, 0, 0, 0};
+    // Surface pixels to the group's user space, then to the identity-matrix space of cr.
+    cairo_matrix_t toUser;
+    cairo_pattern_get_matrix(group, &toUser);
+    if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    cairo_matrix_t userToDevice;
+    cairo_get_matrix(cr, &userToDevice);
+    cairo_matrix_t toDevice;
+    cairo_matrix_multiply(&toDevice, &toUser, &userToDevice);
+    // Pixels are the surface's own coordinates after its device offset and scale.
+    double offsetX, offsetY, scaleX, scaleY;
+    cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+    double xs[4] = {left - 1.0, right + 2.0, left - 1.0, right + 2.0};
+    double ys[4] = {top - 1.0, top - 1.0, bottom + 2.0, bottom + 2.0};
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = (xs[i] - offsetX) / scaleX;
+        ys[i] = (ys[i] - offsetY) / scaleY;
+        cairo_matrix_transform_point(&toDevice, &xs[i], &ys[i]);
+    }
+    return DeviceBox{*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+                     *std::max_element(ys, ys + 4)};
 }
 
 } // namespace
@@ -321,8 +378,17 @@ void PWCairoCanvas::endShadowGroup()
     if (m_shadowContext && cr == m_shadowContext) {
         CairoPatternPtr group(cairo_pop_group(cr));
         compositeShadow(cr, group.get());
-        cairo_set_source(cr, group.get());
+        const std::optional<DeviceBox> drawn = drawnBox(cr, group.get());
+        cairo_save(cr);
+        cairo_set_source(cr, group.get()); // locked to the user space the group was drawn in
+        if (drawn) {
+            // Outside what the group drew its pixels are transparent: painting them is wasted.
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, drawn->left, drawn->top, drawn->right - drawn->left, drawn->bottom - drawn->top);
+            cairo_clip(cr);
+        }
         cairo_paint(cr);
+        cairo_restore(cr);
         m_context.checkStatus(cr, "endShadowGroup");
     }
     m_shadowContext = nullptr;
@@ -370,20 +436,28 @@ void PWCairoCanvas::compositeShadow(cairo_t* cr, cairo_pattern_t* group)
         cairo_set_source(painter.get(), group);
         cairo_paint(painter.get());
     }
-    // The blur value is a Gaussian's width in device units; half of it is its deviation.
-    blurAlphaSurface(mask.get(), blur * 0.5 * ppu);
-    // Only the part with any shadow is composited, so a PDF embeds no more than that.
-    const std::optional<PixelBox> inked = inkedBox(mask.get());
-    if (!inked)
+    // The group usually covers a small part of the clip: only the box around what it drew,
+    // grown by the blur's reach, is blurred and composited. Beyond the reach the blur leaves
+    // zeros, so the pixels are those of blurring the whole raster.
+    const std::optional<PixelBox> drawn = inkedBox(mask.get());
+    if (!drawn)
         return;
-    CairoSurfacePtr part(cairo_surface_create_for_rectangle(mask.get(), inked->x, inked->y, inked->width,
-                                                            inked->height));
+    // The blur value is a Gaussian's width in device units; half of it is its deviation.
+    const double sigma = blur * 0.5 * ppu;
+    const int reach = blurSpread(sigma) + 1;
+    const int partLeft = std::max(0, drawn->x - reach);
+    const int partTop = std::max(0, drawn->y - reach);
+    const int partRight = static_cast<int>(std::min<long long>(pw, static_cast<long long>(drawn->x) + drawn->width + reach));
+    const int partBottom = static_cast<int>(std::min<long long>(ph, static_cast<long long>(drawn->y) + drawn->height + reach));
+    blurAlphaRegion(mask.get(), sigma, partLeft, partTop, partRight - partLeft, partBottom - partTop);
+    CairoSurfacePtr part(cairo_surface_create_for_rectangle(mask.get(), partLeft, partTop, partRight - partLeft,
+                                                            partBottom - partTop));
     cairo_surface_set_device_scale(part.get(), ppu, ppu);
     CairoAutoRestore restore(cr);
     cairo_identity_matrix(cr);
     const CairoRGBA colour = toCairoRGBA(shadow.colour, shadow.alpha, false);
     cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, colour.alpha);
-    cairo_mask_surface(cr, part.get(), left + dx + inked->x / ppu, top + dy + inked->y / ppu);
+    cairo_mask_surface(cr, part.get(), left + dx + partLeft / ppu, top + dy + partTop / ppu);
 }
 
 } // namespace Q7_NS
