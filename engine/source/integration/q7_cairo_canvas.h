@@ -3,6 +3,8 @@
 #include "core_engine/render/q7_canvas_if.h"
 #include "integration/q7_cairo_render_context.h"
 
+#include <optional>
+
 namespace Q7_NS {
 
 class DisplayImage;
@@ -12,6 +14,11 @@ class DisplayImage;
 /// besides the prepared flag and an open shadow group.
 class PWCairoCanvas : public Canvas_IF {
 public:
+    /// A box in the drawing context's identity-matrix space.
+    struct DeviceBox {
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+
     /// The render context is not owned and must outlive the canvas.
     explicit PWCairoCanvas(CairoRenderContext& context);
     ~PWCairoCanvas() override;
@@ -91,7 +98,8 @@ private:
     void drawPlaceholder(cairo_t* cr, double width, double height);
     /// The gradient's pattern in device units, or null when it has nothing to draw.
     cairo_pattern_t* makeGradientPattern(const PWCurve_IF& frame);
-    void compositeShadow(cairo_t* cr, cairo_pattern_t* group);
+    /// `drawnArea`, when known, bounds where the group drew.
+    void compositeShadow(cairo_t* cr, cairo_pattern_t* group, const std::optional<DeviceBox>& drawnArea);
 
     CairoRenderContext& m_context;
     bool m_prepared = true;

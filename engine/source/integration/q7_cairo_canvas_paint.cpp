@@ -52,22 +52,22 @@ struct PixelBox {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-struct DeviceBox {
-    double left = 0, top = 0, right = 0, bottom = 0;
-};
+
 
 /// The smallest box of an A8 surface holding every pixel that is not fully transparent.
-std::optional<PixelBox> inkedBox(cairo_surface_t* surface)
+std::optional<PixelBox> inkedBox(cairo_surface_t* surface, PixelBox within)
 {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    const int fromX = std::clamp(within.x, 0, width), toX = std::clamp(within.x + within.width, fromX, width);
+    const int fromY = std::clamp(within.y, 0, height), toY = std::clamp(within.y + within.height, fromY, height);
     int left = width, right = -1, top = height, bottom = -1;
-    for (int y = 0; y < height; ++y) {
+    for (int y = fromY; y < toY; ++y) {
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < width; ++x) {
+        for (int x = fromX; x < toX; ++x) {
             if (row[x] == 0)
                 continue;
             left = std::min(left, x);
@@ -84,7 +84,7 @@ std::optional<PixelBox> inkedBox(cairo_surface_t* surface)
 /// Where an ARGB group drew, in the identity-matrix space of `cr` (the group's user space
 /// being the current one): its inked pixels' box grown by one pixel, or nothing when the
 /// group is not an image or drew nothing.
-std::optional<DeviceBox> drawnBox(cairo_t* cr, cairo_pattern_t* group)
+std::optional<PWCairoCanvas::DeviceBox> drawnBox(cairo_t* cr, cairo_pattern_t* group)
 {
     cairo_surface_t* surface = nullptr;
     if (cairo_pattern_get_surface(group, &surface) != CAIRO_STATUS_SUCCESS ||
@@ -109,7 +109,7 @@ std::optional<DeviceBox> drawnBox(cairo_t* cr, cairo_pattern_t* group)
         }
     }
     if (right < 0)
-        return DeviceBox{0, 0, 0, 0};
+        return PWCairoCanvas::DeviceBox{0, 0, 0, 0};
     // Surface pixels to the group's user space, then to the identity-matrix space of cr.
     cairo_matrix_t toUser;
     cairo_pattern_get_matrix(group, &toUser);
@@ -130,7 +130,7 @@ std::optional<DeviceBox> drawnBox(cairo_t* cr, cairo_pattern_t* group)
         ys[i] = (ys[i] - offsetY) / scaleY;
         cairo_matrix_transform_point(&toDevice, &xs[i], &ys[i]);
     }
-    return DeviceBox{*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+    return PWCairoCanvas::DeviceBox{*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
                      *std::max_element(ys, ys + 4)};
 }
 
@@ -377,8 +377,8 @@ void PWCairoCanvas::endShadowGroup()
     cairo_t* cr = drawingContext();
     if (m_shadowContext && cr == m_shadowContext) {
         CairoPatternPtr group(cairo_pop_group(cr));
-        compositeShadow(cr, group.get());
         const std::optional<DeviceBox> drawn = drawnBox(cr, group.get());
+        compositeShadow(cr, group.get(), drawn);
         cairo_save(cr);
         cairo_set_source(cr, group.get()); // locked to the user space the group was drawn in
         if (drawn) {
@@ -396,7 +396,7 @@ void PWCairoCanvas::endShadowGroup()
     m_context.applyToAll(&CairoRenderContext::applyTextAttributes);
 }
 
-void PWCairoCanvas::compositeShadow(cairo_t* cr, cairo_pattern_t* group)
+void PWCairoCanvas::compositeShadow(cairo_t* cr, cairo_pattern_t* group, const std::optional<DeviceBox>& drawnArea)
 {
     const RenderContextState& state = m_context.state();
     const ShadowAttributes& shadow = state.shadow;
@@ -430,6 +430,12 @@ void PWCairoCanvas::compositeShadow(cairo_t* cr, cairo_pattern_t* group)
         CairoContextPtr painter(cairo_create(mask.get()));
         cairo_scale(painter.get(), ppu, ppu);
         cairo_translate(painter.get(), -left, -top);
+        if (drawnArea) {
+            // Beyond what the group drew it is transparent; the margin covers the filter's reach.
+            cairo_rectangle(painter.get(), drawnArea->left - 2, drawnArea->top - 2,
+                            drawnArea->right - drawnArea->left + 4, drawnArea->bottom - drawnArea->top + 4);
+            cairo_clip(painter.get());
+        }
         cairo_matrix_t userToDevice;
         cairo_get_matrix(cr, &userToDevice);
         cairo_transform(painter.get(), &userToDevice);
@@ -439,7 +445,20 @@ void PWCairoCanvas::compositeShadow(cairo_t* cr, cairo_pattern_t* group)
     // The group usually covers a small part of the clip: only the box around what it drew,
     // grown by the blur's reach, is blurred and composited. Beyond the reach the blur leaves
     // zeros, so the pixels are those of blurring the whole raster.
-    const std::optional<PixelBox> drawn = inkedBox(mask.get());
+    PixelBox searched{0, 0, pw, ph};
+    if (drawnArea) {
+        const double fromX = std::floor((drawnArea->left - 3 - left) * ppu);
+        const double fromY = std::floor((drawnArea->top - 3 - top) * ppu);
+        const double toX = std::ceil((drawnArea->right + 3 - left) * ppu);
+        const double toY = std::ceil((drawnArea->bottom + 3 - top) * ppu);
+        if (std::isfinite(fromX + fromY + toX + toY)) {
+            searched.x = static_cast<int>(std::clamp(fromX, 0.0, double(pw)));
+            searched.y = static_cast<int>(std::clamp(fromY, 0.0, double(ph)));
+            searched.width = static_cast<int>(std::clamp(toX, 0.0, double(pw))) - searched.x;
+            searched.height = static_cast<int>(std::clamp(toY, 0.0, double(ph))) - searched.y;
+        }
+    }
+    const std::optional<PixelBox> drawn = inkedBox(mask.get(), searched);
     if (!drawn)
         return;
     // The blur value is a Gaussian's width in device units; half of it is its deviation.
