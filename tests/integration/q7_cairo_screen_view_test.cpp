@@ -11,31 +11,13 @@
 
 using namespace Q7_NS;
 using pw_test::Pixel;
+using pw_test::ImageWindowHost;
 using pw_test::pixelAt;
 
 namespace {
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 100;
-
-/// An image surface stands for the window's pixels.
-class ImageWindowHost : public ScreenBufferHost_IF {
-public:
-    ImageWindowHost()
-        : m_window(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)),
-          m_context(cairo_create(m_window.get()))
-    {
-    }
-    PWExtents viewSize() const override { return PWExtents(kWidth, kHeight); }
-    double backingScaleFactor() const override { return 1.0; }
-    bool canDraw() const override { return true; }
-    cairo_t* windowContext() override { return m_context.get(); }
-    cairo_surface_t* window() { return m_window.get(); }
-
-private:
-    CairoSurfacePtr m_window;
-    CairoContextPtr m_context;
-};
 
 bool isBlue(const Pixel& p) { return p.red == 0 && p.green == 0 && p.blue == 255 && p.alpha == 255; }
 bool isWhite(const Pixel& p) { return p.red == 255 && p.green == 255 && p.blue == 255 && p.alpha == 255; }
@@ -67,7 +49,7 @@ protected:
         view->portray(pw_test::rectangleRegion(view->getBounds()), style, false);
     }
 
-    ImageWindowHost host;
+    ImageWindowHost host{kWidth, kHeight};
     std::unique_ptr<CairoScreenView> view;
 };
 

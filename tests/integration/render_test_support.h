@@ -4,7 +4,9 @@
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/styles/q7_colour.h"
 #include "integration/q7_cairo_canvas.h"
+#include "integration/q7_cairo_handles.h"
 #include "integration/q7_cairo_render_context.h"
+#include "integration/q7_cairo_targets.h"
 
 #include <cstdint>
 #include <memory>
@@ -63,5 +65,27 @@ struct CommandResult {
     std::string output;
 };
 CommandResult runCommand(const std::string& command);
+
+/// An image surface that stands for a window's pixels, as the screen buffer's host.
+class ImageWindowHost : public Q7_NS::ScreenBufferHost_IF {
+public:
+    ImageWindowHost(int width, int height)
+        : m_width(width), m_height(height),
+          m_window(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          m_context(cairo_create(m_window.get()))
+    {
+    }
+    Q7_NS::PWExtents viewSize() const override { return Q7_NS::PWExtents(m_width, m_height); }
+    double backingScaleFactor() const override { return 1.0; }
+    bool canDraw() const override { return true; }
+    cairo_t* windowContext() override { return m_context.get(); }
+    cairo_surface_t* window() { return m_window.get(); }
+
+private:
+    int m_width;
+    int m_height;
+    Q7_NS::CairoSurfacePtr m_window;
+    Q7_NS::CairoContextPtr m_context;
+};
 
 } // namespace pw_test
