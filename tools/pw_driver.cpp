@@ -157,9 +157,9 @@ int printLines(int argc, char** argv)
 
     std::cout << "font " << font->getNames().fontName << " " << formatNumber(request.points) << " pt, width "
               << formatNumber(request.width) << " mm, " << (request.justified ? "justified" : "ragged") << "\n";
-    for (const auto& [index, spec] : breaks.entries()) {
-        std::cout << "break before " << index << " " << kindName(spec.kind) << (spec.hyphen ? " hyphen" : "")
-                  << " code " << spec.code << "\n";
+    for (const auto& [index, breakSpec] : breaks.entries()) {
+        std::cout << "break before " << index << " " << kindName(breakSpec.kind) << (breakSpec.hyphen ? " hyphen" : "")
+                  << " code " << breakSpec.code << "\n";
     }
     std::vector<LayoutItemPosition> lineEnds;
     breakIntoLines(items, request.width,

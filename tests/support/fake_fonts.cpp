@@ -27,11 +27,11 @@ constexpr FontProportions kFakeProportions{
 } // namespace
 
 FakeFont::FakeFont(FakeFontSpec entry)
-    : ProportionalFont(kFakeProportions), m_spec(std::move(entry))
+    : ProportionalFont(kFakeProportions), m_fontSpec(std::move(entry))
 {
-    m_names.fontName = m_spec.loadsAs.empty() ? m_spec.name : m_spec.loadsAs;
-    m_names.familyName = m_spec.name;
-    m_names.displayName = m_spec.displayName.empty() ? m_spec.name : m_spec.displayName;
+    m_names.fontName = m_fontSpec.loadsAs.empty() ? m_fontSpec.name : m_fontSpec.loadsAs;
+    m_names.familyName = m_fontSpec.name;
+    m_names.displayName = m_fontSpec.displayName.empty() ? m_fontSpec.name : m_fontSpec.displayName;
 }
 
 double FakeFont::getWeight() const
@@ -41,13 +41,13 @@ double FakeFont::getWeight() const
 
 std::string FakeFont::getBoldVariantName(bool bold) const
 {
-    const std::string& variant = bold ? m_spec.boldVariant : m_spec.unboldVariant;
+    const std::string& variant = bold ? m_fontSpec.boldVariant : m_fontSpec.unboldVariant;
     return variant.empty() ? m_names.fontName : variant;
 }
 
 std::string FakeFont::getItalicVariantName(bool italic) const
 {
-    const std::string& variant = italic ? m_spec.italicVariant : m_spec.uprightVariant;
+    const std::string& variant = italic ? m_fontSpec.italicVariant : m_fontSpec.uprightVariant;
     return variant.empty() ? m_names.fontName : variant;
 }
 

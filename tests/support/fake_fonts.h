@@ -39,15 +39,15 @@ public:
 
     const FontNames& getNames() const override { return m_names; }
     double getWeight() const override;
-    bool isBold() const override { return m_spec.bold; }
-    bool isItalic() const override { return m_spec.italic; }
+    bool isBold() const override { return m_fontSpec.bold; }
+    bool isItalic() const override { return m_fontSpec.italic; }
     bool isFixedPitch() const override { return false; }
     bool isSerif() const override { return false; }
     std::string getBoldVariantName(bool bold) const override;
     std::string getItalicVariantName(bool italic) const override;
 
 private:
-    FakeFontSpec m_spec;
+    FakeFontSpec m_fontSpec;
     FontNames m_names;
 };
 

@@ -19,7 +19,7 @@ namespace {
 /// A fake font whose digit 1 is narrow and whose pairs are kerned by a fixed amount.
 class KernedFont : public Q7_NS::test::FakeFont {
 public:
-    KernedFont() : FakeFont(spec()) {}
+    KernedFont() : FakeFont(fontSpec()) {}
     PWPosition getAdvance(const Glyph& glyph, const PWExtents& size) const override
     {
         return PWPosition((glyph == '1' ? 0.3 : 0.5) * size.width, 0.0);
@@ -30,7 +30,7 @@ public:
     }
 
 private:
-    static Q7_NS::test::FakeFontSpec spec()
+    static Q7_NS::test::FakeFontSpec fontSpec()
     {
         Q7_NS::test::FakeFontSpec s;
         s.name = "Kerned";

@@ -15,9 +15,9 @@ namespace {
 
 Q7_NS::test::FakeFont fakeFont(const char* name)
 {
-    Q7_NS::test::FakeFontSpec spec;
-    spec.name = name;
-    return Q7_NS::test::FakeFont(spec);
+    Q7_NS::test::FakeFontSpec fontSpec;
+    fontSpec.name = name;
+    return Q7_NS::test::FakeFont(fontSpec);
 }
 
 class RenderStyles : public ::testing::Test {

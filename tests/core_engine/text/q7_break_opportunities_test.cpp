@@ -74,8 +74,8 @@ TEST_F(BreakOpportunitiesTest, LatinSamplesAgreeWithTheLineBreakingAlgorithmOnEv
         const TextParagraph paragraph(sample.text, paraStyle());
         std::u32string marks;
         for (std::size_t i = 1; i < sample.text.size(); ++i) {
-            const BreakSpec* spec = paragraph.breaks->breakBefore(i);
-            marks.push_back(!spec ? U'.' : spec->kind == kBreakRequired ? U'!' : U'/');
+            const BreakSpec* breakSpec = paragraph.breaks->breakBefore(i);
+            marks.push_back(!breakSpec ? U'.' : breakSpec->kind == kBreakRequired ? U'!' : U'/');
         }
         EXPECT_EQ(encodeUTF8(marks), encodeUTF8(sample.marks)) << encodeUTF8(sample.text);
     }

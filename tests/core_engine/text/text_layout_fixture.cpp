@@ -70,10 +70,10 @@ void TextParagraph::layOut(const Hyphenator* hyphenator)
 std::string TextParagraph::breakList() const
 {
     std::ostringstream out;
-    for (const auto& [index, spec] : breaks->entries()) {
+    for (const auto& [index, breakSpec] : breaks->entries()) {
         if (out.tellp() > 0)
             out << ' ';
-        out << index << ':' << spec.kind << ':' << spec.code << (spec.hyphen ? "h" : "");
+        out << index << ':' << breakSpec.kind << ':' << breakSpec.code << (breakSpec.hyphen ? "h" : "");
     }
     return out.str();
 }

@@ -191,10 +191,10 @@ void BreakOpportunities::addLineBreaks()
 {
     std::size_t start = 0;
     while (start < m_items.size()) {
-        const auto [position, spec] = nextLineBreak(start);
+        const auto [position, breakSpec] = nextLineBreak(start);
         if (position >= m_items.size())
             return;
-        m_entries.emplace_back(position, spec);
+        m_entries.emplace_back(position, breakSpec);
         start = position;
     }
 }

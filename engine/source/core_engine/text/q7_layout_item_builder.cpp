@@ -281,14 +281,14 @@ void LayoutItemBuilder::insertBreakItems(uint32_t, LayoutItemList& out)
     out.push_back(makeBreakItem(paragraphEnd, *out.back(), kHyphenMinus));
 }
 
-std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeBreakItem(const BreakSpec& spec, const LayoutItem_IF& before,
+std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeBreakItem(const BreakSpec& breakSpec, const LayoutItem_IF& before,
                                                                  uint32_t hyphenCodePoint)
 {
     const CSItemStyle* style = before.itemStyle();
-    if (!spec.hyphen || !style) {
+    if (!breakSpec.hyphen || !style) {
         auto empty = std::make_unique<NullLayoutItem>(m_items.end(), m_flowEnd, style, before.glyph(),
                                                       before.secondaryIndex());
-        return std::make_unique<BreakLayoutItem>(std::move(empty), spec, /*collapsible=*/true);
+        return std::make_unique<BreakLayoutItem>(std::move(empty), breakSpec, /*collapsible=*/true);
     }
     const Font_IF& font = *style->font.font;
     GlyphItemFields fields;
@@ -302,7 +302,7 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeBreakItem(const BreakSpec&
     fields.secondaryIndex = before.secondaryIndex();
     fields.tracking = before.tracking();
     fields.contentItem = false;
-    return std::make_unique<BreakLayoutItem>(std::make_unique<GlyphLayoutItem>(fields), spec, /*collapsible=*/false);
+    return std::make_unique<BreakLayoutItem>(std::make_unique<GlyphLayoutItem>(fields), breakSpec, /*collapsible=*/false);
 }
 
 } // namespace Q7_NS

@@ -94,7 +94,7 @@ private:
     void insertBreakBefore(std::size_t index, uint32_t hyphenCodePoint, LayoutItemList& out);
     /// Appends the forced break that closes the paragraph.
     void insertBreakItems(uint32_t hyphenCodePoint, LayoutItemList& out);
-    std::unique_ptr<LayoutItem_IF> makeBreakItem(const BreakSpec& spec, const LayoutItem_IF& before,
+    std::unique_ptr<LayoutItem_IF> makeBreakItem(const BreakSpec& breakSpec, const LayoutItem_IF& before,
                                                  uint32_t hyphenCodePoint);
     /// The character style of an item: the paragraph's own for U+2029 and style index 0.
     const CSItemStyle& styleOf(const ContentStreamItem_IF& content);

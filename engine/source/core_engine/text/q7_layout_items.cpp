@@ -112,9 +112,9 @@ std::unique_ptr<LE_IF> GlyphLayoutItem::createNode(LineEnd) const
 
 // ---------------------------------------------------------------------------------------------
 
-BreakLayoutItem::BreakLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, const BreakSpec& spec, bool collapsible)
+BreakLayoutItem::BreakLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, const BreakSpec& breakSpec, bool collapsible)
     : LayoutItem_IFWrapper(std::move(wrapped))
-    , m_spec(spec)
+    , m_breakSpec(breakSpec)
     , m_collapsible(collapsible)
 {
 }

@@ -89,15 +89,15 @@ private:
 /// shows what it wraps (the hyphen glyph of a hyphenation point, or nothing).
 class BreakLayoutItem : public LayoutItem_IFWrapper, public PooledAllocation<BreakLayoutItem> {
 public:
-    BreakLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, const BreakSpec& spec, bool collapsible);
+    BreakLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, const BreakSpec& breakSpec, bool collapsible);
 
     std::unique_ptr<LayoutItem_IF> clone() const override;
     std::string description() const override;
     PWPosition advance(LineEnd lineEnd, double position) const override;
     PWPosition kerning() const override { return {}; }
     PWPosition measure(LineEnd lineEnd, double position) const override;
-    BreakSpec breakSpec() const override { return m_spec; }
-    bool isBreakOpportunity() const override { return m_spec.kind != kNoBreak; }
+    BreakSpec breakSpec() const override { return m_breakSpec; }
+    bool isBreakOpportunity() const override { return m_breakSpec.kind != kNoBreak; }
     bool isCollapsible() const override { return m_collapsible; }
     bool isContentItem() const override { return false; }
     void setTrailing(bool trailing) override { m_trailing = trailing; }
@@ -113,7 +113,7 @@ public:
     PWPosition measureWrapped(double position) const;
 
 private:
-    BreakSpec m_spec;
+    BreakSpec m_breakSpec;
     bool m_collapsible;
     bool m_trailing = false;
     double m_offset = 0.0;
