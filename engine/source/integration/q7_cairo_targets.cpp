@@ -200,41 +200,41 @@ cairo_t* CairoPDFFileRenderContext::replaceBrokenContext(cairo_t* broken)
     return m_context.get();
 }
 
+namespace {
+
+/// Tags a link rectangle, given in device space (y up), on the current page. Tag rectangles are
+/// given in cairo's own page space: y down from the top.
+void tagLinkRectangle(cairo_t* cr, double pageHeight, const std::string& target, const PWBounds& deviceRect)
+{
+    CairoAutoRestore restore(cr);
+    cairo_identity_matrix(cr);
+    std::ostringstream attributes;
+    attributes.imbue(std::locale::classic());
+    attributes << target << " rect=[" << deviceRect.origin.x << ' '
+               << pageHeight - deviceRect.origin.y - deviceRect.extents.height << ' '
+               << deviceRect.extents.width << ' ' << deviceRect.extents.height << ']';
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.str().c_str());
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+}
+
+} // namespace
+
 void CairoPDFFileRenderContext::addExternalLink(const std::string& url, const PWBounds& deviceRect)
 {
     if (!m_context || !isFiniteBounds(deviceRect))
         return;
-    cairo_t* cr = m_context.get();
-    CairoAutoRestore restore(cr);
-    // Tag rectangles are given in cairo's own page space: y down from the top.
-    cairo_identity_matrix(cr);
-    std::ostringstream attributes;
-    attributes.imbue(std::locale::classic());
-    attributes << "uri=" << quotedTagValue(url) << " rect=[" << deviceRect.origin.x << ' '
-               << m_pageHeight - deviceRect.origin.y - deviceRect.extents.height << ' '
-               << deviceRect.extents.width << ' ' << deviceRect.extents.height << ']';
-    cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.str().c_str());
-    cairo_tag_end(cr, CAIRO_TAG_LINK);
+    tagLinkRectangle(m_context.get(), m_pageHeight, "uri=" + quotedTagValue(url), deviceRect);
     m_linksTagged = true;
-    checkStatus(cr, "portrayExternalLinkSourceRect");
+    checkStatus(m_context.get(), "portrayExternalLinkSourceRect");
 }
 
 void CairoPDFFileRenderContext::addInternalLink(const std::string& destinationName, const PWBounds& deviceRect)
 {
     if (!m_context || !isFiniteBounds(deviceRect))
         return;
-    cairo_t* cr = m_context.get();
-    CairoAutoRestore restore(cr);
-    cairo_identity_matrix(cr);
-    std::ostringstream attributes;
-    attributes.imbue(std::locale::classic());
-    attributes << "dest=" << quotedTagValue(destinationName) << " rect=[" << deviceRect.origin.x << ' '
-               << m_pageHeight - deviceRect.origin.y - deviceRect.extents.height << ' '
-               << deviceRect.extents.width << ' ' << deviceRect.extents.height << ']';
-    cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.str().c_str());
-    cairo_tag_end(cr, CAIRO_TAG_LINK);
+    tagLinkRectangle(m_context.get(), m_pageHeight, "dest=" + quotedTagValue(destinationName), deviceRect);
     m_linksTagged = true;
-    checkStatus(cr, "portrayInternalLinkSourceRect");
+    checkStatus(m_context.get(), "portrayInternalLinkSourceRect");
 }
 
 void CairoPDFFileRenderContext::addDestination(const std::string& destinationName, const PWPosition& devicePoint)

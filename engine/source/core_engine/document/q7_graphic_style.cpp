@@ -239,38 +239,38 @@ void GraphicStyle::setImageScaleFactors(const std::pair<double, double>& factors
     image_scale_factor_y = factors.second;
 }
 
+namespace {
+
+/// Sets one image scale factor (at least the minimum); with the aspect locked the other
+/// follows in proportion, and when it would fall below the minimum it stops there and the
+/// changed one keeps the proportion instead.
+void setScaleFactorKeepingAspect(double factor, bool locked, double& changed, double& other)
+{
+    const double value = std::max(GraphicStyle::kMinImageScaleFactor, factor);
+    if (!locked) {
+        changed = value;
+        return;
+    }
+    const double follower = value / changed * other;
+    if (follower >= GraphicStyle::kMinImageScaleFactor) {
+        changed = value;
+        other = follower;
+        return;
+    }
+    changed = changed * (GraphicStyle::kMinImageScaleFactor / other);
+    other = GraphicStyle::kMinImageScaleFactor;
+}
+
+} // namespace
+
 void GraphicStyle::setImageWidthScaleFactor(double factor)
 {
-    const double x = std::max(kMinImageScaleFactor, factor);
-    if (!image_scale_aspect_locked) {
-        image_scale_factor_x = x;
-        return;
-    }
-    const double y = x / image_scale_factor_x * image_scale_factor_y;
-    if (y >= kMinImageScaleFactor) {
-        image_scale_factor_x = x;
-        image_scale_factor_y = y;
-        return;
-    }
-    image_scale_factor_x = image_scale_factor_x * (kMinImageScaleFactor / image_scale_factor_y);
-    image_scale_factor_y = kMinImageScaleFactor;
+    setScaleFactorKeepingAspect(factor, image_scale_aspect_locked, image_scale_factor_x, image_scale_factor_y);
 }
 
 void GraphicStyle::setImageHeightScaleFactor(double factor)
 {
-    const double y = std::max(kMinImageScaleFactor, factor);
-    if (!image_scale_aspect_locked) {
-        image_scale_factor_y = y;
-        return;
-    }
-    const double x = y / image_scale_factor_y * image_scale_factor_x;
-    if (x >= kMinImageScaleFactor) {
-        image_scale_factor_x = x;
-        image_scale_factor_y = y;
-        return;
-    }
-    image_scale_factor_y = image_scale_factor_y * (kMinImageScaleFactor / image_scale_factor_x);
-    image_scale_factor_x = kMinImageScaleFactor;
+    setScaleFactorKeepingAspect(factor, image_scale_aspect_locked, image_scale_factor_y, image_scale_factor_x);
 }
 
 bool GraphicStyle::isImageAtNaturalScale() const
