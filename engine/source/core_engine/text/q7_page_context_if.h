@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace Q7_NS {
+
+class LE_IF;
+
+/// Which page a layout node lies on, as text layout needs it (a page-number field shows the
+/// number of the page its container lies on; a master page shows a marker instead). The
+/// layout tree's page number context answers it and installs it at start-up; until one is
+/// installed, every node counts as lying on no page of a body spread.
+class PageContext_IF {
+public:
+    virtual ~PageContext_IF() = default;
+
+    virtual bool isOnMasterSpread(const LE_IF& node) const = 0;
+    /// The displayed number of the page the node lies on; -1 when it lies on none.
+    virtual int64_t pageNumberOf(const LE_IF& node) const = 0;
+
+    /// Replaces the installed context (null removes it).
+    static void install(std::shared_ptr<PageContext_IF> context);
+    /// The installed context, or null.
+    static PageContext_IF* installed();
+};
+
+} // namespace Q7_NS
