@@ -11,7 +11,7 @@ PACKAGES=(
   libpoppler-glib-dev qt6-base-dev qt6-image-formats-plugins ghostscript qpdf poppler-utils
   fonts-dejavu-core python3-fonttools pandoc
   hyphen-en-us libhyphen-dev python3-pyphen wamerican
-  libxml2-utils unzip locales
+  libxml2-utils unzip locales epubcheck
   binutils
 )
 

@@ -11,6 +11,7 @@
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/output/q7_zip_writer.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
+#include "core_engine/portrayal/q7_text_link_nodes.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_font_if.h"
@@ -34,7 +35,6 @@
 namespace Q7_NS {
 namespace {
 
-constexpr std::string_view kInternalLinkScheme = "zoziveduvezivazar";
 constexpr std::string_view kHyperlinkClass = "PWHyperlinkCSItem";
 constexpr const char* kExportClass = "EpubUtils";
 
@@ -50,6 +50,9 @@ constexpr std::string_view kNCXNamespace = "http://www.daisy.org/z3986/2005/ncx/
 constexpr std::string_view kNCXSystemId = "http://www.daisy.org/z3986/2005/ncx-2005-1.dtd";
 
 constexpr std::string_view kMimetype = "application/epub+zip";
+// Validators expect XHTML content documents to be named so; any other extension draws a
+// warning, and some readers go by the name rather than the manifest's media type.
+constexpr std::string_view kChapterExtension = ".xhtml";
 
 /// An export step that failed: what the caller is told.
 struct ExportFailure {
@@ -149,7 +152,7 @@ int64_t internalLinkTarget(const Document& document, const PWHyperlinkCSItem& li
     if (link.url().empty())
         return -1;
     const ParsedURL url = parseURL(link.url());
-    if (url.scheme != kInternalLinkScheme)
+    if (url.scheme != std::string_view(kInternalLinkScheme))
         return -1;
     return document.findPageByGUID(std::string(url.fragment));
 }
@@ -240,6 +243,26 @@ std::string escapeStoredText(const std::string& text)
     return out.str();
 }
 
+/// The URL with every byte that a URI may not hold (controls, blanks, quotes, angle brackets,
+/// braces, non-ASCII) percent-encoded; existing escapes and reserved characters are kept.
+std::string uriReference(const std::string& url)
+{
+    static constexpr std::string_view kUnsafe = "\"<>\\^`{|}";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > 0x20 && byte < 0x7F && kUnsafe.find(c) == std::string_view::npos) {
+            encoded += c;
+            continue;
+        }
+        encoded += '%';
+        encoded += kHex[byte >> 4];
+        encoded += kHex[byte & 0xF];
+    }
+    return encoded;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Chapters
 
@@ -271,9 +294,14 @@ std::string chapterHeader(const std::string& title)
 
 constexpr std::string_view kChapterFooter = "\t\t</div>\n\t</body>\n</html>\n";
 
+std::string chapterFileName(int chapter)
+{
+    return "chapter" + decimal(chapter) + std::string(kChapterExtension);
+}
+
 std::string chapterEntryName(int chapter)
 {
-    return "OPS/chapter" + decimal(chapter) + ".xml";
+    return "OPS/" + chapterFileName(chapter);
 }
 
 /// Adds one data entry and turns a writer error into an export failure.
@@ -398,20 +426,21 @@ private:
         const std::string text = escapeStoredText(link.displayText());
         const std::string style = "style" + decimal(current);
         const ParsedURL url = parseURL(link.url());
-        if (!url.scheme.empty() && url.scheme != kInternalLinkScheme) {
-            m_out << "<a class=\"" << style << "\" href=\"" << escapeStoredText(link.url()) << "\">" << text
+        if (!url.scheme.empty() && url.scheme != std::string_view(kInternalLinkScheme)) {
+            m_out << "<a class=\"" << style << "\" href=\"" << escapeStoredText(uriReference(link.url())) << "\">" << text
                   << "</a>";
             return;
         }
         const int64_t page = internalLinkTarget(m_document, link);
         const auto chapter = page < 0 ? m_chapters.end() : m_chapters.find(page);
         if (chapter != m_chapters.end()) {
-            m_out << "<a class=\"" << style << "\" href=\"chapter" << decimal(chapter->second) << ".xml#page"
+            m_out << "<a class=\"" << style << "\" href=\"" << chapterFileName(chapter->second) << "#page"
                   << decimal(page) << "\">" << text << "</a>";
             return;
         }
         // A link that leads nowhere in the book keeps its text, so no words go missing.
-        m_out << "<span class=\"" << style << "\">" << text << "</span>";
+        if (!text.empty())
+            m_out << "<span class=\"" << style << "\">" << text << "</span>";
     }
 
     const Document& m_document;
@@ -582,13 +611,13 @@ std::string packageOPF(const std::string& title, const std::string& author, cons
     text += "    <item id=\"flow-css\" href=\"css/flow.css\" media-type=\"text/css\"/>\n";
     text += "    <!-- Content Documents -->\n";
     for (int n = 1; n <= chapterCount; ++n) {
-        const std::string name = "chapter" + decimal(n) + ".xml";
+        const std::string name = chapterFileName(n);
         text += "<item id=\"" + name + "\" href=\"" + name + "\" media-type=\"application/xhtml+xml\"/>\n";
     }
     text += "  </manifest>\n";
     text += "  <spine toc=\"ncx\">\n";
     for (int n = 1; n <= chapterCount; ++n)
-        text += "<itemref idref=\"chapter" + decimal(n) + ".xml\" linear=\"yes\"/>\n";
+        text += "<itemref idref=\"" + chapterFileName(n) + "\" linear=\"yes\"/>\n";
     text += "  </spine>\n";
     text += "</package>\n";
     return text;
@@ -622,7 +651,7 @@ std::string tableOfContentsNCX(const std::string& title, const std::string& auth
         text += "      <navLabel>\n";
         text += "        <text>Chapter " + number + "</text>\n";
         text += "      </navLabel>\n";
-        text += "      <content src=\"chapter" + number + ".xml\"/>\n";
+        text += "      <content src=\"" + chapterFileName(n) + "\"/>\n";
         text += "    </navPoint>\n";
     }
     text += "  </navMap>\n";

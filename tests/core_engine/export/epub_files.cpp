@@ -1,0 +1,78 @@
+#include "epub_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+
+namespace epub_test {
+
+CommandResult runCommand(const std::string& command)
+{
+    CommandResult result;
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, count);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool haveProgram(const std::string& name)
+{
+    return runCommand("command -v " + name).status == 0;
+}
+
+std::string epubcheckCommand()
+{
+    if (runCommand("epubcheck --version").output.find("EPUBCheck v") != std::string::npos)
+        return "epubcheck";
+    const std::string jar = "java -jar /usr/share/java/epubcheck.jar";
+    if (runCommand(jar + " --version").output.find("EPUBCheck v") != std::string::npos)
+        return jar;
+    return std::string();
+}
+
+TemporaryFolder::TemporaryFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "pw-epub-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    m_path = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::vector<std::string> archiveEntries(const std::string& archive)
+{
+    std::istringstream lines(runCommand("unzip -Z1 '" + archive + "'").output);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(lines, line);)
+        names.push_back(line);
+    return names;
+}
+
+std::string archiveEntry(const std::string& archive, const std::string& name)
+{
+    return runCommand("unzip -p '" + archive + "' '" + name + "'").output;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+} // namespace epub_test
