@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace Q7_NS;
 using namespace epub_test;
@@ -484,6 +488,40 @@ TEST_F(EpubExport, FailureHalfWayKeepsTheEarlierFileAndLeavesNoPartialOne)
     std::string error;
     EXPECT_EQ(exportStreamToFile(book.document, book.flow, path, &error), static_cast<int>(EpubExportResult::Failed));
     EXPECT_FALSE(error.empty());
+    EXPECT_EQ(readFile(path), "earlier book");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+              1);
+}
+
+/// Exports with files limited to `bytes`, as a full disk would limit them: writes past the
+/// limit fail instead of ending the process.
+int exportWithFileSizeLimit(Book& book, const std::string& path, rlim_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ScopedLogCapture log;
+    return exportStreamToFile(book.document, book.flow, path);
+}
+
+TEST_F(EpubExport, FullDiskGivesAWriteErrorAndLeavesTheEarlierFile)
+{
+    const std::string path = folder.file("book.epub");
+    {
+        std::ofstream earlier(path);
+        earlier << "earlier book";
+    }
+    // Text that deflate cannot shrink much, so the book outgrows the file size limit below.
+    std::string text;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    book.text(text).end(paraStyle({}));
+    // Only the child process of the exit check sees the limit.
+    EXPECT_EXIT(std::_Exit(exportWithFileSizeLimit(book, path, 4096)),
+                ::testing::ExitedWithCode(static_cast<int>(EpubExportResult::WriteFailed)), "");
     EXPECT_EQ(readFile(path), "earlier book");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
               1);

@@ -25,7 +25,9 @@
 #include <cmath>
 #include <cstdio>
 #include <locale>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -160,26 +162,17 @@ int64_t internalLinkTarget(const Document& document, const PWHyperlinkCSItem& li
 // ---------------------------------------------------------------------------------------------
 // Page anchors
 
-/// The flow containers of one container's layout node, in the flow's order. The flow's list of
-/// active flow containers is filled by those nodes, so it holds each node's columns together.
-std::vector<LEFlowContainer_IF*> flowContainersOf(const Flow& source, const LE_IF* layoutNode)
+/// The first flow container of each layout node that holds laid-out text. The flow's list of
+/// active flow containers is filled by the nodes in the flow's order, a node's columns in
+/// reading order, so the first one met for a node is the node's first with text.
+std::map<const LE_IF*, const LEFlowContainer_IF*> firstMappedContainers(const Flow& source)
 {
-    std::vector<LEFlowContainer_IF*> found;
+    std::map<const LE_IF*, const LEFlowContainer_IF*> found;
     for (LEFlowContainer_IF* container : source.flowContainers()) {
-        if (container && container->layoutContainerNode() == layoutNode)
-            found.push_back(container);
+        if (container && container->hasMappedItems(kAllMappedMode))
+            found.emplace(container->layoutContainerNode(), container);
     }
     return found;
-}
-
-/// The first of the node's flow containers that holds laid-out text, or null.
-LEFlowContainer_IF* firstMappedContainer(const Flow& source, const LE_IF* layoutNode)
-{
-    for (LEFlowContainer_IF* container : flowContainersOf(source, layoutNode)) {
-        if (container->hasMappedItems(kAllMappedMode))
-            return container;
-    }
-    return nullptr;
 }
 
 /// The body page index under a layout node; -1 off the body pages (a master page, no spread).
@@ -192,30 +185,35 @@ int64_t bodyPageIndexOf(const LE_IF& node)
     return context.pageIndexIn(node, *spread);
 }
 
-/// The first content item laid out on the page, in the flow's container order; null when the
-/// flow has no text there.
-const ContentStreamItem_IF* firstItemOnPage(const Flow& source, int64_t page)
+/// For every body page that holds text of the flow, the first item laid out in the first
+/// container on it in the flow's order. Built once, so that each link costs one look-up.
+std::map<int64_t, const ContentStreamItem_IF*> firstItemsByPage(const Flow& source)
 {
+    const std::map<const LE_IF*, const LEFlowContainer_IF*> mapped = firstMappedContainers(source);
+    std::map<int64_t, const ContentStreamItem_IF*> items;
     for (const LCInfo& info : source.lcInfos()) {
         const LE_IF* node = info.layoutNode();
-        if (!node || bodyPageIndexOf(*node) != page)
+        const auto container = node ? mapped.find(node) : mapped.end();
+        if (container == mapped.end())
             continue;
-        const LEFlowContainer_IF* container = firstMappedContainer(source, node);
-        if (!container)
+        const int64_t page = bodyPageIndexOf(*node);
+        const ContentPosition position = container->second->firstContentPosition(kAllMappedMode);
+        if (page < 0 || position == source.end())
             continue;
-        const ContentPosition position = container->firstContentPosition(kAllMappedMode);
-        // The chain is walked in the flow's order, so the first container with text wins.
-        return position == source.end() ? nullptr : *position;
+        // Containers come in the flow's order, so the first one on a page keeps it.
+        items.emplace(page, *position);
     }
-    return nullptr;
+    return items;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Text escaping
 
-/// Appends one code point as XML character data: the five entities, forbidden code points
-/// dropped. `apostrophe` writes ' as &apos; (chapter text) or unchanged (attribute-free text).
-void appendEscaped(uint32_t codePoint, bool apostrophe, std::ostream& out)
+/// Whether an apostrophe is written as &apos; (chapter text) or as itself (title and author).
+enum class Apostrophe { Escape, Keep };
+
+/// Appends one code point as XML character data: the entities, forbidden code points dropped.
+void appendEscaped(uint32_t codePoint, Apostrophe apostrophe, std::ostream& out)
 {
     switch (codePoint) {
     case '"': out << "&quot;"; return;
@@ -223,7 +221,7 @@ void appendEscaped(uint32_t codePoint, bool apostrophe, std::ostream& out)
     case '<': out << "&lt;"; return;
     case '>': out << "&gt;"; return;
     case '\'':
-        out << (apostrophe ? "&apos;" : "'");
+        out << (apostrophe == Apostrophe::Escape ? "&apos;" : "'");
         return;
     default:
         break;
@@ -239,7 +237,7 @@ std::string escapeStoredText(const std::string& text)
 {
     std::ostringstream out;
     for (char32_t c : decodeUTF8(text))
-        appendEscaped(c, /*apostrophe=*/true, out);
+        appendEscaped(c, Apostrophe::Escape, out);
     return out.str();
 }
 
@@ -739,6 +737,8 @@ void lookaheadForBookmarks(const Document& document, const Flow& source, Bookmar
 {
     if (source.isEmpty())
         throw Q7ProgramError(kExportClass, "lookaheadForBookmarks()", "!source.isEmpty()");
+    // Where the text lies is only worked out once a link needs it.
+    std::optional<std::map<int64_t, const ContentStreamItem_IF*>> itemsByPage;
     forEachParagraph(source, [&](const ParagraphSpan& paragraph, bool) {
         for (ContentItemPosition it = paragraph.first; it != paragraph.separator; ++it) {
             if (!isHyperlink(**it))
@@ -746,8 +746,11 @@ void lookaheadForBookmarks(const Document& document, const Flow& source, Bookmar
             const int64_t page = internalLinkTarget(document, static_cast<const PWHyperlinkCSItem&>(**it));
             if (page < 0)
                 continue;
-            if (const ContentStreamItem_IF* anchor = firstItemOnPage(source, page))
-                bookmarks[anchor] = page;
+            if (!itemsByPage)
+                itemsByPage = firstItemsByPage(source);
+            const auto anchor = itemsByPage->find(page);
+            if (anchor != itemsByPage->end())
+                bookmarks[anchor->second] = page;
         }
     });
 }
@@ -775,7 +778,7 @@ std::string escapeXMLText(const std::string& text)
 {
     std::ostringstream out;
     for (char32_t c : decodeUTF8(text))
-        appendEscaped(c, /*apostrophe=*/false, out);
+        appendEscaped(c, Apostrophe::Keep, out);
     return out.str();
 }
 
@@ -799,7 +802,7 @@ void writeXHTMLCodePoint(uint32_t codePoint, std::ostream& out)
 
 void writeEscapedCodePoint(uint32_t codePoint, std::ostream& out)
 {
-    appendEscaped(codePoint, /*apostrophe=*/true, out);
+    appendEscaped(codePoint, Apostrophe::Escape, out);
 }
 
 void writeParaStyleCSSRule(uint32_t styleIndex, std::ostream& out)
