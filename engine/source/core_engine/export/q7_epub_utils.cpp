@@ -533,11 +533,13 @@ void writeShadowDeclaration(const CSItemStyle& style, std::ostream& out)
 void writeVerticalAlignDeclaration(const CSItemStyle& style, std::ostream& out)
 {
     out << "; vertical-align:";
-    switch (style.font.sub_super_script) {
+    switch (static_cast<MarkupFont::SubSuperScript>(style.font.sub_super_script)) {
     case MarkupFont::Superscript: out << "super"; return;
     case MarkupFont::Subscript: out << "sub"; return;
-    default: out << "baseline"; return;
+    case MarkupFont::None: break;
     }
+    // Values a file may hold beyond the known ones sit on the baseline too.
+    out << "baseline";
 }
 
 void writeFontDeclarations(const CSItemStyle& style, std::ostream& out)
@@ -554,12 +556,17 @@ void writeFontDeclarations(const CSItemStyle& style, std::ostream& out)
 
 const char* textAlign(int32_t justification)
 {
-    switch (justification) {
+    switch (static_cast<ParagraphLayoutAttributes::Justification>(justification)) {
     case ParagraphLayoutAttributes::LeftRagged: return "left";
     case ParagraphLayoutAttributes::RightRagged: return "right";
     case ParagraphLayoutAttributes::CentreRagged: return "center";
-    default: return "justify";
+    case ParagraphLayoutAttributes::FullJustify:
+    case ParagraphLayoutAttributes::JustifyLastLeftRagged:
+    case ParagraphLayoutAttributes::JustifyLastRightRagged:
+    case ParagraphLayoutAttributes::JustifyLastCentreRagged: return "justify";
     }
+    // Any other stored value is one of the justified kinds.
+    return "justify";
 }
 
 std::string styleSheet(const std::set<uint32_t>& paraStyles, const std::set<uint32_t>& itemStyles)
