@@ -1,22 +1,23 @@
 #include "core_engine/export/q7_epub_utils.h"
 
-#include "core_engine/foundation/q7_exception.h"
-#include "core_engine/foundation/q7_log.h"
-#include "core_engine/output/q7_zip_writer.h"
 #include "epub_book.h"
 #include "epub_files.h"
-#include "support/fake_fonts.h"
+
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_markup_font.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <locale>
 #include <regex>
 #include <sstream>
