@@ -660,14 +660,16 @@ TEST_F(EpubExport, FixtureBookPassesEpubcheck)
     expectEpubcheckAccepts(exportBook(book, folder));
 }
 
-TEST_F(EpubExport, HostileTitleAndLinkStillGiveAValidBook)
+TEST_F(EpubExport, HostileTitleTextAndLinkStillGiveAValidBook)
 {
     if (epubcheckCommand().empty() || !haveProgram("xmllint") || !haveProgram("unzip"))
         GTEST_SKIP() << "epubcheck or xmllint is not installed";
     book.document.title = "Bell\x07 & <Book> \xEF\xBF\xBF";
     book.document.author = "\x1B" "A \"B\"";
     const int32_t body = paraStyle({});
-    book.text("Text\x01 with ").link("a \"link\" & <more>\x02", "https://example.org/?a=1&b=\"2\"").end(body);
+    // A control character, an object replacement, a line separator and a byte-order mark.
+    book.text("Text\x01 \xEF\xBF\xBC\xE2\x80\xA8\xEF\xBB\xBF with ");
+    book.link("a \"link\" & <more>\x02", "https://example.org/?a=1&b=\"2\"").end(body);
     const std::string path = exportBook(book, folder);
     EXPECT_NE(archiveEntry(path, "OPS/epb.opf").find("<dc:title>Bell &amp; &lt;Book&gt; </dc:title>"),
               std::string::npos);
