@@ -342,7 +342,8 @@ TEST_F(EpubExport, ParagraphsWrapTheirTextInCharacterStyleSpans)
     const std::string s5Open = "<span class=\"style" + std::to_string(s5) + "\">";
     EXPECT_EQ(chapterBody(chapter(path, 1)),
               p3Open + s2Open + "a&amp;b</span></p>" + p3Open + "a&amp;b</p>" + "<p class=\"style"
-                  + std::to_string(p4) + "\"></p>" + p3Open + "x" + s5Open + "y</span>" + s2Open + "z</span>&apos;</p>");
+                  + std::to_string(p4) + "\"></p>" + p3Open + "x" + s5Open + "y</span>" + s2Open
+                  + "z</span>&apos;</p>");
 
     const std::string css = archiveEntry(path, "OPS/css/flow.css");
     EXPECT_EQ(css.find("@page  { margin:14pt 0pt 16pt 0pt }\nbody  { margin:0 auto; padding:0.75em 5% }\n"

@@ -425,8 +425,8 @@ private:
         const std::string style = "style" + decimal(current);
         const ParsedURL url = parseURL(link.url());
         if (!url.scheme.empty() && url.scheme != std::string_view(kInternalLinkScheme)) {
-            m_out << "<a class=\"" << style << "\" href=\"" << escapeStoredText(uriReference(link.url())) << "\">" << text
-                  << "</a>";
+            const std::string href = escapeStoredText(uriReference(link.url()));
+            m_out << "<a class=\"" << style << "\" href=\"" << href << "\">" << text << "</a>";
             return;
         }
         const int64_t page = internalLinkTarget(m_document, link);
