@@ -281,6 +281,23 @@ TEST_F(MasterTextTest, EachBodyPageIsLaidOutOncePerLayoutOfTheMaster)
     EXPECT_EQ(layout.passes.size(), 4u);
 }
 
+TEST_F(MasterTextTest, DrawingTheMasterColumnDrawsTheBodyPagesCopy)
+{
+    CopyLayout layout(*column);
+    pw_test::RecordingView view;
+    column->portray(view, PWLocation(), PortrayContext{}, /*cull=*/false);
+    const auto boxes = std::count(view.log().begin(), view.log().end(), std::string("portray path 0 0 3 1"));
+    EXPECT_EQ(boxes, 3);
+    EXPECT_EQ(std::count(view.log().begin(), view.log().end(), std::string("portray path 0 0 7 1")), 0);
+    EXPECT_EQ(layout.passes.size(), 1u);
+
+    // Drawn as the master spread itself, the column shows its own lines.
+    document.getMasterBodyCache().value = 1;
+    pw_test::RecordingView master;
+    column->portray(master, PWLocation(), PortrayContext{}, /*cull=*/false);
+    EXPECT_EQ(std::count(master.log().begin(), master.log().end(), std::string("portray path 0 0 7 1")), 4);
+}
+
 TEST_F(MasterTextTest, ContainerIsDrawnItselfWhereNoCopyApplies)
 {
     CopyLayout layout(*column);

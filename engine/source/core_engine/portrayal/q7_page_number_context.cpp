@@ -239,10 +239,20 @@ bool PageNumberContext::portrayWithBodyPageNumber(LEFlowContainer_IF& node, Styl
     // A master spread drawn for itself shows its own fields.
     if (drawn.value != 0 || !drawn.spread)
         return false;
+    // The copy is itself a flow container that may still seem to lie on the master spread.
+    if (m_drawingCopy)
+        return false;
     LE_IF* copy = masterTextCopy(node, pageNumberIn(node, *drawn.spread));
     if (!copy)
         return false;
-    copy->portray(view, parentLocation, context, cull);
+    m_drawingCopy = true;
+    try {
+        copy->portray(view, parentLocation, context, cull);
+    } catch (...) {
+        m_drawingCopy = false;
+        throw;
+    }
+    m_drawingCopy = false;
     return true;
 }
 

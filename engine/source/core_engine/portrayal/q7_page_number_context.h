@@ -65,7 +65,7 @@ public:
     /// body page number is kept until the master flow is laid out again, so drawing the same
     /// page again lays nothing out.
     bool portrayWithBodyPageNumber(LEFlowContainer_IF& node, StyledView_IF& view, const PWLocation& parentLocation,
-                                   const PortrayContext& context, bool cull);
+                                   const PortrayContext& context, bool cull) override;
     /// A copy of the container laid out, through text layout, from its own paragraphs with
     /// page-number fields showing pageNumber. A container without laid-out text gives its bare
     /// copy and no flow. Throws what the container's clone throws.
@@ -87,6 +87,7 @@ private:
     LE_IF* masterTextCopy(LEFlowContainer_IF& node, int64_t pageNumber);
 
     const LE_IF* m_host = nullptr;
+    bool m_drawingCopy = false;
     int64_t m_pageNumber = -1;
     int64_t m_masterKind = -1;
 };
