@@ -16,6 +16,7 @@
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_manager.h"
 
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 #include <string_view>

@@ -16,7 +16,7 @@ class LE_IF;
 class LEFlowContainer_IF;
 class Spread;
 class StyledView_IF;
-struct PWLocation;
+class PWLocation;
 struct PortrayContext;
 
 /// A master text container laid out afresh under one body page's number. The copy's lines

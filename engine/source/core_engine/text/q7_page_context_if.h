@@ -8,7 +8,7 @@ namespace Q7_NS {
 class LE_IF;
 class LEFlowContainer_IF;
 class StyledView_IF;
-struct PWLocation;
+class PWLocation;
 struct PortrayContext;
 
 /// Which page a layout node lies on, as text layout needs it (a page-number field shows the
