@@ -237,6 +237,27 @@ TEST(CairoCanvas, HairlinesAreHalfADeviceUnitAndZeroDashesDrawSolid)
         EXPECT_EQ(image.at(x, 20).alpha, 255) << x;
 }
 
+TEST(CairoCanvas, HairlineWithoutAntialiasingNeverFallsBetweenPixels)
+{
+    // One pixel a point: lines a little off a pixel's centre once missed every pixel.
+    for (double offset : {0.0, 0.04, 0.25, 0.5, 0.75, 0.96}) {
+        SCOPED_TRACE(offset);
+        ImageCanvas image(100, 100);
+        StrokeAttributes stroke;
+        stroke.hairline = true;
+        image.canvas().setStrokeColour(rgb(0, 0, 0));
+        image.canvas().setStrokeAttributes(stroke);
+        image.canvas().setAntialias(false);
+        const double x = (40.0 + offset) * 25.4 / 72.0;
+        image.canvas().portray(PWLineSegDef(PWPosition(x, 2), PWPosition(x, 30)));
+        int inked = 0;
+        for (int column = 38; column <= 42; ++column)
+            inked += pixelAt(image.surface(), column, 80).alpha == 255 ? 1 : 0;
+        EXPECT_EQ(inked, 1);
+        EXPECT_EQ(cairo_get_line_width(image.cairo()), 0.5);
+    }
+}
+
 TEST(CairoCanvas, DifferenceDrawModeDrawsWhiteThroughDifferenceBlending)
 {
     ImageCanvas image(100, 100);

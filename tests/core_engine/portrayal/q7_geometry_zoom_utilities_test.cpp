@@ -2,6 +2,7 @@
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
+#include "core_engine/text/q7_column_flow_container.h"
 #include "support/fake_bounded_view.h"
 #include "support/fake_colours.h"
 #include "support/layout_fakes.h"
@@ -133,6 +134,62 @@ TEST(GeometryZoomUtilitiesTest, FlipKeepsTheOutlineCentreAndMirrorsTheRotation)
         EXPECT_NEAR(after.centre.x, before.centre.x, 1e-9) << angle;
         EXPECT_NEAR(after.centre.y, before.centre.y, 1e-9) << angle;
         EXPECT_NEAR(element->getLocation().orientation.angle, -angle, 1e-12);
+    }
+}
+
+
+/// A frame node at a location inside a parent moved by (100, 0), holding columns 40 mm wide
+/// with a 10 mm gutter (centres at x = 20, 70, 120, ...), plus one child that is no column.
+struct ColumnFrame {
+    explicit ColumnFrame(int columnCount, const PWLocation& location)
+    {
+        auto group = std::make_unique<pw_test::BoxGroup>(pw_test::BoxImpl(pw_test::rect(0, 0, 300, 300)));
+        group->setLocation(pw_test::at(100.0, 0.0));
+        auto frameHost = std::make_unique<pw_test::BoxGroup>(pw_test::BoxImpl(pw_test::rect(0, 0, 200, 100)));
+        frameHost->setLocation(location);
+        frameHost->appendChild(pw_test::boxLeaf(pw_test::rect(0, 0, 5, 5)).release());
+        for (int i = 0; i < columnCount; ++i) {
+            const PWBounds bounds = pw_test::rect(50.0 * i, 0.0, 40.0, 100.0);
+            auto column = std::make_unique<LEColumnFlowContainer>(nullptr, nullptr, PWPathDef(bounds), bounds,
+                                                                  frameHost.get());
+            columns.push_back(column.get());
+            frameHost->appendChild(column.release());
+        }
+        frame = frameHost.get();
+        group->appendChild(frameHost.release());
+        root = std::move(group);
+    }
+
+    std::unique_ptr<LE_IF> root;
+    LE_IF* frame = nullptr;
+    std::vector<LE_IF*> columns;
+};
+
+TEST(GeometryZoomUtilitiesTest, NearestColumnIsChosenAlongTheFramesOwnAxis)
+{
+    struct Case {
+        const char* name;
+        int columns;
+        PWLocation frame;
+        PWPosition point;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no columns", 0, pw_test::at(0, 0), PWPosition(0, 0), -1},
+        {"one column, far away", 1, pw_test::at(0, 0), PWPosition(900, -400), 0},
+        {"left of everything", 3, pw_test::at(0, 0), PWPosition(50, 10), 0},
+        {"over the middle column", 3, pw_test::at(0, 0), PWPosition(175, 10), 1},
+        {"tie goes to the earlier", 3, pw_test::at(0, 0), PWPosition(145, 10), 0},
+        {"beyond the last", 3, pw_test::at(0, 0), PWPosition(400, 10), 2},
+        {"frame moved", 3, pw_test::at(50, 0), PWPosition(175, 10), 0},
+        // A quarter turn makes the frame's x axis point up: height decides, not x.
+        {"frame rotated", 3, pw_test::at(0, 0, M_PI / 2), PWPosition(100, 118), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColumnFrame fixture(c.columns, c.frame);
+        LE_IF* expected = c.expected < 0 ? nullptr : fixture.columns.at(c.expected);
+        EXPECT_EQ(nearestGraphicPart(*fixture.frame, c.point), expected);
     }
 }
 

@@ -18,18 +18,28 @@ namespace {
 
 constexpr std::size_t kReservedEntries = 100;
 
+// One counter for every flow, so that a flow made where another was freed never repeats the
+// stamp of a layout drawn from the old one.
+uint64_t nextLayoutStamp()
+{
+    static uint64_t stamp = 0;
+    return ++stamp;
+}
+
 } // namespace
 
 Flow::Flow(int64_t id)
     : m_id(id)
     , m_content(ContentStream::Separator::Default)
     , m_autoRelayout(true)
+    , m_layoutStamp(nextLayoutStamp())
 {
     m_lcInfos.reserve(kReservedEntries);
     m_flowContainers.reserve(kReservedEntries);
 }
 
 Flow::Flow()
+    : m_layoutStamp(nextLayoutStamp())
 {
     m_lcInfos.reserve(kReservedEntries);
     m_flowContainers.reserve(kReservedEntries);
@@ -229,6 +239,7 @@ long Flow::indexOfActiveFlowContainer(const LEFlowContainer_IF* flowContainer) c
 
 void Flow::resetLayout()
 {
+    m_layoutStamp = nextLayoutStamp();
     m_flowContainers.clear();
     TextLayout_IF* layout = textLayout();
     if (!layout)
@@ -253,6 +264,7 @@ void Flow::resetLayoutAndOverflow()
 
 void Flow::setOverflow(ContentPosition stop)
 {
+    m_layoutStamp = nextLayoutStamp();
     m_overflow = true;
     TextLayout_IF* layout = textLayout();
     if (!layout || m_flowContainers.empty())
@@ -263,6 +275,7 @@ void Flow::setOverflow(ContentPosition stop)
 
 void Flow::clearOverflow()
 {
+    m_layoutStamp = nextLayoutStamp();
     m_overflow = false;
     TextLayout_IF* layout = textLayout();
     if (layout && !m_flowContainers.empty())
@@ -271,12 +284,14 @@ void Flow::clearOverflow()
 
 void Flow::relayout()
 {
+    m_layoutStamp = nextLayoutStamp();
     if (TextLayout_IF* layout = textLayout())
         layout->reflowFlow(*this);
 }
 
 void Flow::relayoutFrom(const ParagraphIterator& from, const ParagraphIterator& to)
 {
+    m_layoutStamp = nextLayoutStamp();
     if (TextLayout_IF* layout = textLayout())
         layout->reflowFrom(*this, from, to);
 }

@@ -107,6 +107,11 @@ public:
     /// -1 when absent.
     long indexOfActiveFlowContainer(const LEFlowContainer_IF* flowContainer) const;
     void resetLayout();
+    /// Changes whenever the flow's layout may have changed: at every relayout asked for and at
+    /// the end of every layout pass (which reports its overflow), so that what was drawn from
+    /// an earlier layout can tell that it is out of date. Never repeats within the process,
+    /// not even across flows.
+    uint64_t layoutStamp() const { return m_layoutStamp; }
     void resetLayoutAndOverflow();
     void setOverflow(ContentPosition stop);
     void clearOverflow();
@@ -144,6 +149,7 @@ private:
     bool m_autoRelayout = false;
     bool m_overflow = false;
     bool m_hadPageNumbers = false;
+    uint64_t m_layoutStamp;
     std::set<PageNumberCSItem*> m_pageNumberItems;
 };
 

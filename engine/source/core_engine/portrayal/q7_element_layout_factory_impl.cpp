@@ -4,6 +4,7 @@
 #include "core_engine/document/q7_de_grouper.h"
 #include "core_engine/portrayal/q7_le_graphic.h"
 #include "core_engine/portrayal/q7_le_grouper.h"
+#include "core_engine/portrayal/q7_page_number_context.h"
 
 namespace Q7_NS {
 
@@ -21,6 +22,7 @@ void installPortrayalElementLayoutFactory()
 {
     static PortrayalElementLayoutFactory factory;
     setElementLayoutFactory(&factory);
+    installPortrayalPageContext();
 }
 
 } // namespace Q7_NS

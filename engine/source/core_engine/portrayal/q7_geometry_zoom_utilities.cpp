@@ -3,6 +3,7 @@
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/render/q7_bounded_view_if.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@ namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kMinimumFit = 0.01;
+constexpr double kAngleTolerance = 1e-6;
 
 double globalAngle(const DE_IF& element)
 {
@@ -258,6 +260,41 @@ bool scrollToShowBounds(const PWBounds& bounds, BoundedView_IF& view)
     if (scrollsY)
         view.scrollY(bounds.centre.y - dy);
     return scrollsX || scrollsY;
+}
+
+LE_IF* nearestGraphicPart(LE_IF& frame, const PWPosition& point)
+{
+    std::vector<LEFlowContainer_IF*> columns;
+    for (auto it = frame.getChildIterator(); !it->isAtEnd(); it->next()) {
+        if (auto* column = dynamic_cast<LEFlowContainer_IF*>(it->current()))
+            columns.push_back(column);
+    }
+    return nearestGraphicPart(frame, columns, point);
+}
+
+LE_IF* nearestGraphicPart(const LE_IF& frame, const std::vector<LEFlowContainer_IF*>& columns,
+                          const PWPosition& point)
+{
+    if (columns.empty())
+        return nullptr;
+    if (columns.size() == 1)
+        return columns.front();
+    PWLocation location = frame.getLocation();
+    if (const LE_IF* parent = frame.getParent())
+        leLocationToGlobal(*parent, location);
+    PWPosition local(point.x - location.position.x, point.y - location.position.y);
+    if (std::fabs(location.orientation.angle) >= kAngleTolerance)
+        local = local.rotated(-location.orientation.angle);
+    LEFlowContainer_IF* nearest = columns.front();
+    double best = std::fabs(nearest->getBounds().centre.x - local.x);
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        const double distance = std::fabs(columns[i]->getBounds().centre.x - local.x);
+        if (distance < best) {
+            best = distance;
+            nearest = columns[i];
+        }
+    }
+    return nearest;
 }
 
 } // namespace Q7_NS

@@ -3,11 +3,14 @@
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/geometry/q7_path.h"
 
+#include <vector>
+
 namespace Q7_NS {
 
 class BoundedView_IF;
 class DE_IF;
 class LE_IF;
+class LEFlowContainer_IF;
 
 /// A copy of the path with every contour placed by the location (rotation skipped below
 /// 1e-6 radians), recomputed.
@@ -32,6 +35,14 @@ void flipGraphicInPlace(DE_IF& element, bool vertical);
 double rotationReadout(const DE_IF& element, bool& lineFlag);
 /// The same sum in radians within [0, 2π), unsnapped.
 double graphicRotationAngle(const DE_IF& element, bool& lineFlag);
+
+/// The column of a text frame's node nearest to a point in spread coordinates, measured along
+/// the frame's own x axis; the frame's columns are its flow-container children, in column
+/// order. Null for a frame without columns; on a tie the earlier column wins.
+LE_IF* nearestGraphicPart(LE_IF& frame, const PWPosition& point);
+/// The same choice among the given columns of the frame.
+LE_IF* nearestGraphicPart(const LE_IF& frame, const std::vector<LEFlowContainer_IF*>& columns,
+                          const PWPosition& point);
 
 /// Zooms so the node's bounds times factor fill the view (never below 1 %), then centres it.
 /// Q7DivideByZeroError, changing nothing, for a node of zero width or height.

@@ -3,6 +3,7 @@
 #include "core_engine/portrayal/q7_box_nodes.h"
 #include "core_engine/portrayal/q7_glyph_node.h"
 #include "core_engine/portrayal/q7_label.h"
+#include "core_engine/portrayal/q7_page_number_context.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/text/q7_locator_nodes.h"
@@ -146,6 +147,10 @@ std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makePageNumberMarker(const CSI
     return marker;
 }
 
-void registerPortrayalGlyphNodes() { GlyphNodeFactory_IF::install(std::make_shared<PortrayalGlyphNodeFactory>()); }
+void registerPortrayalGlyphNodes()
+{
+    GlyphNodeFactory_IF::install(std::make_shared<PortrayalGlyphNodeFactory>());
+    installPortrayalPageContext();
+}
 
 } // namespace Q7_NS

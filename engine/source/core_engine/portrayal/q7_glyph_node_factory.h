@@ -23,8 +23,8 @@ public:
     std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) override;
 };
 
-/// Installs PortrayalGlyphNodeFactory as text layout's node factory (at start-up, before any
-/// text is laid out).
+/// Installs PortrayalGlyphNodeFactory as text layout's node factory and the page number
+/// context as its page context (at start-up, before any text is laid out).
 void registerPortrayalGlyphNodes();
 
 } // namespace Q7_NS

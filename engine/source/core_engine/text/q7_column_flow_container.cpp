@@ -12,6 +12,7 @@
 #include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/text/q7_le_straight_baseline.h"
 #include "core_engine/text/q7_line_alignment.h"
+#include "core_engine/text/q7_page_context_if.h"
 
 #include <cmath>
 #include <list>
@@ -114,6 +115,10 @@ PWBounds LEColumnFlowContainer::getRenderBounds(PWView_IF& view) const
 void LEColumnFlowContainer::portray(StyledView_IF& view, const PWLocation& parentLocation,
                                     const PortrayContext& context, bool cull)
 {
+    // Master text with page numbers shows the number of the body page it is drawn beneath.
+    if (PageContext_IF* pages = PageContext_IF::installed();
+        pages && pages->portrayWithBodyPageNumber(*this, view, parentLocation, context, cull))
+        return;
     const PWLocation location = composeLocation(parentLocation, getLocation());
     if (cull && !view.isVisible(getRenderBounds(view), location))
         return;

@@ -11,6 +11,12 @@ std::shared_ptr<PageContext_IF>& installedContext()
 
 } // namespace
 
+bool PageContext_IF::portrayWithBodyPageNumber(LEFlowContainer_IF&, StyledView_IF&, const PWLocation&,
+                                               const PortrayContext&, bool)
+{
+    return false;
+}
+
 void PageContext_IF::install(std::shared_ptr<PageContext_IF> context)
 {
     installedContext() = std::move(context);
