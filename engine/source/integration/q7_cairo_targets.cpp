@@ -179,6 +179,20 @@ bool CairoPDFFileRenderContext::finish()
     return false;
 }
 
+void CairoPDFFileRenderContext::abandon()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_context.reset();
+    if (m_surface) {
+        // Finishing the surface first lets cairo write into the temporary file it still has.
+        cairo_surface_finish(m_surface.get());
+        m_surface.reset();
+    }
+    discardTemporaryFile();
+}
+
 void CairoPDFFileRenderContext::discardTemporaryFile()
 {
     if (m_file) {

@@ -34,6 +34,8 @@ public:
     void endPage();
     /// Completes the file: true when every byte was written and the file is in place.
     bool finish();
+    /// Gives the file up: nothing is written to the path and any file there stays as it was.
+    void abandon();
 
 protected:
     std::vector<cairo_t*> stateContexts() override;
