@@ -278,6 +278,7 @@ TEST_F(PdfExport, PagesWithIdentifiersAreDestinationsThatInternalLinksLeadTo)
 {
     PW_REQUIRE_TOOL("pdfinfo");
     PW_REQUIRE_TOOL("qpdf");
+    // The pages hold nothing but the link: a blank page keeps its destination and links too.
     auto document = makeDocument(3, false);
     const std::string first = document->getPageGUID(0);
     const std::string third = document->getPageGUID(2);

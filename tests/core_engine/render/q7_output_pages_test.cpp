@@ -48,7 +48,7 @@ TEST(OutputPages, BookletPageListsFoldInSaddleStitchOrder)
         {4, {4, 1, 2, 3}},
         {5, {0, 1, 2, 0, 0, 3, 4, 5}},
         {8, {8, 1, 2, 7, 6, 3, 4, 5}},
-        {9, {0, 1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0, 7, 8, 9}},
+        {9, {0, 1, 2, 0, 0, 3, 4, 9, 8, 5, 6, 7}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bookletPageList(c.pages), c.list) << c.pages << " pages";
