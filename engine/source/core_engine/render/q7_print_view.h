@@ -18,8 +18,8 @@ public:
     virtual bool beginPage() = 0;
     /// Flushes and ends the current page.
     virtual void endPage() = 0;
-    /// Device extents = the millimetres times the context's units per millimetre, multiplied
-    /// in single precision; the mapping follows at once.
+    /// Device extents = the millimetres, widened to double precision, times the context's
+    /// units per millimetre; the mapping follows at once.
     virtual void setPageSize(float width, float height) = 0;
 };
 
@@ -53,10 +53,8 @@ public:
     void endPage() override { m_context->endPage(); }
     void setPageSize(float width, float height) override
     {
-        const float unitsX = static_cast<float>(m_context->state().unitsPerMillimetreX);
-        const float unitsY = static_cast<float>(m_context->state().unitsPerMillimetreY);
-        m_context->setDeviceExtents(
-            PWExtents(static_cast<double>(unitsX * width), static_cast<double>(unitsY * height)));
+        m_context->setDeviceExtents(PWExtents(m_context->state().unitsPerMillimetreX * static_cast<double>(width),
+                                              m_context->state().unitsPerMillimetreY * static_cast<double>(height)));
         updateMapping();
     }
 
