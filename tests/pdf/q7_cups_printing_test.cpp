@@ -70,15 +70,17 @@ TEST(PrintPageMapping, BookletPrintingBlanksPageTwoOfAnOddCount)
     struct Case {
         int page;
         uint64_t count;
-        bool booklet;
+        PrintPageMapping mapping;
         int mapped;
     };
     const Case cases[] = {
-        {2, 3, true, 0}, {1, 3, true, 1}, {3, 3, true, 3}, {2, 4, true, 2}, {2, 3, false, 2}, {2, 1, true, 0},
+        {2, 3, PrintPageMapping::Booklet, 0}, {1, 3, PrintPageMapping::Booklet, 1},
+        {3, 3, PrintPageMapping::Booklet, 3}, {2, 4, PrintPageMapping::Booklet, 2},
+        {2, 3, PrintPageMapping::Direct, 2},  {2, 1, PrintPageMapping::Booklet, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(mapPrintPage(c.page, c.count, c.booklet), c.mapped)
-            << c.page << " of " << c.count << (c.booklet ? " booklet" : "");
+        EXPECT_EQ(mapPrintPage(c.page, c.count, c.mapping), c.mapped)
+            << c.page << " of " << c.count << (c.mapping == PrintPageMapping::Booklet ? " booklet" : "");
 }
 
 TEST_F(Printing, ACupsPdfQueueTakesTheJob)

@@ -91,9 +91,9 @@ OutputResult printDocument(Document& document, const PrintRequest& request)
     return OutputResult::success();
 }
 
-int mapPrintPage(int page, uint64_t pageCount, bool bookletPrinting)
+int mapPrintPage(int page, uint64_t pageCount, PrintPageMapping mapping)
 {
-    if (bookletPrinting && page == 2 && pageCount % 2 == 1)
+    if (mapping == PrintPageMapping::Booklet && page == 2 && pageCount % 2 == 1)
         return 0;
     return page;
 }

@@ -27,8 +27,11 @@ OutputResult writePrintSpool(Document& document, const std::string& path);
 /// message when the job is refused.
 OutputResult printDocument(Document& document, const PrintRequest& request);
 
-/// The body page (1-based) drawn on print page `page`: with booklet printing, page 2 of an
-/// odd page count is blank (0); otherwise the page itself.
-int mapPrintPage(int page, uint64_t pageCount, bool bookletPrinting);
+/// How print pages map to body pages; the print command itself always prints direct.
+enum class PrintPageMapping { Direct, Booklet };
+
+/// The body page (1-based) drawn on print page `page`: with booklet mapping, page 2 of an odd
+/// page count is blank (0); otherwise the page itself.
+int mapPrintPage(int page, uint64_t pageCount, PrintPageMapping mapping);
 
 } // namespace Q7_NS

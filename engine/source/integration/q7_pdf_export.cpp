@@ -212,13 +212,14 @@ OutputResult exportBookletToPDF(Document& document, const std::string& path)
             const std::string name = "Sheet side " + std::to_string(side + 1);
             output.beginOutputPage(sheet.width, sheet.height, name);
             bool drewPage = false;
-            for (const bool rightHalf : {false, true}) {
+            for (const BookletHalf half : {BookletHalf::Left, BookletHalf::Right}) {
+                const bool rightHalf = half == BookletHalf::Right;
                 const unsigned number = pages[2 * side + (rightHalf ? 1 : 0)];
                 if (number == 0)
                     continue;
                 const auto n = static_cast<int64_t>(number) - 1;
                 Page& page = body.getPage(n);
-                output.clipTo(bookletHalfClip(sheet, pageSize, rightHalf));
+                output.clipTo(bookletHalfClip(sheet, pageSize, half));
                 addPageDestination(output, page, PWPosition(0.0, sheet.height));
                 const double shift = rightHalf ? static_cast<float>(pageSize.width) : 0.0f;
                 const PWPosition at(sheet.origin.x + shift - page.position.x, sheet.origin.y - page.position.y);

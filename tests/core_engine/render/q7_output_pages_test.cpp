@@ -144,8 +144,8 @@ TEST(OutputPages, BookletSheetsHaveOuterBleedAndAFoldOnTheSpine)
     EXPECT_FLOAT_EQ(sheet.height, 297 + 2 + 4 + 12);
     EXPECT_DOUBLE_EQ(sheet.origin.x, 11.0);
     EXPECT_DOUBLE_EQ(sheet.origin.y, 10.0);
-    const PWBounds left = bookletHalfClip(sheet, kA4, false);
-    const PWBounds right = bookletHalfClip(sheet, kA4, true);
+    const PWBounds left = bookletHalfClip(sheet, kA4, BookletHalf::Left);
+    const PWBounds right = bookletHalfClip(sheet, kA4, BookletHalf::Right);
     EXPECT_DOUBLE_EQ(left.origin.x, 6.0);
     EXPECT_DOUBLE_EQ(left.origin.x + left.extents.width, 221.0);
     EXPECT_DOUBLE_EQ(right.origin.x, 221.0);
@@ -161,7 +161,7 @@ TEST(OutputPages, BookletSheetsHaveOuterBleedAndAFoldOnTheSpine)
     EXPECT_DOUBLE_EQ(single.origin.x, 3.0);
     const OutputPagePlan plain = planBookletSheet(true, kA4, bleedOf(3, 5, 0, 0, false, true, 6));
     EXPECT_FLOAT_EQ(plain.width, 420.0f);
-    EXPECT_DOUBLE_EQ(bookletHalfClip(plain, kA4, true).origin.x, 210.0);
+    EXPECT_DOUBLE_EQ(bookletHalfClip(plain, kA4, BookletHalf::Right).origin.x, 210.0);
 }
 
 TEST(OutputPages, UnusableSizesBleedsAndMarkLengthsAreRefusedWithAMessage)

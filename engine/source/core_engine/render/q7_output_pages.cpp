@@ -129,8 +129,9 @@ OutputPagePlan planBookletSheet(bool facingPages, const PWExtents& pageSize, con
     return plan;
 }
 
-PWBounds bookletHalfClip(const OutputPagePlan& sheet, const PWExtents& pageSize, bool rightHalf)
+PWBounds bookletHalfClip(const OutputPagePlan& sheet, const PWExtents& pageSize, BookletHalf half)
 {
+    const bool rightHalf = half == BookletHalf::Right;
     const float a = sheet.margins.cutMark;
     const float pw = f(pageSize.width);
     const float spine = pw + sheet.margins.left + a;

@@ -73,8 +73,11 @@ OutputPagePlan planSinglePage(int64_t pageIndex, bool facingPages, const PWPosit
 /// the spine. `origin` is where the left half's page corner goes.
 OutputPagePlan planBookletSheet(bool facingPages, const PWExtents& pageSize, const OutputBleed& bleed);
 
-/// The clip of one half of a booklet sheet (left half when `rightHalf` is false).
-PWBounds bookletHalfClip(const OutputPagePlan& sheet, const PWExtents& pageSize, bool rightHalf);
+/// The two halves of a booklet sheet side, either side of the spine.
+enum class BookletHalf { Left, Right };
+
+/// The clip of one half of a booklet sheet.
+PWBounds bookletHalfClip(const OutputPagePlan& sheet, const PWExtents& pageSize, BookletHalf half);
 
 /// A straight mark from the first point to the second, in output-page millimetres.
 using MarkLine = std::pair<PWPosition, PWPosition>;
