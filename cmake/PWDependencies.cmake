@@ -26,3 +26,5 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(PW_CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft cairo-pdf)
 pkg_check_modules(PW_POPPLER_GLIB REQUIRED IMPORTED_TARGET poppler-glib)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
+# Printing hands PDF spools to the system's print queues.
+find_package(Cups REQUIRED)

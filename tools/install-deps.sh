@@ -13,6 +13,7 @@ PACKAGES=(
   hyphen-en-us libhyphen-dev python3-pyphen wamerican
   libxml2-utils unzip locales epubcheck
   binutils
+  libcups2-dev
 )
 
 # With --clang, also the second compiler and its sanitizer and fuzzer runtimes (clang builds,

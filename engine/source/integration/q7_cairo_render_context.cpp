@@ -299,6 +299,7 @@ bool CairoRenderContext::checkStatus(cairo_t* context, const char* operation)
     const cairo_status_t status = cairo_status(context);
     if (status == CAIRO_STATUS_SUCCESS)
         return true;
+    ++m_errorCount;
     q7Log("PWCairoCanvas %s left the drawing context in error (%s), line %d", operation,
           cairo_status_to_string(status), __LINE__);
     forgetContext(context);

@@ -94,6 +94,9 @@ public:
     /// state is logged and, where the context is ours, replaced, so one bad operation never
     /// blanks the rest of the page. False when an error was found.
     bool checkStatus(cairo_t* context, const char* operation);
+    /// How many times checkStatus found a context in error: output that must be complete
+    /// fails when this is not zero.
+    int errorCount() const { return m_errorCount; }
 
 protected:
     /// The contexts that receive state, in order (window first for the screen buffer).
@@ -125,6 +128,7 @@ private:
     cairo_font_face_t* m_fontFace = nullptr; // owned by the process-wide face cache
     bool m_textSizeUsable = true;
     int m_textDrawingMode = kFillText;
+    int m_errorCount = 0;
     /// One entry per open clip: the contexts whose state it saved.
     std::vector<std::vector<cairo_t*>> m_clipStack;
 };

@@ -134,6 +134,7 @@ bool CairoPDFFileRenderContext::beginPage(const PWExtents& pageSize)
         return false;
     cairo_pdf_surface_set_size(m_surface.get(), pageSize.width, pageSize.height);
     m_pageHeight = pageSize.height;
+    m_pageAnchored = false;
     cairo_identity_matrix(m_context.get());
     establishDeviceSpace(m_context.get(), m_pageHeight);
     return true;
@@ -179,6 +180,20 @@ bool CairoPDFFileRenderContext::finish()
     return false;
 }
 
+void CairoPDFFileRenderContext::abandon()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_context.reset();
+    if (m_surface) {
+        // Finishing the surface first lets cairo write into the temporary file it still has.
+        cairo_surface_finish(m_surface.get());
+        m_surface.reset();
+    }
+    discardTemporaryFile();
+}
+
 void CairoPDFFileRenderContext::discardTemporaryFile()
 {
     if (m_file) {
@@ -198,6 +213,26 @@ cairo_t* CairoPDFFileRenderContext::replaceBrokenContext(cairo_t* broken)
     m_context.reset(cairo_create(m_surface.get()));
     establishDeviceSpace(m_context.get(), m_pageHeight);
     return m_context.get();
+}
+
+void CairoPDFFileRenderContext::anchorTags()
+{
+    if (m_pageAnchored || !m_context)
+        return;
+    // cairo 1.16 writes a page's tags only while replaying its drawing, and a page without
+    // drawing is not replayed, so a blank page would lose its destinations and links. A white
+    // square of a hundredth of a point in the top-left corner gives every tagged page some
+    // drawing without a visible mark.
+    cairo_t* cr = m_context.get();
+    CairoAutoRestore restore(cr);
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0.0, 0.0, 0.01, 0.01);
+    cairo_fill(cr);
+    m_pageAnchored = true;
 }
 
 namespace {
@@ -223,6 +258,7 @@ void CairoPDFFileRenderContext::addExternalLink(const std::string& url, const PW
 {
     if (!m_context || !isFiniteBounds(deviceRect))
         return;
+    anchorTags();
     tagLinkRectangle(m_context.get(), m_pageHeight, "uri=" + quotedTagValue(url), deviceRect);
     m_linksTagged = true;
     checkStatus(m_context.get(), "portrayExternalLinkSourceRect");
@@ -232,6 +268,7 @@ void CairoPDFFileRenderContext::addInternalLink(const std::string& destinationNa
 {
     if (!m_context || !isFiniteBounds(deviceRect))
         return;
+    anchorTags();
     tagLinkRectangle(m_context.get(), m_pageHeight, "dest=" + quotedTagValue(destinationName), deviceRect);
     m_linksTagged = true;
     checkStatus(m_context.get(), "portrayInternalLinkSourceRect");
@@ -241,6 +278,7 @@ void CairoPDFFileRenderContext::addDestination(const std::string& destinationNam
 {
     if (!m_context || !std::isfinite(devicePoint.x) || !std::isfinite(devicePoint.y))
         return;
+    anchorTags();
     cairo_t* cr = m_context.get();
     CairoAutoRestore restore(cr);
     cairo_identity_matrix(cr);

@@ -34,6 +34,8 @@ public:
     void endPage();
     /// Completes the file: true when every byte was written and the file is in place.
     bool finish();
+    /// Gives the file up: nothing is written to the path and any file there stays as it was.
+    void abandon();
 
 protected:
     std::vector<cairo_t*> stateContexts() override;
@@ -42,6 +44,8 @@ protected:
 private:
     static cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length);
     void discardTemporaryFile();
+    /// Keeps the current page's links and destinations when nothing else is drawn on it.
+    void anchorTags();
 
     std::string m_path;
     std::string m_temporaryPath;
@@ -49,6 +53,7 @@ private:
     bool m_writeFailed = false;
     bool m_finished = false;
     bool m_linksTagged = false;
+    bool m_pageAnchored = false;
     CairoSurfacePtr m_surface;
     CairoContextPtr m_context;
     double m_pageHeight = 0.0;

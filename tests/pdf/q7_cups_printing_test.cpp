@@ -1,0 +1,97 @@
+#include "integration/q7_cups_printing.h"
+
+#include "integration/render_test_support.h"
+#include "pdf/pdf_fixture.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+using namespace Q7_NS;
+using pw_test::PdfPage;
+
+namespace {
+
+constexpr double kPt = 72.0 / 25.4;
+
+class Printing : public pw_test::OutputTest {};
+
+} // namespace
+
+TEST_F(Printing, EachBodyPageIsOnePrintPageOfExactlyThePageArea)
+{
+    PW_REQUIRE_TOOL("pdftotext");
+    PW_REQUIRE_TOOL("pdfinfo");
+    auto document = makeDocument(3, true);
+    nameEveryPage(*document);
+    BleedInfo& bleed = document->getBleed();
+    bleed.use = true;
+    bleed.left = bleed.right = 5;
+    document->getPageGUID(1);
+    const std::string pdf = pw_test::temporaryPath("spool.pdf");
+    const OutputResult result = writePrintSpool(*document, pdf);
+    ASSERT_TRUE(result.ok) << result.error;
+
+    EXPECT_EQ(pw_test::pdfPageSizes(pdf), std::vector<std::string>(3, "595.276 x 841.89 pts"));
+    const std::vector<PdfPage> pages = pw_test::readPdfPages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        // Page 3 is the right page of its spread: its left neighbour stays off the sheet.
+        ASSERT_EQ(pages[i].words.size(), 1u) << "page " << i + 1;
+        EXPECT_EQ(pages[i].words[0].text, "P" + std::to_string(i + 1));
+        EXPECT_NEAR(pages[i].words[0].xMin, 20 * kPt, 1.5) << "page " << i + 1;
+    }
+    const std::string dests = pw_test::runCommand("pdfinfo -dests '" + pdf + "'").output;
+    EXPECT_EQ(dests.find(document->getPageGUID(1)), std::string::npos) << "printing adds no destinations";
+}
+
+TEST_F(Printing, SpoolFailuresAreReported)
+{
+    auto document = makeDocument(2, false);
+    const OutputResult unwritable = writePrintSpool(*document, "/nonexistent-folder/spool.pdf");
+    EXPECT_FALSE(unwritable.ok);
+    EXPECT_NE(unwritable.error.find("/nonexistent-folder/spool.pdf"), std::string::npos) << unwritable.error;
+    document->getBodyPages().getPage(1).size.width = -1;
+    const OutputResult badSize = writePrintSpool(*document, pw_test::temporaryPath("spool.pdf"));
+    EXPECT_FALSE(badSize.ok);
+    EXPECT_NE(badSize.error.find("Page 2"), std::string::npos) << badSize.error;
+    EXPECT_FALSE(printDocument(*document, PrintRequest{"", 0, ""}).ok) << "no copies";
+}
+
+TEST_F(Printing, AJobTheQueueRefusesIsAFailureWithCupsMessage)
+{
+    auto document = makeDocument(1, false);
+    const OutputResult result = printDocument(*document, PrintRequest{"pw-no-such-queue", 1, ""});
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("pw-no-such-queue"), std::string::npos) << result.error;
+}
+
+TEST(PrintPageMapping, BookletPrintingBlanksPageTwoOfAnOddCount)
+{
+    struct Case {
+        int page;
+        uint64_t count;
+        PrintPageMapping mapping;
+        int mapped;
+    };
+    const Case cases[] = {
+        {2, 3, PrintPageMapping::Booklet, 0}, {1, 3, PrintPageMapping::Booklet, 1},
+        {3, 3, PrintPageMapping::Booklet, 3}, {2, 4, PrintPageMapping::Booklet, 2},
+        {2, 3, PrintPageMapping::Direct, 2},  {2, 1, PrintPageMapping::Booklet, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mapPrintPage(c.page, c.count, c.mapping), c.mapped)
+            << c.page << " of " << c.count << (c.mapping == PrintPageMapping::Booklet ? " booklet" : "");
+}
+
+TEST_F(Printing, ACupsPdfQueueTakesTheJob)
+{
+    // Only on machines with the cups-pdf printer set up under its usual name.
+    cups_dest_t* queue = cupsGetNamedDest(CUPS_HTTP_DEFAULT, "PDF", nullptr);
+    if (!queue)
+        GTEST_SKIP() << "no cups-pdf queue named PDF";
+    cupsFreeDests(1, queue);
+    auto document = makeDocument(2, false);
+    nameEveryPage(*document);
+    const OutputResult result = printDocument(*document, PrintRequest{"PDF", 1, "Pagewick print test"});
+    EXPECT_TRUE(result.ok) << result.error;
+}
