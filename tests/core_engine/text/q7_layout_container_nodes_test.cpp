@@ -8,6 +8,7 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/text/q7_column_flow_container.h"
+#include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/text/q7_le_bounded_lc.h"
 #include "core_engine/text/q7_le_flow_cursor.h"
 #include "core_engine/text/q7_le_path_lc.h"
@@ -366,6 +367,49 @@ TEST_F(PathContainerTest, TheContainerHoldsOneLineAtMost)
 
     auto copy = container.clone();
     EXPECT_EQ(copy->getDebugName(), "LEPathFlowContainer[D: LEHostImpl]");
+}
+
+TEST_F(PathContainerTest, TheLineIsDrawnHitAndSelectedThroughItsBaseline)
+{
+    setDistances(10.0, 5.0);
+    ContentItems items;
+    items.text(U"abc", 0);
+    m_flow->insert(m_flow->end(), items.begin(), items.end());
+    LEPathFlowContainer container(*m_element, nullptr);
+    const int mode = 2;
+    EXPECT_FALSE(container.hasMappedItems(mode));
+    EXPECT_EQ(container.lastContentPosition(mode), m_flow->end());
+
+    double depth = 0.0;
+    auto line = container.createBaselineAt(depth, 0.0, 0.0, LineMetrics{});
+    ContentPosition position = m_flow->begin();
+    for (int i = 0; i < 3; ++i, ++position)
+        line->segments()[0]->addItemNode(contentNode("c" + std::to_string(i), 2.0, position), 2.0 * i, 2.0);
+    container.appendBaseline(std::move(line), LineMetrics{});
+    EXPECT_TRUE(container.hasMappedItems(mode));
+    EXPECT_EQ(container.firstContentPosition(mode), m_flow->begin());
+    EXPECT_EQ(container.lastContentPosition(mode), std::next(m_flow->begin(), 2));
+
+    // Cursors at their ends select the whole line.
+    LEFlowContainerCursor end = container.cursorAtStart(mode);
+    end.moveToEnd();
+    container.setSelection(end, end, 1);
+    EXPECT_TRUE(container.singleBaseline()->hasSelection());
+    container.clearSelection();
+    EXPECT_FALSE(container.singleBaseline()->hasSelection());
+
+    m_view.clear();
+    container.portray(m_view, PWLocation(), PortrayContext{}, false);
+    EXPECT_FALSE(m_view.log().empty());
+
+    // The first item lies 10 to 12 mm along the outline; the container reports itself after it.
+    const PWPosition onItem = container.singleBaseline()->locationAt(11.0).position;
+    CountingVisitor visitor;
+    double tolerance = 0.5;
+    EXPECT_TRUE(container.hit(m_view, onItem, tolerance, &visitor, false));
+    ASSERT_FALSE(visitor.visited.empty());
+    EXPECT_EQ(visitor.visited.back(), &container);
+    EXPECT_FALSE(container.cursorForPoint(onItem, mode).isAtEnd());
 }
 
 // ---- the text-on-path node ----
