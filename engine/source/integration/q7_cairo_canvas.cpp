@@ -249,6 +249,24 @@ void PWCairoCanvas::strokeCurrentPath(cairo_t* cr)
 {
     const CairoRGBA& c = m_context.strokeRGBA();
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    // A hairline is half a device unit, one pixel at a backing scale of 2. Without
+    // antialiasing a narrower stroke than a pixel fills only the pixels whose centres it covers,
+    // so on a bitmap of one pixel a unit most such lines would vanish: it is widened to a pixel.
+    const RenderContextState& state = m_context.state();
+    if (state.stroke.hairline && !state.antialias &&
+        cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+        double pixelX = 1.0;
+        double pixelY = 0.0;
+        cairo_device_to_user_distance(cr, &pixelX, &pixelY);
+        const double pixel = std::hypot(pixelX, pixelY);
+        const double width = cairo_get_line_width(cr);
+        if (std::isfinite(pixel) && pixel > width) {
+            cairo_set_line_width(cr, pixel);
+            cairo_stroke(cr);
+            cairo_set_line_width(cr, width);
+            return;
+        }
+    }
     cairo_stroke(cr);
 }
 

@@ -148,7 +148,7 @@ void CairoRenderContext::applyStrokeAttributes(cairo_t* context)
 {
     const StrokeAttributes& stroke = m_state.stroke;
     const double scale = m_state.unitsPerMillimetreX;
-    double width = stroke.hairline ? hairlineWidth() : stroke.width * scale;
+    double width = stroke.hairline ? 0.5 : stroke.width * scale;
     if (!std::isfinite(width) || width < 0.0)
         width = 0.0;
     cairo_set_line_width(context, width);
@@ -185,15 +185,6 @@ void CairoRenderContext::applyStrokeAttributes(cairo_t* context)
 void CairoRenderContext::applyAntialias(cairo_t* context)
 {
     cairo_set_antialias(context, m_state.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    if (m_state.stroke.hairline)
-        cairo_set_line_width(context, hairlineWidth());
-}
-
-// Without antialiasing cairo fills only the pixels whose centres a stroke covers, so a line
-// half a pixel wide that runs along a pixel edge would vanish: such a hairline is one pixel.
-double CairoRenderContext::hairlineWidth() const
-{
-    return m_state.antialias ? 0.5 : 1.0;
 }
 
 void CairoRenderContext::applyFont(cairo_t* context)

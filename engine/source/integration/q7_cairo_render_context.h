@@ -69,8 +69,6 @@ public:
     void applyBlendMode(cairo_t* context);
     void applyStrokeAttributes(cairo_t* context);
     void applyAntialias(cairo_t* context);
-    /// A hairline's width in device units: half a unit, one when drawn without antialiasing.
-    double hairlineWidth() const;
     void applyFont(cairo_t* context);
     void applyTextAttributes(cairo_t* context);
     /// Each setter's apply step on every context that receives state.
