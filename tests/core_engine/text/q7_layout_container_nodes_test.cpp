@@ -164,7 +164,7 @@ TEST_F(LayoutContainerNodeTest, FramesWithoutAUsableColumnGetEmptyColumnsTheFlow
     for (const Case& c : {Case{"gutters wider than the frame", 3, 60.0, 0.0, 3, true},
                           Case{"an inset over half the height", 2, 1.0, 30.0, 2, true},
                           Case{"more columns than any frame holds", 1'000'000'000'000ULL, 0.0, 0.0,
-                               LEBoundedLC::kMaxColumns, false}}) {
+                               BoundedLayoutContainer::kMaxColumns, false}}) {
         auto element = rectangleElement(box(0, 0, 100, 50));
         Flow& flow = link(*element, c.columns, c.gutter, c.inset);
         LEBoundedLC node(*element);

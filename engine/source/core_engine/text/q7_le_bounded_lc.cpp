@@ -65,9 +65,10 @@ void LEBoundedLC::buildColumns()
     const double inset = container.inset();
     PWPosition p1(origin.x + inset, origin.y + inset);
     PWPosition p2(p1.x + container.columnWidth(), p1.y + container.columnHeight());
-    // The count is capped: a frame set to more columns than any page holds would otherwise
-    // build them all, each of them empty.
-    const auto count = static_cast<std::size_t>(std::min<uint64_t>(container.noColumns(), kMaxColumns));
+    // The count is capped at what a file may ask for: a frame set to more columns than any
+    // page holds would otherwise build every one of them.
+    const auto count = static_cast<std::size_t>(
+        std::min<uint64_t>(container.noColumns(), BoundedLayoutContainer::kMaxColumns));
     for (std::size_t k = 0; k < count; ++k) {
         const PWBounds bounds(p1, p2);
         std::unique_ptr<LEColumnFlowContainer> column;

@@ -69,9 +69,6 @@ public:
     /// Invalid until update fills it.
     const PWBounds& columnsBox() const { return m_columnsBox; }
 
-    /// The most columns a frame builds, whatever its settings ask for.
-    static constexpr std::size_t kMaxColumns = 1000;
-
 private:
     void buildColumns();
     BoundedLayoutContainer& frame() const;
