@@ -59,7 +59,7 @@ TEST_F(LEGraphicTest, ElementsMakeGraphicNodesWithTheirChildSlots)
     std::unique_ptr<LE_IF> created = element->createLE();
     auto* node = dynamic_cast<LEGraphic*>(created.get());
     ASSERT_NE(node, nullptr) << created->getDebugName();
-    EXPECT_EQ(childNames(*node), (std::vector<std::string>{"LEGeometryHitLogger", "LEHost", "LEHost"}));
+    EXPECT_EQ(childNames(*node), (std::vector<std::string>{"LEGeometryHitLogger", "LEBoundedLC", "LEPathLC"}));
     EXPECT_EQ(node->getLocation().position.x, 3.0);
     EXPECT_TRUE(node->supports(kLEGraphicInterface));
     EXPECT_FALSE(node->supports(21));

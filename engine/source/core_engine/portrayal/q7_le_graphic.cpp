@@ -6,7 +6,13 @@
 #include "core_engine/portrayal/q7_decoration_chain.h"
 #include "core_engine/portrayal/q7_link_badge.h"
 #include "core_engine/portrayal/q7_le_runaround.h"
+#include "core_engine/text/q7_le_bounded_lc.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_container_if.h"
+#include "core_engine/text/q7_le_path_lc.h"
 
+#include <list>
+#include <set>
 #include <utility>
 
 namespace Q7_NS {
@@ -33,13 +39,25 @@ LEGraphic::LEGraphic(const LEGraphic& other)
 LEGraphic::~LEGraphic()
 {
     m_badge.reset();
+    withdrawTextNodes();
     unsubscribeAll();
 }
 
 std::unique_ptr<LE_IF> LEGraphic::clone() const
 {
     std::unique_ptr<LEGraphic> copy(new LEGraphic(*this));
-    layout_detail::appendClonesOf(childList(), *copy);
+    // Laid-out text is not copied, and the element's flows know the text nodes of this node
+    // only: the clone's frame and path nodes stand in their slots without joining any flow.
+    std::size_t slot = 0;
+    for (const LE_IF* child : childList()) {
+        if (hasOutline() && slot == kTextFrameSlot)
+            copy->appendChild(new LEBoundedLC(*m_element, LEBoundedLC::FlowRegistration::Skip));
+        else if (hasOutline() && slot == kTextPathSlot)
+            copy->appendChild(new LEPathLC(*m_element, LEPathLC::FlowRegistration::Skip));
+        else
+            copy->appendChild(child->clone().release());
+        ++slot;
+    }
     // The badge points at its owner: the clone makes its own.
     copy->rebuildBadge();
     return copy;
@@ -146,17 +164,63 @@ const Runaround* LEGraphic::getRunaround() const
     return &m_element->getRunaround();
 }
 
-// The text laid out in the frame comes with the text-frame container node; until that node
-// exists there are no column wraps to apply or recompute, so the wrap stays clear.
 void LEGraphic::applyWrapChange()
 {
+    if (m_wrapped && isInFlow()) {
+        if (LELayoutContainer_IF* frame = textFrameNode())
+            frame->resetWrapRegions();
+    }
     m_wrapped = false;
 }
 
 bool LEGraphic::updateWrapRegions()
 {
-    m_wrapped = false;
+    applyWrapChange();
+    LELayoutContainer_IF* frame = textFrameNode();
+    if (!m_tracker || !frame)
+        return m_wrapped;
+    const std::set<LEGraphic_IF*> above = m_tracker->getRunaroundsAbove(*this);
+    m_wrapped = !above.empty() && frame->applyRunarounds(above);
     return m_wrapped;
+}
+
+LELayoutContainer_IF* LEGraphic::textFrameNode()
+{
+    LE_IF* child = hasOutline() ? childAt(kTextFrameSlot) : nullptr;
+    return child ? interfaceCast<LEBoundedLayoutContainer_IF>(*child, kLEBoundedLayoutContainerInterface) : nullptr;
+}
+
+LELayoutContainer_IF* LEGraphic::textPathNode()
+{
+    LE_IF* child = hasOutline() ? childAt(kTextPathSlot) : nullptr;
+    return child ? interfaceCast<LEPathLayoutContainer_IF>(*child, kLEPathLayoutContainerInterface) : nullptr;
+}
+
+void LEGraphic::withdrawTextNode(std::size_t slot)
+{
+    // Once the element is gone its containers and flows are too: there is nothing to tell.
+    if (subjectCount() == 0 || slot >= getChildCount())
+        return;
+    LE_IF* child = childAt(slot);
+    if (LELayoutContainer_IF* node = child ? layoutContainerNodeOf(*child) : nullptr)
+        node->withdrawFromFlow();
+}
+
+void LEGraphic::withdrawTextNodes()
+{
+    withdrawTextNode(kTextFrameSlot);
+    withdrawTextNode(kTextPathSlot);
+}
+
+void LEGraphic::markFlowContainersChanged()
+{
+    LELayoutContainer_IF* frame = textFrameNode();
+    if (!frame)
+        return;
+    std::list<LEFlowContainer_IF*> containers;
+    frame->collectFlowContainers(containers);
+    for (LEFlowContainer_IF* container : containers)
+        recordChange(container, nullptr);
 }
 
 void LEGraphic::collectAffectedFlows(std::set<Flow*>& flows)
@@ -194,6 +258,7 @@ void LEGraphic::replaceChildAt(std::size_t position, std::unique_ptr<LE_IF> chil
 
 void LEGraphic::buildChildren()
 {
+    withdrawTextNodes();
     deleteAllChildren();
     if (!hasOutline())
         return;
@@ -214,13 +279,12 @@ void LEGraphic::rebuildAppearance()
     replaceChildAt(kAppearanceSlot, std::move(chain));
 }
 
-// The text containers stand as plain group nodes until text layout supplies its frame and
-// path nodes; they hold the slots so the children keep their positions.
 void LEGraphic::rebuildTextFrame()
 {
     if (!hasOutline())
         return;
-    replaceChildAt(kTextFrameSlot, std::make_unique<LEGroupHost>());
+    withdrawTextNode(kTextFrameSlot);
+    replaceChildAt(kTextFrameSlot, std::make_unique<LEBoundedLC>(*m_element));
     if (LE_IF* frame = childAt(kTextFrameSlot))
         frame->update();
 }
@@ -229,7 +293,8 @@ void LEGraphic::rebuildTextPath()
 {
     if (!hasOutline())
         return;
-    replaceChildAt(kTextPathSlot, std::make_unique<LEGroupHost>());
+    withdrawTextNode(kTextPathSlot);
+    replaceChildAt(kTextPathSlot, std::make_unique<LEPathLC>(*m_element));
 }
 
 void LEGraphic::rebuildRunaround()
@@ -313,6 +378,7 @@ void LEGraphic::receivePathLCSettingsChanged(DE_IF*)
 void LEGraphic::receiveBoundedLCChanged(DE_IF*)
 {
     markChanged();
+    markFlowContainersChanged();
     rebuildTextFrame();
     const bool inFlow = isInFlow();
     if (m_flowCounted != inFlow) {
@@ -324,6 +390,7 @@ void LEGraphic::receiveBoundedLCChanged(DE_IF*)
         }
         m_flowCounted = inFlow;
     }
+    markFlowContainersChanged();
     markChanged();
 }
 

@@ -11,6 +11,7 @@
 
 namespace Q7_NS {
 
+class LELayoutContainer_IF;
 class PW_LEGraphicHyperlink;
 class DEGraphic;
 class RunaroundTracker;
@@ -88,6 +89,9 @@ public:
     RunaroundTracker* tracker() const { return m_tracker; }
     /// The child at a slot, or null.
     LE_IF* childAt(std::size_t position);
+    /// The text-frame and text-on-path nodes, or null (no outline at the last build).
+    LELayoutContainer_IF* textFrameNode();
+    LELayoutContainer_IF* textPathNode();
 
 private:
     /// Replaces the badge: a new one when the element has a URL.
@@ -103,6 +107,10 @@ private:
     void rebuildTextPath();
     void rebuildRunaround();
     void markChanged();
+    void markFlowContainersChanged();
+    /// Tells the flow that the text node at the slot is going away.
+    void withdrawTextNode(std::size_t slot);
+    void withdrawTextNodes();
     bool hasOutline() const;
 
     DEGraphic* m_element;

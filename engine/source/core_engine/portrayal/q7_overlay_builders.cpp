@@ -1,6 +1,8 @@
 #include "core_engine/portrayal/q7_overlay_builders.h"
 
+#include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_styled_geometry.h"
@@ -9,6 +11,7 @@
 #include "core_engine/portrayal/q7_label.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_font_manager.h"
+#include "core_engine/text/q7_flow_io_markers.h"
 
 namespace Q7_NS {
 
@@ -154,6 +157,18 @@ std::unique_ptr<LE_IF> addImageToolShortcut(std::unique_ptr<LE_IF> node, const I
     shortcut->appendChild(node.get());
     node.release();
     return shortcut;
+}
+
+std::unique_ptr<LE_IF> addFlowIOMarkers(std::unique_ptr<LE_IF> node, DEGraphic& graphic)
+{
+    // A reader's element without its graphic has no containers to mark.
+    if (!node || !graphic.getGraphic())
+        return node;
+    if (graphic.getBoundedLayoutContainer()->hasFlow())
+        node = std::make_unique<LEBoundedFlowIOMarker>(std::move(node), graphic);
+    if (graphic.getPathLayoutContainer()->hasFlow())
+        node = std::make_unique<LEPathFlowIOMarker>(std::move(node), graphic);
+    return node;
 }
 
 } // namespace Q7_NS

@@ -9,6 +9,7 @@
 
 namespace Q7_NS {
 
+class DEGraphic;
 class DE_IF;
 class RenderImage_IF;
 
@@ -61,5 +62,9 @@ struct ImageShortcutTarget {
 /// The node itself for a locked graphic, a graphic without image or without an icon; else an
 /// image-tool shortcut holding it.
 std::unique_ptr<LE_IF> addImageToolShortcut(std::unique_ptr<LE_IF> node, const ImageShortcutTarget& target);
+
+/// The node wrapped in the port markers of the graphic's text frame when that frame is in a
+/// flow, and the result wrapped in those of its text path when that path is in one.
+std::unique_ptr<LE_IF> addFlowIOMarkers(std::unique_ptr<LE_IF> node, DEGraphic& graphic);
 
 } // namespace Q7_NS
