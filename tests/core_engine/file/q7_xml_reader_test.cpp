@@ -80,7 +80,8 @@ TEST(XMLReaderTest, HostileAndDamagedFilesAreRefusedWithAMessage)
         {"a line with too many points",
          inFile("<Contour><LineSeg><Position/><Position/><Position/></LineSeg></Contour>"),
          "A LineSeg curve needs 2 points, the file gives 3"},
-        {"a document element this version cannot read", inFile("<Document/>"), "cannot be read"},
+        {"a document element outside a whole-document read", inFile("<Document/>"),
+         "only read as part of a whole document"},
     };
     for (const HostileCase& hostile : cases) {
         XMLLoadContext context;
