@@ -110,7 +110,6 @@ TEST(WholeDocumentFileTest, DocumentRoundTripsAndIsByteIdenticalFromTheSecondSav
 {
     const std::unique_ptr<Document> original = sampleDocument();
     const std::string first = written(*original);
-    if (getenv("PW_DUMP")) std::ofstream("/tmp/first.xml") << first;
 
     RecordingURLCache urls;
     DocumentOpenReport report;
@@ -189,6 +188,134 @@ TEST(WholeDocumentFileTest, ReadFromFileGoesThroughTheRegisteredFormat)
     registerDocumentFileFormat();
     document.writeToStream(out);
     EXPECT_EQ(out.str(), written(document));
+}
+
+const std::string kFileStart = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<q7:File>\n<Header>\n"
+                               "<DocumentVersion year=\"2026\" letter=\"a\" />\n</Header>\n";
+
+std::string rectangleElement(double x, const std::string& frame)
+{
+    return "<DEGraphic x=\"" + std::to_string(x) +
+           "\" y=\"20\" angle=\"0\">\n<Graphic>\n<GenericShape>\n<Path>\n<Contour is_closed=\"true\">\n<PolyLine>\n"
+           "<Position x=\"0\" y=\"0\"/>\n<Position x=\"0\" y=\"40\"/>\n<Position x=\"50\" y=\"40\"/>\n"
+           "<Position x=\"50\" y=\"0\"/>\n</PolyLine>\n</Contour>\n</Path>\n</GenericShape>\n" +
+           frame + "</Graphic>\n<Runaround enabled=\"0\"/>\n</DEGraphic>\n";
+}
+
+/// A document of the versions with one master spread for all pages: a linked frame and a
+/// plain rectangle on it.
+std::string legacyDocument(bool facingBody)
+{
+    return kFileStart + "<Document page_width=\"200\" page_height=\"300\" no_of_layers=\"1\">\n" +
+           "<Master no_of_pages=\"1\" facing_pages=\"0\">\n<Flow id=\"3\" no_layout_containers=\"1\">\n"
+           "<Para><Text>Running head</Text></Para>\n</Flow>\n<Spread>\n<Layer>\n" +
+           rectangleElement(10, "<BoundedLC no_columns=\"1\" flow_ID=\"3\" index_in_flow=\"0\"/>\n") +
+           rectangleElement(120, "") + "</Layer>\n</Spread>\n</Master>\n<Body no_of_pages=\"4\" facing_pages=\"" +
+           (facingBody ? "1" : "0") + "\">\n</Body>\n</Document>\n</q7:File>\n";
+}
+
+TEST(WholeDocumentFileTest, SingleMasterDocumentsGetFirstInnerAndLastMasterSpreads)
+{
+    struct Case {
+        bool facing;
+        std::vector<std::size_t> pagesPerSpread;
+        std::vector<std::size_t> elementsPerSpread;
+    };
+    for (const Case& c : {Case{true, {1, 2, 1}, {2, 4, 2}}, Case{false, {1, 1, 1}, {2, 2, 2}}}) {
+        DocumentOpenReport report;
+        std::unique_ptr<Document> document = read(legacyDocument(c.facing), report);
+        ASSERT_TRUE(document);
+        EXPECT_TRUE(report.olderVersion == false);
+        PageManager& master = document->getMasterPages();
+        EXPECT_EQ(master.isFacingPages(), c.facing);
+        std::vector<std::size_t> pages;
+        std::vector<std::size_t> elements;
+        for (std::size_t s = 0; s < master.getSpreadCount(); ++s) {
+            pages.push_back(master.getSpread(s).getPageCount());
+            elements.push_back(elementsOf(master, s, 0).size());
+        }
+        EXPECT_EQ(pages, c.pagesPerSpread) << "facing " << c.facing;
+        EXPECT_EQ(elements, c.elementsPerSpread) << "facing " << c.facing;
+
+        // Each copy of the frame has a flow of its own holding the master's text.
+        FlowManager& flows = master.getFlowManager();
+        ASSERT_EQ(flows.size(), 1 + c.elementsPerSpread[1] / 2 + 1) << "facing " << c.facing;
+        for (std::size_t i = 0; i < flows.size(); ++i) {
+            EXPECT_EQ(textOf(flows.flowAt(i)), "Running head|");
+            EXPECT_EQ(flows.flowAt(i).lcInfos().size(), 1u);
+        }
+        const std::vector<DE_IF*> inner = elementsOf(master, 1, 0);
+        const Flow* firstPageFlow = elementsOf(master, 0, 0)[0]->getBoundedLayoutContainer()->flow();
+        EXPECT_NE(inner[0]->getBoundedLayoutContainer()->flow(), firstPageFlow);
+        if (c.facing) {
+            EXPECT_EQ(inner[2]->getLocation().position.x, 210.0) << "the right page's copy moves one page width";
+            EXPECT_EQ(inner[3]->getLocation().position.x, 320.0);
+        }
+
+        // Once converted, the document is written and read as it is now.
+        const std::string converted = written(*document);
+        DocumentOpenReport again;
+        std::unique_ptr<Document> reread = read(converted, again);
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->getMasterPages().getSpreadCount(), 3u);
+        EXPECT_EQ(written(*reread), converted);
+    }
+}
+
+TEST(WholeDocumentFileTest, DamagedWholeDocumentsAreRefusedWithAMessage)
+{
+    const std::string document = "<Document page_width=\"200\" page_height=\"300\" no_of_layers=\"1\">\n";
+    const auto inDocument = [&](const std::string& body) {
+        return kFileStart + document + body + "</Document>\n</q7:File>\n";
+    };
+    const struct {
+        const char* what;
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {"no document at all", kFileStart + "</q7:File>\n", "The file holds no Document"},
+        {"two documents", kFileStart + document + "</Document>\n" + document + "</Document>\n</q7:File>\n",
+         "more than one Document"},
+        {"more spreads than pages", inDocument("<Body no_of_pages=\"1\"><Spread/><Spread/></Body>"),
+         "more spreads than the 1 pages of Body"},
+        {"more layers than the document has",
+         inDocument("<Body no_of_pages=\"1\"><Spread><Layer/><Layer/></Spread></Body>"), "more layers"},
+        {"a spread outside the pages", inDocument("<Spread/>"), "A Spread lies outside Master and Body"},
+        {"a layer outside a spread", inDocument("<Body><Layer/></Body>"), "A Layer lies outside a Spread"},
+        {"a huge page count", inDocument("<Body no_of_pages=\"999999999\"/>"), "no_of_pages 999999999 outside"},
+        {"a negative page count", inDocument("<Master no_of_pages=\"-3\"/>"), "no_of_pages -3 outside"},
+        {"a huge layer count",
+         kFileStart + "<Document no_of_layers=\"100000\"></Document></q7:File>", "no_of_layers 100000 outside"},
+        {"a page size that is not a number",
+         kFileStart + "<Document page_width=\"nan\"></Document></q7:File>", "page size"},
+        {"a flow twice",
+         inDocument("<Body><Flow id=\"2\"/><Flow id=\"2\"/></Body>"), "The flow 2 appears twice"},
+        {"a third page sequence", inDocument("<Master/><Body/><Body/>"), "more than one Master and one Body"},
+        {"a truncated document", inDocument("<Body no_of_pages=\"2\"><Spread><Layer>").substr(0, 300),
+         "on line"},
+    };
+    for (const auto& c : cases) {
+        DocumentOpenReport report;
+        EXPECT_EQ(readDocumentData(c.file, report), nullptr) << c.what;
+        EXPECT_NE(report.error.find(c.message), std::string::npos) << c.what << ": " << report.error;
+    }
+}
+
+TEST(WholeDocumentFileTest, ElementsThatCannotDrawAreDroppedAndRepairsAreReported)
+{
+    const std::string file =
+        kFileStart + "<Document no_of_layers=\"1\">\n<Body no_of_pages=\"1\">\n<Spread>\n<Layer>\n" +
+        "<DEGraphic x=\"1\" y=\"1\"><Runaround/></DEGraphic>\n<DEGrouper x=\"0\" y=\"0\"></DEGrouper>\n" +
+        "<DEGrouper x=\"nan\" y=\"0\">" + rectangleElement(1e39, "") + "</DEGrouper>\n" +
+        "</Layer>\n</Spread>\n</Body>\n</Document>\n</q7:File>\n";
+    DocumentOpenReport report;
+    std::unique_ptr<Document> document = read(file, report);
+    ASSERT_TRUE(document);
+    const std::vector<DE_IF*> elements = elementsOf(document->getBodyPages(), 0, 0);
+    ASSERT_EQ(elements.size(), 1u) << "a graphic-less element and an empty group are dropped";
+    EXPECT_TRUE(elements[0]->isGroup());
+    const std::string repaired = "Coordinate found with an undefined X value. This has been set to 1. (2 times)";
+    EXPECT_EQ(report.warnings, (std::vector<std::string>{repaired}));
 }
 
 } // namespace
