@@ -13,6 +13,8 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
 
+#include "support/recording_url_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,12 +23,6 @@
 
 namespace Q7_NS::test {
 namespace {
-
-class RecordingURLCache : public URLCache_IF {
-public:
-    void addURL(const std::string& url) override { urls.push_back(url); }
-    std::vector<std::string> urls;
-};
 
 std::string written(const Document& document)
 {

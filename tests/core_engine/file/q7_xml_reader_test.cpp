@@ -7,6 +7,8 @@
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_polyline.h"
 
+#include "support/recording_url_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -220,13 +222,6 @@ TEST(XMLReaderTest, TextIsGatheredAcrossSectionsAndReferences)
     ASSERT_TRUE(parseXMLData(inFile(flow), context)) << context.message;
     EXPECT_EQ(textOf(onlyFlow(context)), U"a]]>bAB< \uE666\uE667\u2029");
 }
-
-/// Records the URLs it is given.
-class RecordingURLCache : public URLCache_IF {
-public:
-    std::vector<std::string> urls;
-    void addURL(const std::string& url) override { urls.push_back(url); }
-};
 
 TEST(XMLReaderTest, ValidLinkURLsGoToTheURLCacheAndEveryLinkKeepsItsURL)
 {
