@@ -165,6 +165,9 @@ void convertSingleMaster(Document& document)
     master.relinkFlowContainers();
 }
 
+/// The most pages times layers a page sequence read from a file may have.
+constexpr int64_t kMaxPageLayers = PageManager::kMaxPages;
+
 /// "Master" or "Body": the page sequence is made anew, without flows, from the attributes.
 bool startPageSequence(XMLLoadContext& context, const std::string& name, const AttributeList& attributes)
 {
@@ -174,6 +177,15 @@ bool startPageSequence(XMLLoadContext& context, const std::string& name, const A
     if (++context.pageSequencesRead > 2)
         return refuse(context, "The file holds more than one Master and one Body");
     PageManager& pages = name == "Master" ? document->getMasterPages() : document->getBodyPages();
+    // Each page's layers cost memory: a small file must not ask for more than the largest
+    // real document needs.
+    const std::string* pageCount = findAttribute(attributes, "no_of_pages");
+    const int64_t requested = pageCount != nullptr ? parseAtoi(*pageCount) : 1;
+    const auto layers = static_cast<int64_t>(pages.getLayerCount());
+    if (requested > 0 && layers > 0 && requested > kMaxPageLayers / layers)
+        return refuse(context, "The file asks for " + std::to_string(requested) + " pages and " +
+                                   std::to_string(layers) + " layers, more than the " +
+                                   std::to_string(kMaxPageLayers) + " pages times layers a document may hold");
     pages.readAttributes(attributes);
     FlowManager& flows = pages.getFlowManager();
     while (flows.size() != 0)
