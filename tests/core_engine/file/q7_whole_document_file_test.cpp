@@ -283,13 +283,18 @@ TEST(WholeDocumentFileTest, DamagedWholeDocumentsAreRefusedWithAMessage)
          kFileStart + "<Document no_of_layers=\"100\"><Body no_of_pages=\"100000\"/></Document></q7:File>",
          "asks for 100000 pages and 100 layers, more than the 100000 pages times layers"},
         {"a negative page count", inDocument("<Master no_of_pages=\"-3\"/>"), "no_of_pages -3 outside"},
-        {"a huge layer count",
-         kFileStart + "<Document no_of_layers=\"100000\"></Document></q7:File>", "no_of_layers 100000 outside"},
+        {"a huge layer count", kFileStart + "<Document no_of_layers=\"100000\"></Document></q7:File>",
+         "no_of_layers 100000 outside"},
         {"a page size that is not a number",
          kFileStart + "<Document page_width=\"nan\"></Document></q7:File>", "page size"},
         {"a flow twice",
          inDocument("<Body><Flow id=\"2\"/><Flow id=\"2\"/></Body>"), "The flow 2 appears twice"},
-        {"a third page sequence", inDocument("<Master/><Body/><Body/>"), "more than one Master and one Body"},
+        {"a second body", inDocument("<Master/><Body/><Body/>"), "more than one Body"},
+        {"pages remade inside an element",
+         inDocument("<Master><Flow id=\"1\" no_layout_containers=\"1\"/><Spread><Layer><DEGraphic><Graphic>"
+                    "<BoundedLC flow_ID=\"1\" index_in_flow=\"0\"/><Master/></Graphic></DEGraphic></Layer>"
+                    "</Spread></Master>"),
+         "A Master lies outside the Document"},
         {"a truncated document", inDocument("<Body no_of_pages=\"2\"><Spread><Layer>").substr(0, 300),
          "on line"},
     };

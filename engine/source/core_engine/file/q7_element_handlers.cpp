@@ -169,13 +169,19 @@ void convertSingleMaster(Document& document)
 constexpr int64_t kMaxPageLayers = PageManager::kMaxPages;
 
 /// "Master" or "Body": the page sequence is made anew, without flows, from the attributes.
-bool startPageSequence(XMLLoadContext& context, const std::string& name, const AttributeList& attributes)
+bool startPageSequence(XMLLoadContext& context, const XMLNodeRecord& record, const AttributeList& attributes)
 {
+    const std::string& name = record.name;
     Document* document = documentFor(context, name);
     if (document == nullptr)
         return false;
-    if (++context.pageSequencesRead > 2)
-        return refuse(context, "The file holds more than one Master and one Body");
+    // Remaking a page sequence deletes its flows, which elements still open may be linked to.
+    if (record.parentName() != "Document")
+        return refuse(context, "A " + name + " lies outside the Document");
+    const int bit = name == "Master" ? 1 : 2;
+    if ((context.pageSequencesRead & bit) != 0)
+        return refuse(context, "The file holds more than one " + name);
+    context.pageSequencesRead |= bit;
     PageManager& pages = name == "Master" ? document->getMasterPages() : document->getBodyPages();
     // Each page's layers cost memory: a small file must not ask for more than the largest
     // real document needs.
@@ -450,7 +456,7 @@ bool startElement(XMLLoadContext& context, XMLNodeRecord& record, AttributeList&
         return true;
     }
     if (name == "Master" || name == "Body")
-        return startPageSequence(context, name, attributes);
+        return startPageSequence(context, record, attributes);
     if (name == "Spread") {
         if (context.pageManager == nullptr || (record.parentName() != "Master" && record.parentName() != "Body"))
             return refuse(context, "A Spread lies outside Master and Body");

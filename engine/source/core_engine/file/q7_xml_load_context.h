@@ -47,7 +47,7 @@ public:
     Document* document = nullptr;
     /// The page sequence that spreads and flows go into: the master or the body pages.
     PageManager* pageManager = nullptr;
-    /// Whether a "Document" element was read (and how many "Master" and "Body" elements).
+    /// Whether a "Document" element was read, and which page sequences (1 "Master", 2 "Body").
     bool documentRead = false;
     int pageSequencesRead = 0;
 
