@@ -12,6 +12,8 @@
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_para_style.h"
 
 #include "support/recording_url_cache.h"
 
@@ -150,6 +152,40 @@ TEST(WholeDocumentFileTest, DocumentRoundTripsAndIsByteIdenticalFromTheSecondSav
     std::unique_ptr<Document> third = read(second, again);
     ASSERT_TRUE(third);
     EXPECT_EQ(written(*third), second);
+}
+
+TEST(WholeDocumentFileTest, OnlyStylesTheDocumentUsesAreWrittenMasterFlowsIncluded)
+{
+    Document empty(210.0, 297.0, 1, 1, false);
+    const std::string bare = written(empty);
+    EXPECT_NE(bare.find("<Styles>\n</Styles>\n"), std::string::npos) << "no flows, no styles";
+    EXPECT_NE(bare.find("<IndexedColourspace index="), std::string::npos) << "the grid colour's space";
+
+    CSParaStyle indented;
+    indented.layout.left_indent = 7.0;
+    const uint32_t style = ContentStyleManagerImpl::instance().registerCSParaStyle(indented);
+    Document document(210.0, 297.0, 1, 1, false);
+    PageManager& master = document.getMasterPages();
+    Flow& flow = master.getFlowManager().createFlow();
+    std::unique_ptr<DEGraphic> frame = makeDefaultTextDE();
+    frame->getGraphic()->getBoundedLayoutContainer().appendToFlow(flow, master.getFlowManager());
+    master.getSpread(1).getWorkspace().getLayer(0).appendGraphic(frame.release());
+    ContentStream text;
+    appendTextRunItems(text, decodeUTF8("Folio"), {});
+    text.appendParagraphSeparator(static_cast<int32_t>(style));
+    flow.appendItems(text.begin(), text.end());
+
+    const std::string file = written(document);
+    EXPECT_NE(file.find("<IndexedCSParaStyle index=\"" + std::to_string(style) + "\""), std::string::npos);
+    DocumentOpenReport report;
+    std::unique_ptr<Document> copy = read(file, report);
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->getMasterPages().getFlowManager().size(), 1u);
+    const Flow& readFlow = copy->getMasterPages().getFlowManager().flowAt(0);
+    const int32_t readStyle = (*std::prev(readFlow.end()))->styleIndex();
+    EXPECT_EQ(ContentStyleManagerImpl::instance().getCSParaStyleHandle(static_cast<uint32_t>(readStyle))
+                  ->layout.left_indent,
+              7.0);
 }
 
 TEST(WholeDocumentFileTest, SavedAtomicallyAndOpenedFromDisk)
