@@ -55,9 +55,11 @@ struct CurveRead {
 
 const std::set<std::string>& plainElements()
 {
-    static const std::set<std::string> names{"q7:File", "Header",        "Colourspaces", "Styles",
-                                              "FontName", "Url",           "Bytes",        "ApplicationVersionNumber",
-                                              "DocumentTitle", "DocumentAuthor", "IgnoredWords", "PageGUID"};
+    static const std::set<std::string> names{"q7:File",       "Header",         "Colourspaces",
+                                              "Styles",        "FontName",       "Url",
+                                              "Bytes",         "ApplicationVersionNumber",
+                                              "DocumentTitle", "DocumentAuthor", "IgnoredWords",
+                                              "PageGUID"};
     return names;
 }
 
@@ -92,7 +94,6 @@ std::unique_ptr<XMLNodeRecord> makeRecord(const std::string& name)
     return record;
 }
 
-/// The file's own index of a style table entry; a negative one cannot name a style.
 bool refuse(XMLLoadContext& context, const std::string& message)
 {
     context.message = message;
@@ -205,6 +206,7 @@ bool startPageSequence(XMLLoadContext& context, const XMLNodeRecord& record, con
     return true;
 }
 
+/// The file's own index of a style table entry; a negative one cannot name a style.
 bool readTableIndex(XMLLoadContext& context, const std::string& element, const AttributeList& attributes,
                     uint32_t& index)
 {
