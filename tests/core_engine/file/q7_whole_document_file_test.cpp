@@ -341,6 +341,26 @@ TEST(WholeDocumentFileTest, DamagedWholeDocumentsAreRefusedWithAMessage)
     }
 }
 
+TEST(WholeDocumentFileTest, GraphicLinksKeepTheirTextButOnlyValidURLsReachTheCache)
+{
+    std::string graphic = rectangleElement(1, "");
+    const std::string link = "<GraphicLink><Url>not a url</Url></GraphicLink>\n";
+    graphic.insert(graphic.find("</DEGraphic>"), link);
+    const std::string group = "<DEGrouper x=\"0\" y=\"0\">" + rectangleElement(5, "") +
+                              "<GraphicLink><Url>mailto:a@example.org</Url></GraphicLink></DEGrouper>\n";
+    const std::string file = kFileStart + "<Document>\n<Body>\n<Spread>\n<Layer>\n" + graphic + group +
+                             "</Layer>\n</Spread>\n</Body>\n</Document>\n</q7:File>\n";
+    RecordingURLCache urls;
+    DocumentOpenReport report;
+    std::unique_ptr<Document> document = read(file, report, {&urls, nullptr});
+    ASSERT_TRUE(document);
+    const std::vector<DE_IF*> elements = elementsOf(document->getBodyPages(), 0, 0);
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0]->getHyperlink().getURL(), "not a url");
+    EXPECT_EQ(elements[1]->getHyperlink().getURL(), "mailto:a@example.org");
+    EXPECT_EQ(urls.urls, (std::vector<std::string>{"mailto:a@example.org"}));
+}
+
 TEST(WholeDocumentFileTest, ElementsThatCannotDrawAreDroppedAndRepairsAreReported)
 {
     const std::string file =
