@@ -17,6 +17,7 @@
 #include "core_engine/text/q7_line_breaking.h"
 #include "integration/q7_platform_services.h"
 #include "pw_canvas_demo.h"
+#include "pw_document_commands.h"
 #include "pw_model_command.h"
 #include "pw_text_commands.h"
 
@@ -39,8 +40,11 @@ int usage()
                  "  lines WIDTH TEXT [--justified] [--hyphenate] [--font NAME] [--size POINTS]\n"
                  "           print the break opportunities of one paragraph of TEXT (UTF-8) and the\n"
                  "           lines it breaks into at WIDTH millimetres (10 pt default font)\n"
-                 "  text-to-rtf IN OUT.rtf [--flow N]   write a flow (Flow XML, or a text or RTF file) as RTF\n"
-                 "  import-text IN.txt|IN.rtf OUT   import a text file into a flow, written as Flow XML\n"
+                 "  text-to-rtf IN OUT.rtf [--flow N]   write a flow (of a document, Flow XML, or a text or RTF file) as RTF\n"
+                 "  import-text IN.txt|IN.rtf OUT   write a new document whose first frame holds the text\n"
+                 "  new [--pages N] [--facing] OUT   write a new A4 document\n"
+                 "  roundtrip IN OUT   read a document and write it again\n"
+                 "  info IN   print a document's page, spread, layer, flow and graphic counts\n"
                  "  model [--pages N] [--facing] [--master]   print the screen model of an A4 document\n";
     return 2;
 }
@@ -204,6 +208,18 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[1], "model") == 0) {
             const int result = pw_tools::printModel(argc, argv);
+            return result == 2 ? usage() : result;
+        }
+        if (std::strcmp(argv[1], "new") == 0) {
+            const int result = pw_tools::newDocument(argc, argv);
+            return result == 2 ? usage() : result;
+        }
+        if (std::strcmp(argv[1], "roundtrip") == 0) {
+            const int result = pw_tools::roundTrip(argc, argv);
+            return result == 2 ? usage() : result;
+        }
+        if (std::strcmp(argv[1], "info") == 0) {
+            const int result = pw_tools::printInfo(argc, argv);
             return result == 2 ? usage() : result;
         }
         if (std::strcmp(argv[1], "import-text") == 0) {

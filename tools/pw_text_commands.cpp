@@ -1,19 +1,17 @@
-// The driver's text commands: import a text file into a flow, export a flow as RTF.
+// The driver's text commands: import a text file into a new document, export a flow as RTF.
 
 #include "pw_text_commands.h"
 
-#include "core_engine/document/q7_content_reader.h"
 #include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
-#include "core_engine/foundation/q7_text.h"
-#include "core_engine/foundation/q7_xml_archiver.h"
+#include "core_engine/document/q7_flow_manager.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/file/q7_document_file.h"
+#include "core_engine/file/q7_xml_reader.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "integration/q7_file_types.h"
 #include "integration/q7_platform_services.h"
-
-#include <QSaveFile>
-
-#include <expat.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -38,129 +36,54 @@ void startEngine()
     FontManagerImpl::instance().init();
 }
 
-/// Reads the paragraphs of one "Flow" element of a fragment, as the document reader will.
-class FlowReader {
-public:
-    explicit FlowReader(std::optional<long long> id)
-        : m_wanted(id)
-    {
-    }
-
-    std::unique_ptr<Flow> flow;
-
-    void start(const std::string& name, const AttributeList& attributes)
-    {
-        m_text.clear();
-        if (name == "Flow") {
-            if (!flow && !m_done && (!m_wanted || idOf(attributes) == *m_wanted)) {
-                flow = std::make_unique<Flow>();
-                flow->readAttributes(attributes);
-                m_inFlow = true;
-            }
-            return;
-        }
-        if (!m_inFlow)
-            return;
-        if (name == "Para") {
-            m_para.emplace();
-            m_paraStyle = readParaStyle(attributes);
-        } else if (name == "Text" || name == "PageNumber" || name == "DisplayText") {
-            m_run = readContentRunAttributes(attributes);
-        }
-    }
-
-    void end(const std::string& name)
-    {
-        if (m_inFlow && m_para) {
-            if (name == "Text")
-                appendTextRunItems(*m_para, decodeUTF8(m_text), m_run);
-            else if (name == "PageNumber")
-                m_para->pushBack(makePageNumberItem(m_run));
-            else if (name == "Url")
-                m_url = m_text;
-            else if (name == "DisplayText")
-                m_display = m_text;
-            else if (name == "TextLink")
-                m_para->pushBack(makeHyperlinkItem(m_url, m_display, m_run));
-            else if (name == "Para") {
-                m_para->appendParagraphSeparator(m_paraStyle);
-                flow->appendItems(m_para->begin(), m_para->end());
-                m_para.reset();
-            }
-        }
-        if (name == "Flow" && m_inFlow) {
-            m_inFlow = false;
-            m_done = true;
-        }
-        m_text.clear();
-    }
-
-    void characters(const char* text, int length)
-    {
-        for (int i = 0; i < length; ++i)
-            if (text[i] != '\n' || m_inCData)
-                m_text.push_back(text[i]);
-    }
-
-    void cdata(bool inside) { m_inCData = inside; }
-
-private:
-    static long long idOf(const AttributeList& attributes)
-    {
-        for (const auto& attribute : attributes)
-            if (attribute.first == "id")
-                return std::atoll(attribute.second.c_str());
-        return 0;
-    }
-
-    std::optional<long long> m_wanted;
-    bool m_inFlow = false;
-    bool m_done = false;
-    std::optional<ContentStream> m_para;
-    int32_t m_paraStyle = 0;
-    ContentRunAttributes m_run;
-    std::string m_text;
-    std::string m_url;
-    std::string m_display;
-    bool m_inCData = false;
-};
-
-/// The flow of a fragment; throws std::runtime_error for XML that does not parse.
-std::unique_ptr<Flow> readFlow(const std::string& xml, std::optional<long long> id)
+bool isDocumentFile(const std::string& bytes)
 {
-    FlowReader reader(id);
-    XML_Parser parser = XML_ParserCreate("UTF-8");
-    XML_SetUserData(parser, &reader);
-    XML_SetElementHandler(
-        parser,
-        [](void* data, const XML_Char* name, const XML_Char** attributes) {
-            AttributeList list;
-            for (int i = 0; attributes[i]; i += 2)
-                list.emplace_back(attributes[i], attributes[i + 1]);
-            static_cast<FlowReader*>(data)->start(name, list);
-        },
-        [](void* data, const XML_Char* name) { static_cast<FlowReader*>(data)->end(name); });
-    XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
-        static_cast<FlowReader*>(data)->characters(text, length);
-    });
-    XML_SetCdataSectionHandler(
-        parser, [](void* data) { static_cast<FlowReader*>(data)->cdata(true); },
-        [](void* data) { static_cast<FlowReader*>(data)->cdata(false); });
-    std::string document = xml;
-    // An XML declaration may open the fragment; the wrapper goes after it.
-    std::string declaration;
-    if (document.rfind("<?xml", 0) == 0) {
-        const size_t end = document.find("?>");
-        declaration = document.substr(0, end == std::string::npos ? document.size() : end + 2);
-        document.erase(0, declaration.size());
+    return bytes.find("<q7:File") != std::string::npos;
+}
+
+/// The flow with the id (else the first frame's) of a document file.
+std::unique_ptr<Flow> takeDocumentFlow(const std::string& bytes, std::optional<long long> id, std::string& error)
+{
+    DocumentOpenReport report;
+    std::unique_ptr<Document> document = readDocumentData(bytes, report);
+    if (!document) {
+        error = report.error;
+        return nullptr;
     }
-    document = declaration + "<Fragment>" + document + "</Fragment>";
-    const bool parsed = XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) == XML_STATUS_OK;
-    const std::string error = parsed ? "" : XML_ErrorString(XML_GetErrorCode(parser));
-    XML_ParserFree(parser);
-    if (!parsed)
-        throw std::runtime_error("the flow XML does not parse: " + error);
-    return std::move(reader.flow);
+    for (PageManager* pages : {&document->getBodyPages(), &document->getMasterPages()}) {
+        FlowManager& flows = pages->getFlowManager();
+        for (std::size_t i = 0; i < flows.size(); ++i) {
+            Flow& flow = flows.flowAt(i);
+            if (id && flow.id() != *id)
+                continue;
+            auto copy = std::make_unique<Flow>(flow.id());
+            copy->assign(flow);
+            return copy;
+        }
+    }
+    return nullptr;
+}
+
+/// The flow with the id (else the first) of a "Flow" XML fragment, read by the document
+/// reader; style indices name no file table, so the text comes out in the default styles.
+std::unique_ptr<Flow> takeFragmentFlow(std::string bytes, std::optional<long long> id, std::string& error)
+{
+    if (bytes.rfind("<?xml", 0) == 0) {
+        const std::size_t end = bytes.find("?>");
+        bytes.erase(0, end == std::string::npos ? bytes.size() : end + 2);
+    }
+    XMLLoadContext context;
+    context.keepDetachedObjects = true;
+    if (!parseXMLData("<q7:File>" + bytes + "</q7:File>", context)) {
+        error = context.message;
+        return nullptr;
+    }
+    for (auto& [name, object] : context.detachedObjects) {
+        auto* held = dynamic_cast<HeldObject<Flow>*>(object.get());
+        if (held != nullptr && (!id || held->get()->id() == *id))
+            return held->release();
+    }
+    return nullptr;
 }
 
 bool readWhole(const std::string& path, std::string& out)
@@ -182,19 +105,16 @@ bool startsWithXML(const std::string& text)
     return i < text.size() && text[i] == '<';
 }
 
-/// A new flow holding the file's text; null (with a message) when it cannot be imported.
-std::unique_ptr<Flow> importFile(const std::string& path)
+/// The file's text, then one paragraph mark; false (with a message) when it cannot be imported.
+bool importFile(const std::string& path, ContentStream& text)
 {
-    auto flow = std::make_unique<Flow>();
-    flow->readAttributes({{"id", "1"}});
     std::string error;
-    if (!insertTextFile(*flow, path, &error)) {
+    if (!insertTextFile(text, path, &error)) {
         std::cerr << "pw_driver: cannot import " << path << (error.empty() ? ": not a readable text file" : ": " + error)
                   << "\n";
-        return nullptr;
+        return false;
     }
-    flow->enableRelayout();
-    return flow;
+    return true;
 }
 
 } // namespace
@@ -213,19 +133,20 @@ int textToRTF(int argc, char** argv)
         std::cerr << "pw_driver: cannot read " << input << "\n";
         return 1;
     }
-    std::unique_ptr<Flow> flow;
-    try {
-        flow = startsWithXML(bytes) ? readFlow(bytes, id) : importFile(input);
-    } catch (const std::runtime_error& e) {
-        std::cerr << "pw_driver: " << input << ": " << e.what() << "\n";
-        return 1;
-    }
-    if (!flow) {
-        if (startsWithXML(bytes))
-            std::cerr << "pw_driver: " << input << " holds no such Flow\n";
-        return 1;
-    }
+    std::unique_ptr<ContentStream_IF> flow;
     std::string error;
+    if (startsWithXML(bytes)) {
+        flow = isDocumentFile(bytes) ? takeDocumentFlow(bytes, id, error) : takeFragmentFlow(bytes, id, error);
+        if (!flow) {
+            std::cerr << "pw_driver: " << input << (error.empty() ? " holds no such Flow" : ": " + error) << "\n";
+            return 1;
+        }
+    } else {
+        auto text = std::make_unique<ContentStream>();
+        if (!importFile(input, *text))
+            return 1;
+        flow = std::move(text);
+    }
     if (!writeContentStreamAsRTFFile(*flow, argv[3], error)) {
         std::cerr << "pw_driver: " << error << "\n";
         return 1;
@@ -238,19 +159,18 @@ int importText(int argc, char** argv)
     if (argc != 4)
         return 2;
     startEngine();
-    std::unique_ptr<Flow> flow = importFile(argv[2]);
-    if (!flow)
+    ContentStream text;
+    if (!importFile(argv[2], text))
         return 1;
-    std::ostringstream xml;
-    {
-        XMLArchiver archiver(xml);
-        flow->persist(archiver);
+    Document document(210.0, 297.0, 1, 1, false);
+    if (!document.createDefaultTextFrames(true, 1, 0.0) || document.getBodyPages().getFlowManager().size() == 0) {
+        std::cerr << "pw_driver: the default page leaves no room for a text frame\n";
+        return 1;
     }
-    const std::string text = xml.str();
-    QSaveFile file(QString::fromStdString(argv[3]));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
-        || !file.commit()) {
-        std::cerr << "pw_driver: cannot write " << argv[3] << ": " << file.errorString().toStdString() << "\n";
+    document.getBodyPages().getFlowManager().flowAt(0).assign(text);
+    std::string error;
+    if (!saveDocument(document, argv[3], error)) {
+        std::cerr << "pw_driver: " << error << "\n";
         return 1;
     }
     return 0;

@@ -179,10 +179,13 @@ TEST_F(FileTypes, DriverImportsTextAndWritesRTF)
     writeAll(folder + "/in.rtf", "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0 one {\\b two}\\par three}");
     ASSERT_EQ(std::system((driver + " import-text " + folder + "/in.rtf " + folder + "/flow.xml").c_str()), 0);
     const std::string flow = readAll(folder + "/flow.xml");
-    EXPECT_NE(flow.find("<Flow id=\"1\""), std::string::npos) << flow;
+    EXPECT_NE(flow.find("<Document "), std::string::npos) << "a whole document: " << flow;
+    EXPECT_NE(flow.find("<BoundedLC inset=\"0.000000\" no_columns=\"1\" gutter=\"0.000000\" flow_ID=\"0\""),
+              std::string::npos)
+        << "its frame holds the flow: " << flow;
     EXPECT_NE(flow.find("three"), std::string::npos) << flow;
 
-    ASSERT_EQ(std::system((driver + " text-to-rtf " + folder + "/flow.xml " + folder + "/out.rtf --flow 1").c_str()), 0);
+    ASSERT_EQ(std::system((driver + " text-to-rtf " + folder + "/flow.xml " + folder + "/out.rtf --flow 0").c_str()), 0);
     ContentStream read;
     ASSERT_TRUE(PlatformUtils::getContentStreamFromRTFData(read, readAll(folder + "/out.rtf")));
     EXPECT_EQ(describe(read), "one two\xC2\xB6three\xC2\xB6");

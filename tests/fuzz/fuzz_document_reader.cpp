@@ -1,7 +1,10 @@
-// Document files, hostile or damaged, through the expat reader and its element handlers. What
-// the reader takes from a file it accepts is written back and must read again.
+// Document files, hostile or damaged, through the expat reader and its element handlers, read
+// both as fragments and as whole documents. What the reader takes from a file it accepts is
+// written back and must read again; a whole document's saves agree from the second on.
+#include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_graphic.h"
+#include "core_engine/file/q7_document_file.h"
 #include "core_engine/file/q7_document_writer.h"
 #include "core_engine/file/q7_xml_reader.h"
 #include "core_engine/foundation/q7_log.h"
@@ -30,6 +33,35 @@ public:
     }
 };
 
+std::string written(const Document& document)
+{
+    std::ostringstream out;
+    writeDocument(out, document);
+    return out.str();
+}
+
+/// A whole document that reads is saved, read and saved again twice; the last two saves agree.
+void readWholeDocument(std::string_view data)
+{
+    DocumentOpenReport report;
+    std::unique_ptr<Document> document = readDocumentData(data, report);
+    if (!document) {
+        if (report.error.empty())
+            __builtin_trap(); // a refusal always says why
+        return;
+    }
+    const std::string first = written(*document);
+    document.reset();
+    std::unique_ptr<Document> second = readDocumentData(first, report);
+    if (!second)
+        __builtin_trap(); // what the writer makes is always a readable document
+    const std::string secondText = written(*second);
+    second.reset();
+    std::unique_ptr<Document> third = readDocumentData(secondText, report);
+    if (!third || written(*third) != secondText)
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -41,9 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)ready;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    readWholeDocument(bytes);
     XMLLoadContext context;
     context.keepDetachedObjects = true;
-    if (!parseXMLData(std::string_view(reinterpret_cast<const char*>(data), size), context)) {
+    if (!parseXMLData(bytes, context)) {
         if (context.message.empty() || !context.detachedObjects.empty())
             __builtin_trap(); // a failure always says why and hands nothing out
         return 0;

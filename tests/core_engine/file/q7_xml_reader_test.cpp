@@ -7,6 +7,8 @@
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_polyline.h"
 
+#include "support/recording_url_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,7 +82,8 @@ TEST(XMLReaderTest, HostileAndDamagedFilesAreRefusedWithAMessage)
         {"a line with too many points",
          inFile("<Contour><LineSeg><Position/><Position/><Position/></LineSeg></Contour>"),
          "A LineSeg curve needs 2 points, the file gives 3"},
-        {"a document element this version cannot read", inFile("<Document/>"), "cannot be read"},
+        {"a document element outside a whole-document read", inFile("<Document/>"),
+         "only read as part of a whole document"},
     };
     for (const HostileCase& hostile : cases) {
         XMLLoadContext context;
@@ -219,13 +222,6 @@ TEST(XMLReaderTest, TextIsGatheredAcrossSectionsAndReferences)
     ASSERT_TRUE(parseXMLData(inFile(flow), context)) << context.message;
     EXPECT_EQ(textOf(onlyFlow(context)), U"a]]>bAB< \uE666\uE667\u2029");
 }
-
-/// Records the URLs it is given.
-class RecordingURLCache : public URLCache_IF {
-public:
-    std::vector<std::string> urls;
-    void addURL(const std::string& url) override { urls.push_back(url); }
-};
 
 TEST(XMLReaderTest, ValidLinkURLsGoToTheURLCacheAndEveryLinkKeepsItsURL)
 {

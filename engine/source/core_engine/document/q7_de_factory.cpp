@@ -1,10 +1,15 @@
 #include "core_engine/document/q7_de_factory.h"
 
 #include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_flow_manager.h"
+#include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/shapes/q7_shape.h"
+
+#include <algorithm>
 
 namespace Q7_NS {
 
@@ -56,6 +61,75 @@ std::unique_ptr<DEGraphic> makeImageDE(std::unique_ptr<RenderImage_IF> image, co
 std::unique_ptr<DEGraphic> makeDefaultTextDE()
 {
     return makeElement(rectangleShape(PWExtents(kDefaultTextWidth, kDefaultTextHeight)), nullptr, false);
+}
+
+namespace {
+
+/// A clone's frame and the place its original held in its chain.
+struct ClonedLink {
+    long index;
+    LayoutContainer_IF* container;
+};
+
+void pairGraphics(const DE_IF& original, DE_IF& clone, std::vector<std::pair<const PWGraphic*, PWGraphic*>>& pairs)
+{
+    const auto* from = dynamic_cast<const DEGraphic*>(&original);
+    auto* to = dynamic_cast<DEGraphic*>(&clone);
+    if (from != nullptr && to != nullptr && from->getGraphic() != nullptr && to->getGraphic() != nullptr)
+        pairs.emplace_back(from->getGraphic(), to->getGraphic());
+    const Group_IF* originalGroup = asGroup(original);
+    Group_IF* cloneGroup = asGroup(clone);
+    if (originalGroup != nullptr && cloneGroup != nullptr) {
+        auto to = cloneGroup->getMembers().begin();
+        for (const DE_IF* member : originalGroup->getMembers()) {
+            if (to == cloneGroup->getMembers().end())
+                break;
+            pairGraphics(*member, **to++, pairs);
+        }
+    }
+    auto originals = original.getChildIteratorRO();
+    auto clones = clone.getChildIterator();
+    for (originals->first(), clones->first(); !originals->isAtEnd() && !clones->isAtEnd();
+         originals->next(), clones->next())
+        pairGraphics(*originals->current(), *clones->current(), pairs);
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<DE_IF>> cloneDEGraphicsWithLinks(const std::vector<const DE_IF*>& elements,
+                                                             FlowManager& flows)
+{
+    std::vector<std::unique_ptr<DE_IF>> clones;
+    std::vector<std::pair<const PWGraphic*, PWGraphic*>> pairs;
+    for (const DE_IF* element : elements) {
+        clones.push_back(element->clone());
+        pairGraphics(*element, *clones.back(), pairs);
+    }
+    // The originals' flows in the order first met, each with its clones' frames.
+    std::vector<std::pair<const Flow*, std::vector<ClonedLink>>> links;
+    const auto note = [&links](const LayoutContainer_IF& original, LayoutContainer_IF& clone) {
+        if (!original.hasFlow())
+            return;
+        auto it = std::find_if(links.begin(), links.end(),
+                               [&](const auto& entry) { return entry.first == original.flow(); });
+        if (it == links.end())
+            it = links.insert(links.end(), {original.flow(), {}});
+        it->second.push_back({original.indexInFlow(), &clone});
+    };
+    for (const auto& [original, clone] : pairs) {
+        note(original->getBoundedLayoutContainer(), clone->getBoundedLayoutContainer());
+        note(original->getPathLayoutContainer(), clone->getPathLayoutContainer());
+    }
+    for (auto& [original, chain] : links) {
+        Flow& flow = flows.createFlowWithContent(*original);
+        std::stable_sort(chain.begin(), chain.end(),
+                         [](const ClonedLink& a, const ClonedLink& b) { return a.index < b.index; });
+        for (const ClonedLink& link : chain) {
+            link.container->setFlowManager(&flows);
+            link.container->appendToFlow(flow, flows);
+        }
+    }
+    return clones;
 }
 
 } // namespace Q7_NS

@@ -63,6 +63,9 @@ bool sameCodePoints(const ContentStream_IF& a, const ContentStream_IF& b)
     return true;
 }
 
+Document::FileReader g_fileReader = nullptr;
+Document::StreamWriter g_streamWriter = nullptr;
+
 void layOut(Flow& flow)
 {
     flow.resetLayout();
@@ -420,6 +423,26 @@ bool Document::removeIgnoredWord(const ContentStream_IF& word)
         return true;
     }
     return false;
+}
+
+void Document::setFileFormat(FileReader reader, StreamWriter writer)
+{
+    g_fileReader = reader;
+    g_streamWriter = writer;
+}
+
+bool Document::readFromFile(const std::string& path, XMLLoadContext& context)
+{
+    if (g_fileReader == nullptr)
+        throw Q7ProgramError("Document", "readFromFile()", "no file format is registered");
+    return g_fileReader(path, context);
+}
+
+void Document::writeToStream(std::ostream& out) const
+{
+    if (g_streamWriter == nullptr)
+        throw Q7ProgramError("Document", "writeToStream()", "no file format is registered");
+    g_streamWriter(out, *this);
 }
 
 void Document::persist(Archiver_IF& archiver) const

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ namespace Q7_NS {
 
 class Document;
 class DocumentObserver_IF;
+class XMLLoadContext;
 
 /// The subject side of the document's notifications.
 class DocumentSubject_IF : public SubjectBase_IF<DocumentObserver_IF> {
@@ -152,6 +154,18 @@ public:
     bool isIgnoredWord(const ContentStream_IF& word) const;
     bool removeIgnoredWord(const ContentStream_IF& word);
     const std::vector<ContentStream>& getIgnoredWords() const { return m_ignoredWords; }
+
+    /// The file format's two entry points. The file format sits above the model and registers
+    /// them, so the model includes none of its headers.
+    using FileReader = bool (*)(const std::string& path, XMLLoadContext& context);
+    using StreamWriter = void (*)(std::ostream& out, const Document& document);
+    static void setFileFormat(FileReader reader, StreamWriter writer);
+    /// Reads the file into the document the context names (this one, as the caller made it);
+    /// false with the reason in the context. Q7ProgramError when no file format is registered.
+    bool readFromFile(const std::string& path, XMLLoadContext& context);
+    /// The whole file; a failure shows only in the stream's state. Q7ProgramError when no file
+    /// format is registered.
+    void writeToStream(std::ostream& out) const;
 
     /// "Document" with its settings, title, author, ignored words, master and body pages.
     void persist(Archiver_IF& archiver) const override;

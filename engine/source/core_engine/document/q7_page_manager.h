@@ -175,6 +175,8 @@ public:
     const PWExtents& getPageSize() const { return m_pageSize; }
     uint64_t getLayerCount() const { return m_layerCount; }
     bool isFacingPages() const { return m_facingPages; }
+    /// The arrangement of pages added from now on; the spreads there are stay as they are.
+    void setFacingPages(bool facing) { m_facingPages = facing; }
     uint64_t getPageCount() const { return m_pageCount; }
     const PWExtents& getPasteboardExtents() const { return m_pasteboard; }
     int64_t getMaster() const { return m_master; }

@@ -3,10 +3,17 @@
 #include "core_engine/document/q7_content_reader.h"
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_de_grouper.h"
+#include "core_engine/document/q7_de_null_node.h"
+#include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_graphic.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/document/q7_page_settings.h"
 #include "core_engine/document/q7_runaround.h"
 #include "core_engine/foundation/q7_number.h"
 #include "core_engine/geometry/q7_bezier.h"
@@ -14,6 +21,7 @@
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
+#include "core_engine/layout/q7_workspace.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/shapes/q7_corner_settings.h"
 #include "core_engine/shapes/q7_shape.h"
@@ -47,18 +55,11 @@ struct CurveRead {
 
 const std::set<std::string>& plainElements()
 {
-    static const std::set<std::string> names{"q7:File", "Header", "Colourspaces", "Styles", "FontName", "Url",
-                                              "Bytes", "ApplicationVersionNumber"};
-    return names;
-}
-
-/// Elements of the document frame whose model classes this build does not have yet. A file
-/// holding one is refused rather than read without it.
-const std::set<std::string>& unreadableElements()
-{
-    static const std::set<std::string> names{
-        "Document", "DocumentTitle", "DocumentAuthor", "Margins", "Bleed", "PageNumbering", "Grid",
-        "IgnoredWords", "Master", "Body", "Spread", "PageGUID", "Layer", "DENullNode", "DEGraphic", "DEGrouper"};
+    static const std::set<std::string> names{"q7:File",       "Header",         "Colourspaces",
+                                              "Styles",        "FontName",       "Url",
+                                              "Bytes",         "ApplicationVersionNumber",
+                                              "DocumentTitle", "DocumentAuthor", "IgnoredWords",
+                                              "PageGUID"};
     return names;
 }
 
@@ -91,6 +92,118 @@ std::unique_ptr<XMLNodeRecord> makeRecord(const std::string& name)
     auto record = std::make_unique<XMLNodeRecord>();
     record->name = name;
     return record;
+}
+
+bool refuse(XMLLoadContext& context, const std::string& message)
+{
+    context.message = message;
+    context.positionInMessage = true;
+    return false;
+}
+
+/// The document the element's values go into; a read of fragments has none and refuses it.
+Document* documentFor(XMLLoadContext& context, const std::string& element)
+{
+    if (context.document == nullptr)
+        refuse(context, "The element " + element + " is only read as part of a whole document");
+    return context.document;
+}
+
+/// The element under construction that the record holds, of whichever kind.
+DE_IF* elementOf(const XMLNodeRecord& record)
+{
+    if (auto* graphic = record.objectAs<DEGraphic>())
+        return graphic;
+    if (auto* group = record.objectAs<DEGrouper>())
+        return group;
+    return record.objectAs<DENullNode>();
+}
+
+std::unique_ptr<DE_IF> releaseElement(XMLNodeRecord& record)
+{
+    if (auto graphic = record.releaseAs<DEGraphic>())
+        return graphic;
+    if (auto group = record.releaseAs<DEGrouper>())
+        return group;
+    return record.releaseAs<DENullNode>();
+}
+
+/// Legacy documents have one master spread for every page; today's have one for the first
+/// page, one for the inner pages and one for the last, each showing what the single one showed.
+void convertSingleMaster(Document& document)
+{
+    PageManager& master = document.getMasterPages();
+    if (master.getSpreadCount() != 1 || master.getLayerCount() == 0)
+        return;
+    DE_IF* root = master.getSpread(0).getWorkspace().getLayer(0).getDocumentRoot().asDE();
+    std::vector<const DE_IF*> elements;
+    for (auto child = root->getChildIteratorRO(); !child->isAtEnd(); child->next())
+        elements.push_back(child->current());
+    const auto addClones = [&](std::size_t spread, double offset) {
+        WorkspaceLayer& layer = master.getSpread(spread).getWorkspace().getLayer(0);
+        for (std::unique_ptr<DE_IF>& clone : cloneDEGraphicsWithLinks(elements, master.getFlowManager())) {
+            if (offset != 0.0) {
+                PWLocation location = clone->getLocation();
+                location.position.x += offset;
+                clone->setLocation(location);
+            }
+            layer.appendGraphic(clone.get());
+            clone.release();
+        }
+    };
+    if (document.getBodyPages().isFacingPages()) {
+        master.setFacingPages(true);
+        master.updatePasteboardExtents();
+        master.insertSpreadWithPages(1, 2);
+        addClones(1, 0.0);
+        addClones(1, document.getPageSize().width);
+    } else {
+        master.insertSpreadWithPages(1, 1);
+        addClones(1, 0.0);
+    }
+    master.insertSpreadWithPages(2, 1);
+    addClones(2, 0.0);
+    master.relinkFlowContainers();
+}
+
+/// The most pages times layers a page sequence read from a file may have.
+constexpr int64_t kMaxPageLayers = PageManager::kMaxPages;
+
+/// "Master" or "Body": the page sequence is made anew, without flows, from the attributes.
+bool startPageSequence(XMLLoadContext& context, const XMLNodeRecord& record, const AttributeList& attributes)
+{
+    const std::string& name = record.name;
+    Document* document = documentFor(context, name);
+    if (document == nullptr)
+        return false;
+    // Remaking a page sequence deletes its flows, which elements still open may be linked to.
+    if (record.parentName() != "Document")
+        return refuse(context, "A " + name + " lies outside the Document");
+    const int bit = name == "Master" ? 1 : 2;
+    if ((context.pageSequencesRead & bit) != 0)
+        return refuse(context, "The file holds more than one " + name);
+    context.pageSequencesRead |= bit;
+    PageManager& pages = name == "Master" ? document->getMasterPages() : document->getBodyPages();
+    // Each page's layers cost memory: a small file must not ask for more than the largest
+    // real document needs.
+    const std::string* pageCount = findAttribute(attributes, "no_of_pages");
+    const int64_t requested = pageCount != nullptr ? parseAtoi(*pageCount) : 1;
+    const auto layers = static_cast<int64_t>(pages.getLayerCount());
+    if (requested > 0 && layers > 0 && requested > kMaxPageLayers / layers)
+        return refuse(context, "The file asks for " + std::to_string(requested) + " pages and " +
+                                   std::to_string(layers) + " layers, more than the " +
+                                   std::to_string(kMaxPageLayers) + " pages times layers a document may hold");
+    pages.readAttributes(attributes);
+    FlowManager& flows = pages.getFlowManager();
+    while (flows.size() != 0)
+        flows.deleteFlow(&flows.flowAt(flows.size() - 1));
+    context.pageManager = &pages;
+    context.flowManager = &flows;
+    context.spreadIndex = 0;
+    context.layerIndex = 0;
+    if (name == "Body")
+        convertSingleMaster(*document);
+    return true;
 }
 
 /// The file's own index of a style table entry; a negative one cannot name a style.
@@ -320,10 +433,69 @@ bool startElement(XMLLoadContext& context, XMLNodeRecord& record, AttributeList&
         record.object = makeImage(context, record, attributes);
         return true;
     }
-    if (unreadableElements().count(name) != 0) {
-        context.message = "The element " + name + " cannot be read by this version yet";
-        context.positionInMessage = true;
-        return false;
+    if (name == "Document") {
+        Document* document = documentFor(context, name);
+        if (document == nullptr)
+            return false;
+        if (context.documentRead)
+            return refuse(context, "The file holds more than one Document");
+        context.documentRead = true;
+        document->readAttributes(attributes);
+        return true;
+    }
+    if (name == "Margins" || name == "Bleed" || name == "PageNumbering" || name == "Grid") {
+        Document* document = documentFor(context, name);
+        if (document == nullptr)
+            return false;
+        if (name == "Margins")
+            document->getMargins().readAttributes(attributes);
+        else if (name == "Bleed")
+            document->getBleed().readAttributes(attributes);
+        else if (name == "PageNumbering")
+            document->getPageNumbering().readAttributes(attributes);
+        else
+            document->getGrid().readAttributes(attributes);
+        return true;
+    }
+    if (name == "Master" || name == "Body")
+        return startPageSequence(context, record, attributes);
+    if (name == "Spread") {
+        if (context.pageManager == nullptr || (record.parentName() != "Master" && record.parentName() != "Body"))
+            return refuse(context, "A Spread lies outside Master and Body");
+        if (context.spreadIndex < 0 ||
+            static_cast<std::size_t>(context.spreadIndex) >= context.pageManager->getSpreadCount())
+            return refuse(context, "The file holds more spreads than the " +
+                                       std::to_string(context.pageManager->getPageCount()) + " pages of " +
+                                       record.parentName() + " make");
+        context.layerIndex = 0;
+        return true;
+    }
+    if (name == "Layer") {
+        if (context.pageManager == nullptr || record.parentName() != "Spread")
+            return refuse(context, "A Layer lies outside a Spread");
+        if (context.layerIndex < 0 ||
+            static_cast<uint64_t>(context.layerIndex) >= context.pageManager->getLayerCount())
+            return refuse(context, "The file holds more layers than the document's " +
+                                       std::to_string(context.pageManager->getLayerCount()));
+        return true;
+    }
+    if (name == "DENullNode") {
+        record.object = holdObject(std::make_unique<DENullNode>());
+        return true;
+    }
+    if (name == "DEGraphic") {
+        repairCoordinates(context, attributes);
+        auto element = std::make_unique<DEGraphic>();
+        element->readAttributes(attributes);
+        record.object = holdObject(std::move(element));
+        return true;
+    }
+    if (name == "DEGrouper") {
+        repairCoordinates(context, attributes);
+        auto group = std::make_unique<DEGrouper>();
+        group->readAttributes(attributes);
+        record.object = holdObject(std::move(group));
+        return true;
     }
     context.message = "Unknown XML element " + name;
     context.positionInMessage = true;
@@ -436,8 +608,16 @@ bool endElement(XMLLoadContext& context, XMLNodeRecord& record)
         return true;
     }
     if (name == "Flow") {
-        record.objectAs<Flow>()->enableRelayout();
-        return true; // taken by "Master" and "Body", which this version cannot read yet
+        auto* flow = record.objectAs<Flow>();
+        flow->enableRelayout();
+        if ((parentName == "Master" || parentName == "Body") && context.pageManager != nullptr) {
+            FlowManager& flows = context.pageManager->getFlowManager();
+            if (flows.findFlow(flow->id()) != nullptr)
+                return failEnd(context, "The flow " + std::to_string(flow->id()) + " appears twice");
+            flows.addFlow(record.releaseAs<Flow>());
+            record.object.reset();
+        }
+        return true;
     }
     if (name == "Para") {
         auto* stream = record.objectAs<ContentStream>();
@@ -445,6 +625,13 @@ bool endElement(XMLLoadContext& context, XMLNodeRecord& record)
         if (parentName == "Flow") {
             parent->objectAs<Flow>()->appendItems(stream->begin(), stream->end());
             record.object.reset();
+        }
+        return true;
+    }
+    if (name == "Text" && parentName == "IgnoredWords") {
+        if (context.document != nullptr) {
+            const CodepointString codePoints = recordCodePoints(record);
+            context.document->addIgnoredWordFromCodePoints(std::vector<int32_t>(codePoints.begin(), codePoints.end()));
         }
         return true;
     }
@@ -487,10 +674,83 @@ bool endElement(XMLLoadContext& context, XMLNodeRecord& record)
     }
     if (name == "Graphic") {
         record.objectAs<PWGraphic>()->refreshGeometry();
-        return true; // taken by "DEGraphic", which this version cannot read yet
+        if (auto* element = parent != nullptr ? parent->objectAs<DEGraphic>() : nullptr) {
+            element->setGraphic(record.releaseAs<PWGraphic>());
+            record.object.reset();
+        }
+        return true;
     }
     if (name == "Runaround") {
-        record.objectAs<Runaround>()->completeLoad();
+        auto* runaround = record.objectAs<Runaround>();
+        runaround->completeLoad();
+        if (auto* element = parent != nullptr ? parent->objectAs<DEGraphic>() : nullptr) {
+            element->assignRunaround(*runaround);
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "GraphicLink") {
+        DE_IF* element = parent != nullptr && parentName != "DENullNode" ? elementOf(*parent) : nullptr;
+        if (element != nullptr) {
+            const std::string url = record.objectAs<PWGraphicHyperlink>()->getURL();
+            context.noteURL(url);
+            element->getHyperlink().setURL(url);
+            record.object.reset();
+        }
+        return true;
+    }
+    if (name == "DocumentTitle" || name == "DocumentAuthor") {
+        if (context.document != nullptr)
+            (name == "DocumentTitle" ? context.document->title : context.document->author) = record.text;
+        return true;
+    }
+    if (name == "Document") {
+        if (context.document != nullptr)
+            context.document->completeLoad();
+        return true;
+    }
+    if (name == "Master" || name == "Body") {
+        if (context.pageManager != nullptr)
+            context.pageManager->relinkFlowContainers();
+        return true;
+    }
+    if (name == "PageGUID") {
+        if (parentName == "Spread" && context.pageManager != nullptr)
+            context.pageManager->getSpread(static_cast<std::size_t>(context.spreadIndex)).addPageGUID(record.text);
+        return true;
+    }
+    if (name == "Spread") {
+        ++context.spreadIndex;
+        return true;
+    }
+    if (name == "Layer") {
+        ++context.layerIndex;
+        return true;
+    }
+    if (name == "DEGraphic" || name == "DEGrouper" || name == "DENullNode") {
+        bool complete = true;
+        if (auto* element = record.objectAs<DEGraphic>())
+            complete = element->completeLoad();
+        else if (auto* group = record.objectAs<DEGrouper>())
+            complete = group->completeLoad();
+        if (!complete) {
+            // An element without a graphic, or a group without members, cannot draw or answer.
+            record.object.reset();
+            return true;
+        }
+        if (parentName == "DEGrouper") {
+            std::unique_ptr<DE_IF> element = releaseElement(record);
+            parent->objectAs<DEGrouper>()->addMember(element.release());
+            record.object.reset();
+        } else if (parentName == "Layer" && context.pageManager != nullptr) {
+            WorkspaceLayer& layer = context.pageManager->getSpread(static_cast<std::size_t>(context.spreadIndex))
+                                        .getWorkspace()
+                                        .getLayer(static_cast<std::size_t>(context.layerIndex));
+            std::unique_ptr<DE_IF> element = releaseElement(record);
+            layer.appendGraphic(element.get());
+            element.release();
+            record.object.reset();
+        }
         return true;
     }
     if (name == "GenericShape") {
@@ -569,6 +829,8 @@ bool endElement(XMLLoadContext& context, XMLNodeRecord& record)
             parent->objectAs<GraphicStyle>()->readColour(name, attributes, record.index);
         else if (parentName == "CSItemStyle")
             parent->objectAs<CSItemStyle>()->readColour(name, attributes, record.index);
+        else if (parentName == "Grid" && context.document != nullptr)
+            context.document->getGrid().readColour(name, attributes, record.index);
         record.object.reset();
         return true;
     }
@@ -676,9 +938,10 @@ bool checkDocumentVersion(XMLLoadContext& context)
 }
 
 std::unique_ptr<XMLNodeRecord> startXMLElement(XMLLoadContext& context, const std::string& name,
-                                               AttributeList& attributes)
+                                               AttributeList& attributes, XMLNodeRecord* parent)
 {
     std::unique_ptr<XMLNodeRecord> record = makeRecord(name);
+    record->parent = parent;
     if (!startElement(context, *record, attributes))
         return nullptr;
     return record;

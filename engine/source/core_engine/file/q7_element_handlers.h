@@ -10,9 +10,10 @@
 namespace Q7_NS {
 
 /// The record of an element that starts: the model object it stands for, made from its
-/// attributes, or null to refuse the file (context.message says why).
+/// attributes, or null to refuse the file (context.message says why). parent is the record of
+/// the enclosing element (null for the outermost), which some elements must lie in.
 std::unique_ptr<XMLNodeRecord> startXMLElement(XMLLoadContext& context, const std::string& name,
-                                               AttributeList& attributes);
+                                               AttributeList& attributes, XMLNodeRecord* parent = nullptr);
 
 /// Finishes the record's object and hands it to the parent record's object; what the parent
 /// does not take is dropped (or kept as detached, when the context asks). False refuses the

@@ -1,5 +1,6 @@
 #include "core_engine/file/q7_xml_load_context.h"
 
+#include "core_engine/file/q7_document_file.h"
 #include "core_engine/file/q7_url_cache_if.h"
 
 namespace Q7_NS {
@@ -11,6 +12,12 @@ const std::string& XMLNodeRecord::parentName() const
 }
 
 XMLLoadContext::XMLLoadContext(DocumentFormatVersion readable) : m_readable(std::move(readable)) {}
+
+XMLLoadContext::XMLLoadContext(Document& target, DocumentFormatVersion readable)
+    : document(&target), m_readable(std::move(readable))
+{
+    registerDocumentFileFormat();
+}
 
 void XMLLoadContext::detach(XMLNodeRecord& record)
 {

@@ -13,7 +13,9 @@
 
 namespace Q7_NS {
 
+class Document;
 class FlowManager;
+class PageManager;
 class RenderImage_IF;
 class URLCache_IF;
 
@@ -37,6 +39,17 @@ public:
 
     /// The version given is the newest this reader accepts (the application's own format).
     explicit XMLLoadContext(DocumentFormatVersion readable = currentDocumentFormatVersion());
+    /// A read of a whole file into document (not owned), which should be newly made: its page
+    /// sequences and settings are replaced by the file's. Makes Document::readFromFile work.
+    explicit XMLLoadContext(Document& document, DocumentFormatVersion readable = currentDocumentFormatVersion());
+
+    /// The document being filled; null for reads of fragments, which refuse document elements.
+    Document* document = nullptr;
+    /// The page sequence that spreads and flows go into: the master or the body pages.
+    PageManager* pageManager = nullptr;
+    /// Whether a "Document" element was read, and which page sequences (1 "Master", 2 "Body").
+    bool documentRead = false;
+    int pageSequencesRead = 0;
 
     /// The flow manager that layout containers and flows of the page manager being read
     /// belong to; null while none is known.

@@ -192,12 +192,11 @@ private:
         AttributeList list;
         for (int i = 0; attributes[i] != nullptr; i += 2)
             list.emplace_back(attributes[i], attributes[i + 1]);
-        std::unique_ptr<XMLNodeRecord> record = startXMLElement(m_context, name, list);
+        std::unique_ptr<XMLNodeRecord> record = startXMLElement(m_context, name, list, top());
         if (!record) {
             stop();
             return;
         }
-        record->parent = top();
         m_records.push_back(std::move(record));
     }
 

@@ -1,0 +1,148 @@
+#include "core_engine/file/q7_document_file.h"
+
+#include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_graphic_style.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/document/q7_page_settings.h"
+#include "core_engine/file/q7_xml_reader.h"
+#include "core_engine/layout/q7_workspace.h"
+
+#include <exception>
+#include <new>
+
+namespace Q7_NS {
+
+namespace {
+
+bool readFile(const std::string& path, XMLLoadContext& context)
+{
+    return parseXMLDocument(path, context);
+}
+
+void writeStream(std::ostream& out, const Document& document)
+{
+    writeDocument(out, document);
+}
+
+void addElementTree(StylesInUse& inUse, DE_IF& element)
+{
+    // A group with no members has no style to answer with.
+    if (!element.isGroup() || element.hasChildren())
+        inUse.addGraphicStyle(element.getGraphicStyle());
+    if (Group_IF* group = asGroup(element))
+        for (DE_IF* member : group->getMembers())
+            addElementTree(inUse, *member);
+    for (auto child = element.getChildIterator(); !child->isAtEnd(); child->next())
+        addElementTree(inUse, *child->current());
+}
+
+void addPageSequence(StylesInUse& inUse, PageManager& pages)
+{
+    for (std::size_t s = 0; s < pages.getSpreadCount(); ++s) {
+        Workspace& workspace = pages.getSpread(s).getWorkspace();
+        for (std::size_t l = 0; l < workspace.getLayerCount(); ++l)
+            addElementTree(inUse, *workspace.getLayer(l).getDocumentRoot().asDE());
+    }
+}
+
+std::string timesText(std::size_t count)
+{
+    return count == 1 ? std::string() : " (" + std::to_string(count) + " times)";
+}
+
+/// The read's outcome: the document when it is whole, the report either way.
+std::unique_ptr<Document> finishRead(bool read, std::unique_ptr<Document> document, XMLLoadContext& context,
+                                     DocumentOpenReport& report)
+{
+    if (read && !context.documentRead) {
+        read = false;
+        context.message = "The file holds no Document";
+    }
+    if (!read) {
+        report.error = context.message.empty() ? std::string("The document cannot be read") : context.message;
+        return nullptr;
+    }
+    for (const auto& issues : context.issues)
+        if (!issues.empty())
+            report.warnings.push_back(issues.front().second + timesText(issues.size()));
+    report.olderVersion = context.olderVersion;
+    if (context.olderVersion)
+        report.warnings.emplace_back("This document is older than this version of Pagewick Vuzuzuzaz creates.");
+    report.missingFontNames = context.missingFontNames;
+    for (const std::string& font : context.missingFontNames)
+        report.warnings.push_back("The font \"" + font + "\" is not installed; a substitute shows its text.");
+    document->clearModified();
+    return document;
+}
+
+template <class Read>
+std::unique_ptr<Document> readInto(Read read, DocumentOpenReport& report, const DocumentOpenOptions& options)
+{
+    report = DocumentOpenReport();
+    try {
+        auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+        XMLLoadContext context(*document);
+        context.urlCache = options.urlCache;
+        context.brokenImagePlaceholder = options.brokenImagePlaceholder;
+        const bool done = read(*document, context);
+        return finishRead(done, std::move(document), context, report);
+    } catch (const std::bad_alloc&) {
+        report.error = "Out of memory while reading the document";
+    } catch (const std::exception& failure) {
+        report.error = std::string("The document cannot be read: ") + failure.what();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void registerDocumentFileFormat()
+{
+    Document::setFileFormat(&readFile, &writeStream);
+}
+
+StylesInUse collectStylesInUse(const Document& document)
+{
+    // The walk only reads, but the element interface answers styles through non-const calls.
+    auto& model = const_cast<Document&>(document);
+    StylesInUse inUse;
+    inUse.addColour(model.getGrid().colour);
+    addPageSequence(inUse, model.getMasterPages());
+    addPageSequence(inUse, model.getBodyPages());
+    for (PageManager* pages : {&model.getMasterPages(), &model.getBodyPages()}) {
+        FlowManager& flows = pages->getFlowManager();
+        for (std::size_t i = 0; i < flows.size(); ++i)
+            inUse.addContent(flows.flowAt(i));
+    }
+    return inUse;
+}
+
+void writeDocument(std::ostream& out, const Document& document)
+{
+    registerDocumentFileFormat();
+    writeDocumentFile(out, collectStylesInUse(document), document);
+}
+
+bool saveDocument(const Document& document, const std::string& path, std::string& error)
+{
+    registerDocumentFileFormat();
+    return saveDocumentFile(path, collectStylesInUse(document), document, error);
+}
+
+std::unique_ptr<Document> openDocument(const std::string& path, DocumentOpenReport& report,
+                                       const DocumentOpenOptions& options)
+{
+    return readInto([&](Document& document, XMLLoadContext& context) { return document.readFromFile(path, context); },
+                    report, options);
+}
+
+std::unique_ptr<Document> readDocumentData(std::string_view data, DocumentOpenReport& report,
+                                           const DocumentOpenOptions& options)
+{
+    return readInto([&](Document&, XMLLoadContext& context) { return parseXMLData(data, context); }, report,
+                    options);
+}
+
+} // namespace Q7_NS

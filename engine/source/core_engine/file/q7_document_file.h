@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core_engine/file/q7_document_writer.h"
+
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Q7_NS {
+
+class Document;
+class RenderImage_IF;
+class URLCache_IF;
+
+/// The one-call entry to document files for the layers above the engine: open a path into a
+/// new document, save a document atomically, and what an open found besides the document.
+
+/// What opening a file found: the error that refused it, or the notices a user should see.
+struct DocumentOpenReport {
+    /// Empty when the file was read; otherwise what went wrong and, for faults in the file,
+    /// the line and column.
+    std::string error;
+    /// One line per kind of repair made (with how often it was needed), the older-version
+    /// notice, and one line per missing font.
+    std::vector<std::string> warnings;
+    std::set<std::string> missingFontNames;
+    bool olderVersion = false;
+};
+
+/// The settings of an open that come from the application rather than the file.
+struct DocumentOpenOptions {
+    URLCache_IF* urlCache = nullptr;
+    const RenderImage_IF* brokenImagePlaceholder = nullptr;
+};
+
+/// Registers the reader and writer behind Document::readFromFile and Document::writeToStream.
+/// Every function here does it; callers of those two members alone call it first.
+void registerDocumentFileFormat();
+
+/// The colour spaces and text styles the whole document uses: the grid colour, the five
+/// colours of every element's style on every layer (layer roots included), the styles of
+/// every flow's text, master pages first.
+StylesInUse collectStylesInUse(const Document& document);
+
+/// The whole file; a failure shows only in the stream's state.
+void writeDocument(std::ostream& out, const Document& document);
+
+/// Saves atomically: the old file stays as it was unless the new one was written whole. False
+/// with error naming the file and the reason.
+bool saveDocument(const Document& document, const std::string& path, std::string& error);
+
+/// A new document read from the file, or null with report.error set; nothing half-built is
+/// ever handed out.
+std::unique_ptr<Document> openDocument(const std::string& path, DocumentOpenReport& report,
+                                       const DocumentOpenOptions& options = {});
+/// The same for a file's bytes held in memory.
+std::unique_ptr<Document> readDocumentData(std::string_view data, DocumentOpenReport& report,
+                                           const DocumentOpenOptions& options = {});
+
+} // namespace Q7_NS

@@ -1,0 +1,141 @@
+// The driver's document commands: make, copy through the reader and writer, and describe
+// document files.
+
+#include "pw_document_commands.h"
+
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/file/q7_document_file.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/styles/q7_font_manager.h"
+#include "integration/q7_platform_services.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+using namespace Q7_NS;
+
+namespace pw_tools {
+
+namespace {
+
+void startEngine()
+{
+    registerPlatformServices();
+    FontManagerImpl::instance().init();
+}
+
+std::unique_ptr<Document> open(const std::string& path)
+{
+    DocumentOpenReport report;
+    std::unique_ptr<Document> document = openDocument(path, report);
+    if (!document) {
+        std::cerr << "pw_driver: " << path << ": " << report.error << "\n";
+        return nullptr;
+    }
+    for (const std::string& warning : report.warnings)
+        std::cerr << "pw_driver: " << path << ": " << warning << "\n";
+    return document;
+}
+
+bool save(const Document& document, const std::string& path)
+{
+    std::string error;
+    if (saveDocument(document, path, error))
+        return true;
+    std::cerr << "pw_driver: " << error << "\n";
+    return false;
+}
+
+/// Graphics in the element and below it: group members and children.
+std::size_t countGraphics(DE_IF& element)
+{
+    std::size_t count = dynamic_cast<DEGraphic*>(&element) != nullptr ? 1 : 0;
+    if (Group_IF* group = asGroup(element))
+        for (DE_IF* member : group->getMembers())
+            count += countGraphics(*member);
+    for (auto child = element.getChildIterator(); !child->isAtEnd(); child->next())
+        count += countGraphics(*child->current());
+    return count;
+}
+
+std::size_t countGraphics(PageManager& pages)
+{
+    std::size_t count = 0;
+    for (std::size_t s = 0; s < pages.getSpreadCount(); ++s) {
+        Workspace& workspace = pages.getSpread(s).getWorkspace();
+        for (std::size_t l = 0; l < workspace.getLayerCount(); ++l)
+            count += countGraphics(*workspace.getLayer(l).getDocumentRoot().asDE());
+    }
+    return count;
+}
+
+} // namespace
+
+int newDocument(int argc, char** argv)
+{
+    uint64_t pages = 1;
+    bool facing = false;
+    std::string out;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--facing") {
+            facing = true;
+        } else if (argument == "--pages" && i + 1 < argc) {
+            const char* text = argv[++i];
+            const char* end = text + std::strlen(text);
+            const auto [last, error] = std::from_chars(text, end, pages);
+            if (error != std::errc() || last != end || pages < 1 ||
+                pages > static_cast<uint64_t>(PageManager::kMaxPages)) {
+                std::cerr << "pw_driver new: --pages wants a count from 1 to " << PageManager::kMaxPages << "\n";
+                return 2;
+            }
+        } else if (out.empty() && !argument.starts_with("--")) {
+            out = argument;
+        } else {
+            return 2;
+        }
+    }
+    if (out.empty())
+        return 2;
+    startEngine();
+    Document document(210.0, 297.0, pages, 1, facing);
+    return save(document, out) ? 0 : 1;
+}
+
+int roundTrip(int argc, char** argv)
+{
+    if (argc != 4)
+        return 2;
+    startEngine();
+    std::unique_ptr<Document> document = open(argv[2]);
+    if (!document)
+        return 1;
+    return save(*document, argv[3]) ? 0 : 1;
+}
+
+int printInfo(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    startEngine();
+    std::unique_ptr<Document> document = open(argv[2]);
+    if (!document)
+        return 1;
+    PageManager& body = document->getBodyPages();
+    PageManager& master = document->getMasterPages();
+    std::cout << "pages: " << body.getPageCount() << "\n"
+              << "spreads: " << body.getSpreadCount() << "\n"
+              << "master spreads: " << master.getSpreadCount() << "\n"
+              << "layers: " << document->getLayerCount() << "\n"
+              << "flows: " << body.getFlowManager().size() + master.getFlowManager().size() << "\n"
+              << "graphics: " << countGraphics(body) + countGraphics(master) << "\n";
+    return 0;
+}
+
+} // namespace pw_tools
