@@ -11,6 +11,13 @@
 
 namespace Q7_NS::test {
 
+void PrintTo(const LineSnapshot& line, std::ostream* out)
+{
+    *out << "\n  depth " << line.depth << " \"" << line.text << "\" x:";
+    for (const std::vector<double>& node : line.nodes)
+        *out << ' ' << node[0] << '@' << node[2];
+}
+
 void ReflowTest::SetUp()
 {
     TextLayoutTest::SetUp();

@@ -8,6 +8,7 @@
 #include "support/recording_glyph_node_factory.h"
 
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct LineSnapshot {
     std::vector<std::vector<double>> nodes;
     bool operator==(const LineSnapshot&) const = default;
 };
+void PrintTo(const LineSnapshot& line, std::ostream* out);
 
 /// A flow poured through columns of the column flow container, laid out by the reflow
 /// driver registered as the text layout, with the recording glyph nodes installed. Every

@@ -184,8 +184,11 @@ bool RepairBaselineManager::acceptLine(std::unique_ptr<LEBaseline_IF> baseline, 
             advanceOldLayout();
         if (!m_oldLayout.isAtEnd() && &m_oldLayout.containerCursor()->container() == container) {
             if (LEBaseline_IF* old = matchingOldLine(*baseline)) {
-                if (startsWithSameContent(*old, *baseline))
+                if (startsWithSameContent(*old, *baseline)) {
+                    m_unchangedLine = old;
+                    m_unchangedContainer = container;
                     return false;
+                }
                 advanceOldLayout();
             }
         }

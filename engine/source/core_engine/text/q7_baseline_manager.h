@@ -79,6 +79,11 @@ public:
     /// pass started from, every later container's at its top.
     void commitBaselines();
 
+    /// The old line at which the pass stopped, and its container; null unless acceptLine
+    /// refused a line.
+    LEBaseline_IF* unchangedLine() const { return m_unchangedLine; }
+    LEFlowContainer_IF* unchangedContainer() const { return m_unchangedContainer; }
+
     /// Depths compared in whole hundredths of a millimetre, truncated.
     static unsigned long depthKey(double depth);
 
@@ -93,6 +98,8 @@ private:
     std::vector<std::pair<LEFlowContainer_IF*, std::vector<std::unique_ptr<LEBaseline_IF>>>> m_kept;
     bool m_started = false;
     std::size_t m_firstIndex = 0;
+    LEBaseline_IF* m_unchangedLine = nullptr;
+    LEFlowContainer_IF* m_unchangedContainer = nullptr;
 };
 
 /// Whether two lines start with the same content item: both have a first node, both first

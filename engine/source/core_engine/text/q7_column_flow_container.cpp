@@ -13,6 +13,7 @@
 #include "core_engine/text/q7_le_straight_baseline.h"
 #include "core_engine/text/q7_line_alignment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <vector>
@@ -281,6 +282,17 @@ bool LEColumnFlowContainer::removeBaselines(const LEFlowContainerCursor& from, c
     const std::size_t count = m_baselines->count();
     const std::size_t first = from.isAtEnd() ? 0 : from.baselineIndex();
     const std::size_t end = to.isAtEnd() ? count : std::min(count, to.baselineIndex() + 1);
+    for (std::size_t i = first; i < end; ++i)
+        redrawBaseline(m_baselines->at(i));
+    m_lastDepth.reset();
+    return m_baselines->removeBaselines(first, end);
+}
+
+bool LEColumnFlowContainer::removeBaselineRange(std::size_t first, std::size_t end)
+{
+    end = std::min(end, m_baselines->count());
+    if (first >= end)
+        return false;
     for (std::size_t i = first; i < end; ++i)
         redrawBaseline(m_baselines->at(i));
     m_lastDepth.reset();

@@ -222,23 +222,6 @@ ParagraphRange previousParagraph(ContentStream_IF& content, const ParagraphRange
     return ParagraphRange{start, paragraph.start, false};
 }
 
-/// Where the lines after an edit start: the line that holds the previous paragraph's mark
-/// (null at the flow's start) and its container's index.
-struct RepairStart {
-    LEBaseline_IF* baseline = nullptr;
-    std::size_t containerIndex = 0;
-    bool oldLines = false;
-};
-
-/// A cursor past the last line of the container: as the first bound, from its top; as the
-/// second, to its end.
-LEFlowContainerCursor wholeContainer(const LEFlowContainer_IF& container, int mode)
-{
-    LEFlowContainerCursor cursor = container.cursorAtStart(mode);
-    cursor.moveToEnd();
-    return cursor;
-}
-
 } // namespace
 
 LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
@@ -285,34 +268,19 @@ void reflowFlow(Flow& flow)
     flow.clearOverflow();
 }
 
-void removeReplacedLines(Flow& flow, const LEFlowCursor& first, LEFlowCursor second)
+void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end)
 {
-    if (first.isAtEnd())
-        return;
     const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
-    if (first.isAtBegin() && second.isAtEnd()) {
-        for (LEFlowContainer_IF* container : containers)
-            container->clearBaselines();
-        return;
+    const std::size_t last = std::min(end.container, containers.size() - (containers.empty() ? 0 : 1));
+    for (std::size_t index = first.container; index < containers.size() && index <= last; ++index) {
+        LEFlowContainer_IF& container = *containers[index];
+        const std::size_t from = index == first.container ? first.line : 0;
+        const std::size_t to = index == end.container ? end.line : container.baselineCount();
+        if (from == 0 && to >= container.baselineCount())
+            container.clearBaselines();
+        else
+            container.removeBaselineRange(from, to);
     }
-    if (second.isAtEnd())
-        second.prev();
-    if (second.isAtEnd() || second < first)
-        return;
-    const LEFlowContainerCursor& from = *first.containerCursor();
-    const LEFlowContainerCursor& to = *second.containerCursor();
-    LEFlowContainer_IF* firstContainer = const_cast<LEFlowContainer_IF*>(&from.container());
-    LEFlowContainer_IF* secondContainer = const_cast<LEFlowContainer_IF*>(&to.container());
-    if (firstContainer == secondContainer) {
-        firstContainer->removeBaselines(from, to);
-        return;
-    }
-    firstContainer->removeBaselines(from, wholeContainer(*firstContainer, from.mode()));
-    secondContainer->removeBaselines(wholeContainer(*secondContainer, to.mode()), to);
-    const long firstIndex = flow.indexOfActiveFlowContainer(firstContainer);
-    const long secondIndex = flow.indexOfActiveFlowContainer(secondContainer);
-    for (long index = firstIndex + 1; index >= 1 && index < secondIndex; ++index)
-        containers[static_cast<std::size_t>(index)]->clearBaselines();
 }
 
 void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
@@ -328,18 +296,23 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
     const LineMetrics previous =
         atFlowStart ? defaultLineMetrics() : lineMetricsForParagraph(previousParagraph(flow, paragraph));
 
+    // The new lines go after the line that holds the previous paragraph's mark; the old
+    // lines from there on are replaced, empty ones included.
     constexpr int kDirectMapped = 1;
-    LEFlowCursor start(&flow, kDirectMapped);
-    RepairStart repair;
-    if (atFlowStart) {
-        repair.oldLines = !start.isAtEnd();
-    } else {
+    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    LEBaseline_IF* current = nullptr;
+    LinePosition first;
+    if (!atFlowStart) {
+        LEFlowCursor start(&flow, kDirectMapped);
         if (!start.findContentPosition(std::prev(paragraph.start)))
             return;
-        repair.baseline = start.currentBaseline();
-        const long index = flow.indexOfActiveFlowContainer(&start.containerCursor()->container());
-        repair.containerIndex = index < 0 ? flow.flowContainers().size() : static_cast<std::size_t>(index);
-        repair.oldLines = start.moveToNextLine();
+        current = start.currentBaseline();
+        LEFlowContainer_IF& container = const_cast<LEFlowContainer_IF&>(start.containerCursor()->container());
+        const long index = flow.indexOfActiveFlowContainer(&container);
+        const long line = container.indexOfBaseline(current);
+        if (index < 0 || line < 0)
+            return;
+        first = {static_cast<std::size_t>(index), static_cast<std::size_t>(line) + 1};
     }
 
     LEFlowCursor oldLayout(&flow, kDirectMapped);
@@ -348,7 +321,7 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
     else
         oldLayout.findContentPositionBackwards(to.current().start);
 
-    RepairBaselineManager manager(flow, repair.baseline, previous, repair.containerIndex, oldLayout);
+    RepairBaselineManager manager(flow, current, previous, first.container, oldLayout);
     PassContext pass;
     ContentPosition stop = flow.end();
     LayoutStatus status = LayoutStatus::Complete;
@@ -358,24 +331,24 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
             break;
     }
 
+    LinePosition end{containers.size(), 0};
     switch (status) {
     case LayoutStatus::Overflow:
-        oldLayout.moveToEnd();
         flow.setOverflow(stop);
         break;
-    case LayoutStatus::Refused:
-        // The unchanged line and every line after it stay; with no line before it there is
-        // nothing old left to replace.
-        if (!oldLayout.moveToPrevLine())
-            repair.oldLines = false;
+    case LayoutStatus::Refused: {
+        // The unchanged line and every line after it stay.
+        const long index = flow.indexOfActiveFlowContainer(manager.unchangedContainer());
+        const long line = manager.unchangedContainer()->indexOfBaseline(manager.unchangedLine());
+        if (index >= 0 && line >= 0)
+            end = {static_cast<std::size_t>(index), static_cast<std::size_t>(line)};
         break;
+    }
     case LayoutStatus::Complete:
-        oldLayout.moveToEnd();
         flow.clearOverflow();
         break;
     }
-    if (repair.oldLines)
-        removeReplacedLines(flow, start, oldLayout);
+    removeReplacedLines(flow, first, end);
     manager.commitBaselines();
 }
 

@@ -4,13 +4,14 @@
 #include "core_engine/document/q7_paragraph_iterator.h"
 #include "core_engine/text/q7_layout_item_if.h"
 
+#include <cstddef>
+
 namespace Q7_NS {
 
 class BaselineManager;
 class Flow;
 class LEBaseline_IF;
 class LEBaselineSegment_IF;
-class LEFlowCursor;
 
 /// What became of one paragraph's layout.
 enum class LayoutStatus {
@@ -37,9 +38,16 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
 LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
                              ContentPosition& stop);
 
-/// Removes the old lines from the line of `first` up to and including the line of `second`
-/// (to the end of the layout when `second` is at its end).
-void removeReplacedLines(Flow& flow, const LEFlowCursor& first, LEFlowCursor second);
+/// A line of a flow's layout: the index of its container in the flow's list of active flow
+/// containers and its index there. {container count, 0} is the end of the layout.
+struct LinePosition {
+    std::size_t container = 0;
+    std::size_t line = 0;
+};
+
+/// Removes the old lines from `first` up to, not including, `end`, empty lines included;
+/// the containers wholly inside are cleared.
+void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end);
 
 /// Creates and attaches the nodes of the items [first, end) placed on one segment of the
 /// line, with their decoration lines and link highlights. `split`: the line ends inside a word.
