@@ -62,6 +62,8 @@ protected:
     /// The content index of a position of the flow.
     static long indexOf(const Flow& flow, ContentPosition position);
 
+    pw_test::RecordingGlyphNodeFactory& nodes() { return m_nodes->factory(); }
+
     std::unique_ptr<Flow> m_flow;
     std::vector<std::unique_ptr<LEColumnFlowContainer>> m_columns;
     int32_t m_styleIndex = 0;
