@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -229,6 +230,30 @@ TEST_F(ReflowTest, AnEditBeforeAParagraphInTheNextContainerReplacesItsOwnLines)
     EXPECT_EQ(lines(*m_columns[0]), (Lines{"first", "pzamra"}));
     EXPECT_EQ(lines(*m_columns[1]), (Lines{"third"}));
     EXPECT_EQ(&m_columns[1]->baselineAt(0), third);
+}
+
+TEST_F(ReflowTest, AnEditReplacesTheEmptyLinesBesideARunaroundToo)
+{
+    // The runaround takes the whole width of a band in the middle: lines there stay empty,
+    // and no layout cursor can stand on them.
+    auto& column = addColumn(20, 40);
+    pw_test::FakeGraphicNode graphic("runaround");
+    graphic.enableRunaround(-5, 18, 30, 6, 0.0);
+    std::set<LEGraphic_IF*> graphics{&graphic};
+    ASSERT_TRUE(column.applyRunarounds(graphics));
+    std::u32string text;
+    for (int i = 0; i < 4; ++i)
+        text += U"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo ";
+    setText(text);
+    const Lines before = lines(column);
+    ASSERT_NE(std::find(before.begin(), before.end(), ""), before.end());
+
+    for (std::size_t at : {2U, 40U, 3U}) {
+        m_flow->insertItem(m_flow->iteratorAt(at), std::make_unique<CodePointCSItem>('x', 0, 0));
+        const auto incremental = snapshot(*m_flow);
+        reflowFlow(*m_flow);
+        EXPECT_EQ(incremental, snapshot(*m_flow));
+    }
 }
 
 /// Applies the same random edits to two flows of equal columns: the first is laid out again
