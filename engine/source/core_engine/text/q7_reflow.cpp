@@ -36,6 +36,10 @@ public:
                                  ContentPosition& stop);
 
 private:
+    /// Expands the paragraph for the manager's current container; with no container left,
+    /// every item stands for itself (the paragraph overflows before a page could matter).
+    void expandParagraph(const ParagraphRange& paragraph, const BaselineManager& manager);
+
     GlyphMetricsCache m_cache;
     ParagraphExpander m_expander;
     ExpandedItems m_expanded;
@@ -154,6 +158,20 @@ void addLinkRuns(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPo
     }
 }
 
+void PassContext::expandParagraph(const ParagraphRange& paragraph, const BaselineManager& manager)
+{
+    if (LEFlowContainer_IF* container = manager.currentContainer()) {
+        m_expander.expand(paragraph.start, std::prev(paragraph.end), m_expanded, container);
+        return;
+    }
+    m_expanded.clear();
+    for (ContentPosition at = paragraph.start; at != paragraph.end; ++at) {
+        auto record = std::make_unique<PWExpandedCSItem>();
+        record->source = at;
+        m_expanded.push_back(std::move(record));
+    }
+}
+
 LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd,
                                           BaselineManager& manager, ContentPosition& stop)
 {
@@ -163,7 +181,7 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
     const LineMetrics metrics = lineMetricsForParagraph(paragraph);
     const ParagraphLayoutAttributes& layout = style.layout;
 
-    m_expander.expand(paragraph.start, std::prev(paragraph.end), m_expanded, manager.currentContainer());
+    expandParagraph(paragraph, manager);
     BreakOpportunities breaks(m_expanded, style);
     breaks.rebuild();
     LayoutItemList items;
