@@ -320,24 +320,27 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
     const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
     LEBaseline_IF* current = nullptr;
     LinePosition first;
+    // The old layout still valid after the edit begins at `to`, a few lines after the start:
+    // walking there from the start costs the edited paragraphs only, not the whole story.
+    LEFlowCursor oldLayout(&flow, kDirectMapped);
     if (!atFlowStart) {
-        LEFlowCursor start(&flow, kDirectMapped);
-        if (!start.findContentPosition(std::prev(paragraph.start)))
+        if (!oldLayout.findContentPosition(std::prev(paragraph.start)))
             return;
-        current = start.currentBaseline();
-        LEFlowContainer_IF& container = const_cast<LEFlowContainer_IF&>(start.containerCursor()->container());
+        current = oldLayout.currentBaseline();
+        LEFlowContainer_IF& container = const_cast<LEFlowContainer_IF&>(oldLayout.containerCursor()->container());
         const long index = flow.indexOfActiveFlowContainer(&container);
         const long line = container.indexOfBaseline(current);
         if (index < 0 || line < 0)
             return;
         first = {static_cast<std::size_t>(index), static_cast<std::size_t>(line) + 1};
     }
-
-    LEFlowCursor oldLayout(&flow, kDirectMapped);
-    if (to.isAtEnd())
+    if (to.isAtEnd()) {
         oldLayout.moveToEnd();
-    else
-        oldLayout.findContentPositionBackwards(to.current().start);
+    } else {
+        const ContentPosition valid = to.current().start;
+        while (!oldLayout.isAtEnd() && oldLayout.currentContentPosition() != valid)
+            oldLayout.next();
+    }
 
     RepairBaselineManager manager(flow, current, previous, first.container, oldLayout);
     PassContext pass;
