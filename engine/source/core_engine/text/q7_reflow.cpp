@@ -289,8 +289,7 @@ void reflowFlow(Flow& flow)
 void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end)
 {
     const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
-    const std::size_t last = std::min(end.container, containers.size() - (containers.empty() ? 0 : 1));
-    for (std::size_t index = first.container; index < containers.size() && index <= last; ++index) {
+    for (std::size_t index = first.container; index < containers.size() && index <= end.container; ++index) {
         LEFlowContainer_IF& container = *containers[index];
         const std::size_t from = index == first.container ? first.line : 0;
         const std::size_t to = index == end.container ? end.line : container.baselineCount();
