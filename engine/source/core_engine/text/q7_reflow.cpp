@@ -1,6 +1,7 @@
 #include "core_engine/text/q7_reflow.h"
 
 #include "core_engine/text/q7_baseline_manager.h"
+#include "core_engine/text/q7_baseline_cursor.h"
 #include "core_engine/text/q7_break_opportunities.h"
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
@@ -8,11 +9,13 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_flow_cursor.h"
+#include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/text/q7_line_alignment.h"
 #include "core_engine/text/q7_line_breaking.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_para_style.h"
 
@@ -240,6 +243,31 @@ ParagraphRange previousParagraph(ContentStream_IF& content, const ParagraphRange
     return ParagraphRange{start, paragraph.start, false};
 }
 
+/// Puts the cursor on a laid-out paragraph mark. A mark ends its line, so only the last node
+/// of each line is looked at, not every item of the story; false when no line ends with it.
+bool findLineEndingWith(Flow& flow, ContentPosition mark, int mode, LEFlowCursor& cursor)
+{
+    for (LEFlowContainer_IF* container : flow.flowContainers()) {
+        const std::size_t count = container->baselineCount();
+        for (std::size_t line = 0; line < count; ++line) {
+            const LEBaseline_IF& baseline = container->baselineAt(line);
+            const LE_IF* last = baseline.getLastChild();
+            const LE_CSItem_IF* item = last ? interfaceCast<LE_CSItem_IF>(*last, kLECSItemInterface) : nullptr;
+            if (!item || item->contentPosition() != mark)
+                continue;
+            std::unique_ptr<PW_LEBaselineCursor_IF> onLine = baseline.createCursor(mode);
+            onLine->moveToEnd();
+            onLine->prev();
+            const LE_CSItem_IF* found = onLine->isAtEnd() ? nullptr : onLine->currentCSItem();
+            if (!found || found->contentPosition() != mark)
+                return false;
+            cursor = LEFlowCursor(&flow, LEFlowContainerCursor(*container, *onLine));
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
@@ -323,7 +351,8 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
     // walking there from the start costs the edited paragraphs only, not the whole story.
     LEFlowCursor oldLayout(&flow, kDirectMapped);
     if (!atFlowStart) {
-        if (!oldLayout.findContentPosition(std::prev(paragraph.start)))
+        const ContentPosition mark = std::prev(paragraph.start);
+        if (!findLineEndingWith(flow, mark, kDirectMapped, oldLayout) && !oldLayout.findContentPosition(mark))
             return;
         current = oldLayout.currentBaseline();
         LEFlowContainer_IF& container = const_cast<LEFlowContainer_IF&>(oldLayout.containerCursor()->container());
