@@ -67,6 +67,7 @@ TEST_F(ReflowTest, ASingleLineContainerTakesOneLineAndPassesTheNextOn)
 TEST_F(ReflowTest, TheTextLayoutCollectsAFramesColumnsAndAnswersForThem)
 {
     ReflowTextLayout layout;
+    Flow other(9); // outlives the frame and its column of this flow
     LEGroupHost frame;
     auto* first = new LEColumnFlowContainer(nullptr, m_flow.get(), PWPathDef(pw_test::rect(0, 0, 5, 5)),
                                             pw_test::rect(0, 0, 5, 5), &frame);
@@ -75,10 +76,13 @@ TEST_F(ReflowTest, TheTextLayoutCollectsAFramesColumnsAndAnswersForThem)
     frame.appendChild(first);
     frame.appendChild(new pw_test::TargetLeaf("decoration", pw_test::rect(0, 0, 1, 1)));
     frame.appendChild(second);
+    frame.appendChild(new LEColumnFlowContainer(nullptr, &other, PWPathDef(pw_test::rect(0, 0, 5, 5)),
+                                                pw_test::rect(0, 0, 5, 5), &frame));
     auto& alone = addColumn(5, 5);
     m_flow->flowContainers().clear();
     layout.appendFlowContainers(frame, *m_flow);
     layout.appendFlowContainers(alone, *m_flow);
+    // The column of another flow is left out.
     EXPECT_EQ(m_flow->flowContainers(), (std::vector<LEFlowContainer_IF*>{first, second, &alone}));
     EXPECT_EQ(layout.flow(*second), m_flow.get());
 

@@ -3,14 +3,11 @@
 #include "core_engine/portrayal/q7_box_nodes.h"
 #include "core_engine/portrayal/q7_glyph_node.h"
 #include "core_engine/portrayal/q7_label.h"
-#include "core_engine/portrayal/q7_text_link_nodes.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/text/q7_locator_nodes.h"
 
 #include <cmath>
-#include <utility>
-#include <vector>
 
 namespace Q7_NS {
 
@@ -147,16 +144,6 @@ std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makePageNumberMarker(const CSI
     const PWBounds bounds = marker->getBounds();
     advance = PWPosition((bounds.valid ? bounds.extents.width : 0.0) + 2.0 * margin, 0.0);
     return marker;
-}
-
-std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makeLinkNode(const LinkRunsRequest& request)
-{
-    std::vector<PW_LE_CSLink::LinkRange> ranges;
-    ranges.reserve(request.runs.size());
-    for (const auto& [start, length] : request.runs)
-        ranges.push_back({start, length});
-    return std::make_unique<PW_LE_CSLink>(request.url, std::move(ranges), request.baseline, defaultHyperlinkColour(),
-                                          kDefaultHyperlinkAlpha);
 }
 
 void registerPortrayalGlyphNodes() { GlyphNodeFactory_IF::install(std::make_shared<PortrayalGlyphNodeFactory>()); }

@@ -19,19 +19,27 @@ void ReflowTextLayout::reflowFrom(Flow& flow, const ParagraphIterator& from, con
     Q7_NS::reflowFrom(flow, from, to);
 }
 
+namespace {
+
+void appendIfOfFlow(LEFlowContainer_IF* container, Flow& flow)
+{
+    if (container && container->flow() == &flow)
+        flow.flowContainers().push_back(container);
+}
+
+} // namespace
+
 void ReflowTextLayout::appendFlowContainers(LE_IF& layoutNode, Flow& flow)
 {
     if (auto* container = dynamic_cast<LEFlowContainer_IF*>(&layoutNode)) {
-        flow.flowContainers().push_back(container);
+        appendIfOfFlow(container, flow);
         return;
     }
     std::unique_ptr<IterRO_IF<LE_IF*>> children = layoutNode.getChildIteratorRO();
     if (!children)
         return;
-    for (children->first(); !children->isAtEnd(); children->next()) {
-        if (auto* container = dynamic_cast<LEFlowContainer_IF*>(children->current()))
-            flow.flowContainers().push_back(container);
-    }
+    for (children->first(); !children->isAtEnd(); children->next())
+        appendIfOfFlow(dynamic_cast<LEFlowContainer_IF*>(children->current()), flow);
 }
 
 Flow* ReflowTextLayout::flow(const LEFlowContainer_IF& container)
