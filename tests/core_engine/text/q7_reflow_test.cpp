@@ -151,6 +151,23 @@ TEST_F(ReflowTest, AWordBesideARunaroundWaitsForTheWiderStretch)
     EXPECT_DOUBLE_EQ(nodes->current()->getLocation().position.x, 25.0);
 }
 
+TEST_F(ReflowTest, AWordPieceOfTwentyItemsIsSetBesideARunaroundAtOnce)
+{
+    // Stretches [0, 22] and [30, 60]: 22 letters of a 40-letter word fit the first.
+    auto& column = addColumn(60, 30);
+    pw_test::FakeGraphicNode graphic("runaround");
+    graphic.enableRunaround(22, 24, 8, 6, 0.0);
+    std::set<LEGraphic_IF*> graphics{&graphic};
+    ASSERT_TRUE(column.applyRunarounds(graphics));
+    setText(std::u32string(40, U'w'));
+    EXPECT_EQ(lines(column).at(0), std::string(40, 'w'));
+    std::unique_ptr<IterRO_IF<LE_IF*>> nodes = column.baselineAt(0).getChildIteratorRO();
+    nodes->first();
+    for (int i = 0; i < 22; ++i)
+        nodes->next();
+    EXPECT_DOUBLE_EQ(nodes->current()->getLocation().position.x, 30.0);
+}
+
 TEST_F(ReflowTest, ALineWithNoFreeStretchStaysEmptyAndTheFirstLineIndentWaits)
 {
     auto& column = addColumn(40, 30);
