@@ -194,5 +194,20 @@ TEST_F(ContentFlowCursorTest, AClickFindsTheNearestBoundaryOfAnItem)
     PageContext_IF::install(nullptr);
 }
 
+TEST_F(ContentFlowCursorTest, AClickOnAFrameShowingNoTextLandsInOvermatter)
+{
+    LEGroupHost frame;
+    auto* column = new LEColumnFlowContainer(nullptr, m_flow.get(), PWPathDef(pw_test::rect(0, 0, 10, 1)),
+                                             pw_test::rect(0, 0, 10, 1), &frame);
+    frame.appendChild(column);
+    m_flow->flowContainers().push_back(column);
+    setText(U"too tall for the frame");
+    ASSERT_EQ(column->baselineCount(), 0U);
+    FlowCursor cursor(m_flow.get(), frame, PWPosition(1, 0.5));
+    EXPECT_TRUE(cursor.atEnd());
+    EXPECT_TRUE(cursor.isInOvermatter());
+    m_flow->flowContainers().clear();
+}
+
 } // namespace
 } // namespace Q7_NS::test

@@ -101,6 +101,7 @@ FlowCursor::FlowCursor(Flow* flow, LE_IF& graphicNode, const PWPosition& point)
     PWLocation global(point, PWOrientation());
     leLocationToGlobal(graphicNode, global);
     LEFlowCursor hit(flow, container->cursorForPoint(global.position, kAllMapped));
+    // Only a flow with no laid-out item maps a click nowhere; its start is its end.
     if (hit.isAtEnd())
         return;
     // A page number or hyperlink lays out as several glyphs of one content item: snap to the
