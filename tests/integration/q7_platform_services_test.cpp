@@ -4,6 +4,7 @@
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/styles/q7_font_manager.h"
+#include "core_engine/text/q7_reflow_text_layout.h"
 #include "integration/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_colour.h"
 #include "integration/q7_platform_handles.h"
@@ -173,4 +174,12 @@ TEST(PlatformServices, ColoursSurviveAWriteAndReadThroughTheRegistry)
     }
     EXPECT_FALSE(log.contains("unusable colour profile"));
     EXPECT_FALSE(log.contains("PROBLEM LOADING"));
+}
+
+// Start-up makes the reflow driver the text layout that flows ask after every edit.
+TEST(PlatformServices, RegistersTheReflowDriverAsTextLayout)
+{
+    setTextLayout(nullptr);
+    registerPlatformServices();
+    EXPECT_NE(dynamic_cast<ReflowTextLayout*>(textLayout()), nullptr);
 }

@@ -19,6 +19,12 @@ std::unique_ptr<Q7_NS::LE_IF> RecordingGlyphNodeFactory::makePageNumberMarker(co
     return std::make_unique<TargetLeaf>("#Pn", rect(0, 0, kMarkerWidth, 1));
 }
 
+std::unique_ptr<Q7_NS::LE_IF> RecordingGlyphNodeFactory::makeLinkNode(const Q7_NS::LinkRunsRequest& request)
+{
+    linkRequests.push_back(request);
+    return std::make_unique<TargetLeaf>("link " + request.url, rect(0, 0, 1, 1));
+}
+
 ScopedGlyphNodeFactory::ScopedGlyphNodeFactory()
     : m_factory(std::make_shared<RecordingGlyphNodeFactory>())
 {

@@ -17,10 +17,12 @@ public:
 
     std::vector<Q7_NS::GlyphNodeRequest> glyphRequests;
     int markerRequests = 0;
+    std::vector<Q7_NS::LinkRunsRequest> linkRequests;
 
     std::unique_ptr<Q7_NS::LE_IF> makeGlyphNode(const Q7_NS::GlyphNodeRequest& request) override;
     std::unique_ptr<Q7_NS::LE_IF> makePageNumberMarker(const Q7_NS::CSItemStyle& style, bool mark,
                                                        Q7_NS::PWPosition& advance) override;
+    std::unique_ptr<Q7_NS::LE_IF> makeLinkNode(const Q7_NS::LinkRunsRequest& request) override;
 };
 
 /// Installs a recording factory for the life of the object, and removes it after.

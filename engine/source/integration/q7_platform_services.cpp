@@ -3,6 +3,7 @@
 #include "core_engine/portrayal/q7_glyph_node_factory.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_font_manager.h"
+#include "core_engine/text/q7_reflow_text_layout.h"
 #include "integration/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_colour_manager.h"
 #include "integration/q7_qt_screen_resolution.h"
@@ -22,6 +23,7 @@ void registerPlatformServices(DesktopServices desktop)
     registerRenderImageFactory();
     setScreenResolutionService(std::make_shared<QtScreenResolutionService>());
     registerPortrayalGlyphNodes();
+    registerReflowTextLayout();
 }
 
 } // namespace Q7_NS

@@ -18,8 +18,8 @@ struct DesktopServices {
 };
 
 /// Installs the platform's colour-manager factory (lcms2), font source (fontconfig), render
-/// image factory and screen resolution service (Qt's primary screen) in the engine's
-/// registration points. Call once at start-up, before the first colour is made
+/// image factory, screen resolution service (Qt's primary screen), glyph node factory and text
+/// layout in the engine's registration points. Call once at start-up, before the first colour is made
 /// and before FontManagerImpl::init; the installed fonts are listed here.
 void registerPlatformServices(DesktopServices desktop = DesktopServices());
 

@@ -16,11 +16,13 @@ HandleType<GlyphRenderStyle> glyphRenderStyleFor(const CSItemStyle& style, bool 
 
 /// Builds text layout's drawing nodes from the layout tree's own nodes: a glyph leaf, wrapped
 /// in its drop shadow and its sub- or superscript locator, and the boxed "#Pn" label that
-/// stands for a page number not known yet.
+/// stands for a page number not known yet, and the highlight of a hyperlink's text on a line.
 class PortrayalGlyphNodeFactory : public GlyphNodeFactory_IF {
 public:
     std::unique_ptr<LE_IF> makeGlyphNode(const GlyphNodeRequest& request) override;
     std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) override;
+    /// The link highlight in the default hyperlink colour and opacity.
+    std::unique_ptr<LE_IF> makeLinkNode(const LinkRunsRequest& request) override;
 };
 
 /// Installs PortrayalGlyphNodeFactory as text layout's node factory and the page number

@@ -1,5 +1,7 @@
 #include "core_engine/portrayal/q7_text_link_nodes.h"
 
+#include "core_engine/portrayal/q7_glyph_node_factory.h"
+
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/layout/q7_styled_geometry.h"
@@ -243,6 +245,17 @@ void PW_LE_CSLink::buildSegments()
         appendChild(segment);
         segment->setLocation(m_baseline->locationAt(range.start + half));
     }
+}
+
+// The factory's link highlight is made here, beside the link nodes it is made of.
+std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makeLinkNode(const LinkRunsRequest& request)
+{
+    std::vector<PW_LE_CSLink::LinkRange> ranges;
+    ranges.reserve(request.runs.size());
+    for (const auto& [start, length] : request.runs)
+        ranges.push_back({start, length});
+    return std::make_unique<PW_LE_CSLink>(request.url, std::move(ranges), request.baseline, defaultHyperlinkColour(),
+                                          kDefaultHyperlinkAlpha);
 }
 
 } // namespace Q7_NS

@@ -14,6 +14,7 @@
 #include "core_engine/text/q7_line_alignment.h"
 #include "core_engine/text/q7_page_context_if.h"
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <vector>
@@ -286,6 +287,17 @@ bool LEColumnFlowContainer::removeBaselines(const LEFlowContainerCursor& from, c
     const std::size_t count = m_baselines->count();
     const std::size_t first = from.isAtEnd() ? 0 : from.baselineIndex();
     const std::size_t end = to.isAtEnd() ? count : std::min(count, to.baselineIndex() + 1);
+    for (std::size_t i = first; i < end; ++i)
+        redrawBaseline(m_baselines->at(i));
+    m_lastDepth.reset();
+    return m_baselines->removeBaselines(first, end);
+}
+
+bool LEColumnFlowContainer::removeBaselineRange(std::size_t first, std::size_t end)
+{
+    end = std::min(end, m_baselines->count());
+    if (first >= end)
+        return false;
     for (std::size_t i = first; i < end; ++i)
         redrawBaseline(m_baselines->at(i));
     m_lastDepth.reset();

@@ -50,6 +50,7 @@ public:
     void insertBaselines(std::size_t index, std::vector<std::unique_ptr<LEBaseline_IF>> baselines) override;
     void clearBaselines() override;
     bool removeBaselines(const LEFlowContainerCursor& from, const LEFlowContainerCursor& to) override;
+    bool removeBaselineRange(std::size_t first, std::size_t end) override;
     std::size_t baselineCount() const override { return m_baselines->count(); }
     long indexOfBaseline(const LEBaseline_IF* baseline) const override { return m_baselines->indexOf(baseline); }
     LEBaseline_IF& baselineAt(std::size_t index) const override { return m_baselines->at(index); }

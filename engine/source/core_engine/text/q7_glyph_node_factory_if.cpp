@@ -13,6 +13,11 @@ std::shared_ptr<GlyphNodeFactory_IF>& installedFactory()
 
 } // namespace
 
+std::unique_ptr<LE_IF> GlyphNodeFactory_IF::makeLinkNode(const LinkRunsRequest&)
+{
+    return nullptr;
+}
+
 void GlyphNodeFactory_IF::install(std::shared_ptr<GlyphNodeFactory_IF> factory)
 {
     installedFactory() = std::move(factory);

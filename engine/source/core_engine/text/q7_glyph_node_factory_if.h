@@ -4,12 +4,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Q7_NS {
 
 class CSItemStyle;
 class Font_IF;
 class LE_IF;
+class LEBaseline_IF;
+
+/// The stretches of one hyperlink's text on one line: (distance along the baseline from its
+/// start, width) in millimetres.
+struct LinkRunsRequest {
+    std::string url;
+    std::vector<std::pair<double, double>> runs;
+    /// The line the runs lie on; not owned.
+    const LEBaseline_IF* baseline = nullptr;
+};
 
 /// What the drawing node of one glyph is made from.
 struct GlyphNodeRequest {
@@ -36,6 +49,9 @@ public:
     virtual std::unique_ptr<LE_IF> makeGlyphNode(const GlyphNodeRequest& request) = 0;
     /// The marker node; `advance` receives the room it takes on the line.
     virtual std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) = 0;
+    /// The highlight node of a hyperlink's runs on a line; null from a factory that shows no
+    /// links.
+    virtual std::unique_ptr<LE_IF> makeLinkNode(const LinkRunsRequest& request);
 
     /// Replaces the installed factory (null removes it).
     static void install(std::shared_ptr<GlyphNodeFactory_IF> factory);

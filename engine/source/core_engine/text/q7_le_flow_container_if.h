@@ -38,6 +38,11 @@ public:
     virtual void insertBaselines(std::size_t index, std::vector<std::unique_ptr<LEBaseline_IF>> baselines) = 0;
     virtual void clearBaselines() = 0;
     virtual bool removeBaselines(const LEFlowContainerCursor& from, const LEFlowContainerCursor& to) = 0;
+    /// Removes the lines with indices [first, end), empty lines included (a cursor stands only
+    /// on lines with items). The default goes through removeBaselines and so cannot reach an
+    /// empty line before the container's first line with items: containers whose lines can
+    /// stay empty override it.
+    virtual bool removeBaselineRange(std::size_t first, std::size_t end);
     virtual std::size_t baselineCount() const = 0;
     virtual long indexOfBaseline(const LEBaseline_IF* baseline) const = 0;
     /// Throws Q7RangeError past the count.

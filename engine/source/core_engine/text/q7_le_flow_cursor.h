@@ -101,6 +101,8 @@ public:
     void moveToLineStart();
     bool moveToNextLine();
     bool moveToPrevLine();
+    /// Past the last laid-out item (in overmatter).
+    void moveToEnd() { toEnd(); }
 
     bool isAtEnd() const { return !m_current; }
     bool isAtBegin() const;

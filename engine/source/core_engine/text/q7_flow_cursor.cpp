@@ -1,0 +1,282 @@
+#include "core_engine/text/q7_flow_cursor.h"
+
+#include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_item.h"
+
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/foundation/q7_iterators.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/layout/q7_composite_utils.h"
+#include "core_engine/layout/q7_layout_roots.h"
+#include "core_engine/layout/q7_object_id_if.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace Q7_NS {
+
+namespace {
+
+/// The mode of the layout cursors built from a flow alone: one position per content item.
+constexpr int kDirectMapped = 1;
+/// The mode of a click, which maps to every laid-out glyph.
+constexpr int kAllMapped = 2;
+
+void collectFlowContainers(LE_IF& node, std::vector<LEFlowContainer_IF*>& out)
+{
+    if (auto* container = dynamic_cast<LEFlowContainer_IF*>(&node)) {
+        out.push_back(container);
+        return;
+    }
+    std::unique_ptr<IterRO_IF<LE_IF*>> children = node.getChildIteratorRO();
+    if (!children)
+        return;
+    for (children->first(); !children->isAtEnd(); children->next())
+        collectFlowContainers(*children->current(), out);
+}
+
+/// How far the point lies outside the bounds (0 inside or on the edge).
+double distanceOutside(const PWBounds& bounds, const PWPosition& point)
+{
+    const double dx = std::max({bounds.origin.x - point.x, 0.0, point.x - (bounds.origin.x + bounds.extents.width)});
+    const double dy = std::max({bounds.origin.y - point.y, 0.0, point.y - (bounds.origin.y + bounds.extents.height)});
+    return std::hypot(dx, dy);
+}
+
+int64_t expansionIndexAt(const LEFlowCursor& cursor)
+{
+    const LE_CSItem_IF* item = cursor.currentCSItem();
+    return item ? item->expansionIndex() : 0;
+}
+
+} // namespace
+
+LEFlowContainer_IF* leGraphicHitOrNearest(LE_IF& graphicNode, const PWPosition& point)
+{
+    std::vector<LEFlowContainer_IF*> containers;
+    std::unique_ptr<IterRO_IF<LE_IF*>> children = graphicNode.getChildIteratorRO();
+    if (children) {
+        for (children->first(); !children->isAtEnd(); children->next())
+            collectFlowContainers(*children->current(), containers);
+    }
+    PWLocation global(point, PWOrientation());
+    leLocationToGlobal(graphicNode, global);
+    LEFlowContainer_IF* nearest = nullptr;
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (LEFlowContainer_IF* container : containers) {
+        const PWBounds bounds = container->getBounds();
+        if (!bounds.valid)
+            continue;
+        const double distance = distanceOutside(bounds, text_detail::mapIntoNode(*container, global.position));
+        if (distance < nearestDistance) {
+            nearest = container;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+FlowCursor::FlowCursor(Flow* flow)
+    : m_flow(flow)
+    , m_content(*flow, flow->begin())
+    , m_layout(flow, kDirectMapped)
+{
+}
+
+FlowCursor::FlowCursor(Flow* flow, LE_IF& graphicNode, const PWPosition& point)
+    : m_flow(flow)
+    , m_content(*flow, flow->end())
+    , m_layout(flow, kDirectMapped)
+{
+    LEFlowContainer_IF* container = leGraphicHitOrNearest(graphicNode, point);
+    if (!container || flow->indexOfActiveFlowContainer(container) < 0) {
+        m_layout.moveToEnd();
+        return;
+    }
+    PWLocation global(point, PWOrientation());
+    leLocationToGlobal(graphicNode, global);
+    LEFlowCursor hit(flow, container->cursorForPoint(global.position, kAllMapped));
+    // Only a flow with no laid-out item maps a click nowhere; its start is its end.
+    if (hit.isAtEnd())
+        return;
+    // A page number or hyperlink lays out as several glyphs of one content item: snap to the
+    // nearer boundary of that item.
+    const LE_CSItem_IF* item = hit.currentCSItem();
+    if (item && item->expansionIndex() != 0) {
+        if (2 * item->expansionIndex() > item->expansionLength()) {
+            while (!hit.isAtEnd() && expansionIndexAt(hit) != 0)
+                hit.next();
+            if (hit.isAtEnd())
+                hit.prev();
+        }
+        while (!hit.isAtBegin() && expansionIndexAt(hit) != 0)
+            hit.prev();
+    }
+    // The flow's own cursors keep one position per content item: take that of the item reached.
+    m_content = ContentStream_IF::ContentStreamCursor(*flow, hit.currentContentPosition());
+    resync();
+}
+
+FlowCursor* FlowCursor::create(void* storage, Flow* flow)
+{
+    return new (storage) FlowCursor(flow);
+}
+
+void FlowCursor::moveToStart()
+{
+    m_content.first();
+    m_layout = LEFlowCursor(m_flow, kDirectMapped);
+}
+
+void FlowCursor::moveToEnd()
+{
+    m_content.toEnd();
+    m_layout.moveToEnd();
+}
+
+void FlowCursor::next()
+{
+    if (m_content.isAtEnd())
+        return;
+    m_content.next();
+    m_layout.next();
+}
+
+void FlowCursor::prev()
+{
+    if (m_content.isAtFirst())
+        return;
+    m_content.previous();
+    m_layout.prev();
+    if (!m_layout.isAtEnd() && m_layout.currentContentPosition() != m_content.position())
+        m_layout.moveToEnd();
+}
+
+void FlowCursor::setIterator(ContentPosition position)
+{
+    m_content = ContentStream_IF::ContentStreamCursor(*m_flow, position);
+    resync();
+}
+
+void FlowCursor::resync()
+{
+    m_layout = LEFlowCursor(m_flow, kDirectMapped);
+    m_layout.findContentPosition(m_content.position());
+}
+
+void FlowCursor::takeContentFromLayout()
+{
+    m_content = ContentStream_IF::ContentStreamCursor(*m_flow, m_layout.currentContentPosition());
+}
+
+void FlowCursor::moveToLineStart()
+{
+    if (isInOvermatter())
+        return;
+    m_layout.moveToLineStart();
+    takeContentFromLayout();
+}
+
+bool FlowCursor::moveToPrevLine()
+{
+    if (isInOvermatter()) {
+        m_layout.prev();
+        if (isInOvermatter())
+            return false;
+    } else if (!m_layout.moveToPrevLine()) {
+        return false;
+    }
+    takeContentFromLayout();
+    return true;
+}
+
+bool FlowCursor::moveToNextLine()
+{
+    if (isInOvermatter() || !m_layout.moveToNextLine())
+        return false;
+    takeContentFromLayout();
+    return true;
+}
+
+bool FlowCursor::atStart() const
+{
+    return m_content.isAtFirst();
+}
+
+bool FlowCursor::atEnd() const
+{
+    return m_content.isAtEnd();
+}
+
+bool FlowCursor::isBeforeLastItem() const
+{
+    return !m_content.isAtEnd() && std::next(m_content.position()) != m_flow->end();
+}
+
+const LEFlowContainer_IF* FlowCursor::getLayoutHost() const
+{
+    const LEFlowContainerCursor* cursor = m_layout.containerCursor();
+    return cursor ? &cursor->container() : nullptr;
+}
+
+const LE_IF* FlowCursor::getLayoutItem() const
+{
+    return m_layout.currentNode();
+}
+
+PWLocation FlowCursor::getLocation() const
+{
+    const LEFlowContainer_IF* host = getLayoutHost();
+    if (!host) {
+        q7Log("FlowCursor: WARNING: returning default zero location, ");
+        return PWLocation();
+    }
+    PWLocation location;
+    leLocationToGlobal(*host, location);
+    return location;
+}
+
+Spread* FlowCursor::getSpread() const
+{
+    const LEFlowContainer_IF* host = getLayoutHost();
+    if (!host) {
+        q7Log("FlowCursor: WARNING: in overmatter, no current spread");
+        return nullptr;
+    }
+    LE_IF* root = findAncestorSupporting(const_cast<LE_IF*>(static_cast<const LE_IF*>(host)), kWorkspaceLookupInterface);
+    if (!root)
+        return nullptr;
+    WorkspaceLookup_IF* lookup = interfaceCast<WorkspaceLookup_IF>(*root, kWorkspaceLookupInterface);
+    return lookup ? lookup->getSpread() : nullptr;
+}
+
+bool FlowCursor::operator==(const FlowCursor& other) const
+{
+    return m_flow == other.m_flow && m_content.position() == other.m_content.position() && m_layout == other.m_layout;
+}
+
+bool FlowCursor::operator<(const FlowCursor& other) const
+{
+    if (isInOvermatter() != other.isInOvermatter())
+        return !isInOvermatter();
+    if (!isInOvermatter())
+        return m_layout < other.m_layout;
+    const ContentPosition mine = m_content.position();
+    const ContentPosition theirs = other.m_content.position();
+    if (mine == theirs)
+        return false;
+    // Walking back from the end, the later of the two is met first.
+    for (ContentPosition at = m_flow->end();; --at) {
+        if (at == theirs)
+            return true;
+        if (at == mine || at == m_flow->begin())
+            return false;
+    }
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,404 @@
+#include "core_engine/text/q7_reflow.h"
+
+#include "core_engine/text/q7_baseline_manager.h"
+#include "core_engine/text/q7_baseline_cursor.h"
+#include "core_engine/text/q7_break_opportunities.h"
+#include "core_engine/text/q7_glyph_metrics_cache.h"
+#include "core_engine/text/q7_glyph_node_factory_if.h"
+#include "core_engine/text/q7_layout_item_builder.h"
+#include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_flow_cursor.h"
+#include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_line_alignment.h"
+#include "core_engine/text/q7_line_breaking.h"
+
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/layout/q7_object_id_if.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_para_style.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace Q7_NS {
+
+namespace {
+
+/// Segments within this of each other are the same width.
+constexpr double kWidthTolerance = 1e-6;
+
+/// The working data of one pass that is worth keeping from paragraph to paragraph: what fonts
+/// answered and the records of the last expansion. Everything else lives for one paragraph.
+class PassContext {
+public:
+    LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
+                                 ContentPosition& stop);
+
+private:
+    /// Expands the paragraph for the manager's current container; with no container left,
+    /// every item stands for itself (the paragraph overflows before a page could matter).
+    void expandParagraph(const ParagraphRange& paragraph, const BaselineManager& manager);
+
+    GlyphMetricsCache m_cache;
+    ParagraphExpander m_expander;
+    ExpandedItems m_expanded;
+};
+
+const CSParaStyle& paragraphStyleOf(const ParagraphRange& paragraph)
+{
+    uint32_t index = 0;
+    if (paragraph.start != paragraph.end) {
+        const ContentStreamItem_IF& last = **std::prev(paragraph.end);
+        if (last.isParagraphSeparator())
+            index = static_cast<uint32_t>(std::max<int32_t>(0, last.styleIndex()));
+    }
+    return *ContentStyleManagerImpl::instance().getCSParaStyleHandle(index);
+}
+
+/// The flow's final paragraph mark, drawn with its own sign; null when the flow ends otherwise.
+const ContentStreamItem_IF* finalMarkOf(ContentPosition paragraphEnd, ContentPosition flowEnd)
+{
+    if (paragraphEnd != flowEnd)
+        return nullptr;
+    const ContentStreamItem_IF* last = *std::prev(paragraphEnd);
+    return last->isParagraphSeparator() ? last : nullptr;
+}
+
+bool isJustified(int32_t justification)
+{
+    return justification >= ParagraphLayoutAttributes::FullJustify &&
+           justification <= ParagraphLayoutAttributes::JustifyLastCentreRagged;
+}
+
+/// Whether the line [start, end) ends its paragraph: the item before its final break is the
+/// paragraph mark's glyph.
+bool endsParagraph(LayoutItemPosition start, LayoutItemPosition end, ContentPosition flowEnd)
+{
+    if (std::distance(start, end) < 2)
+        return false;
+    const LayoutItem_IF& beforeBreak = **std::prev(end, 2);
+    return beforeBreak.isContentItem() && beforeBreak.contentPosition() != flowEnd &&
+           (*beforeBreak.contentPosition())->isParagraphSeparator();
+}
+
+/// The widths of a piece of a split word: every item measured as inside the line.
+LineMeasure measureInsideLine(LayoutItemPosition start, LayoutItemPosition end)
+{
+    LineMeasure measure;
+    double position = 0.0;
+    for (LayoutItemPosition at = start; at != end; ++at) {
+        const double width = (*at)->measure(kInsideLine, position).x;
+        const StretchShrink factors = (*at)->stretchShrink();
+        measure.stretched += width * (1.0 + factors.stretch);
+        measure.shrunk += width * (1.0 - factors.shrink);
+        measure.natural += width;
+        position += width;
+    }
+    return measure;
+}
+
+/// Whether a piece of a word too long for this segment should wait for a wider place: a later
+/// segment of the line is wider, or runarounds narrow this line of a container whose later
+/// lines may run its full width. Otherwise waiting would only push the rest of the flow out.
+bool widerSegmentFollows(const LEBaseline_IF& baseline, std::size_t index, double width, double rightIndent,
+                         const LEFlowContainer_IF* container)
+{
+    const LEBaselineSegments& segments = baseline.segments();
+    for (std::size_t later = index + 1; later < segments.size(); ++later) {
+        const double inset = later + 1 == segments.size() ? rightIndent : 0.0;
+        if (segments[later]->length() - inset > width + kWidthTolerance)
+            return true;
+    }
+    if (!container || container->isSingleLine() || !baseline.isStraight())
+        return false;
+    return segments[index]->length() + kWidthTolerance < baseline.getPath().length();
+}
+
+const PWHyperlinkCSItem* hyperlinkOf(const LayoutItem_IF& item, ContentPosition flowEnd)
+{
+    if (item.isBreakOpportunity())
+        return nullptr;
+    const ContentPosition source = item.contentPosition();
+    if (source == flowEnd || (*source)->getCodePoint() != ContentStreamItem_IF::kHyperlinkCodePoint)
+        return nullptr;
+    return dynamic_cast<const PWHyperlinkCSItem*>(*source);
+}
+
+/// Hands the baseline one highlight node per run of hyperlink text on the segment.
+void addLinkRuns(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosition end,
+                 const LEBaselineSegment_IF& segment, ContentPosition flowEnd)
+{
+    GlyphNodeFactory_IF* factory = GlyphNodeFactory_IF::installed();
+    if (!factory)
+        return;
+    for (LayoutItemPosition at = first; at != end;) {
+        const PWHyperlinkCSItem* link = hyperlinkOf(**at, flowEnd);
+        if (!link) {
+            ++at;
+            continue;
+        }
+        const ContentPosition source = (*at)->contentPosition();
+        LinkRunsRequest request;
+        request.url = link->url();
+        request.baseline = &baseline;
+        // The run takes the break items between the link's glyphs, never one after the last.
+        LayoutItemPosition runEnd = at;
+        for (LayoutItemPosition scan = at; scan != end; ++scan) {
+            const bool ownGlyph = !(*scan)->isBreakOpportunity() && (*scan)->contentPosition() == source;
+            if (!ownGlyph && !(*scan)->isBreakOpportunity())
+                break;
+            if (ownGlyph)
+                runEnd = std::next(scan);
+        }
+        for (; at != runEnd; ++at)
+            request.runs.emplace_back((*at)->offset() + segment.startOffset(), (*at)->placedAdvance().x);
+        if (auto node = factory->makeLinkNode(request))
+            baseline.addLinkRuns(std::move(node));
+    }
+}
+
+void PassContext::expandParagraph(const ParagraphRange& paragraph, const BaselineManager& manager)
+{
+    if (LEFlowContainer_IF* container = manager.currentContainer()) {
+        m_expander.expand(paragraph.start, std::prev(paragraph.end), m_expanded, container);
+        return;
+    }
+    m_expanded.clear();
+    for (ContentPosition at = paragraph.start; at != paragraph.end; ++at) {
+        auto record = std::make_unique<PWExpandedCSItem>();
+        record->source = at;
+        m_expanded.push_back(std::move(record));
+    }
+}
+
+LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd,
+                                          BaselineManager& manager, ContentPosition& stop)
+{
+    if (paragraph.start == paragraph.end)
+        return LayoutStatus::Complete;
+    const CSParaStyle& style = paragraphStyleOf(paragraph);
+    const LineMetrics metrics = lineMetricsForParagraph(paragraph);
+    const ParagraphLayoutAttributes& layout = style.layout;
+
+    expandParagraph(paragraph, manager);
+    BreakOpportunities breaks(m_expanded, style);
+    breaks.rebuild();
+    LayoutItemList items;
+    LayoutItemBuilder(m_expanded, breaks, style, flowEnd, finalMarkOf(paragraph.end, flowEnd), m_cache).build(items);
+    if (items.empty())
+        return LayoutStatus::Complete;
+
+    const bool justified = isJustified(layout.justification_type);
+    LayoutItemPosition at = items.begin();
+    bool firstLine = true;
+    for (;;) {
+        std::unique_ptr<LEBaseline_IF> baseline = manager.nextBaseline(paragraph, metrics, firstLine);
+        if (!baseline) {
+            stop = (*at)->contentPosition();
+            return LayoutStatus::Overflow;
+        }
+        const double indent = firstLine ? layout.first_indent : layout.left_indent;
+        LEBaselineSegments& segments = baseline->segments();
+        for (std::size_t index = 0; index < segments.size() && at != items.end(); ++index) {
+            LEBaselineSegment_IF& segment = *segments[index];
+            const double leftInset = index == 0 ? indent : 0.0;
+            const double rightInset = index + 1 == segments.size() ? layout.right_indent : 0.0;
+            const double width = segment.length() - leftInset - rightInset;
+            BreakSearchState state(at, items.end());
+            LayoutItemPosition end = justified ? findJustifiedBreak(width, state) : findRaggedBreak(width, state);
+            const bool split = end != state.candidateEnd;
+            LineMeasure measure = state.candidateMeasure;
+            if (split) {
+                end = placeSplitWord(state, end,
+                                     widerSegmentFollows(*baseline, index, width, layout.right_indent,
+                                                         manager.currentContainer()));
+                if (end == at)
+                    continue;
+                measure = measureInsideLine(at, end);
+            }
+            const bool lastLine = !split && endsParagraph(at, end, flowEnd);
+            alignLine(layout.justification_type, at, end, segment.length(), leftInset, rightInset, measure, lastLine,
+                      split);
+            placeLine(*baseline, at, end, segment, split, flowEnd);
+            at = end;
+            firstLine = false;
+        }
+        if (!manager.acceptLine(std::move(baseline), metrics))
+            return LayoutStatus::Refused;
+        if (at == items.end())
+            return LayoutStatus::Complete;
+    }
+}
+
+/// The paragraph that ends where `paragraph` starts; `paragraph` must not be the first.
+ParagraphRange previousParagraph(ContentStream_IF& content, const ParagraphRange& paragraph)
+{
+    ContentPosition start = std::prev(paragraph.start);
+    while (start != content.begin() && !(*std::prev(start))->isParagraphSeparator())
+        --start;
+    return ParagraphRange{start, paragraph.start, false};
+}
+
+/// Puts the cursor on a laid-out paragraph mark. A mark ends its line, so only the last node
+/// of each line is looked at, not every item of the story; false when no line ends with it.
+bool findLineEndingWith(Flow& flow, ContentPosition mark, int mode, LEFlowCursor& cursor)
+{
+    for (LEFlowContainer_IF* container : flow.flowContainers()) {
+        const std::size_t count = container->baselineCount();
+        for (std::size_t line = 0; line < count; ++line) {
+            const LEBaseline_IF& baseline = container->baselineAt(line);
+            const LE_IF* last = baseline.getLastChild();
+            const LE_CSItem_IF* item = last ? interfaceCast<LE_CSItem_IF>(*last, kLECSItemInterface) : nullptr;
+            if (!item || item->contentPosition() != mark)
+                continue;
+            std::unique_ptr<PW_LEBaselineCursor_IF> onLine = baseline.createCursor(mode);
+            onLine->moveToEnd();
+            onLine->prev();
+            const LE_CSItem_IF* found = onLine->isAtEnd() ? nullptr : onLine->currentCSItem();
+            if (!found || found->contentPosition() != mark)
+                return false;
+            cursor = LEFlowCursor(&flow, LEFlowContainerCursor(*container, *onLine));
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
+                             ContentPosition& stop)
+{
+    PassContext pass;
+    return pass.layoutParagraph(paragraph, flowEnd, manager, stop);
+}
+
+void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosition end,
+               LEBaselineSegment_IF& segment, bool split, ContentPosition flowEnd)
+{
+    for (LayoutItemPosition at = first; at != end; ++at) {
+        const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
+        const LayoutItem_IF& item = **at;
+        if (auto node = item.createNode(lineEnd))
+            segment.addItemNode(std::move(node), item.offset(), item.placedAdvance().x);
+    }
+    buildUnderlineRuns(first, end, segment);
+    buildStrikethroughRuns(first, end, segment);
+    addLinkRuns(baseline, first, end, segment, flowEnd);
+}
+
+void reflowFlow(Flow& flow)
+{
+    for (LEFlowContainer_IF* container : flow.flowContainers())
+        container->clearBaselines();
+    PassContext pass;
+    BaselineManager manager(flow);
+    ContentPosition stop = flow.end();
+    for (ParagraphIterator walker(flow); !walker.isAtEnd(); walker.advance()) {
+        switch (pass.layoutParagraph(walker.current(), flow.end(), manager, stop)) {
+        case LayoutStatus::Overflow:
+            flow.setOverflow(stop);
+            return;
+        case LayoutStatus::Refused:
+            // A full pass accepts every line; this is a manager that wants to stop.
+            flow.clearOverflow();
+            return;
+        case LayoutStatus::Complete:
+            break;
+        }
+    }
+    flow.clearOverflow();
+}
+
+void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end)
+{
+    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    for (std::size_t index = first.container; index < containers.size() && index <= end.container; ++index) {
+        LEFlowContainer_IF& container = *containers[index];
+        const std::size_t from = index == first.container ? first.line : 0;
+        const std::size_t to = index == end.container ? end.line : container.baselineCount();
+        if (from == 0 && to >= container.baselineCount())
+            container.clearBaselines();
+        else
+            container.removeBaselineRange(from, to);
+    }
+}
+
+void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
+{
+    if (from.isAtEnd()) {
+        // Only a content that does not end in a paragraph mark names no paragraph here; its
+        // last paragraph is then unknown, and a full pass is as cheap as finding it.
+        reflowFlow(flow);
+        return;
+    }
+    const ParagraphRange& paragraph = from.current();
+    const bool atFlowStart = paragraph.start == flow.begin();
+    const LineMetrics previous =
+        atFlowStart ? defaultLineMetrics() : lineMetricsForParagraph(previousParagraph(flow, paragraph));
+
+    // The new lines go after the line that holds the previous paragraph's mark; the old
+    // lines from there on are replaced, empty ones included.
+    constexpr int kDirectMapped = 1;
+    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    LEBaseline_IF* current = nullptr;
+    LinePosition first;
+    // The old layout still valid after the edit begins at `to`, a few lines after the start:
+    // walking there from the start costs the edited paragraphs only, not the whole story.
+    LEFlowCursor oldLayout(&flow, kDirectMapped);
+    if (!atFlowStart) {
+        const ContentPosition mark = std::prev(paragraph.start);
+        if (!findLineEndingWith(flow, mark, kDirectMapped, oldLayout) && !oldLayout.findContentPosition(mark))
+            return;
+        current = oldLayout.currentBaseline();
+        LEFlowContainer_IF& container = const_cast<LEFlowContainer_IF&>(oldLayout.containerCursor()->container());
+        const long index = flow.indexOfActiveFlowContainer(&container);
+        const long line = container.indexOfBaseline(current);
+        if (index < 0 || line < 0)
+            return;
+        first = {static_cast<std::size_t>(index), static_cast<std::size_t>(line) + 1};
+    }
+    if (to.isAtEnd()) {
+        oldLayout.moveToEnd();
+    } else {
+        const ContentPosition valid = to.current().start;
+        while (!oldLayout.isAtEnd() && oldLayout.currentContentPosition() != valid)
+            oldLayout.next();
+    }
+
+    RepairBaselineManager manager(flow, current, previous, first.container, oldLayout);
+    PassContext pass;
+    ContentPosition stop = flow.end();
+    LayoutStatus status = LayoutStatus::Complete;
+    for (ParagraphIterator walker = from; !walker.isAtEnd(); walker.advance()) {
+        status = pass.layoutParagraph(walker.current(), flow.end(), manager, stop);
+        if (status != LayoutStatus::Complete)
+            break;
+    }
+
+    LinePosition end{containers.size(), 0};
+    switch (status) {
+    case LayoutStatus::Overflow:
+        flow.setOverflow(stop);
+        break;
+    case LayoutStatus::Refused: {
+        // The unchanged line and every line after it stay.
+        const long index = flow.indexOfActiveFlowContainer(manager.unchangedContainer());
+        const long line = manager.unchangedContainer()->indexOfBaseline(manager.unchangedLine());
+        if (index >= 0 && line >= 0)
+            end = {static_cast<std::size_t>(index), static_cast<std::size_t>(line)};
+        break;
+    }
+    case LayoutStatus::Complete:
+        flow.clearOverflow();
+        break;
+    }
+    removeReplacedLines(flow, first, end);
+    manager.commitBaselines();
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_paragraph_iterator.h"
+#include "core_engine/text/q7_layout_item_if.h"
+
+#include <cstddef>
+
+namespace Q7_NS {
+
+class BaselineManager;
+class Flow;
+class LEBaseline_IF;
+class LEBaselineSegment_IF;
+
+/// What became of one paragraph's layout.
+enum class LayoutStatus {
+    /// Every line of the paragraph is set.
+    Complete = 0,
+    /// No baseline was left for the next line: the rest of the flow is overmatter.
+    Overflow = 1,
+    /// The baseline manager refused a line: an incremental pass met the unchanged layout.
+    Refused = 2,
+};
+
+/// Lays out the whole flow through its active flow containers from scratch, and records in
+/// the flow whether its text overflowed the last container.
+void reflowFlow(Flow& flow);
+
+/// Lays the flow out again after an edit, from the paragraph `from` stands at, and stops at
+/// the first new line that coincides with an old one; `to` stands at the first paragraph whose
+/// old layout is still valid (at its end marker when there is none). Only the lines between
+/// are replaced. Nothing happens when the paragraph before `from` lies in overmatter.
+void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to);
+
+/// Sets the lines of one paragraph on the baselines the manager hands out. On overflow,
+/// `stop` receives the first content position that was not laid out.
+LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
+                             ContentPosition& stop);
+
+/// A line of a flow's layout: the index of its container in the flow's list of active flow
+/// containers and its index there. {container count, 0} is the end of the layout.
+struct LinePosition {
+    std::size_t container = 0;
+    std::size_t line = 0;
+};
+
+/// Removes the old lines from `first` up to, not including, `end`, empty lines included;
+/// the containers wholly inside are cleared.
+void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end);
+
+/// Creates and attaches the nodes of the items [first, end) placed on one segment of the
+/// line, with their decoration lines and link highlights. `split`: the line ends inside a word.
+void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosition end,
+               LEBaselineSegment_IF& segment, bool split, ContentPosition flowEnd);
+
+} // namespace Q7_NS

@@ -1,0 +1,79 @@
+#include "core_engine/text/q7_reflow_text_layout.h"
+
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_page_context_if.h"
+#include "core_engine/text/q7_reflow.h"
+
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/foundation/q7_iterators.h"
+
+namespace Q7_NS {
+
+void ReflowTextLayout::reflowFlow(Flow& flow)
+{
+    Q7_NS::reflowFlow(flow);
+}
+
+void ReflowTextLayout::reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
+{
+    Q7_NS::reflowFrom(flow, from, to);
+}
+
+namespace {
+
+void appendIfOfFlow(LEFlowContainer_IF* container, Flow& flow)
+{
+    if (container && container->flow() == &flow)
+        flow.flowContainers().push_back(container);
+}
+
+} // namespace
+
+void ReflowTextLayout::appendFlowContainers(LE_IF& layoutNode, Flow& flow)
+{
+    if (auto* container = dynamic_cast<LEFlowContainer_IF*>(&layoutNode)) {
+        appendIfOfFlow(container, flow);
+        return;
+    }
+    std::unique_ptr<IterRO_IF<LE_IF*>> children = layoutNode.getChildIteratorRO();
+    if (!children)
+        return;
+    for (children->first(); !children->isAtEnd(); children->next())
+        appendIfOfFlow(dynamic_cast<LEFlowContainer_IF*>(children->current()), flow);
+}
+
+Flow* ReflowTextLayout::flow(const LEFlowContainer_IF& container)
+{
+    // The container hands out its flow only from a mutable reference; asking changes nothing.
+    return const_cast<LEFlowContainer_IF&>(container).flow();
+}
+
+void ReflowTextLayout::showOverflowMarker(LEFlowContainer_IF& container, bool show)
+{
+    container.setOverflowMarker(show);
+}
+
+void ReflowTextLayout::setOverflowStop(LEFlowContainer_IF& container, ContentPosition stop)
+{
+    container.setOverflowPosition(stop);
+}
+
+bool ReflowTextLayout::isOnMasterSpread(const LEFlowContainer_IF& container)
+{
+    const PageContext_IF* context = PageContext_IF::installed();
+    return context && context->isOnMasterSpread(container);
+}
+
+long ReflowTextLayout::pageNumberOf(const LEFlowContainer_IF& container)
+{
+    const PageContext_IF* context = PageContext_IF::installed();
+    return context ? static_cast<long>(context->pageNumberOf(container)) : -1;
+}
+
+void registerReflowTextLayout()
+{
+    static ReflowTextLayout layout;
+    setTextLayout(&layout);
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core_engine/document/q7_text_layout_if.h"
+
+namespace Q7_NS {
+
+/// Text layout as the document model sees it: relayout through the reflow driver, overflow
+/// state kept by the flow containers, and page questions put to the installed page context.
+class ReflowTextLayout final : public TextLayout_IF {
+public:
+    void reflowFlow(Flow& flow) override;
+    void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to) override;
+    /// A flow container of the flow is appended itself; any other node appends its children
+    /// that are flow containers of the flow, in child order (the columns of a frame).
+    void appendFlowContainers(LE_IF& layoutNode, Flow& flow) override;
+    Flow* flow(const LEFlowContainer_IF& container) override;
+    void showOverflowMarker(LEFlowContainer_IF& container, bool show) override;
+    void setOverflowStop(LEFlowContainer_IF& container, ContentPosition stop) override;
+    /// False while no page context is installed.
+    bool isOnMasterSpread(const LEFlowContainer_IF& container) override;
+    /// -1 while no page context is installed.
+    long pageNumberOf(const LEFlowContainer_IF& container) override;
+};
+
+/// Registers a process-wide ReflowTextLayout as the document model's text layout (at
+/// start-up, with the other engine services).
+void registerReflowTextLayout();
+
+} // namespace Q7_NS

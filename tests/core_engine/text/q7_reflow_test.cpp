@@ -1,0 +1,418 @@
+#include "reflow_fixture.h"
+
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_paragraph_iterator.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/text/q7_baseline_manager.h"
+#include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_line_alignment.h"
+#include "core_engine/text/q7_reflow.h"
+#include "support/fake_graphic_node.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Q7_NS::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::vector<double> depths(const LEFlowContainer_IF& container)
+{
+    std::vector<double> result;
+    for (std::size_t i = 0; i < container.baselineCount(); ++i)
+        result.push_back(container.baselineAt(i).depth());
+    return result;
+}
+
+TEST_F(ReflowTest, LinesStepByLineHeightAndParagraphsByTheLargerSpace)
+{
+    auto& column = addColumn(20, 100);
+    struct Case {
+        double after;  // of the first paragraph
+        double before; // of the second
+    };
+    for (const Case& c : {Case{3.0, 1.0}, Case{1.0, 4.0}, Case{0.0, 0.0}}) {
+        const int32_t first = paraStyleIndex([&](CSParaStyle& s) { s.layout.padding_after = c.after; });
+        const int32_t second = paraStyleIndex([&](CSParaStyle& s) { s.layout.padding_before = c.before; });
+        setText(U"aaaa bbbb cccc dddd eeee\nffff", {first, second});
+        EXPECT_EQ(lines(column), (Lines{"aaaa bbbb cccc dddd", "eeee", "ffff"}));
+
+        const LineMetrics metrics = lineMetricsForStyle(*ContentStyleManagerImpl::instance().getCSParaStyleHandle(
+            static_cast<uint32_t>(first)));
+        const std::vector<double> at = depths(column);
+        ASSERT_EQ(at.size(), 3U);
+        EXPECT_DOUBLE_EQ(at[0], metrics.topAscent);
+        EXPECT_DOUBLE_EQ(at[1] - at[0], metrics.lineHeight);
+        EXPECT_DOUBLE_EQ(at[2] - at[1], metrics.descent + metrics.lineGap + std::max(c.after, c.before) +
+                                            metrics.ascent);
+        EXPECT_FALSE(m_flow->overflow());
+    }
+}
+
+TEST_F(ReflowTest, TextRunsThroughTheColumnsAndTheRestStaysInOvermatter)
+{
+    // Lines of 10 mm, three to a column of 8 mm.
+    addColumn(10, 8);
+    addColumn(10, 8);
+    setText(U"one two three four five six seven eight nine ten eleven twelve");
+    EXPECT_EQ(lines(*m_columns[0]), (Lines{"one two", "three four", "five six"}));
+    EXPECT_EQ(lines(*m_columns[1]), (Lines{"seven", "eight nine", "ten eleven"}));
+    EXPECT_TRUE(m_flow->overflow());
+    EXPECT_FALSE(m_columns[0]->hasOverflowMarker());
+    EXPECT_TRUE(m_columns[1]->hasOverflowMarker());
+    EXPECT_EQ(indexOf(*m_flow, m_columns[1]->overflowPosition()), 56); // the "t" of "twelve"
+
+    // Deleting everything but the final mark leaves one empty line and no marker.
+    m_flow->erase(m_flow->begin(), std::prev(m_flow->end()));
+    EXPECT_EQ(lines(*m_columns[0]), (Lines{""}));
+    EXPECT_TRUE(lines(*m_columns[1]).empty());
+    EXPECT_FALSE(m_flow->overflow());
+    EXPECT_FALSE(m_columns[1]->hasOverflowMarker());
+}
+
+TEST_F(ReflowTest, AFlowWithNoRoomOverflowsAtItsFirstItem)
+{
+    struct Case {
+        const char* name;
+        double width;
+        double height;
+        int columns;
+    };
+    for (const Case& c : {Case{"too low", 50, 1, 2}, Case{"no width", 0, 50, 1}, Case{"no containers", 0, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        m_flow->flowContainers().clear();
+        for (int i = 0; i < c.columns; ++i)
+            addColumn(c.width, c.height);
+        setText(U"some text\nmore");
+        EXPECT_TRUE(m_flow->overflow());
+        for (const LEFlowContainer_IF* container : m_flow->flowContainers())
+            EXPECT_EQ(container->baselineCount(), 0U);
+        if (c.columns > 0) {
+            EXPECT_EQ(indexOf(*m_flow, m_flow->flowContainers().back()->overflowPosition()), 0);
+        }
+    }
+}
+
+TEST_F(ReflowTest, AParagraphMarkedTopOfContainerStartsTheNextContainer)
+{
+    addColumn(20, 30);
+    addColumn(20, 30);
+    const int32_t top = paraStyleIndex([](CSParaStyle& s) { s.layout.top_of_container = true; });
+    setText(U"first\nsecond\nthird", {top, top, m_styleIndex});
+    // The first paragraph is at a container's start already: the setting changes nothing.
+    EXPECT_EQ(lines(*m_columns[0]), (Lines{"first"}));
+    EXPECT_EQ(lines(*m_columns[1]), (Lines{"second", "third"}));
+    EXPECT_DOUBLE_EQ(m_columns[1]->baselineAt(0).depth(), lineMetricsForStyle(paraStyle()).topAscent);
+}
+
+TEST_F(ReflowTest, ALongWordIsSplitOnlyWhenTwentyItemsFitOrNothingWiderFollows)
+{
+    const std::u32string word45(45, U'x');
+    const std::u32string word15(15, U'y');
+    auto& column = addColumn(30, 50);
+    setText(U"ab " + word45 + U" cd");
+    EXPECT_EQ(lines(column), (Lines{"ab", std::string(30, 'x'), std::string(15, 'x') + " cd"}));
+
+    // Fewer than 20 items of the word fit; no later line is wider, so waiting would push the
+    // whole rest of the flow into overmatter: the piece is placed.
+    m_flow->flowContainers().clear();
+    auto& narrow = addColumn(10, 50);
+    setText(word15 + U" z");
+    EXPECT_EQ(lines(narrow), (Lines{std::string(10, 'y'), std::string(5, 'y') + " z"}));
+    EXPECT_FALSE(m_flow->overflow());
+}
+
+TEST_F(ReflowTest, AWordBesideARunaroundWaitsForTheWiderStretch)
+{
+    // Runaround across x 10..25 at the first lines: segments [0, 10] and [25, 40].
+    auto& column = addColumn(40, 30);
+    pw_test::FakeGraphicNode graphic("runaround");
+    graphic.enableRunaround(10, 24, 15, 6, 0.0);
+    std::set<LEGraphic_IF*> graphics{&graphic};
+    ASSERT_TRUE(column.applyRunarounds(graphics));
+    setText(U"ab abcdefghijkl mn");
+    const LEBaseline_IF& first = column.baselineAt(0);
+    ASSERT_EQ(first.segments().size(), 2U);
+    EXPECT_EQ(lines(column).at(0), "ab abcdefghijkl mn");
+    // "ab" in the first stretch; the 12-letter word moved on to the second instead of splitting.
+    std::unique_ptr<IterRO_IF<LE_IF*>> nodes = first.getChildIteratorRO();
+    nodes->first();
+    nodes->next();
+    nodes->next();
+    nodes->next(); // past "ab" and its blank
+    EXPECT_DOUBLE_EQ(nodes->current()->getLocation().position.x, 25.0);
+}
+
+TEST_F(ReflowTest, AWordPieceOfTwentyItemsIsSetBesideARunaroundAtOnce)
+{
+    // Stretches [0, 22] and [30, 60]: 22 letters of a 40-letter word fit the first.
+    auto& column = addColumn(60, 30);
+    pw_test::FakeGraphicNode graphic("runaround");
+    graphic.enableRunaround(22, 24, 8, 6, 0.0);
+    std::set<LEGraphic_IF*> graphics{&graphic};
+    ASSERT_TRUE(column.applyRunarounds(graphics));
+    setText(std::u32string(40, U'w'));
+    EXPECT_EQ(lines(column).at(0), std::string(40, 'w'));
+    std::unique_ptr<IterRO_IF<LE_IF*>> nodes = column.baselineAt(0).getChildIteratorRO();
+    nodes->first();
+    for (int i = 0; i < 22; ++i)
+        nodes->next();
+    EXPECT_DOUBLE_EQ(nodes->current()->getLocation().position.x, 30.0);
+}
+
+TEST_F(ReflowTest, ALineWithNoFreeStretchStaysEmptyAndTheFirstLineIndentWaits)
+{
+    auto& column = addColumn(40, 30);
+    pw_test::FakeGraphicNode graphic("runaround");
+    graphic.enableRunaround(-5, 26, 50, 10, 0.0); // covers the column's first line
+    std::set<LEGraphic_IF*> graphics{&graphic};
+    ASSERT_TRUE(column.applyRunarounds(graphics));
+    const int32_t indented = paraStyleIndex([](CSParaStyle& s) {
+        s.layout.first_indent = 3.0;
+        s.layout.left_indent = 1.0;
+    });
+    setText(std::u32string(U"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii"), {indented});
+    const Lines text = lines(column);
+    ASSERT_GE(text.size(), 3U);
+    EXPECT_EQ(text[0], "");
+    EXPECT_TRUE(column.baselineAt(0).segments().empty());
+    std::unique_ptr<IterRO_IF<LE_IF*>> second = column.baselineAt(1).getChildIteratorRO();
+    second->first();
+    EXPECT_DOUBLE_EQ(second->current()->getLocation().position.x, 3.0);
+    std::unique_ptr<IterRO_IF<LE_IF*>> third = column.baselineAt(2).getChildIteratorRO();
+    third->first();
+    EXPECT_DOUBLE_EQ(third->current()->getLocation().position.x, 1.0);
+}
+
+/// The lines of the container as node addresses, to tell kept lines from new ones.
+std::vector<const LEBaseline_IF*> lineObjects(const LEFlowContainer_IF& container)
+{
+    std::vector<const LEBaseline_IF*> result;
+    for (std::size_t i = 0; i < container.baselineCount(); ++i)
+        result.push_back(&container.baselineAt(i));
+    return result;
+}
+
+TEST_F(ReflowTest, AnEditLaysOutAgainOnlyUntilTheLinesMeetTheOldOnes)
+{
+    auto& column = addColumn(12, 60);
+    setText(U"alpha beta gamma\ndelta epsilon\nzeta eta theta");
+    const Lines before = lines(column);
+    ASSERT_EQ(before, (Lines{"alpha beta", "gamma", "delta", "epsilon", "zeta eta", "theta"}));
+    const std::vector<const LEBaseline_IF*> old = lineObjects(column);
+
+    // A letter in "beta" changes no break: the second paragraph's lines stay as they were.
+    m_flow->insertItem(m_flow->iteratorAt(8), std::make_unique<CodePointCSItem>('x', 0, 0));
+    EXPECT_EQ(lines(column), (Lines{"alpha bexta", "gamma", "delta", "epsilon", "zeta eta", "theta"}));
+    std::vector<const LEBaseline_IF*> now = lineObjects(column);
+    EXPECT_NE(now[0], old[0]);
+    EXPECT_EQ(std::vector<const LEBaseline_IF*>(now.begin() + 2, now.end()),
+              std::vector<const LEBaseline_IF*>(old.begin() + 2, old.end()));
+
+    // Two more letters push "bexyyta" down a line, and every later line with it.
+    m_flow->insertItem(m_flow->iteratorAt(9), std::make_unique<CodePointCSItem>('y', 0, 0));
+    m_flow->insertItem(m_flow->iteratorAt(9), std::make_unique<CodePointCSItem>('y', 0, 0));
+    EXPECT_EQ(lines(column), (Lines{"alpha", "bexyyta", "gamma", "delta", "epsilon", "zeta eta", "theta"}));
+    const std::vector<double> moved = depths(column);
+    ASSERT_EQ(moved.size(), 7U);
+    EXPECT_DOUBLE_EQ(moved[6] - moved[5], lineMetricsForStyle(paraStyle()).lineHeight);
+
+    // Typing in the last paragraph lays out that paragraph's two lines only.
+    now = lineObjects(column);
+    m_flow->insertItem(std::prev(m_flow->end()), std::make_unique<CodePointCSItem>('s', 0, 0));
+    EXPECT_EQ(lines(column).back(), "thetas");
+    const std::vector<const LEBaseline_IF*> after = lineObjects(column);
+    EXPECT_EQ(std::vector<const LEBaseline_IF*>(after.begin(), after.end() - 2),
+              std::vector<const LEBaseline_IF*>(now.begin(), now.end() - 2));
+    EXPECT_NE(after[5], now[5]);
+    EXPECT_EQ(depths(column), moved);
+}
+
+TEST_F(ReflowTest, AnEditBeforeAParagraphInTheNextContainerReplacesItsOwnLines)
+{
+    addColumn(20, 30);
+    addColumn(20, 30);
+    const int32_t top = paraStyleIndex([](CSParaStyle& s) { s.layout.top_of_container = true; });
+    setText(U"first\npamra\nthird", {m_styleIndex, m_styleIndex, top});
+    const LEBaseline_IF* third = &m_columns[1]->baselineAt(0);
+    m_flow->insertItem(m_flow->iteratorAt(7), std::make_unique<CodePointCSItem>('z', 0, 0));
+    EXPECT_EQ(lines(*m_columns[0]), (Lines{"first", "pzamra"}));
+    EXPECT_EQ(lines(*m_columns[1]), (Lines{"third"}));
+    EXPECT_EQ(&m_columns[1]->baselineAt(0), third);
+}
+
+TEST_F(ReflowTest, AnEditReplacesTheEmptyLinesBesideARunaroundToo)
+{
+    // The runaround takes the whole width of a band in the middle: lines there stay empty,
+    // and no layout cursor can stand on them.
+    auto& column = addColumn(20, 40);
+    pw_test::FakeGraphicNode graphic("runaround");
+    graphic.enableRunaround(-5, 18, 30, 6, 0.0);
+    std::set<LEGraphic_IF*> graphics{&graphic};
+    ASSERT_TRUE(column.applyRunarounds(graphics));
+    std::u32string text;
+    for (int i = 0; i < 4; ++i)
+        text += U"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo ";
+    setText(text);
+    const Lines before = lines(column);
+    ASSERT_NE(std::find(before.begin(), before.end(), ""), before.end());
+
+    for (std::size_t at : {2U, 40U, 3U}) {
+        m_flow->insertItem(m_flow->iteratorAt(at), std::make_unique<CodePointCSItem>('x', 0, 0));
+        const auto incremental = snapshot(*m_flow);
+        reflowFlow(*m_flow);
+        EXPECT_EQ(incremental, snapshot(*m_flow));
+    }
+}
+
+/// Applies the same random edits to two flows of equal columns: the first is laid out again
+/// incrementally by its own edits, the second completely after each one.
+class ReflowOracleTest : public ReflowTest {
+protected:
+    static constexpr int kColumns = 5;
+
+    void SetUp() override
+    {
+        ReflowTest::SetUp();
+        m_twin = std::make_unique<Flow>(2);
+        for (Flow* flow : {m_flow.get(), m_twin.get()}) {
+            for (int i = 0; i < kColumns; ++i)
+                addColumn(*flow, 24, 18);
+        }
+        m_graphic.enableRunaround(8, 6, 8, 5, 0.0);
+        std::set<LEGraphic_IF*> graphics{&m_graphic};
+        m_columns[1]->applyRunarounds(graphics);
+        m_columns[kColumns + 1]->applyRunarounds(graphics);
+
+        m_itemStyles = {0, itemStyleIndex("FakeSans", 3.0), itemStyleIndex("FakeSerif", 1.5)};
+        m_paraStyles = {
+            m_styleIndex,
+            paraStyleIndex([](CSParaStyle& s) { s.layout.justification_type = ParagraphLayoutAttributes::FullJustify; }),
+            paraStyleIndex([](CSParaStyle& s) {
+                s.layout.padding_before = 1.5;
+                s.layout.first_indent = 2.0;
+            }),
+            paraStyleIndex([](CSParaStyle& s) {
+                s.layout.padding_after = 2.5;
+                s.layout.justification_type = ParagraphLayoutAttributes::CentreRagged;
+                s.layout.right_indent = 1.0;
+            }),
+            paraStyleIndex([](CSParaStyle& s) { s.layout.top_of_container = true; }),
+            paraStyleIndex([this](CSParaStyle& s) {
+                s.itemStyle = CSItemStyle(m_font, 3.0);
+                s.layout.left_indent = 1.0;
+            }),
+        };
+    }
+
+    void TearDown() override
+    {
+        m_twin->flowContainers().clear();
+        ReflowTest::TearDown();
+    }
+
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random); }
+
+    /// One random edit applied to both flows; returns what it did.
+    std::string edit()
+    {
+        const std::size_t size = m_flow->size();
+        const std::size_t kind = pick(20);
+        std::ostringstream what;
+        if (kind < 7) {
+            static const std::u32string letters = U"abcdefghij klmnopq rstuvw xyz   ";
+            const std::size_t at = pick(size);
+            const char32_t c = letters[pick(letters.size())];
+            const int32_t style = m_itemStyles[pick(m_itemStyles.size())];
+            what << "insert " << static_cast<int>(c) << " style " << style << " at " << at;
+            for (Flow* flow : {m_flow.get(), m_twin.get()})
+                flow->insertItem(flow->iteratorAt(at), std::make_unique<CodePointCSItem>(c, style, 0));
+        } else if (kind < 8) {
+            const std::size_t at = pick(size);
+            const int32_t style = m_paraStyles[pick(m_paraStyles.size())];
+            what << "split at " << at << " style " << style;
+            for (Flow* flow : {m_flow.get(), m_twin.get()})
+                flow->insertItem(flow->iteratorAt(at), std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, style, 0));
+        } else if (kind < 14) {
+            // Erasing a mark joins two paragraphs; the final mark is refused.
+            const std::size_t at = pick(size);
+            what << "erase at " << at;
+            for (Flow* flow : {m_flow.get(), m_twin.get()})
+                flow->eraseItem(flow->iteratorAt(at));
+        } else if (kind < 15) {
+            const std::size_t first = pick(size - 1);
+            const std::size_t last = std::min(size - 1, first + 1 + pick(12));
+            what << "erase " << first << ".." << last;
+            for (Flow* flow : {m_flow.get(), m_twin.get()})
+                flow->erase(flow->iteratorAt(first), flow->iteratorAt(last));
+        } else if (kind < 19) {
+            const std::size_t first = pick(size - 1);
+            const std::size_t last = std::min(size - 1, first + 1 + pick(15));
+            const int32_t style = m_itemStyles[pick(m_itemStyles.size())];
+            what << "style " << first << ".." << last << " to " << style;
+            for (Flow* flow : {m_flow.get(), m_twin.get()}) {
+                for (auto at = flow->iteratorAt(first); at != flow->iteratorAt(last); ++at)
+                    if (!(*at)->isParagraphSeparator())
+                        (*at)->styleIndex() = style;
+                flow->relayoutRange(flow->iteratorAt(first), flow->iteratorAt(last));
+            }
+        } else {
+            const std::size_t at = pick(size);
+            const int32_t style = m_paraStyles[pick(m_paraStyles.size())];
+            what << "paragraph style " << style << " at " << at;
+            for (Flow* flow : {m_flow.get(), m_twin.get()}) {
+                auto mark = flow->iteratorAt(at);
+                while (!(*mark)->isParagraphSeparator())
+                    ++mark;
+                (*mark)->styleIndex() = style;
+                flow->relayoutRange(mark, std::next(mark));
+            }
+        }
+        reflowFlow(*m_twin);
+        return what.str();
+    }
+
+    std::unique_ptr<Flow> m_twin;
+    pw_test::FakeGraphicNode m_graphic{"runaround"};
+    std::vector<int32_t> m_itemStyles;
+    std::vector<int32_t> m_paraStyles;
+    std::mt19937 m_random{20261212};
+};
+
+TEST_F(ReflowOracleTest, EveryIncrementalLayoutEqualsAFullOne)
+{
+    std::u32string text;
+    for (int i = 0; i < 30; ++i)
+        text += (i % 9 == 8) ? U"para\n" : U"word" + std::u32string(static_cast<std::size_t>(i % 5), U'w') + U" ";
+    setText(*m_flow, text, {m_paraStyles[0], m_paraStyles[2], m_paraStyles[1]});
+    setText(*m_twin, text, {m_paraStyles[0], m_paraStyles[2], m_paraStyles[1]});
+    ASSERT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+
+    int overflowing = 0;
+    for (int step = 0; step < 300; ++step) {
+        const std::string what = edit();
+        SCOPED_TRACE("edit " + std::to_string(step) + ": " + what);
+        ASSERT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+        ASSERT_EQ(m_flow->overflow(), m_twin->overflow());
+        if (m_twin->overflow()) {
+            ++overflowing;
+            ASSERT_EQ(indexOf(*m_flow, m_flow->flowContainers().back()->overflowPosition()),
+                      indexOf(*m_twin, m_twin->flowContainers().back()->overflowPosition()));
+        }
+        ASSERT_EQ(m_flow->flowContainers().back()->hasOverflowMarker(), m_twin->overflow());
+    }
+    // The fixture is sized so that the text overflows now and then, and fits now and then.
+    EXPECT_GT(overflowing, 0) << "never overflows";
+    EXPECT_LT(overflowing, 300) << "never fits";
+}
+
+} // namespace
+} // namespace Q7_NS::test
