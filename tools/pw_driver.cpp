@@ -24,6 +24,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -250,6 +251,10 @@ int main(int argc, char** argv)
         }
     } catch (const Q7Exception& e) {
         std::cerr << e.what();
+        return 1;
+    } catch (const std::exception& e) {
+        // Out of memory, or a library's own exception: still a failure with a message.
+        std::cerr << "pw_driver: " << e.what() << "\n";
         return 1;
     }
     return usage();

@@ -322,6 +322,10 @@ TEST_F(DriverOutputCommands, ExportEPUBRefusesWhatItCannotExport)
     EXPECT_EQ(run("export-epub " + document + " " + path("no-folder/book.epub")), 1);
     EXPECT_FALSE(err().empty());
     EXPECT_FALSE(exists("book.epub"));
+
+    // The imported text is flow 0.
+    EXPECT_EQ(run("export-epub " + document + " " + path("flow0.epub") + " --flow 0"), 0) << err();
+    EXPECT_TRUE(exists("flow0.epub"));
 }
 
 } // namespace
