@@ -1,5 +1,7 @@
 #include "integration/q7_platform_colour_space.h"
 
+#include "integration/q7_platform_handles.h"
+
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
@@ -13,10 +15,6 @@ using namespace Q7_NS;
 
 namespace {
 
-struct ProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-
 // The built-in profiles are written into every document; their bytes must not depend on when
 // the program ran, and must still be a profile that reads back as the same space.
 TEST(PlatformColourSpace, BuiltInProfilesAreTheSameInEveryRun)
@@ -26,7 +24,7 @@ TEST(PlatformColourSpace, BuiltInProfilesAreTheSameInEveryRun)
         const std::shared_ptr<const PlatformColourSpace> space = PlatformColourSpace::standard(kind);
         const std::vector<uint8_t>& bytes = space->profileData();
         ASSERT_GT(bytes.size(), 128u);
-        std::unique_ptr<void, ProfileCloser> profile(
+        CmsProfilePtr profile(
             cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
         ASSERT_TRUE(profile);
 
