@@ -14,6 +14,7 @@ PACKAGES=(
   libxml2-utils unzip locales epubcheck
   binutils
   libcups2-dev
+  time
 )
 
 # With --clang, also the second compiler and its sanitizer and fuzzer runtimes (clang builds,

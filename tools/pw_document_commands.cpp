@@ -3,6 +3,7 @@
 
 #include "pw_document_commands.h"
 
+#include "book/pw_book.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
@@ -16,13 +17,12 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace Q7_NS;
 
 namespace pw_tools {
-
-namespace {
 
 void startEngine()
 {
@@ -30,7 +30,7 @@ void startEngine()
     FontManagerImpl::instance().init();
 }
 
-std::unique_ptr<Document> open(const std::string& path)
+std::unique_ptr<Document> openDocumentFile(const std::string& path)
 {
     DocumentOpenReport report;
     std::unique_ptr<Document> document = openDocument(path, report);
@@ -42,6 +42,18 @@ std::unique_ptr<Document> open(const std::string& path)
         std::cerr << "pw_driver: " << path << ": " << warning << "\n";
     return document;
 }
+
+std::optional<long long> parseCount(const char* text, long long minimum, long long maximum)
+{
+    long long value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || last != end || value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+namespace {
 
 bool save(const Document& document, const std::string& path)
 {
@@ -113,7 +125,7 @@ int roundTrip(int argc, char** argv)
     if (argc != 4)
         return 2;
     startEngine();
-    std::unique_ptr<Document> document = open(argv[2]);
+    std::unique_ptr<Document> document = openDocumentFile(argv[2]);
     if (!document)
         return 1;
     return save(*document, argv[3]) ? 0 : 1;
@@ -124,7 +136,7 @@ int printInfo(int argc, char** argv)
     if (argc != 3)
         return 2;
     startEngine();
-    std::unique_ptr<Document> document = open(argv[2]);
+    std::unique_ptr<Document> document = openDocumentFile(argv[2]);
     if (!document)
         return 1;
     PageManager& body = document->getBodyPages();
@@ -136,6 +148,42 @@ int printInfo(int argc, char** argv)
               << "flows: " << body.getFlowManager().size() + master.getFlowManager().size() << "\n"
               << "graphics: " << countGraphics(body) + countGraphics(master) << "\n";
     return 0;
+}
+
+int generateBook(int argc, char** argv)
+{
+    long long pages = 200;
+    long long graphics = 0;
+    std::string out;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--pages" && i + 1 < argc) {
+            const std::optional<long long> count = parseCount(argv[++i], 1, PageManager::kMaxPages);
+            if (!count) {
+                std::cerr << "pw_driver gen-book: --pages wants a count from 1 to " << PageManager::kMaxPages << "\n";
+                return 2;
+            }
+            pages = *count;
+        } else if (argument == "--graphics" && i + 1 < argc) {
+            // Enough for any benchmark; the count is not bounded by anything in the book itself.
+            constexpr long long kMaxGraphics = 1000000;
+            const std::optional<long long> count = parseCount(argv[++i], 0, kMaxGraphics);
+            if (!count) {
+                std::cerr << "pw_driver gen-book: --graphics wants a count from 0 to " << kMaxGraphics << "\n";
+                return 2;
+            }
+            graphics = *count;
+        } else if (out.empty() && !argument.starts_with("--")) {
+            out = argument;
+        } else {
+            return 2;
+        }
+    }
+    if (out.empty())
+        return 2;
+    startEngine();
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(static_cast<int>(pages), static_cast<int>(graphics));
+    return save(*book, out) ? 0 : 1;
 }
 
 } // namespace pw_tools

@@ -19,13 +19,16 @@
 #include "pw_canvas_demo.h"
 #include "pw_document_commands.h"
 #include "pw_model_command.h"
+#include "pw_output_commands.h"
 #include "pw_text_commands.h"
 
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Q7_NS;
@@ -45,7 +48,13 @@ int usage()
                  "  new [--pages N] [--facing] OUT   write a new A4 document\n"
                  "  roundtrip IN OUT   read a document and write it again\n"
                  "  info IN   print a document's page, spread, layer, flow and graphic counts\n"
-                 "  model [--pages N] [--facing] [--master]   print the screen model of an A4 document\n";
+                 "  model [--pages N] [--facing] [--master]   print the screen model of an A4 document\n"
+                 "  gen-book [--pages N] [--graphics G] OUT   write the benchmark book (200 pages)\n"
+                 "  render IN --spread N [--zoom Z] OUT.png   draw body spread N (from 1) into a PNG\n"
+                 "  export-pdf IN OUT.pdf [--spreads | --booklet] [--marks]   export a PDF\n"
+                 "  print IN --to-file OUT.pdf   write the print spool\n"
+                 "  print IN [--printer P] [--copies N]   print through CUPS\n"
+                 "  export-epub IN OUT.epub [--flow N]   export a body flow (the first unless given) as EPUB\n";
     return 2;
 }
 
@@ -222,12 +231,30 @@ int main(int argc, char** argv)
             const int result = pw_tools::printInfo(argc, argv);
             return result == 2 ? usage() : result;
         }
+        using Command = int (*)(int, char**);
+        static const std::pair<const char*, Command> kCommands[] = {
+            {"gen-book", pw_tools::generateBook},
+            {"render", pw_tools::renderSpreadCommand},
+            {"export-pdf", pw_tools::exportPDFCommand},
+            {"print", pw_tools::printCommand},
+            {"export-epub", pw_tools::exportEPUBCommand},
+        };
+        for (const auto& [name, command] : kCommands) {
+            if (std::strcmp(argv[1], name) == 0) {
+                const int result = command(argc, argv);
+                return result == 2 ? usage() : result;
+            }
+        }
         if (std::strcmp(argv[1], "import-text") == 0) {
             const int result = pw_tools::importText(argc, argv);
             return result == 2 ? usage() : result;
         }
     } catch (const Q7Exception& e) {
         std::cerr << e.what();
+        return 1;
+    } catch (const std::exception& e) {
+        // Out of memory, or a library's own exception: still a failure with a message.
+        std::cerr << "pw_driver: " << e.what() << "\n";
         return 1;
     }
     return usage();

@@ -95,6 +95,35 @@ std::vector<uint8_t> saveProfile(cmsHPROFILE profile)
     return bytes;
 }
 
+// A built-in profile carries this creation date, not the time it was made: lcms2 stamps a
+// new profile with the clock, and a document saved in two runs must hold the same bytes.
+constexpr uint16_t kBuiltInProfileDate[6] = {2000, 1, 1, 0, 0, 0};
+constexpr std::size_t kHeaderDateOffset = 24;
+constexpr std::size_t kHeaderIdOffset = 84;
+constexpr std::size_t kHeaderIdSize = 16;
+
+// The profile as saved, with the fixed creation date, read back so that every later save
+// (and the MD5 profile identifier, when lcms2 writes one) agrees with the stored bytes.
+CmsProfilePtr withFixedCreationDate(CmsProfilePtr profile, std::vector<uint8_t>& bytes)
+{
+    bytes = saveProfile(profile.get());
+    if (bytes.size() < kHeaderIdOffset + kHeaderIdSize)
+        return nullptr;
+    for (std::size_t i = 0; i < 6; ++i) {
+        bytes[kHeaderDateOffset + 2 * i] = static_cast<uint8_t>(kBuiltInProfileDate[i] >> 8);
+        bytes[kHeaderDateOffset + 2 * i + 1] = static_cast<uint8_t>(kBuiltInProfileDate[i] & 0xff);
+    }
+    const bool hasId = std::any_of(bytes.begin() + kHeaderIdOffset, bytes.begin() + kHeaderIdOffset + kHeaderIdSize,
+                                   [](uint8_t byte) { return byte != 0; });
+    CmsProfilePtr stamped(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+    if (!stamped)
+        return nullptr;
+    if (hasId)
+        cmsMD5computeID(stamped.get());
+    bytes = saveProfile(stamped.get());
+    return stamped;
+}
+
 std::string descriptionOf(cmsHPROFILE profile)
 {
     const cmsUInt32Number size = cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", nullptr, 0);
@@ -194,7 +223,9 @@ std::shared_ptr<PlatformColourSpace> PlatformColourSpace::calibrated(Kind kind)
     // The profile names itself as the space does, so that reading its bytes back from a
     // document gives the same name.
     setDescription(space->m_profile.get(), space->m_name.c_str());
-    space->m_profileData = saveProfile(space->m_profile.get());
+    space->m_profile = withFixedCreationDate(std::move(space->m_profile), space->m_profileData);
+    if (!space->m_profile)
+        throw Q7ProgramError("PlatformColourSpace", "calibrated()", "lcms2 could not save the profile");
     if (!space->prepareTransform())
         throw Q7ProgramError("PlatformColourSpace", "calibrated()", "lcms2 made no transform");
     return space;

@@ -19,20 +19,6 @@ std::string readAll(const std::filesystem::path& path)
     return bytes.str();
 }
 
-/// The file with its colour profiles' data left out: the platform makes its built-in profiles
-/// afresh in every run, stamped with the time, and a colour space read from a file is the
-/// running program's own one of that id.
-std::string withoutProfileData(std::string file)
-{
-    for (std::size_t at = file.find("<Bytes>"); at != std::string::npos; at = file.find("<Bytes>", at + 1)) {
-        const std::size_t end = file.find("</Bytes>", at);
-        if (end == std::string::npos)
-            break;
-        file.erase(at + 7, end - at - 7);
-    }
-    return file;
-}
-
 class DriverDocumentCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,7 +51,8 @@ TEST_F(DriverDocumentCommands, NewRoundTripAndInfo)
 {
     ASSERT_EQ(run("new --pages 5 --facing " + path("new.q7")), 0) << readAll(folder / "err");
     ASSERT_EQ(run("roundtrip " + path("new.q7") + " " + path("copy.q7")), 0) << readAll(folder / "err");
-    EXPECT_EQ(withoutProfileData(readAll(folder / "copy.q7")), withoutProfileData(readAll(folder / "new.q7")));
+    // Colour profiles included: the built-in ones carry a fixed date, not the time of the run.
+    EXPECT_EQ(readAll(folder / "copy.q7"), readAll(folder / "new.q7"));
     ASSERT_EQ(run("info " + path("copy.q7")), 0);
     EXPECT_EQ(readAll(folder / "out"),
               "pages: 5\nspreads: 3\nmaster spreads: 3\nlayers: 1\nflows: 0\ngraphics: 0\n");

@@ -1,0 +1,194 @@
+// Times writing and reading the document file of the benchmark book (200 pages, 100,000
+// words, 1,000 graphics): the file written to memory and saved atomically to disk, and read
+// back into a new document (parse and build, no text layout), with the peak resident memory
+// of the read, in this process and in a fresh driver process that only opens the file.
+#include "book/pw_book.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/file/q7_document_file.h"
+#include "core_engine/styles/q7_font_manager.h"
+#include "integration/q7_platform_services.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace Q7_NS;
+
+namespace {
+
+constexpr int kPages = 200;
+constexpr int kGraphics = 1000;
+
+const Document& book()
+{
+    static const std::unique_ptr<Document> document = [] {
+        registerPlatformServices();
+        FontManagerImpl::instance().init();
+        return pw_book::makeBenchmarkBook(kPages, kGraphics);
+    }();
+    return *document;
+}
+
+const std::string& bookFile()
+{
+    static const std::string bytes = [] {
+        std::ostringstream out;
+        writeDocument(out, book());
+        return out.str();
+    }();
+    return bytes;
+}
+
+/// A value in kilobytes from /proc/self/status ("VmHWM"); -1 when it is not there.
+long statusKilobytes(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(name + ":"))
+            return std::stol(line.substr(name.size() + 1));
+    return -1;
+}
+
+/// Starts a new peak of the resident memory (Linux 4.0 and later); false when it cannot.
+bool resetPeakResidentMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+std::string temporaryFile(const char* name)
+{
+    return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".q7"))
+        .string();
+}
+
+void BM_WriteBookToMemory(benchmark::State& state)
+{
+    const Document& document = book();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        writeDocument(out, document);
+        size = out.tellp();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+}
+BENCHMARK(BM_WriteBookToMemory)->Unit(benchmark::kMillisecond);
+
+void BM_SaveBookToDisk(benchmark::State& state)
+{
+    const Document& document = book();
+    const std::string path = temporaryFile("pw_document_file_bench_save_");
+    for (auto _ : state) {
+        std::string error;
+        if (!saveDocument(document, path, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveBookToDisk)->Unit(benchmark::kMillisecond);
+
+void BM_ReadBook(benchmark::State& state)
+{
+    const std::string& bytes = bookFile();
+    const bool peakReset = resetPeakResidentMemory();
+    for (auto _ : state) {
+        DocumentOpenReport report;
+        std::unique_ptr<Document> document = readDocumentData(bytes, report);
+        if (!document) {
+            state.SkipWithError(report.error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(document.get());
+    }
+    // The whole process's peak while reading: the book, the file and what the other cases
+    // left besides the reads (BM_OpenBookInFreshProcess measures a read alone).
+    if (peakReset)
+        state.counters["process_peak_RSS_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
+}
+BENCHMARK(BM_ReadBook)->Unit(benchmark::kMillisecond);
+
+void BM_OpenBookFromDisk(benchmark::State& state)
+{
+    const std::string path = temporaryFile("pw_document_file_bench_open_");
+    std::ofstream(path, std::ios::binary) << bookFile();
+    for (auto _ : state) {
+        DocumentOpenReport report;
+        std::unique_ptr<Document> document = openDocument(path, report);
+        if (!document) {
+            state.SkipWithError(report.error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(document.get());
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenBookFromDisk)->Unit(benchmark::kMillisecond);
+
+// This process holds the book and the freed memory of the other cases, so its peak says little
+// about the read itself: a driver process that starts, loads the fonts and opens the file
+// does. A process started from this one would inherit this one's peak as its own, so GNU
+// time, a small process, starts the driver and reports the driver's peak. The driver sits in
+// the build folder beside this program's folder.
+void BM_OpenBookInFreshProcess(benchmark::State& state)
+{
+    std::error_code ignored;
+    const std::filesystem::path driver =
+        std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "tools" / "pw_driver";
+    if (!std::filesystem::exists(driver, ignored) || !std::filesystem::exists("/usr/bin/time", ignored)) {
+        state.SkipWithError("needs pw_driver built and GNU time installed");
+        return;
+    }
+    const std::string path = temporaryFile("pw_document_file_bench_fresh_");
+    const std::string report = path + ".time";
+    std::ofstream(path, std::ios::binary) << bookFile();
+    long peak = 0;
+    for (auto _ : state) {
+        std::string time = "/usr/bin/time";
+        std::string format = "--format=%M";
+        std::string output = "--output=" + report;
+        std::string program = driver.string();
+        std::string command = "info";
+        std::string file = path;
+        char* arguments[] = {time.data(), format.data(), output.data(), program.data(), command.data(), file.data(),
+                             nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, time.c_str(), &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        long kilobytes = 0;
+        if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0 || !(std::ifstream(report) >> kilobytes)) {
+            state.SkipWithError("pw_driver info failed on the book");
+            break;
+        }
+        peak = std::max(peak, kilobytes);
+    }
+    state.counters["peak_RSS_MB"] = static_cast<double>(peak) / 1024.0;
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(report, ignored);
+}
+BENCHMARK(BM_OpenBookInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

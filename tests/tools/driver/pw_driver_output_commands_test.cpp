@@ -1,0 +1,331 @@
+// The driver's book and output commands, run as a user's script runs them, their files
+// checked with the tools a user would check them with (skipped when a tool is missing).
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool haveTool(const std::string& name)
+{
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+/// What a shell command printed on stdout.
+std::string output(const std::string& command)
+{
+    std::string text;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return text;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        text.append(buffer.data(), n);
+    ::pclose(pipe);
+    return text;
+}
+
+/// The value of a "Name: value" line of pdfinfo.
+std::string pdfInfo(const std::string& pdf, const std::string& name)
+{
+    std::istringstream lines(output("pdfinfo '" + pdf + "' 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(name + ":")) {
+            const std::size_t value = line.find_first_not_of(' ', name.size() + 1);
+            return value == std::string::npos ? std::string() : line.substr(value);
+        }
+    }
+    return {};
+}
+
+/// Width and height from a PNG's header; zeros when the bytes are no PNG.
+std::pair<uint32_t, uint32_t> pngSize(const std::string& bytes)
+{
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    auto word = [&](std::size_t at) {
+        uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
+
+#define REQUIRE_TOOL(tool)                                                                                         \
+    do {                                                                                                           \
+        if (!haveTool(tool))                                                                                       \
+            GTEST_SKIP() << tool << " is not installed";                                                           \
+    } while (0)
+
+class DriverOutputCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* build = std::getenv("PW_BUILD_DIR");
+        if (build == nullptr)
+            GTEST_SKIP() << "PW_BUILD_DIR is set by CTest";
+        driver = std::string(build) + "/tools/pw_driver";
+        folder = std::filesystem::temp_directory_path() / ("pw_driver_output_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    /// The driver's exit code; its output goes to the files "out" and "err" in the folder.
+    int run(const std::string& arguments)
+    {
+        const std::string command = driver + " " + arguments + " >" + (folder / "out").string() + " 2>" +
+                                    (folder / "err").string();
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+    std::string err() const { return readAll(folder / "err"); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(folder / name); }
+
+    /// A document of plain A4 pages made by the driver itself.
+    std::string newDocument(const std::string& name, int pages, bool facing = false)
+    {
+        const std::string arguments =
+            "new --pages " + std::to_string(pages) + (facing ? " --facing " : " ") + path(name);
+        EXPECT_EQ(run(arguments), 0) << err();
+        return path(name);
+    }
+    /// A document whose one frame holds the text.
+    std::string textDocument(const std::string& name, const std::string& text)
+    {
+        std::ofstream(path(name + ".txt"), std::ios::binary) << text;
+        EXPECT_EQ(run("import-text " + path(name + ".txt") + " " + path(name)), 0) << err();
+        return path(name);
+    }
+
+    std::string driver;
+    std::filesystem::path folder;
+};
+
+TEST_F(DriverOutputCommands, GenBookWritesTheBookThatReadsBackByteIdentical)
+{
+    ASSERT_EQ(run("gen-book --pages 4 --graphics 6 " + path("book.q7")), 0) << err();
+    ASSERT_EQ(run("info " + path("book.q7")), 0) << err();
+    // One frame per page, all in one flow, and the rectangles besides.
+    EXPECT_EQ(readAll(folder / "out"), "pages: 4\nspreads: 4\nmaster spreads: 3\nlayers: 1\nflows: 1\ngraphics: 10\n");
+
+    // Another run, a second later, writes the same bytes: colour profiles included.
+    ::sleep(1);
+    ASSERT_EQ(run("roundtrip " + path("book.q7") + " " + path("copy.q7")), 0) << err();
+    EXPECT_EQ(readAll(folder / "copy.q7"), readAll(folder / "book.q7"));
+}
+
+TEST_F(DriverOutputCommands, GenBookRefusesBadCountsWithoutWriting)
+{
+    for (const char* arguments : {"--pages 0", "--pages -3", "--pages 100001", "--pages x", "--graphics -1",
+                                  "--graphics 1e3", "--pages"}) {
+        EXPECT_EQ(run(std::string("gen-book ") + arguments + " " + path("bad.q7")), 2) << arguments;
+        EXPECT_FALSE(exists("bad.q7")) << arguments;
+    }
+    EXPECT_EQ(run("gen-book --pages 2"), 2);
+}
+
+TEST_F(DriverOutputCommands, RenderDrawsTheChosenSpreadAtTheZoom)
+{
+    const std::string document = newDocument("three.q7", 3, true);
+    struct Case {
+        const char* spread;
+        double zoom;
+        int pagesAcross;
+    };
+    // Facing pages: page 1 alone, then 2 and 3 side by side.
+    for (const Case& c : {Case{"1", 1.0, 1}, Case{"2", 0.5, 2}, Case{"2", 2.0, 2}}) {
+        const std::string zoom = c.zoom == 1.0 ? std::string() : " --zoom " + std::to_string(c.zoom);
+        ASSERT_EQ(run("render " + document + " --spread " + c.spread + zoom + " " + path("spread.png")), 0) << err();
+        const auto [width, height] = pngSize(readAll(folder / "spread.png"));
+        EXPECT_NEAR(width, c.pagesAcross * 210.0 * kPointsPerMillimetre * c.zoom, 1.0) << c.spread << " " << c.zoom;
+        EXPECT_NEAR(height, 297.0 * kPointsPerMillimetre * c.zoom, 1.0) << c.spread << " " << c.zoom;
+    }
+}
+
+TEST_F(DriverOutputCommands, RenderRefusesBadRequestsAndKeepsTheOldImage)
+{
+    const std::string document = newDocument("one.q7", 1);
+    std::ofstream(path("old.png")) << "old";
+    EXPECT_EQ(run("render " + document + " --spread 2 " + path("old.png")), 1);
+    EXPECT_NE(err().find("no spread 2"), std::string::npos) << err();
+    EXPECT_EQ(readAll(folder / "old.png"), "old");
+
+    EXPECT_EQ(run("render " + path("missing.q7") + " --spread 1 " + path("new.png")), 1);
+    EXPECT_EQ(run("render " + document + " --spread 1 " + path("no-folder/new.png")), 1);
+    for (const char* arguments : {"--spread 0", "--spread 1 --zoom 0", "--spread 1 --zoom -1", "--spread 1 --zoom nan",
+                                  "--spread 1 --zoom inf", "--zoom 1"}) {
+        EXPECT_EQ(run("render " + document + " " + arguments + " " + path("new.png")), 2) << arguments;
+    }
+    // A zoom that would make an image of absurd size is the renderer's refusal, not a crash.
+    EXPECT_EQ(run("render " + document + " --spread 1 --zoom 1000 " + path("new.png")), 1);
+    EXPECT_FALSE(exists("new.png"));
+}
+
+TEST_F(DriverOutputCommands, ExportPDFMakesEachKindOfExport)
+{
+    REQUIRE_TOOL("pdfinfo");
+    const std::string document = newDocument("five.q7", 5);
+    struct Case {
+        const char* options;
+        const char* pages;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"", "5", "595.276 x 841.89 pts (A4)"},
+        // No bleed, so the marks add their 6 mm length on every side.
+        {"--marks", "5", "629.291 x 875.906 pts"},
+        // Single-sided: page 1 alone, then (2, 3) and (4, 5).
+        {"--spreads", "3", "595.276 x 841.89 pts (A4)"},
+        // Five pages fill two sheets, four sides.
+        {"--booklet", "4", "1190.55 x 841.89 pts (A3)"},
+    };
+    for (const Case& c : cases) {
+        const std::string pdf = path("out.pdf");
+        std::filesystem::remove(pdf);
+        ASSERT_EQ(run("export-pdf " + document + " " + pdf + " " + c.options), 0) << c.options << ": " << err();
+        EXPECT_EQ(pdfInfo(pdf, "Pages"), c.pages) << c.options;
+        EXPECT_EQ(pdfInfo(pdf, "Page size"), c.size) << c.options;
+        if (haveTool("qpdf")) {
+            EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0) << c.options;
+        }
+    }
+}
+
+TEST_F(DriverOutputCommands, ExportPDFFailuresLeaveNoFile)
+{
+    const std::string document = newDocument("one.q7", 1);
+    EXPECT_EQ(run("export-pdf " + document + " " + path("no-folder/out.pdf")), 1);
+    EXPECT_NE(err().find("no-folder/out.pdf"), std::string::npos) << err();
+    EXPECT_EQ(run("export-pdf " + path("missing.q7") + " " + path("out.pdf")), 1);
+    EXPECT_EQ(run("export-pdf " + document + " " + path("out.pdf") + " --spreads --booklet"), 2);
+    EXPECT_EQ(run("export-pdf " + document + " " + path("out.pdf") + " --bleed"), 2);
+    EXPECT_FALSE(exists("out.pdf"));
+
+    // A bleed no PDF page can have is refused with a message before anything is written.
+    std::string bytes = readAll(document);
+    const std::size_t bleed = bytes.find("<Bleed ");
+    ASSERT_NE(bleed, std::string::npos) << bytes;
+    const std::size_t left = bytes.find("left_bleed=\"", bleed);
+    ASSERT_NE(left, std::string::npos);
+    const std::size_t value = left + std::string("left_bleed=\"").size();
+    bytes.replace(value, bytes.find('"', value) - value, "-20000");
+    std::ofstream(path("bad-bleed.q7"), std::ios::binary) << bytes;
+    std::ofstream(path("old.pdf")) << "old";
+    EXPECT_EQ(run("export-pdf " + path("bad-bleed.q7") + " " + path("old.pdf") + " --marks"), 1);
+    EXPECT_FALSE(err().empty());
+    EXPECT_EQ(readAll(folder / "old.pdf"), "old");
+}
+
+TEST_F(DriverOutputCommands, PrintWritesOnePageAreaPerBodyPage)
+{
+    REQUIRE_TOOL("pdfinfo");
+    const std::string document = newDocument("three.q7", 3, true);
+    ASSERT_EQ(run("print " + document + " --to-file " + path("spool.pdf")), 0) << err();
+    EXPECT_EQ(pdfInfo(path("spool.pdf"), "Pages"), "3");
+    EXPECT_EQ(pdfInfo(path("spool.pdf"), "Page size"), "595.276 x 841.89 pts (A4)");
+
+    // The queue options belong to a real print job, not to a file.
+    EXPECT_EQ(run("print " + document + " --to-file " + path("spool2.pdf") + " --copies 2"), 2);
+    for (const char* copies : {"0", "-1", "two", "10000"})
+        EXPECT_EQ(run("print " + document + " --copies " + copies), 2) << copies;
+    EXPECT_EQ(run("print " + document + " --to-file " + path("no-folder/spool.pdf")), 1);
+    EXPECT_FALSE(exists("spool2.pdf"));
+}
+
+TEST_F(DriverOutputCommands, PrintToAQueueThatDoesNotExistFails)
+{
+    const std::string document = newDocument("one.q7", 1);
+    EXPECT_EQ(run("print " + document + " --printer pw-driver-test-no-such-queue"), 1);
+    EXPECT_NE(err().find("pw_driver print: "), std::string::npos) << err();
+}
+
+/// The entries of a ZIP file in order, from its local headers, with their compression
+/// methods; stops at the first thing that is not a local header.
+std::vector<std::pair<std::string, int>> zipEntries(const std::string& zip)
+{
+    auto u16 = [&](std::size_t at) { return static_cast<uint8_t>(zip[at]) | static_cast<uint8_t>(zip[at + 1]) << 8; };
+    auto u32 = [&](std::size_t at) { return static_cast<uint32_t>(u16(at)) | static_cast<uint32_t>(u16(at + 2)) << 16; };
+    std::vector<std::pair<std::string, int>> entries;
+    std::size_t at = 0;
+    while (at + 30 <= zip.size() && zip.compare(at, 4, "PK\x03\x04") == 0) {
+        const int flags = u16(at + 6);
+        const int method = u16(at + 8);
+        const uint32_t compressed = u32(at + 18);
+        const std::size_t nameLength = u16(at + 26);
+        const std::size_t extraLength = u16(at + 28);
+        if (flags & 0x8 || at + 30 + nameLength > zip.size())
+            break; // sizes in a data descriptor: the central directory would be needed
+        entries.emplace_back(zip.substr(at + 30, nameLength), method);
+        at += 30 + nameLength + extraLength + compressed;
+    }
+    return entries;
+}
+
+TEST_F(DriverOutputCommands, ExportEPUBWritesABookReadersAccept)
+{
+    const std::string document =
+        textDocument("text.q7", "A first paragraph & <more>.\nThe second one, \"quoted\".\n");
+    ASSERT_EQ(run("export-epub " + document + " " + path("book.epub")), 0) << err();
+    const std::string zip = readAll(folder / "book.epub");
+    const auto entries = zipEntries(zip);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front(), (std::pair<std::string, int>("mimetype", 0)));
+    EXPECT_EQ(zip.substr(38, 20), "application/epub+zip");
+
+    if (!haveTool("unzip"))
+        return;
+    const std::string chapter = output("unzip -p '" + path("book.epub") + "' OPS/chapter1.xhtml");
+    EXPECT_NE(chapter.find("A first paragraph &amp; &lt;more&gt;."), std::string::npos) << chapter;
+    if (haveTool("xmllint")) {
+        const std::string check = "unzip -p '" + path("book.epub") + "' OPS/chapter1.xhtml | xmllint --noout - 2>&1";
+        EXPECT_EQ(output(check), "");
+    }
+}
+
+TEST_F(DriverOutputCommands, ExportEPUBRefusesWhatItCannotExport)
+{
+    const std::string empty = newDocument("empty.q7", 1);
+    EXPECT_EQ(run("export-epub " + empty + " " + path("book.epub")), 1);
+    EXPECT_NE(err().find("has no text flow"), std::string::npos) << err();
+
+    const std::string document = textDocument("text.q7", "Words.\n");
+    EXPECT_EQ(run("export-epub " + document + " " + path("book.epub") + " --flow 987654"), 1);
+    EXPECT_NE(err().find("no text flow 987654"), std::string::npos) << err();
+    EXPECT_EQ(run("export-epub " + document + " " + path("book.epub") + " --flow x"), 2);
+    EXPECT_EQ(run("export-epub " + document + " " + path("no-folder/book.epub")), 1);
+    EXPECT_FALSE(err().empty());
+    EXPECT_FALSE(exists("book.epub"));
+
+    // The imported text is flow 0.
+    EXPECT_EQ(run("export-epub " + document + " " + path("flow0.epub") + " --flow 0"), 0) << err();
+    EXPECT_TRUE(exists("flow0.epub"));
+}
+
+} // namespace
