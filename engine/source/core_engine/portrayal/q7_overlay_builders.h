@@ -51,8 +51,8 @@ std::unique_ptr<LE_IF> makeColouredTextLabel(const std::vector<std::string>& lin
 
 /// What decides whether a graphic's node gets the image-tool shortcut: the graphic element,
 /// whether it is locked and the image-tool icon (null when the application has none). The
-/// element has no lock query and the application manager no images yet, so the caller
-/// supplies both.
+/// element has no lock query yet, so the caller says whether it is locked; the controller
+/// builders pass false and the application manager's icon.
 struct ImageShortcutTarget {
     DE_IF* graphic = nullptr;
     bool locked = false;
