@@ -37,16 +37,6 @@ std::unique_ptr<DEGraphic> frameElement(Aspect aspect, double x = 0.0)
     return makeDefaultShapeDE(std::move(shape));
 }
 
-/// The node a decorator wraps. Which node that is stays the decorators' own business; the
-/// tests read it to see in which order the builders put the wrappers on.
-struct WrappedAccess : LE_IFWrapper {
-    static LE_IF& of(const LE_IFWrapper& wrapper)
-    {
-        LE_IF& (LE_IFWrapper::*get)() const = &WrappedAccess::wrapped;
-        return (wrapper.*get)();
-    }
-};
-
 /// The debug names from the outermost node inwards, through decorators and shortcuts, down
 /// to the first node that is neither.
 std::string chain(LE_IF& outer)
@@ -55,12 +45,14 @@ std::string chain(LE_IF& outer)
     LE_IF* node = &outer;
     for (;;) {
         if (auto* wrapper = dynamic_cast<LE_IFWrapper*>(node))
-            node = &WrappedAccess::of(*wrapper);
+            node = LEWrapperPriv::wrappedOf(*wrapper);
         else if (dynamic_cast<LEImageToolShortcut*>(node) && node->getChildCount() == 1)
             node = node->getFirstChild();
         else
             return names;
-        names += " > " + node->getDebugName();
+        names += " > " + (node ? node->getDebugName() : std::string("null"));
+        if (!node)
+            return names;
     }
 }
 
@@ -68,16 +60,17 @@ template <class Controller>
 Controller* innermost(LE_IF& outer)
 {
     LE_IF* node = &outer;
-    while (true) {
+    while (node) {
         if (auto* controller = dynamic_cast<Controller*>(node))
             return controller;
         if (auto* wrapper = dynamic_cast<LE_IFWrapper*>(node))
-            node = &WrappedAccess::of(*wrapper);
+            node = LEWrapperPriv::wrappedOf(*wrapper);
         else if (node->getChildCount() == 1)
             node = node->getFirstChild();
         else
             return nullptr;
     }
+    return nullptr;
 }
 
 class GraphicControllersTest : public pw_test::PortrayalTest {
