@@ -1,12 +1,12 @@
 #include "core_engine/portrayal/q7_overlay_builders.h"
 
+#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_styled_geometry.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/portrayal/q7_box_nodes.h"
 #include "core_engine/portrayal/q7_graphic_controllers.h"
 #include "core_engine/portrayal/q7_image_tool_shortcut.h"
@@ -14,6 +14,8 @@
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_io_markers.h"
+
+#include <cstdint>
 
 namespace Q7_NS {
 
