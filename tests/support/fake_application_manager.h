@@ -2,9 +2,12 @@
 
 #include "core_engine/document/q7_application_manager_if.h"
 
+#include <map>
+
 namespace pw_test {
 
-/// Application settings with working units a test chooses; registers itself while it lives.
+/// Application settings with working units and image resources a test chooses; registers
+/// itself while it lives.
 class FakeApplicationManager : public Q7_NS::ApplicationManager_IF {
 public:
     explicit FakeApplicationManager(int workingUnits = Q7_NS::kUnitsMillimetres);
@@ -13,8 +16,15 @@ public:
     FakeApplicationManager& operator=(const FakeApplicationManager&) = delete;
 
     int getWorkingUnits() const override { return workingUnits; }
+    const Q7_NS::RenderImage_IF* getImage(int id) const override
+    {
+        const auto found = images.find(id);
+        return found != images.end() ? found->second : nullptr;
+    }
 
     int workingUnits;
+    /// The image resources by id, not owned.
+    std::map<int, const Q7_NS::RenderImage_IF*> images;
 
 private:
     Q7_NS::ApplicationManager_IF* m_previous;

@@ -20,6 +20,11 @@ ApplicationManager_IF* setApplicationManager(ApplicationManager_IF* manager)
     return previous;
 }
 
+const RenderImage_IF* applicationImage(int id)
+{
+    return g_applicationManager != nullptr ? g_applicationManager->getImage(id) : nullptr;
+}
+
 int currentWorkingUnits()
 {
     return g_applicationManager != nullptr ? g_applicationManager->getWorkingUnits() : kUnitsMillimetres;

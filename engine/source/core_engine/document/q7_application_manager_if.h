@@ -2,6 +2,15 @@
 
 namespace Q7_NS {
 
+class RenderImage_IF;
+
+/// The application's image resources by id.
+enum ApplicationImageId : int {
+    kImageToolIconImage = 0,
+    kPointerIconImage = 1,
+    kBrokenImagePlaceholderImage = 2,
+};
+
 /// The working units a user can choose, by their stored index.
 enum WorkingUnits : int {
     kUnitsMillimetres = 0,
@@ -20,12 +29,23 @@ public:
 
     /// 0 millimetres, 1 and 2 inches, 3 points, 4 picas.
     virtual int getWorkingUnits() const = 0;
+    /// The image resource registered under an id (ApplicationImageId), not owned; null when
+    /// none is. A manager without image resources keeps this answer.
+    virtual const RenderImage_IF* getImage(int id) const
+    {
+        (void)id;
+        return nullptr;
+    }
 };
 
 /// The registered application manager; null when none is.
 ApplicationManager_IF* applicationManager();
 /// Registers manager (not owned; null unregisters) and returns the one it replaces.
 ApplicationManager_IF* setApplicationManager(ApplicationManager_IF* manager);
+
+/// The registered manager's image under the id; null when no manager is registered or it has
+/// no such image.
+const RenderImage_IF* applicationImage(int id);
 
 /// The registered manager's working units, millimetres when none is registered.
 int currentWorkingUnits();

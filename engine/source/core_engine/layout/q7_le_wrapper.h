@@ -90,11 +90,25 @@ protected:
     std::unique_ptr<LE_IF> cloneWrapped() const { return m_wrapped ? m_wrapped->clone() : nullptr; }
 
 private:
+    friend class LEWrapperPriv;
+
     std::unique_ptr<LE_IF> m_wrapped;
 };
 
 /// The wrapper of plain layout nodes, the base of every decorator.
 using LE_IFWrapper = LE_IFWrapperT<LE_IF>;
+
+/// Reaches the node a decorator wraps, for the tests that check in which order builders put
+/// decorators on; everything else goes through the decorator.
+class LEWrapperPriv {
+public:
+    /// The wrapped node or null; owned by the wrapper.
+    template <class I>
+    static LE_IF* wrappedOf(const LE_IFWrapperT<I>& wrapper)
+    {
+        return wrapper.m_wrapped.get();
+    }
+};
 extern template class LE_IFWrapperT<LE_IF>;
 
 } // namespace Q7_NS

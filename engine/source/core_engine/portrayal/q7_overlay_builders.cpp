@@ -1,5 +1,6 @@
 #include "core_engine/portrayal/q7_overlay_builders.h"
 
+#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_layout_containers.h"
@@ -7,11 +8,14 @@
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/portrayal/q7_box_nodes.h"
+#include "core_engine/portrayal/q7_graphic_controllers.h"
 #include "core_engine/portrayal/q7_image_tool_shortcut.h"
 #include "core_engine/portrayal/q7_label.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_io_markers.h"
+
+#include <cstdint>
 
 namespace Q7_NS {
 
@@ -107,6 +111,28 @@ std::unique_ptr<LE_IF> buildLabel(const std::vector<std::string>& lines, const L
 
 std::string textOrUnknown(const std::string* text) { return text ? *text : std::string("??"); }
 
+constexpr std::uint16_t kBodyCode = 1;
+constexpr std::uint16_t kConstrainedBodyCode = 0;
+constexpr std::uint64_t kBodyIndex = 0;
+
+/// Whether the graphic's shape lets its width and height change apart: neither its aspect
+/// ratio fixed nor locked. A node without element has no shape to constrain it.
+bool hasFreeProportions(const LE_IF& graphic)
+{
+    const DE_IF* element = graphic.getDE();
+    return !element || (!element->isAspectFixed() && !element->isAspectLocked());
+}
+
+/// The node in the port markers of the graphic's text containers; only a graphic element has
+/// text containers.
+std::unique_ptr<LE_IF> withFlowMarkers(std::unique_ptr<LE_IF> node, LE_IF& graphic)
+{
+    auto* element = dynamic_cast<DEGraphic*>(graphic.getDE());
+    if (!element)
+        return node;
+    return addFlowIOMarkers(std::move(node), *element);
+}
+
 } // namespace
 
 std::unique_ptr<LE_IF> makeStyledTextLabel(const std::vector<std::string>& lines, int cornerBits,
@@ -169,6 +195,49 @@ std::unique_ptr<LE_IF> addFlowIOMarkers(std::unique_ptr<LE_IF> node, DEGraphic& 
     if (graphic.getPathLayoutContainer()->hasFlow())
         node = std::make_unique<LEPathFlowIOMarker>(std::move(node), graphic);
     return node;
+}
+
+std::unique_ptr<LE_IF> makeScaleControllerNode(LE_IF& graphic)
+{
+    std::unique_ptr<LE_IF> node =
+        withFlowMarkers(std::make_unique<LEGraphicScaleController>(graphic, hasFreeProportions(graphic), kBodyCode,
+                                                                   kBodyIndex),
+                        graphic);
+    // A group answers for the image of its first member, but the image tool edits one
+    // graphic's image, so a group offers no way there.
+    DE_IF* element = graphic.getDE();
+    if (!element || element->isGroup())
+        return node;
+    ImageShortcutTarget target;
+    target.graphic = element;
+    target.icon = applicationImage(kImageToolIconImage);
+    return addImageToolShortcut(std::move(node), target);
+}
+
+std::unique_ptr<LE_IF> makeRotateControllerNode(LE_IF& graphic)
+{
+    const std::uint16_t code = hasFreeProportions(graphic) ? kBodyCode : kConstrainedBodyCode;
+    return withFlowMarkers(std::make_unique<LEGraphicRotateController>(graphic, code, kBodyIndex), graphic);
+}
+
+std::unique_ptr<LE_IF> makeImageControllerNode(LE_IF& graphic, unsigned mode)
+{
+    auto controller = std::make_unique<LEImageController>(graphic, mode != 0, kBodyCode, kBodyIndex);
+    const RenderImage_IF* pointerIcon = applicationImage(kPointerIconImage);
+    if (!pointerIcon)
+        return controller;
+    auto shortcut = std::make_unique<LEImageToolShortcut>(pointerIcon, graphic.getDE());
+    shortcut->appendChild(controller.get());
+    controller.release();
+    return shortcut;
+}
+
+std::unique_ptr<LE_IF> makeControllerHolder(LE_IF& graphic, bool flag)
+{
+    auto holder = std::make_unique<LEGraphicNodeControllerHolder>(graphic, flag ? 0 : 1, kBodyCode, kBodyIndex);
+    if (!flag)
+        return holder;
+    return withFlowMarkers(std::move(holder), graphic);
 }
 
 } // namespace Q7_NS

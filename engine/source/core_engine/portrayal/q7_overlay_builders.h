@@ -51,8 +51,8 @@ std::unique_ptr<LE_IF> makeColouredTextLabel(const std::vector<std::string>& lin
 
 /// What decides whether a graphic's node gets the image-tool shortcut: the graphic element,
 /// whether it is locked and the image-tool icon (null when the application has none). The
-/// element has no lock query and the application manager no images yet, so the caller
-/// supplies both.
+/// element has no lock query yet, so the caller says whether it is locked; the controller
+/// builders pass false and the application manager's icon.
 struct ImageShortcutTarget {
     DE_IF* graphic = nullptr;
     bool locked = false;
@@ -66,5 +66,24 @@ std::unique_ptr<LE_IF> addImageToolShortcut(std::unique_ptr<LE_IF> node, const I
 /// The node wrapped in the port markers of the graphic's text frame when that frame is in a
 /// flow, and the result wrapped in those of its text path when that path is in one.
 std::unique_ptr<LE_IF> addFlowIOMarkers(std::unique_ptr<LE_IF> node, DEGraphic& graphic);
+
+// The controllers that tools put over a selected graphic, each made for the graphic's layout
+// node (not owned; it must outlive the controller) with code 1 or 0 and index 0, wrapped as the
+// tool shows it. The caller owns the outermost node.
+
+/// The pointer tool's scale controller, with edge handles when the graphic's proportions are
+/// neither fixed nor locked; in the port markers of a text frame or text path in a flow; then
+/// under the image-tool shortcut when the graphic is not a group, shows an image and the
+/// application has the image-tool icon.
+std::unique_ptr<LE_IF> makeScaleControllerNode(LE_IF& graphic);
+/// The rotate tool's controller, code 1 when the graphic's proportions are free and 0 when they
+/// are fixed or locked; in the port markers of a text frame or text path in a flow.
+std::unique_ptr<LE_IF> makeRotateControllerNode(LE_IF& graphic);
+/// The image tool's controller, with handles when mode is not 0; under a shortcut showing the
+/// application's pointer icon when it has one, through which the user goes back to pointing.
+std::unique_ptr<LE_IF> makeImageControllerNode(LE_IF& graphic, unsigned mode);
+/// The node controller holder: control mode 0 for the pointer tool (flag set), which also puts
+/// it in the port markers of a text frame or text path in a flow; 1 for the reshape tool.
+std::unique_ptr<LE_IF> makeControllerHolder(LE_IF& graphic, bool flag);
 
 } // namespace Q7_NS
