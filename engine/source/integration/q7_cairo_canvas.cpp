@@ -22,7 +22,16 @@ bool isFinite(const PWPosition& p)
 
 PWCairoCanvas::PWCairoCanvas(CairoRenderContext& context) : m_context(context) {}
 
-PWCairoCanvas::~PWCairoCanvas() = default;
+PWCairoCanvas::~PWCairoCanvas()
+{
+    m_context.flushGlyphs();
+}
+
+cairo_t* PWCairoCanvas::drawingContext()
+{
+    m_context.flushGlyphs();
+    return m_context.drawingContext();
+}
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -459,7 +468,8 @@ void PWCairoCanvas::portray(const std::vector<Glyph>& glyphs, const std::vector<
         q7Log("PWCairoCanvas Unactivated Canvas in portray glyph collection, line %d", __LINE__);
         return;
     }
-    cairo_t* cr = drawingContext();
+    // Not drawingContext(): the queued glyphs may be joined by this one.
+    cairo_t* cr = m_context.drawingContext();
     if (!cr || glyphs.empty() || !m_context.fontFace() || !m_context.hasUsableTextSize())
         return;
     const RenderContextState& state = m_context.state();
@@ -468,14 +478,43 @@ void PWCairoCanvas::portray(const std::vector<Glyph>& glyphs, const std::vector<
     const float ratio = static_cast<float>(size.height / size.width);
     if (!std::isfinite(ratio) || std::fabs(ratio) < 1e-6f)
         return;
-    CairoAutoRestore restore(cr);
-    const PWPosition origin = state.toDevice(location.position);
-    if (!safeTranslate(cr, origin.x, origin.y) || !safeRotate(cr, location.orientation.angle))
-        return;
-    if (!applyGlyphTransform(cr, glyphs.front()) || !safeScale(cr, 1.0, ratio))
-        return;
-    showGlyph(cr, glyphs.front());
+    {
+        CairoAutoRestore restore(cr);
+        const PWPosition origin = state.toDevice(location.position);
+        if (!safeTranslate(cr, origin.x, origin.y) || !safeRotate(cr, location.orientation.angle))
+            return;
+        if (!applyGlyphTransform(cr, glyphs.front()) || !safeScale(cr, 1.0, ratio))
+            return;
+        if (!queueGlyph(cr, glyphs.front())) {
+            m_context.flushGlyphs();
+            showGlyph(cr, glyphs.front());
+        }
+    }
     m_context.checkStatus(cr, "portray glyph collection");
+}
+
+bool PWCairoCanvas::queueGlyph(cairo_t* cr, const Glyph& glyph)
+{
+    if (!m_context.batchesGlyphs() || m_context.textDrawingMode() != kFillText || !m_context.ownsContext(cr))
+        return false;
+    CairoGlyphRun::Style style;
+    style.context = cr;
+    style.face = cairo_get_font_face(cr);
+    cairo_get_font_matrix(cr, &style.fontMatrix);
+    const CairoRGBA& fill = m_context.fillRGBA();
+    style.red = fill.red;
+    style.green = fill.green;
+    style.blue = fill.blue;
+    style.alpha = fill.alpha;
+    style.op = cairo_get_operator(cr);
+    style.antialias = cairo_get_antialias(cr);
+    cairo_matrix_t transform;
+    cairo_get_matrix(cr, &transform);
+    CairoGlyphRun& run = m_context.glyphRun();
+    if (run.add(style, transform, glyph))
+        return true;
+    m_context.flushGlyphs();
+    return run.add(style, transform, glyph);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,6 +529,7 @@ PWBounds PWCairoCanvas::deviceRect(const PWBounds& bounds) const
 
 void PWCairoCanvas::portrayExternalLinkSourceRect(const std::string& url, const PWBounds& bounds)
 {
+    m_context.flushGlyphs();
     if (!m_context.isActive())
         q7Log("PWCairoCanvas Unactivated Canvas in portrayExternalLinkSourceRect, line %d", __LINE__);
     m_context.addExternalLink(url, deviceRect(bounds));
@@ -497,11 +537,13 @@ void PWCairoCanvas::portrayExternalLinkSourceRect(const std::string& url, const 
 
 void PWCairoCanvas::portrayInternalLinkSourceRect(const std::string& destinationName, const PWBounds& bounds)
 {
+    m_context.flushGlyphs();
     m_context.addInternalLink(destinationName, deviceRect(bounds));
 }
 
 void PWCairoCanvas::addLinkDestination(const std::string& destinationName, const PWPosition& point)
 {
+    m_context.flushGlyphs();
     m_context.addDestination(destinationName, m_context.state().toDevice(point));
 }
 
