@@ -6,8 +6,10 @@
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <list>
+#include <optional>
 
 namespace Q7_NS {
 
@@ -16,6 +18,29 @@ namespace {
 bool isFinite(const PWPosition& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+/// The glyph's ink at the origin of the current transform, in the context's device space
+/// (before the surface's own scale), grown by a unit on every side so that boxes that do
+/// not meet never share a pixel; empty for a glyph without ink, none when not finite.
+std::optional<CairoGlyphRun::InkBox> inkBox(cairo_t* cr, const Glyph& glyph)
+{
+    cairo_glyph_t g{glyph, 0.0, 0.0};
+    cairo_text_extents_t extents;
+    cairo_glyph_extents(cr, &g, 1, &extents);
+    if (extents.width <= 0 || extents.height <= 0)
+        return CairoGlyphRun::InkBox{};
+    double xs[4] = {extents.x_bearing, extents.x_bearing + extents.width, extents.x_bearing,
+                    extents.x_bearing + extents.width};
+    double ys[4] = {extents.y_bearing, extents.y_bearing, extents.y_bearing + extents.height,
+                    extents.y_bearing + extents.height};
+    for (int i = 0; i < 4; ++i)
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+    CairoGlyphRun::InkBox box{*std::min_element(xs, xs + 4) - 1.0, *std::min_element(ys, ys + 4) - 1.0,
+                              *std::max_element(xs, xs + 4) + 1.0, *std::max_element(ys, ys + 4) + 1.0};
+    if (!std::isfinite(box.left + box.top + box.right + box.bottom))
+        return std::nullopt;
+    return box;
 }
 
 } // namespace
@@ -510,11 +535,18 @@ bool PWCairoCanvas::queueGlyph(cairo_t* cr, const Glyph& glyph)
     style.antialias = cairo_get_antialias(cr);
     cairo_matrix_t transform;
     cairo_get_matrix(cr, &transform);
+    std::optional<CairoGlyphRun::InkBox> ink;
+    if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_PDF) {
+        ink = inkBox(cr, glyph);
+        if (!ink)
+            return false;
+    }
     CairoGlyphRun& run = m_context.glyphRun();
-    if (run.add(style, transform, glyph))
+    const CairoGlyphRun::InkBox* inkPointer = ink ? &*ink : nullptr;
+    if (run.add(style, transform, glyph, inkPointer))
         return true;
     m_context.flushGlyphs();
-    return run.add(style, transform, glyph);
+    return run.add(style, transform, glyph, inkPointer);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "integration/q7_cairo_glyph_run.h"
 
+#include <algorithm>
+
 namespace Q7_NS {
 
 namespace {
@@ -17,7 +19,7 @@ bool sameStyle(const CairoGlyphRun::Style& a, const CairoGlyphRun::Style& b)
 
 } // namespace
 
-bool CairoGlyphRun::add(const Style& style, const cairo_matrix_t& transform, unsigned long glyph)
+bool CairoGlyphRun::add(const Style& style, const cairo_matrix_t& transform, unsigned long glyph, const InkBox* ink)
 {
     cairo_matrix_t linear = transform;
     linear.x0 = 0.0;
@@ -29,9 +31,14 @@ bool CairoGlyphRun::add(const Style& style, const cairo_matrix_t& transform, uns
         m_style = style;
         m_linear = linear;
         m_inverse = inverse;
+        m_hasInk = false;
     } else if (!sameStyle(style, m_style) || !sameMatrix(linear, m_linear)) {
         return false;
     }
+    const bool inked = ink && ink->right > ink->left && ink->bottom > ink->top;
+    if (inked && m_hasInk && ink->left < m_ink.right && ink->right > m_ink.left && ink->top < m_ink.bottom
+        && ink->bottom > m_ink.top)
+        return false;
     // The glyph's origin in the run's space, where the run's transform puts it back on the
     // device point the glyph's own transform gives; exact when that transform is an upright
     // flip or identity, which plain text always has.
@@ -39,6 +46,15 @@ bool CairoGlyphRun::add(const Style& style, const cairo_matrix_t& transform, uns
     double y = transform.y0;
     cairo_matrix_transform_distance(&m_inverse, &x, &y);
     m_glyphs.push_back(cairo_glyph_t{glyph, x, y});
+    if (inked) {
+        if (!m_hasInk)
+            m_ink = *ink;
+        m_ink.left = std::min(m_ink.left, ink->left);
+        m_ink.top = std::min(m_ink.top, ink->top);
+        m_ink.right = std::max(m_ink.right, ink->right);
+        m_ink.bottom = std::max(m_ink.bottom, ink->bottom);
+        m_hasInk = true;
+    }
     return true;
 }
 
