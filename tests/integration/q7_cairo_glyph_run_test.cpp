@@ -118,6 +118,18 @@ std::vector<Scene> scenes()
                  c.portray(g, PWLocation(PWPosition(4.0 + i * 5.3, 14.0), PWOrientation(i % 3 == 2 ? 0.3 : 0.0)));
              }
          }},
+        {"glyphs before, inside and after a shadow group",
+         [](PWCairoCanvas& c) {
+             drawLine(c, u"before", 3.17, 30.3);
+             ShadowAttributes shadow = c.getShadow();
+             shadow.offset = PWPosition(0.8, -0.8);
+             shadow.blur = 2.0;
+             c.setShadow(shadow);
+             c.beginShadowGroup();
+             drawLine(c, u"shadowed", 3.17, 20.3);
+             c.endShadowGroup();
+             drawLine(c, u"after", 3.17, 10.3);
+         }},
         {"unbalanced restore and mirrored glyphs",
          [](PWCairoCanvas& c) {
              drawLine(c, u"abc", 3.17, 20.3);
