@@ -51,7 +51,6 @@ private:
     std::vector<cairo_glyph_t> m_glyphs;
     bool m_hasInk = false;
     InkBox m_ink; // the union of the queued glyphs' ink
-
 };
 
 } // namespace Q7_NS
