@@ -6,8 +6,10 @@
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <list>
+#include <optional>
 
 namespace Q7_NS {
 
@@ -18,11 +20,43 @@ bool isFinite(const PWPosition& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+/// The glyph's ink at the origin of the current transform, in the context's device space
+/// (before the surface's own scale), grown by a unit on every side so that boxes that do
+/// not meet never share a pixel; empty for a glyph without ink, none when not finite.
+std::optional<CairoGlyphRun::InkBox> inkBox(cairo_t* cr, const Glyph& glyph)
+{
+    cairo_glyph_t g{glyph, 0.0, 0.0};
+    cairo_text_extents_t extents;
+    cairo_glyph_extents(cr, &g, 1, &extents);
+    if (extents.width <= 0 || extents.height <= 0)
+        return CairoGlyphRun::InkBox{};
+    double xs[4] = {extents.x_bearing, extents.x_bearing + extents.width, extents.x_bearing,
+                    extents.x_bearing + extents.width};
+    double ys[4] = {extents.y_bearing, extents.y_bearing, extents.y_bearing + extents.height,
+                    extents.y_bearing + extents.height};
+    for (int i = 0; i < 4; ++i)
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+    CairoGlyphRun::InkBox box{*std::min_element(xs, xs + 4) - 1.0, *std::min_element(ys, ys + 4) - 1.0,
+                              *std::max_element(xs, xs + 4) + 1.0, *std::max_element(ys, ys + 4) + 1.0};
+    if (!std::isfinite(box.left + box.top + box.right + box.bottom))
+        return std::nullopt;
+    return box;
+}
+
 } // namespace
 
 PWCairoCanvas::PWCairoCanvas(CairoRenderContext& context) : m_context(context) {}
 
-PWCairoCanvas::~PWCairoCanvas() = default;
+PWCairoCanvas::~PWCairoCanvas()
+{
+    m_context.flushGlyphs();
+}
+
+cairo_t* PWCairoCanvas::drawingContext()
+{
+    m_context.flushGlyphs();
+    return m_context.drawingContext();
+}
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -459,7 +493,8 @@ void PWCairoCanvas::portray(const std::vector<Glyph>& glyphs, const std::vector<
         q7Log("PWCairoCanvas Unactivated Canvas in portray glyph collection, line %d", __LINE__);
         return;
     }
-    cairo_t* cr = drawingContext();
+    // Not drawingContext(): the queued glyphs may be joined by this one.
+    cairo_t* cr = m_context.drawingContext();
     if (!cr || glyphs.empty() || !m_context.fontFace() || !m_context.hasUsableTextSize())
         return;
     const RenderContextState& state = m_context.state();
@@ -468,14 +503,50 @@ void PWCairoCanvas::portray(const std::vector<Glyph>& glyphs, const std::vector<
     const float ratio = static_cast<float>(size.height / size.width);
     if (!std::isfinite(ratio) || std::fabs(ratio) < 1e-6f)
         return;
-    CairoAutoRestore restore(cr);
-    const PWPosition origin = state.toDevice(location.position);
-    if (!safeTranslate(cr, origin.x, origin.y) || !safeRotate(cr, location.orientation.angle))
-        return;
-    if (!applyGlyphTransform(cr, glyphs.front()) || !safeScale(cr, 1.0, ratio))
-        return;
-    showGlyph(cr, glyphs.front());
+    {
+        CairoAutoRestore restore(cr);
+        const PWPosition origin = state.toDevice(location.position);
+        if (!safeTranslate(cr, origin.x, origin.y) || !safeRotate(cr, location.orientation.angle))
+            return;
+        if (!applyGlyphTransform(cr, glyphs.front()) || !safeScale(cr, 1.0, ratio))
+            return;
+        if (!queueGlyph(cr, glyphs.front())) {
+            m_context.flushGlyphs();
+            showGlyph(cr, glyphs.front());
+        }
+    }
     m_context.checkStatus(cr, "portray glyph collection");
+}
+
+bool PWCairoCanvas::queueGlyph(cairo_t* cr, const Glyph& glyph)
+{
+    if (!m_context.batchesGlyphs() || m_context.textDrawingMode() != kFillText || !m_context.ownsContext(cr))
+        return false;
+    CairoGlyphRun::Style style;
+    style.context = cr;
+    style.face = cairo_get_font_face(cr);
+    cairo_get_font_matrix(cr, &style.fontMatrix);
+    const CairoRGBA& fill = m_context.fillRGBA();
+    style.red = fill.red;
+    style.green = fill.green;
+    style.blue = fill.blue;
+    style.alpha = fill.alpha;
+    style.op = cairo_get_operator(cr);
+    style.antialias = cairo_get_antialias(cr);
+    cairo_matrix_t transform;
+    cairo_get_matrix(cr, &transform);
+    std::optional<CairoGlyphRun::InkBox> ink;
+    if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_PDF) {
+        ink = inkBox(cr, glyph);
+        if (!ink)
+            return false;
+    }
+    CairoGlyphRun& run = m_context.glyphRun();
+    const CairoGlyphRun::InkBox* inkPointer = ink ? &*ink : nullptr;
+    if (run.add(style, transform, glyph, inkPointer))
+        return true;
+    m_context.flushGlyphs();
+    return run.add(style, transform, glyph, inkPointer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,6 +561,7 @@ PWBounds PWCairoCanvas::deviceRect(const PWBounds& bounds) const
 
 void PWCairoCanvas::portrayExternalLinkSourceRect(const std::string& url, const PWBounds& bounds)
 {
+    m_context.flushGlyphs();
     if (!m_context.isActive())
         q7Log("PWCairoCanvas Unactivated Canvas in portrayExternalLinkSourceRect, line %d", __LINE__);
     m_context.addExternalLink(url, deviceRect(bounds));
@@ -497,11 +569,13 @@ void PWCairoCanvas::portrayExternalLinkSourceRect(const std::string& url, const 
 
 void PWCairoCanvas::portrayInternalLinkSourceRect(const std::string& destinationName, const PWBounds& bounds)
 {
+    m_context.flushGlyphs();
     m_context.addInternalLink(destinationName, deviceRect(bounds));
 }
 
 void PWCairoCanvas::addLinkDestination(const std::string& destinationName, const PWPosition& point)
 {
+    m_context.flushGlyphs();
     m_context.addDestination(destinationName, m_context.state().toDevice(point));
 }
 

@@ -82,7 +82,11 @@ public:
     CairoRenderContext& renderContext() { return m_context; }
 
 private:
-    cairo_t* drawingContext() { return m_context.drawingContext(); }
+    /// The context to draw into, with the queued glyphs drawn first so order is kept.
+    cairo_t* drawingContext();
+    /// Queues a filled glyph drawn with the transform now in force on `cr`; false when it
+    /// has to be drawn by itself.
+    bool queueGlyph(cairo_t* cr, const Glyph& glyph);
     /// Adds the contour to the current path in device units; false (nothing added) when a
     /// point is not finite.
     bool addContour(cairo_t* cr, const PWContour_IF& contour);

@@ -82,6 +82,7 @@ CairoRenderContext::~CairoRenderContext() = default;
 
 void CairoRenderContext::setActive(bool active)
 {
+    flushGlyphs();
     m_active = active;
     if (active)
         applyToAll(&CairoRenderContext::applyState);
@@ -89,6 +90,7 @@ void CairoRenderContext::setActive(bool active)
 
 bool CairoRenderContext::prepare()
 {
+    flushGlyphs();
     m_created = true;
     if (!m_ready && m_borrowed) {
         m_ready = true;
@@ -100,6 +102,7 @@ bool CairoRenderContext::prepare()
 
 void CairoRenderContext::updateMapping()
 {
+    flushGlyphs();
     m_state.extentsInMillimetres = m_state.extentsFromDevice(m_deviceExtents);
 }
 
@@ -251,6 +254,7 @@ void CairoRenderContext::addClipPath(cairo_t* context, const PWRegion_IF& region
 
 void CairoRenderContext::setClippingRegion(const PWRegion_IF& region)
 {
+    flushGlyphs();
     std::vector<cairo_t*> saved;
     for (cairo_t* context : stateContexts()) {
         if (!m_active)
@@ -269,6 +273,7 @@ void CairoRenderContext::restoreClippingRegion()
         q7Log("CairoRenderContext::restoreClippingRegion() without a clipping region, line %d", __LINE__);
         return;
     }
+    flushGlyphs();
     std::vector<cairo_t*> saved = std::move(m_clipStack.back());
     m_clipStack.pop_back();
     for (cairo_t* context : stateContexts()) {
@@ -312,8 +317,27 @@ cairo_t* CairoRenderContext::replaceBrokenContext(cairo_t*)
     return nullptr;
 }
 
+void CairoRenderContext::flushGlyphs()
+{
+    if (cairo_t* drawn = m_glyphRun.flush())
+        checkStatus(drawn, "portray glyph collection");
+}
+
+void CairoRenderContext::setBatchesGlyphs(bool batches)
+{
+    flushGlyphs();
+    m_batchesGlyphs = batches;
+}
+
+bool CairoRenderContext::ownsContext(cairo_t*) const
+{
+    return false;
+}
+
 void CairoRenderContext::forgetContext(cairo_t* context)
 {
+    if (m_glyphRun.context() == context)
+        m_glyphRun.discard();
     for (std::vector<cairo_t*>& saved : m_clipStack)
         saved.erase(std::remove(saved.begin(), saved.end(), context), saved.end());
 }

@@ -2,6 +2,7 @@
 
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/render/q7_render_context.h"
+#include "integration/q7_cairo_glyph_run.h"
 #include "integration/q7_cairo_handles.h"
 
 #include <array>
@@ -98,6 +99,18 @@ public:
     /// fails when this is not zero.
     int errorCount() const { return m_errorCount; }
 
+    /// Filled glyphs not yet sent to cairo. Whatever draws into, clips, saves, restores or
+    /// ends a page of a context flushes them first, so drawing stays in order.
+    CairoGlyphRun& glyphRun() { return m_glyphRun; }
+    /// Draws the queued glyphs, checking the context afterwards.
+    void flushGlyphs();
+    /// Whether filled glyphs are queued (the default) or each drawn by itself.
+    bool batchesGlyphs() const { return m_batchesGlyphs; }
+    void setBatchesGlyphs(bool batches);
+    /// Whether glyphs for the context may wait in the run: only for contexts this object
+    /// owns, since a borrowed one may be gone before the next flush.
+    virtual bool ownsContext(cairo_t* context) const;
+
 protected:
     /// The contexts that receive state, in order (window first for the screen buffer).
     virtual std::vector<cairo_t*> stateContexts();
@@ -129,6 +142,8 @@ private:
     bool m_textSizeUsable = true;
     int m_textDrawingMode = kFillText;
     int m_errorCount = 0;
+    CairoGlyphRun m_glyphRun;
+    bool m_batchesGlyphs = true;
     /// One entry per open clip: the contexts whose state it saved.
     std::vector<std::vector<cairo_t*>> m_clipStack;
 };

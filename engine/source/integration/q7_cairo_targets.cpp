@@ -132,6 +132,7 @@ bool CairoPDFFileRenderContext::beginPage(const PWExtents& pageSize)
     if (!m_context || !std::isfinite(pageSize.width) || !std::isfinite(pageSize.height) || pageSize.width <= 0
         || pageSize.height <= 0)
         return false;
+    flushGlyphs();
     cairo_pdf_surface_set_size(m_surface.get(), pageSize.width, pageSize.height);
     m_pageHeight = pageSize.height;
     m_pageAnchored = false;
@@ -144,6 +145,7 @@ void CairoPDFFileRenderContext::endPage()
 {
     if (!m_context)
         return;
+    flushGlyphs();
     cairo_surface_flush(m_surface.get());
     cairo_show_page(m_context.get());
 }
@@ -152,6 +154,7 @@ bool CairoPDFFileRenderContext::finish()
 {
     if (m_finished)
         return false;
+    flushGlyphs();
     m_finished = true;
     if (!m_surface) {
         discardTemporaryFile();
@@ -184,6 +187,7 @@ void CairoPDFFileRenderContext::abandon()
 {
     if (m_finished)
         return;
+    glyphRun().discard();
     m_finished = true;
     m_context.reset();
     if (m_surface) {
@@ -219,6 +223,7 @@ void CairoPDFFileRenderContext::anchorTags()
 {
     if (m_pageAnchored || !m_context)
         return;
+    flushGlyphs();
     // cairo 1.16 writes a page's tags only while replaying its drawing, and a page without
     // drawing is not replayed, so a blank page would lose its destinations and links. A white
     // square of a hundredth of a point in the top-left corner gives every tagged page some
@@ -373,6 +378,7 @@ void CairoScreenBufferRenderContext::updateMapping()
 
 void CairoScreenBufferRenderContext::releaseLayer()
 {
+    flushGlyphs();
     m_layerContext.reset();
     m_layer.reset();
 }
@@ -408,6 +414,7 @@ void CairoScreenBufferRenderContext::clearBuffer()
 {
     if (!isActive())
         q7Log("CairoRenderContext Unactivated Canvas in clearBuffer, line %d", __LINE__);
+    flushGlyphs();
     cairo_t* target = drawingContext();
     if (!target)
         return;
@@ -439,6 +446,7 @@ void CairoScreenBufferRenderContext::paintLayer(cairo_t* window)
 
 void CairoScreenBufferRenderContext::updateScreenFromBuffer()
 {
+    flushGlyphs();
     if (!isActive())
         q7Log("CairoRenderContext Unactivated Canvas in updateScreenFromBuffer, line %d", __LINE__);
     cairo_t* window = windowContext();
@@ -450,6 +458,7 @@ void CairoScreenBufferRenderContext::updateScreenFromBuffer()
 
 void CairoScreenBufferRenderContext::updateScreenFromBufferDirtyRegionCache(const std::vector<PWBounds>& regions)
 {
+    flushGlyphs();
     if (!isActive())
         q7Log("CairoRenderContext Unactivated Canvas in updateScreenFromBufferDirtyRegionCache, line %d", __LINE__);
     cairo_t* window = windowContext();

@@ -25,6 +25,7 @@ public:
     void addInternalLink(const std::string& destinationName, const PWBounds& deviceRect) override;
     void addDestination(const std::string& destinationName, const PWPosition& devicePoint) override;
     cairo_t* drawingContext() override { return m_context.get(); }
+    bool ownsContext(cairo_t* context) const override { return context && context == m_context.get(); }
     /// Shadows are rasterised at 144 per inch, finer than the page's points.
     double shadowPixelsPerDeviceUnit() const override { return 2.0; }
 
@@ -86,6 +87,7 @@ public:
     void updateMapping() override;
     bool canDraw() const override;
     cairo_t* drawingContext() override;
+    bool ownsContext(cairo_t* context) const override { return context && context == m_layerContext.get(); }
     bool rastersGradientsWithAlpha() const override { return false; }
     double shadowPixelsPerDeviceUnit() const override { return m_scale; }
 
