@@ -18,6 +18,7 @@
 #include "integration/q7_platform_services.h"
 #include "pw_canvas_demo.h"
 #include "pw_document_commands.h"
+#include "pw_layout_commands.h"
 #include "pw_model_command.h"
 #include "pw_text_commands.h"
 
@@ -45,7 +46,10 @@ int usage()
                  "  new [--pages N] [--facing] OUT   write a new A4 document\n"
                  "  roundtrip IN OUT   read a document and write it again\n"
                  "  info IN   print a document's page, spread, layer, flow and graphic counts\n"
-                 "  model [--pages N] [--facing] [--master]   print the screen model of an A4 document\n";
+                 "  model [--pages N] [--facing] [--master]   print the screen model of an A4 document\n"
+                 "  layout-dump IN   print each laid-out line of every flow: container, depth, text\n"
+                 "  edit IN --at N --insert TEXT OUT   insert TEXT before item N of the first body flow, lay\n"
+                 "           it out again and write the document\n";
     return 2;
 }
 
@@ -220,6 +224,14 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[1], "info") == 0) {
             const int result = pw_tools::printInfo(argc, argv);
+            return result == 2 ? usage() : result;
+        }
+        if (std::strcmp(argv[1], "layout-dump") == 0) {
+            const int result = pw_tools::printLayout(argc, argv);
+            return result == 2 ? usage() : result;
+        }
+        if (std::strcmp(argv[1], "edit") == 0) {
+            const int result = pw_tools::editDocument(argc, argv);
             return result == 2 ? usage() : result;
         }
         if (std::strcmp(argv[1], "import-text") == 0) {
