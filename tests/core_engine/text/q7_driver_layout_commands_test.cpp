@@ -149,6 +149,88 @@ TEST_F(DriverLayoutCommands, LayoutDumpReportsOverflowAndDocumentsWithoutText)
     EXPECT_TRUE(dump(path("empty.q7")).empty()) << out();
 }
 
+/// The text between the first `from` and the end of the first `to` after it.
+std::string slice(const std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t start = text.find(from);
+    const std::size_t end = text.find(to, start);
+    if (start == std::string::npos || end == std::string::npos)
+        return {};
+    return text.substr(start, end + to.size() - start);
+}
+
+std::string replaced(std::string text, const std::string& what, const std::string& with)
+{
+    const std::size_t at = text.find(what);
+    if (at != std::string::npos)
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// Whatever holds a frame or a path, the document lays the flows out once its layout nodes exist.
+TEST_F(DriverLayoutCommands, OpenedDocumentsLayOutFramesInGroupsOnMastersAlongPathsAndAroundGraphics)
+{
+    const std::string text = "Hello world, this is a first paragraph that wraps across a few lines of the frame, "
+                             "whose column is one hundred and eighty millimetres wide.\nSecond paragraph here.";
+    const std::string plainFile = readAll(documentWith(text, "plain.q7"));
+    const std::string frame = slice(plainFile, "<DEGraphic", "</DEGraphic>");
+    const std::string flow = slice(plainFile, "<Flow ", "</Flow>");
+    ASSERT_FALSE(frame.empty());
+    ASSERT_FALSE(flow.empty());
+    // The master element's start up to its first layer.
+    const std::string masterStart = slice(plainFile, "<Master ", "<Layer>");
+    const std::string boundedLC = slice(frame, "<BoundedLC", "/>");
+    const std::string pathLC = slice(frame, "<PathLC", "/>");
+    ASSERT_FALSE(boundedLC.empty());
+    // A box over the frame's top left corner, with runaround.
+    const std::string box =
+        "<DEGraphic x=\"0\" y=\"0\" angle=\"0\"><Graphic><GenericShape><Path><Contour is_closed=\"true\"><PolyLine>"
+        "<Position x=\"10\" y=\"260\"/><Position x=\"10\" y=\"290\"/><Position x=\"100\" y=\"290\"/>"
+        "<Position x=\"100\" y=\"260\"/></PolyLine></Contour></Path></GenericShape></Graphic>"
+        "<Runaround enabled=\"1\" type=\"bounding_box\" outset=\"2\"/></DEGraphic>";
+
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"plain", plainFile},
+        {"grouped", replaced(plainFile, frame, "<DEGrouper x=\"0\" y=\"0\" angle=\"0\">" + frame + "</DEGrouper>")},
+        {"on a master page", replaced(replaced(replaced(plainFile, flow, ""), frame, ""), masterStart,
+                                      replaced(masterStart, "<Spread>", flow + "<Spread>") + frame)},
+        {"along a path",
+         replaced(plainFile, frame,
+                  replaced(replaced(frame, boundedLC, "<BoundedLC inset=\"0\" no_columns=\"1\" gutter=\"0\"/>"),
+                           pathLC, "<PathLC start_dist=\"10\" end_dist=\"5\" flow_ID=\"0\" index_in_flow=\"0\"/>"))},
+        {"beside a graphic with runaround", replaced(plainFile, "</DEGraphic>", "</DEGraphic>" + box)},
+    };
+    std::vector<std::vector<DumpedFlow>> dumps;
+    for (const Case& c : cases) {
+        std::ofstream(path("case.q7"), std::ios::binary) << c.file;
+        dumps.push_back(dump(path("case.q7")));
+        ASSERT_EQ(dumps.back().size(), 1u) << c.what << "\n" << out() << err();
+    }
+    const DumpedFlow& plain = dumps[0][0];
+    ASSERT_GE(plain.lines.size(), 3u);
+    EXPECT_TRUE(plain.header.starts_with("body flow"));
+    EXPECT_EQ(joinedText(plain), replaced(text, "\n", " "));
+    EXPECT_EQ(joinedText(dumps[1][0]), joinedText(plain)) << "grouped";
+    EXPECT_EQ(dumps[1][0].lines.size(), plain.lines.size()) << "grouped";
+    EXPECT_TRUE(dumps[2][0].header.starts_with("master flow")) << dumps[2][0].header;
+    EXPECT_EQ(joinedText(dumps[2][0]), joinedText(plain)) << "master";
+    // One line around the frame's outline, which the first paragraph does not fill; the
+    // second is left over.
+    const DumpedFlow& onPath = dumps[3][0];
+    ASSERT_EQ(onPath.lines.size(), 1u) << "path";
+    EXPECT_EQ(onPath.lines[0].text, text.substr(0, text.find('\n'))) << "path";
+    EXPECT_NE(onPath.header.find(", overflow"), std::string::npos) << onPath.header;
+    // The box narrows the first lines: more of them, the same text.
+    const DumpedFlow& wrapped = dumps[4][0];
+    EXPECT_EQ(joinedText(wrapped), joinedText(plain)) << "runaround";
+    EXPECT_LT(wrapped.lines[0].text.size(), plain.lines[0].text.size()) << "runaround";
+    EXPECT_GT(wrapped.lines.size(), plain.lines.size()) << "runaround";
+}
+
 TEST_F(DriverLayoutCommands, EditInsertsTextThroughTheFlowAndWritesTheDocument)
 {
     const std::string original = documentWith("Hello world.\nSecond line.");
