@@ -7,6 +7,7 @@
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_text_layout_if.h"
 #include "core_engine/file/q7_document_file.h"
@@ -16,6 +17,7 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/render/q7_styled_view.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "core_engine/render/q7_view_2d.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_io_markers.h"
@@ -293,6 +295,38 @@ TEST_F(BookOutput, ThePdfOfTheBookHoldsItsTextAsTextInReadingOrder)
     const std::vector<std::string> expected = wordsOf(pw_book::generateText(2));
     EXPECT_EQ(std::vector<std::string>(found.begin(), found.begin() + 50),
               std::vector<std::string>(expected.begin(), expected.begin() + 50));
+}
+
+TEST_F(BookOutput, MasterTextShowsTheNumberOfEachBodyPageItIsDrawnOn)
+{
+    PW_REQUIRE_TOOL("pdftotext");
+    // Four single pages: the middle two are drawn over master spread 1, which holds a frame
+    // with "Folio " and a page-number field.
+    auto document = std::make_unique<Document>(210.0, 297.0, 4, 1, false);
+    PageManager& masters = document->getMasterPages();
+    auto frame = std::make_unique<DEGraphic>(std::make_unique<PWGraphic>(
+        std::make_unique<GenericShape>(PWPathDef(PWBounds(PWPosition(20, 250), PWPosition(190, 280))), false)));
+    frame->getBoundedLayoutContainer()->startNewFlow(masters.getFlowManager());
+    Flow& flow = *frame->getBoundedLayoutContainer()->flow();
+    masters.getSpread(1).getWorkspace().getLayer(0).appendGraphic(frame.release());
+    ContentStream folio;
+    appendCodePointsFromUTF8("Folio ", folio, 0);
+    folio.pushBack(std::make_unique<PageNumberCSItem>(0, 0));
+    flow.insert(flow.begin(), folio.begin(), folio.end());
+    flow.resetLayout();
+    flow.relayout();
+
+    std::unique_ptr<Document> copy = reopened(*document);
+    ASSERT_TRUE(copy);
+    const std::string pdf = pw_test::temporaryPath("folios.pdf");
+    const OutputResult result = exportPagesToPDF(*copy, pdf);
+    ASSERT_TRUE(result) << result.error;
+    const std::vector<pw_test::PdfPage> pages = pw_test::readPdfPages(pdf);
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[0].text(), "");
+    EXPECT_EQ(pages[1].text(), "Folio 2");
+    EXPECT_EQ(pages[2].text(), "Folio 3");
+    EXPECT_EQ(pages[3].text(), "");
 }
 
 } // namespace
