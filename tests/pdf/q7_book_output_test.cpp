@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -72,13 +74,24 @@ std::string lineText(const LEBaseline_IF& baseline)
     return encodeUTF8(text);
 }
 
-/// One laid-out line: its container's index in the flow, its page number, depth and text.
+/// One laid-out line: its container's index in the flow, its page number, depth and text,
+/// and where its nodes sit along it.
 struct Line {
     std::size_t container = 0;
     long page = -1;
     double depth = 0.0;
     std::string text;
+    std::vector<double> xs;
 };
+
+std::vector<double> nodePositions(const LEBaseline_IF& baseline)
+{
+    std::vector<double> xs;
+    std::unique_ptr<IterRO_IF<LE_IF*>> children = baseline.getChildIteratorRO();
+    for (children->first(); !children->isAtEnd(); children->next())
+        xs.push_back(children->current()->getLocation().position.x);
+    return xs;
+}
 
 std::vector<Line> linesOf(const Flow& flow)
 {
@@ -87,7 +100,8 @@ std::vector<Line> linesOf(const Flow& flow)
     for (std::size_t c = 0; c < containers.size(); ++c) {
         for (std::size_t i = 0; i < containers[c]->baselineCount(); ++i) {
             const LEBaseline_IF& baseline = containers[c]->baselineAt(i);
-            lines.push_back(Line{c, textLayout()->pageNumberOf(*containers[c]), baseline.depth(), lineText(baseline)});
+            lines.push_back(Line{c, textLayout()->pageNumberOf(*containers[c]), baseline.depth(), lineText(baseline),
+                                 nodePositions(baseline)});
         }
     }
     return lines;
@@ -222,6 +236,49 @@ TEST_F(BookOutput, TheStoryRunsThroughTheFramesInPageOrderAndReadsTheSameWhenOpe
         EXPECT_EQ(reread[i].container, lines[i].container) << "line " << i;
         EXPECT_NEAR(reread[i].depth, lines[i].depth, 1e-5) << "line " << i;
         EXPECT_EQ(reread[i].text, lines[i].text) << "line " << i;
+    }
+}
+
+// Edits lay the text out again from the edited paragraph only; what they leave must be what a
+// whole new layout of the same text gives.
+TEST_F(BookOutput, EditsInTheMiddleOfTheBookLeaveTheLayoutAWholeRelayoutGives)
+{
+    std::unique_ptr<Document> book = laidOutBook(3);
+    Flow& flow = pw_book::bookFlow(*book);
+    // Content indices around the middle of page 2.
+    const std::size_t middle = flow.size() / 2;
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"a letter typed", [&] { flow.insertItem(flow.iteratorAt(middle), std::make_unique<CodePointCSItem>('x', 0, 0)); }},
+        {"a word typed", [&] {
+             ContentPosition at = flow.iteratorAt(middle + 40);
+             for (char c : std::string(" inserted"))
+                 at = std::next(flow.insertItem(at, std::make_unique<CodePointCSItem>(c, 0, 0)));
+         }},
+        {"a paragraph split", [&] {
+             const int32_t style = (*std::prev(flow.end()))->styleIndex();
+             flow.insertItem(flow.iteratorAt(middle - 300),
+                             std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, style, 0));
+         }},
+        {"letters erased", [&] { flow.erase(flow.iteratorAt(middle + 10), flow.iteratorAt(middle + 25)); }},
+        {"a letter erased at the start", [&] { flow.eraseItem(flow.begin()); }},
+    };
+    for (const Edit& edit : edits) {
+        edit.apply();
+        const std::vector<Line> incremental = linesOf(flow);
+        flow.resetLayout();
+        flow.relayout();
+        const std::vector<Line> whole = linesOf(flow);
+        ASSERT_EQ(incremental.size(), whole.size()) << edit.what;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(incremental[i].container, whole[i].container) << edit.what << ", line " << i;
+            EXPECT_DOUBLE_EQ(incremental[i].depth, whole[i].depth) << edit.what << ", line " << i;
+            EXPECT_EQ(incremental[i].text, whole[i].text) << edit.what << ", line " << i;
+            EXPECT_EQ(incremental[i].xs, whole[i].xs) << edit.what << ", line " << i;
+        }
     }
 }
 
