@@ -231,6 +231,41 @@ TEST_F(DriverLayoutCommands, OpenedDocumentsLayOutFramesInGroupsOnMastersAlongPa
     EXPECT_GT(wrapped.lines.size(), plain.lines.size()) << "runaround";
 }
 
+// Stored values that leave no room for text open as overmatter, never as a crash or a hang.
+TEST_F(DriverLayoutCommands, FramesAndPathsWithoutRoomInAFileLeaveTheirTextAsOvermatter)
+{
+    const std::string plainFile = readAll(documentWith("Some words for the frame.\nAnd more."));
+    const std::string boundedLC = slice(plainFile, "<BoundedLC", "/>");
+    const std::string pathLC = slice(plainFile, "<PathLC", "/>");
+    ASSERT_FALSE(boundedLC.empty());
+    ASSERT_FALSE(pathLC.empty());
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"an inset larger than the frame",
+         replaced(plainFile, boundedLC, replaced(boundedLC, "inset=\"0.000000\"", "inset=\"200\""))},
+        {"gutters wider than the frame",
+         replaced(plainFile, boundedLC,
+                  replaced(replaced(boundedLC, "no_columns=\"1\"", "no_columns=\"40\""), "gutter=\"0.000000\"",
+                           "gutter=\"10\""))},
+        {"a path shorter than its distances",
+         replaced(replaced(plainFile, boundedLC, "<BoundedLC inset=\"0\" no_columns=\"1\" gutter=\"0\"/>"), pathLC,
+                  "<PathLC start_dist=\"600\" end_dist=\"500\" flow_ID=\"0\" index_in_flow=\"0\"/>")},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path("case.q7"), std::ios::binary) << c.file;
+        const std::vector<DumpedFlow> flows = dump(path("case.q7"));
+        ASSERT_EQ(flows.size(), 1u) << c.what << "\n" << out() << err();
+        EXPECT_NE(flows[0].header.find(", overflow"), std::string::npos) << c.what << ": " << flows[0].header;
+        EXPECT_EQ(joinedText(flows[0]), "") << c.what;
+        // The text is all still there: a copy written from the opened document holds it.
+        ASSERT_EQ(run("roundtrip " + path("case.q7") + " " + path("copy.q7")), 0) << c.what << err();
+        EXPECT_NE(readAll(folder / "copy.q7").find("Some words for the frame."), std::string::npos) << c.what;
+    }
+}
+
 TEST_F(DriverLayoutCommands, EditInsertsTextThroughTheFlowAndWritesTheDocument)
 {
     const std::string original = documentWith("Hello world.\nSecond line.");
