@@ -18,6 +18,7 @@
 #include "integration/q7_platform_services.h"
 #include "pw_canvas_demo.h"
 #include "pw_document_commands.h"
+#include "pw_layout_commands.h"
 #include "pw_model_command.h"
 #include "pw_output_commands.h"
 #include "pw_text_commands.h"
@@ -54,7 +55,10 @@ int usage()
                  "  export-pdf IN OUT.pdf [--spreads | --booklet] [--marks]   export a PDF\n"
                  "  print IN --to-file OUT.pdf   write the print spool\n"
                  "  print IN [--printer P] [--copies N]   print through CUPS\n"
-                 "  export-epub IN OUT.epub [--flow N]   export a body flow (the first unless given) as EPUB\n";
+                 "  export-epub IN OUT.epub [--flow N]   export a body flow (the first unless given) as EPUB\n"
+                 "  layout-dump IN   print each laid-out line of every flow: container, depth, text\n"
+                 "  edit IN --at N --insert TEXT OUT   insert TEXT before item N of the first body flow, lay\n"
+                 "           it out again and write the document\n";
     return 2;
 }
 
@@ -238,6 +242,8 @@ int main(int argc, char** argv)
             {"export-pdf", pw_tools::exportPDFCommand},
             {"print", pw_tools::printCommand},
             {"export-epub", pw_tools::exportEPUBCommand},
+            {"layout-dump", pw_tools::printLayout},
+            {"edit", pw_tools::editDocument},
         };
         for (const auto& [name, command] : kCommands) {
             if (std::strcmp(argv[1], name) == 0) {
