@@ -4,10 +4,12 @@
 
 #include "book/pw_book.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_text_layout_if.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/portrayal/q7_label.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/render/q7_screen_resolution.h"
@@ -46,6 +48,8 @@ Font_IF* setUp()
 {
     static Font_IF* font = [] {
         registerPlatformServices();
+        // Frames get their layout nodes, and so the flow its columns, as in the program.
+        installPortrayalElementLayoutFactory();
         setScreenResolutionService(std::make_shared<FixedScreen>());
         FontManagerImpl::instance().init();
         return FontManagerImpl::instance().getFontByName(pw_book::kFontName);
@@ -97,8 +101,12 @@ void BM_BenchmarkBookToPDF(benchmark::State& state)
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(kPages, 10);
     // Without a text layout the frames are empty and only the graphics are drawn.
     const bool laidOut = textLayout() != nullptr;
-    if (TextLayout_IF* layout = textLayout())
-        layout->reflowFlow(pw_book::bookFlow(*book));
+    if (laidOut) {
+        // As opening the book would: the frames' columns enter the flow, then it is laid out.
+        Flow& flow = pw_book::bookFlow(*book);
+        flow.resetLayout();
+        flow.relayout();
+    }
     const std::string path = outputPath("book");
     for (auto _ : state) {
         if (!exportPagesToPDF(*book, path)) {
