@@ -31,25 +31,12 @@ namespace pw_tools {
 
 namespace {
 
-/// A document file read and laid out, or null after its error was printed.
+/// A document file read, or null after its error was printed. Opening lays the document's
+/// flows out through the registered text layout, as the program does.
 std::unique_ptr<Document> openAndLayOut(const std::string& path)
 {
     startEngine();
-    std::unique_ptr<Document> document = openDocumentFile(path);
-    if (!document)
-        return nullptr;
-    // The reader builds the model only; the lines come from the text layout, when one is
-    // registered (without one the frames stay empty, as in the model itself).
-    if (TextLayout_IF* layout = textLayout()) {
-        for (PageManager* pages : {&document->getMasterPages(), &document->getBodyPages()}) {
-            FlowManager& flows = pages->getFlowManager();
-            for (std::size_t i = 0; i < flows.size(); ++i) {
-                flows.flowAt(i).resetLayout();
-                layout->reflowFlow(flows.flowAt(i));
-            }
-        }
-    }
-    return document;
+    return openDocumentFile(path);
 }
 
 int fail(const char* command, const std::string& message)
