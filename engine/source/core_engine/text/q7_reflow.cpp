@@ -293,6 +293,7 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
 
 void reflowFlow(Flow& flow)
 {
+    const GlyphNodeLayoutPass nodes;
     for (LEFlowContainer_IF* container : flow.flowContainers())
         container->clearBaselines();
     PassContext pass;
@@ -330,6 +331,7 @@ void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end)
 
 void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
 {
+    const GlyphNodeLayoutPass nodes;
     if (from.isAtEnd()) {
         // Only a content that does not end in a paragraph mark names no paragraph here; its
         // last paragraph is then unknown, and a full pass is as cheap as finding it.
