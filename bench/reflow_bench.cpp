@@ -77,6 +77,7 @@ struct Book {
         rssBefore = statusMegabytes("VmRSS");
         document = pw_book::makeBenchmarkBook(kPages, 0);
         flow = &pw_book::bookFlow(*document);
+        rssBook = statusMegabytes("VmRSS");
         layOut(*flow);
         if (flow->flowContainers().size() != static_cast<std::size_t>(kPages * pw_book::kColumns))
             throw std::runtime_error("the book's frames did not give their columns to the flow");
@@ -93,6 +94,7 @@ struct Book {
     std::unique_ptr<Document> document;
     Flow* flow = nullptr;
     double rssBefore = 0.0;
+    double rssBook = 0.0;
     double rssAfter = 0.0;
     double peak = 0.0;
 };
@@ -154,8 +156,8 @@ void BM_KeystrokeStartOfStory(benchmark::State& state)
 }
 BENCHMARK(BM_KeystrokeStartOfStory)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-/// The memory held after the first layout: the whole process, the book with its layout, and
-/// the peak so far.
+/// The memory held after the first layout: the whole process, the book with its layout, the
+/// layout alone, and the peak so far.
 void BM_MemoryAfterLayout(benchmark::State& state)
 {
     Book& book = Book::instance();
@@ -163,6 +165,7 @@ void BM_MemoryAfterLayout(benchmark::State& state)
         benchmark::DoNotOptimize(book.flow);
     state.counters["rss_MB"] = book.rssAfter;
     state.counters["book_MB"] = book.rssAfter - book.rssBefore;
+    state.counters["layout_MB"] = book.rssAfter - book.rssBook;
     state.counters["peak_rss_MB"] = book.peak;
 }
 BENCHMARK(BM_MemoryAfterLayout)->Iterations(1);
