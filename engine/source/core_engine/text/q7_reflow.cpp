@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,15 +51,22 @@ public:
         const LEBaseline_IF* baseline = nullptr;
     };
 
-    /// The index of this flow; another flow's notes are dropped.
+    /// The index of this flow. The flows laid out last keep theirs (a document lays out a few
+    /// flows in turn); the one longest unused gives its place to a new one.
     static MarkLines& of(const Flow& flow)
     {
-        static MarkLines index;
-        if (index.m_flow != &flow) {
-            index.m_lines.clear();
-            index.m_flow = &flow;
+        static std::vector<std::unique_ptr<MarkLines>> recent; // the latest first
+        auto found = std::find_if(recent.begin(), recent.end(),
+                                  [&flow](const std::unique_ptr<MarkLines>& index) { return index->m_flow == &flow; });
+        if (found == recent.end()) {
+            if (recent.size() < kKeptFlows)
+                recent.push_back(std::make_unique<MarkLines>());
+            found = std::prev(recent.end());
+            (*found)->m_lines.clear();
+            (*found)->m_flow = &flow;
         }
-        return index;
+        std::rotate(recent.begin(), found, std::next(found));
+        return *recent.front();
     }
 
     void note(const ContentStreamItem_IF* mark, LEFlowContainer_IF* container, const LEBaseline_IF* baseline)
@@ -83,6 +91,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kKeptFlows = 4;
+
     const Flow* m_flow = nullptr;
     std::unordered_map<const ContentStreamItem_IF*, Line> m_lines;
 };
