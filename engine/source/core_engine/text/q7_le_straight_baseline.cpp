@@ -25,8 +25,8 @@ void LEStrokedLineImpl::draw(StyledView_IF& view) const { view.portray(line, str
 
 LEBaselineBase::LEBaselineBase()
 {
-    m_segments.reserve(100);
-    m_selectionRegions.reserve(100);
+    // Nothing is reserved: a laid-out book holds tens of thousands of lines, nearly all with one
+    // segment and no selection.
     m_links.setParent(this);
 }
 
