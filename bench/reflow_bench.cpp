@@ -78,7 +78,9 @@ struct Book {
         document = pw_book::makeBenchmarkBook(kPages, 0);
         flow = &pw_book::bookFlow(*document);
         rssBook = statusMegabytes("VmRSS");
+        const auto start = std::chrono::steady_clock::now();
         layOut(*flow);
+        firstLayout = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (flow->flowContainers().size() != static_cast<std::size_t>(kPages * pw_book::kColumns))
             throw std::runtime_error("the book's frames did not give their columns to the flow");
         rssAfter = statusMegabytes("VmRSS");
@@ -97,6 +99,8 @@ struct Book {
     double rssBook = 0.0;
     double rssAfter = 0.0;
     double peak = 0.0;
+    /// Milliseconds of the first layout, on a book laid out never before (as after reading it).
+    double firstLayout = 0.0;
 };
 
 /// The content position of the first glyph on the middle line of the page's first column, a
@@ -157,7 +161,7 @@ void BM_KeystrokeStartOfStory(benchmark::State& state)
 BENCHMARK(BM_KeystrokeStartOfStory)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 /// The memory held after the first layout: the whole process, the book with its layout, the
-/// layout alone, and the peak so far.
+/// layout alone, and the peak so far; and how long that first layout took.
 void BM_MemoryAfterLayout(benchmark::State& state)
 {
     Book& book = Book::instance();
@@ -167,6 +171,7 @@ void BM_MemoryAfterLayout(benchmark::State& state)
     state.counters["book_MB"] = book.rssAfter - book.rssBefore;
     state.counters["layout_MB"] = book.rssAfter - book.rssBook;
     state.counters["peak_rss_MB"] = book.peak;
+    state.counters["first_layout_ms"] = book.firstLayout;
 }
 BENCHMARK(BM_MemoryAfterLayout)->Iterations(1);
 
