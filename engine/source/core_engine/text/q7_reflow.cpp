@@ -111,9 +111,9 @@ private:
     /// Expands the paragraph for the manager's current container; with no container left,
     /// every item stands for itself (the paragraph overflows before a page could matter).
     void expandParagraph(const ParagraphRange& paragraph, const BaselineManager& manager);
-    /// Notes the paragraph's last line when it ends with the paragraph's mark.
-    void noteParagraphEnd(const ParagraphRange& paragraph, ContentPosition flowEnd, LEFlowContainer_IF* container,
-                          const LEBaseline_IF& line);
+    /// Whether the line ends with the paragraph's own mark (the flow's final mark is never
+    /// looked up: no paragraph follows it).
+    static bool endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line);
 
     MarkLines* m_lines;
     GlyphMetricsCache m_cache;
@@ -248,15 +248,12 @@ void PassContext::expandParagraph(const ParagraphRange& paragraph, const Baselin
     }
 }
 
-void PassContext::noteParagraphEnd(const ParagraphRange& paragraph, ContentPosition flowEnd,
-                                   LEFlowContainer_IF* container, const LEBaseline_IF& line)
+bool PassContext::endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line)
 {
-    if (!m_lines || !container || paragraph.end == flowEnd)
-        return;
-    const ContentPosition mark = std::prev(paragraph.end);
+    if (paragraph.end == flowEnd || paragraph.start == paragraph.end)
+        return false;
     const LE_CSItem_IF* item = lastContentNode(line);
-    if (item && item->contentPosition() == mark)
-        m_lines->note(*mark, container, &line);
+    return item && item->contentPosition() == std::prev(paragraph.end);
 }
 
 LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd,
@@ -312,11 +309,14 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
             at = end;
             firstLine = false;
         }
+        // Looked at before the manager takes the line, which it may drop.
+        const bool endsWithMark = at == items.end() && endsWithOwnMark(paragraph, flowEnd, *baseline);
         const LEBaseline_IF* placed = baseline.get();
         if (!manager.acceptLine(std::move(baseline), metrics))
             return LayoutStatus::Refused;
         if (at == items.end()) {
-            noteParagraphEnd(paragraph, flowEnd, container, *placed);
+            if (endsWithMark && m_lines && container)
+                m_lines->note(*std::prev(paragraph.end), container, placed);
             return LayoutStatus::Complete;
         }
     }
