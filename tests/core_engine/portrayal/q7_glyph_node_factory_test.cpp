@@ -1,9 +1,12 @@
 #include "core_engine/portrayal/q7_glyph_node_factory.h"
 
+#include "core_engine/portrayal/q7_glyph_node.h"
+
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/layout/q7_portray_options.h"
+#include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_manager.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Q7_NS::test {
 namespace {
@@ -195,6 +199,41 @@ TEST_F(GlyphNodeFactoryTest, RenderStylesArePooledAndMarksAreLight)
     EXPECT_EQ(view.drawn[0].glyph, static_cast<Glyph>(0x00B7));
     EXPECT_EQ(view.drawn[0].style->textAttributes.textMode, kFillAndStrokeText);
     EXPECT_EQ(std::count(view.log().begin(), view.log().end(), "beginShadow"), 0);
+}
+
+TEST_F(GlyphNodeFactoryTest, ALayoutPassKeepsEachStylesRenderStyleOnlyUntilItEnds)
+{
+    PortrayalGlyphNodeFactory factory;
+    PortrayalGlyphNodeFactory outsideAnyPass;
+    CSItemStyle first = plain();
+    CSItemStyle second = plain();
+    second.colour = ColourManagerBody::instance().makeRGBColour(1.0, 0.0, 0.0);
+    const auto renderOf = [](PortrayalGlyphNodeFactory& maker, const CSItemStyle& style, bool mark) {
+        GlyphNodeRequest request;
+        request.glyph = 'a';
+        request.style = &style;
+        request.mark = mark;
+        const std::unique_ptr<LE_IF> node = maker.makeGlyphNode(request);
+        const auto* glyph = dynamic_cast<const LEGlyphNode*>(node.get());
+        return glyph ? glyph->glyph().style.get() : nullptr;
+    };
+
+    // Styles met in turn within a pass each keep their own render style, a mark its own.
+    factory.beginLayoutPass();
+    for (const auto& [style, mark] : {std::pair{&first, false}, {&second, false}, {&first, true}, {&first, false},
+                                      {&second, false}, {&first, true}})
+        EXPECT_EQ(renderOf(factory, *style, mark), renderOf(outsideAnyPass, *style, mark));
+    EXPECT_EQ(renderOf(factory, first, false), glyphRenderStyleFor(first, false).get());
+    EXPECT_NE(renderOf(factory, first, false), renderOf(factory, first, true));
+    EXPECT_NE(renderOf(factory, first, false), renderOf(factory, second, false));
+    factory.endLayoutPass();
+
+    // A style changed between passes is drawn as it now is, not as the last pass saw it.
+    first.colour = ColourManagerBody::instance().makeRGBColour(0.0, 0.0, 1.0);
+    EXPECT_EQ(renderOf(factory, first, false), glyphRenderStyleFor(first, false).get());
+    factory.beginLayoutPass();
+    EXPECT_EQ(renderOf(factory, first, false), glyphRenderStyleFor(first, false).get());
+    factory.endLayoutPass();
 }
 
 TEST_F(GlyphNodeFactoryTest, UnknownPageNumberIsABoxedLabelThatTakesItsRoom)

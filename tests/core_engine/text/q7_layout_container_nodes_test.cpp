@@ -14,6 +14,7 @@
 #include "core_engine/text/q7_le_path_lc.h"
 #include "core_engine/text/q7_line_alignment.h"
 #include "core_engine/text/q7_path_flow_container.h"
+#include "core_engine/text/q7_reflow_text_layout.h"
 #include "support/content_items.h"
 #include "support/fake_colours.h"
 #include "support/flow_container_text_layout.h"
@@ -80,8 +81,12 @@ protected:
         auto baseline = column.createBaselineAt(depth, 2.0, 1.0, LineMetrics{});
         ASSERT_NE(baseline, nullptr);
         ASSERT_FALSE(baseline->segments().empty());
-        for (int i = 0; i < count; ++i, ++first)
-            baseline->segments()[0]->addItemNode(contentNode("c" + std::to_string(i), 1.0, first), i, 1.0);
+        for (int i = 0; i < count; ++i, ++first) {
+            // Appended, not "c" + ...: gcc 12 at -O3 warns falsely about the overlap of that copy.
+            std::string name = "c";
+            name += std::to_string(i);
+            baseline->segments()[0]->addItemNode(contentNode(name, 1.0, first), i, 1.0);
+        }
         column.appendBaseline(std::move(baseline), LineMetrics{});
     }
 
@@ -148,6 +153,28 @@ TEST_F(LayoutContainerNodeTest, FrameColumnsEnterTheFlowOnEveryResetInFrameOrder
     std::list<LEFlowContainer_IF*> containers{nullptr, nullptr, nullptr};
     firstNode.collectFlowContainers(containers);
     EXPECT_EQ(containers, firstNode.columns());
+}
+
+TEST_F(LayoutContainerNodeTest, TheReflowLayoutTakesAFramesColumnsOnlyIntoItsOwnFlow)
+{
+    auto first = rectangleElement(box(0, 0, 50, 50));
+    auto second = rectangleElement(box(0, 0, 50, 50));
+    Flow& flow = link(*first, 3, 2.0, 0.0);
+    Flow& other = link(*second, 1, 0.0, 0.0);
+    LEBoundedLC firstNode(*first);
+    LEBoundedLC secondNode(*second);
+    ReflowTextLayout layout;
+
+    flow.flowContainers().clear();
+    layout.appendFlowContainers(firstNode, flow);
+    layout.appendFlowContainers(secondNode, flow);
+    EXPECT_EQ(flow.flowContainers(),
+              std::vector<LEFlowContainer_IF*>(firstNode.columns().begin(), firstNode.columns().end()));
+    other.flowContainers().clear();
+    layout.appendFlowContainers(secondNode, other);
+    EXPECT_EQ(other.flowContainers(), std::vector<LEFlowContainer_IF*>{secondNode.columns().front()});
+    flow.flowContainers().clear();
+    other.flowContainers().clear();
 }
 
 TEST_F(LayoutContainerNodeTest, FramesWithoutAUsableColumnGetEmptyColumnsTheFlowPassesOver)

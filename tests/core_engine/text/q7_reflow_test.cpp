@@ -249,6 +249,32 @@ TEST_F(ReflowTest, AnEditBeforeAParagraphInTheNextContainerReplacesItsOwnLines)
     EXPECT_EQ(&m_columns[1]->baselineAt(0), third);
 }
 
+TEST_F(ReflowTest, AnEditFindsItsPlaceAfterOtherFlowsWereLaidOutMeanwhile)
+{
+    addColumn(12, 40);
+    addColumn(12, 40);
+    setText(U"alpha beta\ngamma delta\nepsilon zeta eta\ntheta iota");
+    // Enough other flows laid out in between that this one's notes of its paragraph ends are
+    // dropped: the edit walks the lines, and the next edits use what the walk noted.
+    std::vector<std::unique_ptr<Flow>> others;
+    for (int i = 0; i < 6; ++i) {
+        others.push_back(std::make_unique<Flow>(10 + i));
+        addColumn(*others.back(), 12, 40);
+        setText(*others.back(), U"kappa lambda\nmu nu xi");
+    }
+    for (const std::size_t at : {13U, 14U, 26U, 3U, 40U}) {
+        m_flow->insertItem(m_flow->iteratorAt(at), std::make_unique<CodePointCSItem>('x', 0, 0));
+        const auto incremental = snapshot(*m_flow);
+        reflowFlow(*m_flow);
+        ASSERT_EQ(incremental, snapshot(*m_flow)) << "after an insert at " << at;
+        setText(*others[at % others.size()], U"omicron pi\nrho");
+    }
+    EXPECT_EQ(lines(*m_columns[0]).front(), "alpxha beta");
+    for (auto& other : others)
+        other->flowContainers().clear();
+    m_columns.resize(2);
+}
+
 TEST_F(ReflowTest, AnEditReplacesTheEmptyLinesBesideARunaroundToo)
 {
     // The runaround takes the whole width of a band in the middle: lines there stay empty,

@@ -7,6 +7,7 @@
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/text/q7_locator_nodes.h"
+#include "core_engine/text/q7_pooled_allocation.h"
 
 #include <cmath>
 
@@ -84,6 +85,16 @@ ShadowAttributes textShadow(const CSItemStyle& style)
     return shadow;
 }
 
+/// A laid-out book holds one glyph node per character: they come from a pool, not one by one
+/// from the heap.
+class PooledGlyphNode final : public LEGlyphNode, public PooledAllocation<PooledGlyphNode> {
+public:
+    using LEGlyphNode::LEGlyphNode;
+};
+
+/// A pass meets few character styles; past this many, the oldest are forgotten.
+constexpr std::size_t kMaxKnownStyles = 64;
+
 bool isScript(const CSItemStyle& style)
 {
     return style.font.sub_super_script == MarkupFont::Subscript ||
@@ -97,24 +108,55 @@ HandleType<GlyphRenderStyle> glyphRenderStyleFor(const CSItemStyle& style, bool 
     return renderStyle(style, style.font.font, style.colour, mark);
 }
 
+void PortrayalGlyphNodeFactory::beginLayoutPass()
+{
+    ++m_passDepth;
+}
+
+void PortrayalGlyphNodeFactory::endLayoutPass()
+{
+    if (m_passDepth > 0 && --m_passDepth == 0)
+        m_known.clear();
+}
+
+HandleType<GlyphRenderStyle> PortrayalGlyphNodeFactory::renderStyleOf(const GlyphNodeRequest& request)
+{
+    const CSItemStyle& style = *request.style;
+    const bool mark = request.mark;
+    const Font_IF* substitute = mark ? request.substituteFont : nullptr;
+    if (m_passDepth > 0) {
+        for (const KnownStyle& known : m_known) {
+            if (known.style == &style && known.mark == mark && known.substituteFont == substitute)
+                return known.render;
+        }
+    }
+    // A mark is drawn in its own font and colour.
+    const HandleType<GlyphRenderStyle> render =
+        mark ? renderStyle(style, substitute ? substitute : style.font.font, stock(kMarkStrokeColour), true)
+             : glyphRenderStyleFor(style, false);
+    if (m_passDepth > 0) {
+        if (m_known.size() == kMaxKnownStyles)
+            m_known.erase(m_known.begin());
+        m_known.push_back(KnownStyle{&style, substitute, mark, render});
+    }
+    return render;
+}
+
 std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makeGlyphNode(const GlyphNodeRequest& request)
 {
     if (!request.style)
         return nullptr;
     const CSItemStyle& style = *request.style;
     const bool mark = request.mark;
-    // A mark is drawn in its own font and colour and never casts a shadow.
-    const HandleType<GlyphRenderStyle> render =
-        mark ? renderStyle(style, request.substituteFont ? request.substituteFont : style.font.font,
-                           stock(kMarkStrokeColour), true)
-             : glyphRenderStyleFor(style, false);
+    const HandleType<GlyphRenderStyle> render = renderStyleOf(request);
+    // A mark never casts a shadow.
     const bool shadowed = !mark && style.has_shadow;
 
     PWLocation location;
     if (isScript(style))
         location.position = PWPosition(0.0, style.font.baselineShift);
-    std::unique_ptr<LE_IF> node = std::make_unique<LEGlyphNode>(request.glyph, render, request.bounds,
-                                                                glyphRenderBox(request.bounds), !shadowed, location);
+    std::unique_ptr<LE_IF> node = std::make_unique<PooledGlyphNode>(
+        request.glyph, render, request.bounds, glyphRenderBox(request.bounds), !shadowed, location);
     if (shadowed)
         node = std::make_unique<LEShadowGeom>(std::move(node), textShadow(style), /*endGroup=*/false,
                                               /*textShadow=*/true);

@@ -4,6 +4,7 @@
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 
 #include <memory>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -23,6 +24,22 @@ public:
     std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) override;
     /// The link highlight in the default hyperlink colour and opacity.
     std::unique_ptr<LE_IF> makeLinkNode(const LinkRunsRequest& request) override;
+    /// Within a pass each character style's render style is looked up in the pools once.
+    void beginLayoutPass() override;
+    void endLayoutPass() override;
+
+private:
+    HandleType<GlyphRenderStyle> renderStyleOf(const GlyphNodeRequest& request);
+
+    struct KnownStyle {
+        const CSItemStyle* style;
+        const Font_IF* substituteFont;
+        bool mark;
+        HandleType<GlyphRenderStyle> render;
+    };
+    /// The render styles met in the current pass; empty outside a pass.
+    std::vector<KnownStyle> m_known;
+    int m_passDepth = 0;
 };
 
 /// Installs PortrayalGlyphNodeFactory as text layout's node factory and the page number

@@ -28,4 +28,16 @@ GlyphNodeFactory_IF* GlyphNodeFactory_IF::installed()
     return installedFactory().get();
 }
 
+GlyphNodeLayoutPass::GlyphNodeLayoutPass() : m_factory(installedFactory())
+{
+    if (m_factory)
+        m_factory->beginLayoutPass();
+}
+
+GlyphNodeLayoutPass::~GlyphNodeLayoutPass()
+{
+    if (m_factory)
+        m_factory->endLayoutPass();
+}
+
 } // namespace Q7_NS

@@ -53,10 +53,28 @@ public:
     /// links.
     virtual std::unique_ptr<LE_IF> makeLinkNode(const LinkRunsRequest& request);
 
+    /// Bracket one layout pass (they nest). Between them the character styles and colours stay
+    /// as they are, so a factory may keep what it derived from a style for the next glyph.
+    virtual void beginLayoutPass() {}
+    virtual void endLayoutPass() {}
+
     /// Replaces the installed factory (null removes it).
     static void install(std::shared_ptr<GlyphNodeFactory_IF> factory);
     /// The installed factory, or null.
     static GlyphNodeFactory_IF* installed();
+};
+
+/// Brackets one layout pass with the installed factory's beginLayoutPass and endLayoutPass.
+class GlyphNodeLayoutPass {
+public:
+    GlyphNodeLayoutPass();
+    ~GlyphNodeLayoutPass();
+    GlyphNodeLayoutPass(const GlyphNodeLayoutPass&) = delete;
+    GlyphNodeLayoutPass& operator=(const GlyphNodeLayoutPass&) = delete;
+
+private:
+    /// The factory that began the pass: ends it even if another was installed meanwhile.
+    std::shared_ptr<GlyphNodeFactory_IF> m_factory;
 };
 
 } // namespace Q7_NS

@@ -250,7 +250,9 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const MeasuredGlyph& 
         item = std::make_unique<LeftJustifiedTabLayoutItem>(std::move(item), m_paraStyle.layout.tab_stop);
     if (invisible) {
         const auto markGlyph = static_cast<int32_t>(m_cache.glyphFor(*m_markFont, markFor(codePoint, expanded)));
-        item = std::make_unique<FilteredGlyphLayoutItem>(std::move(item), markGlyph, m_markFont);
+        item = std::make_unique<FilteredGlyphLayoutItem>(
+            std::move(item), markGlyph, m_markFont,
+            m_cache.metrics(*m_markFont, static_cast<Glyph>(markGlyph), style.font.effectiveSize));
     }
     if (codePoint >= kPrivateUseFirst && codePoint <= kPrivateUseLast) {
         auto variable = std::make_unique<VariableLayoutItem>(std::move(item), /*mark=*/false);

@@ -156,6 +156,13 @@ FilteredGlyphLayoutItem::FilteredGlyphLayoutItem(std::unique_ptr<LayoutItem_IF> 
 {
 }
 
+FilteredGlyphLayoutItem::FilteredGlyphLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, int32_t substituteGlyph,
+                                                 const Font_IF* font, const GlyphMetrics& markMetrics)
+    : FilteredGlyphLayoutItem(std::move(wrapped), substituteGlyph, font)
+{
+    m_markMetrics = markMetrics;
+}
+
 std::unique_ptr<LayoutItem_IF> FilteredGlyphLayoutItem::clone() const
 {
     return std::unique_ptr<LayoutItem_IF>(new FilteredGlyphLayoutItem(*this));
@@ -174,8 +181,8 @@ std::unique_ptr<LE_IF> FilteredGlyphLayoutItem::createNode(LineEnd) const
     request.style = style;
     request.substituteFont = m_font;
     const Glyph glyph = static_cast<Glyph>(m_substituteGlyph);
-    request.bounds = m_font->getGlyphBounds(glyph, style->font.effectiveSize);
-    request.advance = m_font->getAdvance(glyph, style->font.effectiveSize);
+    request.bounds = m_markMetrics ? m_markMetrics->bounds : m_font->getGlyphBounds(glyph, style->font.effectiveSize);
+    request.advance = m_markMetrics ? m_markMetrics->advance : m_font->getAdvance(glyph, style->font.effectiveSize);
     request.mark = true;
     return wrapAsTextNode(*this, factory->makeGlyphNode(request), /*hidden=*/true);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core_engine/text/q7_layout_item_if.h"
+#include "core_engine/styles/q7_font_if.h"
 #include "core_engine/text/q7_pooled_allocation.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Q7_NS {
-
-class Font_IF;
 
 /// The distance between tab stops when a paragraph stores none that is usable (half an inch).
 inline constexpr double kDefaultTabStopDistance = 12.7;
@@ -125,6 +125,10 @@ class FilteredGlyphLayoutItem : public LayoutItem_IFWrapper, public PooledAlloca
 public:
     /// `font` is not owned and must outlive the item.
     FilteredGlyphLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, int32_t substituteGlyph, const Font_IF* font);
+    /// With what `font` answers for the mark glyph at the item's size, so that placing the item
+    /// need not ask again.
+    FilteredGlyphLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, int32_t substituteGlyph, const Font_IF* font,
+                            const GlyphMetrics& markMetrics);
 
     std::unique_ptr<LayoutItem_IF> clone() const override;
     std::string description() const override;
@@ -136,6 +140,7 @@ private:
 
     int32_t m_substituteGlyph;
     const Font_IF* m_font;
+    std::optional<GlyphMetrics> m_markMetrics;
 };
 
 /// A private-use character; a page-number field that stays unexpanded shows a "#Pn" marker

@@ -3,6 +3,7 @@
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/layout/q7_le_wrapper.h"
+#include "core_engine/text/q7_pooled_allocation.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,7 +63,7 @@ extern template class LELayoutItemStub<LELayoutItem_IF>;
 extern template class LELayoutItemStub<LE_CSItem_IF>;
 
 /// A laid-out item with no content-stream character behind it (an inserted hyphen).
-class LELayoutItem final : public LELayoutItemStub<LELayoutItem_IF> {
+class LELayoutItem final : public LELayoutItemStub<LELayoutItem_IF>, public PooledAllocation<LELayoutItem> {
 public:
     LELayoutItem(std::unique_ptr<LE_IF> wrapped, bool hidden);
 
@@ -84,7 +85,7 @@ struct CSItemPlacement {
 };
 
 /// A laid-out item that stands for one character of the flow's content stream.
-class LE_CSItem final : public LELayoutItemStub<LE_CSItem_IF> {
+class LE_CSItem final : public LELayoutItemStub<LE_CSItem_IF>, public PooledAllocation<LE_CSItem> {
 public:
     LE_CSItem(std::unique_ptr<LE_IF> wrapped, bool hidden, const CSItemPlacement& placement);
 

@@ -54,7 +54,8 @@ double LEPathBaseline::descent() const
 PWBounds LEPathBaseline::getStyledBounds() const
 {
     PWBounds bounds = LEBaselineBase::getStyledBounds();
-    bounds.unite(m_links.getStyledBounds());
+    if (m_links)
+        bounds.unite(m_links->getStyledBounds());
     if (hasSelection())
         bounds.unite(m_selectionBounds);
     return bounds;
@@ -157,7 +158,8 @@ void LEPathBaseline::portray(StyledView_IF& view, const PWLocation& parentLocati
     if (cull && !view.isVisible(getRenderBounds(view), location))
         return;
     portrayRegions(view, location, context);
-    m_links.portray(view, location, context, cull);
+    if (m_links)
+        m_links->portray(view, location, context, cull);
     layout_detail::portrayChildren(childList(), view, location, context, cull);
 }
 

@@ -23,17 +23,21 @@ void LEStrokedLineImpl::draw(StyledView_IF& view) const { view.portray(line, str
 
 // ---- LEBaselineBase ----
 
-LEBaselineBase::LEBaselineBase()
-{
-    m_segments.reserve(100);
-    m_selectionRegions.reserve(100);
-    m_links.setParent(this);
-}
+// Nothing is reserved: a laid-out book holds tens of thousands of lines, nearly all with one
+// segment and no selection.
+LEBaselineBase::LEBaselineBase() = default;
 
 LEBaselineBase::~LEBaselineBase()
 {
     // The links' parent pointer is this node; the link host must not report to it.
-    m_links.setParent(nullptr);
+    if (m_links)
+        m_links->setParent(nullptr);
+}
+
+const LEGroupHost& LEBaselineBase::noGroup()
+{
+    static const LEGroupHost empty;
+    return empty;
 }
 
 std::unique_ptr<PW_LEBaselineCursor_IF> LEBaselineBase::createCursor(int mode) const
@@ -57,7 +61,11 @@ void LEBaselineBase::addLinkRuns(std::unique_ptr<LE_IF> linkNode)
 {
     if (!linkNode)
         return;
-    m_links.appendChild(linkNode.release());
+    if (!m_links) {
+        m_links = std::make_unique<LEGroupHost>();
+        m_links->setParent(this);
+    }
+    m_links->appendChild(linkNode.release());
     invalidateBounds();
 }
 
@@ -120,14 +128,16 @@ std::unique_ptr<LE_IF> LEStraightBaseline::clone() const
 PWBounds LEBaselineBase::getBounds() const
 {
     PWBounds bounds = subtreeBounds();
-    bounds.unite(m_links.getBounds());
+    if (m_links)
+        bounds.unite(m_links->getBounds());
     return bounds;
 }
 
 PWBounds LEStraightBaseline::getStyledBounds() const
 {
     PWBounds bounds = LEBaselineBase::getStyledBounds();
-    bounds.unite(m_links.getStyledBounds());
+    if (m_links)
+        bounds.unite(m_links->getStyledBounds());
     if (hasSelection())
         for (const auto& region : m_selectionRegions)
             bounds.unite(transformBounds(region->getStyledBounds(), region->getLocation()));
@@ -172,7 +182,15 @@ void LEStraightBaseline::clearLine()
 {
     deleteAllChildren();
     clearSelection();
-    m_decorations.deleteAllChildren();
+    if (m_decorations)
+        m_decorations->deleteAllChildren();
+}
+
+LEGroupHost& LEStraightBaseline::decorations()
+{
+    if (!m_decorations)
+        m_decorations = std::make_unique<LEGroupHost>();
+    return *m_decorations;
 }
 
 std::unique_ptr<PW_LEBaselineCursor_IF> LEStraightBaseline::cursorAt(const PWPosition& point, int mode) const
@@ -246,7 +264,8 @@ void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLo
     if (cull && !view.isVisible(cullBounds, location))
         return;
     portrayRegions(view, location, context);
-    m_links.portray(view, location, context, cull);
+    if (m_links)
+        m_links->portray(view, location, context, cull);
     if (guides) {
         view.setTransform(location);
         for (const auto& segment : m_segments)
@@ -255,7 +274,8 @@ void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLo
     layout_detail::portrayChildren(childList(), view, location, context, cull);
     if (!context.simplifiedDrawing)
         view.endShadow();
-    m_decorations.portray(view, location, context, cull);
+    if (m_decorations)
+        m_decorations->portray(view, location, context, cull);
 }
 
 // ---- LEStraightBaselineSegment ----

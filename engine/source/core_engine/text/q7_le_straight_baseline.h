@@ -46,19 +46,22 @@ public:
     const std::vector<std::unique_ptr<LETextSelectionRegion>>& selectionRegions() const { return m_selectionRegions; }
     const LE_IF* selectionFirst() const { return m_selFirst; }
     const LE_IF* selectionLast() const { return m_selLast; }
-    const LEGroupHost& links() const { return m_links; }
+    const LEGroupHost& links() const { return m_links ? *m_links : noGroup(); }
 
 protected:
     /// The defaulted ends of a selection; false when the line has no children.
     bool beginSelection(const LE_IF*& first, const LE_IF*& last, bool& lastDefaulted);
     void addRegion(std::unique_ptr<LETextSelectionRegion> region);
     void portrayRegions(StyledView_IF& view, const PWLocation& location, const PortrayContext& context);
+    /// The group a line without links or decorations answers with.
+    static const LEGroupHost& noGroup();
 
     LEBaselineSegments m_segments;
     const LE_IF* m_selFirst = nullptr;
     const LE_IF* m_selLast = nullptr;
     std::vector<std::unique_ptr<LETextSelectionRegion>> m_selectionRegions;
-    LEGroupHost m_links;
+    /// Made with the first link run: most lines of a book have none.
+    std::unique_ptr<LEGroupHost> m_links;
 };
 
 /// A baseline straight across one column at a depth below the column's top.
@@ -91,8 +94,9 @@ public:
     bool isStraight() const override { return true; }
 
     const PWLineSegDef& getGeom() const { return m_geom; }
-    const LEGroupHost& decorations() const { return m_decorations; }
-    LEGroupHost& decorations() { return m_decorations; }
+    const LEGroupHost& decorations() const { return m_decorations ? *m_decorations : noGroup(); }
+    /// Makes the group on first use.
+    LEGroupHost& decorations();
 
 private:
     PWLineSegDef m_geom;
@@ -101,7 +105,8 @@ private:
     const CSParaStyle* m_lineContext;
     double m_ascent;
     double m_descent;
-    LEGroupHost m_decorations;
+    /// Made with the first underline or strikethrough: most lines have none.
+    std::unique_ptr<LEGroupHost> m_decorations;
 };
 
 /// A free stretch of a straight baseline.

@@ -18,6 +18,8 @@ public:
     {
         if (size != sizeof(T))
             return ::operator new(size);
+        if (poolGone())
+            return ::operator new(size);
         Pool& pool = thePool();
         if (!pool.head)
             pool.addSlab();
@@ -35,6 +37,10 @@ public:
             ::operator delete(memory);
             return;
         }
+        // An object that outlives its thread's pool (one held by a static, destroyed at exit)
+        // is left where it lies: the pool's bookkeeping is gone.
+        if (poolGone())
+            return;
         Pool& pool = thePool();
         pool.head = ::new (memory) Block{pool.head};
         if (--pool.live == 0 && pool.slabs.size() * kSlabObjects > kKeptObjects)
@@ -77,6 +83,7 @@ private:
             // Objects still alive at thread exit keep their slabs.
             if (live == 0)
                 release();
+            poolGone() = true;
         }
     };
 
@@ -84,6 +91,12 @@ private:
     {
         thread_local Pool pool;
         return pool;
+    }
+    /// Set once the thread's pool is destroyed; a plain flag, so it stays readable afterwards.
+    static bool& poolGone()
+    {
+        thread_local bool gone = false;
+        return gone;
     }
 };
 

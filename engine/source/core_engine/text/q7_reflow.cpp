@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,10 +33,77 @@ namespace {
 /// Segments within this of each other are the same width.
 constexpr double kWidthTolerance = 1e-6;
 
+/// The content node a line ends with, or null.
+const LE_CSItem_IF* lastContentNode(const LEBaseline_IF& baseline)
+{
+    const LE_IF* last = baseline.getLastChild();
+    return last ? interfaceCast<LE_CSItem_IF>(*last, kLECSItemInterface) : nullptr;
+}
+
+/// Where the lines that end paragraphs lie in the flow laid out last, by paragraph mark: an
+/// edit finds the line of the mark before its paragraph here instead of walking every line
+/// of the story before it. The entries are hints, each checked against the layout before it is
+/// used, so lines replaced or containers gone since they were noted cost a walk, never a fault.
+class MarkLines {
+public:
+    struct Line {
+        LEFlowContainer_IF* container = nullptr;
+        const LEBaseline_IF* baseline = nullptr;
+    };
+
+    /// The index of this flow. The flows laid out last keep theirs (a document lays out a few
+    /// flows in turn); the one longest unused gives its place to a new one.
+    static MarkLines& of(const Flow& flow)
+    {
+        static std::vector<std::unique_ptr<MarkLines>> recent; // the latest first
+        auto found = std::find_if(recent.begin(), recent.end(),
+                                  [&flow](const std::unique_ptr<MarkLines>& index) { return index->m_flow == &flow; });
+        if (found == recent.end()) {
+            if (recent.size() < kKeptFlows)
+                recent.push_back(std::make_unique<MarkLines>());
+            found = std::prev(recent.end());
+            (*found)->m_lines.clear();
+            (*found)->m_flow = &flow;
+        }
+        std::rotate(recent.begin(), found, std::next(found));
+        return *recent.front();
+    }
+
+    void note(const ContentStreamItem_IF* mark, LEFlowContainer_IF* container, const LEBaseline_IF* baseline)
+    {
+        m_lines[mark] = Line{container, baseline};
+    }
+
+    /// The noted line of the mark if it is still a line of the flow that ends with the mark.
+    Line find(const Flow& flow, ContentPosition mark) const
+    {
+        const auto found = m_lines.find(*mark);
+        if (found == m_lines.end())
+            return {};
+        const Line line = found->second;
+        // Nothing noted is looked into before the flow's own lists vouch for it.
+        if (flow.indexOfActiveFlowContainer(line.container) < 0 || line.container->indexOfBaseline(line.baseline) < 0)
+            return {};
+        const LE_CSItem_IF* item = lastContentNode(*line.baseline);
+        if (!item || item->contentPosition() != mark)
+            return {};
+        return line;
+    }
+
+private:
+    static constexpr std::size_t kKeptFlows = 4;
+
+    const Flow* m_flow = nullptr;
+    std::unordered_map<const ContentStreamItem_IF*, Line> m_lines;
+};
+
 /// The working data of one pass that is worth keeping from paragraph to paragraph: what fonts
 /// answered and the records of the last expansion. Everything else lives for one paragraph.
 class PassContext {
 public:
+    /// `lines`: where the lines that end paragraphs are noted; null notes nothing.
+    explicit PassContext(MarkLines* lines = nullptr) : m_lines(lines) {}
+
     LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
                                  ContentPosition& stop);
 
@@ -42,7 +111,11 @@ private:
     /// Expands the paragraph for the manager's current container; with no container left,
     /// every item stands for itself (the paragraph overflows before a page could matter).
     void expandParagraph(const ParagraphRange& paragraph, const BaselineManager& manager);
+    /// Whether the line ends with the paragraph's own mark (the flow's final mark is never
+    /// looked up: no paragraph follows it).
+    static bool endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line);
 
+    MarkLines* m_lines;
     GlyphMetricsCache m_cache;
     ParagraphExpander m_expander;
     ExpandedItems m_expanded;
@@ -175,6 +248,14 @@ void PassContext::expandParagraph(const ParagraphRange& paragraph, const Baselin
     }
 }
 
+bool PassContext::endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line)
+{
+    if (paragraph.end == flowEnd || paragraph.start == paragraph.end)
+        return false;
+    const LE_CSItem_IF* item = lastContentNode(line);
+    return item && item->contentPosition() == std::prev(paragraph.end);
+}
+
 LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd,
                                           BaselineManager& manager, ContentPosition& stop)
 {
@@ -197,6 +278,7 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
     bool firstLine = true;
     for (;;) {
         std::unique_ptr<LEBaseline_IF> baseline = manager.nextBaseline(paragraph, metrics, firstLine);
+        LEFlowContainer_IF* container = manager.currentContainer();
         if (!baseline) {
             stop = (*at)->contentPosition();
             return LayoutStatus::Overflow;
@@ -227,10 +309,16 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
             at = end;
             firstLine = false;
         }
+        // Looked at before the manager takes the line, which it may drop.
+        const bool endsWithMark = at == items.end() && endsWithOwnMark(paragraph, flowEnd, *baseline);
+        const LEBaseline_IF* placed = baseline.get();
         if (!manager.acceptLine(std::move(baseline), metrics))
             return LayoutStatus::Refused;
-        if (at == items.end())
+        if (at == items.end()) {
+            if (endsWithMark && m_lines && container)
+                m_lines->note(*std::prev(paragraph.end), container, placed);
             return LayoutStatus::Complete;
+        }
     }
 }
 
@@ -247,22 +335,33 @@ ParagraphRange previousParagraph(ContentStream_IF& content, const ParagraphRange
 /// of each line is looked at, not every item of the story; false when no line ends with it.
 bool findLineEndingWith(Flow& flow, ContentPosition mark, int mode, LEFlowCursor& cursor)
 {
+    MarkLines& index = MarkLines::of(flow);
+    const auto putCursorOn = [&](LEFlowContainer_IF& container, const LEBaseline_IF& baseline) {
+        std::unique_ptr<PW_LEBaselineCursor_IF> onLine = baseline.createCursor(mode);
+        onLine->moveToEnd();
+        onLine->prev();
+        const LE_CSItem_IF* found = onLine->isAtEnd() ? nullptr : onLine->currentCSItem();
+        if (!found || found->contentPosition() != mark)
+            return false;
+        cursor = LEFlowCursor(&flow, LEFlowContainerCursor(container, *onLine));
+        return true;
+    };
+    if (const MarkLines::Line noted = index.find(flow, mark); noted.baseline)
+        return putCursorOn(*noted.container, *noted.baseline);
+    // A walk over the lines, noting every paragraph end it passes for the next edit.
     for (LEFlowContainer_IF* container : flow.flowContainers()) {
         const std::size_t count = container->baselineCount();
         for (std::size_t line = 0; line < count; ++line) {
             const LEBaseline_IF& baseline = container->baselineAt(line);
-            const LE_IF* last = baseline.getLastChild();
-            const LE_CSItem_IF* item = last ? interfaceCast<LE_CSItem_IF>(*last, kLECSItemInterface) : nullptr;
-            if (!item || item->contentPosition() != mark)
+            const LE_CSItem_IF* item = lastContentNode(baseline);
+            if (!item)
                 continue;
-            std::unique_ptr<PW_LEBaselineCursor_IF> onLine = baseline.createCursor(mode);
-            onLine->moveToEnd();
-            onLine->prev();
-            const LE_CSItem_IF* found = onLine->isAtEnd() ? nullptr : onLine->currentCSItem();
-            if (!found || found->contentPosition() != mark)
-                return false;
-            cursor = LEFlowCursor(&flow, LEFlowContainerCursor(*container, *onLine));
-            return true;
+            if (item->contentPosition() != mark) {
+                if (item->contentPosition() != flow.end() && (*item->contentPosition())->isParagraphSeparator())
+                    index.note(*item->contentPosition(), container, &baseline);
+                continue;
+            }
+            return putCursorOn(*container, baseline);
         }
     }
     return false;
@@ -293,9 +392,10 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
 
 void reflowFlow(Flow& flow)
 {
+    const GlyphNodeLayoutPass nodes;
     for (LEFlowContainer_IF* container : flow.flowContainers())
         container->clearBaselines();
-    PassContext pass;
+    PassContext pass(&MarkLines::of(flow));
     BaselineManager manager(flow);
     ContentPosition stop = flow.end();
     for (ParagraphIterator walker(flow); !walker.isAtEnd(); walker.advance()) {
@@ -330,6 +430,7 @@ void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end)
 
 void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
 {
+    const GlyphNodeLayoutPass nodes;
     if (from.isAtEnd()) {
         // Only a content that does not end in a paragraph mark names no paragraph here; its
         // last paragraph is then unknown, and a full pass is as cheap as finding it.
@@ -371,7 +472,7 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
     }
 
     RepairBaselineManager manager(flow, current, previous, first.container, oldLayout);
-    PassContext pass;
+    PassContext pass(&MarkLines::of(flow));
     ContentPosition stop = flow.end();
     LayoutStatus status = LayoutStatus::Complete;
     for (ParagraphIterator walker = from; !walker.isAtEnd(); walker.advance()) {

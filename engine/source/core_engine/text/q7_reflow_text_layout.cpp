@@ -1,6 +1,7 @@
 #include "core_engine/text/q7_reflow_text_layout.h"
 
 #include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_container_if.h"
 #include "core_engine/text/q7_page_context_if.h"
 #include "core_engine/text/q7_reflow.h"
 
@@ -31,6 +32,11 @@ void appendIfOfFlow(LEFlowContainer_IF* container, Flow& flow)
 
 void ReflowTextLayout::appendFlowContainers(LE_IF& layoutNode, Flow& flow)
 {
+    // A frame or path node knows its own containers and their reading order.
+    if (layoutContainerNodeOf(layoutNode)) {
+        appendLayoutNodeFlowContainers(layoutNode, flow);
+        return;
+    }
     if (auto* container = dynamic_cast<LEFlowContainer_IF*>(&layoutNode)) {
         appendIfOfFlow(container, flow);
         return;

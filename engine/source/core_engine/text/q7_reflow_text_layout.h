@@ -10,8 +10,9 @@ class ReflowTextLayout final : public TextLayout_IF {
 public:
     void reflowFlow(Flow& flow) override;
     void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to) override;
-    /// A flow container of the flow is appended itself; any other node appends its children
-    /// that are flow containers of the flow, in child order (the columns of a frame).
+    /// A frame or path node appends its own flow containers when it belongs to the flow; a
+    /// flow container of the flow is appended itself; any other node appends its children that
+    /// are flow containers of the flow, in child order.
     void appendFlowContainers(LE_IF& layoutNode, Flow& flow) override;
     Flow* flow(const LEFlowContainer_IF& container) override;
     void showOverflowMarker(LEFlowContainer_IF& container, bool show) override;

@@ -1,0 +1,178 @@
+// Lays out the 200-page benchmark book as a document load does, then times one keystroke
+// (a character typed and laid out again from its paragraph) in the middle of page 100 and at
+// the start of the story, and reports the process's memory after the layout.
+#include "book/pw_book.h"
+
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_text_layout_if.h"
+#include "core_engine/layout/q7_object_id_if.h"
+#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
+#include "core_engine/styles/q7_font_manager.h"
+#include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_item.h"
+#include "integration/q7_platform_services.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using namespace Q7_NS;
+
+namespace {
+
+constexpr int kPages = 200;
+constexpr int kEditedPage = 100;
+
+/// A figure of /proc/self/status in megabytes ("VmRSS", "VmHWM"), 0 when it cannot be read.
+double statusMegabytes(const char* key)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0.0;
+    char line[256];
+    double kilobytes = 0.0;
+    const std::size_t length = std::strlen(key);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, key, length) == 0 && line[length] == ':') {
+            kilobytes = std::strtod(line + length + 1, nullptr);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kilobytes / 1024.0;
+}
+
+/// The services a document load finds: fonts, the drawing nodes and the reflow text layout.
+void startEngine()
+{
+    static const bool started = [] {
+        registerPlatformServices();
+        FontManagerImpl::instance().init();
+        installPortrayalElementLayoutFactory();
+        return true;
+    }();
+    (void)started;
+}
+
+/// Lays the flow out from scratch, as reading a document does.
+void layOut(Flow& flow)
+{
+    flow.resetLayout();
+    flow.relayout();
+}
+
+/// The book, made once and laid out once, shared by the benchmarks.
+struct Book {
+    Book()
+    {
+        startEngine();
+        rssBefore = statusMegabytes("VmRSS");
+        document = pw_book::makeBenchmarkBook(kPages, 0);
+        flow = &pw_book::bookFlow(*document);
+        rssBook = statusMegabytes("VmRSS");
+        const auto start = std::chrono::steady_clock::now();
+        layOut(*flow);
+        firstLayout = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (flow->flowContainers().size() != static_cast<std::size_t>(kPages * pw_book::kColumns))
+            throw std::runtime_error("the book's frames did not give their columns to the flow");
+        rssAfter = statusMegabytes("VmRSS");
+        peak = statusMegabytes("VmHWM");
+    }
+
+    static Book& instance()
+    {
+        static Book book;
+        return book;
+    }
+
+    std::unique_ptr<Document> document;
+    Flow* flow = nullptr;
+    double rssBefore = 0.0;
+    double rssBook = 0.0;
+    double rssAfter = 0.0;
+    double peak = 0.0;
+    /// Milliseconds of the first layout, on a book laid out never before (as after reading it).
+    double firstLayout = 0.0;
+};
+
+/// The content position of the first glyph on the middle line of the page's first column, a
+/// few characters in so that the edit lands inside a word.
+ContentPosition middleOfPage(Flow& flow, int page)
+{
+    LEFlowContainer_IF& column = *flow.flowContainers().at(static_cast<std::size_t>((page - 1) * pw_book::kColumns));
+    if (column.baselineCount() == 0)
+        throw std::runtime_error("page is empty");
+    const LEBaseline_IF& line = column.baselineAt(column.baselineCount() / 2);
+    std::unique_ptr<IterRO_IF<LE_IF*>> children = line.getChildIteratorRO();
+    for (children->first(); !children->isAtEnd(); children->next()) {
+        if (const auto* item = interfaceCast<LE_CSItem_IF>(*children->current(), kLECSItemInterface))
+            return std::next(item->contentPosition(), 3);
+    }
+    throw std::runtime_error("the middle line holds no text");
+}
+
+/// Types one character before `at` and times its relayout; the character is taken out again
+/// (with its relayout) outside the timing, so that every iteration edits the same book.
+void typeAt(benchmark::State& state, Flow& flow, ContentPosition at)
+{
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const ContentPosition typed = flow.insertItem(at, std::make_unique<CodePointCSItem>('x', 0, 0));
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        at = flow.eraseItem(typed);
+    }
+}
+
+void BM_FullLayout(benchmark::State& state)
+{
+    Book& book = Book::instance();
+    for (auto _ : state) {
+        layOut(*book.flow);
+        benchmark::DoNotOptimize(book.flow->overflow());
+    }
+    state.counters["containers"] = static_cast<double>(book.flow->flowContainers().size());
+    state.counters["overflow"] = book.flow->overflow() ? 1.0 : 0.0;
+}
+BENCHMARK(BM_FullLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_KeystrokeMiddleOfPage100(benchmark::State& state)
+{
+    Book& book = Book::instance();
+    layOut(*book.flow);
+    typeAt(state, *book.flow, middleOfPage(*book.flow, kEditedPage));
+}
+BENCHMARK(BM_KeystrokeMiddleOfPage100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_KeystrokeStartOfStory(benchmark::State& state)
+{
+    Book& book = Book::instance();
+    layOut(*book.flow);
+    typeAt(state, *book.flow, std::next(book.flow->begin(), 3));
+}
+BENCHMARK(BM_KeystrokeStartOfStory)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+/// The memory held after the first layout: the whole process, the book with its layout, the
+/// layout alone, and the peak so far; and how long that first layout took.
+void BM_MemoryAfterLayout(benchmark::State& state)
+{
+    Book& book = Book::instance();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(book.flow);
+    state.counters["rss_MB"] = book.rssAfter;
+    state.counters["book_MB"] = book.rssAfter - book.rssBefore;
+    state.counters["layout_MB"] = book.rssAfter - book.rssBook;
+    state.counters["peak_rss_MB"] = book.peak;
+    state.counters["first_layout_ms"] = book.firstLayout;
+}
+BENCHMARK(BM_MemoryAfterLayout)->Iterations(1);
+
+} // namespace

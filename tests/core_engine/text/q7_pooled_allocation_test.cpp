@@ -1,0 +1,65 @@
+#include "core_engine/text/q7_pooled_allocation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace Q7_NS::test {
+namespace {
+
+struct Pooled : PooledAllocation<Pooled> {
+    explicit Pooled(int v) : value(v) {}
+    virtual ~Pooled() = default;
+    int value;
+    double padding[3] = {};
+};
+
+/// A larger object of a class made from the pooled one: the pool's size check sends it to the heap.
+struct Derived : Pooled {
+    Derived() : Pooled(-1) {}
+    double more[8] = {};
+};
+
+TEST(PooledAllocationTest, ObjectsAreDistinctAcrossSlabsAndFreedRoomIsMadeAgain)
+{
+    std::vector<std::unique_ptr<Pooled>> objects;
+    std::set<const Pooled*> addresses;
+    for (int i = 0; i < 1000; ++i) {
+        objects.push_back(std::make_unique<Pooled>(i));
+        addresses.insert(objects.back().get());
+    }
+    EXPECT_EQ(addresses.size(), objects.size());
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(objects[static_cast<std::size_t>(i)]->value, i);
+
+    const Pooled* freed = objects[500].get();
+    objects[500].reset();
+    auto again = std::make_unique<Pooled>(7);
+    EXPECT_EQ(again.get(), freed);
+
+    std::unique_ptr<Pooled> larger = std::make_unique<Derived>();
+    EXPECT_EQ(larger->value, -1);
+    EXPECT_EQ(addresses.count(larger.get()), 0u);
+}
+
+/// More objects than the pool keeps room for once all are gone, as a laid-out book holds.
+void keepManyUntilExit()
+{
+    static std::vector<std::unique_ptr<Pooled>> kept;
+    for (int i = 0; i < 40000; ++i)
+        kept.push_back(std::make_unique<Pooled>(i));
+    std::exit(0);
+}
+
+TEST(PooledAllocationTest, ObjectsHeldByAStaticOutliveThePoolAtExit)
+{
+    // The thread's pool goes before the static that holds the objects: deleting them then must
+    // leave the pool's remains alone.
+    EXPECT_EXIT(keepManyUntilExit(), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+} // namespace Q7_NS::test
