@@ -1,6 +1,8 @@
 // The driver's book and output commands, run as a user's script runs them, their files
 // checked with the tools a user would check them with (skipped when a tool is missing).
 
+#include "support/driver_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,18 +17,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
-std::string readAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using pw_test::readAll;
 
 bool haveTool(const std::string& name)
 {
@@ -82,31 +75,9 @@ constexpr double kPointsPerMillimetre = 72.0 / 25.4;
             GTEST_SKIP() << tool << " is not installed";                                                           \
     } while (0)
 
-class DriverOutputCommands : public ::testing::Test {
+class DriverOutputCommands : public pw_test::DriverFixture {
 protected:
-    void SetUp() override
-    {
-        const char* build = std::getenv("PW_BUILD_DIR");
-        if (build == nullptr)
-            GTEST_SKIP() << "PW_BUILD_DIR is set by CTest";
-        driver = std::string(build) + "/tools/pw_driver";
-        folder = std::filesystem::temp_directory_path() / ("pw_driver_output_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    /// The driver's exit code; its output goes to the files "out" and "err" in the folder.
-    int run(const std::string& arguments)
-    {
-        const std::string command = driver + " " + arguments + " >" + (folder / "out").string() + " 2>" +
-                                    (folder / "err").string();
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-    std::string err() const { return readAll(folder / "err"); }
-    bool exists(const std::string& name) const { return std::filesystem::exists(folder / name); }
+    DriverOutputCommands() : DriverFixture("pw_driver_output_") {}
 
     /// A document of plain A4 pages made by the driver itself.
     std::string newDocument(const std::string& name, int pages, bool facing = false)
@@ -123,9 +94,6 @@ protected:
         EXPECT_EQ(run("import-text " + path(name + ".txt") + " " + path(name)), 0) << err();
         return path(name);
     }
-
-    std::string driver;
-    std::filesystem::path folder;
 };
 
 TEST_F(DriverOutputCommands, GenBookWritesTheBookThatReadsBackByteIdentical)
@@ -133,7 +101,7 @@ TEST_F(DriverOutputCommands, GenBookWritesTheBookThatReadsBackByteIdentical)
     ASSERT_EQ(run("gen-book --pages 4 --graphics 6 " + path("book.q7")), 0) << err();
     ASSERT_EQ(run("info " + path("book.q7")), 0) << err();
     // One frame per page, all in one flow, and the rectangles besides.
-    EXPECT_EQ(readAll(folder / "out"), "pages: 4\nspreads: 4\nmaster spreads: 3\nlayers: 1\nflows: 1\ngraphics: 10\n");
+    EXPECT_EQ(out(), "pages: 4\nspreads: 4\nmaster spreads: 3\nlayers: 1\nflows: 1\ngraphics: 10\n");
 
     // Another run, a second later, writes the same bytes: colour profiles included.
     ::sleep(1);
