@@ -3,6 +3,8 @@
 
 #include "pw_output_commands.h"
 
+#include "pw_command_support.h"
+
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
@@ -13,7 +15,6 @@
 #include "integration/q7_cups_printing.h"
 #include "integration/q7_pdf_export.h"
 #include "integration/q7_spread_png.h"
-#include "pw_document_commands.h"
 
 #include <charconv>
 #include <cmath>
