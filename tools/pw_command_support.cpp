@@ -51,4 +51,14 @@ std::optional<long long> parseCount(const char* text, long long minimum, long lo
     return value;
 }
 
+std::optional<long long> parseCountOption(const char* command, const char* option, const char* text,
+                                          long long minimum, long long maximum)
+{
+    const std::optional<long long> count = parseCount(text, minimum, maximum);
+    if (!count)
+        std::cerr << "pw_driver " << command << ": " << option << " wants a count from " << minimum << " to " << maximum
+                  << "\n";
+    return count;
+}
+
 } // namespace pw_tools

@@ -22,5 +22,9 @@ std::unique_ptr<Q7_NS::Document> openDocumentFile(const std::string& path);
 bool saveDocumentFile(const Q7_NS::Document& document, const std::string& path);
 /// A whole decimal number from minimum to maximum; nothing for anything else.
 std::optional<long long> parseCount(const char* text, long long minimum, long long maximum);
+/// The count given to a command's option, as parseCount reads it; nothing, with "pw_driver
+/// COMMAND: OPTION wants a count from MINIMUM to MAXIMUM" printed, for anything else.
+std::optional<long long> parseCountOption(const char* command, const char* option, const char* text,
+                                          long long minimum, long long maximum);
 
 } // namespace pw_tools

@@ -58,11 +58,10 @@ int newDocument(int argc, char** argv)
         if (argument == "--facing") {
             facing = true;
         } else if (argument == "--pages" && i + 1 < argc) {
-            const std::optional<long long> count = parseCount(argv[++i], 1, PageManager::kMaxPages);
-            if (!count) {
-                std::cerr << "pw_driver new: --pages wants a count from 1 to " << PageManager::kMaxPages << "\n";
+            const std::optional<long long> count =
+                parseCountOption("new", "--pages", argv[++i], 1, PageManager::kMaxPages);
+            if (!count)
                 return 2;
-            }
             pages = static_cast<uint64_t>(*count);
         } else if (out.empty() && !argument.starts_with("--")) {
             out = argument;
@@ -115,20 +114,18 @@ int generateBook(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--pages" && i + 1 < argc) {
-            const std::optional<long long> count = parseCount(argv[++i], 1, PageManager::kMaxPages);
-            if (!count) {
-                std::cerr << "pw_driver gen-book: --pages wants a count from 1 to " << PageManager::kMaxPages << "\n";
+            const std::optional<long long> count =
+                parseCountOption("gen-book", "--pages", argv[++i], 1, PageManager::kMaxPages);
+            if (!count)
                 return 2;
-            }
             pages = *count;
         } else if (argument == "--graphics" && i + 1 < argc) {
             // Enough for any benchmark; the count is not bounded by anything in the book itself.
             constexpr long long kMaxGraphics = 1000000;
-            const std::optional<long long> count = parseCount(argv[++i], 0, kMaxGraphics);
-            if (!count) {
-                std::cerr << "pw_driver gen-book: --graphics wants a count from 0 to " << kMaxGraphics << "\n";
+            const std::optional<long long> count =
+                parseCountOption("gen-book", "--graphics", argv[++i], 0, kMaxGraphics);
+            if (!count)
                 return 2;
-            }
             graphics = *count;
         } else if (out.empty() && !argument.starts_with("--")) {
             out = argument;

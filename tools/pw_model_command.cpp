@@ -28,11 +28,10 @@ int printModel(int argc, char** argv)
         } else if (argument == "--master") {
             master = true;
         } else if (argument == "--pages" && i + 1 < argc) {
-            const std::optional<long long> count = parseCount(argv[++i], 1, PageManager::kMaxPages);
-            if (!count) {
-                std::cerr << "pw_driver model: --pages wants a count from 1 to " << PageManager::kMaxPages << "\n";
+            const std::optional<long long> count =
+                parseCountOption("model", "--pages", argv[++i], 1, PageManager::kMaxPages);
+            if (!count)
                 return 2;
-            }
             pages = static_cast<uint64_t>(*count);
         } else {
             return 2;

@@ -164,11 +164,9 @@ int printCommand(int argc, char** argv)
         } else if (argument == "--copies" && i + 1 < argc) {
             // As many as a print queue takes in one job.
             constexpr long long kMaxCopies = 9999;
-            const std::optional<long long> copies = parseCount(argv[++i], 1, kMaxCopies);
-            if (!copies) {
-                std::cerr << "pw_driver print: --copies wants a count from 1 to " << kMaxCopies << "\n";
+            const std::optional<long long> copies = parseCountOption("print", "--copies", argv[++i], 1, kMaxCopies);
+            if (!copies)
                 return 2;
-            }
             request.copies = static_cast<int>(*copies);
             queueGiven = true;
         } else if (!argument.starts_with("--")) {
