@@ -21,6 +21,7 @@ void startEngine()
 
 std::unique_ptr<Document> openDocumentFile(const std::string& path)
 {
+    startEngine();
     DocumentOpenReport report;
     std::unique_ptr<Document> document = openDocument(path, report);
     if (!document) {

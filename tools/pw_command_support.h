@@ -15,8 +15,9 @@ namespace pw_tools {
 
 /// Platform services and the fonts, which every command reading or writing documents needs.
 void startEngine();
-/// The document read from the file, its warnings printed on stderr; null, with the reader's
-/// error printed, when the file cannot be read.
+/// Starts the engine and reads the document from the file; opening lays its flows out through
+/// the registered text layout, as the program does. Its warnings go to stderr; null, with the
+/// reader's error printed, when the file cannot be read.
 std::unique_ptr<Q7_NS::Document> openDocumentFile(const std::string& path);
 /// Writes the document to the file; false, with the writer's error printed, when it cannot.
 bool saveDocumentFile(const Q7_NS::Document& document, const std::string& path);

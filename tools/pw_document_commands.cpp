@@ -80,7 +80,6 @@ int roundTrip(int argc, char** argv)
 {
     if (argc != 4)
         return 2;
-    startEngine();
     std::unique_ptr<Document> document = openDocumentFile(argv[2]);
     if (!document)
         return 1;
@@ -91,7 +90,6 @@ int printInfo(int argc, char** argv)
 {
     if (argc != 3)
         return 2;
-    startEngine();
     std::unique_ptr<Document> document = openDocumentFile(argv[2]);
     if (!document)
         return 1;

@@ -137,7 +137,6 @@ int printLayout(int argc, char** argv)
 {
     if (argc != 3)
         return 2;
-    startEngine();
     std::unique_ptr<Document> document = openDocumentFile(argv[2]);
     if (!document)
         return 1;
@@ -190,7 +189,6 @@ int editDocument(int argc, char** argv)
         }
     }
 
-    startEngine();
     std::unique_ptr<Document> document = openDocumentFile(in);
     if (!document)
         return 1;

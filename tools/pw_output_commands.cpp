@@ -32,14 +32,6 @@ namespace pw_tools {
 
 namespace {
 
-/// A document file read, or null after its error was printed. Opening lays the document's
-/// flows out through the registered text layout, as the program does.
-std::unique_ptr<Document> openAndLayOut(const std::string& path)
-{
-    startEngine();
-    return openDocumentFile(path);
-}
-
 int fail(const char* command, const std::string& message)
 {
     std::cerr << "pw_driver " << command << ": " << message << "\n";
@@ -86,7 +78,7 @@ int renderSpreadCommand(int argc, char** argv)
     }
     if (plain.size() != 2 || !spread)
         return 2;
-    std::unique_ptr<Document> document = openAndLayOut(plain[0]);
+    std::unique_ptr<Document> document = openDocumentFile(plain[0]);
     if (!document)
         return 1;
     const std::size_t spreads = document->getBodyPages().getSpreadCount();
@@ -126,7 +118,7 @@ int exportPDFCommand(int argc, char** argv)
     }
     if (plain.size() != 2)
         return 2;
-    std::unique_ptr<Document> document = openAndLayOut(plain[0]);
+    std::unique_ptr<Document> document = openDocumentFile(plain[0]);
     if (!document)
         return 1;
     BleedInfo& bleed = document->getBleed();
@@ -177,7 +169,7 @@ int printCommand(int argc, char** argv)
     }
     if (plain.size() != 1 || (!toFile.empty() && queueGiven))
         return 2;
-    std::unique_ptr<Document> document = openAndLayOut(plain[0]);
+    std::unique_ptr<Document> document = openDocumentFile(plain[0]);
     if (!document)
         return 1;
     const OutputResult result = toFile.empty() ? printDocument(*document, request) : writePrintSpool(*document, toFile);
@@ -204,7 +196,7 @@ int exportEPUBCommand(int argc, char** argv)
     }
     if (plain.size() != 2)
         return 2;
-    std::unique_ptr<Document> document = openAndLayOut(plain[0]);
+    std::unique_ptr<Document> document = openDocumentFile(plain[0]);
     if (!document)
         return 1;
     FlowManager& flows = document->getBodyPages().getFlowManager();
