@@ -43,6 +43,14 @@ void setText(Canvas_IF& canvas, double width, double height, int mode = kFillTex
     canvas.setTextAttributes(text);
 }
 
+/// DejaVu Sans at the test size, filled black: the text every scene starts with.
+void useBlackText(Canvas_IF& canvas)
+{
+    canvas.setFont(&dejaVuSans());
+    setText(canvas, kTextSize, kTextSize);
+    canvas.setFillColour(rgb(0, 0, 0));
+}
+
 /// Draws `text` glyph by glyph from (x, y) mm, advancing by the font's advances times
 /// `spacing`; `between` runs before each glyph with its index.
 void drawLine(Canvas_IF& canvas, const std::u16string& text, double x, double y, double spacing = 1.0,
@@ -151,9 +159,7 @@ std::vector<unsigned char> drawIntoBuffer(const Scene& scene, double scale, bool
     PWCairoCanvas canvas(context);
     EXPECT_TRUE(canvas.prepare());
     canvas.activate();
-    canvas.setFont(&dejaVuSans());
-    setText(canvas, kTextSize, kTextSize);
-    canvas.setFillColour(rgb(0, 0, 0));
+    useBlackText(canvas);
     canvas.setStrokeColour(rgb(0.9, 0.5, 0));
     scene.draw(canvas);
     if (queued)
@@ -198,9 +204,7 @@ size_t queuedOnPDFPage(const Scene& scene)
     PWCairoCanvas canvas(context);
     EXPECT_TRUE(canvas.prepare());
     canvas.activate();
-    canvas.setFont(&dejaVuSans());
-    setText(canvas, kTextSize, kTextSize);
-    canvas.setFillColour(rgb(0, 0, 0));
+    useBlackText(canvas);
     scene.draw(canvas);
     const size_t queued = context.glyphRun().size();
     canvas.deactivate();
@@ -236,9 +240,7 @@ TEST(GlyphRuns, BorrowedContextsDrawEachGlyphAtOnce)
 {
     useLcmsColours();
     ImageCanvas image(100, 100);
-    image.canvas().setFont(&dejaVuSans());
-    setText(image.canvas(), kTextSize, kTextSize);
-    image.canvas().setFillColour(rgb(0, 0, 0));
+    useBlackText(image.canvas());
     drawLine(image.canvas(), u"borrowed", 3, 10);
     EXPECT_EQ(image.context().glyphRun().size(), 0u);
     int inked = 0;
@@ -262,9 +264,7 @@ TEST(GlyphRuns, PDFTextFromRunsReadsInOrderAndRendersAsGlyphByGlyph)
             PWCairoCanvas canvas(context);
             EXPECT_TRUE(canvas.prepare());
             canvas.activate();
-            canvas.setFont(&dejaVuSans());
-            setText(canvas, kTextSize, kTextSize);
-            canvas.setFillColour(rgb(0, 0, 0));
+            useBlackText(canvas);
             double y = 250;
             for (const std::u16string& line : words) {
                 drawLine(canvas, line, 20, y, 1.0, [&](size_t i) {
