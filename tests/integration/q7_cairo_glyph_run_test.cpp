@@ -17,24 +17,6 @@ namespace {
 
 constexpr double kTextSize = 4.3; // mm
 
-class BufferHost : public ScreenBufferHost_IF {
-public:
-    BufferHost(double scale) : m_scale(scale)
-    {
-        m_window.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 120));
-        m_context.reset(cairo_create(m_window.get()));
-    }
-    PWExtents viewSize() const override { return PWExtents(300, 120); }
-    double backingScaleFactor() const override { return m_scale; }
-    bool canDraw() const override { return true; }
-    cairo_t* windowContext() override { return m_context.get(); }
-
-private:
-    double m_scale;
-    CairoSurfacePtr m_window;
-    CairoContextPtr m_context;
-};
-
 void setText(Canvas_IF& canvas, double width, double height, int mode = kFillText)
 {
     GlyphRenderAttributes text;
@@ -153,7 +135,7 @@ std::vector<Scene> scenes()
 /// The scene drawn into a screen buffer; the buffer's bytes.
 std::vector<unsigned char> drawIntoBuffer(const Scene& scene, double scale, bool batched, size_t* queued = nullptr)
 {
-    BufferHost host(scale);
+    ImageWindowHost host(300, 120, scale);
     CairoScreenBufferRenderContext context(&host);
     context.setBatchesGlyphs(batched);
     PWCairoCanvas canvas(context);

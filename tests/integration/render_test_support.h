@@ -66,17 +66,18 @@ struct CommandResult {
 };
 CommandResult runCommand(const std::string& command);
 
-/// An image surface that stands for a window's pixels, as the screen buffer's host.
+/// An image surface that stands for a window's pixels, as the screen buffer's host; the
+/// backing scale stands for a high-density screen's.
 class ImageWindowHost : public Q7_NS::ScreenBufferHost_IF {
 public:
-    ImageWindowHost(int width, int height)
-        : m_width(width), m_height(height),
+    ImageWindowHost(int width, int height, double backingScale = 1.0)
+        : m_width(width), m_height(height), m_backingScale(backingScale),
           m_window(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
           m_context(cairo_create(m_window.get()))
     {
     }
     Q7_NS::PWExtents viewSize() const override { return Q7_NS::PWExtents(m_width, m_height); }
-    double backingScaleFactor() const override { return 1.0; }
+    double backingScaleFactor() const override { return m_backingScale; }
     bool canDraw() const override { return true; }
     cairo_t* windowContext() override { return m_context.get(); }
     cairo_surface_t* window() { return m_window.get(); }
@@ -84,6 +85,7 @@ public:
 private:
     int m_width;
     int m_height;
+    double m_backingScale;
     Q7_NS::CairoSurfacePtr m_window;
     Q7_NS::CairoContextPtr m_context;
 };
