@@ -1,22 +1,12 @@
 #include "support/driver_runner.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace pw_test {
-
-std::string readAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 DriverFixture::DriverFixture(std::string folderPrefix) : folderPrefix_(std::move(folderPrefix)) {}
 

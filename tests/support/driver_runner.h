@@ -1,14 +1,13 @@
 #pragma once
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 namespace pw_test {
-
-/// The bytes of a file; empty when it cannot be read.
-std::string readAll(const std::filesystem::path& path);
 
 /// Runs the built pw_driver as a user's script would, in a scratch folder of the test's own;
 /// skipped when CTest has not said where the build is.

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -65,14 +64,6 @@ std::vector<std::string> archiveEntries(const std::string& archive)
 std::string archiveEntry(const std::string& archive, const std::string& name)
 {
     return runCommand("unzip -p '" + archive + "' '" + name + "'").output;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 } // namespace epub_test

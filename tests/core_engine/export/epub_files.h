@@ -39,6 +39,5 @@ private:
 std::vector<std::string> archiveEntries(const std::string& archive);
 /// The contents of one entry.
 std::string archiveEntry(const std::string& archive, const std::string& name);
-std::string readFile(const std::string& path);
 
 } // namespace epub_test
