@@ -7,6 +7,7 @@
 #include "integration/q7_cairo_handles.h"
 #include "integration/q7_cairo_render_context.h"
 #include "integration/q7_cairo_targets.h"
+#include "support/commands.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,13 +59,6 @@ const Q7_NS::Font_IF& dejaVuSans();
 
 /// A fresh path for a file in the test's own temporary folder.
 std::string temporaryPath(const std::string& name);
-
-/// Runs a shell command; its exit status and standard output.
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-CommandResult runCommand(const std::string& command);
 
 /// An image surface that stands for a window's pixels, as the screen buffer's host; the
 /// backing scale stands for a high-density screen's.

@@ -1,26 +1,14 @@
 #include "epub_files.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 
 namespace epub_test {
 
 CommandResult runCommand(const std::string& command)
 {
-    CommandResult result;
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, count);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return pw_test::runCommand(command + " 2>&1");
 }
 
 bool haveProgram(const std::string& name)

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "support/commands.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace epub_test {
 
-/// The output and exit status of a shell command.
-struct CommandResult {
-    std::string output;
-    int status = -1;
-};
+using pw_test::CommandResult;
 
 /// Runs the command through the shell with stderr joined to stdout.
 CommandResult runCommand(const std::string& command);

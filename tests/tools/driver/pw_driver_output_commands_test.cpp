@@ -1,11 +1,11 @@
 // The driver's book and output commands, run as a user's script runs them, their files
 // checked with the tools a user would check them with (skipped when a tool is missing).
 
+#include "support/commands.h"
 #include "support/driver_runner.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,24 +26,10 @@ bool haveTool(const std::string& name)
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-/// What a shell command printed on stdout.
-std::string output(const std::string& command)
-{
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return text;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        text.append(buffer.data(), n);
-    ::pclose(pipe);
-    return text;
-}
-
 /// The value of a "Name: value" line of pdfinfo.
 std::string pdfInfo(const std::string& pdf, const std::string& name)
 {
-    std::istringstream lines(output("pdfinfo '" + pdf + "' 2>/dev/null"));
+    std::istringstream lines(pw_test::runCommand("pdfinfo '" + pdf + "' 2>/dev/null").output);
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with(name + ":")) {
             const std::size_t value = line.find_first_not_of(' ', name.size() + 1);
@@ -269,11 +255,11 @@ TEST_F(DriverOutputCommands, ExportEPUBWritesABookReadersAccept)
 
     if (!haveTool("unzip"))
         return;
-    const std::string chapter = output("unzip -p '" + path("book.epub") + "' OPS/chapter1.xhtml");
+    const std::string chapter = pw_test::runCommand("unzip -p '" + path("book.epub") + "' OPS/chapter1.xhtml").output;
     EXPECT_NE(chapter.find("A first paragraph &amp; &lt;more&gt;."), std::string::npos) << chapter;
     if (haveTool("xmllint")) {
         const std::string check = "unzip -p '" + path("book.epub") + "' OPS/chapter1.xhtml | xmllint --noout - 2>&1";
-        EXPECT_EQ(output(check), "");
+        EXPECT_EQ(pw_test::runCommand(check).output, "");
     }
 }
 
