@@ -22,4 +22,9 @@ CommandResult runCommand(const std::string& command)
     return result;
 }
 
+bool haveTool(const std::string& name)
+{
+    return runCommand("command -v " + name + " >/dev/null 2>&1").status == 0;
+}
+
 } // namespace pw_test

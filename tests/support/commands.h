@@ -14,4 +14,14 @@ struct CommandResult {
 /// Runs a command through the shell.
 CommandResult runCommand(const std::string& command);
 
+/// Whether a command-line tool is on the PATH.
+bool haveTool(const std::string& name);
+
 } // namespace pw_test
+
+/// Skips the running test when a tool is missing.
+#define PW_REQUIRE_TOOL(tool)                                                                                      \
+    do {                                                                                                           \
+        if (!::pw_test::haveTool(tool))                                                                            \
+            GTEST_SKIP() << tool << " is not installed";                                                           \
+    } while (0)

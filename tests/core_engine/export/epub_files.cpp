@@ -11,11 +11,6 @@ CommandResult runCommand(const std::string& command)
     return pw_test::runCommand(command + " 2>&1");
 }
 
-bool haveProgram(const std::string& name)
-{
-    return runCommand("command -v " + name).status == 0;
-}
-
 std::string epubcheckCommand()
 {
     if (runCommand("epubcheck --version").output.find("EPUBCheck v") != std::string::npos)

@@ -9,11 +9,10 @@
 namespace epub_test {
 
 using pw_test::CommandResult;
+using pw_test::haveTool;
 
 /// Runs the command through the shell with stderr joined to stdout.
 CommandResult runCommand(const std::string& command);
-/// Whether a program of this name is on the PATH.
-bool haveProgram(const std::string& name);
 /// The command that runs epubcheck: the program itself, or Debian's jar through java where
 /// the system cannot start jars directly; empty when neither works.
 std::string epubcheckCommand();

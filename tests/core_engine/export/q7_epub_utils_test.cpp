@@ -645,7 +645,7 @@ void expectEpubcheckAccepts(const std::string& archive)
 
 TEST_F(EpubExport, FixtureBookChaptersAreWellFormed)
 {
-    if (!haveProgram("xmllint") || !haveProgram("unzip"))
+    if (!haveTool("xmllint") || !haveTool("unzip"))
         GTEST_SKIP() << "xmllint (libxml2-utils) or unzip is not installed";
     buildFixtureBook(book);
     const std::string path = exportBook(book, folder);
@@ -665,7 +665,7 @@ TEST_F(EpubExport, FixtureBookPassesEpubcheck)
 
 TEST_F(EpubExport, HostileTitleTextAndLinkStillGiveAValidBook)
 {
-    if (epubcheckCommand().empty() || !haveProgram("xmllint") || !haveProgram("unzip"))
+    if (epubcheckCommand().empty() || !haveTool("xmllint") || !haveTool("unzip"))
         GTEST_SKIP() << "epubcheck or xmllint is not installed";
     book.document.title = "Bell\x07 & <Book> \xEF\xBF\xBF";
     book.document.author = "\x1B" "A \"B\"";

@@ -19,12 +19,8 @@
 
 namespace {
 
+using pw_test::haveTool;
 using pw_test::readAll;
-
-bool haveTool(const std::string& name)
-{
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 /// The value of a "Name: value" line of pdfinfo.
 std::string pdfInfo(const std::string& pdf, const std::string& name)
@@ -54,12 +50,6 @@ std::pair<uint32_t, uint32_t> pngSize(const std::string& bytes)
 }
 
 constexpr double kPointsPerMillimetre = 72.0 / 25.4;
-
-#define REQUIRE_TOOL(tool)                                                                                         \
-    do {                                                                                                           \
-        if (!haveTool(tool))                                                                                       \
-            GTEST_SKIP() << tool << " is not installed";                                                           \
-    } while (0)
 
 class DriverOutputCommands : public pw_test::DriverFixture {
 protected:
@@ -144,7 +134,7 @@ TEST_F(DriverOutputCommands, RenderRefusesBadRequestsAndKeepsTheOldImage)
 
 TEST_F(DriverOutputCommands, ExportPDFMakesEachKindOfExport)
 {
-    REQUIRE_TOOL("pdfinfo");
+    PW_REQUIRE_TOOL("pdfinfo");
     const std::string document = newDocument("five.q7", 5);
     struct Case {
         const char* options;
@@ -199,7 +189,7 @@ TEST_F(DriverOutputCommands, ExportPDFFailuresLeaveNoFile)
 
 TEST_F(DriverOutputCommands, PrintWritesOnePageAreaPerBodyPage)
 {
-    REQUIRE_TOOL("pdfinfo");
+    PW_REQUIRE_TOOL("pdfinfo");
     const std::string document = newDocument("three.q7", 3, true);
     ASSERT_EQ(run("print " + document + " --to-file " + path("spool.pdf")), 0) << err();
     EXPECT_EQ(pdfInfo(path("spool.pdf"), "Pages"), "3");
