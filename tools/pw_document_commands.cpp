@@ -3,18 +3,15 @@
 
 #include "pw_document_commands.h"
 
+#include "pw_command_support.h"
+
 #include "book/pw_book.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
-#include "core_engine/file/q7_document_file.h"
 #include "core_engine/layout/q7_workspace.h"
-#include "core_engine/styles/q7_font_manager.h"
-#include "integration/q7_platform_services.h"
 
-#include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -24,45 +21,7 @@ using namespace Q7_NS;
 
 namespace pw_tools {
 
-void startEngine()
-{
-    registerPlatformServices();
-    FontManagerImpl::instance().init();
-}
-
-std::unique_ptr<Document> openDocumentFile(const std::string& path)
-{
-    DocumentOpenReport report;
-    std::unique_ptr<Document> document = openDocument(path, report);
-    if (!document) {
-        std::cerr << "pw_driver: " << path << ": " << report.error << "\n";
-        return nullptr;
-    }
-    for (const std::string& warning : report.warnings)
-        std::cerr << "pw_driver: " << path << ": " << warning << "\n";
-    return document;
-}
-
-std::optional<long long> parseCount(const char* text, long long minimum, long long maximum)
-{
-    long long value = 0;
-    const char* end = text + std::strlen(text);
-    const auto [last, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || last != end || value < minimum || value > maximum)
-        return std::nullopt;
-    return value;
-}
-
 namespace {
-
-bool save(const Document& document, const std::string& path)
-{
-    std::string error;
-    if (saveDocument(document, path, error))
-        return true;
-    std::cerr << "pw_driver: " << error << "\n";
-    return false;
-}
 
 /// Graphics in the element and below it: group members and children.
 std::size_t countGraphics(DE_IF& element)
@@ -99,14 +58,11 @@ int newDocument(int argc, char** argv)
         if (argument == "--facing") {
             facing = true;
         } else if (argument == "--pages" && i + 1 < argc) {
-            const char* text = argv[++i];
-            const char* end = text + std::strlen(text);
-            const auto [last, error] = std::from_chars(text, end, pages);
-            if (error != std::errc() || last != end || pages < 1 ||
-                pages > static_cast<uint64_t>(PageManager::kMaxPages)) {
-                std::cerr << "pw_driver new: --pages wants a count from 1 to " << PageManager::kMaxPages << "\n";
+            const std::optional<long long> count =
+                parseCountOption("new", "--pages", argv[++i], 1, PageManager::kMaxPages);
+            if (!count)
                 return 2;
-            }
+            pages = static_cast<uint64_t>(*count);
         } else if (out.empty() && !argument.starts_with("--")) {
             out = argument;
         } else {
@@ -117,25 +73,23 @@ int newDocument(int argc, char** argv)
         return 2;
     startEngine();
     Document document(210.0, 297.0, pages, 1, facing);
-    return save(document, out) ? 0 : 1;
+    return saveDocumentFile(document, out) ? 0 : 1;
 }
 
 int roundTrip(int argc, char** argv)
 {
     if (argc != 4)
         return 2;
-    startEngine();
     std::unique_ptr<Document> document = openDocumentFile(argv[2]);
     if (!document)
         return 1;
-    return save(*document, argv[3]) ? 0 : 1;
+    return saveDocumentFile(*document, argv[3]) ? 0 : 1;
 }
 
 int printInfo(int argc, char** argv)
 {
     if (argc != 3)
         return 2;
-    startEngine();
     std::unique_ptr<Document> document = openDocumentFile(argv[2]);
     if (!document)
         return 1;
@@ -158,20 +112,18 @@ int generateBook(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--pages" && i + 1 < argc) {
-            const std::optional<long long> count = parseCount(argv[++i], 1, PageManager::kMaxPages);
-            if (!count) {
-                std::cerr << "pw_driver gen-book: --pages wants a count from 1 to " << PageManager::kMaxPages << "\n";
+            const std::optional<long long> count =
+                parseCountOption("gen-book", "--pages", argv[++i], 1, PageManager::kMaxPages);
+            if (!count)
                 return 2;
-            }
             pages = *count;
         } else if (argument == "--graphics" && i + 1 < argc) {
             // Enough for any benchmark; the count is not bounded by anything in the book itself.
             constexpr long long kMaxGraphics = 1000000;
-            const std::optional<long long> count = parseCount(argv[++i], 0, kMaxGraphics);
-            if (!count) {
-                std::cerr << "pw_driver gen-book: --graphics wants a count from 0 to " << kMaxGraphics << "\n";
+            const std::optional<long long> count =
+                parseCountOption("gen-book", "--graphics", argv[++i], 0, kMaxGraphics);
+            if (!count)
                 return 2;
-            }
             graphics = *count;
         } else if (out.empty() && !argument.starts_with("--")) {
             out = argument;
@@ -183,7 +135,7 @@ int generateBook(int argc, char** argv)
         return 2;
     startEngine();
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(static_cast<int>(pages), static_cast<int>(graphics));
-    return save(*book, out) ? 0 : 1;
+    return saveDocumentFile(*book, out) ? 0 : 1;
 }
 
 } // namespace pw_tools

@@ -1,22 +1,6 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-
-namespace Q7_NS {
-class Document;
-}
-
 namespace pw_tools {
-
-/// Platform services and the fonts, which every command reading or writing documents needs.
-void startEngine();
-/// The document read from the file, its warnings printed on stderr; null, with the reader's
-/// error printed, when the file cannot be read.
-std::unique_ptr<Q7_NS::Document> openDocumentFile(const std::string& path);
-/// A whole decimal number from minimum to maximum; nothing for anything else.
-std::optional<long long> parseCount(const char* text, long long minimum, long long maximum);
 
 /// pw_driver new [--pages N] [--facing] OUT: writes a new A4 document of N pages (1 unless
 /// given), with facing pages when asked.

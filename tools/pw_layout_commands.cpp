@@ -3,20 +3,19 @@
 
 #include "pw_layout_commands.h"
 
+#include "pw_command_support.h"
+
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_text_layout_if.h"
-#include "core_engine/file/q7_document_file.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/layout/q7_object_id_if.h"
-#include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
-#include "integration/q7_platform_services.h"
 
 #include <charconv>
 #include <cstdint>
@@ -31,25 +30,6 @@ using namespace Q7_NS;
 namespace pw_tools {
 
 namespace {
-
-void startEngine()
-{
-    registerPlatformServices();
-    FontManagerImpl::instance().init();
-}
-
-std::unique_ptr<Document> open(const std::string& path)
-{
-    DocumentOpenReport report;
-    std::unique_ptr<Document> document = openDocument(path, report);
-    if (!document) {
-        std::cerr << "pw_driver: " << path << ": " << report.error << "\n";
-        return nullptr;
-    }
-    for (const std::string& warning : report.warnings)
-        std::cerr << "pw_driver: " << path << ": " << warning << "\n";
-    return document;
-}
 
 /// Two decimals, locale-free.
 std::string formatNumber(double value)
@@ -157,8 +137,7 @@ int printLayout(int argc, char** argv)
 {
     if (argc != 3)
         return 2;
-    startEngine();
-    std::unique_ptr<Document> document = open(argv[2]);
+    std::unique_ptr<Document> document = openDocumentFile(argv[2]);
     if (!document)
         return 1;
     printFlows("body", document->getBodyPages());
@@ -210,8 +189,7 @@ int editDocument(int argc, char** argv)
         }
     }
 
-    startEngine();
-    std::unique_ptr<Document> document = open(in);
+    std::unique_ptr<Document> document = openDocumentFile(in);
     if (!document)
         return 1;
     FlowManager& flows = document->getBodyPages().getFlowManager();
@@ -242,12 +220,7 @@ int editDocument(int argc, char** argv)
             item = std::make_unique<CodePointCSItem>(static_cast<int32_t>(codePoint), style, custom);
         position = std::next(flow.insertItem(position, std::move(item)));
     }
-    std::string error;
-    if (!saveDocument(*document, out, error)) {
-        std::cerr << "pw_driver: " << error << "\n";
-        return 1;
-    }
-    return 0;
+    return saveDocumentFile(*document, out) ? 0 : 1;
 }
 
 } // namespace pw_tools

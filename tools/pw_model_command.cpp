@@ -1,14 +1,15 @@
 #include "pw_model_command.h"
 
+#include "pw_command_support.h"
+
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/portrayal/q7_full_doc.h"
 #include "integration/q7_platform_services.h"
 
-#include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace pw_tools {
@@ -27,14 +28,11 @@ int printModel(int argc, char** argv)
         } else if (argument == "--master") {
             master = true;
         } else if (argument == "--pages" && i + 1 < argc) {
-            const char* text = argv[++i];
-            const char* end = text + std::strlen(text);
-            const auto [last, error] = std::from_chars(text, end, pages);
-            if (error != std::errc() || last != end || pages < 1 ||
-                pages > static_cast<uint64_t>(PageManager::kMaxPages)) {
-                std::cerr << "pw_driver model: --pages wants a count from 1 to " << PageManager::kMaxPages << "\n";
+            const std::optional<long long> count =
+                parseCountOption("model", "--pages", argv[++i], 1, PageManager::kMaxPages);
+            if (!count)
                 return 2;
-            }
+            pages = static_cast<uint64_t>(*count);
         } else {
             return 2;
         }

@@ -3,6 +3,8 @@
 
 #include "pw_output_commands.h"
 
+#include "pw_command_support.h"
+
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
@@ -13,7 +15,6 @@
 #include "integration/q7_cups_printing.h"
 #include "integration/q7_pdf_export.h"
 #include "integration/q7_spread_png.h"
-#include "pw_document_commands.h"
 
 #include <charconv>
 #include <cmath>
@@ -30,14 +31,6 @@ using namespace Q7_NS;
 namespace pw_tools {
 
 namespace {
-
-/// A document file read, or null after its error was printed. Opening lays the document's
-/// flows out through the registered text layout, as the program does.
-std::unique_ptr<Document> openAndLayOut(const std::string& path)
-{
-    startEngine();
-    return openDocumentFile(path);
-}
 
 int fail(const char* command, const std::string& message)
 {
@@ -85,7 +78,7 @@ int renderSpreadCommand(int argc, char** argv)
     }
     if (plain.size() != 2 || !spread)
         return 2;
-    std::unique_ptr<Document> document = openAndLayOut(plain[0]);
+    std::unique_ptr<Document> document = openDocumentFile(plain[0]);
     if (!document)
         return 1;
     const std::size_t spreads = document->getBodyPages().getSpreadCount();
@@ -125,7 +118,7 @@ int exportPDFCommand(int argc, char** argv)
     }
     if (plain.size() != 2)
         return 2;
-    std::unique_ptr<Document> document = openAndLayOut(plain[0]);
+    std::unique_ptr<Document> document = openDocumentFile(plain[0]);
     if (!document)
         return 1;
     BleedInfo& bleed = document->getBleed();
@@ -163,11 +156,9 @@ int printCommand(int argc, char** argv)
         } else if (argument == "--copies" && i + 1 < argc) {
             // As many as a print queue takes in one job.
             constexpr long long kMaxCopies = 9999;
-            const std::optional<long long> copies = parseCount(argv[++i], 1, kMaxCopies);
-            if (!copies) {
-                std::cerr << "pw_driver print: --copies wants a count from 1 to " << kMaxCopies << "\n";
+            const std::optional<long long> copies = parseCountOption("print", "--copies", argv[++i], 1, kMaxCopies);
+            if (!copies)
                 return 2;
-            }
             request.copies = static_cast<int>(*copies);
             queueGiven = true;
         } else if (!argument.starts_with("--")) {
@@ -178,7 +169,7 @@ int printCommand(int argc, char** argv)
     }
     if (plain.size() != 1 || (!toFile.empty() && queueGiven))
         return 2;
-    std::unique_ptr<Document> document = openAndLayOut(plain[0]);
+    std::unique_ptr<Document> document = openDocumentFile(plain[0]);
     if (!document)
         return 1;
     const OutputResult result = toFile.empty() ? printDocument(*document, request) : writePrintSpool(*document, toFile);
@@ -205,7 +196,7 @@ int exportEPUBCommand(int argc, char** argv)
     }
     if (plain.size() != 2)
         return 2;
-    std::unique_ptr<Document> document = openAndLayOut(plain[0]);
+    std::unique_ptr<Document> document = openDocumentFile(plain[0]);
     if (!document)
         return 1;
     FlowManager& flows = document->getBodyPages().getFlowManager();

@@ -2,6 +2,8 @@
 
 #include "pw_text_commands.h"
 
+#include "pw_command_support.h"
+
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -9,9 +11,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/file/q7_xml_reader.h"
-#include "core_engine/styles/q7_font_manager.h"
 #include "integration/q7_file_types.h"
-#include "integration/q7_platform_services.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -29,12 +29,6 @@ using namespace Q7_NS;
 namespace pw_tools {
 
 namespace {
-
-void startEngine()
-{
-    registerPlatformServices();
-    FontManagerImpl::instance().init();
-}
 
 bool isDocumentFile(const std::string& bytes)
 {
@@ -168,12 +162,7 @@ int importText(int argc, char** argv)
         return 1;
     }
     document.getBodyPages().getFlowManager().flowAt(0).assign(text);
-    std::string error;
-    if (!saveDocument(document, argv[3], error)) {
-        std::cerr << "pw_driver: " << error << "\n";
-        return 1;
-    }
-    return 0;
+    return saveDocumentFile(document, argv[3]) ? 0 : 1;
 }
 
 } // namespace pw_tools

@@ -9,6 +9,7 @@
 #include "integration/q7_pdf_image.h"
 #include "integration/q7_platform_utils.h"
 #include "integration/q7_render_images.h"
+#include "support/files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,18 +18,11 @@
 
 using namespace Q7_NS;
 using pw_test::describe;
+using pw_test::readAll;
 
 namespace {
 
 class FileTypes : public pw_test::ConversionsTest {};
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 void writeAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 

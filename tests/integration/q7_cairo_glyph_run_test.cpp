@@ -17,30 +17,20 @@ namespace {
 
 constexpr double kTextSize = 4.3; // mm
 
-class BufferHost : public ScreenBufferHost_IF {
-public:
-    BufferHost(double scale) : m_scale(scale)
-    {
-        m_window.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 120));
-        m_context.reset(cairo_create(m_window.get()));
-    }
-    PWExtents viewSize() const override { return PWExtents(300, 120); }
-    double backingScaleFactor() const override { return m_scale; }
-    bool canDraw() const override { return true; }
-    cairo_t* windowContext() override { return m_context.get(); }
-
-private:
-    double m_scale;
-    CairoSurfacePtr m_window;
-    CairoContextPtr m_context;
-};
-
 void setText(Canvas_IF& canvas, double width, double height, int mode = kFillText)
 {
     GlyphRenderAttributes text;
     text.size = PWExtents(width, height);
     text.textMode = mode;
     canvas.setTextAttributes(text);
+}
+
+/// DejaVu Sans at the test size, filled black: the text every scene starts with.
+void useBlackText(Canvas_IF& canvas)
+{
+    canvas.setFont(&dejaVuSans());
+    setText(canvas, kTextSize, kTextSize);
+    canvas.setFillColour(rgb(0, 0, 0));
 }
 
 /// Draws `text` glyph by glyph from (x, y) mm, advancing by the font's advances times
@@ -145,15 +135,13 @@ std::vector<Scene> scenes()
 /// The scene drawn into a screen buffer; the buffer's bytes.
 std::vector<unsigned char> drawIntoBuffer(const Scene& scene, double scale, bool batched, size_t* queued = nullptr)
 {
-    BufferHost host(scale);
+    ImageWindowHost host(300, 120, scale);
     CairoScreenBufferRenderContext context(&host);
     context.setBatchesGlyphs(batched);
     PWCairoCanvas canvas(context);
     EXPECT_TRUE(canvas.prepare());
     canvas.activate();
-    canvas.setFont(&dejaVuSans());
-    setText(canvas, kTextSize, kTextSize);
-    canvas.setFillColour(rgb(0, 0, 0));
+    useBlackText(canvas);
     canvas.setStrokeColour(rgb(0.9, 0.5, 0));
     scene.draw(canvas);
     if (queued)
@@ -198,9 +186,7 @@ size_t queuedOnPDFPage(const Scene& scene)
     PWCairoCanvas canvas(context);
     EXPECT_TRUE(canvas.prepare());
     canvas.activate();
-    canvas.setFont(&dejaVuSans());
-    setText(canvas, kTextSize, kTextSize);
-    canvas.setFillColour(rgb(0, 0, 0));
+    useBlackText(canvas);
     scene.draw(canvas);
     const size_t queued = context.glyphRun().size();
     canvas.deactivate();
@@ -236,9 +222,7 @@ TEST(GlyphRuns, BorrowedContextsDrawEachGlyphAtOnce)
 {
     useLcmsColours();
     ImageCanvas image(100, 100);
-    image.canvas().setFont(&dejaVuSans());
-    setText(image.canvas(), kTextSize, kTextSize);
-    image.canvas().setFillColour(rgb(0, 0, 0));
+    useBlackText(image.canvas());
     drawLine(image.canvas(), u"borrowed", 3, 10);
     EXPECT_EQ(image.context().glyphRun().size(), 0u);
     int inked = 0;
@@ -262,9 +246,7 @@ TEST(GlyphRuns, PDFTextFromRunsReadsInOrderAndRendersAsGlyphByGlyph)
             PWCairoCanvas canvas(context);
             EXPECT_TRUE(canvas.prepare());
             canvas.activate();
-            canvas.setFont(&dejaVuSans());
-            setText(canvas, kTextSize, kTextSize);
-            canvas.setFillColour(rgb(0, 0, 0));
+            useBlackText(canvas);
             double y = 250;
             for (const std::u16string& line : words) {
                 drawLine(canvas, line, 20, y, 1.0, [&](size_t i) {

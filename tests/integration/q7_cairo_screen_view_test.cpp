@@ -1,46 +1,22 @@
 #include "integration/q7_cairo_screen_view.h"
 
 #include "core_engine/foundation/q7_log.h"
-#include "core_engine/render/q7_screen_resolution.h"
 #include "render_test_support.h"
-#include "support/fake_screen_resolution.h"
+#include "screen_view_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 using namespace Q7_NS;
 using pw_test::Pixel;
-using pw_test::ImageWindowHost;
 using pw_test::pixelAt;
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
-
 bool isBlue(const Pixel& p) { return p.red == 0 && p.green == 0 && p.blue == 255 && p.alpha == 255; }
 bool isWhite(const Pixel& p) { return p.red == 255 && p.green == 255 && p.blue == 255 && p.alpha == 255; }
 
-class CairoScreenViewTest : public ::testing::Test {
+class CairoScreenViewTest : public pw_test::ScreenViewFixture {
 protected:
-    void SetUp() override
-    {
-        pw_test::useLcmsColours();
-        // 400 points over 100 mm: four pixels to the millimetre, exactly.
-        setScreenResolutionService(
-            std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96}));
-        auto context = std::make_unique<CairoScreenBufferRenderContext>(&host);
-        auto canvas = std::make_unique<PWCairoCanvas>(*context);
-        view = std::make_unique<CairoScreenView>(std::move(canvas), std::move(context), nullptr);
-        ASSERT_TRUE(view->beginDrawing());
-    }
-    void TearDown() override
-    {
-        view.reset();
-        setScreenResolutionService(nullptr);
-    }
-
     void fillView(const ColourVal& colour)
     {
         const auto style =
@@ -48,9 +24,6 @@ protected:
         view->setTransform(PWLocation());
         view->portray(pw_test::rectangleRegion(view->getBounds()), style, false);
     }
-
-    ImageWindowHost host{kWidth, kHeight};
-    std::unique_ptr<CairoScreenView> view;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core_engine/foundation/q7_log.h"
 #include "integration/q7_cairo_canvas.h"
 #include "integration/render_test_support.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 using namespace Q7_NS;
 using namespace pw_test;
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 /// A view of a given size whose window context draws into an image of its own.
 class FakeScreenHost : public ScreenBufferHost_IF {

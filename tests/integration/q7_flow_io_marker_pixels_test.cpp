@@ -6,13 +6,11 @@
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/layout/q7_le_host.h"
-#include "core_engine/layout/q7_portray_context.h"
-#include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/text/q7_flow_io_markers.h"
 #include "core_engine/text/q7_le_bounded_lc.h"
 #include "render_test_support.h"
-#include "support/fake_screen_resolution.h"
+#include "screen_view_fixture.h"
 #include "support/flow_container_text_layout.h"
 
 #include <gtest/gtest.h>
@@ -29,44 +27,15 @@ bool isRed(const Pixel& p) { return p.red > 200 && p.green < 60 && p.blue < 60; 
 bool isWhite(const Pixel& p) { return p.red == 255 && p.green == 255 && p.blue == 255; }
 bool isGreen(const Pixel& p) { return p.green > 150 && p.red < 100 && p.blue < 100; }
 
-/// Port markers drawn through the screen buffer at four pixels to the millimetre: world
-/// (x, y) is pixel (4x, 100 - 4y).
-class FlowIOMarkerPixelsTest : public ::testing::Test {
+/// Port markers drawn through the screen buffer.
+class FlowIOMarkerPixelsTest : public pw_test::ScreenViewFixture {
 protected:
-    void SetUp() override
-    {
-        pw_test::useLcmsColours();
-        setScreenResolutionService(
-            std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96}));
-        auto context = std::make_unique<CairoScreenBufferRenderContext>(&host);
-        auto canvas = std::make_unique<PWCairoCanvas>(*context);
-        view = std::make_unique<CairoScreenView>(std::move(canvas), std::move(context), nullptr);
-        ASSERT_TRUE(view->beginDrawing());
-    }
-    void TearDown() override
-    {
-        view.reset();
-        setScreenResolutionService(nullptr);
-    }
-
-    void draw(LE_IF& node)
-    {
-        view->activate();
-        view->clearBuffer();
-        node.portray(*view, PWLocation(), PortrayContext(), /*cull=*/true);
-        view->updateScreenFromBuffer();
-        view->deactivate();
-        cairo_surface_flush(host.window());
-    }
-
     /// Whether either pixel is red: a crisp hairline on a pixel edge may fall on either side.
     bool redAt(int column, int row, int otherColumn, int otherRow)
     {
         return isRed(pixelAt(host.window(), column, row)) || isRed(pixelAt(host.window(), otherColumn, otherRow));
     }
 
-    pw_test::ImageWindowHost host{200, 100};
-    std::unique_ptr<CairoScreenView> view;
     pw_test::FlowContainerTextLayout layout;
     FlowManager flows;
 };

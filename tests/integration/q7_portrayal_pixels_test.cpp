@@ -1,14 +1,12 @@
 #include "integration/q7_cairo_screen_view.h"
 
 #include "core_engine/layout/q7_le_host.h"
-#include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/portrayal/q7_glyph_node.h"
 #include "core_engine/portrayal/q7_graphic_decorators.h"
 #include "core_engine/portrayal/q7_label.h"
-#include "core_engine/render/q7_screen_resolution.h"
 #include "render_test_support.h"
-#include "support/fake_screen_resolution.h"
+#include "screen_view_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,37 +14,16 @@
 
 using namespace Q7_NS;
 using pw_test::Pixel;
-using pw_test::ImageWindowHost;
 using pw_test::pixelAt;
 
 namespace {
-
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
 
 bool isRed(const Pixel& p) { return p.red == 255 && p.green == 0 && p.blue == 0 && p.alpha == 255; }
 bool isBlue(const Pixel& p) { return p.red == 0 && p.green == 0 && p.blue == 255 && p.alpha == 255; }
 bool isWhite(const Pixel& p) { return p.red == 255 && p.green == 255 && p.blue == 255 && p.alpha == 255; }
 
-class PortrayalPixelsTest : public ::testing::Test {
+class PortrayalPixelsTest : public pw_test::ScreenViewFixture {
 protected:
-    void SetUp() override
-    {
-        pw_test::useLcmsColours();
-        // Four pixels to the millimetre: world (x, y) is pixel (4x, 100 - 4y).
-        setScreenResolutionService(
-            std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96}));
-        auto context = std::make_unique<CairoScreenBufferRenderContext>(&host);
-        auto canvas = std::make_unique<PWCairoCanvas>(*context);
-        view = std::make_unique<CairoScreenView>(std::move(canvas), std::move(context), nullptr);
-        ASSERT_TRUE(view->beginDrawing());
-    }
-    void TearDown() override
-    {
-        view.reset();
-        setScreenResolutionService(nullptr);
-    }
-
     /// A 20 x 10 mm rectangle filled red and stroked blue, 2 mm wide with round joins.
     static std::unique_ptr<LE_IF> strokedAndFilledRectangle()
     {
@@ -64,19 +41,6 @@ protected:
         auto filled = std::make_unique<LEStyledRegion>(std::make_unique<LELeafHost>(), LERegionImpl(area, fillStyle));
         return std::make_unique<LEStrokedPath>(std::move(filled), LEGeomImpl<PWPathDef>(outline, strokeStyle));
     }
-
-    void draw(LE_IF& node, const PWLocation& at, const PortrayContext& context = PortrayContext())
-    {
-        view->activate();
-        view->clearBuffer();
-        node.portray(*view, at, context, /*cull=*/true);
-        view->updateScreenFromBuffer();
-        view->deactivate();
-        cairo_surface_flush(host.window());
-    }
-
-    ImageWindowHost host{kWidth, kHeight};
-    std::unique_ptr<CairoScreenView> view;
 };
 
 } // namespace

@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Q7_NS;
@@ -115,21 +112,6 @@ std::string temporaryPath(const std::string& name)
     std::filesystem::path path = folder / name;
     std::filesystem::remove(path);
     return path.string();
-}
-
-CommandResult runCommand(const std::string& command)
-{
-    CommandResult result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer;
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
 }
 
 } // namespace pw_test

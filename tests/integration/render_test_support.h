@@ -7,6 +7,7 @@
 #include "integration/q7_cairo_handles.h"
 #include "integration/q7_cairo_render_context.h"
 #include "integration/q7_cairo_targets.h"
+#include "support/commands.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,24 +60,18 @@ const Q7_NS::Font_IF& dejaVuSans();
 /// A fresh path for a file in the test's own temporary folder.
 std::string temporaryPath(const std::string& name);
 
-/// Runs a shell command; its exit status and standard output.
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-CommandResult runCommand(const std::string& command);
-
-/// An image surface that stands for a window's pixels, as the screen buffer's host.
+/// An image surface that stands for a window's pixels, as the screen buffer's host; the
+/// backing scale stands for a high-density screen's.
 class ImageWindowHost : public Q7_NS::ScreenBufferHost_IF {
 public:
-    ImageWindowHost(int width, int height)
-        : m_width(width), m_height(height),
+    ImageWindowHost(int width, int height, double backingScale = 1.0)
+        : m_width(width), m_height(height), m_backingScale(backingScale),
           m_window(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
           m_context(cairo_create(m_window.get()))
     {
     }
     Q7_NS::PWExtents viewSize() const override { return Q7_NS::PWExtents(m_width, m_height); }
-    double backingScaleFactor() const override { return 1.0; }
+    double backingScaleFactor() const override { return m_backingScale; }
     bool canDraw() const override { return true; }
     cairo_t* windowContext() override { return m_context.get(); }
     cairo_surface_t* window() { return m_window.get(); }
@@ -84,6 +79,7 @@ public:
 private:
     int m_width;
     int m_height;
+    double m_backingScale;
     Q7_NS::CairoSurfacePtr m_window;
     Q7_NS::CairoContextPtr m_context;
 };

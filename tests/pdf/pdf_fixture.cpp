@@ -15,11 +15,6 @@ using namespace Q7_NS;
 
 namespace pw_test {
 
-bool haveTool(const std::string& name)
-{
-    return runCommand("command -v " + name + " >/dev/null 2>&1").status == 0;
-}
-
 std::vector<std::string> PdfPage::wordsBetween(double from, double to) const
 {
     std::vector<std::string> found;
@@ -77,19 +72,11 @@ int greyAt(const std::string& pdf, int page, double pageHeightMm, double xMm, do
             << " -y " << py << " -W 1 -H 1 '" << pdf << "' '" << prefix << "' 2>/dev/null";
     if (runCommand(command.str()).status != 0)
         return -1;
-    const std::string image = fileContents(prefix + ".pgm");
+    const std::string image = readAll(prefix + ".pgm");
     std::remove((prefix + ".pgm").c_str());
     if (image.size() < 2 || image.compare(0, 2, "P5") != 0)
         return -1;
     return static_cast<unsigned char>(image.back());
-}
-
-std::string fileContents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 void OutputTest::SetUp() { useLcmsColours(); }

@@ -3,6 +3,8 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/layout/q7_le_if.h"
+#include "support/commands.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +13,6 @@
 #include <vector>
 
 namespace pw_test {
-
-/// Whether a command-line tool is on the PATH.
-bool haveTool(const std::string& name);
 
 /// One word pdftotext found, with its box's left and top edges in points from the top-left.
 struct PdfWord {
@@ -42,16 +41,6 @@ std::vector<std::string> pdfPageSizes(const std::string& pdf);
 /// The grey level (0 black, 255 white) of the page pixel at (x, y) millimetres from the
 /// lower-left corner, rendered by pdftoppm at `dpi`; -1 when it could not be rendered.
 int greyAt(const std::string& pdf, int page, double pageHeightMm, double xMm, double yMm, int dpi = 300);
-
-/// The whole file as text.
-std::string fileContents(const std::string& path);
-
-/// Skips the running test when a tool is missing.
-#define PW_REQUIRE_TOOL(tool)                                                                                      \
-    do {                                                                                                           \
-        if (!::pw_test::haveTool(tool))                                                                            \
-            GTEST_SKIP() << tool << " is not installed";                                                           \
-    } while (0)
 
 /// Documents for the output tests, built in code: labels and filled boxes placed on body
 /// and master pages in page coordinates (millimetres from the page's lower-left corner).

@@ -302,7 +302,7 @@ TEST_F(PdfExport, PagesWithIdentifiersAreDestinationsThatInternalLinksLeadTo)
 
         const std::string plain = pdf + ".qdf";
         ASSERT_EQ(runCommand("qpdf --qdf --object-streams=disable '" + pdf + "' '" + plain + "'").status, 0);
-        const std::string text = pw_test::fileContents(plain);
+        const std::string text = pw_test::readAll(plain);
         EXPECT_NE(text.find("/Subtype /Link"), std::string::npos) << kind.name;
         EXPECT_NE(text.find("/Dest (" + third + ")"), std::string::npos) << kind.name;
     }
@@ -362,7 +362,7 @@ TEST_F(PdfExport, UnusableSettingsAreRefusedAndTheOldFileStays)
             EXPECT_FALSE(result.ok) << c.name << ", " << kind.name;
             EXPECT_NE(result.error.find(c.mentions), std::string::npos)
                 << c.name << ", " << kind.name << ": " << result.error;
-            EXPECT_EQ(pw_test::fileContents(pdf), "old contents") << c.name << ", " << kind.name;
+            EXPECT_EQ(pw_test::readAll(pdf), "old contents") << c.name << ", " << kind.name;
             const std::string folder = std::filesystem::path(pdf).parent_path().string();
             EXPECT_TRUE(otherFiles(folder, "old.pdf").empty()) << c.name << ", " << kind.name;
         }
@@ -388,7 +388,7 @@ TEST_F(PdfExport, WriteAndDrawingFailuresAreReportedAndLeaveNothingBehind)
         const OutputResult result = kind.run(*document, pdf);
         EXPECT_FALSE(result.ok) << kind.name;
         EXPECT_NE(result.error.find("failed"), std::string::npos) << kind.name << ": " << result.error;
-        EXPECT_EQ(pw_test::fileContents(pdf), "old contents") << kind.name;
+        EXPECT_EQ(pw_test::readAll(pdf), "old contents") << kind.name;
         EXPECT_TRUE(otherFiles(std::filesystem::path(pdf).parent_path().string(), "old.pdf").empty()) << kind.name;
     }
 }

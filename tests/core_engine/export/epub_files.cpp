@@ -1,32 +1,14 @@
 #include "epub_files.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 
 namespace epub_test {
 
 CommandResult runCommand(const std::string& command)
 {
-    CommandResult result;
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, count);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool haveProgram(const std::string& name)
-{
-    return runCommand("command -v " + name).status == 0;
+    return pw_test::runCommand(command + " 2>&1");
 }
 
 std::string epubcheckCommand()
@@ -65,14 +47,6 @@ std::vector<std::string> archiveEntries(const std::string& archive)
 std::string archiveEntry(const std::string& archive, const std::string& name)
 {
     return runCommand("unzip -p '" + archive + "' '" + name + "'").output;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 } // namespace epub_test

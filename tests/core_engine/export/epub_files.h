@@ -1,21 +1,18 @@
 #pragma once
 
+#include "support/commands.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace epub_test {
 
-/// The output and exit status of a shell command.
-struct CommandResult {
-    std::string output;
-    int status = -1;
-};
+using pw_test::CommandResult;
+using pw_test::haveTool;
 
 /// Runs the command through the shell with stderr joined to stdout.
 CommandResult runCommand(const std::string& command);
-/// Whether a program of this name is on the PATH.
-bool haveProgram(const std::string& name);
 /// The command that runs epubcheck: the program itself, or Debian's jar through java where
 /// the system cannot start jars directly; empty when neither works.
 std::string epubcheckCommand();
@@ -39,6 +36,5 @@ private:
 std::vector<std::string> archiveEntries(const std::string& archive);
 /// The contents of one entry.
 std::string archiveEntry(const std::string& archive, const std::string& name);
-std::string readFile(const std::string& path);
 
 } // namespace epub_test

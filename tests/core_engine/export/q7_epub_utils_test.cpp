@@ -8,6 +8,7 @@
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_markup_font.h"
 #include "support/fake_fonts.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 
 using namespace Q7_NS;
 using namespace epub_test;
+using pw_test::readAll;
 
 namespace {
 
@@ -272,7 +274,7 @@ TEST_F(EpubExport, ArchiveHoldsItsEntriesInOrderWithTheMimetypeFirstAndStored)
 
     // The local header of the first entry: stored (method 0), no extra field, then the name
     // and the 20 bytes of the type with no line end.
-    const std::string bytes = readFile(path);
+    const std::string bytes = readAll(path);
     ASSERT_GT(bytes.size(), 58u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
     EXPECT_EQ(bytes[8], 0);
@@ -490,7 +492,7 @@ TEST_F(EpubExport, FailureHalfWayKeepsTheEarlierFileAndLeavesNoPartialOne)
     std::string error;
     EXPECT_EQ(exportStreamToFile(book.document, book.flow, path, &error), static_cast<int>(EpubExportResult::Failed));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(readFile(path), "earlier book");
+    EXPECT_EQ(readAll(path), "earlier book");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
               1);
 }
@@ -524,7 +526,7 @@ TEST_F(EpubExport, FullDiskGivesAWriteErrorAndLeavesTheEarlierFile)
     // Only the child process of the exit check sees the limit.
     EXPECT_EXIT(std::_Exit(exportWithFileSizeLimit(book, path, 4096)),
                 ::testing::ExitedWithCode(static_cast<int>(EpubExportResult::WriteFailed)), "");
-    EXPECT_EQ(readFile(path), "earlier book");
+    EXPECT_EQ(readAll(path), "earlier book");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
               1);
 }
@@ -643,7 +645,7 @@ void expectEpubcheckAccepts(const std::string& archive)
 
 TEST_F(EpubExport, FixtureBookChaptersAreWellFormed)
 {
-    if (!haveProgram("xmllint") || !haveProgram("unzip"))
+    if (!haveTool("xmllint") || !haveTool("unzip"))
         GTEST_SKIP() << "xmllint (libxml2-utils) or unzip is not installed";
     buildFixtureBook(book);
     const std::string path = exportBook(book, folder);
@@ -663,7 +665,7 @@ TEST_F(EpubExport, FixtureBookPassesEpubcheck)
 
 TEST_F(EpubExport, HostileTitleTextAndLinkStillGiveAValidBook)
 {
-    if (epubcheckCommand().empty() || !haveProgram("xmllint") || !haveProgram("unzip"))
+    if (epubcheckCommand().empty() || !haveTool("xmllint") || !haveTool("unzip"))
         GTEST_SKIP() << "epubcheck or xmllint is not installed";
     book.document.title = "Bell\x07 & <Book> \xEF\xBF\xBF";
     book.document.author = "\x1B" "A \"B\"";

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core_engine/document/q7_element_layout_factory.h"
 #include "core_engine/layout/q7_le_host.h"
+#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/render/q7_styled_view_if.h"
 #include "support/fake_colours.h"
@@ -57,6 +59,22 @@ protected:
     }
 
     RecordingView view;
+};
+
+/// Portrayal tests in which elements make their own drawing nodes: the portrayal's node
+/// factory is installed for the test and the previous one restored after it.
+class ElementNodesTest : public PortrayalTest {
+protected:
+    void SetUp() override
+    {
+        PortrayalTest::SetUp();
+        m_previousFactory = Q7_NS::setElementLayoutFactory(nullptr);
+        Q7_NS::installPortrayalElementLayoutFactory();
+    }
+    void TearDown() override { Q7_NS::setElementLayoutFactory(m_previousFactory); }
+
+private:
+    Q7_NS::ElementLayoutFactory_IF* m_previousFactory = nullptr;
 };
 
 inline void expectBounds(const Q7_NS::PWBounds& bounds, double x, double y, double w, double h, double tol = 1e-6)

@@ -73,16 +73,8 @@ Controller* innermost(LE_IF& outer)
     return nullptr;
 }
 
-class GraphicControllersTest : public pw_test::PortrayalTest {
+class GraphicControllersTest : public pw_test::ElementNodesTest {
 protected:
-    void SetUp() override
-    {
-        PortrayalTest::SetUp();
-        m_previous = setElementLayoutFactory(nullptr);
-        installPortrayalElementLayoutFactory();
-    }
-    void TearDown() override { setElementLayoutFactory(m_previous); }
-
     void registerIcons(bool imageTool, bool pointer)
     {
         m_manager.images.clear();
@@ -97,9 +89,6 @@ protected:
     pw_test::FakeRenderImage m_pointerIcon{24, 24};
     pw_test::FlowContainerTextLayout m_layout;
     FlowManager m_flows;
-
-private:
-    ElementLayoutFactory_IF* m_previous = nullptr;
 };
 
 TEST_F(GraphicControllersTest, BuildersWrapTheControllersAsTheGraphicAsks)

@@ -30,17 +30,8 @@ std::unique_ptr<DEGraphic> rectangle(double x, double y)
     return element;
 }
 
-/// Registers the drawing-node factory for the test and restores the previous one.
-class LEGraphicTest : public pw_test::PortrayalTest {
+class LEGraphicTest : public pw_test::ElementNodesTest {
 protected:
-    void SetUp() override
-    {
-        PortrayalTest::SetUp();
-        m_previous = setElementLayoutFactory(nullptr);
-        installPortrayalElementLayoutFactory();
-    }
-    void TearDown() override { setElementLayoutFactory(m_previous); }
-
     static std::vector<std::string> childNames(LE_IF& node)
     {
         std::vector<std::string> names;
@@ -48,9 +39,6 @@ protected:
             names.push_back(it->current()->getDebugName().substr(0, it->current()->getDebugName().find('[')));
         return names;
     }
-
-private:
-    ElementLayoutFactory_IF* m_previous = nullptr;
 };
 
 TEST_F(LEGraphicTest, ElementsMakeGraphicNodesWithTheirChildSlots)

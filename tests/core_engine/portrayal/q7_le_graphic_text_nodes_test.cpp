@@ -33,16 +33,8 @@ std::unique_ptr<DEGraphic> frameElement()
     return makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(box(0, 0, 40, 30)), false));
 }
 
-class GraphicTextNodesTest : public pw_test::PortrayalTest {
+class GraphicTextNodesTest : public pw_test::ElementNodesTest {
 protected:
-    void SetUp() override
-    {
-        PortrayalTest::SetUp();
-        m_previous = setElementLayoutFactory(nullptr);
-        installPortrayalElementLayoutFactory();
-    }
-    void TearDown() override { setElementLayoutFactory(m_previous); }
-
     static LEBoundedLC* frameOf(LEGraphic& node)
     {
         return dynamic_cast<LEBoundedLC*>(node.childAt(LEGraphic::kTextFrameSlot));
@@ -50,9 +42,6 @@ protected:
 
     pw_test::FlowContainerTextLayout m_layout;
     FlowManager m_flows;
-
-private:
-    ElementLayoutFactory_IF* m_previous = nullptr;
 };
 
 TEST_F(GraphicTextNodesTest, TheFrameNodeFollowsTheFrameAndLeavesTheFlowClean)

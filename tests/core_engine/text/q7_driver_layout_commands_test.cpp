@@ -1,3 +1,5 @@
+#include "support/driver_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,18 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
-std::string readAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using pw_test::readAll;
 
 /// One line of layout-dump's listing.
 struct DumpedLine {
@@ -64,31 +57,9 @@ std::string joinedText(const DumpedFlow& flow)
     return text;
 }
 
-class DriverLayoutCommands : public ::testing::Test {
+class DriverLayoutCommands : public pw_test::DriverFixture {
 protected:
-    void SetUp() override
-    {
-        const char* build = std::getenv("PW_BUILD_DIR");
-        if (build == nullptr)
-            GTEST_SKIP() << "PW_BUILD_DIR is set by CTest";
-        driver = std::string(build) + "/tools/pw_driver";
-        folder = std::filesystem::temp_directory_path() / ("pw_driver_layout_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    /// The driver's exit code; its output goes to the file "out" in the folder.
-    int run(const std::string& arguments)
-    {
-        const std::string command = driver + " " + arguments + " >" + (folder / "out").string() + " 2>" +
-                                    (folder / "err").string();
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-    std::string out() const { return readAll(folder / "out"); }
-    std::string err() const { return readAll(folder / "err"); }
+    DriverLayoutCommands() : DriverFixture("pw_driver_layout_") {}
 
     /// A one-page document whose frame holds the text.
     std::string documentWith(const std::string& text, const std::string& name = "text.q7")
@@ -103,9 +74,6 @@ protected:
         EXPECT_EQ(run("layout-dump " + document), 0) << err();
         return parseDump(out());
     }
-
-    std::string driver;
-    std::filesystem::path folder;
 };
 
 TEST_F(DriverLayoutCommands, LayoutDumpListsTheLinesOfAnOpenedDocument)

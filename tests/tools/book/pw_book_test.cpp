@@ -10,6 +10,7 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_para_style.h"
+#include "support/commands.h"
 #include "support/fake_colours.h"
 #include "support/fake_fonts.h"
 
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Q7_NS;
@@ -42,18 +44,10 @@ std::string referenceGenerator()
 /// What `python3 script arguments` prints; nullopt when it cannot run.
 std::optional<std::string> runReference(const std::string& script, const std::string& arguments)
 {
-    const std::string command = "python3 '" + script + "' " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    pw_test::CommandResult result = pw_test::runCommand("python3 '" + script + "' " + arguments);
+    if (result.status != 0)
         return std::nullopt;
-    std::string output;
-    char buffer[65536];
-    std::size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, read);
-    if (pclose(pipe) != 0)
-        return std::nullopt;
-    return output;
+    return std::move(result.output);
 }
 
 std::size_t countWords(const std::string& text)

@@ -1,9 +1,11 @@
 // The driver's book and output commands, run as a user's script runs them, their files
 // checked with the tools a user would check them with (skipped when a tool is missing).
 
+#include "support/commands.h"
+#include "support/driver_runner.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,42 +17,15 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
-std::string readAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool haveTool(const std::string& name)
-{
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-/// What a shell command printed on stdout.
-std::string output(const std::string& command)
-{
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return text;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        text.append(buffer.data(), n);
-    ::pclose(pipe);
-    return text;
-}
+using pw_test::haveTool;
+using pw_test::readAll;
 
 /// The value of a "Name: value" line of pdfinfo.
 std::string pdfInfo(const std::string& pdf, const std::string& name)
 {
-    std::istringstream lines(output("pdfinfo '" + pdf + "' 2>/dev/null"));
+    std::istringstream lines(pw_test::runCommand("pdfinfo '" + pdf + "' 2>/dev/null").output);
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with(name + ":")) {
             const std::size_t value = line.find_first_not_of(' ', name.size() + 1);
@@ -76,37 +51,9 @@ std::pair<uint32_t, uint32_t> pngSize(const std::string& bytes)
 
 constexpr double kPointsPerMillimetre = 72.0 / 25.4;
 
-#define REQUIRE_TOOL(tool)                                                                                         \
-    do {                                                                                                           \
-        if (!haveTool(tool))                                                                                       \
-            GTEST_SKIP() << tool << " is not installed";                                                           \
-    } while (0)
-
-class DriverOutputCommands : public ::testing::Test {
+class DriverOutputCommands : public pw_test::DriverFixture {
 protected:
-    void SetUp() override
-    {
-        const char* build = std::getenv("PW_BUILD_DIR");
-        if (build == nullptr)
-            GTEST_SKIP() << "PW_BUILD_DIR is set by CTest";
-        driver = std::string(build) + "/tools/pw_driver";
-        folder = std::filesystem::temp_directory_path() / ("pw_driver_output_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    /// The driver's exit code; its output goes to the files "out" and "err" in the folder.
-    int run(const std::string& arguments)
-    {
-        const std::string command = driver + " " + arguments + " >" + (folder / "out").string() + " 2>" +
-                                    (folder / "err").string();
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-    std::string err() const { return readAll(folder / "err"); }
-    bool exists(const std::string& name) const { return std::filesystem::exists(folder / name); }
+    DriverOutputCommands() : DriverFixture("pw_driver_output_") {}
 
     /// A document of plain A4 pages made by the driver itself.
     std::string newDocument(const std::string& name, int pages, bool facing = false)
@@ -123,9 +70,6 @@ protected:
         EXPECT_EQ(run("import-text " + path(name + ".txt") + " " + path(name)), 0) << err();
         return path(name);
     }
-
-    std::string driver;
-    std::filesystem::path folder;
 };
 
 TEST_F(DriverOutputCommands, GenBookWritesTheBookThatReadsBackByteIdentical)
@@ -133,7 +77,7 @@ TEST_F(DriverOutputCommands, GenBookWritesTheBookThatReadsBackByteIdentical)
     ASSERT_EQ(run("gen-book --pages 4 --graphics 6 " + path("book.q7")), 0) << err();
     ASSERT_EQ(run("info " + path("book.q7")), 0) << err();
     // One frame per page, all in one flow, and the rectangles besides.
-    EXPECT_EQ(readAll(folder / "out"), "pages: 4\nspreads: 4\nmaster spreads: 3\nlayers: 1\nflows: 1\ngraphics: 10\n");
+    EXPECT_EQ(out(), "pages: 4\nspreads: 4\nmaster spreads: 3\nlayers: 1\nflows: 1\ngraphics: 10\n");
 
     // Another run, a second later, writes the same bytes: colour profiles included.
     ::sleep(1);
@@ -190,7 +134,7 @@ TEST_F(DriverOutputCommands, RenderRefusesBadRequestsAndKeepsTheOldImage)
 
 TEST_F(DriverOutputCommands, ExportPDFMakesEachKindOfExport)
 {
-    REQUIRE_TOOL("pdfinfo");
+    PW_REQUIRE_TOOL("pdfinfo");
     const std::string document = newDocument("five.q7", 5);
     struct Case {
         const char* options;
@@ -245,7 +189,7 @@ TEST_F(DriverOutputCommands, ExportPDFFailuresLeaveNoFile)
 
 TEST_F(DriverOutputCommands, PrintWritesOnePageAreaPerBodyPage)
 {
-    REQUIRE_TOOL("pdfinfo");
+    PW_REQUIRE_TOOL("pdfinfo");
     const std::string document = newDocument("three.q7", 3, true);
     ASSERT_EQ(run("print " + document + " --to-file " + path("spool.pdf")), 0) << err();
     EXPECT_EQ(pdfInfo(path("spool.pdf"), "Pages"), "3");
@@ -301,11 +245,11 @@ TEST_F(DriverOutputCommands, ExportEPUBWritesABookReadersAccept)
 
     if (!haveTool("unzip"))
         return;
-    const std::string chapter = output("unzip -p '" + path("book.epub") + "' OPS/chapter1.xhtml");
+    const std::string chapter = pw_test::runCommand("unzip -p '" + path("book.epub") + "' OPS/chapter1.xhtml").output;
     EXPECT_NE(chapter.find("A first paragraph &amp; &lt;more&gt;."), std::string::npos) << chapter;
     if (haveTool("xmllint")) {
         const std::string check = "unzip -p '" + path("book.epub") + "' OPS/chapter1.xhtml | xmllint --noout - 2>&1";
-        EXPECT_EQ(output(check), "");
+        EXPECT_EQ(pw_test::runCommand(check).output, "");
     }
 }
 

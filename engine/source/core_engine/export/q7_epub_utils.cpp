@@ -273,12 +273,19 @@ std::string decimal(Int value)
     return std::string(buffer.data(), result.ptr);
 }
 
+/// The XML declaration and the document type of a book file, its public and system ids on
+/// a line of their own.
+std::string prologue(std::string_view root, std::string_view publicId, std::string_view systemId)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    text += "<!DOCTYPE " + std::string(root) + "\n";
+    text += "  PUBLIC \"" + std::string(publicId) + "\" \"" + std::string(systemId) + "\">\n";
+    return text;
+}
+
 std::string chapterHeader(const std::string& title)
 {
-    std::string text;
-    text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    text += "<!DOCTYPE html\n";
-    text += "  PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"" + std::string(kXHTMLSystemId) + "\">\n";
+    std::string text = prologue("html", "-//W3C//DTD XHTML 1.1//EN", kXHTMLSystemId);
     text += "<html xmlns=\"" + std::string(kXHTMLNamespace) + "\" xml:lang=\"en\">\n";
     text += "\t<head>\n";
     text += "\t\t<title>" + title + "</title>\n";
@@ -631,10 +638,7 @@ std::string packageOPF(const std::string& title, const std::string& author, cons
 std::string tableOfContentsNCX(const std::string& title, const std::string& author, const std::string& bookId,
                                int chapterCount)
 {
-    std::string text;
-    text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    text += "<!DOCTYPE ncx\n";
-    text += "  PUBLIC \"-//NISO//DTD ncx 2005-1//EN\" \"" + std::string(kNCXSystemId) + "\">\n";
+    std::string text = prologue("ncx", "-//NISO//DTD ncx 2005-1//EN", kNCXSystemId);
     text += "<ncx xmlns=\"" + std::string(kNCXNamespace) + "\" version=\"2005-1\">\n";
     text += "  <head>\n";
     text += "    <!--The following four metadata items are required for all\n";

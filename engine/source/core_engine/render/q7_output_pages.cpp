@@ -22,6 +22,33 @@ bool isPositive(double value) { return std::isfinite(value) && value > 0.0; }
 // have always been computed.
 float f(double value) { return static_cast<float>(value); }
 
+/// Grows the plan's pages by the bleed, its left and right edges as they fall on this sheet,
+/// and by the cut marks around it; (x, y) is where the pages' origin lands without either.
+void addBleedAndMarks(OutputPagePlan& plan, const OutputBleed& bleed, double leftBleed, double rightBleed, float x,
+                      float y)
+{
+    if (bleed.use) {
+        plan.margins.left = f(leftBleed);
+        plan.margins.right = f(rightBleed);
+        plan.margins.top = f(bleed.top);
+        plan.margins.bottom = f(bleed.bottom);
+        plan.width = plan.width + plan.margins.left + plan.margins.right;
+        plan.height = plan.height + plan.margins.top + plan.margins.bottom;
+        x = plan.margins.left + x;
+        y = plan.margins.bottom + y;
+    }
+    if (bleed.marks()) {
+        const float c = f(bleed.cutMarkLength);
+        plan.marks = true;
+        plan.margins.cutMark = c;
+        plan.width = plan.width + 2.0f * c;
+        plan.height = plan.height + 2.0f * c;
+        x = x + c;
+        y = y + c;
+    }
+    plan.origin = PWPosition(x, y);
+}
+
 } // namespace
 
 std::optional<std::string> checkOutputSettings(const PWExtents& pageSize, const OutputBleed& bleed,
@@ -72,28 +99,8 @@ OutputPagePlan planSinglePage(int64_t pageIndex, bool facingPages, const PWPosit
     const bool mirrored = facingPages && pageIndex % 2 == 1;
     plan.width = f(pageSize.width);
     plan.height = f(pageSize.height);
-    float x = -f(pagePosition.x);
-    float y = -f(pagePosition.y);
-    if (bleed.use) {
-        plan.margins.left = f(mirrored ? bleed.right : bleed.left);
-        plan.margins.right = f(mirrored ? bleed.left : bleed.right);
-        plan.margins.top = f(bleed.top);
-        plan.margins.bottom = f(bleed.bottom);
-        plan.width = plan.width + plan.margins.left + plan.margins.right;
-        plan.height = plan.height + plan.margins.top + plan.margins.bottom;
-        x = plan.margins.left - f(pagePosition.x);
-        y = plan.margins.bottom - f(pagePosition.y);
-    }
-    if (bleed.marks()) {
-        const float c = f(bleed.cutMarkLength);
-        plan.marks = true;
-        plan.margins.cutMark = c;
-        plan.width = plan.width + 2.0f * c;
-        plan.height = plan.height + 2.0f * c;
-        x = x + c;
-        y = y + c;
-    }
-    plan.origin = PWPosition(x, y);
+    addBleedAndMarks(plan, bleed, mirrored ? bleed.right : bleed.left, mirrored ? bleed.left : bleed.right,
+                     -f(pagePosition.x), -f(pagePosition.y));
     return plan;
 }
 
@@ -102,30 +109,9 @@ OutputPagePlan planBookletSheet(bool facingPages, const PWExtents& pageSize, con
     OutputPagePlan plan;
     plan.width = 2.0f * f(pageSize.width);
     plan.height = f(pageSize.height);
-    float x = 0.0f;
-    float y = 0.0f;
-    if (bleed.use) {
-        // The left half is a left-hand page: its outer edge has the right-hand page's inner
-        // bleed in a facing-pages document.
-        plan.margins.left = f(facingPages ? bleed.right : bleed.left);
-        plan.margins.right = f(bleed.right);
-        plan.margins.top = f(bleed.top);
-        plan.margins.bottom = f(bleed.bottom);
-        plan.width = plan.width + plan.margins.left + plan.margins.right;
-        plan.height = plan.height + plan.margins.top + plan.margins.bottom;
-        x = plan.margins.left;
-        y = plan.margins.bottom;
-    }
-    if (bleed.marks()) {
-        const float c = f(bleed.cutMarkLength);
-        plan.marks = true;
-        plan.margins.cutMark = c;
-        plan.width = plan.width + 2.0f * c;
-        plan.height = plan.height + 2.0f * c;
-        x = x + c;
-        y = y + c;
-    }
-    plan.origin = PWPosition(x, y);
+    // The left half is a left-hand page: its outer edge has the right-hand page's inner bleed
+    // in a facing-pages document.
+    addBleedAndMarks(plan, bleed, facingPages ? bleed.right : bleed.left, bleed.right, 0.0f, 0.0f);
     return plan;
 }
 
