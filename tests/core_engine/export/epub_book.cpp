@@ -40,50 +40,50 @@ LEFlowContainerCursor FakeFlowContainer::cursorForPoint(const PWPosition&, int m
 namespace {
 
 /// The style's font; a style without one takes FakeSans for its metrics.
-Font_IF* fontOf(const StyleSpec& spec)
+Font_IF* fontOf(const StyleChoice& choice)
 {
-    return FontManagerImpl::instance().getFontByName(spec.fontName.empty() ? "FakeSans" : spec.fontName);
+    return FontManagerImpl::instance().getFontByName(choice.fontName.empty() ? "FakeSans" : choice.fontName);
 }
 
 } // namespace
 
-CSItemStyle makeItemStyle(const StyleSpec& spec)
+CSItemStyle makeItemStyle(const StyleChoice& choice)
 {
-    Font_IF* font = fontOf(spec);
-    CSItemStyle style(font, spec.size);
+    Font_IF* font = fontOf(choice);
+    CSItemStyle style(font, choice.size);
     MarkupFont markup = style.font;
-    markup.sub_super_script = spec.subSuperScript;
+    markup.sub_super_script = choice.subSuperScript;
     style.setMarkupFont(markup);
-    style.colour = ColourManagerBody::instance().makeRGBColour(spec.red, spec.green, spec.blue);
-    style.underline = spec.underline;
-    style.strikethrough = spec.strikethrough;
-    style.has_shadow = spec.shadow;
-    style.shadow_angle = spec.shadowAngle;
-    style.shadow_offset = spec.shadowOffset;
-    style.shadow_blur = spec.shadowBlur;
+    style.colour = ColourManagerBody::instance().makeRGBColour(choice.red, choice.green, choice.blue);
+    style.underline = choice.underline;
+    style.strikethrough = choice.strikethrough;
+    style.has_shadow = choice.shadow;
+    style.shadow_angle = choice.shadowAngle;
+    style.shadow_offset = choice.shadowOffset;
+    style.shadow_blur = choice.shadowBlur;
     // A markup font always falls back to the default font; a style without one is made by
     // clearing it after its metrics are set.
-    if (spec.fontName.empty())
+    if (choice.fontName.empty())
         style.font.font = nullptr;
     return style;
 }
 
-int32_t itemStyle(const StyleSpec& spec)
+int32_t itemStyle(const StyleChoice& choice)
 {
-    return static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSItemStyle(makeItemStyle(spec)));
+    return static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSItemStyle(makeItemStyle(choice)));
 }
 
-int32_t paraStyle(const StyleSpec& spec)
+int32_t paraStyle(const StyleChoice& choice)
 {
     CSParaStyle style;
-    style.itemStyle = makeItemStyle(spec);
-    style.layout.top_of_container = spec.topOfContainer;
-    style.layout.justification_type = spec.justification;
-    style.layout.first_indent = spec.firstIndent;
-    if (spec.fontName.empty())
-        style.itemStyle.font.font = fontOf(spec);
+    style.itemStyle = makeItemStyle(choice);
+    style.layout.top_of_container = choice.topOfContainer;
+    style.layout.justification_type = choice.justification;
+    style.layout.first_indent = choice.firstIndent;
+    if (choice.fontName.empty())
+        style.itemStyle.font.font = fontOf(choice);
     style.updateLineHeight();
-    if (spec.fontName.empty())
+    if (choice.fontName.empty())
         style.itemStyle.font.font = nullptr;
     return static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSParaStyle(style));
 }

@@ -67,7 +67,7 @@ private:
 };
 
 /// What a paragraph or character style of a test book looks like.
-struct StyleSpec {
+struct StyleChoice {
     std::string fontName = "FakeSans"; ///< empty: no font
     double size = 4.0;
     bool topOfContainer = false;
@@ -83,10 +83,10 @@ struct StyleSpec {
     double red = 0.0, green = 0.0, blue = 0.0;
 };
 
-Q7_NS::CSItemStyle makeItemStyle(const StyleSpec& spec);
+Q7_NS::CSItemStyle makeItemStyle(const StyleChoice& choice);
 /// Pools the style and returns its index.
-int32_t itemStyle(const StyleSpec& spec);
-int32_t paraStyle(const StyleSpec& spec);
+int32_t itemStyle(const StyleChoice& choice);
+int32_t paraStyle(const StyleChoice& choice);
 
 /// A document of five facing A4 pages (page indices 0 | 1 2 | 3 4) with one flow built
 /// paragraph by paragraph, and the layout nodes and flow containers that say where its text

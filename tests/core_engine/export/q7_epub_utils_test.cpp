@@ -137,20 +137,20 @@ TEST(EpubText, TitleTextIsEscapedAndStrippedOfForbiddenCharacters)
 
 // ---------------------------------------------------------------------------------------------
 
-std::string paraRule(const StyleSpec& spec)
+std::string paraRule(const StyleChoice& choice)
 {
     std::ostringstream out;
-    writeParaStyleCSSRule(static_cast<uint32_t>(paraStyle(spec)), out);
+    writeParaStyleCSSRule(static_cast<uint32_t>(paraStyle(choice)), out);
     return out.str();
 }
 
 TEST(EpubStyleSheet, ParagraphRuleWithoutFontOrShadow)
 {
-    StyleSpec spec;
-    spec.fontName.clear();
-    spec.red = 1.0;
-    spec.green = 0.5;
-    const int32_t index = paraStyle(spec);
+    StyleChoice choice;
+    choice.fontName.clear();
+    choice.red = 1.0;
+    choice.green = 0.5;
+    const int32_t index = paraStyle(choice);
     std::ostringstream out;
     writeParaStyleCSSRule(static_cast<uint32_t>(index), out);
     EXPECT_EQ(out.str(), "p.style" + std::to_string(index)
@@ -162,7 +162,7 @@ TEST(EpubStyleSheet, ParagraphRuleDeclarationsFollowTheStyle)
 {
     const struct {
         const char* name;
-        StyleSpec spec;
+        StyleChoice choice;
         std::string expected;
     } cases[] = {
         {"right", {.justification = 1}, "text-align:right;"},
@@ -185,17 +185,17 @@ TEST(EpubStyleSheet, ParagraphRuleDeclarationsFollowTheStyle)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NE(paraRule(c.spec).find(c.expected), std::string::npos) << paraRule(c.spec);
+        EXPECT_NE(paraRule(c.choice).find(c.expected), std::string::npos) << paraRule(c.choice);
     }
 }
 
 TEST(EpubStyleSheet, CharacterRulesForSpanAndLinkLeaveOutParagraphDeclarations)
 {
-    StyleSpec spec;
-    spec.fontName.clear();
-    spec.underline = true;
-    spec.blue = 1.0;
-    const int32_t index = itemStyle(spec);
+    StyleChoice choice;
+    choice.fontName.clear();
+    choice.underline = true;
+    choice.blue = 1.0;
+    const int32_t index = itemStyle(choice);
     std::ostringstream out;
     writeItemStyleCSSRules(static_cast<uint32_t>(index), out);
     const std::string body =
@@ -215,10 +215,10 @@ TEST(EpubStyleSheet, NumbersIgnoreTheStreamsLocale)
 {
     std::ostringstream out;
     out.imbue(std::locale(std::locale::classic(), new CommaDecimal));
-    StyleSpec spec;
-    spec.firstIndent = 1234.5;
-    spec.fontName.clear();
-    const int32_t index = paraStyle(spec);
+    StyleChoice choice;
+    choice.firstIndent = 1234.5;
+    choice.fontName.clear();
+    const int32_t index = paraStyle(choice);
     writeParaStyleCSSRule(static_cast<uint32_t>(index), out);
     EXPECT_NE(out.str().find("text-indent:1234.50mm"), std::string::npos) << out.str();
 }
@@ -226,11 +226,11 @@ TEST(EpubStyleSheet, NumbersIgnoreTheStreamsLocale)
 /// A font whose family name would end a CSS string early.
 class HostileNameFont : public test::FakeFont {
 public:
-    HostileNameFont() : FakeFont(spec()) {}
+    HostileNameFont() : FakeFont(choice()) {}
     bool isSerif() const override { return true; }
 
 private:
-    static test::FakeFontSpec spec()
+    static test::FakeFontSpec choice()
     {
         test::FakeFontSpec s;
         s.name = "Odd \"Quoted\" \\ Face\n}";
