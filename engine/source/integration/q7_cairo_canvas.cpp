@@ -47,10 +47,10 @@ std::optional<CairoGlyphRun::InkBox> inkBox(cairo_t* cr, const Glyph& glyph)
 
 PWCairoCanvas::PWCairoCanvas(CairoRenderContext& context) : m_context(context) {}
 
-PWCairoCanvas::~PWCairoCanvas()
-{
-    m_context.flushGlyphs();
-}
+// The canvas may outlive its context (a screen view destroys its buffer context first), so it
+// leaves queued glyphs to the context, which draws them at its own page ends, copies and
+// finish.
+PWCairoCanvas::~PWCairoCanvas() = default;
 
 cairo_t* PWCairoCanvas::drawingContext()
 {

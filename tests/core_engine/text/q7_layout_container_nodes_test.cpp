@@ -390,7 +390,9 @@ TEST_F(PathContainerTest, TheContainerHoldsOneLineAtMost)
     EXPECT_TRUE(container.removeBaselines(container.cursorAtStart(2), container.cursorAtStart(2)));
     EXPECT_EQ(container.baselineCount(), 0u);
     EXPECT_FALSE(container.applyRunarounds({}));
-    EXPECT_THROW(container.appendChild(new LELeafHost()), Q7ProgramError);
+    // A refused child stays the caller's.
+    auto stray = std::make_unique<LELeafHost>();
+    EXPECT_THROW(container.appendChild(stray.get()), Q7ProgramError);
 
     auto copy = container.clone();
     EXPECT_EQ(copy->getDebugName(), "LEPathFlowContainer[D: LEHostImpl]");

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PW_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PW_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef PW_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -48,6 +59,10 @@ TEST(PooledAllocationTest, ObjectsAreDistinctAcrossSlabsAndFreedRoomIsMadeAgain)
 /// More objects than the pool keeps room for once all are gone, as a laid-out book holds.
 void keepManyUntilExit()
 {
+#ifdef PW_LEAK_CHECKED
+    // The pool's slabs are left to the system at exit on purpose; that is no leak to report.
+    __lsan_disable();
+#endif
     static std::vector<std::unique_ptr<Pooled>> kept;
     for (int i = 0; i < 40000; ++i)
         kept.push_back(std::make_unique<Pooled>(i));

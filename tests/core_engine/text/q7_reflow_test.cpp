@@ -345,6 +345,9 @@ protected:
         ReflowTest::TearDown();
     }
 
+    /// The items the edits erased, which the flows hand over.
+    std::vector<std::unique_ptr<ContentStreamItem_IF>> m_erased;
+
     std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random); }
 
     /// One random edit applied to both flows; returns what it did.
@@ -371,14 +374,27 @@ protected:
             // Erasing a mark joins two paragraphs; the final mark is refused.
             const std::size_t at = pick(size);
             what << "erase at " << at;
-            for (Flow* flow : {m_flow.get(), m_twin.get()})
-                flow->eraseItem(flow->iteratorAt(at));
+            for (Flow* flow : {m_flow.get(), m_twin.get()}) {
+                // An erased item goes to the caller; a refused one stays in the flow.
+                const ContentPosition position = flow->iteratorAt(at);
+                ContentStreamItem_IF* item = *position;
+                if (flow->eraseItem(position) != position)
+                    m_erased.emplace_back(item);
+            }
         } else if (kind < 15) {
             const std::size_t first = pick(size - 1);
             const std::size_t last = std::min(size - 1, first + 1 + pick(12));
             what << "erase " << first << ".." << last;
-            for (Flow* flow : {m_flow.get(), m_twin.get()})
-                flow->erase(flow->iteratorAt(first), flow->iteratorAt(last));
+            for (Flow* flow : {m_flow.get(), m_twin.get()}) {
+                // A range up to the end holds the final mark and is refused.
+                const ContentPosition from = flow->iteratorAt(first);
+                const ContentPosition to = flow->iteratorAt(last);
+                std::vector<ContentStreamItem_IF*> items(from, to);
+                flow->erase(from, to);
+                if (to != flow->end())
+                    for (ContentStreamItem_IF* item : items)
+                        m_erased.emplace_back(item);
+            }
         } else if (kind < 19) {
             const std::size_t first = pick(size - 1);
             const std::size_t last = std::min(size - 1, first + 1 + pick(15));
