@@ -71,6 +71,10 @@ TEST_F(ReflowTest, TextRunsThroughTheColumnsAndTheRestStaysInOvermatter)
     EXPECT_EQ(indexOf(*m_flow, m_columns[1]->overflowPosition()), 56); // the "t" of "twelve"
 
     // Deleting everything but the final mark leaves one empty line and no marker.
+    // The erased items are the caller's to free.
+    std::vector<std::unique_ptr<ContentStreamItem_IF>> erased;
+    for (auto at = m_flow->begin(); at != std::prev(m_flow->end()); ++at)
+        erased.emplace_back(*at);
     m_flow->erase(m_flow->begin(), std::prev(m_flow->end()));
     EXPECT_EQ(lines(*m_columns[0]), (Lines{""}));
     EXPECT_TRUE(lines(*m_columns[1]).empty());
