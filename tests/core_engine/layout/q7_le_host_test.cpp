@@ -377,6 +377,18 @@ TEST(LEHostChildren, ChildAppendedTwiceIsDeletedOnce)
     EXPECT_EQ(log, std::vector<std::string>({"delete child"}));
 }
 
+namespace {
+
+/// "c" and the number, appended: "c" + std::to_string(i) draws a false gcc 12 -O3 warning.
+std::string childName(std::size_t i)
+{
+    std::string name = "c";
+    name += std::to_string(i);
+    return name;
+}
+
+} // namespace
+
 TEST(LEHostChildren, DeletingAllChildrenDeletesEachOnceInFirstEntryOrderInShortAndLongLists)
 {
     // Short and long child lists are checked for repeats in different ways.
@@ -386,14 +398,14 @@ TEST(LEHostChildren, DeletingAllChildrenDeletesEachOnceInFirstEntryOrderInShortA
         LEGroupHost group;
         std::vector<LE_IF*> children;
         for (std::size_t i = 0; i < count; ++i) {
-            children.push_back(new pw_test::LoggedGroup("c" + std::to_string(i), log));
+            children.push_back(new pw_test::LoggedGroup(childName(i), log));
             group.appendChild(children.back());
         }
         group.appendChild(children[1]); // listed again, at the end
         group.deleteAllChildren();
         ASSERT_EQ(log.size(), count);
         for (std::size_t i = 0; i < count; ++i)
-            EXPECT_EQ(log[i], "delete c" + std::to_string(i));
+            EXPECT_EQ(log[i], "delete " + childName(i));
         EXPECT_EQ(group.getChildCount(), 0u);
     }
 }
@@ -426,7 +438,7 @@ TEST(LEHostChildren, RemovingThroughTheIteratorMovesItToTheEntryThatFollowed)
             it->next();
         const std::string removed = c.at == 3 ? "c" : "a";
         it->remove();
-        EXPECT_EQ(log, std::vector<std::string>({"delete " + removed}));
+        EXPECT_EQ(log, std::vector<std::string>({std::string("delete ").append(removed)}));
         EXPECT_EQ(group.getChildCount(), removed == "a" ? 2u : 3u);
         if (c.next)
             EXPECT_EQ(it->current(), byName.at(c.next));
