@@ -55,7 +55,7 @@ PWBounds glyphRenderBox(const PWBounds& inkBounds)
 
 LEGlyphImpl::LEGlyphImpl(int32_t glyph, HandleType<GlyphRenderStyle> style, const PWBounds& inkBounds,
                          bool resetStyle)
-    : glyph(glyph), resetStyle(resetStyle), style(std::move(style)), m_inkValid(inkBounds.valid),
+    : style(std::move(style)), glyph(glyph), resetStyle(resetStyle), m_inkValid(inkBounds.valid),
       m_inkKind(static_cast<int8_t>(inkBounds.kind)), m_inkX(inkBounds.origin.x), m_inkY(inkBounds.origin.y),
       m_inkWidth(inkBounds.extents.width), m_inkHeight(inkBounds.extents.height)
 {

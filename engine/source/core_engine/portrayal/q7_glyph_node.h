@@ -33,10 +33,10 @@ struct LEGlyphImpl {
     /// glyphRenderBox of the ink bounds.
     PWBounds renderBox() const { return glyphRenderBox(inkBounds()); }
 
+    HandleType<GlyphRenderStyle> style;
     int32_t glyph = 0;
     /// The view drops its current glyph style before this glyph is drawn.
     bool resetStyle = true;
-    HandleType<GlyphRenderStyle> style;
 
 private:
     bool m_inkValid = false;
