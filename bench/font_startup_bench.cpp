@@ -22,8 +22,11 @@ std::shared_ptr<const FontCatalogue> thousandFonts()
     std::vector<FontDescriptor> fonts;
     for (size_t i = 0; fonts.size() < 1000 && !installed->fonts().empty(); ++i) {
         FontDescriptor font = installed->fonts()[i % installed->fonts().size()];
-        font.postscriptName += "-" + std::to_string(i);
-        font.displayName += " " + std::to_string(i);
+        // Appended piece by piece: "-" + std::to_string(i) is flagged falsely by gcc 12 -O3 (-Wrestrict).
+        font.postscriptName += '-';
+        font.postscriptName += std::to_string(i);
+        font.displayName += ' ';
+        font.displayName += std::to_string(i);
         fonts.push_back(std::move(font));
     }
     return std::make_shared<const FontCatalogue>(std::move(fonts));

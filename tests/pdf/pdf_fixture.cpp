@@ -117,7 +117,8 @@ void OutputTest::nameEveryPage(Document& document)
 {
     PageManager& body = document.getBodyPages();
     for (uint64_t n = 0; n < body.getPageCount(); ++n) {
-        const std::string name = "P" + std::to_string(n + 1);
+        std::string name = "P"; // appended, not "P" + ..., which gcc 12 -O3 flags falsely (-Wrestrict)
+        name += std::to_string(n + 1);
         addLabel(body.getPage(static_cast<int64_t>(n)), std::u32string(name.begin(), name.end()), 20, 150);
     }
 }

@@ -37,7 +37,9 @@ TEST_F(Printing, EachBodyPageIsOnePrintPageOfExactlyThePageArea)
     for (std::size_t i = 0; i < pages.size(); ++i) {
         // Page 3 is the right page of its spread: its left neighbour stays off the sheet.
         ASSERT_EQ(pages[i].words.size(), 1u) << "page " << i + 1;
-        EXPECT_EQ(pages[i].words[0].text, "P" + std::to_string(i + 1));
+        std::string label = "P"; // appended, not "P" + ..., which gcc 12 -O3 flags falsely (-Wrestrict)
+        label += std::to_string(i + 1);
+        EXPECT_EQ(pages[i].words[0].text, label);
         EXPECT_NEAR(pages[i].words[0].xMin, 20 * kPt, 1.5) << "page " << i + 1;
     }
     const std::string dests = pw_test::runCommand("pdfinfo -dests '" + pdf + "'").output;

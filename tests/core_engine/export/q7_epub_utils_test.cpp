@@ -158,6 +158,12 @@ TEST(EpubStyleSheet, ParagraphRuleWithoutFontOrShadow)
                                " text-indent:0.00mm; text-shadow:none; vertical-align:baseline }\n");
 }
 
+// gcc 12 at -O3 falsely flags the unwinding of this table's partly designated string members
+// as reading uninitialized memory.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(EpubStyleSheet, ParagraphRuleDeclarationsFollowTheStyle)
 {
     const struct {
@@ -188,6 +194,9 @@ TEST(EpubStyleSheet, ParagraphRuleDeclarationsFollowTheStyle)
         EXPECT_NE(paraRule(c.choice).find(c.expected), std::string::npos) << paraRule(c.choice);
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(EpubStyleSheet, CharacterRulesForSpanAndLinkLeaveOutParagraphDeclarations)
 {
@@ -302,8 +311,11 @@ TEST_F(EpubExport, ChapterStylesSplitTheFlowIntoChapters)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Book book;
-        for (std::size_t i = 0; i < c.styles.size(); ++i)
-            book.text("p" + std::to_string(i)).end(c.styles[i]);
+        for (std::size_t i = 0; i < c.styles.size(); ++i) {
+            std::string name = "p"; // appended, not "p" + ..., which gcc 12 -O3 flags falsely (-Wrestrict)
+            name += std::to_string(i);
+            book.text(name).end(c.styles[i]);
+        }
         const std::string path = exportBook(book, folder, std::string(c.name) + ".epub");
         const std::size_t count = c.chapterStarts.size();
         for (std::size_t n = 1; n <= count; ++n) {

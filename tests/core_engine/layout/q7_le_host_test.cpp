@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 
 using namespace Q7_NS;
@@ -374,6 +375,76 @@ TEST(LEHostChildren, ChildAppendedTwiceIsDeletedOnce)
     group.appendChild(child);
     group.deleteAllChildren();
     EXPECT_EQ(log, std::vector<std::string>({"delete child"}));
+}
+
+namespace {
+
+/// "c" and the number, appended: "c" + std::to_string(i) draws a false gcc 12 -O3 warning.
+std::string childName(std::size_t i)
+{
+    std::string name = "c";
+    name += std::to_string(i);
+    return name;
+}
+
+} // namespace
+
+TEST(LEHostChildren, DeletingAllChildrenDeletesEachOnceInFirstEntryOrderInShortAndLongLists)
+{
+    // Short and long child lists are checked for repeats in different ways.
+    for (const std::size_t count : {std::size_t(3), std::size_t(16), std::size_t(17), std::size_t(80)}) {
+        SCOPED_TRACE(count);
+        std::vector<std::string> log;
+        LEGroupHost group;
+        std::vector<LE_IF*> children;
+        for (std::size_t i = 0; i < count; ++i) {
+            children.push_back(new pw_test::LoggedGroup(childName(i), log));
+            group.appendChild(children.back());
+        }
+        group.appendChild(children[1]); // listed again, at the end
+        group.deleteAllChildren();
+        ASSERT_EQ(log.size(), count);
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(log[i], "delete " + childName(i));
+        EXPECT_EQ(group.getChildCount(), 0u);
+    }
+}
+
+TEST(LEHostChildren, RemovingThroughTheIteratorMovesItToTheEntryThatFollowed)
+{
+    // "a" is listed twice; removing either entry drops both, wherever the iterator stands.
+    const struct {
+        const char* name;
+        std::size_t at;
+        const char* next;
+    } cases[] = {
+        {"first entry", 0, "b"},
+        {"second entry, its twin before it", 2, "c"},
+        {"the last", 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        LEGroupHost group;
+        auto* a = new pw_test::LoggedGroup("a", log);
+        auto* b = new pw_test::LoggedGroup("b", log);
+        auto* cc = new pw_test::LoggedGroup("c", log);
+        for (LE_IF* child : std::vector<LE_IF*>{a, b, a, cc})
+            group.appendChild(child);
+        const std::map<std::string, LE_IF*> byName = {{"a", a}, {"b", b}, {"c", cc}};
+
+        auto it = group.getChildIterator();
+        for (std::size_t i = 0; i < c.at; ++i)
+            it->next();
+        const std::string removed = c.at == 3 ? "c" : "a";
+        it->remove();
+        EXPECT_EQ(log, std::vector<std::string>({std::string("delete ").append(removed)}));
+        EXPECT_EQ(group.getChildCount(), removed == "a" ? 2u : 3u);
+        if (c.next)
+            EXPECT_EQ(it->current(), byName.at(c.next));
+        else
+            EXPECT_TRUE(it->isAtEnd());
+    }
 }
 
 TEST(LEHostChildren, RemovingATwiceListedChildThroughTheIteratorDeletesItOnceAndDropsBothEntries)

@@ -71,7 +71,7 @@ TEST_F(LabelTest, GlyphRenderBoxGrowsTheInkBoxByEightHundredths)
 
 TEST_F(LabelTest, GlyphLeafDrawsItsGlyphAfterDroppingTheViewsStyle)
 {
-    LEGlyphNode glyph('A', glyphStyle(&font, 10), rect(0, 0, 5, 7.5), glyphRenderBox(rect(0, 0, 5, 7.5)), true,
+    LEGlyphNode glyph('A', glyphStyle(&font, 10), rect(0, 0, 5, 7.5), true,
                       at(3, 0));
     EXPECT_EQ(glyph.getDebugName(), "LEHost[LEGlyphImpl]");
     glyph.portray(view, at(10, 10), PortrayContext(), false);
@@ -79,6 +79,40 @@ TEST_F(LabelTest, GlyphLeafDrawsItsGlyphAfterDroppingTheViewsStyle)
     EXPECT_EQ(view.log(), expected);
     EXPECT_THROW(glyph.appendChild(nullptr), Q7ProgramError);
     expectBounds(glyph.clone()->getRenderBounds(view), -0.4, -0.6, 5.8, 8.7, 1e-9);
+}
+
+TEST_F(LabelTest, GlyphLeafGivesBackItsInkBoundsWholeAndDerivesItsRenderBox)
+{
+    PWBounds slanted = rect(-0.25, -1.5, 4.75, 7.125);
+    slanted.origin = PWPosition(-0.1, -0.3); // not a multiple of the extents: kept bit for bit
+    const struct {
+        const char* name;
+        PWBounds ink;
+    } cases[] = {
+        {"area", rect(0.3, -1.7, 5.1, 7.9)},
+        {"slanted", slanted},
+        {"space", rect(4, 0, 0, 0)},
+        {"line", rect(1, 2, 3, 0)},
+        {"none", PWBounds()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LEGlyphNode glyph('A', glyphStyle(&font, 10), c.ink, true, at(3, 0));
+        for (const PWBounds& kept : {glyph.getBounds(), glyph.clone()->getBounds()}) {
+            EXPECT_EQ(kept.valid, c.ink.valid);
+            EXPECT_EQ(kept.kind, c.ink.kind);
+            EXPECT_EQ(kept.origin.x, c.ink.origin.x);
+            EXPECT_EQ(kept.origin.y, c.ink.origin.y);
+            EXPECT_EQ(kept.extents.width, c.ink.extents.width);
+            EXPECT_EQ(kept.extents.height, c.ink.extents.height);
+        }
+        const PWBounds expected = glyphRenderBox(c.ink);
+        const PWBounds render = glyph.getRenderBounds(view);
+        EXPECT_EQ(render.valid, expected.valid);
+        if (expected.valid)
+            expectBounds(render, expected.origin.x, expected.origin.y, expected.extents.width,
+                         expected.extents.height, 0.0);
+    }
 }
 
 TEST_F(LabelTest, ResetGlyphsPushTheirStyleAgainThroughTheStyledView)
@@ -91,8 +125,8 @@ TEST_F(LabelTest, ResetGlyphsPushTheirStyleAgainThroughTheStyledView)
     const auto style = glyphStyle(&font, 10);
     for (bool reset : {false, true}) {
         canvas->resetCounts();
-        LEGlyphNode a('A', style, rect(0, 0, 5, 7.5), glyphRenderBox(rect(0, 0, 5, 7.5)), reset, PWLocation());
-        LEGlyphNode b('B', style, rect(0, 0, 5, 7.5), glyphRenderBox(rect(0, 0, 5, 7.5)), reset, at(5, 0));
+        LEGlyphNode a('A', style, rect(0, 0, 5, 7.5), reset, PWLocation());
+        LEGlyphNode b('B', style, rect(0, 0, 5, 7.5), reset, at(5, 0));
         a.portray(styled, PWLocation(), PortrayContext(), false);
         canvas->setFont(nullptr); // something else drew with another font in between
         b.portray(styled, PWLocation(), PortrayContext(), false);
@@ -104,7 +138,7 @@ TEST_F(LabelTest, ResetGlyphsPushTheirStyleAgainThroughTheStyledView)
 
 TEST_F(LabelTest, InkBoxOutlineFollowsTheDisplayOption)
 {
-    LEGlyphNode glyph('A', glyphStyle(&font, 10), rect(0, 0, 5, 7.5), glyphRenderBox(rect(0, 0, 5, 7.5)), false,
+    LEGlyphNode glyph('A', glyphStyle(&font, 10), rect(0, 0, 5, 7.5), false,
                       PWLocation());
     PortrayContext context;
     context.options = 0x400;
@@ -121,7 +155,7 @@ TEST_F(LabelTest, AGlyphOfNoSizeDrawsNothing)
 {
     for (double size : {0.0, -3.0}) {
         view.clear();
-        LEGlyphNode glyph('A', glyphStyle(&font, size), rect(0, 0, 0, 0), rect(0, 0, 0, 0), true, PWLocation());
+        LEGlyphNode glyph('A', glyphStyle(&font, size), rect(0, 0, 0, 0), true, PWLocation());
         glyph.portray(view, PWLocation(), PortrayContext(), false);
         EXPECT_EQ(count("portray styled glyph"), 0);
     }
@@ -130,7 +164,7 @@ TEST_F(LabelTest, AGlyphOfNoSizeDrawsNothing)
 TEST_F(LabelTest, CulledGlyphLeavesTheViewAlone)
 {
     view.setVisibleArea(rect(100, 100, 1, 1));
-    LEGlyphNode glyph('A', glyphStyle(&font, 10), rect(0, 0, 5, 7.5), glyphRenderBox(rect(0, 0, 5, 7.5)), true,
+    LEGlyphNode glyph('A', glyphStyle(&font, 10), rect(0, 0, 5, 7.5), true,
                       PWLocation());
     glyph.portray(view, PWLocation(), PortrayContext(), true);
     EXPECT_TRUE(view.log().empty());

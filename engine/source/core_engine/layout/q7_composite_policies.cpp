@@ -28,18 +28,12 @@ void LEChildIterator::remove()
     if (isAtEnd())
         return;
     LE_IF* child = *m_current;
-    m_current = m_container->erase(m_current);
-    // A child listed twice would otherwise keep an entry pointing at the deleted object.
-    for (auto entry = m_container->begin(); entry != m_container->end();) {
-        if (*entry != child) {
-            ++entry;
-            continue;
-        }
-        const bool wasCurrent = entry == m_current;
-        entry = m_container->erase(entry);
-        if (wasCurrent)
-            m_current = entry;
-    }
+    // A child listed twice would otherwise keep an entry pointing at the deleted object. The
+    // iterator stays on the entry that followed the current one.
+    const auto entriesBefore = std::count(m_container->begin(), m_current, child);
+    const auto position = (m_current - m_container->begin()) - entriesBefore;
+    m_container->erase(std::remove(m_container->begin(), m_container->end(), child), m_container->end());
+    m_current = m_container->begin() + position;
     delete child;
     m_owner->invalidateBounds();
 }
@@ -58,10 +52,18 @@ void appendToChildren(LEChildList& children, LE_IF* child)
 void deleteChildrenOnce(LEChildList& children)
 {
     // The same child may be listed more than once; it is still one object, deleted once, in
-    // the order of its first entry.
-    std::vector<LE_IF*> distinct(children.begin(), children.end());
-    std::sort(distinct.begin(), distinct.end());
-    const bool hasDuplicates = std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end();
+    // the order of its first entry. Short lists are checked pairwise: a line's children are
+    // deleted on every relayout, and sorting them each time showed in the profile.
+    constexpr std::size_t kPairwiseLimit = 16;
+    bool hasDuplicates = false;
+    if (children.size() <= kPairwiseLimit) {
+        for (auto it = children.begin(); it != children.end() && !hasDuplicates; ++it)
+            hasDuplicates = std::find(std::next(it), children.end(), *it) != children.end();
+    } else {
+        std::vector<LE_IF*> sorted(children.begin(), children.end());
+        std::sort(sorted.begin(), sorted.end());
+        hasDuplicates = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    }
     std::set<LE_IF*> deleted;
     for (LE_IF* child : children) {
         if (!child)

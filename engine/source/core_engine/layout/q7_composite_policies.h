@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <list>
 #include <memory>
+#include <vector>
 
 namespace Q7_NS {
 
-/// The children of a composite layout node, in stacking order (last = front); owning.
-using LEChildList = std::list<LE_IF*>;
+/// The children of a composite layout node, in stacking order (last = front); owning. A vector,
+/// not a list: a laid-out line holds one child per character, and a list node per glyph cost
+/// an allocation and 32 bytes. Iterators into it do not survive an insertion or removal made
+/// elsewhere: walk by position where the tree changes under the walk.
+using LEChildList = std::vector<LE_IF*>;
 
 /// The subtree bounds a composite keeps between tree changes, so that culling and hit tests
 /// cost in proportion to what they visit rather than to the whole tree. Render bounds are kept
@@ -96,7 +99,7 @@ public:
     {
         if (!hasChild(child))
             return false;
-        m_children.remove(child);
+        m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
         if (child)
             child->setParent(nullptr);
         invalidateBounds();

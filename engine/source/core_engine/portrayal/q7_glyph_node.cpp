@@ -9,6 +9,7 @@
 #include "core_engine/styles/q7_colour.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -52,19 +53,38 @@ PWBounds glyphRenderBox(const PWBounds& inkBounds)
     return box;
 }
 
+LEGlyphImpl::LEGlyphImpl(int32_t glyph, HandleType<GlyphRenderStyle> style, const PWBounds& inkBounds,
+                         bool resetStyle)
+    : style(std::move(style)), glyph(glyph), resetStyle(resetStyle), m_inkValid(inkBounds.valid),
+      m_inkKind(static_cast<int8_t>(inkBounds.kind)), m_inkX(inkBounds.origin.x), m_inkY(inkBounds.origin.y),
+      m_inkWidth(inkBounds.extents.width), m_inkHeight(inkBounds.extents.height)
+{
+}
+
+PWBounds LEGlyphImpl::inkBounds() const
+{
+    PWBounds ink;
+    ink.valid = m_inkValid;
+    ink.kind = m_inkKind;
+    ink.origin = PWPosition(m_inkX, m_inkY);
+    ink.extents = PWExtents(m_inkWidth, m_inkHeight);
+    ink.centre = PWPosition(m_inkX + 0.5 * m_inkWidth, m_inkY + 0.5 * m_inkHeight);
+    return ink;
+}
+
 void LEGlyphImpl::draw(StyledView_IF& view) const
 {
     if (!style || !style->font || !drawableSize(style->textAttributes.size))
         return;
     GlyphRecord record;
     record.glyph = static_cast<Glyph>(glyph);
-    record.bounds = inkBounds;
+    record.bounds = inkBounds();
     view.portray(record, style, /*cull=*/false);
 }
 
 LEGlyphNode::LEGlyphNode(int32_t glyph, HandleType<GlyphRenderStyle> style, const PWBounds& inkBounds,
-                         const PWBounds& renderBox, bool resetStyle, const PWLocation& location)
-    : LEHostImpl(LEGlyphImpl{glyph, style, inkBounds, renderBox, resetStyle})
+                         bool resetStyle, const PWLocation& location)
+    : LEHostImpl(LEGlyphImpl(glyph, std::move(style), inkBounds, resetStyle))
 {
     setLocation(location);
 }
@@ -76,20 +96,20 @@ void LEGlyphNode::portray(StyledView_IF& view, const PWLocation& parentLocation,
 {
     const PWLocation composed = composeLocation(parentLocation, getLocation());
     const LEGlyphImpl& own = impl();
-    if (cull && !view.isVisible(own.renderBox, composed))
+    if (cull && !view.isVisible(own.renderBox(), composed))
         return;
     view.setTransform(composed);
     if (own.resetStyle)
         view.resetGlyphStyle();
     own.draw(view);
-    if ((context.options & kOutlineGlyphInkBoxes) && own.inkBounds.valid)
-        outlineInkBox(view, own.inkBounds);
+    if ((context.options & kOutlineGlyphInkBoxes) && own.inkBounds().valid)
+        outlineInkBox(view, own.inkBounds());
 }
 
 bool LEGlyphNode::hit(PWView_IF&, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
                       bool suppressVisit)
 {
-    if (!isPositionInBounds(widenedBounds(impl().renderBox, tolerance), point))
+    if (!isPositionInBounds(widenedBounds(impl().renderBox(), tolerance), point))
         return false;
     if (visitor && !suppressVisit)
         visitor->visit(*this);

@@ -5,6 +5,7 @@
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_font_if.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,29 +15,43 @@ namespace Q7_NS {
 /// that are not valid come back unchanged.
 PWBounds glyphRenderBox(const PWBounds& inkBounds);
 
-/// The geometry of one glyph: its index in the style's font, the pooled glyph style, its ink
-/// bounds (origin on the baseline at the glyph's origin) and the render box its maker computed.
+/// The geometry of one glyph: its index in the style's font, the pooled glyph style and its
+/// ink bounds (origin on the baseline at the glyph's origin). A laid-out book holds one per
+/// character, so the ink is kept as its corner and extents and the render box is derived.
 struct LEGlyphImpl {
+    LEGlyphImpl(int32_t glyph, HandleType<GlyphRenderStyle> style, const PWBounds& inkBounds, bool resetStyle);
+
     static const char* name() { return "LEGlyphImpl"; }
-    PWBounds getBounds() const { return inkBounds; }
-    PWBounds getStyledBounds() const { return inkBounds; }
-    PWBounds getRenderBounds(PWView_IF&) const { return renderBox; }
+    PWBounds getBounds() const { return inkBounds(); }
+    PWBounds getStyledBounds() const { return inkBounds(); }
+    PWBounds getRenderBounds(PWView_IF&) const { return renderBox(); }
     /// Draws nothing for a style without a font or of no usable size.
     void draw(StyledView_IF& view) const;
 
-    int32_t glyph = 0;
+    /// The ink bounds as given (centre recomputed from the corner and extents).
+    PWBounds inkBounds() const;
+    /// glyphRenderBox of the ink bounds.
+    PWBounds renderBox() const { return glyphRenderBox(inkBounds()); }
+
     HandleType<GlyphRenderStyle> style;
-    PWBounds inkBounds;
-    PWBounds renderBox;
+    int32_t glyph = 0;
     /// The view drops its current glyph style before this glyph is drawn.
     bool resetStyle = true;
+
+private:
+    bool m_inkValid = false;
+    int8_t m_inkKind = PWBounds::Point;
+    double m_inkX = 0.0;
+    double m_inkY = 0.0;
+    double m_inkWidth = 0.0;
+    double m_inkHeight = 0.0;
 };
 
 /// The leaf that draws one glyph; labels make one per character. Hit within its render box.
 class LEGlyphNode : public LEHostImpl<LEGlyphImpl, LE_IF, CompositeLeafImpl> {
 public:
-    LEGlyphNode(int32_t glyph, HandleType<GlyphRenderStyle> style, const PWBounds& inkBounds,
-                const PWBounds& renderBox, bool resetStyle, const PWLocation& location);
+    LEGlyphNode(int32_t glyph, HandleType<GlyphRenderStyle> style, const PWBounds& inkBounds, bool resetStyle,
+                const PWLocation& location);
 
     const LEGlyphImpl& glyph() const { return impl(); }
     std::unique_ptr<LE_IF> clone() const override;

@@ -156,7 +156,7 @@ std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makeGlyphNode(const GlyphNodeR
     if (isScript(style))
         location.position = PWPosition(0.0, style.font.baselineShift);
     std::unique_ptr<LE_IF> node = std::make_unique<PooledGlyphNode>(
-        request.glyph, render, request.bounds, glyphRenderBox(request.bounds), !shadowed, location);
+        request.glyph, render, request.bounds, !shadowed, location);
     if (shadowed)
         node = std::make_unique<LEShadowGeom>(std::move(node), textShadow(style), /*endGroup=*/false,
                                               /*textShadow=*/true);

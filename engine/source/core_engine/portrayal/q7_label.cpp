@@ -63,8 +63,7 @@ void LELabel::layout()
     const PWExtents size = m_style->textAttributes.size;
     PWPosition pen;
     for (const GlyphRun& run : measure(m_text, *m_style->font, size)) {
-        auto leaf = std::make_unique<LEGlyphNode>(static_cast<int32_t>(run.glyph), m_style, run.ink,
-                                                  glyphRenderBox(run.ink), /*resetStyle=*/true,
+        auto leaf = std::make_unique<LEGlyphNode>(static_cast<int32_t>(run.glyph), m_style, run.ink, /*resetStyle=*/true,
                                                   PWLocation(pen, PWOrientation(0.0)));
         appendChild(leaf.get());
         leaf.release();
