@@ -113,19 +113,24 @@ int32_t bookParagraphStyle()
 }
 
 /// The text as content items before the flow's final paragraph mark: characters in the
-/// paragraph's character style (index 0), '\n' as a paragraph mark of the book's style.
+/// paragraph's character style (index 0), '\n' as a paragraph mark of the book's style. The
+/// text goes in a paragraph at a time: a copy of the whole story built aside would double the
+/// book's memory, as the heap keeps the pages it freed.
 void fillFlow(Flow& flow, const std::string& text, int32_t paragraphStyle)
 {
-    ContentStream story;
-    for (char c : text) {
-        if (c == '\n')
-            story.pushBack(std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator,
-                                                             paragraphStyle, 0));
-        else
-            story.pushBack(std::make_unique<CodePointCSItem>(static_cast<unsigned char>(c), 0, 0));
-    }
     (*std::prev(flow.end()))->styleIndex() = paragraphStyle;
-    flow.insert(std::prev(flow.end()), story.begin(), story.end());
+    ContentStream paragraph;
+    for (char c : text) {
+        if (c != '\n') {
+            paragraph.pushBack(std::make_unique<CodePointCSItem>(static_cast<unsigned char>(c), 0, 0));
+            continue;
+        }
+        paragraph.pushBack(
+            std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, paragraphStyle, 0));
+        flow.insert(std::prev(flow.end()), paragraph.begin(), paragraph.end());
+        paragraph.clear();
+    }
+    flow.insert(std::prev(flow.end()), paragraph.begin(), paragraph.end());
 }
 
 /// One frame inside the margins of every page, linked in page order into flow.

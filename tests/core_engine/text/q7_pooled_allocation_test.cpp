@@ -1,4 +1,4 @@
-#include "core_engine/text/q7_pooled_allocation.h"
+#include "core_engine/foundation/q7_pooled_allocation.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/foundation/q7_content_stream_item.h"
+#include "core_engine/foundation/q7_pooled_allocation.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,8 +51,9 @@ public:
 LayoutExpansion_IF* getLayoutExpansion(ContentStreamItem_IF& item);
 
 /// One Unicode code point with its style index (the paragraph style for U+2029) and a custom
-/// index that the model only carries.
-class CodePointCSItem : public ContentStreamItem_IF, public LayoutExpansion_IF {
+/// index that the model only carries. A story holds one per character, so they come from a
+/// pool: a heap block of its own would cost more than the item.
+class CodePointCSItem : public ContentStreamItem_IF, public LayoutExpansion_IF, public PooledAllocation<CodePointCSItem> {
 public:
     /// A U+2029 with style 0 is logged (a separator should name its paragraph style) and kept.
     CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t customIndex);

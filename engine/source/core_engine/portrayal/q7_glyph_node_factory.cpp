@@ -7,7 +7,7 @@
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/text/q7_locator_nodes.h"
-#include "core_engine/text/q7_pooled_allocation.h"
+#include "core_engine/foundation/q7_pooled_allocation.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "core_engine/text/q7_layout_item_if.h"
 #include "core_engine/styles/q7_font_if.h"
-#include "core_engine/text/q7_pooled_allocation.h"
+#include "core_engine/foundation/q7_pooled_allocation.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/layout/q7_le_wrapper.h"
-#include "core_engine/text/q7_pooled_allocation.h"
+#include "core_engine/foundation/q7_pooled_allocation.h"
 
 #include <cstdint>
 #include <memory>
