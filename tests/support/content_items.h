@@ -52,7 +52,7 @@ private:
     ContentItems& add(char32_t codePoint, int32_t style, int32_t custom, bool writesItself);
 
     std::vector<std::unique_ptr<FakeContentItem>> m_owned;
-    std::list<ContentStreamItem_IF*> m_list;
+    ContentItemList m_list;
 };
 
 } // namespace Q7_NS::test

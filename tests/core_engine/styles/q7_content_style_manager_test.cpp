@@ -96,7 +96,7 @@ TEST_F(ContentStyleManagerTest, RecentFontsFromTextTakeItemAndParagraphFonts)
 
     FakeContentItem a('a', int32_t(serif)), b('b', 0), sep(ContentStreamItem_IF::kParagraphSeparator, int32_t(para)),
         c('c', int32_t(serif));
-    const std::list<ContentStreamItem_IF*> items = {&a, &b, &sep, &c};
+    const ContentItemList items = {&a, &b, &sep, &c};
     const int before = m_installed.menus->recentMenuBuilds;
     FontManagerImpl::instance().addRecentFontsFromText(items.begin(), items.end());
     EXPECT_EQ(FontManagerImpl::instance().getRecentFontNames(),

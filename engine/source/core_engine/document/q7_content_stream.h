@@ -13,8 +13,6 @@
 
 namespace Q7_NS {
 
-/// The items of a content stream, in text order. The list owns the items it holds.
-using ContentItemList = std::list<ContentStreamItem_IF*>;
 /// A position in a content stream: an item, or the end. Positions stay valid while other
 /// items are inserted or erased, so a cursor keeps its item through edits elsewhere.
 using ContentPosition = ContentItemList::iterator;

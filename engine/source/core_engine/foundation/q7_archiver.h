@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/foundation/q7_pooled_allocation.h"
 #include "core_engine/foundation/q7_text.h"
 
 #include <cstdint>
@@ -17,8 +18,11 @@ class Persist_IF;
 using Attribute = std::pair<std::string, std::string>;
 /// Attributes in writing order; nothing is sorted, merged or checked for duplicates.
 using AttributeList = std::vector<Attribute>;
+/// The items of a content stream, in text order. A story holds a node per character, so the
+/// nodes come from a pool.
+using ContentItemList = std::list<ContentStreamItem_IF*, PooledNodeAllocator<ContentStreamItem_IF*>>;
 /// A position in a content stream's item list.
-using ContentItemPosition = std::list<ContentStreamItem_IF*>::const_iterator;
+using ContentItemPosition = ContentItemList::const_iterator;
 
 Attribute makeAttribute(const std::string& name, uint64_t value);
 Attribute makeSignedAttribute(const std::string& name, int64_t value);

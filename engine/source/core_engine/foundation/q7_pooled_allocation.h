@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace Q7_NS {
@@ -97,6 +98,41 @@ private:
     {
         thread_local bool gone = false;
         return gone;
+    }
+};
+
+/// A standard allocator that takes single objects (the nodes of a list) from T's pool and
+/// anything larger from the heap. It holds no state, so containers using it splice freely.
+template <class T>
+class PooledNodeAllocator {
+public:
+    using value_type = T;
+    using is_always_equal = std::true_type;
+
+    PooledNodeAllocator() noexcept = default;
+    template <class U>
+    PooledNodeAllocator(const PooledNodeAllocator<U>& /*other*/) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n == 1)
+            return static_cast<T*>(PooledAllocation<T>::operator new(sizeof(T)));
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* memory, std::size_t n) noexcept
+    {
+        if (n == 1)
+            PooledAllocation<T>::operator delete(memory, sizeof(T));
+        else
+            ::operator delete(memory);
+    }
+
+    template <class U>
+    bool operator==(const PooledNodeAllocator<U>& /*other*/) const noexcept
+    {
+        return true;
     }
 };
 

@@ -11,6 +11,8 @@
 #endif
 
 #include <cstdlib>
+#include <list>
+#include <numeric>
 #include <memory>
 #include <set>
 #include <vector>
@@ -70,6 +72,33 @@ TEST(PooledAllocationTest, ObjectsHeldByAStaticOutliveThePoolAtExit)
     GTEST_SKIP() << "the leak checker reports the slabs that the pool leaves to the system at exit";
 #endif
     EXPECT_EXIT(keepManyUntilExit(), testing::ExitedWithCode(0), "");
+}
+
+// Lists whose nodes come from the pool keep their values through splices between lists and
+// through many lists made and dropped, and a vector (blocks of many) still works.
+TEST(PooledAllocationTest, ListNodesFromThePoolKeepTheirValues)
+{
+    using PooledList = std::list<int, PooledNodeAllocator<int>>;
+    PooledList evens;
+    PooledList odds;
+    for (int i = 0; i < 2000; ++i)
+        (i % 2 == 0 ? evens : odds).push_back(i);
+    // Dropping half of the nodes hands their room to the next ones.
+    odds.remove_if([](int value) { return value % 4 == 1; });
+    for (int i = 0; i < 500; ++i)
+        odds.push_front(-i);
+    evens.splice(evens.end(), odds, odds.begin(), std::next(odds.begin(), 500));
+    ASSERT_EQ(evens.size(), 1500u);
+    EXPECT_EQ(odds.size(), 500u);
+    EXPECT_EQ(evens.front(), 0);
+    EXPECT_EQ(evens.back(), 0);
+    EXPECT_EQ(std::accumulate(evens.begin(), evens.end(), 0L), 999000L - 124750L);
+    for (int value : odds)
+        EXPECT_EQ(value % 4, 3);
+
+    std::vector<long, PooledNodeAllocator<long>> many(3000);
+    std::iota(many.begin(), many.end(), 0L);
+    EXPECT_EQ(many[2999], 2999L);
 }
 
 } // namespace
