@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core_engine/document/q7_content_stream_items.h"
-#include "core_engine/text/q7_break_spec.h"
+#include "core_engine/text/q7_break_kind.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/foundation/q7_value_types.h"
-#include "core_engine/text/q7_break_spec.h"
+#include "core_engine/text/q7_break_kind.h"
 
 #include <memory>
 #include <string>
