@@ -121,6 +121,28 @@ PWBounds placedBounds(const LEFlowIOMarker& marker, PWView_IF* view)
     return transformBounds(bounds, marker.getLocation());
 }
 
+/// The wrapped node's bounds with both port markers placed on it: drawn bounds when a view is
+/// given, plain bounds otherwise.
+PWBounds boundsWithPorts(const LE_IF& wrapped, const LEFlowIOMarker& in, const LEFlowIOMarker& out, PWView_IF* view)
+{
+    PWBounds bounds = view ? wrapped.getRenderBounds(*view) : wrapped.getBounds();
+    bounds.unite(placedBounds(in, view));
+    bounds.unite(placedBounds(out, view));
+    return bounds;
+}
+
+/// Draws both port markers in the wrapped node's frame, then the wrapped node itself.
+void portrayWithPorts(LE_IF& wrapped, LEFlowIOMarker& in, LEFlowIOMarker& out, StyledView_IF& view,
+                      const PWLocation& parentLocation, const PortrayContext& context, bool cull)
+{
+    const PWLocation location = composeLocation(parentLocation, wrapped.getLocation());
+    if (cull && !view.isVisible(boundsWithPorts(wrapped, in, out, &view), location))
+        return;
+    in.portray(view, location, context, cull);
+    out.portray(view, location, context, cull);
+    wrapped.portray(view, parentLocation, context, cull);
+}
+
 } // namespace
 
 // ---- one marker ----
@@ -234,28 +256,17 @@ void LEBoundedFlowIOMarker::portray(StyledView_IF& view, const PWLocation& paren
                                     const PortrayContext& context, bool cull)
 {
     placeMarkers(view.getInverseScale().x);
-    const PWLocation location = composeLocation(parentLocation, wrapped().getLocation());
-    if (cull && !view.isVisible(getRenderBounds(view), location))
-        return;
-    m_in.portray(view, location, context, cull);
-    m_out.portray(view, location, context, cull);
-    wrapped().portray(view, parentLocation, context, cull);
+    portrayWithPorts(wrapped(), m_in, m_out, view, parentLocation, context, cull);
 }
 
 PWBounds LEBoundedFlowIOMarker::getBounds() const
 {
-    PWBounds bounds = wrapped().getBounds();
-    bounds.unite(placedBounds(m_in, nullptr));
-    bounds.unite(placedBounds(m_out, nullptr));
-    return bounds;
+    return boundsWithPorts(wrapped(), m_in, m_out, nullptr);
 }
 
 PWBounds LEBoundedFlowIOMarker::getRenderBounds(PWView_IF& view) const
 {
-    PWBounds bounds = wrapped().getRenderBounds(view);
-    bounds.unite(placedBounds(m_in, &view));
-    bounds.unite(placedBounds(m_out, &view));
-    return bounds;
+    return boundsWithPorts(wrapped(), m_in, m_out, &view);
 }
 
 // ---- text paths ----
@@ -297,28 +308,17 @@ void LEPathFlowIOMarker::portray(StyledView_IF& view, const PWLocation& parentLo
                                  const PortrayContext& context, bool cull)
 {
     placeMarkers();
-    const PWLocation location = composeLocation(parentLocation, wrapped().getLocation());
-    if (cull && !view.isVisible(getRenderBounds(view), location))
-        return;
-    m_in.portray(view, location, context, cull);
-    m_out.portray(view, location, context, cull);
-    wrapped().portray(view, parentLocation, context, cull);
+    portrayWithPorts(wrapped(), m_in, m_out, view, parentLocation, context, cull);
 }
 
 PWBounds LEPathFlowIOMarker::getBounds() const
 {
-    PWBounds bounds = wrapped().getBounds();
-    bounds.unite(placedBounds(m_in, nullptr));
-    bounds.unite(placedBounds(m_out, nullptr));
-    return bounds;
+    return boundsWithPorts(wrapped(), m_in, m_out, nullptr);
 }
 
 PWBounds LEPathFlowIOMarker::getRenderBounds(PWView_IF& view) const
 {
-    PWBounds bounds = wrapped().getRenderBounds(view);
-    bounds.unite(placedBounds(m_in, &view));
-    bounds.unite(placedBounds(m_out, &view));
-    return bounds;
+    return boundsWithPorts(wrapped(), m_in, m_out, &view);
 }
 
 } // namespace Q7_NS
