@@ -4,11 +4,11 @@
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/styles/q7_colour.h"
-#include "integration/q7_cairo_canvas.h"
-#include "integration/q7_cairo_screen_view.h"
-#include "integration/q7_cairo_targets.h"
-#include "integration/q7_fontconfig_font_platform.h"
-#include "integration/q7_platform_colour_manager.h"
+#include "integration/canvas/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_screen_view.h"
+#include "integration/canvas/q7_cairo_targets.h"
+#include "integration/fonts/q7_fontconfig_font_platform.h"
+#include "integration/colour/q7_platform_colour_manager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_colour.h"
-#include "integration/q7_platform_colour_manager.h"
+#include "integration/colour/q7_platform_colour_manager.h"
 
 #include <benchmark/benchmark.h>
 

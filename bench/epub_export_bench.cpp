@@ -3,7 +3,7 @@
 #include "book/pw_book.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
-#include "core_engine/export/q7_epub_utils.h"
+#include "core_engine/export/q7_epub_export.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "integration/q7_platform_services.h"
 

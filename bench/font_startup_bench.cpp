@@ -3,9 +3,9 @@
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_font_manager.h"
-#include "integration/q7_font_catalogue.h"
-#include "integration/q7_fontconfig_font_platform.h"
-#include "integration/q7_platform_font.h"
+#include "integration/fonts/q7_font_catalogue.h"
+#include "integration/fonts/q7_fontconfig_font_platform.h"
+#include "integration/fonts/q7_platform_font.h"
 #include "integration/q7_platform_services.h"
 
 #include <benchmark/benchmark.h>

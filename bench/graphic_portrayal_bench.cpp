@@ -9,10 +9,10 @@
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_colour.h"
-#include "integration/q7_cairo_canvas.h"
-#include "integration/q7_cairo_screen_view.h"
-#include "integration/q7_cairo_targets.h"
-#include "integration/q7_platform_colour_manager.h"
+#include "integration/canvas/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_screen_view.h"
+#include "integration/canvas/q7_cairo_targets.h"
+#include "integration/colour/q7_platform_colour_manager.h"
 
 #include <benchmark/benchmark.h>
 

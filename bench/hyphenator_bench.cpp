@@ -1,8 +1,8 @@
 // Loading the English patterns and hyphenating dictionary words.
-#include "core_engine/text/q7_hyphenator.h"
+#include "core_engine/hyphenation/q7_hyphenator.h"
 
-#include "core_engine/text/q7_hyphen_pattern_trie.h"
-#include "core_engine/text/q7_language_tag.h"
+#include "core_engine/hyphenation/q7_hyphen_pattern_trie.h"
+#include "core_engine/hyphenation/q7_language_tag.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

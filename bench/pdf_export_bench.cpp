@@ -15,9 +15,9 @@
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_font_manager.h"
-#include "integration/q7_cairo_canvas.h"
-#include "integration/q7_cairo_targets.h"
-#include "integration/q7_pdf_export.h"
+#include "integration/canvas/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_targets.h"
+#include "integration/pdf/q7_pdf_export.h"
 #include "integration/q7_platform_services.h"
 
 #include <benchmark/benchmark.h>

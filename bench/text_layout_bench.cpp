@@ -12,7 +12,7 @@
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_break_opportunities.h"
 #include "core_engine/text/q7_glyph_metrics_cache.h"
-#include "core_engine/text/q7_hyphenation_resources.h"
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_line_breaking.h"
 #include "integration/q7_platform_services.h"

@@ -5,11 +5,11 @@
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/styles/q7_colour.h"
-#include "integration/q7_cairo_canvas.h"
-#include "integration/q7_cairo_targets.h"
-#include "integration/q7_fontconfig_font_platform.h"
+#include "integration/canvas/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_targets.h"
+#include "integration/fonts/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_services.h"
-#include "integration/q7_raster_image.h"
+#include "integration/images/q7_raster_image.h"
 
 #include <QBuffer>
 #include <QImage>

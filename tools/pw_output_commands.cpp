@@ -10,11 +10,11 @@
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_text_layout_if.h"
-#include "core_engine/export/q7_epub_utils.h"
+#include "core_engine/export/q7_epub_export.h"
 #include "core_engine/foundation/q7_exception.h"
-#include "integration/q7_cups_printing.h"
-#include "integration/q7_pdf_export.h"
-#include "integration/q7_spread_png.h"
+#include "integration/pdf/q7_cups_printing.h"
+#include "integration/pdf/q7_pdf_export.h"
+#include "integration/canvas/q7_spread_png.h"
 
 #include <charconv>
 #include <cmath>

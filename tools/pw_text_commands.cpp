@@ -11,7 +11,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/file/q7_xml_reader.h"
-#include "integration/q7_file_types.h"
+#include "integration/text/q7_file_types.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,14 +1,14 @@
-#include "integration/q7_file_types.h"
+#include "integration/text/q7_file_types.h"
 
 #include "conversions/conversions_test_support.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_font_manager.h"
-#include "integration/q7_eps_image.h"
-#include "integration/q7_pdf_image.h"
-#include "integration/q7_platform_utils.h"
-#include "integration/q7_render_images.h"
+#include "integration/images/q7_eps_image.h"
+#include "integration/images/q7_pdf_image.h"
+#include "integration/text/q7_platform_utils.h"
+#include "integration/images/q7_render_images.h"
 #include "support/files.h"
 
 #include <cstdlib>

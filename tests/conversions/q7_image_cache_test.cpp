@@ -1,4 +1,4 @@
-#include "integration/q7_image_cache.h"
+#include "integration/images/q7_image_cache.h"
 
 #include <gtest/gtest.h>
 

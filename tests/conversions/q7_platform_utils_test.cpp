@@ -1,4 +1,4 @@
-#include "integration/q7_platform_utils.h"
+#include "integration/text/q7_platform_utils.h"
 
 #include "conversions/conversions_test_support.h"
 #include "core_engine/document/q7_content_stream_items.h"

@@ -1,5 +1,5 @@
-#include "integration/q7_rtf_reader.h"
-#include "integration/q7_rtf_writer.h"
+#include "integration/text/q7_rtf_reader.h"
+#include "integration/text/q7_rtf_writer.h"
 
 #include "conversions/conversions_test_support.h"
 #include "core_engine/document/q7_content_stream_items.h"
@@ -8,7 +8,7 @@
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/styles/q7_font_manager.h"
-#include "integration/q7_platform_utils.h"
+#include "integration/text/q7_platform_utils.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,7 +1,7 @@
 // Hyphenation pattern files as the hyphenator reads them, then words made of their own tokens.
 #include "core_engine/foundation/q7_log.h"
-#include "core_engine/text/q7_hyphenator.h"
-#include "core_engine/text/q7_language_tag.h"
+#include "core_engine/hyphenation/q7_hyphenator.h"
+#include "core_engine/hyphenation/q7_language_tag.h"
 
 #include <unistd.h>
 

@@ -2,8 +2,8 @@
 // then a colour made in the space and converted to calibrated RGB.
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
-#include "integration/q7_platform_colour_manager.h"
-#include "integration/q7_platform_colour_space.h"
+#include "integration/colour/q7_platform_colour_manager.h"
+#include "integration/colour/q7_platform_colour_space.h"
 
 #include <cstddef>
 #include <cstdint>

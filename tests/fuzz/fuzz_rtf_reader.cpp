@@ -1,7 +1,7 @@
 // RTF as files and the clipboard bring it, through the tolerant reader, and the attributed
 // text it makes written back as RTF and read once more.
-#include "integration/q7_rtf_reader.h"
-#include "integration/q7_rtf_writer.h"
+#include "integration/text/q7_rtf_reader.h"
+#include "integration/text/q7_rtf_writer.h"
 
 #include <QTextDocument>
 

@@ -1,10 +1,10 @@
-#include "integration/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_canvas.h"
 
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_line_segment.h"
-#include "integration/q7_cairo_blur.h"
-#include "integration/q7_platform_colour.h"
+#include "integration/canvas/q7_cairo_blur.h"
+#include "integration/colour/q7_platform_colour.h"
 #include "integration/render_test_support.h"
 
 #include <gtest/gtest.h>

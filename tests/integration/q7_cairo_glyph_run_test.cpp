@@ -1,5 +1,5 @@
-#include "integration/q7_cairo_canvas.h"
-#include "integration/q7_cairo_targets.h"
+#include "integration/canvas/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_targets.h"
 
 #include "integration/render_test_support.h"
 

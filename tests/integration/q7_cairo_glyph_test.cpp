@@ -1,6 +1,6 @@
-#include "integration/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_canvas.h"
 
-#include "integration/q7_platform_font.h"
+#include "integration/fonts/q7_platform_font.h"
 #include "integration/q7_platform_handles.h"
 #include "integration/render_test_support.h"
 

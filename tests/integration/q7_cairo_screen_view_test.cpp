@@ -1,4 +1,4 @@
-#include "integration/q7_cairo_screen_view.h"
+#include "integration/canvas/q7_cairo_screen_view.h"
 
 #include "core_engine/foundation/q7_log.h"
 #include "render_test_support.h"

@@ -1,7 +1,7 @@
-#include "integration/q7_cairo_targets.h"
+#include "integration/canvas/q7_cairo_targets.h"
 
 #include "core_engine/foundation/q7_log.h"
-#include "integration/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/render_test_support.h"
 #include "support/files.h"
 

@@ -1,4 +1,4 @@
-#include "integration/q7_cairo_screen_view.h"
+#include "integration/canvas/q7_cairo_screen_view.h"
 
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"

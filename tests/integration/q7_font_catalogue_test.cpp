@@ -1,4 +1,4 @@
-#include "integration/q7_font_catalogue.h"
+#include "integration/fonts/q7_font_catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "integration/q7_font_face.h"
+#include "integration/fonts/q7_font_face.h"
 
 #include "core_engine/foundation/q7_log.h"
 

@@ -1,6 +1,6 @@
-#include "integration/q7_fontconfig_font_platform.h"
+#include "integration/fonts/q7_fontconfig_font_platform.h"
 
-#include "integration/q7_platform_font.h"
+#include "integration/fonts/q7_platform_font.h"
 
 #include <gtest/gtest.h>
 

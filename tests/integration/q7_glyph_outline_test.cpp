@@ -1,4 +1,4 @@
-#include "integration/q7_glyph_outline.h"
+#include "integration/fonts/q7_glyph_outline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "integration/q7_platform_colour_manager.h"
+#include "integration/colour/q7_platform_colour_manager.h"
 
 #include "core_engine/foundation/q7_exception.h"
 #include "integration/q7_platform_handles.h"

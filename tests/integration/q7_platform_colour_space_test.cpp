@@ -1,4 +1,4 @@
-#include "integration/q7_platform_colour_space.h"
+#include "integration/colour/q7_platform_colour_space.h"
 
 #include "integration/q7_platform_handles.h"
 

@@ -1,9 +1,9 @@
-#include "integration/q7_platform_font.h"
+#include "integration/fonts/q7_platform_font.h"
 
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
-#include "integration/q7_fontconfig_font_platform.h"
+#include "integration/fonts/q7_fontconfig_font_platform.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_reflow_text_layout.h"
-#include "integration/q7_fontconfig_font_platform.h"
-#include "integration/q7_platform_colour.h"
+#include "integration/fonts/q7_fontconfig_font_platform.h"
+#include "integration/colour/q7_platform_colour.h"
 #include "integration/q7_platform_handles.h"
-#include "integration/q7_platform_font.h"
+#include "integration/fonts/q7_platform_font.h"
 #include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "integration/q7_cairo_screen_view.h"
+#include "integration/canvas/q7_cairo_screen_view.h"
 
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_styled_geometry.h"

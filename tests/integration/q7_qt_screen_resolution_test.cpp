@@ -1,4 +1,4 @@
-#include "integration/q7_qt_screen_resolution.h"
+#include "integration/canvas/q7_qt_screen_resolution.h"
 
 #include <QGuiApplication>
 #include <QScreen>

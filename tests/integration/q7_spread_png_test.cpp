@@ -1,4 +1,4 @@
-#include "integration/q7_spread_png.h"
+#include "integration/canvas/q7_spread_png.h"
 
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
@@ -8,7 +8,7 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/shapes/q7_shape.h"
-#include "integration/q7_raster_image.h"
+#include "integration/images/q7_raster_image.h"
 #include "integration/render_test_support.h"
 
 #include <QBuffer>

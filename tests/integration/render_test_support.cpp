@@ -1,7 +1,7 @@
 #include "integration/render_test_support.h"
 
-#include "integration/q7_fontconfig_font_platform.h"
-#include "integration/q7_platform_colour_manager.h"
+#include "integration/fonts/q7_fontconfig_font_platform.h"
+#include "integration/colour/q7_platform_colour_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/styles/q7_colour.h"
-#include "integration/q7_cairo_canvas.h"
-#include "integration/q7_cairo_handles.h"
-#include "integration/q7_cairo_render_context.h"
-#include "integration/q7_cairo_targets.h"
+#include "integration/canvas/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_handles.h"
+#include "integration/canvas/q7_cairo_render_context.h"
+#include "integration/canvas/q7_cairo_targets.h"
 #include "support/commands.h"
 
 #include <cstdint>

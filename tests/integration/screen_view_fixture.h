@@ -3,7 +3,7 @@
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/layout/q7_portray_context.h"
-#include "integration/q7_cairo_screen_view.h"
+#include "integration/canvas/q7_cairo_screen_view.h"
 #include "render_test_support.h"
 
 #include <gtest/gtest.h>

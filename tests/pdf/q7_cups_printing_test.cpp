@@ -1,4 +1,4 @@
-#include "integration/q7_cups_printing.h"
+#include "integration/pdf/q7_cups_printing.h"
 
 #include "integration/render_test_support.h"
 #include "pdf/pdf_fixture.h"

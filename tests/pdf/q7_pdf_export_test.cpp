@@ -1,10 +1,10 @@
-#include "integration/q7_pdf_export.h"
+#include "integration/pdf/q7_pdf_export.h"
 
 #include "core_engine/document/q7_document.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/portrayal/q7_text_link_nodes.h"
 #include "core_engine/render/q7_render_styles.h"
-#include "integration/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/render_test_support.h"
 #include "pdf/pdf_fixture.h"
 

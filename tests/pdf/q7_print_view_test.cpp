@@ -1,7 +1,7 @@
-#include "integration/q7_cairo_print_view.h"
+#include "integration/canvas/q7_cairo_print_view.h"
 
 #include "core_engine/foundation/q7_exception.h"
-#include "integration/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/render_test_support.h"
 #include "pdf/pdf_fixture.h"
 

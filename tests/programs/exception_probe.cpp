@@ -1,7 +1,7 @@
 // Ends with an exception that nothing catches, so that a test can read the report: with no
 // argument straight from main, with "event-loop" from a timer inside the guarded Qt loop,
 // with "terminate" through std::terminate without any exception.
-#include "ui/ExceptionDelegate.h"
+#include "ui/shell/ExceptionDelegate.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "ui/ExceptionDelegate.h"
+#include "ui/shell/ExceptionDelegate.h"
 
 #include "support/qt_test_application.h"
-#include "ui/ExceptionReportPanelController.h"
-#include "ui/StackTrace.h"
+#include "ui/shell/ExceptionReportPanelController.h"
+#include "ui/shell/StackTrace.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "ui/PlatformTimer.h"
+#include "ui/shell/PlatformTimer.h"
 
 #include "core_engine/foundation/q7_timer_if.h"
 #include "support/qt_test_application.h"
-#include "ui/PlatformTimerAdapter.h"
+#include "ui/shell/PlatformTimerAdapter.h"
 
 #include <gtest/gtest.h>
 

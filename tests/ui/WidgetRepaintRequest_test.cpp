@@ -1,11 +1,11 @@
-#include "ui/WidgetRepaintRequest.h"
+#include "ui/window/WidgetRepaintRequest.h"
 
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/styles/q7_colour.h"
-#include "integration/q7_cairo_canvas.h"
-#include "integration/q7_cairo_screen_view.h"
-#include "integration/q7_platform_colour_manager.h"
+#include "integration/canvas/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_screen_view.h"
+#include "integration/colour/q7_platform_colour_manager.h"
 #include "support/fake_screen_resolution.h"
 #include "support/qt_test_application.h"
 

@@ -4,10 +4,10 @@
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_reflow_text_layout.h"
-#include "integration/q7_fontconfig_font_platform.h"
-#include "integration/q7_platform_colour_manager.h"
-#include "integration/q7_qt_screen_resolution.h"
-#include "integration/q7_render_images.h"
+#include "integration/fonts/q7_fontconfig_font_platform.h"
+#include "integration/colour/q7_platform_colour_manager.h"
+#include "integration/canvas/q7_qt_screen_resolution.h"
+#include "integration/images/q7_render_images.h"
 
 namespace Q7_NS {
 

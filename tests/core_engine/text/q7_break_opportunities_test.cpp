@@ -1,6 +1,6 @@
 #include "core_engine/text/q7_break_opportunities.h"
 
-#include "core_engine/text/q7_hyphenator.h"
+#include "core_engine/hyphenation/q7_hyphenator.h"
 #include "text_layout_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 
-#include "core_engine/text/q7_language_tag.h"
+#include "core_engine/hyphenation/q7_language_tag.h"
 
 #include <fstream>
 #include <sstream>

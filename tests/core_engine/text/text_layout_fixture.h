@@ -5,7 +5,7 @@
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/text/q7_break_opportunities.h"
 #include "core_engine/text/q7_glyph_metrics_cache.h"
-#include "core_engine/text/q7_hyphenator.h"
+#include "core_engine/hyphenation/q7_hyphenator.h"
 #include "core_engine/text/q7_layout_item_if.h"
 #include "core_engine/text/q7_line_breaking.h"
 #include "support/fake_colours.h"

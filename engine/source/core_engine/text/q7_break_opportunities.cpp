@@ -1,7 +1,7 @@
 #include "core_engine/text/q7_break_opportunities.h"
 
-#include "core_engine/text/q7_hyphenator.h"
-#include "core_engine/text/q7_language_tag.h"
+#include "core_engine/hyphenation/q7_hyphenator.h"
+#include "core_engine/hyphenation/q7_language_tag.h"
 #include "core_engine/text/q7_text_character_classes.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/styles/q7_cs_para_style.h"

@@ -1,0 +1,36 @@
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
+
+#include "core_engine/hyphenation/q7_hyphenator.h"
+
+#include <system_error>
+
+namespace Q7_NS {
+
+std::filesystem::path findHyphenationResources(const std::filesystem::path& executable)
+{
+    const std::filesystem::path programFolder = executable.parent_path();
+    const std::filesystem::path candidates[] = {
+        programFolder.parent_path() / kInstalledHyphenationFolder,
+        programFolder.parent_path() / "resources" / "hyphenation",
+    };
+    for (const std::filesystem::path& folder : candidates) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder / "en", error))
+            return folder;
+    }
+    return {};
+}
+
+std::filesystem::path useProgramHyphenationResources()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    const std::filesystem::path folder = findHyphenationResources(executable);
+    if (!folder.empty())
+        Hyphenator::setResourceFolder(folder);
+    return folder;
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,582 @@
+#include "integration/canvas/q7_cairo_canvas.h"
+
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/geometry/q7_contour.h"
+#include "core_engine/geometry/q7_curve.h"
+#include "core_engine/geometry/q7_path.h"
+#include "core_engine/geometry/q7_polyline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <optional>
+
+namespace Q7_NS {
+
+namespace {
+
+bool isFinite(const PWPosition& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+/// The glyph's ink at the origin of the current transform, in the context's device space
+/// (before the surface's own scale), grown by a unit on every side so that boxes that do
+/// not meet never share a pixel; empty for a glyph without ink, none when not finite.
+std::optional<CairoGlyphRun::InkBox> inkBox(cairo_t* cr, const Glyph& glyph)
+{
+    cairo_glyph_t g{glyph, 0.0, 0.0};
+    cairo_text_extents_t extents;
+    cairo_glyph_extents(cr, &g, 1, &extents);
+    if (extents.width <= 0 || extents.height <= 0)
+        return CairoGlyphRun::InkBox{};
+    double xs[4] = {extents.x_bearing, extents.x_bearing + extents.width, extents.x_bearing,
+                    extents.x_bearing + extents.width};
+    double ys[4] = {extents.y_bearing, extents.y_bearing, extents.y_bearing + extents.height,
+                    extents.y_bearing + extents.height};
+    for (int i = 0; i < 4; ++i)
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+    CairoGlyphRun::InkBox box{*std::min_element(xs, xs + 4) - 1.0, *std::min_element(ys, ys + 4) - 1.0,
+                              *std::max_element(xs, xs + 4) + 1.0, *std::max_element(ys, ys + 4) + 1.0};
+    if (!std::isfinite(box.left + box.top + box.right + box.bottom))
+        return std::nullopt;
+    return box;
+}
+
+} // namespace
+
+PWCairoCanvas::PWCairoCanvas(CairoRenderContext& context) : m_context(context) {}
+
+// The canvas may outlive its context (a screen view destroys its buffer context first), so it
+// leaves queued glyphs to the context, which draws them at its own page ends, copies and
+// finish.
+PWCairoCanvas::~PWCairoCanvas() = default;
+
+cairo_t* PWCairoCanvas::drawingContext()
+{
+    m_context.flushGlyphs();
+    return m_context.drawingContext();
+}
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+void PWCairoCanvas::activate()
+{
+    m_context.setActive(true);
+}
+
+void PWCairoCanvas::deactivate()
+{
+    m_context.setActive(false);
+}
+
+bool PWCairoCanvas::prepare()
+{
+    m_prepared = false;
+    m_prepared = m_context.prepare();
+    return m_prepared;
+}
+
+void PWCairoCanvas::updateMapping()
+{
+    m_context.updateMapping();
+}
+
+bool PWCairoCanvas::canDraw() const
+{
+    return m_context.canDraw();
+}
+
+const PWExtents& PWCairoCanvas::getExtents() const
+{
+    return m_context.state().extentsInMillimetres;
+}
+
+PWPosition PWCairoCanvas::deviceToMillimetres(const PWPosition& device) const
+{
+    return m_context.state().toMillimetres(device);
+}
+
+PWPosition PWCairoCanvas::deviceExtentToMillimetres(const PWPosition& device) const
+{
+    return m_context.state().toMillimetres(device);
+}
+
+PWPosition PWCairoCanvas::millimetresToDevice(const PWPosition& millimetres) const
+{
+    return m_context.state().toDevice(millimetres);
+}
+
+void PWCairoCanvas::setAlpha(const double& alpha)
+{
+    m_context.state().alpha = static_cast<float>(alpha);
+    m_context.updateColours();
+}
+
+double PWCairoCanvas::getAlpha() const
+{
+    return m_context.state().alpha;
+}
+
+void PWCairoCanvas::setClippingRegion(const PWRegion_IF& region)
+{
+    m_context.setClippingRegion(region);
+}
+
+void PWCairoCanvas::restoreClippingRegion()
+{
+    m_context.restoreClippingRegion();
+}
+
+void PWCairoCanvas::setAntialias(bool antialias)
+{
+    m_context.state().antialias = antialias;
+    m_context.applyToAll(&CairoRenderContext::applyAntialias);
+}
+
+bool PWCairoCanvas::getAntialias() const
+{
+    return m_context.state().antialias;
+}
+
+uint16_t PWCairoCanvas::getDrawMode() const
+{
+    return m_context.state().drawMode;
+}
+
+void PWCairoCanvas::setDrawMode(const uint16_t& drawMode)
+{
+    m_context.state().drawMode = drawMode;
+    m_context.applyToAll(&CairoRenderContext::applyBlendMode);
+    m_context.updateColours();
+}
+
+ShadowAttributes PWCairoCanvas::getShadow() const
+{
+    return m_context.state().shadow;
+}
+
+void PWCairoCanvas::setShadow(const ShadowAttributes& shadow)
+{
+    m_context.state().shadow = shadow;
+}
+
+void PWCairoCanvas::setStrokeColour(const ColourVal& colour)
+{
+    m_context.state().strokeColour = colour;
+    m_context.updateColours();
+}
+
+ColourVal PWCairoCanvas::getStrokeColour() const
+{
+    return m_context.state().strokeColour;
+}
+
+void PWCairoCanvas::setStrokeAttributes(const StrokeAttributes& attributes)
+{
+    m_context.setStrokeAttributes(attributes);
+}
+
+StrokeAttributes PWCairoCanvas::getStrokeAttributes() const
+{
+    return m_context.state().stroke;
+}
+
+void PWCairoCanvas::setFillColour(const ColourVal& colour)
+{
+    m_context.state().fillColour = colour;
+    m_context.updateColours();
+}
+
+ColourVal PWCairoCanvas::getFillColour() const
+{
+    return m_context.state().fillColour;
+}
+
+void PWCairoCanvas::setSecondaryFillColour(const ColourVal& colour)
+{
+    m_context.state().secondaryFillColour = colour;
+}
+
+ColourVal PWCairoCanvas::getSecondaryFillColour() const
+{
+    return m_context.state().secondaryFillColour;
+}
+
+void PWCairoCanvas::setFillAttributes(const FillAttributes& attributes)
+{
+    m_context.state().fill = attributes;
+    m_context.updateColours();
+}
+
+FillAttributes PWCairoCanvas::getFillAttributes() const
+{
+    return m_context.state().fill;
+}
+
+void PWCairoCanvas::setFont(const Font_IF* font)
+{
+    m_context.state().font = font;
+    m_context.applyToAll(&CairoRenderContext::applyFont);
+}
+
+const Font_IF* PWCairoCanvas::getFont() const
+{
+    return m_context.state().font;
+}
+
+void PWCairoCanvas::setTextAttributes(const GlyphRenderAttributes& attributes)
+{
+    m_context.state().textAttributes = attributes;
+    m_context.applyToAll(&CairoRenderContext::applyTextAttributes);
+}
+
+GlyphRenderAttributes PWCairoCanvas::getTextAttributes() const
+{
+    return m_context.state().textAttributes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+
+bool PWCairoCanvas::addContour(cairo_t* cr, const PWContour_IF& contour)
+{
+    const RenderContextState& state = m_context.state();
+    for (const PWCurve_IFWrapper& curve : contour.curves()) {
+        for (size_t i = 0; i < curve.pointCount(); ++i) {
+            if (!isFinite(curve.pointAt(i)))
+                return false;
+        }
+    }
+    const PWPosition start = state.toDevice(contour.startPosition());
+    cairo_move_to(cr, start.x, start.y);
+    for (const PWCurve_IFWrapper& curve : contour.curves()) {
+        const size_t count = curve.pointCount();
+        if (curve.typeCode() == PWCurveType::Bezier && count >= 4) {
+            const PWPosition c1 = state.toDevice(curve.pointAt(1));
+            const PWPosition c2 = state.toDevice(curve.pointAt(2));
+            const PWPosition end = state.toDevice(curve.pointAt(3));
+            cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
+            continue;
+        }
+        for (size_t i = 1; i < count; ++i) {
+            const PWPosition p = state.toDevice(curve.pointAt(i));
+            cairo_line_to(cr, p.x, p.y);
+        }
+    }
+    if (contour.isClosed())
+        cairo_close_path(cr);
+    return true;
+}
+
+void PWCairoCanvas::addRegion(cairo_t* cr, const PWRegion_IF& region)
+{
+    cairo_new_path(cr);
+    for (const PWContour_IFWrapper& contour : region.path().contours()) {
+        if (!contour.isEmpty())
+            addContour(cr, contour);
+    }
+}
+
+void PWCairoCanvas::strokeCurrentPath(cairo_t* cr)
+{
+    const CairoRGBA& c = m_context.strokeRGBA();
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    // A hairline is half a device unit, one pixel at a backing scale of 2. Without
+    // antialiasing a narrower stroke than a pixel fills only the pixels whose centres it covers,
+    // so on a bitmap of one pixel a unit most such lines would vanish: it is widened to a pixel.
+    const RenderContextState& state = m_context.state();
+    if (state.stroke.hairline && !state.antialias &&
+        cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+        double pixelX = 1.0;
+        double pixelY = 0.0;
+        cairo_device_to_user_distance(cr, &pixelX, &pixelY);
+        const double pixel = std::hypot(pixelX, pixelY);
+        const double width = cairo_get_line_width(cr);
+        if (std::isfinite(pixel) && pixel > width) {
+            cairo_set_line_width(cr, pixel);
+            cairo_stroke(cr);
+            cairo_set_line_width(cr, width);
+            return;
+        }
+    }
+    cairo_stroke(cr);
+}
+
+void PWCairoCanvas::setFillRule(cairo_t* cr)
+{
+    cairo_set_fill_rule(cr, m_context.state().fill.fillRule == kWindingRule ? CAIRO_FILL_RULE_WINDING
+                                                                            : CAIRO_FILL_RULE_EVEN_ODD);
+}
+
+void PWCairoCanvas::fillCurrentPath(cairo_t* cr, const CairoRGBA& c)
+{
+    setFillRule(cr);
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    cairo_fill(cr);
+}
+
+void PWCairoCanvas::portray(const PWLineSegment_IF& segment)
+{
+    if (!m_context.isActive())
+        q7Log("PWCairoCanvas Unactivated Canvas in portray line seg, line %d", __LINE__);
+    cairo_t* cr = drawingContext();
+    if (!cr || !isFinite(segment.startPoint()) || !isFinite(segment.endPoint()))
+        return;
+    const PWPosition a = m_context.state().toDevice(segment.startPoint());
+    const PWPosition b = m_context.state().toDevice(segment.endPoint());
+    cairo_new_path(cr);
+    cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+    strokeCurrentPath(cr);
+    m_context.checkStatus(cr, "portray line seg");
+}
+
+void PWCairoCanvas::portray(const PWCurve_IF& polyline, bool closed)
+{
+    if (!m_context.isActive()) {
+        q7Log("PWCairoCanvas Unactivated Canvas in portray polyline, line %d", __LINE__);
+        return;
+    }
+    cairo_t* cr = drawingContext();
+    if (!cr)
+        return;
+    cairo_new_path(cr);
+    bool first = true;
+    for (auto it = polyline.pointsRO(); it && !it->isAtEnd(); it->next()) {
+        const PWPosition& point = it->current();
+        if (!isFinite(point)) {
+            cairo_new_path(cr);
+            return;
+        }
+        const PWPosition p = m_context.state().toDevice(point);
+        if (first)
+            cairo_move_to(cr, p.x, p.y);
+        else
+            cairo_line_to(cr, p.x, p.y);
+        first = false;
+    }
+    if (closed && !first)
+        cairo_close_path(cr);
+    strokeCurrentPath(cr);
+    m_context.checkStatus(cr, "portray polyline");
+}
+
+void PWCairoCanvas::portray(const PWCurve_IF& bezier)
+{
+    if (!m_context.isActive()) {
+        q7Log("PWCairoCanvas Unactivated Canvas in portray bezier, line %d", __LINE__);
+        return;
+    }
+    PWPolyLineDef flattened;
+    std::list<PWPosition> points;
+    bezier.appendPoints(points);
+    for (const PWPosition& p : points)
+        flattened.appendPoint(p);
+    flattened.update();
+    portray(flattened, /*closed=*/false);
+}
+
+void PWCairoCanvas::portray(const PWContour_IF& contour)
+{
+    if (!m_context.isActive()) {
+        q7Log("PWCairoCanvas Unactivated Canvas in portray contour, line %d", __LINE__);
+        return;
+    }
+    cairo_t* cr = drawingContext();
+    if (!cr || contour.isEmpty())
+        return;
+    cairo_new_path(cr);
+    if (!addContour(cr, contour))
+        return;
+    strokeCurrentPath(cr);
+    m_context.checkStatus(cr, "portray contour");
+}
+
+void PWCairoCanvas::portray(const PWPath_IF& path)
+{
+    for (const PWContour_IFWrapper& contour : path.contours())
+        portray(static_cast<const PWContour_IF&>(contour));
+}
+
+void PWCairoCanvas::portray(const PWRegion_IF& region, const PWCurve_IF& frame)
+{
+    if (!m_context.isActive()) {
+        q7Log("PWCairoCanvas Unactivated Canvas in portray region, line %d", __LINE__);
+        return;
+    }
+    if (m_context.state().fill.kind != kFlatFill) {
+        portrayGradientWithAlpha(region, frame);
+        return;
+    }
+    cairo_t* cr = drawingContext();
+    if (!cr)
+        return;
+    addRegion(cr, region);
+    fillCurrentPath(cr, m_context.fillRGBA());
+    m_context.checkStatus(cr, "portray region");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Glyphs
+
+void PWCairoCanvas::portray(const Glyph& glyph, const PWLocation& location)
+{
+    portray(std::vector<Glyph>{glyph}, std::vector<PWPosition>{PWPosition()}, location);
+}
+
+bool PWCairoCanvas::applyGlyphTransform(cairo_t* cr, const Glyph& glyph)
+{
+    const RenderContextState& state = m_context.state();
+    const GlyphRenderAttributes& text = state.textAttributes;
+    const int kind = text.transformKind;
+    if (kind < 0 || kind > 7)
+        return true;
+    const double t = std::tan(static_cast<float>(text.skewAngle));
+    bool ok = true;
+    if ((kind & kMirrorGlyph) != 0) {
+        double cx = 0.0;
+        if (state.font)
+            cx = state.font->getGlyphBounds(glyph, text.size).centre.x * state.unitsPerMillimetreX;
+        ok = ok && safeTranslate(cr, cx, 0.0) && safeScale(cr, -1.0, 1.0) && safeTranslate(cr, -cx, 0.0);
+    }
+    if ((kind & kSkewGlyph) != 0) {
+        // Mirrored alone or flipped alone, the skew is reversed so the visible slant stays
+        // that of kind 4; mirrored and flipped, the two reversals cancel.
+        const bool mirrored = (kind & kMirrorGlyph) != 0;
+        const bool flipped = (kind & kFlipGlyph) != 0;
+        const double slant = mirrored != flipped ? -t : t;
+        cairo_matrix_t skew;
+        cairo_matrix_init(&skew, 1.0, 0.0, slant, 1.0, 0.0, 0.0);
+        ok = ok && safeTransform(cr, skew);
+    }
+    if ((kind & kFlipGlyph) != 0)
+        ok = ok && safeScale(cr, 1.0, -1.0);
+    return ok;
+}
+
+void PWCairoCanvas::showGlyph(cairo_t* cr, const Glyph& glyph)
+{
+    cairo_glyph_t g{glyph, 0.0, 0.0};
+    const int mode = m_context.textDrawingMode();
+    const CairoRGBA& fill = m_context.fillRGBA();
+    const CairoRGBA& stroke = m_context.strokeRGBA();
+    switch (mode) {
+    case kFillText:
+        cairo_set_source_rgba(cr, fill.red, fill.green, fill.blue, fill.alpha);
+        cairo_show_glyphs(cr, &g, 1);
+        return;
+    case kStrokeText:
+        cairo_new_path(cr);
+        cairo_glyph_path(cr, &g, 1);
+        cairo_set_source_rgba(cr, stroke.red, stroke.green, stroke.blue, stroke.alpha);
+        cairo_stroke(cr);
+        return;
+    case kFillAndStrokeText:
+        cairo_new_path(cr);
+        cairo_glyph_path(cr, &g, 1);
+        cairo_set_source_rgba(cr, fill.red, fill.green, fill.blue, fill.alpha);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgba(cr, stroke.red, stroke.green, stroke.blue, stroke.alpha);
+        cairo_stroke(cr);
+        return;
+    default:
+        return;
+    }
+}
+
+void PWCairoCanvas::portray(const std::vector<Glyph>& glyphs, const std::vector<PWPosition>&,
+                            const PWLocation& location)
+{
+    if (!m_context.isActive()) {
+        q7Log("PWCairoCanvas Unactivated Canvas in portray glyph collection, line %d", __LINE__);
+        return;
+    }
+    // Not drawingContext(): the queued glyphs may be joined by this one.
+    cairo_t* cr = m_context.drawingContext();
+    if (!cr || glyphs.empty() || !m_context.fontFace() || !m_context.hasUsableTextSize())
+        return;
+    const RenderContextState& state = m_context.state();
+    const PWExtents& size = state.textAttributes.size;
+    // A glyph of no height would need a singular matrix, which cairo never forgets.
+    const float ratio = static_cast<float>(size.height / size.width);
+    if (!std::isfinite(ratio) || std::fabs(ratio) < 1e-6f)
+        return;
+    {
+        CairoAutoRestore restore(cr);
+        const PWPosition origin = state.toDevice(location.position);
+        if (!safeTranslate(cr, origin.x, origin.y) || !safeRotate(cr, location.orientation.angle))
+            return;
+        if (!applyGlyphTransform(cr, glyphs.front()) || !safeScale(cr, 1.0, ratio))
+            return;
+        if (!queueGlyph(cr, glyphs.front())) {
+            m_context.flushGlyphs();
+            showGlyph(cr, glyphs.front());
+        }
+    }
+    m_context.checkStatus(cr, "portray glyph collection");
+}
+
+bool PWCairoCanvas::queueGlyph(cairo_t* cr, const Glyph& glyph)
+{
+    if (!m_context.batchesGlyphs() || m_context.textDrawingMode() != kFillText || !m_context.ownsContext(cr))
+        return false;
+    CairoGlyphRun::Style style;
+    style.context = cr;
+    style.face = cairo_get_font_face(cr);
+    cairo_get_font_matrix(cr, &style.fontMatrix);
+    const CairoRGBA& fill = m_context.fillRGBA();
+    style.red = fill.red;
+    style.green = fill.green;
+    style.blue = fill.blue;
+    style.alpha = fill.alpha;
+    style.op = cairo_get_operator(cr);
+    style.antialias = cairo_get_antialias(cr);
+    cairo_matrix_t transform;
+    cairo_get_matrix(cr, &transform);
+    std::optional<CairoGlyphRun::InkBox> ink;
+    if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_PDF) {
+        ink = inkBox(cr, glyph);
+        if (!ink)
+            return false;
+    }
+    CairoGlyphRun& run = m_context.glyphRun();
+    const CairoGlyphRun::InkBox* inkPointer = ink ? &*ink : nullptr;
+    if (run.add(style, transform, glyph, inkPointer))
+        return true;
+    m_context.flushGlyphs();
+    return run.add(style, transform, glyph, inkPointer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links
+
+PWBounds PWCairoCanvas::deviceRect(const PWBounds& bounds) const
+{
+    const RenderContextState& state = m_context.state();
+    return PWBounds(state.toDevice(bounds.origin),
+                    state.toDevice(bounds.origin + PWPosition(bounds.extents.width, bounds.extents.height)));
+}
+
+void PWCairoCanvas::portrayExternalLinkSourceRect(const std::string& url, const PWBounds& bounds)
+{
+    m_context.flushGlyphs();
+    if (!m_context.isActive())
+        q7Log("PWCairoCanvas Unactivated Canvas in portrayExternalLinkSourceRect, line %d", __LINE__);
+    m_context.addExternalLink(url, deviceRect(bounds));
+}
+
+void PWCairoCanvas::portrayInternalLinkSourceRect(const std::string& destinationName, const PWBounds& bounds)
+{
+    m_context.flushGlyphs();
+    m_context.addInternalLink(destinationName, deviceRect(bounds));
+}
+
+void PWCairoCanvas::addLinkDestination(const std::string& destinationName, const PWPosition& point)
+{
+    m_context.flushGlyphs();
+    m_context.addDestination(destinationName, m_context.state().toDevice(point));
+}
+
+} // namespace Q7_NS

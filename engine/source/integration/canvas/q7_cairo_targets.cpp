@@ -1,0 +1,490 @@
+#include "integration/canvas/q7_cairo_targets.h"
+
+#include "integration/pdf/q7_pdf_xref_repair.h"
+
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/styles/q7_colour.h"
+
+#include <cairo-pdf.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr double kDefaultPageWidth = 612.0;
+constexpr double kDefaultPageHeight = 792.0;
+constexpr int kStockWhite = 0;
+
+// Marks a window context that has been given the engine's device space and the state.
+cairo_user_data_key_t gWindowContextMark;
+
+// cairo's tag attribute strings quote with ' and escape ' and \ with a backslash.
+std::string quotedTagValue(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+// mkstemp makes files only their owner may read; the export gets the permissions of the
+// file it replaces, or those a new file would get.
+mode_t permissionsFor(const std::string& path)
+{
+    struct stat existing;
+    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        return existing.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool isFiniteBounds(const PWBounds& b)
+{
+    return b.valid && std::isfinite(b.origin.x) && std::isfinite(b.origin.y) && std::isfinite(b.extents.width)
+        && std::isfinite(b.extents.height);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// PDF file
+
+CairoPDFFileRenderContext::CairoPDFFileRenderContext(std::string path)
+    : CairoRenderContext(nullptr, CairoMapping::Points), m_path(std::move(path))
+{
+    setDeviceExtents(PWExtents(kDefaultPageWidth, kDefaultPageHeight));
+}
+
+CairoPDFFileRenderContext::~CairoPDFFileRenderContext()
+{
+    if (!m_finished)
+        finish();
+}
+
+cairo_status_t CairoPDFFileRenderContext::writeToFile(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* self = static_cast<CairoPDFFileRenderContext*>(closure);
+    if (!self->m_file || std::fwrite(data, 1, length, self->m_file) != length) {
+        self->m_writeFailed = true;
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool CairoPDFFileRenderContext::prepare()
+{
+    if (!isCreated() && !m_finished && !m_path.empty()) {
+        std::string pattern = m_path + ".XXXXXX";
+        int descriptor = mkstemp(pattern.data());
+        if (descriptor >= 0) {
+            fchmod(descriptor, permissionsFor(m_path));
+            m_file = fdopen(descriptor, "wb");
+            if (!m_file)
+                ::close(descriptor);
+            m_temporaryPath = pattern;
+        }
+        const PWExtents& size = deviceExtents();
+        if (m_file && std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0
+            && size.height > 0) {
+            m_surface.reset(cairo_pdf_surface_create_for_stream(&writeToFile, this, size.width, size.height));
+            if (cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS)
+                m_context.reset(cairo_create(m_surface.get()));
+        }
+        if (m_context && cairo_status(m_context.get()) == CAIRO_STATUS_SUCCESS) {
+            setCreated(true);
+            m_pageHeight = size.height;
+        } else {
+            m_context.reset();
+            m_surface.reset();
+            discardTemporaryFile();
+        }
+    }
+    if (!isCreated())
+        return false;
+    if (!isReady()) {
+        setReady(true);
+        establishDeviceSpace(m_context.get(), m_pageHeight);
+    }
+    updateMapping();
+    return true;
+}
+
+std::vector<cairo_t*> CairoPDFFileRenderContext::stateContexts()
+{
+    if (m_context && isReady())
+        return {m_context.get()};
+    return {};
+}
+
+bool CairoPDFFileRenderContext::beginPage(const PWExtents& pageSize)
+{
+    if (!m_context || !std::isfinite(pageSize.width) || !std::isfinite(pageSize.height) || pageSize.width <= 0
+        || pageSize.height <= 0)
+        return false;
+    flushGlyphs();
+    cairo_pdf_surface_set_size(m_surface.get(), pageSize.width, pageSize.height);
+    m_pageHeight = pageSize.height;
+    m_pageAnchored = false;
+    cairo_identity_matrix(m_context.get());
+    establishDeviceSpace(m_context.get(), m_pageHeight);
+    return true;
+}
+
+void CairoPDFFileRenderContext::endPage()
+{
+    if (!m_context)
+        return;
+    flushGlyphs();
+    cairo_surface_flush(m_surface.get());
+    cairo_show_page(m_context.get());
+}
+
+bool CairoPDFFileRenderContext::finish()
+{
+    if (m_finished)
+        return false;
+    flushGlyphs();
+    m_finished = true;
+    if (!m_surface) {
+        discardTemporaryFile();
+        return false;
+    }
+    m_context.reset();
+    cairo_surface_finish(m_surface.get());
+    bool ok = cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS && !m_writeFailed;
+    m_surface.reset();
+    ok = ok && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
+    ok = (std::fclose(m_file) == 0) && ok;
+    m_file = nullptr;
+    if (ok && m_linksTagged) {
+        // cairo 1.16 leaves a broken cross-reference entry in files with links.
+        std::FILE* written = std::fopen(m_temporaryPath.c_str(), "r+b");
+        ok = written && repairCrossReferenceTable(written);
+        if (written)
+            ok = (std::fclose(written) == 0) && ok;
+    }
+    if (ok && std::rename(m_temporaryPath.c_str(), m_path.c_str()) == 0) {
+        m_temporaryPath.clear();
+        return true;
+    }
+    q7Log("CairoPDFFileRenderContext::finish() could not write %s, line %d", m_path.c_str(), __LINE__);
+    discardTemporaryFile();
+    return false;
+}
+
+void CairoPDFFileRenderContext::abandon()
+{
+    if (m_finished)
+        return;
+    glyphRun().discard();
+    m_finished = true;
+    m_context.reset();
+    if (m_surface) {
+        // Finishing the surface first lets cairo write into the temporary file it still has.
+        cairo_surface_finish(m_surface.get());
+        m_surface.reset();
+    }
+    discardTemporaryFile();
+}
+
+void CairoPDFFileRenderContext::discardTemporaryFile()
+{
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    if (!m_temporaryPath.empty()) {
+        std::remove(m_temporaryPath.c_str());
+        m_temporaryPath.clear();
+    }
+}
+
+cairo_t* CairoPDFFileRenderContext::replaceBrokenContext(cairo_t* broken)
+{
+    if (!m_context || broken != m_context.get())
+        return nullptr;
+    m_context.reset(cairo_create(m_surface.get()));
+    establishDeviceSpace(m_context.get(), m_pageHeight);
+    return m_context.get();
+}
+
+void CairoPDFFileRenderContext::anchorTags()
+{
+    if (m_pageAnchored || !m_context)
+        return;
+    flushGlyphs();
+    // cairo 1.16 writes a page's tags only while replaying its drawing, and a page without
+    // drawing is not replayed, so a blank page would lose its destinations and links. A white
+    // square of a hundredth of a point in the top-left corner gives every tagged page some
+    // drawing without a visible mark.
+    cairo_t* cr = m_context.get();
+    CairoAutoRestore restore(cr);
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0.0, 0.0, 0.01, 0.01);
+    cairo_fill(cr);
+    m_pageAnchored = true;
+}
+
+namespace {
+
+/// Tags a link rectangle, given in device space (y up), on the current page. Tag rectangles are
+/// given in cairo's own page space: y down from the top.
+void tagLinkRectangle(cairo_t* cr, double pageHeight, const std::string& target, const PWBounds& deviceRect)
+{
+    CairoAutoRestore restore(cr);
+    cairo_identity_matrix(cr);
+    std::ostringstream attributes;
+    attributes.imbue(std::locale::classic());
+    attributes << target << " rect=[" << deviceRect.origin.x << ' '
+               << pageHeight - deviceRect.origin.y - deviceRect.extents.height << ' '
+               << deviceRect.extents.width << ' ' << deviceRect.extents.height << ']';
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.str().c_str());
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+}
+
+} // namespace
+
+void CairoPDFFileRenderContext::addExternalLink(const std::string& url, const PWBounds& deviceRect)
+{
+    if (!m_context || !isFiniteBounds(deviceRect))
+        return;
+    anchorTags();
+    tagLinkRectangle(m_context.get(), m_pageHeight, "uri=" + quotedTagValue(url), deviceRect);
+    m_linksTagged = true;
+    checkStatus(m_context.get(), "portrayExternalLinkSourceRect");
+}
+
+void CairoPDFFileRenderContext::addInternalLink(const std::string& destinationName, const PWBounds& deviceRect)
+{
+    if (!m_context || !isFiniteBounds(deviceRect))
+        return;
+    anchorTags();
+    tagLinkRectangle(m_context.get(), m_pageHeight, "dest=" + quotedTagValue(destinationName), deviceRect);
+    m_linksTagged = true;
+    checkStatus(m_context.get(), "portrayInternalLinkSourceRect");
+}
+
+void CairoPDFFileRenderContext::addDestination(const std::string& destinationName, const PWPosition& devicePoint)
+{
+    if (!m_context || !std::isfinite(devicePoint.x) || !std::isfinite(devicePoint.y))
+        return;
+    anchorTags();
+    cairo_t* cr = m_context.get();
+    CairoAutoRestore restore(cr);
+    cairo_identity_matrix(cr);
+    std::ostringstream attributes;
+    attributes.imbue(std::locale::classic());
+    attributes << "name=" << quotedTagValue(destinationName) << " x=" << devicePoint.x
+               << " y=" << m_pageHeight - devicePoint.y;
+    cairo_tag_begin(cr, CAIRO_TAG_DEST, attributes.str().c_str());
+    cairo_tag_end(cr, CAIRO_TAG_DEST);
+    m_linksTagged = true;
+    checkStatus(cr, "addLinkDestination");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen buffer
+
+CairoScreenBufferRenderContext::CairoScreenBufferRenderContext(ScreenBufferHost_IF* host)
+    : CairoRenderContext(nullptr, CairoMapping::ScreenPixels),
+      m_host(host),
+      m_backgroundColour(ColourManagerBody::instance().getStockColour(kStockWhite))
+{
+}
+
+CairoScreenBufferRenderContext::~CairoScreenBufferRenderContext() = default;
+
+cairo_t* CairoScreenBufferRenderContext::windowContext()
+{
+    cairo_t* context = m_host ? m_host->windowContext() : nullptr;
+    // A mark on the context itself, not its address: the view may hand over a new context
+    // for every paint, and a new one may reuse an old one's address.
+    if (context && !cairo_get_user_data(context, &gWindowContextMark)) {
+        cairo_set_user_data(context, &gWindowContextMark, this, nullptr);
+        establishDeviceSpace(context, m_host->viewSize().height);
+    }
+    return context;
+}
+
+std::vector<cairo_t*> CairoScreenBufferRenderContext::stateContexts()
+{
+    std::vector<cairo_t*> contexts;
+    if (!isReady())
+        return contexts;
+    if (cairo_t* window = windowContext())
+        contexts.push_back(window);
+    if (m_layerContext)
+        contexts.push_back(m_layerContext.get());
+    return contexts;
+}
+
+cairo_t* CairoScreenBufferRenderContext::drawingContext()
+{
+    if (m_buffered)
+        return m_layerContext.get();
+    return windowContext();
+}
+
+bool CairoScreenBufferRenderContext::canDraw() const
+{
+    return m_host && m_host->canDraw();
+}
+
+void CairoScreenBufferRenderContext::updateExtentsFromView()
+{
+    setDeviceExtents(m_host ? m_host->viewSize() : PWExtents());
+    CairoRenderContext::updateMapping();
+}
+
+bool CairoScreenBufferRenderContext::prepare()
+{
+    releaseLayer();
+    setCreated(true);
+    if (!isReady() && windowContext())
+        setReady(true);
+    updateExtentsFromView();
+    if (!isReady())
+        return false;
+    createLayer();
+    return true;
+}
+
+void CairoScreenBufferRenderContext::updateMapping()
+{
+    if (!m_buffered) {
+        updateExtentsFromView();
+        return;
+    }
+    releaseLayer();
+    updateExtentsFromView();
+    if (isReady())
+        createLayer();
+}
+
+void CairoScreenBufferRenderContext::releaseLayer()
+{
+    flushGlyphs();
+    m_layerContext.reset();
+    m_layer.reset();
+}
+
+void CairoScreenBufferRenderContext::createLayer()
+{
+    if (m_layer || !m_host)
+        return;
+    const PWExtents size = m_host->viewSize();
+    double scale = m_host->backingScaleFactor();
+    m_scale = std::isfinite(scale) && scale > 0 && scale <= 16 ? static_cast<float>(scale) : 1.0;
+    // Sizes beyond cairo's image limit (32767 pixels) or not finite give no buffer.
+    const double width = std::ceil(size.width * m_scale);
+    const double height = std::ceil(size.height * m_scale);
+    if (!(width >= 1 && height >= 1 && width <= 32767 && height <= 32767))
+        return;
+    CairoSurfacePtr layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+                                                     static_cast<int>(height)));
+    if (cairo_surface_status(layer.get()) != CAIRO_STATUS_SUCCESS)
+        return;
+    cairo_surface_set_device_scale(layer.get(), m_scale, m_scale);
+    m_layer = std::move(layer);
+    m_layerContext.reset(cairo_create(m_layer.get()));
+    const bool wasActive = isActive();
+    setActive(true);
+    if (cairo_t* window = windowContext())
+        applyState(window);
+    establishDeviceSpace(m_layerContext.get(), size.height);
+    setActive(wasActive);
+}
+
+void CairoScreenBufferRenderContext::clearBuffer()
+{
+    if (!isActive())
+        q7Log("CairoRenderContext Unactivated Canvas in clearBuffer, line %d", __LINE__);
+    flushGlyphs();
+    cairo_t* target = drawingContext();
+    if (!target)
+        return;
+    const PWExtents size = m_host ? m_host->viewSize() : PWExtents();
+    CairoAutoRestore restore(target);
+    cairo_set_operator(target, CAIRO_OPERATOR_OVER);
+    // The background's own alpha is not used: the buffer is always cleared opaque.
+    const CairoRGBA colour = toCairoRGBA(m_backgroundColour, 1.0, false);
+    cairo_set_source_rgba(target, colour.red, colour.green, colour.blue, 1.0);
+    cairo_new_path(target);
+    cairo_rectangle(target, 0.0, 0.0, size.width, size.height);
+    cairo_fill(target);
+    checkStatus(target, "clearBuffer");
+}
+
+void CairoScreenBufferRenderContext::paintLayer(cairo_t* window)
+{
+    const PWExtents size = m_host->viewSize();
+    CairoAutoRestore restore(window);
+    // Undo the y-up flip (it is its own inverse): the buffer is an ordinary y-down image.
+    cairo_translate(window, 0.0, size.height);
+    cairo_scale(window, 1.0, -1.0);
+    cairo_set_operator(window, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(window, m_layer.get(), 0.0, 0.0);
+    cairo_new_path(window);
+    cairo_rectangle(window, 0.0, 0.0, size.width, size.height);
+    cairo_fill(window);
+}
+
+void CairoScreenBufferRenderContext::updateScreenFromBuffer()
+{
+    flushGlyphs();
+    if (!isActive())
+        q7Log("CairoRenderContext Unactivated Canvas in updateScreenFromBuffer, line %d", __LINE__);
+    cairo_t* window = windowContext();
+    if (!window || !m_layer)
+        return;
+    paintLayer(window);
+    checkStatus(window, "updateScreenFromBuffer");
+}
+
+void CairoScreenBufferRenderContext::updateScreenFromBufferDirtyRegionCache(const std::vector<PWBounds>& regions)
+{
+    flushGlyphs();
+    if (!isActive())
+        q7Log("CairoRenderContext Unactivated Canvas in updateScreenFromBufferDirtyRegionCache, line %d", __LINE__);
+    cairo_t* window = windowContext();
+    if (!window || !m_layer)
+        return;
+    for (const PWBounds& r : regions) {
+        CairoAutoRestore restore(window);
+        cairo_new_path(window);
+        cairo_move_to(window, r.origin.x - 1.0, r.origin.y - 1.0);
+        cairo_line_to(window, r.origin.x - 1.0, r.origin.y + r.extents.height + 1.0);
+        cairo_line_to(window, r.origin.x + r.extents.width + 1.0, r.origin.y + r.extents.height + 1.0);
+        cairo_line_to(window, r.origin.x + r.extents.width + 1.0, r.origin.y - 1.0);
+        cairo_close_path(window);
+        cairo_clip(window);
+        paintLayer(window);
+    }
+    checkStatus(window, "updateScreenFromBufferDirtyRegionCache");
+}
+
+cairo_t* CairoScreenBufferRenderContext::replaceBrokenContext(cairo_t* broken)
+{
+    if (!m_layerContext || broken != m_layerContext.get())
+        return nullptr;
+    m_layerContext.reset(cairo_create(m_layer.get()));
+    establishDeviceSpace(m_layerContext.get(), m_host->viewSize().height);
+    return m_layerContext.get();
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,179 @@
+#include "integration/images/q7_pdf_image.h"
+
+#include "integration/canvas/q7_cairo_handles.h"
+#include "integration/images/q7_cairo_image_utils.h"
+#include "integration/images/q7_image_data.h"
+
+#include <cairo-pdf.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
+constexpr unsigned kVectorQuality = 0;
+
+void unrefObject(gpointer object)
+{
+    if (object)
+        g_object_unref(object);
+}
+
+cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::vector<uint8_t>*>(closure)->insert(static_cast<std::vector<uint8_t>*>(closure)->end(), data,
+                                                       data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+PDFImage::PDFImage() = default;
+
+PDFImage::PDFImage(const std::string& path) : PDFImage(readFileBytes(path).value_or(std::vector<uint8_t>())) {}
+
+PDFImage::PDFImage(std::vector<uint8_t> bytes)
+{
+    open(std::move(bytes));
+    makeSmallBitmaps();
+}
+
+PDFImage::PDFImage(const PDFImage& other) = default;
+
+PDFImage::~PDFImage() = default;
+
+void PDFImage::open(std::vector<uint8_t> bytes)
+{
+    if (bytes.empty())
+        return;
+    m_displayImages.clear();
+    m_document.reset();
+    m_page.reset();
+    m_valid = false;
+    m_extents = PWExtents();
+    m_width = m_height = 0;
+    m_bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    // Undecodable bytes stay, so that a save writes them back.
+    m_placeholder = true;
+    GBytes* data = g_bytes_new(m_bytes->data(), m_bytes->size());
+    GError* error = nullptr;
+    PopplerDocument* document = poppler_document_new_from_bytes(data, nullptr, &error);
+    g_bytes_unref(data);
+    if (error)
+        g_error_free(error);
+    if (!document)
+        return;
+    m_document.reset(document, unrefObject);
+    if (poppler_document_get_n_pages(document) < 1)
+        return;
+    m_page.reset(poppler_document_get_page(document, 0), unrefObject);
+    if (!m_page)
+        return;
+    poppler_page_get_size(m_page.get(), &m_pageWidth, &m_pageHeight);
+    if (!std::isfinite(m_pageWidth) || !std::isfinite(m_pageHeight) || m_pageWidth < 1 || m_pageHeight < 1
+        || m_pageWidth > 1e6 || m_pageHeight > 1e6)
+        return;
+    m_width = static_cast<unsigned long>(m_pageWidth);
+    m_height = static_cast<unsigned long>(m_pageHeight);
+    m_extents = PWExtents(m_pageWidth / kPointsPerMillimetre, m_pageHeight / kPointsPerMillimetre);
+    m_valid = true;
+    m_placeholder = false;
+}
+
+void PDFImage::makeSmallBitmaps()
+{
+    if (!m_valid)
+        return;
+    getDisplayImage(4);
+    getDisplayImage(9);
+    getDisplayImage(8);
+}
+
+bool PDFImage::setUserDPI(unsigned long, unsigned long)
+{
+    return m_valid;
+}
+
+const DisplayImage* PDFImage::getDisplayImage(unsigned quality) const
+{
+    if (!m_valid || quality == kNoImageQuality)
+        return nullptr;
+    const unsigned key = quality == kVectorQuality || hasDisplayBitmap(quality) ? quality : kDefaultDisplayQuality;
+    auto found = m_displayImages.find(key);
+    if (found != m_displayImages.end() && found->second)
+        return found->second.get();
+    std::shared_ptr<const DisplayImage> made = key == kVectorQuality
+        ? DisplayImage::fromPDFPage(m_page.get(), m_pageWidth, m_pageHeight)
+        : CairoImageUtils::createScaledImageFromPDF_ForDisplay(m_page.get(), m_width, m_height, key);
+    if (!made)
+        return nullptr;
+    m_displayImages[key] = made;
+    return made.get();
+}
+
+void PDFImage::readAttributes(const AttributeList&) {}
+
+void PDFImage::setData(std::vector<uint8_t> bytes)
+{
+    open(std::move(bytes));
+}
+
+bool PDFImage::setDocumentFromProvider(std::vector<uint8_t> bytes)
+{
+    open(std::move(bytes));
+    return m_valid;
+}
+
+void PDFImage::prepareDisplayImages()
+{
+    getDisplayImage(8);
+    getDisplayImage(4);
+    getDisplayImage(9);
+}
+
+int PDFImage::pageCount() const
+{
+    return m_document ? poppler_document_get_n_pages(m_document.get()) : 0;
+}
+
+std::vector<uint8_t> PDFImage::persistedBytes() const
+{
+    if (!m_bytes)
+        return {};
+    if (!m_valid || pageCount() == 1)
+        return *m_bytes;
+    // Page 1 alone, drawn for printing into a PDF of its integer point size.
+    std::vector<uint8_t> out;
+    {
+        CairoSurfacePtr surface(cairo_pdf_surface_create_for_stream(&appendToVector, &out, double(m_width),
+                                                                    double(m_height)));
+        CairoContextPtr cr(cairo_create(surface.get()));
+        cairo_rectangle(cr.get(), 0, 0, m_pageWidth, m_pageHeight);
+        cairo_clip(cr.get());
+        poppler_page_render_for_printing(m_page.get(), cr.get());
+        cairo_show_page(cr.get());
+        cr.reset();
+        cairo_surface_finish(surface.get());
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+            return *m_bytes;
+    }
+    return out;
+}
+
+std::unique_ptr<RenderImage_IF> PDFImage::clone() const
+{
+    return std::make_unique<PDFImage>(*this);
+}
+
+void PDFImage::persist(Archiver_IF& archiver) const
+{
+    ArchiverElement element = archiver.beginElement("Image", {{"uti", kPDFTypeIdentifier}});
+    const std::vector<uint8_t> bytes = persistedBytes();
+    if (!bytes.empty() && bytes.size() <= std::numeric_limits<uint32_t>::max())
+        archiver.writeBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+} // namespace Q7_NS

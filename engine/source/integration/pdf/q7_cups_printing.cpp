@@ -1,0 +1,101 @@
+#include "integration/pdf/q7_cups_printing.h"
+
+#include "core_engine/document/q7_document.h"
+#include "integration/pdf/q7_pdf_output.h"
+
+#include <cups/cups.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace Q7_NS {
+
+namespace {
+
+/// A temporary spool file, removed when it goes.
+class SpoolFile {
+public:
+    SpoolFile()
+    {
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/pagewick-print-XXXXXX";
+        const int descriptor = mkstemp(pattern.data());
+        if (descriptor >= 0) {
+            ::close(descriptor);
+            m_path = pattern;
+        }
+    }
+    ~SpoolFile()
+    {
+        if (!m_path.empty())
+            std::remove(m_path.c_str());
+    }
+    SpoolFile(const SpoolFile&) = delete;
+    SpoolFile& operator=(const SpoolFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
+OutputResult writePrintSpool(Document& document, const std::string& path)
+{
+    return runPDFOutput(path, [&document](PDFOutput& output) {
+        PageManager& body = document.getBodyPages();
+        if (body.getPageCount() == 0)
+            throw OutputFailure("The document has no pages to print");
+        for (uint64_t i = 0; i < body.getPageCount(); ++i) {
+            const Page& page = body.findPage(static_cast<int64_t>(i));
+            if (std::optional<std::string> problem =
+                    checkOutputSettings(page.size, OutputBleed(), "Page " + std::to_string(i + 1)))
+                throw OutputFailure(*problem);
+        }
+        output.start();
+        const PortrayContext context = outputPortrayContext();
+        for (uint64_t i = 0; i < body.getPageCount(); ++i) {
+            const auto n = static_cast<int64_t>(i);
+            const std::string name = "Page " + std::to_string(i + 1);
+            Page& page = body.getPage(n);
+            output.beginOutputPage(static_cast<float>(page.size.width), static_cast<float>(page.size.height), name);
+            portrayPage(output.view(), document, n, PWPosition(-page.position.x, -page.position.y), context);
+            output.endOutputPage(name);
+        }
+    });
+}
+
+OutputResult printDocument(Document& document, const PrintRequest& request)
+{
+    if (request.copies < 1)
+        return OutputResult::failure("At least one copy must be printed");
+    const char* printer = request.printer.empty() ? cupsGetDefault() : request.printer.c_str();
+    if (!printer)
+        return OutputResult::failure("There is no printer to print to");
+    SpoolFile spool;
+    if (spool.path().empty())
+        return OutputResult::failure("Could not make a temporary file for the print job");
+    OutputResult written = writePrintSpool(document, spool.path());
+    if (!written)
+        return written;
+
+    const std::string title = request.title.empty() ? document.title : request.title;
+    cups_option_t* options = nullptr;
+    int optionCount = cupsAddOption("copies", std::to_string(request.copies).c_str(), 0, &options);
+    const int job = cupsPrintFile(printer, spool.path().c_str(), title.c_str(), optionCount, options);
+    cupsFreeOptions(optionCount, options);
+    if (job == 0)
+        return OutputResult::failure(std::string("The printer ") + printer + " refused the job: " + cupsLastErrorString());
+    return OutputResult::success();
+}
+
+int mapPrintPage(int page, uint64_t pageCount, PrintPageMapping mapping)
+{
+    if (mapping == PrintPageMapping::Booklet && page == 2 && pageCount % 2 == 1)
+        return 0;
+    return page;
+}
+
+} // namespace Q7_NS

@@ -1,7 +1,0 @@
-#include "integration/q7_cairo_screen_view.h"
-
-namespace Q7_NS {
-
-template class ScreenView<CairoScreenBufferRenderContext>;
-
-} // namespace Q7_NS
