@@ -252,15 +252,15 @@ def check_document_window(args, work, display):
             return rows if not page_problems(rows) else None
 
         try:
-            rows = wait_for('white page on the pasteboard', PAINT_TIMEOUT, painted, program)
+            wait_for('white page on the pasteboard', PAINT_TIMEOUT, painted, program)
+        except Failure as failure:
+            if 'rows' not in last:
+                raise Failure(f'{failure}: the window could not be read')
+            raise Failure(f'{failure}: ' + '; '.join(page_problems(last['rows'])))
         finally:
             if 'rows' in last:
                 write_png(work / 'screenshot.png', last['rows'])
                 log(f'screenshot of {width} x {height} in {work / "screenshot.png"}')
-        if 'rows' not in last:
-            raise Failure('the window could not be read')
-        if not rows:
-            raise Failure('; '.join(page_problems(last['rows'])))
 
         display.ask_to_close(window)
         try:
@@ -293,6 +293,10 @@ def inside_display(args):
     try:
         check_document_window(args, work, display)
         check_unreadable_document(args, work)
+    except Failure:
+        output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
+        log('the program wrote:\n' + (output or '(nothing)'))
+        raise
     finally:
         display.close()
     log('the window showed the document and closed; a missing document was refused')
