@@ -71,12 +71,6 @@ bool DocumentView::canDraw() const { return m_windowContext != nullptr; }
 
 cairo_t* DocumentView::windowContext() { return m_windowContext; }
 
-void DocumentView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    update();
-}
-
 bool DocumentView::readyBuffer()
 {
     const double scale = devicePixelRatioF();
