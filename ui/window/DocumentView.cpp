@@ -117,7 +117,12 @@ void DocumentView::drawingPass()
 {
     if (!readyBuffer())
         return;
-    m_view->activate();
+    // The pass ends with the view inactive even when drawing throws.
+    struct ActivePass {
+        explicit ActivePass(CairoScreenView& view) : view(view) { view.activate(); }
+        ~ActivePass() { view.deactivate(); }
+        CairoScreenView& view;
+    } pass(*m_view);
     if (!m_modelDrawn) {
         fitFirstSpread();
         m_view->clearBuffer();
@@ -125,7 +130,6 @@ void DocumentView::drawingPass()
         m_modelDrawn = true;
     }
     m_view->updateScreenFromBuffer();
-    m_view->deactivate();
 }
 
 void DocumentView::paintEvent(QPaintEvent* event)
