@@ -31,7 +31,9 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-run: build
+# Only what the program needs: the program, its libraries and the driver that makes the sample.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target pagewick pw_driver
 	./tools/run.sh $(BUILD)
 
 test-sanitize: deps

@@ -15,6 +15,9 @@ PACKAGES=(
   binutils
   libcups2-dev
   time
+  # The program under a virtual X server (the e2e tests), and the spell checker.
+  xvfb xauth xdotool xclip libx11-6
+  hunspell hunspell-en-us libhunspell-dev
 )
 
 # With --clang, also the second compiler and its sanitizer and fuzzer runtimes (clang builds,

@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""Runs the desktop program on a generated document under a virtual X server (xvfb-run) and
+checks what a user would see: a window titled with the document's name showing a white page
+on the pasteboard, which closes when asked and lets the program end. A document that cannot
+be read ends the program with an error naming it.
+
+usage: program_window.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
+
+The screenshot, the document and the program's output stay in FOLDER for a look afterwards.
+Standard library only; the X calls go through libX11 with ctypes.
+"""
+import argparse
+import ctypes
+import os
+import pathlib
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+# Generous limits: a loaded two-core machine may take long to start the program and draw.
+WINDOW_TIMEOUT = 120
+PAINT_TIMEOUT = 60
+EXIT_TIMEOUT = 60
+SCREEN = '-screen 0 1280x1024x24'
+DOCUMENT_NAME = 'Four Pages.pwd'
+A4_RATIO = 210.0 / 297.0
+
+
+class Failure(Exception):
+    pass
+
+
+def log(message):
+    print(f'program_window: {message}', flush=True)
+
+
+# ----------------------------------------------------------------------------------------
+# X11 through ctypes: reading a window's pixels and asking it to close as a window manager does.
+
+class XImage(ctypes.Structure):
+    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int),
+                ('format', ctypes.c_int), ('data', ctypes.c_void_p), ('byte_order', ctypes.c_int),
+                ('bitmap_unit', ctypes.c_int), ('bitmap_bit_order', ctypes.c_int),
+                ('bitmap_pad', ctypes.c_int), ('depth', ctypes.c_int), ('bytes_per_line', ctypes.c_int),
+                ('bits_per_pixel', ctypes.c_int), ('red_mask', ctypes.c_ulong),
+                ('green_mask', ctypes.c_ulong), ('blue_mask', ctypes.c_ulong)]
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong),
+                ('message_type', ctypes.c_ulong), ('format', ctypes.c_int),
+                ('data', ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [('xclient', XClientMessageEvent), ('pad', ctypes.c_long * 24)]
+
+
+class XErrorEvent(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('display', ctypes.c_void_p), ('resourceid', ctypes.c_ulong),
+                ('serial', ctypes.c_ulong), ('error_code', ctypes.c_ubyte),
+                ('request_code', ctypes.c_ubyte), ('minor_code', ctypes.c_ubyte)]
+
+
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(XErrorEvent))
+CLIENT_MESSAGE = 33
+Z_PIXMAP = 2
+
+
+class Display:
+    def __init__(self):
+        try:
+            self.x = ctypes.cdll.LoadLibrary('libX11.so.6')
+        except OSError as error:
+            raise Failure(f'libX11 cannot be loaded ({error}): install libx11-6')
+        x = self.x
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.POINTER(XEvent)]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler.argtypes = [X_ERROR_HANDLER]
+        # A window that goes away between two calls is an error to report, not a reason to exit.
+        self.errors = []
+        self.handler = X_ERROR_HANDLER(lambda _d, event: self.errors.append(event.contents.error_code) or 0)
+        x.XSetErrorHandler(self.handler)
+        self.display = x.XOpenDisplay(None)
+        if not self.display:
+            raise Failure(f'cannot open the X display {os.environ.get("DISPLAY")!r}')
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def capture(self, window, width, height):
+        """The window's pixels as rows of (red, green, blue) bytes; None when it cannot be read."""
+        image = self.x.XGetImage(self.display, window, 0, 0, width, height, 0xFFFFFFFF, Z_PIXMAP)
+        self.x.XSync(self.display, 0)
+        if not image:
+            return None
+        img = image.contents
+        if img.bits_per_pixel != 32 or img.red_mask != 0xFF0000 or img.blue_mask != 0xFF:
+            raise Failure(f'unexpected pixel format: {img.bits_per_pixel} bits, masks '
+                          f'{img.red_mask:x} {img.green_mask:x} {img.blue_mask:x}')
+        raw = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+        rows = []
+        for y in range(img.height):
+            line = raw[y * img.bytes_per_line: y * img.bytes_per_line + 4 * img.width]
+            rgb = bytearray(3 * img.width)
+            rgb[0::3] = line[2::4]
+            rgb[1::3] = line[1::4]
+            rgb[2::3] = line[0::4]
+            rows.append(bytes(rgb))
+        return rows
+
+    def ask_to_close(self, window):
+        """WM_DELETE_WINDOW, as a window manager sends it when the user closes the window."""
+        protocols = self.x.XInternAtom(self.display, b'WM_PROTOCOLS', 0)
+        delete = self.x.XInternAtom(self.display, b'WM_DELETE_WINDOW', 0)
+        event = XEvent()
+        event.xclient.type = CLIENT_MESSAGE
+        event.xclient.window = window
+        event.xclient.message_type = protocols
+        event.xclient.format = 32
+        event.xclient.data[0] = delete
+        event.xclient.data[1] = 0
+        if not self.x.XSendEvent(self.display, window, 0, 0, ctypes.byref(event)):
+            raise Failure('the close request could not be sent')
+        self.x.XSync(self.display, 0)
+
+
+def write_png(path, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+    width, height = len(rows[0]) // 3, len(rows)
+    raw = b''.join(b'\0' + row for row in rows)
+    png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
+           + chunk(b'IDAT', zlib.compress(raw, 6)) + chunk(b'IEND', b''))
+    path.write_bytes(png)
+
+
+# ----------------------------------------------------------------------------------------
+# What the screenshot must show.
+
+def is_white(rows, x, y):
+    return rows[y][3 * x: 3 * x + 3] == b'\xff\xff\xff'
+
+
+def white_bounds(rows):
+    """(left, top, right, bottom) of every white pixel, inclusive; None when there is none."""
+    width = len(rows[0]) // 3
+    xs, ys = [], []
+    for y, row in enumerate(rows):
+        white = [x for x in range(width) if row[3 * x: 3 * x + 3] == b'\xff\xff\xff']
+        if white:
+            ys.append(y)
+            xs.extend((white[0], white[-1]))
+    if not ys:
+        return None
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def page_problems(rows):
+    """What is wrong with the screenshot as a white page on the pasteboard; empty when nothing."""
+    width, height = len(rows[0]) // 3, len(rows)
+    bounds = white_bounds(rows)
+    if bounds is None:
+        return ['no white page shows']
+    left, top, right, bottom = bounds
+    page_width, page_height = right - left + 1, bottom - top + 1
+    problems = []
+    if page_height < 0.5 * height:
+        problems.append(f'the white area is only {page_height} of {height} pixels high')
+    ratio = page_width / page_height
+    if abs(ratio - A4_RATIO) > 0.03:
+        problems.append(f'the white area is {page_width} x {page_height}, not an A4 page\'s shape')
+    white = sum(is_white(rows, x, y) for y in range(top, bottom + 1, 4) for x in range(left, right + 1, 4))
+    sampled = len(range(top, bottom + 1, 4)) * len(range(left, right + 1, 4))
+    if white < 0.6 * sampled:
+        problems.append(f'only {white} of {sampled} sampled pixels of the page are white')
+    edge = [rows[y][3 * x: 3 * x + 3] for y in (0, height - 1) for x in range(0, width, 7)]
+    edge += [rows[y][3 * x: 3 * x + 3] for x in (0, width - 1) for y in range(0, height, 7)]
+    if any(pixel == b'\xff\xff\xff' for pixel in edge):
+        problems.append('the page reaches the window\'s edge: no pasteboard around it')
+    if any(max(pixel) < 16 for pixel in edge):
+        problems.append('the window\'s edge is black: the pasteboard was not drawn')
+    return problems
+
+
+# ----------------------------------------------------------------------------------------
+
+def wait_for(what, timeout, probe, program=None):
+    """Calls probe until it returns something true, failing after timeout seconds or as soon
+    as the program has ended."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if program is not None and program.poll() is not None:
+            raise Failure(f'the program ended (status {program.returncode}) while waiting for {what}')
+        if time.monotonic() > deadline:
+            raise Failure(f'no {what} after {timeout} s')
+        time.sleep(0.2)
+
+
+def xdotool(*arguments):
+    result = subprocess.run(['xdotool', *arguments], capture_output=True, text=True, timeout=30)
+    return result.stdout.strip() if result.returncode == 0 else ''
+
+
+def program_environment():
+    environment = dict(os.environ)
+    environment['QT_QPA_PLATFORM'] = 'xcb'
+    return environment
+
+
+def check_document_window(args, work, display):
+    document = work / DOCUMENT_NAME
+    subprocess.run([args.driver, 'gen-book', '--pages', '4', str(document)], check=True, timeout=120)
+    output = open(work / 'pagewick.log', 'w')
+    program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
+                               env=program_environment())
+    try:
+        window = int(wait_for('visible window of the program', WINDOW_TIMEOUT,
+                              lambda: xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split('\n')[0],
+                              program))
+        title = xdotool('getwindowname', str(window))
+        log(f'window {window} titled {title!r}')
+        if DOCUMENT_NAME not in title:
+            raise Failure(f'the window title {title!r} does not name the document {DOCUMENT_NAME!r}')
+
+        geometry = dict(line.split('=', 1) for line in xdotool('getwindowgeometry', '--shell', str(window)).split())
+        width, height = int(geometry['WIDTH']), int(geometry['HEIGHT'])
+        last = {}
+
+        def painted():
+            rows = display.capture(window, width, height)
+            if rows is None:
+                return None
+            last['rows'] = rows
+            return rows if not page_problems(rows) else None
+
+        try:
+            wait_for('white page on the pasteboard', PAINT_TIMEOUT, painted, program)
+        except Failure as failure:
+            if 'rows' not in last:
+                raise Failure(f'{failure}: the window could not be read')
+            raise Failure(f'{failure}: ' + '; '.join(page_problems(last['rows'])))
+        finally:
+            if 'rows' in last:
+                write_png(work / 'screenshot.png', last['rows'])
+                log(f'screenshot of {width} x {height} in {work / "screenshot.png"}')
+
+        display.ask_to_close(window)
+        try:
+            status = program.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of its window closing')
+        if status != 0:
+            raise Failure(f'the program ended with status {status} after its window closed')
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        output.close()
+
+
+def check_unreadable_document(args, work):
+    missing = work / 'no such document.pwd'
+    try:
+        result = subprocess.run([args.program, str(missing)], capture_output=True, text=True,
+                                timeout=WINDOW_TIMEOUT, env=program_environment())
+    except subprocess.TimeoutExpired:
+        raise Failure('the program kept running on a document it could not read')
+    if result.returncode != 1 or f'pagewick: {missing}: ' not in result.stderr:
+        raise Failure(f'a missing document gave status {result.returncode} and {result.stderr!r}')
+
+
+def inside_display(args):
+    work = pathlib.Path(args.work)
+    display = Display()
+    try:
+        check_document_window(args, work, display)
+        check_unreadable_document(args, work)
+    except Failure:
+        output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
+        log('the program wrote:\n' + (output or '(nothing)'))
+        raise
+    finally:
+        display.close()
+    log('the window showed the document and closed; a missing document was refused')
+    return 0
+
+
+def under_xvfb(args):
+    """Runs this script again inside xvfb-run, on a display number of its own (-a)."""
+    missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool') if not shutil.which(tool)]
+    if missing:
+        raise Failure(f'{", ".join(missing)} not found: install them with tools/install-deps.sh')
+    work = pathlib.Path(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', SCREEN, sys.executable, __file__,
+               '--inside', '--program', args.program, '--driver', args.driver, '--work', args.work]
+    return subprocess.run(command).returncode
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--program', required=True)
+    parser.add_argument('--driver', required=True)
+    parser.add_argument('--work', required=True)
+    parser.add_argument('--inside', action='store_true', help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    try:
+        return inside_display(args) if args.inside else under_xvfb(args)
+    except (Failure, subprocess.SubprocessError) as failure:
+        log(f'FAILED: {failure}')
+        return 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
