@@ -13,8 +13,9 @@ namespace Q7_NS {
 /// under a key stays; a later one is refused. Walking the registry goes in key order.
 ///
 /// A part adds itself with a Registration object at namespace scope in its own file. Such an
-/// object in a static library is linked only when something else of its file is: a program
-/// that reads a registry filled from a library links that library whole.
+/// object in a static library reaches a program only when the linker takes its file, that is
+/// when the program uses something else defined there (or links the library whole): a test
+/// that reads a registry checks the entries it expects.
 template <class Key, class Value>
 class Registry {
 public:
