@@ -22,6 +22,7 @@
 #include "pw_model_command.h"
 #include "pw_output_commands.h"
 #include "pw_text_commands.h"
+#include "script/pw_script.h"
 
 #include <charconv>
 #include <cstring>
@@ -58,7 +59,9 @@ int usage()
                  "  export-epub IN OUT.epub [--flow N]   export a body flow (the first unless given) as EPUB\n"
                  "  layout-dump IN   print each laid-out line of every flow: container, depth, text\n"
                  "  edit IN --at N --insert TEXT OUT   insert TEXT before item N of the first body flow, lay\n"
-                 "           it out again and write the document\n";
+                 "           it out again and write the document\n"
+                 "  script IN SCRIPT [--save OUT] [--dump]   run the steps of SCRIPT (one a line, # a\n"
+                 "           comment) on the document, then print its canonical dump and write it\n";
     return 2;
 }
 
@@ -244,6 +247,7 @@ int main(int argc, char** argv)
             {"export-epub", pw_tools::exportEPUBCommand},
             {"layout-dump", pw_tools::printLayout},
             {"edit", pw_tools::editDocument},
+            {"script", pw_tools::scriptCommand},
         };
         for (const auto& [name, command] : kCommands) {
             if (std::strcmp(argv[1], name) == 0) {

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,15 +24,21 @@ class CountingCommand : public DocCMD_IF {
 public:
     static int alive;
 
+    /// Which of its steps throw.
+    enum Throws { kNever = 0, kOnExecute = 1, kOnUndo = 2, kOnSecondExecute = 4 };
+
     explicit CountingCommand(std::vector<std::string>* log = nullptr, bool undoable = true, bool valid = true,
-                             bool throws = false)
+                             int throws = kNever)
         : m_log(log), m_undoable(undoable), m_valid(valid), m_throws(throws)
     {
         ++alive;
     }
     ~CountingCommand() override { --alive; }
 
-    DocCMD_IF* clone() const override { return new CountingCommand(m_log, m_undoable, m_valid, m_throws); }
+    std::unique_ptr<DocCMD_IF> clone() const override
+    {
+        return std::make_unique<CountingCommand>(m_log, m_undoable, m_valid, m_throws);
+    }
     std::string getName() const override { return "CountingCommand"; }
     int getKind() const override { return kStructure; }
     bool isUndoable() const override { return m_undoable; }
@@ -38,10 +46,16 @@ public:
     void execute(Document&) override
     {
         add("execute");
-        if (m_throws)
+        ++m_executes;
+        if ((m_throws & kOnExecute) || ((m_throws & kOnSecondExecute) && m_executes == 2))
             throw std::runtime_error("execute failed");
     }
-    void undo(Document&) override { add("undo"); }
+    void undo(Document&) override
+    {
+        add("undo");
+        if (m_throws & kOnUndo)
+            throw Q7RangeError("ArraySequence", "checkRange()", "index out of range: 4, current size: 2");
+    }
     void afterExecute(Document&) override { add("after"); }
 
 private:
@@ -53,7 +67,8 @@ private:
     std::vector<std::string>* m_log;
     bool m_undoable;
     bool m_valid;
-    bool m_throws;
+    int m_throws;
+    int m_executes = 0;
 };
 int CountingCommand::alive = 0;
 
@@ -73,10 +88,10 @@ TEST(DocumentCommands, TheThousandAndFirstCommandDropsTheOldest)
     {
         Document document(210.0, 297.0, 1, 1, false);
         std::vector<std::string> first;
-        DocCMD_IF* oldest = document.executeCommand(new CountingCommand(&first));
+        DocCMD_IF* oldest = document.executeCommand(std::make_unique<CountingCommand>(&first));
         ASSERT_NE(oldest, nullptr);
         for (int i = 0; i < 1000; ++i)
-            document.executeCommand(new CountingCommand);
+            document.executeCommand(std::make_unique<CountingCommand>());
         EXPECT_EQ(document.getUndoCount(), 1000u);
         EXPECT_EQ(CountingCommand::alive, 1000);
         for (int i = 0; i < 1000; ++i)
@@ -94,42 +109,93 @@ TEST(DocumentCommands, QueuesFollowUndoRedoAndNewCommands)
     RecordingDocumentObserver observer;
     observer.subscribe(&document);
     std::vector<std::string> log;
-    document.executeCommand(new CountingCommand(&log));
-    document.executeCommand(new CountingCommand);
+    document.executeCommand(std::make_unique<CountingCommand>(&log));
+    document.executeCommand(std::make_unique<CountingCommand>());
     EXPECT_NE(document.undo(), nullptr);
     EXPECT_NE(document.undo(), nullptr);
     EXPECT_NE(document.redo(), nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"execute", "after", "undo", "after", "execute", "after"}));
     EXPECT_EQ(document.getRedoCount(), 1u);
-    document.executeCommand(new CountingCommand);
+    document.executeCommand(std::make_unique<CountingCommand>());
     EXPECT_EQ(document.getRedoCount(), 0u) << "a new command clears the redo queue";
     EXPECT_EQ(CountingCommand::alive, 2);
 
     observer.log.clear();
-    EXPECT_EQ(document.executeCommand(new CountingCommand(nullptr, false)), nullptr);
+    EXPECT_EQ(document.executeCommand(std::make_unique<CountingCommand>(nullptr, false)), nullptr);
     EXPECT_EQ(document.getUndoCount(), 0u);
     EXPECT_EQ(CountingCommand::alive, 0);
     EXPECT_EQ(observer.log, std::vector<std::string>{"done"});
 
     observer.log.clear();
-    EXPECT_EQ(document.executeCommand(new CountingCommand(nullptr, true, false)), nullptr);
+    EXPECT_EQ(document.executeCommand(std::make_unique<CountingCommand>(nullptr, true, false)), nullptr);
     EXPECT_EQ(document.executeCommand(nullptr), nullptr);
     EXPECT_EQ(CountingCommand::alive, 0);
     EXPECT_TRUE(observer.log.empty()) << "an invalid command changes and tells nothing";
 
     std::vector<std::string> added;
-    EXPECT_NE(document.addCommand(new CountingCommand(&added)), nullptr);
+    EXPECT_NE(document.addCommand(std::make_unique<CountingCommand>(&added)), nullptr);
     EXPECT_TRUE(added.empty()) << "an added command already ran";
     EXPECT_EQ(document.getUndoCount(), 1u);
 }
 
-TEST(DocumentCommands, AThrowingCommandIsDeletedAndTheErrorPassesOn)
+/// Where a failing command throws, and how the document gets it to run that step.
+struct FailingStep {
+    const char* name;
+    int throws;
+    DocCMD_IF* (*run)(Document& document, int throws);
+};
+
+const FailingStep kFailingSteps[] = {
+    {"execute", CountingCommand::kOnExecute,
+     [](Document& d, int throws) {
+         return d.executeCommand(std::make_unique<CountingCommand>(nullptr, true, true, throws));
+     }},
+    {"undo", CountingCommand::kOnUndo,
+     [](Document& d, int throws) {
+         d.executeCommand(std::make_unique<CountingCommand>(nullptr, true, true, throws));
+         return d.undo();
+     }},
+    {"redo", CountingCommand::kOnSecondExecute,
+     [](Document& d, int throws) {
+         d.executeCommand(std::make_unique<CountingCommand>(nullptr, true, true, throws));
+         d.undo();
+         return d.redo();
+     }},
+};
+
+TEST(DocumentCommands, AFailingCommandIsDroppedWithTheHistoryAndTheDocumentGoesOn)
 {
-    Document document(210.0, 297.0, 1, 1, false);
-    document.executeCommand(new CountingCommand);
-    EXPECT_THROW(document.executeCommand(new CountingCommand(nullptr, true, true, true)), std::runtime_error);
-    EXPECT_EQ(CountingCommand::alive, 1);
-    EXPECT_EQ(document.getUndoCount(), 1u);
+    for (const FailingStep& step : kFailingSteps) {
+        SCOPED_TRACE(step.name);
+        {
+            Document document(210.0, 297.0, 1, 1, false);
+            document.executeCommand(std::make_unique<CountingCommand>());
+            document.executeCommand(std::make_unique<CountingCommand>());
+            document.undo();
+            RecordingDocumentObserver observer;
+            observer.subscribe(&document);
+            ScopedLogCapture log;
+
+            DocCMD_IF* result = nullptr;
+            EXPECT_NO_THROW(result = step.run(document, step.throws));
+            EXPECT_EQ(result, nullptr);
+            EXPECT_EQ(document.getUndoCount(), 0u);
+            EXPECT_EQ(document.getRedoCount(), 0u);
+            EXPECT_EQ(CountingCommand::alive, 0) << "the failed command and both queues are freed";
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_TRUE(log.contains("COMMAND CountingCommand FAILED")) << log.lines().front();
+            EXPECT_NE(std::find(observer.log.begin(), observer.log.end(), "model"), observer.log.end())
+                << "the views hear that the model may have changed";
+
+            // Still usable and savable.
+            std::vector<std::string> after;
+            EXPECT_NE(document.executeCommand(std::make_unique<CountingCommand>(&after)), nullptr);
+            EXPECT_NE(document.undo(), nullptr);
+            EXPECT_EQ(after, (std::vector<std::string>{"execute", "after", "undo", "after"}));
+            EXPECT_NE(persisted(document).find("<Document"), std::string::npos);
+        }
+        EXPECT_EQ(CountingCommand::alive, 0);
+    }
 }
 
 TEST(DocumentNotifications, ModifiedIsToldOnceInTheRightOrder)
@@ -287,7 +353,7 @@ TEST(SpreadChangeRecord, StructuralOperationsAndEditedSpreads)
     record.clear();
     record.addEditedSpreadsFromDocumentChangeBounds();
     EXPECT_EQ(record.editedBodySpreadIndices(), (std::set<uint64_t>{2}));
-    document.executeCommand(new CountingCommand);
+    document.executeCommand(std::make_unique<CountingCommand>());
     EXPECT_FALSE(record.hasChanges());
     EXPECT_NE(record.description().find("NO MODIFICATIONS"), std::string::npos);
 }

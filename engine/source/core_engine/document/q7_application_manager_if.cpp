@@ -27,7 +27,26 @@ const RenderImage_IF* applicationImage(int id)
 
 int currentWorkingUnits()
 {
-    return g_applicationManager != nullptr ? g_applicationManager->getWorkingUnits() : kUnitsMillimetres;
+    return g_applicationManager != nullptr ? g_applicationManager->getAppRuntimeConfig().getWorkingUnits()
+                                           : kUnitsMillimetres;
+}
+
+const char* applicationImageName(int id)
+{
+    switch (id) {
+    case kImageToolIconImage:
+        return "image_icon_20x16";
+    case kPointerIconImage:
+        return "pointer_icon_20x16";
+    case kBrokenImagePlaceholderImage:
+        return "broken_image_150x150";
+    case kCaretImage:
+        return "caret_2x10";
+    case kCaretImage2x:
+        return "caret_2x10@2x";
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace Q7_NS

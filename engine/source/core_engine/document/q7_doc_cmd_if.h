@@ -1,14 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace Q7_NS {
 
 class Document;
 
-/// An undoable change to a document. The Document takes every command handed to it, runs it,
-/// keeps it on its undo or redo queue and deletes it; exceptions from these operations pass
-/// through the Document to its caller.
+/// An undoable change to a document. A command has one owner at a time: its builder until it
+/// is handed to the Document, then one of the Document's queues until it falls off the undo
+/// history, is cleared away or the Document goes. An exception from execute or undo stops at
+/// the Document, which drops the command and its history (see Document::executeCommand).
 class DocCMD_IF {
 public:
     /// 0 pages and spreads, 1 graphics, 2 text, 3 a list or stream of commands.
@@ -17,7 +19,7 @@ public:
     virtual ~DocCMD_IF() = default;
 
     /// A new command of the same class with the same parameters.
-    virtual DocCMD_IF* clone() const = 0;
+    virtual std::unique_ptr<DocCMD_IF> clone() const = 0;
     /// The class name, for logs; nothing depends on it.
     virtual std::string getName() const = 0;
     virtual int getKind() const = 0;

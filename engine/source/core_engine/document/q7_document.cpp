@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 namespace Q7_NS {
@@ -88,17 +89,18 @@ Document::Document(const double& pageWidth, const double& pageHeight, uint64_t p
 
 Document::~Document()
 {
-    deleteAll(m_undo);
-    deleteAll(m_redo);
+    // Commands may hold detached graphics and flows of this document: they go before the pages.
+    clearHistory();
     m_lastChange.reset();
 }
 
-void Document::deleteAll(std::deque<DocCMD_IF*>& queue)
+void Document::clearHistory()
 {
-    std::deque<DocCMD_IF*> commands = std::move(queue);
-    queue.clear();
-    for (DocCMD_IF* command : commands)
-        delete command;
+    // Moved out first, so that a command's destructor never sees a half-emptied queue.
+    CommandQueue undo = std::move(m_undo);
+    CommandQueue redo = std::move(m_redo);
+    m_undo.clear();
+    m_redo.clear();
 }
 
 template <class Receive>
@@ -161,35 +163,53 @@ void Document::notifyGridChange()
 
 DocCMD_IF* Document::record(std::unique_ptr<DocCMD_IF> command)
 {
-    deleteAll(m_redo);
+    CommandQueue redo = std::move(m_redo);
+    m_redo.clear();
     if (!command->isUndoable()) {
-        deleteAll(m_undo);
+        clearHistory();
         return nullptr;
     }
-    m_undo.push_front(command.release());
-    if (m_undo.size() > kMaxUndo) {
-        delete m_undo.back();
+    m_undo.push_front(std::move(command));
+    if (m_undo.size() > kMaxUndo)
         m_undo.pop_back();
-    }
-    return m_undo.front();
+    return m_undo.front().get();
 }
 
-DocCMD_IF* Document::executeCommand(DocCMD_IF* raw)
+template <class Step>
+bool Document::runGuarded(std::unique_ptr<DocCMD_IF>& command, const char* operation, Step step)
 {
-    std::unique_ptr<DocCMD_IF> command(raw);
+    try {
+        step(*command);
+        command->afterExecute(*this);
+        return true;
+    } catch (const std::exception& error) {
+        // The command stopped half-way: neither it nor the older records can be trusted to find
+        // their objects again, so the history goes with it. The document itself stays usable.
+        const std::string name = command->getName();
+        command.reset();
+        clearHistory();
+        m_lastChange->clear();
+        q7Log("Document::%s() COMMAND %s FAILED: %s: HISTORY CLEARED, line %d", operation, name.c_str(), error.what(),
+              __LINE__);
+        notifyModelChange();
+        return false;
+    }
+}
+
+DocCMD_IF* Document::executeCommand(std::unique_ptr<DocCMD_IF> command)
+{
     if (!command || !command->isValid())
         return nullptr;
-    command->execute(*this);
-    command->afterExecute(*this);
+    if (!runGuarded(command, "executeCommand", [this](DocCMD_IF& c) { c.execute(*this); }))
+        return nullptr;
     DocCMD_IF* result = record(std::move(command));
     notifyDocumentCommandDone();
     m_lastChange->clear();
     return result;
 }
 
-DocCMD_IF* Document::addCommand(DocCMD_IF* raw)
+DocCMD_IF* Document::addCommand(std::unique_ptr<DocCMD_IF> command)
 {
-    std::unique_ptr<DocCMD_IF> command(raw);
     if (!command || !command->isValid())
         return nullptr;
     DocCMD_IF* result = record(std::move(command));
@@ -201,28 +221,28 @@ DocCMD_IF* Document::undo()
 {
     if (m_undo.empty())
         return nullptr;
-    DocCMD_IF* command = m_undo.front();
-    command->undo(*this);
-    command->afterExecute(*this);
-    m_redo.push_front(command);
+    std::unique_ptr<DocCMD_IF> command = std::move(m_undo.front());
     m_undo.pop_front();
+    if (!runGuarded(command, "undo", [this](DocCMD_IF& c) { c.undo(*this); }))
+        return nullptr;
+    m_redo.push_front(std::move(command));
     notifyDocumentCommandUndone();
     m_lastChange->clear();
-    return command;
+    return m_redo.front().get();
 }
 
 DocCMD_IF* Document::redo()
 {
     if (m_redo.empty())
         return nullptr;
-    DocCMD_IF* command = m_redo.front();
-    command->execute(*this);
-    command->afterExecute(*this);
-    m_undo.push_front(command);
+    std::unique_ptr<DocCMD_IF> command = std::move(m_redo.front());
     m_redo.pop_front();
+    if (!runGuarded(command, "redo", [this](DocCMD_IF& c) { c.execute(*this); }))
+        return nullptr;
+    m_undo.push_front(std::move(command));
     notifyDocumentCommandDone();
     m_lastChange->clear();
-    return command;
+    return m_undo.front().get();
 }
 
 void Document::resetGridBounds()

@@ -112,13 +112,17 @@ public:
     void clearModified() { m_modified = false; }
     bool isModified() const { return m_modified; }
 
-    /// Runs a new command (taken over) and records it; returns it, or null when it was invalid
-    /// or cannot be undone (both deleted). A command whose execute throws is deleted and the
-    /// exception passes on.
-    DocCMD_IF* executeCommand(DocCMD_IF* command);
+    /// Runs a new command and records it. Returns the command, now held by the undo queue, or
+    /// null when it was null, invalid (deleted unrun, nothing told) or cannot be undone (run,
+    /// then deleted with the whole history). A command that throws while it runs is deleted
+    /// with both queues, since the document may no longer match what the older commands
+    /// recorded; one line is logged, the observers are told the model changed, the result is
+    /// null and the document stays usable.
+    DocCMD_IF* executeCommand(std::unique_ptr<DocCMD_IF> command);
     /// Records a command whose steps already ran; as executeCommand without running it.
-    DocCMD_IF* addCommand(DocCMD_IF* command);
-    /// The command undone or redone, or null with an empty queue.
+    DocCMD_IF* addCommand(std::unique_ptr<DocCMD_IF> command);
+    /// The command undone or redone, or null with an empty queue. A command that throws is
+    /// handled as in executeCommand: it and both queues are deleted and the result is null.
     DocCMD_IF* undo();
     DocCMD_IF* redo();
     std::size_t getUndoCount() const { return m_undo.size(); }
@@ -206,11 +210,17 @@ public:
 private:
     template <class Receive>
     void tell(Receive receive);
+    using CommandQueue = std::deque<std::unique_ptr<DocCMD_IF>>;
+
     /// Takes the executed command onto the undo queue (the 1,000 cap applied) or, when it
     /// cannot be undone, clears the history and deletes it; the redo queue is emptied.
     DocCMD_IF* record(std::unique_ptr<DocCMD_IF> command);
+    /// Runs one step of a command (execute or undo, then afterExecute); false, with the
+    /// command deleted, both queues cleared and one line logged, when the step throws.
+    template <class Step>
+    bool runGuarded(std::unique_ptr<DocCMD_IF>& command, const char* operation, Step step);
+    void clearHistory();
     void resetGridBounds();
-    static void deleteAll(std::deque<DocCMD_IF*>& queue);
 
     PageManager m_body;
     PageManager m_master;
@@ -221,8 +231,8 @@ private:
     MarginManager m_margins;
     BleedInfo m_bleed;
     Grid m_grid;
-    std::deque<DocCMD_IF*> m_undo;
-    std::deque<DocCMD_IF*> m_redo;
+    CommandQueue m_undo;
+    CommandQueue m_redo;
     std::vector<ContentStream> m_ignoredWords;
     NumberManager m_numbering;
     std::unique_ptr<PWLastChangeInfo> m_lastChange;

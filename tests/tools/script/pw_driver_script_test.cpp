@@ -1,0 +1,98 @@
+// The driver's script runner, run as a user's script runs it: steps on a document, the
+// canonical dump, and the undo exactness check that command scripts rely on.
+
+#include "support/driver_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+class DriverScript : public pw_test::DriverFixture {
+protected:
+    DriverScript() : DriverFixture("pw_driver_script_") {}
+
+    void SetUp() override
+    {
+        DriverFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
+    }
+
+    /// The dump after the steps; fails the test when the script does not run.
+    std::string dumpAfter(const std::string& steps, const std::string& document = "book.xml")
+    {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path(document) + " " + path("steps.txt") + " --dump"), 0) << steps << err();
+        return out();
+    }
+};
+
+TEST_F(DriverScript, TheDumpIsStableAndAfterUndoAllEqualsTheDumpBeforeTheSteps)
+{
+    const std::string before = dumpAfter("# the selection the steps start from\nselect 0,2\n");
+    EXPECT_NE(before.find("selection 0 2\n"), std::string::npos) << before;
+    EXPECT_NE(before.find("undo 0 redo 0\n"), std::string::npos);
+    EXPECT_NE(before.find("body spread 2\n  layer 0 graphic 0: graphic bounds "), std::string::npos);
+    EXPECT_NE(before.find("  layer 0 graphic 1: graphic bounds "), std::string::npos);
+    EXPECT_NE(before.find("style <GraphicStyle "), std::string::npos);
+    EXPECT_NE(before.find("body flow 0 \"General condition"), std::string::npos);
+    EXPECT_EQ(before.find("0x"), std::string::npos) << "no addresses";
+
+    const std::string steps = "select 0,2\n"
+                              "spread 1   # another spread empties the selection\n"
+                              "select 1\n"
+                              "spread 0\n"
+                              "select 2,0,2\n"
+                              "undo-all\n"
+                              "redo-all\n"
+                              "undo-all\n";
+    const std::string first = dumpAfter(steps);
+    EXPECT_EQ(first, dumpAfter(steps)) << "two runs give the same text";
+    EXPECT_EQ(first, before);
+    EXPECT_NE(dumpAfter("select 1\n"), before) << "the dump shows the selection";
+}
+
+TEST_F(DriverScript, ASavedDocumentDumpsAsTheOneItWasSavedFrom)
+{
+    const std::string original = dumpAfter("spread 2\n");
+    std::ofstream(path("steps.txt")) << "spread 2\nsave " << path("saved.xml") << "\n";
+    ASSERT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --save " + path("end.xml")), 0) << err();
+    EXPECT_TRUE(out().empty()) << "nothing is printed without --dump";
+    EXPECT_EQ(dumpAfter("spread 2\n", "saved.xml"), original);
+    EXPECT_EQ(dumpAfter("spread 2\n", "end.xml"), original);
+}
+
+TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
+{
+    struct Case {
+        const char* steps;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"select 0\nselect 0,7\n", "steps.txt:2: select: no graphic 7 on spread 0 (it has 3)"},
+        {"# nothing yet\n\nundo\n", "steps.txt:3: undo: nothing to undo"},
+        {"spread 3\n", "steps.txt:1: spread: no spread 3 (the document has 3)"},
+        {"spread -1\n", "steps.txt:1: spread: \"-1\" is not a whole number from 0 up"},
+        {"select 0 2\n", "steps.txt:1: select: wants the indices as one list"},
+        {"redo-all extra\n", "steps.txt:1: redo-all: wants 0 arguments, has 1"},
+        {"rotate 0 45\n", "steps.txt:1: no verb \"rotate\" (known: redo, redo-all, save, select, spread, undo, "
+                          "undo-all)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        std::ofstream(path("steps.txt")) << c.steps;
+        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump --save " + path("out.xml")), 1);
+        EXPECT_NE(err().find(c.message), std::string::npos) << err();
+        EXPECT_TRUE(out().empty()) << "no dump of a script that stopped";
+        EXPECT_FALSE(exists("out.xml"));
+    }
+    EXPECT_EQ(run("script " + path("book.xml") + " " + path("missing.txt")), 1);
+    EXPECT_NE(err().find("cannot read"), std::string::npos);
+    EXPECT_EQ(run("script " + path("book.xml")), 2) << "usage";
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// The driver's stand-in selection keeps graphics in stacking order and lets go of a graphic
+// that leaves the tree or is destroyed, so that a script never reaches a freed graphic.
+
+#include "script/pw_headless_selection.h"
+
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/layout/q7_composite_utils.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "support/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace Q7_NS::test {
+namespace {
+
+/// The layout nodes of `count` rectangles appended to the first layer of body spread 0.
+std::vector<LE_IF*> addRectangles(Document& document, int count)
+{
+    std::vector<LE_IF*> nodes;
+    WorkspaceLayer& layer = document.getBodyPages().getSpread(0).getWorkspace().getLayer(0);
+    for (int i = 0; i < count; ++i) {
+        auto graphic = makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(box(10.0 * i, 0, 5, 5)), false));
+        nodes.push_back(layer.appendGraphic(graphic.release()));
+    }
+    return nodes;
+}
+
+TEST(HeadlessSelection, KeepsStackingOrderAndLetsGoOfGraphicsThatLeave)
+{
+    pw_tools::HeadlessSelection selection;
+    {
+        Document document(210.0, 297.0, 1, 1, false);
+        const std::vector<LE_IF*> nodes = addRectangles(document, 3);
+        selection.addGraphic(nodes[2], false);
+        selection.addGraphic(nodes[0], false);
+        selection.addGraphic(nodes[2], false);
+        EXPECT_EQ(selection.getSelectedGraphics(), (std::vector<LE_IF*>{nodes[0], nodes[2]}));
+        EXPECT_FALSE(selection.containsGroup());
+
+        const std::size_t watchers = nodes[0]->getDE()->observerCount();
+        nodes[0]->getDE()->leavingHierarchy();
+        EXPECT_EQ(selection.getSelectedGraphics(), std::vector<LE_IF*>{nodes[2]});
+        EXPECT_EQ(nodes[0]->getDE()->observerCount(), watchers - 1) << "the selection stopped watching it";
+    }
+    EXPECT_EQ(selection.numSelectedGraphics(), 0u) << "a destroyed graphic leaves the selection";
+}
+
+} // namespace
+} // namespace Q7_NS::test

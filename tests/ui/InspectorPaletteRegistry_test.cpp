@@ -1,0 +1,42 @@
+#include "ui/palettes/InspectorPaletteRegistry.h"
+
+#include "support/qt_test_application.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <memory>
+#include <vector>
+
+using namespace Q7_NS;
+
+namespace {
+
+std::unique_ptr<QWidget> labelled(const char* text)
+{
+    return std::make_unique<QLabel>(QString::fromUtf8(text));
+}
+
+// Palettes register themselves from their own files, in whatever order the files start.
+const InspectorPaletteRegistration kShadow{inspectorPalettes(), 4,
+                                           InspectorPaletteEntry{"Shadow", [] { return labelled("shadow"); }}};
+const InspectorPaletteRegistration kParagraph{inspectorPalettes(), 1,
+                                              InspectorPaletteEntry{"Paragraph", [] { return labelled("para"); }}};
+
+TEST(InspectorPaletteRegistry, ThePanelMakesThePalettesInTheirOrder)
+{
+    pw_test::qtTestApplication();
+    ASSERT_TRUE(kShadow.added() && kParagraph.added());
+    std::vector<QString> titles;
+    std::vector<QString> bodies;
+    for (const auto& [order, palette] : inspectorPalettes()) {
+        titles.push_back(palette.title);
+        const std::unique_ptr<QWidget> body = palette.make();
+        bodies.push_back(static_cast<QLabel*>(body.get())->text());
+    }
+    EXPECT_EQ(titles, (std::vector<QString>{"Paragraph", "Shadow"}));
+    EXPECT_EQ(bodies, (std::vector<QString>{"para", "shadow"}));
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "script/pw_script.h"
+
+#include "pw_command_support.h"
+
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_workspace.h"
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+using namespace Q7_NS;
+
+namespace pw_tools {
+
+namespace {
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+std::string knownVerbs()
+{
+    std::string text;
+    for (const std::string& verb : scriptVerbs().keys())
+        text += (text.empty() ? "" : ", ") + verb;
+    return text;
+}
+
+} // namespace
+
+ScriptVerbRegistry& scriptVerbs()
+{
+    static ScriptVerbRegistry registry;
+    return registry;
+}
+
+WorkspaceLayer& ScriptSession::currentLayer()
+{
+    return document.getBodyPages().getSpread(m_spread).getWorkspace().getLayer(0);
+}
+
+DE_IF& ScriptSession::graphicAt(long index)
+{
+    DE_IF& root = *currentLayer().getDocumentRoot().asDE();
+    const auto count = static_cast<long>(root.getChildCount());
+    if (index < 0 || index >= count)
+        throw ScriptError("no graphic " + std::to_string(index) + " on spread " + std::to_string(m_spread) +
+                          " (it has " + std::to_string(count) + ")");
+    auto child = root.getChildIteratorRO();
+    for (long i = 0; i < index; ++i)
+        child->next();
+    return *child->current();
+}
+
+void ScriptSession::setCurrentSpread(long index)
+{
+    const auto count = static_cast<long>(document.getBodyPages().getSpreadCount());
+    if (index < 0 || index >= count)
+        throw ScriptError("no spread " + std::to_string(index) + " (the document has " + std::to_string(count) + ")");
+    selection.clearSelection(false);
+    m_spread = static_cast<std::size_t>(index);
+}
+
+long parseScriptNumber(const std::string& text, long minimum, long maximum)
+{
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum) {
+        const std::string range = maximum == std::numeric_limits<long>::max()
+                                      ? std::to_string(minimum) + " up"
+                                      : std::to_string(minimum) + " to " + std::to_string(maximum);
+        throw ScriptError("\"" + text + "\" is not a whole number from " + range);
+    }
+    return value;
+}
+
+void runScript(ScriptSession& session, const std::string& scriptName, std::istream& script)
+{
+    int lineNumber = 0;
+    for (std::string line; std::getline(script, line);) {
+        ++lineNumber;
+        const std::vector<std::string> words = wordsOf(line.substr(0, line.find('#')));
+        if (words.empty())
+            continue;
+        const std::string where = scriptName + ":" + std::to_string(lineNumber) + ": ";
+        const ScriptVerb* verb = scriptVerbs().find(words.front());
+        if (verb == nullptr)
+            throw ScriptError(where + "no verb \"" + words.front() + "\" (known: " + knownVerbs() + ")");
+        try {
+            verb->run(session, std::vector<std::string>(words.begin() + 1, words.end()));
+        } catch (const ScriptError& error) {
+            throw ScriptError(where + words.front() + ": " + error.what() + " (usage: " + verb->usage + ")");
+        }
+    }
+}
+
+int scriptCommand(int argc, char** argv)
+{
+    std::vector<std::string> plain;
+    std::string saveTo;
+    bool dump = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--dump")
+            dump = true;
+        else if (argument == "--save" && i + 1 < argc)
+            saveTo = argv[++i];
+        else if (argument.starts_with("--"))
+            return 2;
+        else
+            plain.push_back(argument);
+    }
+    if (plain.size() != 2)
+        return 2;
+    std::ifstream script(plain[1]);
+    if (!script) {
+        std::cerr << "pw_driver script: cannot read " << plain[1] << "\n";
+        return 1;
+    }
+    std::unique_ptr<Document> document = openDocumentFile(plain[0]);
+    if (!document)
+        return 1;
+    ScriptSession session(*document);
+    try {
+        runScript(session, plain[1], script);
+    } catch (const ScriptError& error) {
+        std::cerr << "pw_driver script: " << error.what() << "\n";
+        return 1;
+    }
+    if (dump)
+        dumpSession(session, std::cout);
+    if (!saveTo.empty() && !saveDocumentFile(*document, saveTo))
+        return 1;
+    return 0;
+}
+
+} // namespace pw_tools

@@ -1,0 +1,79 @@
+#pragma once
+
+// The driver's script runner: a document, the spread the steps work on, the selection, and
+// the verbs that steps name. A verb adds itself to the registry from its own file.
+
+#include "core_engine/foundation/q7_registry.h"
+#include "script/pw_headless_selection.h"
+
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Q7_NS {
+class DE_IF;
+class Document;
+class WorkspaceLayer;
+} // namespace Q7_NS
+
+namespace pw_tools {
+
+/// A step that cannot be carried out; the runner reports it with the script's line and stops.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// What the steps of one script work on.
+class ScriptSession {
+public:
+    explicit ScriptSession(Q7_NS::Document& document) : document(document) {}
+
+    /// The first layer of the current body spread, whose children the steps name by index.
+    Q7_NS::WorkspaceLayer& currentLayer();
+    /// The graphic at the stacking index on the current spread; ScriptError when there is none.
+    Q7_NS::DE_IF& graphicAt(long index);
+    /// Makes the body spread current and empties the selection; ScriptError for a spread the
+    /// document does not have.
+    void setCurrentSpread(long index);
+    std::size_t currentSpread() const { return m_spread; }
+
+    Q7_NS::Document& document;
+    HeadlessSelection selection;
+
+private:
+    std::size_t m_spread = 0;
+};
+
+/// One verb: how to call it, and what it does with the step's arguments.
+struct ScriptVerb {
+    std::string usage;
+    std::function<void(ScriptSession& session, const std::vector<std::string>& arguments)> run;
+};
+
+using ScriptVerbRegistry = Q7_NS::Registry<std::string, ScriptVerb>;
+using ScriptVerbRegistration = Q7_NS::Registration<ScriptVerbRegistry>;
+
+/// The process's verbs, made on first use.
+ScriptVerbRegistry& scriptVerbs();
+
+/// A whole number from minimum to maximum; ScriptError for anything else.
+long parseScriptNumber(const std::string& text, long minimum, long maximum);
+
+/// Runs the steps of the script text (one a line, "#" starting a comment) on the session;
+/// ScriptError, naming the script and line, at the first step that fails.
+void runScript(ScriptSession& session, const std::string& scriptName, std::istream& script);
+
+/// Every graphic of every spread with its kind, bounds, angle and style, every flow's text
+/// with its style runs, the current spread, the selection and the undo and redo depths: the
+/// same text for the same document state in every run.
+void dumpSession(ScriptSession& session, std::ostream& out);
+
+/// pw_driver script IN SCRIPT [--save OUT] [--dump]: 0, 1 on a failure (reported), 2 for bad
+/// arguments.
+int scriptCommand(int argc, char** argv);
+
+} // namespace pw_tools
