@@ -12,6 +12,18 @@ namespace Q7_NS {
 
 // ---- ContentStream_IF and its cursor ----
 
+ContentPosition ContentStream_IF::eraseItem(ContentPosition position)
+{
+    ErasedContentItems dropped;
+    return eraseItem(position, dropped);
+}
+
+ContentPosition ContentStream_IF::erase(ContentPosition first, ContentPosition last)
+{
+    ErasedContentItems dropped;
+    return erase(first, last, dropped);
+}
+
 ContentStream_IF::ContentStreamCursor ContentStream_IF::cursorAt(ContentPosition position)
 {
     return ContentStreamCursor(*this, position);
@@ -55,9 +67,19 @@ void ContentStream_IF::ContentStreamCursor::remove()
     m_position = m_stream->eraseItem(m_position);
 }
 
+void ContentStream_IF::ContentStreamCursor::remove(ErasedContentItems& removed)
+{
+    m_position = m_stream->eraseItem(m_position, removed);
+}
+
 void ContentStream_IF::ContentStreamCursor::eraseTo(const ContentStreamCursor& other)
 {
     m_position = m_stream->erase(m_position, other.m_position);
+}
+
+void ContentStream_IF::ContentStreamCursor::eraseTo(const ContentStreamCursor& other, ErasedContentItems& removed)
+{
+    m_position = m_stream->erase(m_position, other.m_position, removed);
 }
 
 void ContentStream_IF::ContentStreamCursor::insertRange(ContentItemPosition first, ContentItemPosition last)
@@ -152,13 +174,21 @@ ContentPosition ContentStream::insert(ContentPosition position, ContentItemPosit
     return position;
 }
 
-ContentPosition ContentStream::eraseItem(ContentPosition position)
+ContentPosition ContentStream::eraseItem(ContentPosition position, ErasedContentItems& removed)
 {
+    if (position == m_items.end())
+        return position;
+    // Room first, so that a failure to grow leaves the item in the stream rather than nowhere.
+    removed.reserve(removed.size() + 1);
+    removed.emplace_back(*position);
     return m_items.erase(position);
 }
 
-ContentPosition ContentStream::erase(ContentPosition first, ContentPosition last)
+ContentPosition ContentStream::erase(ContentPosition first, ContentPosition last, ErasedContentItems& removed)
 {
+    removed.reserve(removed.size() + static_cast<std::size_t>(std::distance(first, last)));
+    for (ContentPosition it = first; it != last; ++it)
+        removed.emplace_back(*it);
     return m_items.erase(first, last);
 }
 
