@@ -36,13 +36,13 @@ public:
     const PWGraphicHyperlink& getHyperlink() const override { return m_hyperlink; }
 
     /// Group_IF::clearMembers.
-    DetachedElements detachAllChildren() override { return clearMembers(); }
+    [[nodiscard]] DetachedElements detachAllChildren() override { return clearMembers(); }
 
     /// A null member is ignored.
     void addMember(std::unique_ptr<DE_IF> member) override;
     void updateGroup() override;
     const std::list<DE_IF*>& getMembers() const override { return m_members; }
-    DetachedElements clearMembers() override;
+    [[nodiscard]] DetachedElements clearMembers() override;
 
     void joinedHierarchy() override;
     void leavingHierarchy() override;

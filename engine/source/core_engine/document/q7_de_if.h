@@ -100,7 +100,7 @@ public:
     virtual std::unique_ptr<DE_IF> detachChild(DE_IF* child) = 0;
     /// Empties the list and hands the children back in order; their parent pointers are left
     /// as they were and nobody is told. Dropping the result deletes them.
-    virtual DetachedElements detachAllChildren() = 0;
+    [[nodiscard]] virtual DetachedElements detachAllChildren() = 0;
     /// detachChild, then deletes the child when it was there; returns whether it was.
     virtual bool deleteChild(DE_IF* child) = 0;
     virtual void deleteAllChildren() = 0;
@@ -196,7 +196,7 @@ public:
     virtual const std::list<DE_IF*>& getMembers() const = 0;
     /// Hands every member back in order, their parent pointers left as they were; the group
     /// returns to the origin. Dropping the result deletes them.
-    virtual DetachedElements clearMembers() = 0;
+    [[nodiscard]] virtual DetachedElements clearMembers() = 0;
 };
 
 /// The group interface of an element, or null when it is not a group.

@@ -31,7 +31,7 @@ public:
     void appendChild(std::unique_ptr<DE_IF> child) override;
     void insertChild(IterRWI_IF<DE_IF*>& position, std::unique_ptr<DE_IF> child) override;
     std::unique_ptr<DE_IF> detachChild(DE_IF* child) override;
-    DetachedElements detachAllChildren() override;
+    [[nodiscard]] DetachedElements detachAllChildren() override;
     bool deleteChild(DE_IF* child) override;
     void deleteAllChildren() override;
     bool hasChild(const DE_IF* child) const override;
