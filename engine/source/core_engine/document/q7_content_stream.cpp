@@ -5,6 +5,7 @@
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -178,15 +179,17 @@ ContentPosition ContentStream::eraseItem(ContentPosition position, ErasedContent
 {
     if (position == m_items.end())
         return position;
-    // Room first, so that a failure to grow leaves the item in the stream rather than nowhere.
-    removed.reserve(removed.size() + 1);
+    // A failure to grow the list leaves the item in the stream and nobody else owning it.
     removed.emplace_back(*position);
     return m_items.erase(position);
 }
 
 ContentPosition ContentStream::erase(ContentPosition first, ContentPosition last, ErasedContentItems& removed)
 {
-    removed.reserve(removed.size() + static_cast<std::size_t>(std::distance(first, last)));
+    // Room first, so that no item is owned by both the stream and the list when growing fails.
+    const auto count = static_cast<std::size_t>(std::distance(first, last));
+    if (removed.capacity() - removed.size() < count)
+        removed.reserve(std::max(removed.size() + count, 2 * removed.capacity()));
     for (ContentPosition it = first; it != last; ++it)
         removed.emplace_back(*it);
     return m_items.erase(first, last);

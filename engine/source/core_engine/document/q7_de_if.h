@@ -70,9 +70,9 @@ public:
 };
 
 /// A node of the document-element tree: a graphic, a group or a layer root. It is a tree node
-/// (owning its children: they come in and go out as owning pointers), a graphic (the shape, graphic and attribute operations of
-/// PWGraphic_IF under the same names), an object that answers interface queries and a subject
-/// whose observers are told of its changes.
+/// (owning its children, which come in and go out as owning pointers), a graphic (the shape,
+/// graphic and attribute operations of PWGraphic_IF under the same names), an object that
+/// answers interface queries and a subject whose observers are told of its changes.
 ///
 /// Elements never notify by themselves: the code that changes an element calls the matching
 /// notification afterwards. A location is in the parent's frame. The shape and graphic
