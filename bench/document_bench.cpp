@@ -38,7 +38,7 @@ std::unique_ptr<Document> makeDocument()
             auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(40.0, 30.0)), false);
             std::unique_ptr<DEGraphic> element = makeDefaultShapeDE(std::move(shape));
             element->setLocation(PWLocation(PWPosition(page.position.x + 20.0 + 30.0 * g, 40.0 * g), PWOrientation(0)));
-            page.spread->getWorkspace().getLayer(0).appendGraphic(element.release());
+            page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(element));
         }
     }
     return document;

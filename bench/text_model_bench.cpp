@@ -101,10 +101,8 @@ void insertAll(ContentStream_IF& story, const std::vector<ContentPosition>& curs
 
 void eraseAll(ContentStream_IF& story, const std::vector<ContentPosition>& inserted)
 {
-    for (ContentPosition position : inserted) {
-        std::unique_ptr<ContentStreamItem_IF> item(*position);
+    for (ContentPosition position : inserted)
         story.eraseItem(position);
-    }
 }
 
 void BM_InsertAtCursor(benchmark::State& state, Target target)

@@ -52,12 +52,12 @@ protected:
         square->setFlatFillColour(pw_test::rgb(1, 0, 0));
         square->setHasStroke(false);
         square->setLocation(PWLocation(PWPosition(40, 200), PWOrientation(0)));
-        layer.appendGraphic(square.release());
+        layer.appendGraphic(std::move(square));
 
         auto image = makeImageDE(std::make_unique<RasterImage>(picture()), PWExtents(50, 25));
         image->setHasStroke(false);
         image->setLocation(PWLocation(PWPosition(100, 50), PWOrientation(0)));
-        layer.appendGraphic(image.release());
+        layer.appendGraphic(std::move(image));
     }
 
     /// 200 x 100 pixels at 101.6 dpi: 50 x 25 mm.

@@ -247,8 +247,6 @@ TEST_F(BookOutput, EditsInTheMiddleOfTheBookLeaveTheLayoutAWholeRelayoutGives)
     Flow& flow = pw_book::bookFlow(*book);
     // Content indices around the middle of page 2.
     const std::size_t middle = flow.size() / 2;
-    // Erasing hands the items over to the caller.
-    std::vector<std::unique_ptr<ContentStreamItem_IF>> erased;
     struct Edit {
         const char* what;
         std::function<void()> apply;
@@ -265,17 +263,8 @@ TEST_F(BookOutput, EditsInTheMiddleOfTheBookLeaveTheLayoutAWholeRelayoutGives)
              flow.insertItem(flow.iteratorAt(middle - 300),
                              std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, style, 0));
          }},
-        {"letters erased", [&] {
-             const ContentPosition first = flow.iteratorAt(middle + 10);
-             const ContentPosition last = flow.iteratorAt(middle + 25);
-             for (ContentPosition at = first; at != last; ++at)
-                 erased.emplace_back(*at);
-             flow.erase(first, last);
-         }},
-        {"a letter erased at the start", [&] {
-             erased.emplace_back(*flow.begin());
-             flow.eraseItem(flow.begin());
-         }},
+        {"letters erased", [&] { flow.erase(flow.iteratorAt(middle + 10), flow.iteratorAt(middle + 25)); }},
+        {"a letter erased at the start", [&] { flow.eraseItem(flow.begin()); }},
     };
     for (const Edit& edit : edits) {
         edit.apply();
@@ -376,7 +365,7 @@ TEST_F(BookOutput, MasterTextShowsTheNumberOfEachBodyPageItIsDrawnOn)
         std::make_unique<GenericShape>(PWPathDef(PWBounds(PWPosition(20, 250), PWPosition(190, 280))), false)));
     frame->getBoundedLayoutContainer()->startNewFlow(masters.getFlowManager());
     Flow& flow = *frame->getBoundedLayoutContainer()->flow();
-    masters.getSpread(1).getWorkspace().getLayer(0).appendGraphic(frame.release());
+    masters.getSpread(1).getWorkspace().getLayer(0).appendGraphic(std::move(frame));
     ContentStream folio;
     appendCodePointsFromUTF8("Folio ", folio, 0);
     folio.pushBack(std::make_unique<PageNumberCSItem>(0, 0));

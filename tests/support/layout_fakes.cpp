@@ -92,7 +92,10 @@ void FakeTwinElement::joinedHierarchy() { m_log->push_back("joined " + m_name); 
 
 void FakeTwinElement::persist(Archiver_IF& archiver) const { archiver.emptyElement("Fake", {{"name", m_name}}); }
 
-void FakeLayerElementRoot::appendElement(LETwinElement_IF* element) { elements.emplace_back(element); }
+void FakeLayerElementRoot::appendElement(std::unique_ptr<LETwinElement_IF> element)
+{
+    elements.push_back(std::move(element));
+}
 
 void FakeLayerElementRoot::persistChildren(Archiver_IF& archiver) const
 {

@@ -122,7 +122,7 @@ private:
 class FakeLayerElementRoot : public Q7_NS::LayerElementRoot_IF {
 public:
     Q7_NS::DE_IF* asDE() override { return token<Q7_NS::DE_IF>(this); }
-    void appendElement(Q7_NS::LETwinElement_IF* element) override;
+    void appendElement(std::unique_ptr<Q7_NS::LETwinElement_IF> element) override;
     void persistChildren(Q7_NS::Archiver_IF& archiver) const override;
 
     std::vector<std::unique_ptr<Q7_NS::LETwinElement_IF>> elements;

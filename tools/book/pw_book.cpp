@@ -152,7 +152,7 @@ void addTextFrames(PageManager& body, Flow& flow)
         container.appendToFlow(flow, flows);
         Page& page = body.getPage(p);
         frame->setLocation(PWLocation(page.position, PWOrientation(0.0)));
-        page.spread->getWorkspace().getLayer(0).appendGraphic(frame.release());
+        page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(frame));
     }
 }
 
@@ -179,7 +179,7 @@ void addGraphics(PageManager& body, int count)
         const PWPosition at(page.position.x + kMargin + (rank % 5) * (kGraphicWidth + 4.0) + (rank / 5 % 4),
                             page.position.y);
         graphic->setLocation(PWLocation(at, PWOrientation(0.0)));
-        page.spread->getWorkspace().getLayer(0).appendGraphic(graphic.release());
+        page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
     }
 }
 

@@ -47,21 +47,60 @@ TEST(ContentStream, InsertClonesARangeAndReturnsThePositionGiven)
     EXPECT_NE(*std::next(target.begin()), *source.begin()); // clones, not the source's items
 }
 
-TEST(ContentStream, EraseUnlinksWithoutDeleting)
-{
-    ContentStream stream = streamOf("ab");
-    const ContentPosition last = std::next(stream.begin());
-    std::unique_ptr<ContentStreamItem_IF> erased(*last);
-    EXPECT_EQ(stream.eraseItem(last), stream.end());
-    EXPECT_EQ(erased->getCodePoint(), 'b'); // still valid, now the caller's
-    EXPECT_EQ(textOf(stream), "a");
+/// A code point that counts its live instances, so that a leaked or twice-deleted item shows
+/// without a sanitizer.
+class CountedItem : public CodePointCSItem {
+public:
+    static inline int live = 0;
 
-    ContentStream range = streamOf("wxyz");
-    std::unique_ptr<ContentStreamItem_IF> x(*std::next(range.begin()));
-    std::unique_ptr<ContentStreamItem_IF> y(*std::next(range.begin(), 2));
-    const ContentPosition z = std::next(range.begin(), 3);
-    EXPECT_EQ(range.erase(std::next(range.begin()), z), z);
-    EXPECT_EQ(textOf(range), "wz");
+    explicit CountedItem(char c) : CodePointCSItem(static_cast<unsigned char>(c), 0, 0) { ++live; }
+    CountedItem(const CountedItem& other) : CodePointCSItem(other) { ++live; }
+    ~CountedItem() override { --live; }
+    std::unique_ptr<ContentStreamItem_IF> clone() const override { return std::make_unique<CountedItem>(*this); }
+};
+
+std::string codePointsOf(const ErasedContentItems& items)
+{
+    std::string text;
+    for (const auto& item : items)
+        text += static_cast<char>(item->getCodePoint());
+    return text;
+}
+
+TEST(ContentStream, ErasedItemsComeBackAsOwnersThatRestoreTheText)
+{
+    {
+        ContentStream stream;
+        for (char c : std::string("abcdef"))
+            stream.pushBack(std::make_unique<CountedItem>(c));
+        const ContentStreamItem_IF* const b = *std::next(stream.begin());
+
+        ErasedContentItems removed;
+        ContentPosition at = stream.erase(std::next(stream.begin()), std::next(stream.begin(), 4), removed);
+        EXPECT_EQ((*at)->getCodePoint(), 'e');
+        at = stream.eraseItem(at, removed);
+        EXPECT_EQ((*at)->getCodePoint(), 'f');
+        EXPECT_EQ(textOf(stream), "af");
+        EXPECT_EQ(codePointsOf(removed), "bcde");
+        EXPECT_EQ(removed.front().get(), b); // the items themselves, not copies
+        EXPECT_EQ(CountedItem::live, 6);
+
+        // Putting them back before the position the erase returned restores the text.
+        for (std::unique_ptr<ContentStreamItem_IF>& item : removed)
+            stream.insertItem(at, std::move(item));
+        EXPECT_EQ(textOf(stream), "abcdef");
+        EXPECT_EQ(*std::next(stream.begin()), b);
+        EXPECT_EQ(CountedItem::live, 6);
+
+        // A caller that keeps nothing leaves nothing behind.
+        stream.erase(stream.begin(), std::next(stream.begin(), 2));
+        const ContentPosition next = std::next(stream.begin());
+        EXPECT_EQ(stream.eraseItem(stream.begin()), next);
+        EXPECT_EQ(stream.eraseItem(stream.end()), stream.end());
+        EXPECT_EQ(textOf(stream), "def");
+        EXPECT_EQ(CountedItem::live, 3);
+    }
+    EXPECT_EQ(CountedItem::live, 0);
 }
 
 TEST(ContentStream, IndexingWalksAndStopsAtTheEnd)
@@ -135,15 +174,21 @@ TEST(ContentStreamCursor, EditsKeepTheCursorOnItsItem)
     EXPECT_EQ(cursor.current()->getCodePoint(), 'd');
 
     cursor.first();
-    std::unique_ptr<ContentStreamItem_IF> a(cursor.current());
-    cursor.remove();
+    ErasedContentItems removed;
+    cursor.remove(removed);
     EXPECT_EQ(cursor.current()->getCodePoint(), 'b');
     auto end = stream.cursorAt(std::prev(stream.end()));
-    std::unique_ptr<ContentStreamItem_IF> b(*cursor.position());
-    std::unique_ptr<ContentStreamItem_IF> c(*std::next(cursor.position()));
-    cursor.eraseTo(end);
+    cursor.eraseTo(end, removed);
     EXPECT_EQ(textOf(stream), "d");
+    EXPECT_EQ(codePointsOf(removed), "abc");
     EXPECT_EQ(cursor.position(), stream.begin());
+
+    cursor.insertRange(cd.begin(), cd.end());
+    cursor.first();
+    cursor.remove();
+    EXPECT_EQ(textOf(stream), "d");
+    cursor.eraseTo(stream.cursorAt(stream.end()));
+    EXPECT_TRUE(stream.isEmpty());
 }
 
 TEST(ContentStreamItems, ClonesKeepEveryField)

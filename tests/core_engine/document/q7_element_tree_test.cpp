@@ -53,30 +53,36 @@ private:
 TEST(ElementTree, ChildListOperations)
 {
     DENullNode root;
-    auto* a = new DENullNode;
-    auto* b = new DENullNode;
-    root.appendChild(a);
+    auto ownedA = std::make_unique<DENullNode>();
+    DE_IF* a = ownedA.get();
+    root.appendChild(std::move(ownedA));
     EXPECT_EQ(root.getChildCount(), 1u);
     EXPECT_EQ(root.getFirstChild(), a);
     EXPECT_EQ(a->getParent(), &root);
     EXPECT_EQ(CompositeUtils::getChildIndex<DE_IF>(*a), 0);
+    EXPECT_THROW(root.appendChild(nullptr), Q7ProgramError);
 
     // Inserting at the first child puts the new one first.
     auto first = root.getChildIterator();
-    root.insertChild(*first, b);
-    EXPECT_EQ(root.getFirstChild(), b);
+    root.insertChild(*first, std::make_unique<DENullNode>());
+    DE_IF* b = root.getFirstChild();
+    EXPECT_NE(b, a);
+    EXPECT_EQ(b->getParent(), &root);
     EXPECT_EQ(CompositeUtils::getChildIndex<DE_IF>(*a), 1);
 
-    DENullNode stranger;
-    EXPECT_FALSE(root.detachChild(&stranger));
-    EXPECT_FALSE(root.deleteChild(&stranger));
-    EXPECT_TRUE(root.detachChild(a));
-    EXPECT_FALSE(a->hasParent());
-    delete a;
+    // Restacking moves the owner along with the entry.
+    CompositeUtils::bringChildToFront(*b);
+    EXPECT_EQ(root.getLastChild(), b);
+    CompositeUtils::sendChildToBack(*b);
+    EXPECT_EQ(root.getFirstChild(), b);
+    EXPECT_EQ(b->getParent(), &root);
+    EXPECT_EQ(root.getChildCount(), 2u);
 
-    root.detachAllChildren();
-    EXPECT_TRUE(b->hasParent()) << "detaching all leaves the parent links";
-    delete b;
+    DENullNode stranger;
+    EXPECT_EQ(root.detachChild(&stranger), nullptr);
+    EXPECT_FALSE(root.deleteChild(&stranger));
+    EXPECT_EQ(root.detachChild(nullptr), nullptr);
+    EXPECT_EQ(root.getChildCount(), 2u);
 
     try {
         CompositeUtils::getChildIndex<DE_IF>(root);
@@ -86,16 +92,60 @@ TEST(ElementTree, ChildListOperations)
     }
 }
 
+TEST(ElementTree, TakenChildrenComeBackAsOwners)
+{
+    std::vector<std::string> log;
+    RecordingObserver watch(log, "w");
+    DENullNode root;
+    for (int i = 0; i < 3; ++i) {
+        auto child = std::make_unique<DENullNode>();
+        watch.subscribe(child.get());
+        root.appendChild(std::move(child));
+    }
+    DE_IF* const front = root.getFirstChild();
+    DE_IF* const back = root.getLastChild();
+
+    // Detaching all hands the children back in order, parent links as they were.
+    DetachedElements all = root.detachAllChildren();
+    EXPECT_FALSE(root.hasChildren());
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all.front().get(), front);
+    EXPECT_EQ(all.back().get(), back);
+    EXPECT_EQ(front->getParent(), &root);
+    EXPECT_EQ(watch.subjectCount(), 3u) << "nothing deleted while the owners are held";
+
+    DENullNode other;
+    for (std::unique_ptr<DE_IF>& child : all)
+        other.appendChild(std::move(child));
+    EXPECT_EQ(other.getChildCount(), 3u);
+    EXPECT_EQ(front->getParent(), &other);
+
+    // Detaching one hands back that child's owner; dropping it deletes the child.
+    {
+        const std::unique_ptr<DE_IF> taken = other.detachChild(back);
+        EXPECT_EQ(taken.get(), back);
+        EXPECT_FALSE(back->hasParent());
+        EXPECT_EQ(other.getChildCount(), 2u);
+        EXPECT_EQ(watch.subjectCount(), 3u);
+    }
+    EXPECT_EQ(watch.subjectCount(), 2u);
+
+    // A caller that keeps nothing leaves nothing behind.
+    EXPECT_EQ(other.detachAllChildren().size(), 2u);
+    EXPECT_FALSE(other.hasChildren());
+    EXPECT_EQ(watch.subjectCount(), 0u);
+}
+
 TEST(ElementTree, RemovingThroughTheIteratorDeletesTheChild)
 {
     DENullNode root;
     std::vector<std::string> log;
     RecordingObserver observer(log, "o");
-    auto* doomed = new DENullNode;
-    auto* kept = new DENullNode;
-    root.appendChild(doomed);
-    root.appendChild(kept);
-    observer.subscribe(doomed);
+    auto doomed = std::make_unique<DENullNode>();
+    observer.subscribe(doomed.get());
+    root.appendChild(std::move(doomed));
+    root.appendChild(std::make_unique<DENullNode>());
+    DE_IF* const kept = root.getLastChild();
     auto it = root.getChildIterator();
     it->remove();
     EXPECT_EQ(observer.subjectCount(), 0u) << "the removed child was deleted";
@@ -108,12 +158,12 @@ TEST(ElementTree, DeletingAnElementTellsItsObserversAndDeletesItsSubtree)
     std::vector<std::string> log;
     RecordingObserver first(log, "1");
     RecordingObserver second(log, "2");
-    auto* root = new DENullNode;
-    auto* child = new DENullNode;
-    root->appendChild(child);
-    first.subscribe(child);
-    second.subscribe(root);
-    delete root;
+    auto root = std::make_unique<DENullNode>();
+    auto child = std::make_unique<DENullNode>();
+    first.subscribe(child.get());
+    second.subscribe(root.get());
+    root->appendChild(std::move(child));
+    root.reset();
     EXPECT_EQ(first.subjectCount(), 0u);
     EXPECT_EQ(second.subjectCount(), 0u);
 }
@@ -122,8 +172,8 @@ TEST(ElementTree, NullNodeClonesDeeplyAndWritesItsLocation)
 {
     DENullNode root;
     root.setLocation(PWLocation(PWPosition(10, 20), PWOrientation(0)));
-    root.appendChild(new DENullNode);
-    root.appendChild(rectangle(0, 0, 5, 5).release());
+    root.appendChild(std::make_unique<DENullNode>());
+    root.appendChild(rectangle(0, 0, 5, 5));
     std::vector<std::string> log;
     RecordingObserver observer(log, "o");
     observer.subscribe(&root);
@@ -164,7 +214,7 @@ TEST(GraphicElement, RunaroundFollowsTheElementOnlyInTheHierarchy)
 
     // In a group turned a quarter turn at (100, 0): (5, 0) lands at (100, 5).
     DEGraphic* member = element.get();
-    group->addMember(element.release());
+    group->addMember(std::move(element));
     group->setLocation(PWLocation(PWPosition(100, 0), PWOrientation(std::numbers::pi / 2)));
     member->joinedHierarchy();
     EXPECT_POSITION_NEAR(member->getRunaround().getLocation().position, PWPosition(100, 5), 1e-9);
@@ -194,7 +244,7 @@ TEST(GraphicElement, WritesItsLinkOnlyWithAUrl)
     const std::string plain = persisted(element->asPersist());
     EXPECT_EQ(plain.find("GraphicLink"), std::string::npos);
     element->getHyperlink().setURL("https://example.org/");
-    element->appendChild(new DENullNode);
+    element->appendChild(std::make_unique<DENullNode>());
     const std::string linked = persisted(element->asPersist());
     const auto runaround = linked.find("<Runaround");
     const auto link = linked.find("<GraphicLink");
@@ -255,17 +305,20 @@ TEST(ElementFactory, FramesOfTheRightSizeAndLook)
 TEST(GroupElement, GroupingPlacesTheGroupAndUngroupingRestoresTheMembers)
 {
     DENullNode layer;
-    DEGraphic* a = rectangle(10, 10, 20, 10).release();
-    DEGraphic* b = rectangle(40, 5, 10, 20).release();
+    std::unique_ptr<DEGraphic> ownedA = rectangle(10, 10, 20, 10);
+    std::unique_ptr<DEGraphic> ownedB = rectangle(40, 5, 10, 20);
+    DEGraphic* a = ownedA.get();
+    DEGraphic* b = ownedB.get();
     std::vector<std::string> log;
     RecordingObserver watchA(log, "a");
     watchA.subscribe(a);
 
-    auto* group = new DEGrouper;
-    group->addMember(a);
-    group->addMember(b);
+    auto ownedGroup = std::make_unique<DEGrouper>();
+    DEGrouper* group = ownedGroup.get();
+    group->addMember(std::move(ownedA));
+    group->addMember(std::move(ownedB));
     group->updateGroup();
-    layer.appendChild(group);
+    layer.appendChild(std::move(ownedGroup));
 
     EXPECT_POSITION_NEAR(group->getLocation().position, PWPosition(10, 5), 1e-9);
     EXPECT_POSITION_NEAR(a->getLocation().position, PWPosition(0, 5), 1e-9);
@@ -280,18 +333,23 @@ TEST(GroupElement, GroupingPlacesTheGroupAndUngroupingRestoresTheMembers)
 
     // Ungrouping: members go back into the layer at the group's index with composed locations.
     const long index = CompositeUtils::getChildIndex<DE_IF>(*group);
-    layer.detachChild(group);
+    const std::unique_ptr<DE_IF> takenGroup = layer.detachChild(group);
+    ASSERT_EQ(takenGroup.get(), group);
     auto position = layer.getChildIterator();
     for (long i = 0; i < index; ++i)
         position->next();
-    for (DE_IF* member : group->getMembers()) {
-        layer.insertChild(*position, member);
+    const PWLocation frame = group->getLocation();
+    DetachedElements members = group->clearMembers();
+    EXPECT_TRUE(group->getMembers().empty());
+    EXPECT_FALSE(group->getBounds().valid);
+    ASSERT_EQ(members.size(), 2u);
+    for (std::unique_ptr<DE_IF>& owned : members) {
+        DE_IF* member = owned.get();
+        layer.insertChild(*position, std::move(owned));
         position->next();
-        member->setLocation(composeElementLocation(group->getLocation(), member->getLocation()));
+        member->setLocation(composeElementLocation(frame, member->getLocation()));
         member->locationChanged();
     }
-    group->clearMembers();
-    delete group;
     ASSERT_EQ(layer.getChildCount(), 2u);
     EXPECT_EQ(layer.getFirstChild(), a);
     EXPECT_POSITION_NEAR(a->getLocation().position, PWPosition(10, 10), 1e-9);
@@ -301,10 +359,12 @@ TEST(GroupElement, GroupingPlacesTheGroupAndUngroupingRestoresTheMembers)
 TEST(GroupElement, NotificationsAttributesAndTranslation)
 {
     DEGrouper group;
-    DEGraphic* a = rectangle(0, 0, 10, 10).release();
-    DEGraphic* b = rectangle(20, 0, 10, 10).release();
-    group.addMember(a);
-    group.addMember(b);
+    std::unique_ptr<DEGraphic> ownedA = rectangle(0, 0, 10, 10);
+    std::unique_ptr<DEGraphic> ownedB = rectangle(20, 0, 10, 10);
+    DEGraphic* a = ownedA.get();
+    DEGraphic* b = ownedB.get();
+    group.addMember(std::move(ownedA));
+    group.addMember(std::move(ownedB));
     group.updateGroup();
     std::vector<std::string> log;
     RecordingObserver member(log, "m");
@@ -350,8 +410,8 @@ TEST(GroupElement, ScalingTurnsAStarIntoAWiderGenericShape)
     auto star = makeDefaultShapeDE(std::make_unique<StarShape>(5.0, 10.0, 5));
     star->update();
     const double width = star->getBounds().extents.width;
-    DEGraphic* member = star.release();
-    group.addMember(member);
+    DEGraphic* member = star.get();
+    group.addMember(std::move(star));
     group.updateGroup();
     group.scale({2.0, 1.0});
     EXPECT_EQ(member->getShape()->getClassName(), "GenericShape");
@@ -362,7 +422,7 @@ TEST(GroupElement, ScalingTurnsAStarIntoAWiderGenericShape)
 TEST(GroupElement, WritesMembersThenLink)
 {
     DEGrouper group;
-    group.addMember(rectangle(0, 0, 1, 1).release());
+    group.addMember(rectangle(0, 0, 1, 1));
     group.setLocation(PWLocation(PWPosition(3, 4), PWOrientation(0)));
     std::string xml = persisted(group.asPersist());
     EXPECT_EQ(xml.rfind("<DEGrouper x=\"3.000000\" y=\"4.000000\" angle=\"0.000000\"", 0), 0u) << xml;
@@ -377,10 +437,11 @@ TEST(ElementLayoutNodes, LayersAskTheRegisteredFactory)
 {
     RecordingElementLayoutFactory factory;
     WorkspaceLayer layer(std::make_unique<DENullNode>());
-    auto* group = new DEGrouper;
-    group->addMember(rectangle(0, 0, 1, 1).release());
+    auto owned = std::make_unique<DEGrouper>();
+    DEGrouper* group = owned.get();
+    group->addMember(rectangle(0, 0, 1, 1));
     group->updateGroup();
-    LE_IF* node = layer.appendGraphic(group);
+    LE_IF* node = layer.appendGraphic(std::move(owned));
     EXPECT_EQ(factory.calls, (std::vector<std::string>{"group children", "graphic"}));
     EXPECT_EQ(node->getChildCount(), 1u);
     EXPECT_EQ(node->getDE(), group);

@@ -36,19 +36,13 @@ std::unique_ptr<CodePointCSItem> mark()
     return std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, defaultParaStyle(), 0);
 }
 
-/// Takes over and deletes what an erase unlinked.
 void eraseAt(Flow& flow, std::size_t index)
 {
-    const ContentPosition position = flow.iteratorAt(index);
-    std::unique_ptr<ContentStreamItem_IF> item(*position);
-    flow.eraseItem(position);
+    flow.eraseItem(flow.iteratorAt(index));
 }
 
 void eraseRange(Flow& flow, std::size_t first, std::size_t last)
 {
-    std::vector<std::unique_ptr<ContentStreamItem_IF>> items;
-    for (ContentPosition it = flow.iteratorAt(first); it != flow.iteratorAt(last); ++it)
-        items.emplace_back(*it);
     flow.erase(flow.iteratorAt(first), flow.iteratorAt(last));
 }
 
@@ -193,19 +187,22 @@ TEST(Flow, TheLastParagraphMarkIsNeverErased)
     Flow flow(1);
     flow.assign(streamOf("ab|cd|"));
     layout.requests.clear();
+    // A refused erase hands nothing over: the items stay the flow's.
+    ErasedContentItems removed;
     {
         ScopedLogCapture log;
-        EXPECT_EQ(flow.erase(flow.begin(), flow.end()), flow.end());
+        EXPECT_EQ(flow.erase(flow.begin(), flow.end(), removed), flow.end());
         EXPECT_TRUE(log.contains("Flow::erase() ILLEGAL RANGE, DOING NOTHING, line "));
     }
     {
         ScopedLogCapture log;
         const ContentPosition last = std::prev(flow.end());
-        EXPECT_EQ(flow.eraseItem(last), last); // refused: the mark stays the flow's
+        EXPECT_EQ(flow.eraseItem(last, removed), last);
         EXPECT_FALSE(log.lines().empty());
-        flow.erase(flow.iteratorAt(4), flow.end());
+        flow.erase(flow.iteratorAt(4), flow.end(), removed);
         EXPECT_EQ(log.lines().size(), 2u);
     }
+    EXPECT_TRUE(removed.empty());
     EXPECT_EQ(textOf(flow), "ab|cd|");
     EXPECT_TRUE(layout.requests.empty());
 

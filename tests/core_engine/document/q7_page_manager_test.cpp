@@ -116,8 +116,8 @@ TEST(PageManager, AppendingAPageMovesGraphicsOnThePasteboardRight)
     beyond->setLocation(PWLocation(PWPosition(260, 0), PWOrientation(0)));
     DEGraphic* staying = onPage.get();
     DEGraphic* moving = beyond.get();
-    spread.getWorkspace().getLayer(0).appendGraphic(onPage.release());
-    spread.getWorkspace().getLayer(0).appendGraphic(beyond.release());
+    spread.getWorkspace().getLayer(0).appendGraphic(std::move(onPage));
+    spread.getWorkspace().getLayer(0).appendGraphic(std::move(beyond));
     pages.appendPage();
     EXPECT_EQ(staying->getLocation().position.x, 0.0);
     EXPECT_EQ(moving->getLocation().position.x, 470.0);

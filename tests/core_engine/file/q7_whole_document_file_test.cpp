@@ -92,14 +92,14 @@ std::unique_ptr<Document> sampleDocument()
     flow.appendItems(text.begin(), text.end());
 
     PageManager& master = document->getMasterPages();
-    master.getSpread(0).getWorkspace().getLayer(0).appendGraphic(box(10, 10, 30, 20).release());
+    master.getSpread(0).getWorkspace().getLayer(0).appendGraphic(box(10, 10, 30, 20));
 
     auto group = std::make_unique<DEGrouper>();
-    group->addMember(box(0, 0, 10, 10).release());
-    group->addMember(box(20, 5, 10, 10).release());
+    group->addMember(box(0, 0, 10, 10));
+    group->addMember(box(20, 5, 10, 10));
     group->updateGroup();
     group->getHyperlink().setURL("https://example.org/page?a=1&b=2");
-    document->getBodyPages().getSpread(1).getWorkspace().getLayer(1).appendGraphic(group.release());
+    document->getBodyPages().getSpread(1).getWorkspace().getLayer(1).appendGraphic(std::move(group));
     document->getBodyPages().getPageGUID(2);
     return document;
 }
@@ -169,7 +169,7 @@ TEST(WholeDocumentFileTest, OnlyStylesTheDocumentUsesAreWrittenMasterFlowsInclud
     Flow& flow = master.getFlowManager().createFlow();
     std::unique_ptr<DEGraphic> frame = makeDefaultTextDE();
     frame->getGraphic()->getBoundedLayoutContainer().appendToFlow(flow, master.getFlowManager());
-    master.getSpread(1).getWorkspace().getLayer(0).appendGraphic(frame.release());
+    master.getSpread(1).getWorkspace().getLayer(0).appendGraphic(std::move(frame));
     ContentStream text;
     appendTextRunItems(text, decodeUTF8("Folio"), {});
     text.appendParagraphSeparator(static_cast<int32_t>(style));

@@ -21,8 +21,10 @@ protected:
     {
         pageManager.addSpread(1);
         Workspace& workspace = pageManager.addSpread(2);
-        for (const char* name : {"a", "b", "c"})
-            graphics.push_back(workspace.getLayer(1).appendGraphic(new pw_test::FakeTwinElement(name, log)));
+        for (const char* name : {"a", "b", "c"}) {
+            auto element = std::make_unique<pw_test::FakeTwinElement>(name, log);
+            graphics.push_back(workspace.getLayer(1).appendGraphic(std::move(element)));
+        }
     }
 
     LEGroupHost& secondLayer() { return pageManager.getSpreadWorkspace(1).getLayer(1).getLayoutRoot(); }

@@ -43,9 +43,10 @@ TEST(Workspace, AppendGraphicHangsBothTwinsThenTellsTheElement)
     std::vector<std::string> log;
     Workspace workspace(nullptr, nullptr, 1, pw_test::fakeLayerRoots());
     WorkspaceLayer& layer = workspace.getLayer(0);
-    auto* element = new pw_test::FakeTwinElement("a", log);
+    auto owned = std::make_unique<pw_test::FakeTwinElement>("a", log);
+    auto* element = owned.get();
 
-    LE_IF* twin = layer.appendGraphic(element);
+    LE_IF* twin = layer.appendGraphic(std::move(owned));
 
     EXPECT_EQ(log, std::vector<std::string>({"createLE a", "joined a"}));
     EXPECT_EQ(twin->getParent(), &layer.getLayoutRoot());
@@ -62,9 +63,9 @@ TEST(Workspace, DestroyingItDeletesEveryGraphicOfEveryLayerOnceTwinsFirst)
     std::vector<std::string> log;
     {
         Workspace workspace(nullptr, nullptr, 3, pw_test::fakeLayerRoots());
-        workspace.getLayer(0).appendGraphic(new pw_test::FakeTwinElement("a", log));
-        workspace.getLayer(2).appendGraphic(new pw_test::FakeTwinElement("b", log));
-        workspace.getLayer(2).appendGraphic(new pw_test::FakeTwinElement("c", log));
+        workspace.getLayer(0).appendGraphic(std::make_unique<pw_test::FakeTwinElement>("a", log));
+        workspace.getLayer(2).appendGraphic(std::make_unique<pw_test::FakeTwinElement>("b", log));
+        workspace.getLayer(2).appendGraphic(std::make_unique<pw_test::FakeTwinElement>("c", log));
         log.clear();
     }
     for (const char* name : {"a", "b", "c"}) {
@@ -81,8 +82,8 @@ TEST(Workspace, LayerWritesItsElementsInOrder)
 {
     std::vector<std::string> log;
     Workspace workspace(nullptr, nullptr, 2, pw_test::fakeLayerRoots());
-    workspace.getLayer(1).appendGraphic(new pw_test::FakeTwinElement("a", log));
-    workspace.getLayer(1).appendGraphic(new pw_test::FakeTwinElement("b", log));
+    workspace.getLayer(1).appendGraphic(std::make_unique<pw_test::FakeTwinElement>("a", log));
+    workspace.getLayer(1).appendGraphic(std::make_unique<pw_test::FakeTwinElement>("b", log));
 
     EXPECT_EQ(pw_test::persisted(workspace.getLayer(1)),
               "<Layer>\n<Fake name=\"a\" />\n<Fake name=\"b\" />\n</Layer>\n");

@@ -218,8 +218,8 @@ TEST_F(GraphicControllersTest, NoManagerMeansNoShortcutsAndAGroupNeverGetsTheIma
     // group, while the member's own controller offers the way there.
     registerIcons(true, true);
     DEGrouper group;
-    group.addMember(withImage.release());
-    group.addMember(frameElement(Aspect::Free, 50).release());
+    group.addMember(std::move(withImage));
+    group.addMember(frameElement(Aspect::Free, 50));
     group.updateGroup();
     ASSERT_TRUE(group.hasImage());
     const std::unique_ptr<LE_IF> groupNode = group.createLE();

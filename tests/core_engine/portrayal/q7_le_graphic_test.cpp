@@ -168,7 +168,7 @@ TEST_F(LEGraphicTest, GroupNodesHoldTheirMembersNodes)
     for (const double x : {0.0, 20.0}) {
         auto member = rectangle(x, 0);
         member->setHasStroke(false);
-        group.addMember(member.release());
+        group.addMember(std::move(member));
     }
     group.updateGroup();
     std::unique_ptr<LE_IF> created = group.createLE();

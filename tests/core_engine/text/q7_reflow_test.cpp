@@ -71,10 +71,6 @@ TEST_F(ReflowTest, TextRunsThroughTheColumnsAndTheRestStaysInOvermatter)
     EXPECT_EQ(indexOf(*m_flow, m_columns[1]->overflowPosition()), 56); // the "t" of "twelve"
 
     // Deleting everything but the final mark leaves one empty line and no marker.
-    // The erased items are the caller's to free.
-    std::vector<std::unique_ptr<ContentStreamItem_IF>> erased;
-    for (auto at = m_flow->begin(); at != std::prev(m_flow->end()); ++at)
-        erased.emplace_back(*at);
     m_flow->erase(m_flow->begin(), std::prev(m_flow->end()));
     EXPECT_EQ(lines(*m_columns[0]), (Lines{""}));
     EXPECT_TRUE(lines(*m_columns[1]).empty());
@@ -349,9 +345,6 @@ protected:
         ReflowTest::TearDown();
     }
 
-    /// The items the edits erased, which the flows hand over.
-    std::vector<std::unique_ptr<ContentStreamItem_IF>> m_erased;
-
     std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random); }
 
     /// One random edit applied to both flows; returns what it did.
@@ -379,11 +372,7 @@ protected:
             const std::size_t at = pick(size);
             what << "erase at " << at;
             for (Flow* flow : {m_flow.get(), m_twin.get()}) {
-                // An erased item goes to the caller; a refused one stays in the flow.
-                const ContentPosition position = flow->iteratorAt(at);
-                ContentStreamItem_IF* item = *position;
-                if (flow->eraseItem(position) != position)
-                    m_erased.emplace_back(item);
+                flow->eraseItem(flow->iteratorAt(at));
             }
         } else if (kind < 15) {
             const std::size_t first = pick(size - 1);
@@ -391,13 +380,7 @@ protected:
             what << "erase " << first << ".." << last;
             for (Flow* flow : {m_flow.get(), m_twin.get()}) {
                 // A range up to the end holds the final mark and is refused.
-                const ContentPosition from = flow->iteratorAt(first);
-                const ContentPosition to = flow->iteratorAt(last);
-                std::vector<ContentStreamItem_IF*> items(from, to);
-                flow->erase(from, to);
-                if (to != flow->end())
-                    for (ContentStreamItem_IF* item : items)
-                        m_erased.emplace_back(item);
+                flow->erase(flow->iteratorAt(first), flow->iteratorAt(last));
             }
         } else if (kind < 19) {
             const std::size_t first = pick(size - 1);

@@ -5,12 +5,25 @@
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
 namespace Q7_NS {
 
 // ---- ContentStream_IF and its cursor ----
+
+ContentPosition ContentStream_IF::eraseItem(ContentPosition position)
+{
+    ErasedContentItems dropped;
+    return eraseItem(position, dropped);
+}
+
+ContentPosition ContentStream_IF::erase(ContentPosition first, ContentPosition last)
+{
+    ErasedContentItems dropped;
+    return erase(first, last, dropped);
+}
 
 ContentStream_IF::ContentStreamCursor ContentStream_IF::cursorAt(ContentPosition position)
 {
@@ -55,9 +68,19 @@ void ContentStream_IF::ContentStreamCursor::remove()
     m_position = m_stream->eraseItem(m_position);
 }
 
+void ContentStream_IF::ContentStreamCursor::remove(ErasedContentItems& removed)
+{
+    m_position = m_stream->eraseItem(m_position, removed);
+}
+
 void ContentStream_IF::ContentStreamCursor::eraseTo(const ContentStreamCursor& other)
 {
     m_position = m_stream->erase(m_position, other.m_position);
+}
+
+void ContentStream_IF::ContentStreamCursor::eraseTo(const ContentStreamCursor& other, ErasedContentItems& removed)
+{
+    m_position = m_stream->erase(m_position, other.m_position, removed);
 }
 
 void ContentStream_IF::ContentStreamCursor::insertRange(ContentItemPosition first, ContentItemPosition last)
@@ -152,13 +175,23 @@ ContentPosition ContentStream::insert(ContentPosition position, ContentItemPosit
     return position;
 }
 
-ContentPosition ContentStream::eraseItem(ContentPosition position)
+ContentPosition ContentStream::eraseItem(ContentPosition position, ErasedContentItems& removed)
 {
+    if (position == m_items.end())
+        return position;
+    // A failure to grow the list leaves the item in the stream and nobody else owning it.
+    removed.emplace_back(*position);
     return m_items.erase(position);
 }
 
-ContentPosition ContentStream::erase(ContentPosition first, ContentPosition last)
+ContentPosition ContentStream::erase(ContentPosition first, ContentPosition last, ErasedContentItems& removed)
 {
+    // Room first, so that no item is owned by both the stream and the list when growing fails.
+    const auto count = static_cast<std::size_t>(std::distance(first, last));
+    if (removed.capacity() - removed.size() < count)
+        removed.reserve(std::max(removed.size() + count, 2 * removed.capacity()));
+    for (ContentPosition it = first; it != last; ++it)
+        removed.emplace_back(*it);
     return m_items.erase(first, last);
 }
 

@@ -10,12 +10,17 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Q7_NS {
 
 /// A position in a content stream: an item, or the end. Positions stay valid while other
 /// items are inserted or erased, so a cursor keeps its item through edits elsewhere.
 using ContentPosition = ContentItemList::iterator;
+
+/// Items taken out of a stream, in stream order, owned: dropping them deletes each through its
+/// own class, so pooled items go back to their pool.
+using ErasedContentItems = std::vector<std::unique_ptr<ContentStreamItem_IF>>;
 
 /// A sequence of content-stream items, each paragraph ended by a U+2029 item that carries the
 /// paragraph style. Inserting and erasing at a position cost O(1); counting and indexing walk.
@@ -35,11 +40,15 @@ public:
     virtual ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) = 0;
     /// Inserts clones of [first, last) before position; returns position (just after them).
     virtual ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) = 0;
-    /// Unlinks the item at position without deleting it (the caller takes it over); returns
-    /// the position after it.
-    virtual ContentPosition eraseItem(ContentPosition position) = 0;
-    /// Unlinks [first, last) without deleting the items; returns last.
-    virtual ContentPosition erase(ContentPosition first, ContentPosition last) = 0;
+    /// Unlinks the item at position and appends it to removed, which owns it from then on;
+    /// returns the position after it. A refused erase appends nothing.
+    virtual ContentPosition eraseItem(ContentPosition position, ErasedContentItems& removed) = 0;
+    /// Unlinks [first, last) and appends the items to removed in order; returns last.
+    virtual ContentPosition erase(ContentPosition first, ContentPosition last, ErasedContentItems& removed) = 0;
+    /// eraseItem for a caller that keeps nothing: the item is deleted.
+    ContentPosition eraseItem(ContentPosition position);
+    /// erase for a caller that keeps nothing: the items are deleted.
+    ContentPosition erase(ContentPosition first, ContentPosition last);
     virtual void pushBack(std::unique_ptr<ContentStreamItem_IF> item) = 0;
     virtual void pushFront(std::unique_ptr<ContentStreamItem_IF> item) = 0;
     /// Deletes the own items, then appends a clone of each item of other.
@@ -86,11 +95,15 @@ public:
     ContentStreamItem_IF*& current() override { return *m_position; }
     /// Takes over the item and inserts it before the cursor, which stays on its item.
     void insert(ContentStreamItem_IF* const& item) override;
-    /// Unlinks the item at the cursor (the caller takes it over) and moves to the next one.
-    /// Where the stream refuses (a flow's final paragraph mark), the cursor stays.
+    /// Erases the item at the cursor (deleting it) and moves to the next one. Where the stream
+    /// refuses (a flow's final paragraph mark), the cursor stays.
     void remove() override;
-    /// Unlinks the items from here up to other's position; the cursor moves there.
+    /// remove, handing the item to removed instead of deleting it.
+    void remove(ErasedContentItems& removed);
+    /// Erases the items from here up to other's position (deleting them); the cursor moves there.
     void eraseTo(const ContentStreamCursor& other);
+    /// eraseTo, handing the items to removed instead of deleting them.
+    void eraseTo(const ContentStreamCursor& other, ErasedContentItems& removed);
     /// Inserts clones of [first, last) before the cursor, which stays after them.
     void insertRange(ContentItemPosition first, ContentItemPosition last);
 
@@ -123,8 +136,10 @@ public:
     bool isEmpty() const override { return m_items.empty(); }
     ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) override;
     ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) override;
-    ContentPosition eraseItem(ContentPosition position) override;
-    ContentPosition erase(ContentPosition first, ContentPosition last) override;
+    using ContentStream_IF::erase;
+    using ContentStream_IF::eraseItem;
+    ContentPosition eraseItem(ContentPosition position, ErasedContentItems& removed) override;
+    ContentPosition erase(ContentPosition first, ContentPosition last, ErasedContentItems& removed) override;
     void pushBack(std::unique_ptr<ContentStreamItem_IF> item) override;
     void pushFront(std::unique_ptr<ContentStreamItem_IF> item) override;
     void assign(const ContentStream_IF& other) override;

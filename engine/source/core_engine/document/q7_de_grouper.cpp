@@ -89,10 +89,14 @@ DEGrouper::DEGrouper(const DEGrouper& other)
     : DENodeBase(other), Group_IF(), m_location(other.m_location), m_bounds(other.m_bounds),
       m_outline(other.m_outline), m_hyperlink(other.m_hyperlink)
 {
-    for (const DE_IF* member : other.m_members) {
-        std::unique_ptr<DE_IF> copy = member->clone();
-        m_members.push_back(copy.get());
-        copy.release()->setParent(this);
+    // A constructor that throws runs no destructor: the members cloned so far go with it.
+    try {
+        for (const DE_IF* member : other.m_members)
+            DEGrouper::addMember(member->clone());
+    } catch (...) {
+        for (DE_IF* member : m_members)
+            delete member;
+        throw;
     }
 }
 
@@ -124,12 +128,12 @@ std::unique_ptr<LE_IF> DEGrouper::createLE()
     return elementLayoutFactory().createGroupNode(*this, true);
 }
 
-void DEGrouper::addMember(DE_IF* member)
+void DEGrouper::addMember(std::unique_ptr<DE_IF> member)
 {
     if (!member)
         return;
-    m_members.push_back(member);
-    member->setParent(this);
+    m_members.push_back(member.get());
+    member.release()->setParent(this);
 }
 
 void DEGrouper::updateGroup()
@@ -150,11 +154,16 @@ void DEGrouper::updateGroup()
     rebuildOutline();
 }
 
-void DEGrouper::clearMembers()
+DetachedElements DEGrouper::clearMembers()
 {
+    DetachedElements members;
+    members.reserve(m_members.size());
+    for (DE_IF* member : m_members)
+        members.emplace_back(member);
     m_members.clear();
     m_location = PWLocation();
     m_bounds = PWBounds();
+    return members;
 }
 
 void DEGrouper::forEachMember(void (DE_IF::*operation)())

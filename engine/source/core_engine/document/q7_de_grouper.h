@@ -36,13 +36,13 @@ public:
     const PWGraphicHyperlink& getHyperlink() const override { return m_hyperlink; }
 
     /// Group_IF::clearMembers.
-    void detachAllChildren() override { clearMembers(); }
+    [[nodiscard]] DetachedElements detachAllChildren() override { return clearMembers(); }
 
-    void addMember(DE_IF* member) override;
+    /// A null member is ignored.
+    void addMember(std::unique_ptr<DE_IF> member) override;
     void updateGroup() override;
-    std::list<DE_IF*>& getMembers() override { return m_members; }
     const std::list<DE_IF*>& getMembers() const override { return m_members; }
-    void clearMembers() override;
+    [[nodiscard]] DetachedElements clearMembers() override;
 
     void joinedHierarchy() override;
     void leavingHierarchy() override;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -26,6 +27,9 @@ class RenderImage_IF;
 
 /// The interface id under which a group answers its Group_IF.
 inline constexpr int kGroupInterface = 14;
+
+/// Elements taken out of a parent, in their former order, owned by whoever holds the list.
+using DetachedElements = std::vector<std::unique_ptr<DE_IF>>;
 
 /// Told of the changes of the document elements it watches (their layout nodes and on-canvas
 /// controllers). Each notification passes the element that sends it.
@@ -66,9 +70,9 @@ public:
 };
 
 /// A node of the document-element tree: a graphic, a group or a layer root. It is a tree node
-/// (owning its children), a graphic (the shape, graphic and attribute operations of
-/// PWGraphic_IF under the same names), an object that answers interface queries and a subject
-/// whose observers are told of its changes.
+/// (owning its children, which come in and go out as owning pointers), a graphic (the shape,
+/// graphic and attribute operations of PWGraphic_IF under the same names), an object that
+/// answers interface queries and a subject whose observers are told of its changes.
 ///
 /// Elements never notify by themselves: the code that changes an element calls the matching
 /// notification afterwards. A location is in the parent's frame. The shape and graphic
@@ -84,6 +88,22 @@ public:
 
     DE_IF* asDE() override { return this; }
     const DE_IF* asDE() const override { return this; }
+
+    /// Adds the child at the end of the list (the front of the stacking order) and sets its
+    /// parent to this node, which owns it from then on.
+    virtual void appendChild(std::unique_ptr<DE_IF> child) = 0;
+    /// Inserts the child before the iterator's current position (the iterator then rests on
+    /// it) and sets its parent; this node owns it from then on.
+    virtual void insertChild(IterRWI_IF<DE_IF*>& position, std::unique_ptr<DE_IF> child) = 0;
+    /// Removes every entry of the child and clears its parent; returns the child's owner, or
+    /// null (touching nothing) when it was not a child.
+    virtual std::unique_ptr<DE_IF> detachChild(DE_IF* child) = 0;
+    /// Empties the list and hands the children back in order; their parent pointers are left
+    /// as they were and nobody is told. Dropping the result deletes them.
+    [[nodiscard]] virtual DetachedElements detachAllChildren() = 0;
+    /// detachChild, then deletes the child when it was there; returns whether it was.
+    virtual bool deleteChild(DE_IF* child) = 0;
+    virtual void deleteAllChildren() = 0;
 
     virtual bool isGroup() const = 0;
     virtual Runaround& getRunaround() = 0;
@@ -168,13 +188,15 @@ public:
 
     /// Appends the member (owned from now on) and makes the group its parent; nothing is
     /// recomputed until updateGroup.
-    virtual void addMember(DE_IF* member) = 0;
+    virtual void addMember(std::unique_ptr<DE_IF> member) = 0;
     /// Moves the group to the members' bounds and makes their locations relative to it.
     virtual void updateGroup() = 0;
-    virtual std::list<DE_IF*>& getMembers() = 0;
+    /// The members in order. They are changed through their pointers; the list itself only
+    /// through addMember and clearMembers, so that the group keeps owning what it lists.
     virtual const std::list<DE_IF*>& getMembers() const = 0;
-    /// Forgets every member without deleting it; the group returns to the origin.
-    virtual void clearMembers() = 0;
+    /// Hands every member back in order, their parent pointers left as they were; the group
+    /// returns to the origin. Dropping the result deletes them.
+    [[nodiscard]] virtual DetachedElements clearMembers() = 0;
 };
 
 /// The group interface of an element, or null when it is not a group.

@@ -16,42 +16,49 @@ DENodeBase::~DENodeBase()
         delete child;
 }
 
-void DENodeBase::appendChild(DE_IF* child)
+void DENodeBase::appendChild(std::unique_ptr<DE_IF> child)
 {
     if (!child)
         throw Q7ProgramError("CompositeContextNode", "appendChild", "null child");
     try {
-        m_children.push_back(child);
+        m_children.push_back(child.get());
     } catch (const std::exception& e) {
         throw Q7Exception("CompositeContextNode", "appendChild", e.what());
     }
-    child->setParent(this);
+    child.release()->setParent(this);
 }
 
-void DENodeBase::insertChild(IterRWI_IF<DE_IF*>& position, DE_IF* child)
+void DENodeBase::insertChild(IterRWI_IF<DE_IF*>& position, std::unique_ptr<DE_IF> child)
 {
     if (!child)
         throw Q7ProgramError("CompositeContextNode", "insertChild", "null child");
-    position.insert(child);
-    child->setParent(this);
+    position.insert(child.get());
+    child.release()->setParent(this);
 }
 
-bool DENodeBase::detachChild(DE_IF* child)
+std::unique_ptr<DE_IF> DENodeBase::detachChild(DE_IF* child)
 {
-    if (!hasChild(child))
-        return false;
+    if (!child || !hasChild(child))
+        return nullptr;
     m_children.remove(child);
-    if (child)
-        child->setParent(nullptr);
-    return true;
+    child->setParent(nullptr);
+    return std::unique_ptr<DE_IF>(child);
+}
+
+DetachedElements DENodeBase::detachAllChildren()
+{
+    DetachedElements detached;
+    detached.reserve(m_children.size());
+    for (DE_IF* child : m_children)
+        if (child)
+            detached.emplace_back(child);
+    m_children.clear();
+    return detached;
 }
 
 bool DENodeBase::deleteChild(DE_IF* child)
 {
-    const bool wasChild = detachChild(child);
-    if (wasChild)
-        delete child;
-    return wasChild;
+    return detachChild(child) != nullptr;
 }
 
 void DENodeBase::deleteAllChildren()
@@ -81,7 +88,7 @@ void DENodeBase::cloneChildrenFrom(const DENodeBase& source)
 {
     for (const DE_IF* child : source.m_children)
         if (child)
-            appendChild(child->clone().release());
+            appendChild(child->clone());
 }
 
 void DENodeBase::notify(void (DEObserver_IF::*operation)(DE_IF*))

@@ -27,11 +27,11 @@ public:
     DE_IF* getParent() override { return m_parent; }
     void setParent(DE_IF* parent) override { m_parent = parent; }
     /// A failure to grow the list comes out as Q7Exception("CompositeContextNode",
-    /// "appendChild", what()), with the parent not set.
-    void appendChild(DE_IF* child) override;
-    void insertChild(IterRWI_IF<DE_IF*>& position, DE_IF* child) override;
-    bool detachChild(DE_IF* child) override;
-    void detachAllChildren() override { m_children.clear(); }
+    /// "appendChild", what()), with the parent not set and the child deleted.
+    void appendChild(std::unique_ptr<DE_IF> child) override;
+    void insertChild(IterRWI_IF<DE_IF*>& position, std::unique_ptr<DE_IF> child) override;
+    std::unique_ptr<DE_IF> detachChild(DE_IF* child) override;
+    [[nodiscard]] DetachedElements detachAllChildren() override;
     bool deleteChild(DE_IF* child) override;
     void deleteAllChildren() override;
     bool hasChild(const DE_IF* child) const override;

@@ -29,11 +29,13 @@ void DENullNode::persist(Archiver_IF& archiver) const
     writeChildren(archiver);
 }
 
-void DENullNode::appendElement(LETwinElement_IF* element)
+void DENullNode::appendElement(std::unique_ptr<LETwinElement_IF> element)
 {
-    if (!element)
+    DE_IF* child = element ? element->asDE() : nullptr;
+    if (!child)
         throw Q7ProgramError("DENullNode", "appendElement()", "null element");
-    appendChild(element->asDE());
+    element.release();
+    appendChild(std::unique_ptr<DE_IF>(child));
 }
 
 } // namespace Q7_NS

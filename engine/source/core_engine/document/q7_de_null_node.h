@@ -90,7 +90,8 @@ public:
     void persist(Archiver_IF& archiver) const override;
 
     // As a layer's element root.
-    void appendElement(LETwinElement_IF* element) override;
+    /// Throws Q7ProgramError for a null element or one that is no document element.
+    void appendElement(std::unique_ptr<LETwinElement_IF> element) override;
     void persistChildren(Archiver_IF& archiver) const override { writeChildren(archiver); }
 
 protected:

@@ -296,8 +296,7 @@ bool Document::createDefaultTextFrames(bool linked, unsigned columnCount, double
         if (p % 2 == 1 && m_body.isFacingPages())
             position.x += m_margins.right - m_margins.left;
         copy->setLocation(PWLocation(position, PWOrientation(0.0)));
-        page.spread->getWorkspace().getLayer(0).appendGraphic(copy.get());
-        copy.release();
+        page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(copy));
         if (!shared)
             layOut(flow);
     }

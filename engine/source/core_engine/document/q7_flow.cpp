@@ -105,7 +105,7 @@ ContentPosition Flow::finalParagraphMark()
     return m_content.end();
 }
 
-ContentPosition Flow::eraseItem(ContentPosition position)
+ContentPosition Flow::eraseItem(ContentPosition position, ErasedContentItems& removed)
 {
     if (position == m_content.end())
         return position;
@@ -114,7 +114,7 @@ ContentPosition Flow::eraseItem(ContentPosition position)
         return position;
     }
     forgetPageNumber(*position);
-    const ContentPosition next = m_content.eraseItem(position);
+    const ContentPosition next = m_content.eraseItem(position, removed);
     if (!m_autoRelayout)
         return next;
     ParagraphIterator from = ParagraphIterator::containing(*this, next);
@@ -124,7 +124,7 @@ ContentPosition Flow::eraseItem(ContentPosition position)
     return next;
 }
 
-ContentPosition Flow::erase(ContentPosition first, ContentPosition last)
+ContentPosition Flow::erase(ContentPosition first, ContentPosition last, ErasedContentItems& removed)
 {
     const ContentPosition mark = finalParagraphMark();
     bool holdsMark = false;
@@ -138,7 +138,7 @@ ContentPosition Flow::erase(ContentPosition first, ContentPosition last)
     const ContentPosition before = fromStart ? m_content.end() : std::prev(first);
     for (ContentPosition it = first; it != last; ++it)
         forgetPageNumber(*it);
-    const ContentPosition result = m_content.erase(first, last);
+    const ContentPosition result = m_content.erase(first, last, removed);
     // Range erases lay out again even while automatic relayout is off.
     ParagraphIterator from = fromStart ? ParagraphIterator(*this) : ParagraphIterator::containing(*this, before);
     ParagraphIterator to = from;

@@ -62,12 +62,14 @@ public:
     bool isEmpty() const override { return m_content.isEmpty(); }
     ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) override;
     ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) override;
+    using ContentStream_IF::erase;
+    using ContentStream_IF::eraseItem;
     /// Refuses the flow's final paragraph mark: logs, returns position unchanged and the item
-    /// stays in the flow (the caller must not take it over).
-    ContentPosition eraseItem(ContentPosition position) override;
+    /// stays in the flow (nothing is appended to removed).
+    ContentPosition eraseItem(ContentPosition position, ErasedContentItems& removed) override;
     /// Refuses a range holding the flow's final paragraph mark (the whole content among them):
     /// logs, erases nothing and returns last. Otherwise always relays out incrementally.
-    ContentPosition erase(ContentPosition first, ContentPosition last) override;
+    ContentPosition erase(ContentPosition first, ContentPosition last, ErasedContentItems& removed) override;
     void pushBack(std::unique_ptr<ContentStreamItem_IF> item) override;
     void pushFront(std::unique_ptr<ContentStreamItem_IF> item) override;
     void assign(const ContentStream_IF& other) override;

@@ -147,8 +147,7 @@ void convertSingleMaster(Document& document)
                 location.position.x += offset;
                 clone->setLocation(location);
             }
-            layer.appendGraphic(clone.get());
-            clone.release();
+            layer.appendGraphic(std::move(clone));
         }
     };
     if (document.getBodyPages().isFacingPages()) {
@@ -740,15 +739,14 @@ bool endElement(XMLLoadContext& context, XMLNodeRecord& record)
         }
         if (parentName == "DEGrouper") {
             std::unique_ptr<DE_IF> element = releaseElement(record);
-            parent->objectAs<DEGrouper>()->addMember(element.release());
+            parent->objectAs<DEGrouper>()->addMember(std::move(element));
             record.object.reset();
         } else if (parentName == "Layer" && context.pageManager != nullptr) {
             WorkspaceLayer& layer = context.pageManager->getSpread(static_cast<std::size_t>(context.spreadIndex))
                                         .getWorkspace()
                                         .getLayer(static_cast<std::size_t>(context.layerIndex));
             std::unique_ptr<DE_IF> element = releaseElement(record);
-            layer.appendGraphic(element.get());
-            element.release();
+            layer.appendGraphic(std::move(element));
             record.object.reset();
         }
         return true;

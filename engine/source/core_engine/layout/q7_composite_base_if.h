@@ -10,9 +10,10 @@ namespace Q7_NS {
 /// The tree operations shared by the layout tree (LE_IF) and the document-element tree
 /// (DE_IF), so that functions written against it (CompositeUtils) work on both.
 ///
-/// A composite node owns its children: appending or inserting hands the child over, and
-/// deleting the node deletes them. A child keeps a plain pointer to its parent. Leaves reject
-/// the operations that would give them children.
+/// A composite node owns its children and deleting it deletes them; a child keeps a plain
+/// pointer to its parent. The operations that add and take away children are declared by each
+/// tree, since the two hand children over differently: the element tree in owning pointers,
+/// the layout tree in plain ones.
 template <class T>
 class CompositeBase_IF {
 public:
@@ -26,21 +27,6 @@ public:
     virtual T* getParent() = 0;
     /// Stores the pointer and does nothing else; the composite operations call it on the child.
     virtual void setParent(T* parent) = 0;
-
-    /// Adds the child at the end of the list (the front of the stacking order), takes it over
-    /// and sets its parent to this node.
-    virtual void appendChild(T* child) = 0;
-    /// Inserts the child before the iterator's current position (the iterator then rests on
-    /// it), takes it over and sets its parent.
-    virtual void insertChild(IterRWI_IF<T*>& position, T* child) = 0;
-    /// Removes every entry of the child and clears its parent; the child is not deleted and
-    /// belongs to the caller. Returns whether it was a child.
-    virtual bool detachChild(T* child) = 0;
-    /// Empties the list without deleting or re-parenting the children.
-    virtual void detachAllChildren() = 0;
-    /// detachChild, then deletes the child when it was there; returns detachChild's answer.
-    virtual bool deleteChild(T* child) = 0;
-    virtual void deleteAllChildren() = 0;
 
     virtual bool hasChild(const T* child) const = 0;
     virtual bool isComposite() const = 0;

@@ -6,6 +6,8 @@
 #include "core_engine/layout/q7_le_if.h"
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -40,9 +42,7 @@ public:
         T* parent = node.getParent();
         if (!parent)
             throw Q7ProgramError("CompositeUtils", "bringChildToFront()", "Child has no parent");
-        T* child = static_cast<T*>(&node);
-        parent->detachChild(child);
-        parent->appendChild(child);
+        parent->appendChild(takeChild(*parent, static_cast<T*>(&node)));
     }
 
     /// Moves the node to the start of its parent's list, the back of the stacking order.
@@ -52,10 +52,23 @@ public:
         T* parent = node.getParent();
         if (!parent)
             throw Q7ProgramError("CompositeUtils", "sendChildToBack()", "Child has no parent");
-        T* child = static_cast<T*>(&node);
-        parent->detachChild(child);
+        auto child = takeChild(*parent, static_cast<T*>(&node));
         std::unique_ptr<IterRWI_IF<T*>> first = parent->getChildIterator();
-        parent->insertChild(*first, child);
+        parent->insertChild(*first, std::move(child));
+    }
+
+private:
+    /// Detaches the child in the form its tree hands children over: the owner where detaching
+    /// returns one, the plain pointer otherwise.
+    template <class T>
+    static auto takeChild(T& parent, T* child)
+    {
+        if constexpr (std::is_same_v<decltype(parent.detachChild(child)), bool>) {
+            parent.detachChild(child);
+            return child;
+        } else {
+            return parent.detachChild(child);
+        }
     }
 };
 

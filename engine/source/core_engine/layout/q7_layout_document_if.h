@@ -49,7 +49,7 @@ public:
     /// The root as the document model's element interface.
     virtual DE_IF* asDE() = 0;
     /// Appends the element as the last child; the root owns it from then on.
-    virtual void appendElement(LETwinElement_IF* element) = 0;
+    virtual void appendElement(std::unique_ptr<LETwinElement_IF> element) = 0;
     /// Writes every child element through its own persist, in order.
     virtual void persistChildren(Archiver_IF& archiver) const = 0;
 };

@@ -31,6 +31,21 @@ class LE_IF : public CompositeBase_IF<LE_IF>, public ObjectID_IF {
 public:
     ~LE_IF() override = default;
 
+    /// Adds the child at the end of the list (the front of the stacking order), takes it over
+    /// and sets its parent to this node.
+    virtual void appendChild(LE_IF* child) = 0;
+    /// Inserts the child before the iterator's current position (the iterator then rests on
+    /// it), takes it over and sets its parent.
+    virtual void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) = 0;
+    /// Removes every entry of the child and clears its parent; the child is not deleted and
+    /// belongs to the caller. Returns whether it was a child.
+    virtual bool detachChild(LE_IF* child) = 0;
+    /// Empties the list without deleting or re-parenting the children.
+    virtual void detachAllChildren() = 0;
+    /// detachChild, then deletes the child when it was there; returns detachChild's answer.
+    virtual bool deleteChild(LE_IF* child) = 0;
+    virtual void deleteAllChildren() = 0;
+
     /// Refresh hooks; nodes without cached state do nothing.
     virtual void update() = 0;
     virtual void finishUpdate() = 0;

@@ -23,7 +23,7 @@ WorkspaceLayer::WorkspaceLayer(std::unique_ptr<LayerElementRoot_IF> documentRoot
 
 WorkspaceLayer::~WorkspaceLayer() = default;
 
-LE_IF* WorkspaceLayer::appendGraphic(LETwinElement_IF* element)
+LE_IF* WorkspaceLayer::appendGraphic(std::unique_ptr<LETwinElement_IF> element)
 {
     if (!element)
         throw Q7ProgramError("WorkspaceLayer", "appendGraphic()", "null element");
@@ -32,8 +32,9 @@ LE_IF* WorkspaceLayer::appendGraphic(LETwinElement_IF* element)
         throw Q7ProgramError("WorkspaceLayer", "appendGraphic()", "element made no layout twin");
     m_layoutRoot.appendChild(twin.get());
     LE_IF* appended = twin.release();
-    m_documentRoot->appendElement(element);
-    element->joinedHierarchy();
+    LETwinElement_IF& joined = *element;
+    m_documentRoot->appendElement(std::move(element));
+    joined.joinedHierarchy();
     return appended;
 }
 

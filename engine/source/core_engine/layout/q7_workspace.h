@@ -30,9 +30,9 @@ public:
 
     /// Has the element create its layout twin, appends the twin to the layout root and the
     /// element to the document root (both take them over), then tells the element it joined
-    /// the hierarchy. Returns the twin. Throws Q7ProgramError, changing nothing and leaving the
-    /// element with the caller, for a null element or one that makes no twin.
-    LE_IF* appendGraphic(LETwinElement_IF* element);
+    /// the hierarchy. Returns the twin. Throws Q7ProgramError, changing nothing (the element is
+    /// deleted), for a null element or one that makes no twin.
+    LE_IF* appendGraphic(std::unique_ptr<LETwinElement_IF> element);
 
     /// "Layer" with no attributes holding each element of the document root in order.
     void persist(Archiver_IF& archiver) const override;
