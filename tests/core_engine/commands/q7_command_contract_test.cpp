@@ -36,7 +36,7 @@ std::vector<DE_IF*> addRectangles(Document& document, int count)
         const PWBounds area = box(10.0 * i, 10.0, 5.0, 5.0);
         std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(area), false));
         graphics.push_back(graphic.get());
-        layer.appendGraphic(graphic.release());
+        layer.appendGraphic(std::move(graphic));
     }
     return graphics;
 }

@@ -26,7 +26,7 @@ std::vector<LE_IF*> addRectangles(Document& document, int count)
     WorkspaceLayer& layer = document.getBodyPages().getSpread(0).getWorkspace().getLayer(0);
     for (int i = 0; i < count; ++i) {
         auto graphic = makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(box(10.0 * i, 0, 5, 5)), false));
-        nodes.push_back(layer.appendGraphic(graphic.release()));
+        nodes.push_back(layer.appendGraphic(std::move(graphic)));
     }
     return nodes;
 }
