@@ -63,6 +63,7 @@ PWNumberField::PWNumberField(QWidget* parent)
     m_Edit->setPlaceholderText(kMixedPlaceholder);
     m_Edit->setValidator(new FormatterValidator(m_Formatter, m_Edit));
     setFocusProxy(m_Edit);
+    connect(m_Edit, &QLineEdit::textEdited, this, [this] { m_Typed = true; });
     connect(m_Edit, &QLineEdit::editingFinished, this, &PWNumberField::commitTypedText);
     connect(m_Stepper, &PWStepper::stepped, this, &PWNumberField::stepRequested);
 }
@@ -81,13 +82,13 @@ void PWNumberField::setFloatValue(double value)
 {
     m_Value = value;
     m_Edit->setText(m_Formatter.stringFromNumber(value));
-    m_Edit->setModified(false);
+    m_Typed = false;
 }
 
 void PWNumberField::setStringValue(const QString& text)
 {
     m_Edit->setText(text);
-    m_Edit->setModified(false);
+    m_Typed = false;
 }
 
 QString PWNumberField::stringValue() const
@@ -118,7 +119,7 @@ void PWNumberField::setHasStepper(bool hasStepper)
 void PWNumberField::commitTypedText()
 {
     // Leaving a field that was not edited commits nothing: its text came from the owner.
-    if (!m_Edit->isModified())
+    if (!m_Typed)
         return;
     const std::optional<double> typed = m_Formatter.numberFromString(m_Edit->text());
     if (!typed)

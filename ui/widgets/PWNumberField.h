@@ -60,6 +60,8 @@ private:
     QLineEdit* m_Edit;
     PWStepper* m_Stepper;
     double m_Value = 0.0;
+    /// The user typed since the owner last set the text.
+    bool m_Typed = false;
 };
 
 } // namespace Q7_NS

@@ -82,7 +82,9 @@ PWNumberFormatter::TextCheck PWNumberFormatter::check(const QString& text) const
 {
     bool hadSuffix = false;
     const QString digits = withoutSuffix(text.trimmed(), hadSuffix);
-    if (digits.isEmpty() || digits == QLatin1String("-") || digits == QLatin1String("+"))
+    if (digits == QLatin1String("-"))
+        return (m_Minimum && *m_Minimum >= 0.0) ? TextCheck::Invalid : TextCheck::Intermediate;
+    if (digits.isEmpty() || digits == QLatin1String("+"))
         return TextCheck::Intermediate;
     const std::optional<double> value = readNumber(digits);
     if (!value) {

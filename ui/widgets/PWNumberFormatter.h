@@ -21,7 +21,8 @@ public:
     QString stringFromNumber(double value) const;
     /// The number a text stands for, bounds not checked; nullopt for an empty or unreadable text.
     std::optional<double> numberFromString(const QString& text) const;
-    /// Acceptable: a number within the bounds. Intermediate: empty, a sign alone, or a number
+    /// Acceptable: a number within the bounds. Intermediate: empty, a sign alone (a minus only
+    /// where negative numbers are allowed), or a number
     /// below the smallest magnitude the bounds allow, which more digits can still bring in.
     /// Invalid: anything else, so a field refuses the key that made it.
     TextCheck check(const QString& text) const;
