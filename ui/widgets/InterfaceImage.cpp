@@ -53,13 +53,15 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    /// `size` is in device pixels already (the icon multiplies by the scale before it asks).
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        QPixmap pixmap(size * scale);
+        QPixmap pixmap(size);
         pixmap.fill(Qt::transparent);
         {
             QPainter painter(&pixmap);
-            paint(&painter, QRect(QPoint(), size * scale), mode, state);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paint(&painter, QRect(QPoint(), size), mode, state);
         }
         pixmap.setDevicePixelRatio(scale);
         return pixmap;

@@ -112,7 +112,8 @@ void QCImageBrowserView::updateGeometries()
 void QCImageBrowserView::changeEvent(QEvent* event)
 {
     QListView::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
+        event->type() == QEvent::StyleChange)
         applyBackgroundColour();
 }
 
