@@ -4,14 +4,18 @@ function(pw_our_code target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# pw_add_test_suite(NAME name LABELS l1 [l2..] DIRS dir.. [LIBS lib..])
-# One GoogleTest binary per subsystem, built from every *_test.cpp of its folders.
+# pw_add_test_suite(NAME name LABELS l1 [l2..] DIRS dir.. [EXCLUDE dir..] [LIBS lib..])
+# One GoogleTest binary per subsystem, built from every *_test.cpp of its folders, less the
+# subfolders named in EXCLUDE (which build suites of their own).
 function(pw_add_test_suite)
-  cmake_parse_arguments(S "" "NAME" "LABELS;DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(S "" "NAME" "LABELS;DIRS;EXCLUDE;LIBS" ${ARGN})
   set(sources)
   foreach(dir ${S_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(dir ${S_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(\\./)?${dir}/")
   endforeach()
   if(NOT sources)
     return()
