@@ -1,5 +1,6 @@
 #include "core_engine/text/q7_break_opportunities.h"
 
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/hyphenation/q7_hyphenator.h"
 #include "text_layout_fixture.h"
 
@@ -122,12 +123,14 @@ TEST_F(BreakOpportunitiesTest, OneLetterWordWithApostropheAtTheStartSplitsIntoTw
     EXPECT_EQ(TextParagraph(U"a I'm", hyphenating, 0, &hyphenator.get()).breakList(), "2:1:18 4:1:1h");
 }
 
+// The suite's start-up hands the process hyphenator the build tree's English patterns.
 TEST_F(BreakOpportunitiesTest, EnglishPatternsHyphenateThroughTheProcessHyphenator)
 {
     const char* buildDir = std::getenv("PW_BUILD_DIR");
     if (!buildDir)
         GTEST_SKIP() << "PW_BUILD_DIR names the build tree with the generated patterns";
-    Hyphenator::setResourceFolder(std::filesystem::path(buildDir) / "resources" / "hyphenation");
+    EXPECT_EQ(HyphenationResourcesSeam::installed().folder,
+              std::filesystem::path(buildDir) / "resources" / "hyphenation");
     const CSParaStyle hyphenating = paraStyle(ParagraphLayoutAttributes::LeftRagged, /*hyphenate=*/true);
     const TextParagraph paragraph(U"hyphenation", hyphenating);
     EXPECT_EQ(hyphenatorInstance().hyphenate("hyphenation", "-"), "hy-phen-ation");
