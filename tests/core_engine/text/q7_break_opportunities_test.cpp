@@ -8,6 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace Q7_NS::test {
 namespace {
@@ -135,6 +139,24 @@ TEST_F(BreakOpportunitiesTest, EnglishPatternsHyphenateThroughTheProcessHyphenat
     const TextParagraph paragraph(U"hyphenation", hyphenating);
     EXPECT_EQ(hyphenatorInstance().hyphenate("hyphenation", "-"), "hy-phen-ation");
     EXPECT_EQ(paragraph.breakList(), "2:1:1h 6:1:1h");
+}
+
+// Resources installed after the first hyphenated paragraph serve the next one.
+TEST_F(BreakOpportunitiesTest, TheProcessHyphenatorFollowsTheInstalledResources)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pw_process_hyphenator_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "en") << "1 1\nb1c\n";
+    const CSParaStyle hyphenating = paraStyle(ParagraphLayoutAttributes::LeftRagged, /*hyphenate=*/true);
+    const std::string before = TextParagraph(U"abcd", hyphenating).breakList();
+    {
+        const HyphenationResourcesSeam::Scoped installed({folder});
+        EXPECT_EQ(TextParagraph(U"abcd", hyphenating).breakList(), "2:1:1h");
+    }
+    EXPECT_EQ(TextParagraph(U"abcd", hyphenating).breakList(), before);
+    EXPECT_NE(before, "2:1:1h");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
