@@ -2,14 +2,8 @@
 
 namespace pw_test {
 
-FakeApplicationManager::FakeApplicationManager(int workingUnits)
-    : workingUnits(workingUnits), m_previous(Q7_NS::setApplicationManager(this))
-{
-}
+FakeApplicationManager::FakeApplicationManager(int workingUnits) : workingUnits(workingUnits) {}
 
-FakeApplicationManager::~FakeApplicationManager()
-{
-    Q7_NS::setApplicationManager(m_previous);
-}
+FakeApplicationManager::~FakeApplicationManager() = default;
 
 } // namespace pw_test

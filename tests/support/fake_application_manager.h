@@ -6,8 +6,8 @@
 
 namespace pw_test {
 
-/// Application settings with working units and image resources a test chooses; registers
-/// itself while it lives.
+/// Application settings with working units and image resources a test chooses; installed
+/// while it lives.
 class FakeApplicationManager : public Q7_NS::ApplicationManager_IF {
 public:
     explicit FakeApplicationManager(int workingUnits = Q7_NS::kUnitsMillimetres);
@@ -27,7 +27,7 @@ public:
     std::map<int, const Q7_NS::RenderImage_IF*> images;
 
 private:
-    Q7_NS::ApplicationManager_IF* m_previous;
+    Q7_NS::ApplicationManagerSeam::Scoped m_installation{Q7_NS::unowned<Q7_NS::ApplicationManager_IF>(*this)};
 };
 
 } // namespace pw_test

@@ -19,6 +19,7 @@ EngineOptions platformEngineOptions(DesktopServices desktop)
     options.renderImages = &createRenderImageForType;
     options.screenResolution = std::make_shared<QtScreenResolutionService>();
     options.timers = std::move(desktop.timers);
+    options.applicationManager = std::move(desktop.applicationManager);
     options.hyphenationFolder = programHyphenationResources();
     return options;
 }

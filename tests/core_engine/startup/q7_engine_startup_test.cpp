@@ -41,6 +41,11 @@ public:
     void fire() override {}
 };
 
+class PicaApplication : public ApplicationManager_IF {
+public:
+    int getWorkingUnits() const override { return kUnitsPicas; }
+};
+
 /// Every seam empty before each start, and put back as it was after the test.
 class EngineStartup : public ::testing::Test {
 protected:
@@ -62,6 +67,7 @@ protected:
     ScreenResolutionSeam::Scoped m_screen{nullptr};
     PlatformTimerSeam::Scoped m_timers{nullptr};
     HyphenationResourcesSeam::Scoped m_hyphenation{{}};
+    ApplicationManagerSeam::Scoped m_application{nullptr};
 };
 
 TEST_F(EngineStartup, InstallsTheEnginesOwnSeamsAndEveryPlatformServiceGiven)
@@ -81,6 +87,7 @@ TEST_F(EngineStartup, InstallsTheEnginesOwnSeamsAndEveryPlatformServiceGiven)
         return std::make_unique<NullTimer>();
     };
     options.hyphenationFolder = "/patterns/of/this/test";
+    options.applicationManager = std::make_shared<PicaApplication>();
     startEngine(options);
 
     // The engine's own implementations.
@@ -104,6 +111,7 @@ TEST_F(EngineStartup, InstallsTheEnginesOwnSeamsAndEveryPlatformServiceGiven)
     EXPECT_NE(createPlatformTimer(TimerMode::OneShot, nullptr, 1.0), nullptr);
     EXPECT_EQ(timersMade, 1);
     EXPECT_EQ(HyphenationResourcesSeam::installed().folder, std::filesystem::path("/patterns/of/this/test"));
+    EXPECT_EQ(currentWorkingUnits(), kUnitsPicas);
 }
 
 TEST_F(EngineStartup, WithoutAFolderTheRunningProgramsHyphenationResourcesAreFound)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core_engine/foundation/q7_seam.h"
+
+#include <memory>
+
 namespace Q7_NS {
 
 class RenderImage_IF;
@@ -21,8 +25,8 @@ enum WorkingUnits : int {
 };
 
 /// The application-wide settings that the document model reads. The application shell's
-/// manager implements it and registers it at start-up; with none registered the document
-/// model works in millimetres.
+/// manager implements it and hands it to the engine's start-up; with none installed the
+/// document model works in millimetres.
 class ApplicationManager_IF {
 public:
     virtual ~ApplicationManager_IF() = default;
@@ -38,16 +42,16 @@ public:
     }
 };
 
-/// The registered application manager; null when none is.
-ApplicationManager_IF* applicationManager();
-/// Registers manager (not owned; null unregisters) and returns the one it replaces.
-ApplicationManager_IF* setApplicationManager(ApplicationManager_IF* manager);
+using ApplicationManagerSeam = Seam<std::shared_ptr<ApplicationManager_IF>>;
 
-/// The registered manager's image under the id; null when no manager is registered or it has
+/// The installed application manager; null when none is.
+ApplicationManager_IF* applicationManager();
+
+/// The installed manager's image under the id; null when no manager is installed or it has
 /// no such image.
 const RenderImage_IF* applicationImage(int id);
 
-/// The registered manager's working units, millimetres when none is registered.
+/// The installed manager's working units, millimetres when none is installed.
 int currentWorkingUnits();
 
 } // namespace Q7_NS

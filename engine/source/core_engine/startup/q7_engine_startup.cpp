@@ -38,6 +38,7 @@ void installPlatformSeams(const EngineOptions& options)
     PlatformTimerSeam::install(options.timers);
     HyphenationResourcesSeam::install(HyphenationResources{
         options.hyphenationFolder.empty() ? programHyphenationResources() : options.hyphenationFolder});
+    ApplicationManagerSeam::install(options.applicationManager);
 }
 
 } // namespace

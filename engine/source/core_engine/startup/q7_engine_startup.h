@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/foundation/q7_timer_if.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/render/q7_screen_resolution.h"
@@ -26,11 +27,14 @@ struct EngineOptions {
     /// The folder of hyphenation resources; empty: the running program's own (beside its
     /// install prefix, or in its build tree).
     std::filesystem::path hyphenationFolder;
+    /// The application's settings (working units, image resources); the desktop program's.
+    std::shared_ptr<ApplicationManager_IF> applicationManager;
 };
 
 /// Installs every seam of the engine: its own text layout, element layout factory, glyph node
 /// factory, page context and document file format, and from the options the colour and font
-/// platforms, render images, screen resolution, timers and hyphenation resources. Then the
+/// platforms, render images, screen resolution, timers, hyphenation resources and the
+/// application manager. Then the
 /// registries start from them: the colour registry afresh (with a colour platform), the
 /// fonts loaded and the default text styles made again (with a font platform).
 /// Call once, first thing: colours, styles and documents made before are void. There is
