@@ -144,7 +144,7 @@ Hyphenator& hyphenatorInstance()
     LoadedHyphenator& loaded = HyphenatorHolder::Instance();
     // Made again when start-up (or a test) installs another folder after the first use.
     const std::filesystem::path& folder = HyphenationResourcesSeam::installed().folder;
-    if (!loaded.hyphenator || loaded.folder != folder) {
+    if (!loaded.hyphenator || loaded.folder.native() != folder.native()) {
         loaded.hyphenator = std::make_unique<Hyphenator>(LanguageTag("en"));
         loaded.folder = folder;
     }
