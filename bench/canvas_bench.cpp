@@ -1,6 +1,8 @@
 // Drawing a full A4 page of text (about 5,000 glyphs) into the screen buffer at 100 % zoom,
 // straight on the canvas and through the screen view with three pooled glyph styles.
 
+#include "bench_engine.h"
+
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/styles/q7_colour.h"
@@ -8,7 +10,6 @@
 #include "integration/canvas/q7_cairo_screen_view.h"
 #include "integration/canvas/q7_cairo_targets.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
-#include "integration/colour/q7_platform_colour_manager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,13 +26,6 @@ constexpr double kPageHeightMm = 297.0;
 constexpr double kMarginMm = 15.0;
 constexpr double kTextSizeMm = 11.0 * 25.4 / 72.0; // 11 pt
 constexpr double kLineStepMm = 4.4;
-
-/// A 96-per-inch screen, so the figures do not depend on the machine's display.
-class FixedScreen : public ScreenResolutionService_IF {
-public:
-    ScreenMeasurement measureMainScreen() override { return {0, 0, 96}; }
-    void registerReconfigurationCallback(DisplayReconfigurationCallback) override {}
-};
 
 class PageHost : public ScreenBufferHost_IF {
 public:
@@ -80,9 +74,7 @@ std::vector<PlacedGlyph> setPage(const Font_IF& font, const PWExtents& size)
 
 void BM_A4PageOfTextIntoScreenBuffer(benchmark::State& state)
 {
-    setScreenResolutionService(std::make_shared<FixedScreen>());
-    ColourManagerBody::setPlatformFactory(&PlatformColourManagerImpl::create);
-    ColourManagerBody::instance().reset();
+    pw_bench::startBenchEngine();
     FontconfigFontPlatform fonts;
     std::unique_ptr<Font_IF> font = fonts.createFont("DejaVuSans");
     if (!font) {
@@ -137,9 +129,7 @@ HandleType<GlyphRenderStyle> glyphStyle(const Font_IF* font, double size, const 
 
 void BM_A4PageOfTextThroughScreenView(benchmark::State& state)
 {
-    setScreenResolutionService(std::make_shared<FixedScreen>());
-    ColourManagerBody::setPlatformFactory(&PlatformColourManagerImpl::create);
-    ColourManagerBody::instance().reset();
+    pw_bench::startBenchEngine();
     FontconfigFontPlatform fonts;
     std::unique_ptr<Font_IF> font = fonts.createFont("DejaVuSans");
     if (!font) {

@@ -1,13 +1,14 @@
 // Times the document-wide operations a user waits on in a long document: a 200-page
 // facing-pages document with 1,000 graphics is created, a page is inserted at the front
 // (renumbering every page after it), and the document is written through the archiver.
+#include "bench_engine.h"
+
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_colour.h"
-#include "integration/colour/q7_platform_colour_manager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,12 +25,7 @@ constexpr int kGraphicsPerPage = 5; // 1,000 graphics
 std::unique_ptr<Document> makeDocument()
 {
     // Styles and the grid take their stock colours from the platform colour manager.
-    static const bool colours = [] {
-        ColourManagerBody::setPlatformFactory(&PlatformColourManagerImpl::create);
-        ColourManagerBody::instance().reset();
-        return true;
-    }();
-    (void)colours;
+    pw_bench::startBenchEngine();
     auto document = std::make_unique<Document>(210.0, 297.0, kPages, 1, true);
     PageManager& body = document->getBodyPages();
     for (int p = 0; p < kPages; ++p) {

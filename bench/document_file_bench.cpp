@@ -2,11 +2,12 @@
 // words, 1,000 graphics): the file written to memory and saved atomically to disk, and read
 // back into a new document (parse and build, no text layout), with the peak resident memory
 // of the read, in this process and in a fresh driver process that only opens the file.
+#include "bench_engine.h"
+
 #include "book/pw_book.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/styles/q7_font_manager.h"
-#include "integration/q7_platform_services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,8 +36,7 @@ constexpr int kGraphics = 1000;
 const Document& book()
 {
     static const std::unique_ptr<Document> document = [] {
-        registerPlatformServices();
-        FontManagerImpl::instance().init();
+        pw_bench::startBenchEngine();
         return pw_book::makeBenchmarkBook(kPages, kGraphics);
     }();
     return *document;

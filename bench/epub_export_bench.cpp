@@ -1,11 +1,12 @@
 // Times exporting the benchmark book's flow (200 pages, 100,000 words) as an EPUB book, and
 // reports the size of the book written.
+#include "bench_engine.h"
+
 #include "book/pw_book.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/export/q7_epub_export.h"
 #include "core_engine/styles/q7_font_manager.h"
-#include "integration/q7_platform_services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +22,7 @@ namespace {
 
 void BM_ExportBookAsEPUB(benchmark::State& state)
 {
-    registerPlatformServices();
-    FontManagerImpl::instance().init();
+    pw_bench::startBenchEngine();
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(200);
     const Flow& flow = pw_book::bookFlow(*book);
     const std::string path =

@@ -1,12 +1,13 @@
 // Start-up cost of the fonts: listing, making a font object per installed face, and the font
 // manager's whole init, over the installed fonts and over a thousand faces.
+#include "bench_engine.h"
+
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "integration/fonts/q7_font_catalogue.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
 #include "integration/fonts/q7_platform_font.h"
-#include "integration/q7_platform_services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,10 +70,10 @@ BENCHMARK(BM_MakeThousandFontsOpeningEachFace)->Unit(benchmark::kMillisecond);
 
 void BM_FontManagerInitOverThousandFonts(benchmark::State& state)
 {
-    registerPlatformServices();
+    pw_bench::startBenchEngine();
     FontManagerPlatform platform;
     platform.fonts = std::make_shared<FontconfigFontPlatform>(thousandFonts(), "");
-    FontManagerImpl::setPlatform(platform);
+    const FontPlatformSeam::Scoped thousand(platform);
     for (auto _ : state)
         FontManagerImpl::instance().init();
 }

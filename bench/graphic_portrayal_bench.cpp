@@ -1,6 +1,8 @@
 // Redrawing one A4 page of 50 graphics (fills, strokes, dashed and arrowed lines, shadows)
 // through their layout nodes into the screen buffer at 100 % zoom.
 
+#include "bench_engine.h"
+
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/layout/q7_le_host.h"
@@ -12,7 +14,6 @@
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_screen_view.h"
 #include "integration/canvas/q7_cairo_targets.h"
-#include "integration/colour/q7_platform_colour_manager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,12 +27,6 @@ namespace {
 
 constexpr double kPageWidthMm = 210.0;
 constexpr double kPageHeightMm = 297.0;
-
-class FixedScreen : public ScreenResolutionService_IF {
-public:
-    ScreenMeasurement measureMainScreen() override { return {0, 0, 96}; }
-    void registerReconfigurationCallback(DisplayReconfigurationCallback) override {}
-};
 
 class PageHost : public ScreenBufferHost_IF {
 public:
@@ -82,9 +77,7 @@ std::vector<std::unique_ptr<DEGraphic>> makeGraphics()
 
 void BM_A4SpreadOf50GraphicsIntoScreenBuffer(benchmark::State& state)
 {
-    setScreenResolutionService(std::make_shared<FixedScreen>());
-    ColourManagerBody::setPlatformFactory(&PlatformColourManagerImpl::create);
-    ColourManagerBody::instance().reset();
+    pw_bench::startBenchEngine();
     const double pixelsPerMm = getScreenPixelsPerMillimetre();
     PageHost host(PWExtents(std::ceil(kPageWidthMm * pixelsPerMm), std::ceil(kPageHeightMm * pixelsPerMm)));
     auto context = std::make_unique<CairoScreenBufferRenderContext>(&host);

@@ -3,6 +3,7 @@
 
 #include "core_engine/hyphenation/q7_hyphen_pattern_trie.h"
 #include "core_engine/hyphenation/q7_language_tag.h"
+#include "core_engine/startup/q7_engine_startup.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -51,7 +52,9 @@ BENCHMARK(BM_LoadEnglishPatterns)->Unit(benchmark::kMillisecond);
 
 void BM_HyphenateDictionaryWord(benchmark::State& state)
 {
-    Hyphenator::setResourceFolder(resourceFolder());
+    EngineOptions options;
+    options.hyphenationFolder = resourceFolder();
+    startEngine(options);
     const Hyphenator hyphenator(LanguageTag("en"));
     const std::vector<std::string> words = dictionaryWords();
     if (words.empty() || hyphenator.patterns().minimumAfter() == 1) {

@@ -2,6 +2,8 @@
 // glyph nodes (labels, one glyph node per character) through the same export, and the PDF
 // canvas alone with glyph runs on and off. The goal for the book: under 1 s, at most 4 MB.
 
+#include "bench_engine.h"
+
 #include "book/pw_book.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -9,7 +11,6 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_text_layout_if.h"
 #include "core_engine/layout/q7_workspace.h"
-#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/portrayal/q7_label.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/render/q7_screen_resolution.h"
@@ -37,21 +38,10 @@ constexpr double kLineStep = 12.0 * 25.4 / 72.0;  // on 12 pt lines
 constexpr int kLinesPerPage = 49;
 constexpr int kGlyphsPerLine = 40; // 1,960 glyphs a page
 
-/// A 96-per-inch screen, so the figures do not depend on the machine's display.
-class FixedScreen : public ScreenResolutionService_IF {
-public:
-    ScreenMeasurement measureMainScreen() override { return {0, 0, 96}; }
-    void registerReconfigurationCallback(DisplayReconfigurationCallback) override {}
-};
-
 Font_IF* setUp()
 {
     static Font_IF* font = [] {
-        registerPlatformServices();
-        // Frames get their layout nodes, and so the flow its columns, as in the program.
-        installPortrayalElementLayoutFactory();
-        setScreenResolutionService(std::make_shared<FixedScreen>());
-        FontManagerImpl::instance().init();
+        pw_bench::startBenchEngine();
         return FontManagerImpl::instance().getFontByName(pw_book::kFontName);
     }();
     return font;

@@ -1,6 +1,8 @@
 // Lays out the 200-page benchmark book as a document load does, then times one keystroke
 // (a character typed and laid out again from its paragraph) in the middle of page 100 and at
 // the start of the story, and reports the process's memory after the layout.
+#include "bench_engine.h"
+
 #include "book/pw_book.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
@@ -8,12 +10,10 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_text_layout_if.h"
 #include "core_engine/layout/q7_object_id_if.h"
-#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
-#include "integration/q7_platform_services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,17 +51,6 @@ double statusMegabytes(const char* key)
 }
 
 /// The services a document load finds: fonts, the drawing nodes and the reflow text layout.
-void startEngine()
-{
-    static const bool started = [] {
-        registerPlatformServices();
-        FontManagerImpl::instance().init();
-        installPortrayalElementLayoutFactory();
-        return true;
-    }();
-    (void)started;
-}
-
 /// Lays the flow out from scratch, as reading a document does.
 void layOut(Flow& flow)
 {
@@ -73,7 +62,7 @@ void layOut(Flow& flow)
 struct Book {
     Book()
     {
-        startEngine();
+        pw_bench::startBenchEngine();
         rssBefore = statusMegabytes("VmRSS");
         document = pw_book::makeBenchmarkBook(kPages, 0);
         flow = &pw_book::bookFlow(*document);

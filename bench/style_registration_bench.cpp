@@ -1,5 +1,6 @@
 // Registering the character styles of a document that opens with many distinct runs: the
 // cost per registration must stay flat as the pool grows (no walk over all indices).
+#include "core_engine/startup/q7_engine_startup.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_font_manager.h"
@@ -59,8 +60,9 @@ public:
 
 void setUpRegistries()
 {
-    ColourManagerBody::setPlatformFactory([] { return std::make_unique<BenchColourManager>(); });
-    ColourManagerBody::instance().reset();
+    EngineOptions options;
+    options.colourPlatform = [] { return std::make_unique<BenchColourManager>(); };
+    startEngine(options);
     ContentStyleManagerImpl::instance().reset();
 }
 

@@ -5,6 +5,8 @@
 // delete frees; gcc cannot see that the pair matches.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
+#include "bench_engine.h"
+
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/styles/q7_content_style_manager.h"
@@ -15,7 +17,6 @@
 #include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_line_breaking.h"
-#include "integration/q7_platform_services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,8 +62,7 @@ struct Book {
 Book& book()
 {
     static Book* made = [] {
-        registerPlatformServices();
-        FontManagerImpl::instance().init();
+        pw_bench::startBenchEngine();
         Font_IF* font = FontManagerImpl::instance().getFontByName("DejaVuSans");
         if (!font)
             font = FontManagerImpl::instance().getDefaultFont();
@@ -151,7 +151,8 @@ BENCHMARK(BM_LayOutHundredThousandWordsJustified)->Unit(benchmark::kMillisecond)
 /// With hyphenation: every word goes through the English patterns as well.
 void BM_LayOutHundredThousandWordsJustifiedHyphenated(benchmark::State& state)
 {
-    if (useProgramHyphenationResources().empty()) {
+    pw_bench::startBenchEngine();
+    if (HyphenationResourcesSeam::installed().folder.empty()) {
         state.SkipWithError("no hyphenation resources beside the program");
         return;
     }

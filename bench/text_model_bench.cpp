@@ -109,7 +109,7 @@ void BM_InsertAtCursor(benchmark::State& state, Target target)
 {
     CountingLayout layout;
     layout.readParagraphs = target == Target::FlowReadingParagraphs;
-    TextLayout_IF* previous = setTextLayout(&layout);
+    const TextLayoutSeam::Scoped installed(unowned<TextLayout_IF>(layout));
     auto story = makeStory(target, static_cast<std::size_t>(state.range(0)));
     const std::vector<ContentPosition> cursors = spreadCursors(*story);
     std::vector<ContentPosition> inserted;
@@ -121,14 +121,13 @@ void BM_InsertAtCursor(benchmark::State& state, Target target)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(cursors.size()));
     benchmark::DoNotOptimize(layout.touched);
-    setTextLayout(previous);
 }
 
 void BM_EraseAtCursor(benchmark::State& state, Target target)
 {
     CountingLayout layout;
     layout.readParagraphs = target == Target::FlowReadingParagraphs;
-    TextLayout_IF* previous = setTextLayout(&layout);
+    const TextLayoutSeam::Scoped installed(unowned<TextLayout_IF>(layout));
     auto story = makeStory(target, static_cast<std::size_t>(state.range(0)));
     const std::vector<ContentPosition> cursors = spreadCursors(*story);
     std::vector<ContentPosition> inserted;
@@ -140,7 +139,6 @@ void BM_EraseAtCursor(benchmark::State& state, Target target)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(cursors.size()));
     benchmark::DoNotOptimize(layout.touched);
-    setTextLayout(previous);
 }
 
 void BM_ParagraphWalk(benchmark::State& state)

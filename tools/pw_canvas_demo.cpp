@@ -8,7 +8,6 @@
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_targets.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
-#include "integration/q7_platform_services.h"
 #include "integration/images/q7_raster_image.h"
 
 #include <QBuffer>
@@ -158,7 +157,6 @@ void drawDemoPage(Canvas_IF& canvas, const Font_IF* font, const RenderImage_IF& 
 
 int canvasDemo(const char* pdfPath, const char* pngPath)
 {
-    registerPlatformServices();
     FontconfigFontPlatform fonts;
     std::unique_ptr<Font_IF> font = fonts.createFont("DejaVuSans");
     if (!font)

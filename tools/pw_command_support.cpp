@@ -2,8 +2,6 @@
 
 #include "core_engine/document/q7_document.h"
 #include "core_engine/file/q7_document_file.h"
-#include "core_engine/styles/q7_font_manager.h"
-#include "integration/q7_platform_services.h"
 
 #include <charconv>
 #include <cstring>
@@ -13,15 +11,8 @@ using namespace Q7_NS;
 
 namespace pw_tools {
 
-void startEngine()
-{
-    registerPlatformServices();
-    FontManagerImpl::instance().init();
-}
-
 std::unique_ptr<Document> openDocumentFile(const std::string& path)
 {
-    startEngine();
     DocumentOpenReport report;
     std::unique_ptr<Document> document = openDocument(path, report);
     if (!document) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the driver's commands share: starting the engine, reading and writing document files
-// with their messages, and reading counts from the command line.
+// What the driver's commands share: reading and writing document files with their messages,
+// and reading counts from the command line.
 
 #include <memory>
 #include <optional>
@@ -13,10 +13,8 @@ class Document;
 
 namespace pw_tools {
 
-/// Platform services and the fonts, which every command reading or writing documents needs.
-void startEngine();
-/// Starts the engine and reads the document from the file; opening lays its flows out through
-/// the registered text layout, as the program does. Its warnings go to stderr; null, with the
+/// Reads the document from the file; opening lays its flows out through the installed text
+/// layout, as the program does. Its warnings go to stderr; null, with the
 /// reader's error printed, when the file cannot be read.
 std::unique_ptr<Q7_NS::Document> openDocumentFile(const std::string& path);
 /// Writes the document to the file; false, with the writer's error printed, when it cannot.

@@ -71,7 +71,6 @@ int newDocument(int argc, char** argv)
     }
     if (out.empty())
         return 2;
-    startEngine();
     Document document(210.0, 297.0, pages, 1, facing);
     return saveDocumentFile(document, out) ? 0 : 1;
 }
@@ -133,7 +132,6 @@ int generateBook(int argc, char** argv)
     }
     if (out.empty())
         return 2;
-    startEngine();
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(static_cast<int>(pages), static_cast<int>(graphics));
     return saveDocumentFile(*book, out) ? 0 : 1;
 }

@@ -6,13 +6,11 @@
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
-#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_break_opportunities.h"
 #include "core_engine/text/q7_glyph_metrics_cache.h"
-#include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_line_breaking.h"
 #include "integration/q7_platform_services.h"
@@ -145,9 +143,6 @@ int printLines(int argc, char** argv)
     LinesRequest request;
     if (!parseLinesRequest(argc, argv, request))
         return usage();
-    registerPlatformServices();
-    FontManagerImpl::instance().init();
-    useProgramHyphenationResources();
 
     Font_IF* font = request.fontName.empty() ? FontManagerImpl::instance().getDefaultFont()
                                              : FontManagerImpl::instance().getFontByName(request.fontName);
@@ -209,8 +204,9 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
-    // Documents read here get the drawing nodes, not the document model's stand-ins.
-    Q7_NS::installPortrayalElementLayoutFactory();
+    // Every command works with what the program works with: documents read here get the
+    // drawing nodes and the text layout, and their paragraphs the hyphenation patterns.
+    startPlatformEngine();
     try {
         if (std::strcmp(argv[1], "values") == 0)
             return writeValues();

@@ -5,7 +5,6 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/portrayal/q7_full_doc.h"
-#include "integration/q7_platform_services.h"
 
 #include <cstdint>
 #include <iostream>
@@ -37,7 +36,6 @@ int printModel(int argc, char** argv)
             return 2;
         }
     }
-    registerPlatformServices();
     Document document(210.0, 297.0, pages, 1, facing);
     PageManager& pageManager = master ? document.getMasterPages() : document.getBodyPages();
     LEFullDoc model(document, pageManager);

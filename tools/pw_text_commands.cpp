@@ -120,7 +120,6 @@ int textToRTF(int argc, char** argv)
     std::optional<long long> id;
     if (argc == 6)
         id = std::atoll(argv[5]);
-    startEngine();
     const std::string input = argv[2];
     std::string bytes;
     if (!readWhole(input, bytes)) {
@@ -152,7 +151,6 @@ int importText(int argc, char** argv)
 {
     if (argc != 4)
         return 2;
-    startEngine();
     ContentStream text;
     if (!importFile(argv[2], text))
         return 1;

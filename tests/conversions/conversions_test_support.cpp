@@ -17,14 +17,8 @@ using namespace Q7_NS;
 
 void ConversionsTest::SetUp()
 {
-    static bool registered = false;
-    if (!registered) {
-        registerPlatformServices();
-        registered = true;
-    }
-    ColourManagerBody::instance().reset();
-    FontManagerImpl::instance().init();
-    ContentStyleManagerImpl::instance().reset();
+    // Each test starts from fresh registries, as the program does.
+    startPlatformEngine();
 }
 
 std::string ConversionsTest::temporaryFolder()

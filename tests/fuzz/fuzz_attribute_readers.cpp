@@ -9,7 +9,6 @@
 #include "core_engine/shapes/q7_corner_settings.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_cs_item_style.h"
-#include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/styles/q7_markup_font.h"
 #include "core_engine/styles/q7_paragraph_layout_attributes.h"
 #include "integration/q7_platform_services.h"
@@ -83,8 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool ready = [] {
         setLogSink([](const std::string&) {});
-        registerPlatformServices();
-        FontManagerImpl::instance().init();
+        startPlatformEngine();
         return true;
     }();
     (void)ready;

@@ -8,7 +8,6 @@
 #include "core_engine/file/q7_document_writer.h"
 #include "core_engine/file/q7_xml_reader.h"
 #include "core_engine/foundation/q7_log.h"
-#include "core_engine/styles/q7_font_manager.h"
 #include "integration/q7_platform_services.h"
 
 #include <cstddef>
@@ -68,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool ready = [] {
         setLogSink([](const std::string&) {});
-        registerPlatformServices();
-        FontManagerImpl::instance().init();
+        startPlatformEngine();
         return true;
     }();
     (void)ready;

@@ -1,5 +1,6 @@
 // Hyphenation pattern files as the hyphenator reads them, then words made of their own tokens.
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/hyphenation/q7_hyphenator.h"
 #include "core_engine/hyphenation/q7_language_tag.h"
 
@@ -23,7 +24,7 @@ const std::filesystem::path& resourceFolder()
         const std::filesystem::path made = std::filesystem::temp_directory_path()
             / ("pw_fuzz_hyphen_" + std::to_string(::getpid()));
         std::filesystem::create_directories(made);
-        Hyphenator::setResourceFolder(made);
+        HyphenationResourcesSeam::install({made});
         setLogSink([](const std::string&) {});
         return made;
     }();

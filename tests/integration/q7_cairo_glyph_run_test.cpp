@@ -166,7 +166,6 @@ size_t inkedBytes(const std::vector<unsigned char>& pixels)
 
 TEST(GlyphRuns, BatchedDrawingIsByteIdenticalToDrawingGlyphByGlyph)
 {
-    useLcmsColours();
     for (const Scene& scene : scenes()) {
         for (double scale : {1.0, 2.0}) {
             SCOPED_TRACE(std::string(scene.name) + " at scale " + std::to_string(scale));
@@ -197,7 +196,6 @@ size_t queuedOnPDFPage(const Scene& scene)
 
 TEST(GlyphRuns, AGlyphRunLastsUntilSomethingElseIsDrawn)
 {
-    useLcmsColours();
     const std::vector<Scene> all = scenes();
     // On a PDF page the whole line is one run; a rectangle after every fifth glyph leaves
     // in the last run what followed the last rectangle.
@@ -220,7 +218,6 @@ TEST(GlyphRuns, AGlyphRunLastsUntilSomethingElseIsDrawn)
 
 TEST(GlyphRuns, BorrowedContextsDrawEachGlyphAtOnce)
 {
-    useLcmsColours();
     ImageCanvas image(100, 100);
     useBlackText(image.canvas());
     drawLine(image.canvas(), u"borrowed", 3, 10);
@@ -234,7 +231,6 @@ TEST(GlyphRuns, BorrowedContextsDrawEachGlyphAtOnce)
 
 TEST(GlyphRuns, PDFTextFromRunsReadsInOrderAndRendersAsGlyphByGlyph)
 {
-    useLcmsColours();
     if (runCommand("command -v pdftotext >/dev/null && command -v pdftoppm >/dev/null").status != 0)
         GTEST_SKIP() << "poppler-utils is not installed";
     const std::u16string words[] = {u"Alpha bravo charlie", u"delta echo foxtrot", u"golf hotel india"};

@@ -76,7 +76,6 @@ TEST(CanvasDemo, PDFPassesTheCheckersAndThePNGHasTheProbedColours)
 TEST(PDFFileTarget, DefaultMediaBoxIsLetterInPoints)
 {
     const std::string pdf = temporaryPath("letter.pdf");
-    useLcmsColours();
     {
         CairoPDFFileRenderContext context(pdf);
         PWCairoCanvas canvas(context);
@@ -97,7 +96,6 @@ TEST(PDFFileTarget, DefaultMediaBoxIsLetterInPoints)
 
 TEST(PDFFileTarget, UnwritablePlacesReportFailureAndLeaveNothingBehind)
 {
-    useLcmsColours();
     {
         CairoPDFFileRenderContext context("/nonexistent-folder/out.pdf");
         PWCairoCanvas canvas(context);
@@ -126,7 +124,6 @@ TEST(PDFFileTarget, UnwritablePlacesReportFailureAndLeaveNothingBehind)
 
 TEST(PDFFileTarget, ExistingFileIsReplacedWholeOnlyWhenTheNewOneIsComplete)
 {
-    useLcmsColours();
     const std::string pdf = temporaryPath("replace.pdf");
     std::ofstream(pdf) << "old";
     {
@@ -142,7 +139,6 @@ TEST(PDFFileTarget, ExistingFileIsReplacedWholeOnlyWhenTheNewOneIsComplete)
 
 TEST(ScreenBufferTarget, LayerAtTheBackingScaleTakesTheDrawingWhileBuffered)
 {
-    useLcmsColours();
     FakeScreenHost host(50, 40, 2.0, /*withWindow=*/true);
     CairoScreenBufferRenderContext context(&host);
     PWCairoCanvas canvas(context);
@@ -185,7 +181,6 @@ TEST(ScreenBufferTarget, LayerAtTheBackingScaleTakesTheDrawingWhileBuffered)
 
 TEST(ScreenBufferTarget, ShadowsOnAHiDPIBufferKeepTheirOffsetInViewPixels)
 {
-    useLcmsColours();
     FakeScreenHost host(60, 60, 2.0, /*withWindow=*/true);
     CairoScreenBufferRenderContext context(&host);
     PWCairoCanvas canvas(context);
@@ -212,7 +207,6 @@ TEST(ScreenBufferTarget, ShadowsOnAHiDPIBufferKeepTheirOffsetInViewPixels)
 
 TEST(ScreenBufferTarget, NoWindowContextMeansNotPreparedAndNoLayer)
 {
-    useLcmsColours();
     FakeScreenHost host(50, 40, 1.0, /*withWindow=*/false);
     CairoScreenBufferRenderContext context(&host);
     PWCairoCanvas canvas(context);

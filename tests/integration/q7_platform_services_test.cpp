@@ -5,14 +5,23 @@
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_reflow_text_layout.h"
-#include "integration/fonts/q7_fontconfig_font_platform.h"
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
+#include "core_engine/render/q7_render_image_if.h"
+#include "core_engine/render/q7_screen_resolution.h"
+#include "integration/canvas/q7_qt_screen_resolution.h"
 #include "integration/colour/q7_platform_colour.h"
-#include "integration/q7_platform_handles.h"
+#include "integration/colour/q7_platform_colour_manager.h"
+#include "integration/fonts/q7_fontconfig_font_platform.h"
 #include "integration/fonts/q7_platform_font.h"
+#include "integration/images/q7_pdf_image.h"
+#include "integration/images/q7_raster_image.h"
+#include "integration/q7_platform_handles.h"
 #include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace Q7_NS;
@@ -22,17 +31,23 @@ namespace {
 using test::FakeAlerts;
 using test::FakeUserDefaults;
 
-/// Registers the platform with the given defaults and runs the font manager's start-up.
+class NullTimer : public Timer_IF {
+public:
+    void start() override {}
+    void stop() override {}
+    void restart() override {}
+    bool isRunning() const override { return false; }
+    void fire() override {}
+};
+
+/// Starts the engine on the platform with the given defaults and alerts.
 FontManagerImpl& startUp(std::shared_ptr<FakeUserDefaults> defaults, std::shared_ptr<FakeAlerts> alerts)
 {
     DesktopServices desktop;
     desktop.defaults = std::move(defaults);
     desktop.alerts = std::move(alerts);
-    registerPlatformServices(desktop);
-    ColourManagerBody::instance().reset();
-    FontManagerImpl& manager = FontManagerImpl::instance();
-    manager.init();
-    return manager;
+    startPlatformEngine(desktop);
+    return FontManagerImpl::instance();
 }
 
 } // namespace
@@ -89,23 +104,23 @@ TEST(PlatformServices, WithNoUsableFontTheDefaultIsStillAFontAndAWarningIsLogged
     FontManagerPlatform none;
     none.fonts = std::make_shared<FontconfigFontPlatform>(
         std::make_shared<const FontCatalogue>(std::vector<FontDescriptor>()), "");
-    FontManagerImpl::setPlatform(none);
-    ScopedLogCapture log;
-    FontManagerImpl::instance().init();
-    Font_IF* font = FontManagerImpl::instance().getDefaultFont();
-    ASSERT_NE(font, nullptr);
-    EXPECT_GT(font->getMetrics(5).ascent, 0.0);
-    EXPECT_TRUE(log.contains("no usable font"));
+    {
+        const FontPlatformSeam::Scoped noFonts(none);
+        ScopedLogCapture log;
+        FontManagerImpl::instance().init();
+        Font_IF* font = FontManagerImpl::instance().getDefaultFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_GT(font->getMetrics(5).ascent, 0.0);
+        EXPECT_TRUE(log.contains("no usable font"));
+    }
     // Later tests get the installed fonts back.
-    registerPlatformServices();
-    FontManagerImpl::instance().init();
+    startPlatformEngine();
 }
 
 // What a document stores for a colour (its colour-space definition and attributes) reads
 // back in a fresh registry to the same colour space and components.
 TEST(PlatformServices, ColoursSurviveAWriteAndReadThroughTheRegistry)
 {
-    registerPlatformServices();
     ColourManagerBody& body = ColourManagerBody::instance();
     body.reset();
 
@@ -176,10 +191,40 @@ TEST(PlatformServices, ColoursSurviveAWriteAndReadThroughTheRegistry)
     EXPECT_FALSE(log.contains("PROBLEM LOADING"));
 }
 
-// Start-up makes the reflow driver the text layout that flows ask after every edit.
-TEST(PlatformServices, RegistersTheReflowDriverAsTextLayout)
+// The program's one start-up fills every platform seam, whatever was installed before it.
+TEST(PlatformServices, StartUpInstallsThePlatformsServicesAndTheDesktopsTimers)
 {
-    setTextLayout(nullptr);
-    registerPlatformServices();
+    const ColourPlatformSeam::Scoped noColours(nullptr);
+    const FontPlatformSeam::Scoped noFonts({});
+    const RenderImageFactorySeam::Scoped noImages(nullptr);
+    const ScreenResolutionSeam::Scoped noScreen(nullptr);
+    const PlatformTimerSeam::Scoped noTimers(nullptr);
+    const HyphenationResourcesSeam::Scoped noHyphenation({});
+    const TextLayoutSeam::Scoped noTextLayout(nullptr);
+
+    int timersMade = 0;
+    DesktopServices desktop;
+    desktop.timers = [&](TimerMode, Timer_IF*, double) -> std::unique_ptr<Timer_IF> {
+        ++timersMade;
+        return std::make_unique<NullTimer>();
+    };
+    startPlatformEngine(desktop);
+
+    EXPECT_NE(dynamic_cast<PlatformColourManagerImpl*>(&ColourManagerBody::instance().platform()), nullptr);
+    EXPECT_NE(dynamic_cast<FontconfigFontPlatform*>(FontPlatformSeam::installed().fonts.get()), nullptr);
+    EXPECT_EQ(FontManagerImpl::instance().getFonts().size(), FontCatalogue::scanInstalled()->fonts().size());
+    EXPECT_NE(dynamic_cast<PDFImage*>(makeRenderImageForType(kPDFTypeIdentifier).get()), nullptr);
+    EXPECT_NE(dynamic_cast<RasterImage*>(makeRenderImageForType("public.png").get()), nullptr);
+    EXPECT_NE(dynamic_cast<QtScreenResolutionService*>(ScreenResolutionSeam::installed().get()), nullptr);
+    EXPECT_NE(createPlatformTimer(TimerMode::OneShot, nullptr, 1.0), nullptr);
+    EXPECT_EQ(timersMade, 1);
+    // The engine's own seams come with it: flows are laid out after every edit.
     EXPECT_NE(dynamic_cast<ReflowTextLayout*>(textLayout()), nullptr);
+    // The test program lives in the build tree, beside its generated hyphenation resources.
+    const char* buildDir = std::getenv("PW_BUILD_DIR");
+    ASSERT_NE(buildDir, nullptr);
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(HyphenationResourcesSeam::installed().folder,
+                                            std::filesystem::path(buildDir) / "resources" / "hyphenation", error))
+        << HyphenationResourcesSeam::installed().folder;
 }

@@ -111,10 +111,8 @@ std::unique_ptr<RenderImage_IF> readBack(const std::string& xml)
     return image;
 }
 
-class RenderImages : public ::testing::Test {
-protected:
-    void SetUp() override { registerRenderImageFactory(); }
-};
+// The "Image" element's factory comes from the platform's start-up (the suite's environment).
+class RenderImages : public ::testing::Test {};
 
 } // namespace
 
@@ -281,7 +279,6 @@ TEST_F(RenderImages, PDFIsDrawnAsVectorsAtFullQualityAndFromBitmapsOtherwise)
 
 TEST_F(RenderImages, PDFPictureStaysVectorInAnExportedPDFAtFullQualityOnly)
 {
-    useLcmsColours();
     PDFImage image(makePDF(1, 100, 100));
     for (int quality : {0, 5}) {
         SCOPED_TRACE(quality);

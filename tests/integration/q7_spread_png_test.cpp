@@ -6,7 +6,6 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_workspace.h"
-#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "integration/images/q7_raster_image.h"
 #include "integration/render_test_support.h"
@@ -40,8 +39,6 @@ class SpreadPNGTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pw_test::useLcmsColours();
-        installPortrayalElementLayoutFactory();
         document = std::make_unique<Document>(210.0, 297.0, 3, 1, false);
         WorkspaceLayer& layer = document->getBodyPages().getSpread(1).getWorkspace().getLayer(0);
 

@@ -1,7 +1,6 @@
 #include "integration/render_test_support.h"
 
 #include "integration/fonts/q7_fontconfig_font_platform.h"
-#include "integration/colour/q7_platform_colour_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +12,8 @@ using namespace Q7_NS;
 
 namespace pw_test {
 
-void useLcmsColours()
-{
-    static const bool once = [] {
-        ColourManagerBody::setPlatformFactory(&PlatformColourManagerImpl::create);
-        ColourManagerBody::instance().reset();
-        return true;
-    }();
-    (void)once;
-}
-
 ColourVal rgb(double red, double green, double blue)
 {
-    useLcmsColours();
     return ColourManagerBody::instance().makeRGBColour(red, green, blue);
 }
 
@@ -72,7 +60,6 @@ ImageCanvas::ImageCanvas(int width, int height)
       m_cairo(cairo_create(m_surface.get())),
       m_height(height)
 {
-    useLcmsColours();
     m_context = std::make_unique<CairoRenderContext>(m_cairo.get(), CairoMapping::Points);
     m_context->setDeviceExtents(PWExtents(width, height));
     m_canvas = std::make_unique<PWCairoCanvas>(*m_context);

@@ -15,8 +15,7 @@
 
 namespace pw_test {
 
-/// Makes colours through the platform's lcms2 colour manager (once per process).
-void useLcmsColours();
+/// A colour made through the installed colour manager (lcms2, as the suites start the engine).
 Q7_NS::ColourVal rgb(double red, double green, double blue);
 
 /// A closed rectangle as a region, and its frame as the view builds it.

@@ -9,9 +9,8 @@ namespace pw_test {
 
 void ScreenViewFixture::SetUp()
 {
-    useLcmsColours();
     // 400 points over 100 mm: four pixels to the millimetre, exactly.
-    setScreenResolutionService(std::make_shared<FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96}));
+    ScreenResolutionSeam::install(std::make_shared<FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96}));
     auto context = std::make_unique<CairoScreenBufferRenderContext>(&host);
     auto canvas = std::make_unique<PWCairoCanvas>(*context);
     view = std::make_unique<CairoScreenView>(std::move(canvas), std::move(context), nullptr);
@@ -21,7 +20,6 @@ void ScreenViewFixture::SetUp()
 void ScreenViewFixture::TearDown()
 {
     view.reset();
-    setScreenResolutionService(nullptr);
 }
 
 void ScreenViewFixture::draw(LE_IF& node, const PWLocation& at, const PortrayContext& context)

@@ -3,6 +3,7 @@
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/render/q7_screen_resolution.h"
 #include "integration/canvas/q7_cairo_screen_view.h"
 #include "render_test_support.h"
 
@@ -26,6 +27,8 @@ protected:
     void draw(Q7_NS::LE_IF& node, const Q7_NS::PWLocation& at = Q7_NS::PWLocation(),
               const Q7_NS::PortrayContext& context = Q7_NS::PortrayContext());
 
+    // The screen goes back to the suite's once the view is gone.
+    Q7_NS::ScreenResolutionSeam::Scoped m_screen{nullptr};
     ImageWindowHost host{kWidth, kHeight};
     std::unique_ptr<Q7_NS::CairoScreenView> view;
 };

@@ -79,8 +79,6 @@ int greyAt(const std::string& pdf, int page, double pageHeightMm, double xMm, do
     return static_cast<unsigned char>(image.back());
 }
 
-void OutputTest::SetUp() { useLcmsColours(); }
-
 std::unique_ptr<Document> OutputTest::makeDocument(uint64_t pages, bool facing, double width, double height)
 {
     return std::make_unique<Document>(width, height, pages, 1, facing);

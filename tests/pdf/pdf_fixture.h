@@ -46,8 +46,6 @@ int greyAt(const std::string& pdf, int page, double pageHeightMm, double xMm, do
 /// and master pages in page coordinates (millimetres from the page's lower-left corner).
 class OutputTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-
     std::unique_ptr<Q7_NS::Document> makeDocument(uint64_t pages, bool facing, double width = 210.0,
                                                   double height = 297.0);
     /// A label in DejaVu Sans, 6 mm high, its baseline starting at (x, y) of the page.

@@ -15,7 +15,6 @@
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/layout/q7_workspace.h"
-#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/render/q7_styled_view.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/render/q7_view_2d.h"
@@ -27,7 +26,6 @@
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_render_context.h"
 #include "integration/pdf/q7_pdf_export.h"
-#include "integration/q7_platform_services.h"
 #include "integration/canvas/q7_spread_png.h"
 #include "integration/render_test_support.h"
 #include "pdf/pdf_fixture.h"
@@ -168,13 +166,6 @@ DEGraphic& firstFrame(Document& document)
 
 class BookOutput : public pw_test::OutputTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerPlatformServices();
-        FontManagerImpl::instance().init();
-        installPortrayalElementLayoutFactory();
-    }
-
     /// The book of `pages` pages laid out as the program lays out a story poured into frames.
     static std::unique_ptr<Document> laidOutBook(int pages)
     {

@@ -76,7 +76,6 @@ TEST_F(PrintViewTest, UnusablePageSizesBeginNoPage)
 
 TEST(PrintViewConstruction, ARenderContextIsRequired)
 {
-    pw_test::useLcmsColours();
     auto context = std::make_unique<CairoPDFFileRenderContext>("unused.pdf");
     auto canvas = std::make_unique<PWCairoCanvas>(*context);
     EXPECT_THROW(CairoPrintView(std::move(canvas), nullptr), Q7ProgramError);

@@ -12,15 +12,12 @@ namespace pw_test {
 
 using namespace Q7_NS;
 
-FakeApplicationManager::FakeApplicationManager(int workingUnits) : m_previous(setApplicationManager(this))
+FakeApplicationManager::FakeApplicationManager(int workingUnits)
 {
     config.setWorkingUnits(workingUnits);
 }
 
-FakeApplicationManager::~FakeApplicationManager()
-{
-    setApplicationManager(m_previous);
-}
+FakeApplicationManager::~FakeApplicationManager() = default;
 
 const RenderImage_IF* FakeApplicationManager::getImage(int id) const
 {

@@ -12,7 +12,7 @@ namespace pw_test {
 /// An application manager whose settings, images, tools and current context a test chooses,
 /// and which records every command handed to it. Document commands go to the current context's
 /// document as the real manager sends them; without a context they are recorded and dropped.
-/// Registers itself while it lives.
+/// Installed while it lives.
 class FakeApplicationManager
     : public Q7_NS::SubjectBaseImpl<Q7_NS::ApplicationManager_IF, Q7_NS::ApplicationManagerObserver_IF> {
 public:
@@ -44,7 +44,7 @@ public:
     std::vector<std::string> calls;
 
 private:
-    Q7_NS::ApplicationManager_IF* m_previous;
+    Q7_NS::ApplicationManagerSeam::Scoped m_installation{Q7_NS::unowned<Q7_NS::ApplicationManager_IF>(*this)};
 };
 
 /// Records the application manager's notifications by name, in order.

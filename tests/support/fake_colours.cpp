@@ -174,9 +174,14 @@ std::unique_ptr<Colour_IF> FakeColourManager::convertToCalibratedRGB(const Colou
         FakePlatformColour{kGenericRGB, kCalibratedRGBColourSpaceId, {rgb[0], rgb[1], rgb[2]}});
 }
 
+std::unique_ptr<ColourManagerImpl_IF> FakeColourManager::create()
+{
+    return std::make_unique<FakeColourManager>();
+}
+
 void FakeColourManager::install()
 {
-    ColourManagerBody::setPlatformFactory([] { return std::make_unique<FakeColourManager>(); });
+    ColourPlatformSeam::install(&FakeColourManager::create);
     ColourManagerBody::instance().reset();
 }
 

@@ -68,7 +68,9 @@ public:
     void getICCProfile(const std::string& displayName, const uint8_t*& bytes, size_t& count) const override;
     std::unique_ptr<Colour_IF> convertToCalibratedRGB(const Colour_IF& colour) override;
 
-    /// Registers the fake as ColourManagerBody's platform and resets the body.
+    /// The factory the engine's start-up takes (ColourPlatformSeam).
+    static std::unique_ptr<ColourManagerImpl_IF> create();
+    /// Installs the fake as ColourManagerBody's platform and resets the body.
     static void install();
 
 private:

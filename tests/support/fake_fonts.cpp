@@ -130,15 +130,28 @@ std::vector<FakeFontSpec> standardFontSpecs()
     return specs;
 }
 
+InstalledFonts makeFakeFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults defaults, std::string userFont,
+                             std::string fallback)
+{
+    InstalledFonts made{std::make_shared<FakeFontPlatform>(), std::make_shared<FakeUserDefaults>(std::move(defaults)),
+                        std::make_shared<FakeAlerts>(), std::make_shared<FakeMenus>()};
+    made.fonts->fonts = std::move(fonts);
+    made.fonts->userFontName = std::move(userFont);
+    made.fonts->fallbackName = std::move(fallback);
+    return made;
+}
+
+FontManagerPlatform fontPlatformOf(const InstalledFonts& fonts)
+{
+    return FontManagerPlatform{fonts.fonts, fonts.defaults, fonts.alerts, fonts.menus};
+}
+
 InstalledFonts installFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults defaults, std::string userFont,
                             std::string fallback)
 {
-    InstalledFonts installed{std::make_shared<FakeFontPlatform>(), std::make_shared<FakeUserDefaults>(std::move(defaults)),
-                             std::make_shared<FakeAlerts>(), std::make_shared<FakeMenus>()};
-    installed.fonts->fonts = std::move(fonts);
-    installed.fonts->userFontName = std::move(userFont);
-    installed.fonts->fallbackName = std::move(fallback);
-    FontManagerImpl::setPlatform({installed.fonts, installed.defaults, installed.alerts, installed.menus});
+    InstalledFonts installed = makeFakeFonts(std::move(fonts), std::move(defaults), std::move(userFont),
+                                             std::move(fallback));
+    FontPlatformSeam::install(fontPlatformOf(installed));
     FontManagerImpl::instance().init();
     ContentStyleManagerImpl::instance().reset();
     return installed;

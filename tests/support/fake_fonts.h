@@ -118,7 +118,12 @@ struct InstalledFonts {
 /// FakeSans (with -Bold, -Italic and -BoldItalic faces) and FakeSerif (regular only);
 /// the user font and the fallback are FakeSans.
 std::vector<FakeFontSpec> standardFontSpecs();
-/// Registers the fakes, runs FontManagerImpl::init and resets the style pools, whose
+/// Fakes of those fonts, the defaults and the user and fallback fonts, not yet installed.
+InstalledFonts makeFakeFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults defaults = {},
+                             std::string userFont = "FakeSans", std::string fallback = "FakeSans");
+/// The font manager's platform made of the fakes.
+FontManagerPlatform fontPlatformOf(const InstalledFonts& fonts);
+/// Installs fakes, runs FontManagerImpl::init and resets the style pools, whose
 /// defaults and pooled styles point at the fonts of the previous init.
 InstalledFonts installFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults defaults = {},
                             std::string userFont = "FakeSans", std::string fallback = "FakeSans");

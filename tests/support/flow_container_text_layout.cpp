@@ -7,12 +7,8 @@ namespace pw_test {
 
 using namespace Q7_NS;
 
-FlowContainerTextLayout::FlowContainerTextLayout() : m_previous(setTextLayout(this)) {}
-
-FlowContainerTextLayout::~FlowContainerTextLayout()
-{
-    setTextLayout(m_previous);
-}
+FlowContainerTextLayout::FlowContainerTextLayout() = default;
+FlowContainerTextLayout::~FlowContainerTextLayout() = default;
 
 void FlowContainerTextLayout::appendFlowContainers(LE_IF& layoutNode, Flow& flow)
 {

@@ -29,7 +29,7 @@ public:
     int reflows = 0;
 
 private:
-    Q7_NS::TextLayout_IF* m_previous = nullptr;
+    Q7_NS::TextLayoutSeam::Scoped m_installation{Q7_NS::unowned<Q7_NS::TextLayout_IF>(*this)};
 };
 
 } // namespace pw_test

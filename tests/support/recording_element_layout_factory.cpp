@@ -6,12 +6,8 @@
 
 namespace Q7_NS::test {
 
-RecordingElementLayoutFactory::RecordingElementLayoutFactory() : m_previous(setElementLayoutFactory(this)) {}
-
-RecordingElementLayoutFactory::~RecordingElementLayoutFactory()
-{
-    setElementLayoutFactory(m_previous);
-}
+RecordingElementLayoutFactory::RecordingElementLayoutFactory() = default;
+RecordingElementLayoutFactory::~RecordingElementLayoutFactory() = default;
 
 std::unique_ptr<LE_IF> RecordingElementLayoutFactory::createGraphicNode(DEGraphic& graphic)
 {

@@ -8,7 +8,7 @@
 namespace Q7_NS::test {
 
 /// Records which element nodes were asked for and answers with the plain stand-in nodes;
-/// registers itself while it lives.
+/// installed while it lives.
 class RecordingElementLayoutFactory : public ElementLayoutFactory_IF {
 public:
     RecordingElementLayoutFactory();
@@ -23,7 +23,7 @@ public:
     std::vector<std::string> calls;
 
 private:
-    ElementLayoutFactory_IF* m_previous;
+    ElementLayoutFactorySeam::Scoped m_installation{unowned<ElementLayoutFactory_IF>(*this)};
 };
 
 } // namespace Q7_NS::test

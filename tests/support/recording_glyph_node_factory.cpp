@@ -26,11 +26,8 @@ std::unique_ptr<Q7_NS::LE_IF> RecordingGlyphNodeFactory::makeLinkNode(const Q7_N
 }
 
 ScopedGlyphNodeFactory::ScopedGlyphNodeFactory()
-    : m_factory(std::make_shared<RecordingGlyphNodeFactory>())
+    : m_factory(std::make_shared<RecordingGlyphNodeFactory>()), m_installation(m_factory)
 {
-    Q7_NS::GlyphNodeFactory_IF::install(m_factory);
 }
-
-ScopedGlyphNodeFactory::~ScopedGlyphNodeFactory() { Q7_NS::GlyphNodeFactory_IF::install(nullptr); }
 
 } // namespace pw_test

@@ -25,18 +25,16 @@ public:
     std::unique_ptr<Q7_NS::LE_IF> makeLinkNode(const Q7_NS::LinkRunsRequest& request) override;
 };
 
-/// Installs a recording factory for the life of the object, and removes it after.
+/// Installs a recording factory for the life of the object, and puts back the one before.
 class ScopedGlyphNodeFactory {
 public:
     ScopedGlyphNodeFactory();
-    ~ScopedGlyphNodeFactory();
-    ScopedGlyphNodeFactory(const ScopedGlyphNodeFactory&) = delete;
-    ScopedGlyphNodeFactory& operator=(const ScopedGlyphNodeFactory&) = delete;
 
     RecordingGlyphNodeFactory& factory() { return *m_factory; }
 
 private:
     std::shared_ptr<RecordingGlyphNodeFactory> m_factory;
+    Q7_NS::GlyphNodeFactorySeam::Scoped m_installation;
 };
 
 } // namespace pw_test

@@ -30,15 +30,8 @@ RecordingTextLayout::Paragraph paragraphOf(Flow& flow, const ParagraphRange& ran
 
 } // namespace
 
-RecordingTextLayout::RecordingTextLayout()
-    : m_previous(setTextLayout(this))
-{
-}
-
-RecordingTextLayout::~RecordingTextLayout()
-{
-    setTextLayout(m_previous);
-}
+RecordingTextLayout::RecordingTextLayout() = default;
+RecordingTextLayout::~RecordingTextLayout() = default;
 
 void RecordingTextLayout::reflowFlow(Flow& flow)
 {

@@ -71,7 +71,7 @@ private:
 
     std::deque<FlowContainer> m_containers;
     std::deque<LayoutNode> m_nodes;
-    Q7_NS::TextLayout_IF* m_previous = nullptr;
+    Q7_NS::TextLayoutSeam::Scoped m_installation{Q7_NS::unowned<Q7_NS::TextLayout_IF>(*this)};
 };
 
 } // namespace pw_test

@@ -54,15 +54,10 @@ double whiteShare(const QImage& image, const QRect& rect)
 
 class DocumentWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        pw_test::qtTestApplication();
-        setScreenResolutionService(std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96}));
-        ColourManagerBody::setPlatformFactory(&PlatformColourManagerImpl::create);
-        ColourManagerBody::instance().reset();
-        installPortrayalElementLayoutFactory();
-    }
-    void TearDown() override { setScreenResolutionService(nullptr); }
+    void SetUp() override { pw_test::qtTestApplication(); }
+
+    ScreenResolutionSeam::Scoped m_screen{
+        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
 
     /// A window over a new document of A4 pages, one spread each.
     static std::unique_ptr<DocumentWindow> a4Window(const QString& path)

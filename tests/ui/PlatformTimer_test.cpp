@@ -56,8 +56,6 @@ protected:
         clock.start();
     }
 
-    void TearDown() override { setPlatformTimerFactory(nullptr); }
-
     /// Runs the event loop for `milliseconds` of the test clock.
     static void runEventLoopFor(int milliseconds)
     {
@@ -68,7 +66,6 @@ protected:
 
     std::unique_ptr<Timer_IF> makeTimer(TimerMode mode, double seconds)
     {
-        PlatformTimerAdapter::registerFactory();
         std::unique_ptr<Timer_IF> timer = createPlatformTimer(mode, &notifyee, seconds);
         notifyee.timer = timer.get();
         return timer;

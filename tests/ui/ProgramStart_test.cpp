@@ -77,6 +77,5 @@ TEST(ProgramStart, OpensEachReadableDocumentAndNamesEachFileThatFails)
 
     for (DocumentWindow* window : windows)
         delete window;
-    setScreenResolutionService(nullptr);
     std::filesystem::remove_all(std::filesystem::path(good).parent_path());
 }

@@ -5,7 +5,6 @@
 #include "core_engine/styles/q7_colour.h"
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_screen_view.h"
-#include "integration/colour/q7_platform_colour_manager.h"
 #include "support/fake_screen_resolution.h"
 #include "support/qt_test_application.h"
 
@@ -86,17 +85,15 @@ protected:
     void SetUp() override
     {
         pw_test::qtTestApplication();
-        // 400 points over 100 mm: four pixels to the millimetre, exactly.
-        setScreenResolutionService(std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96}));
-        ColourManagerBody::setPlatformFactory(&PlatformColourManagerImpl::create);
-        ColourManagerBody::instance().reset();
         widget.resize(kWidth, kHeight);
         repaint = std::make_unique<WidgetRepaintRequest>(&widget);
         auto context = std::make_unique<CairoScreenBufferRenderContext>(&host);
         auto canvas = std::make_unique<PWCairoCanvas>(*context);
         view = std::make_unique<CairoScreenView>(std::move(canvas), std::move(context), repaint.get());
     }
-    void TearDown() override { setScreenResolutionService(nullptr); }
+    // 400 points over 100 mm: four pixels to the millimetre, exactly.
+    ScreenResolutionSeam::Scoped m_screen{
+        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
 
     HandleType<FillRenderStyle> fill(double r, double g, double b)
     {

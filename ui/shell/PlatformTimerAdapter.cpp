@@ -44,9 +44,4 @@ std::unique_ptr<Timer_IF> PlatformTimerAdapter::create(TimerMode mode, Timer_IF*
     return std::make_unique<PlatformTimerAdapter>(mode, notifyee, seconds);
 }
 
-void PlatformTimerAdapter::registerFactory()
-{
-    setPlatformTimerFactory(&PlatformTimerAdapter::create);
-}
-
 } // namespace Q7_NS

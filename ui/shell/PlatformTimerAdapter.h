@@ -28,10 +28,9 @@ public:
 
     const PlatformTimer& platformTimer() const { return *m_Timer; }
 
-    /// The engine's factory (createPlatformTimer) for this adapter.
+    /// The engine's factory (createPlatformTimer) for this adapter: the desktop program hands
+    /// it to the engine's start-up (DesktopServices::timers).
     static std::unique_ptr<Timer_IF> create(TimerMode mode, Timer_IF* notifyee, double seconds);
-    /// Installs `create` as the engine's platform timer factory; call once at start-up.
-    static void registerFactory();
 
 private:
     std::unique_ptr<PlatformTimer> m_Timer;

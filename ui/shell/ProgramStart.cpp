@@ -7,9 +7,6 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/foundation/q7_exception.h"
-#include "core_engine/hyphenation/q7_hyphenation_resources.h"
-#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
-#include "core_engine/styles/q7_font_manager.h"
 #include "integration/q7_platform_services.h"
 
 #include <QApplication>
@@ -23,11 +20,9 @@ namespace Q7_NS {
 
 void ProgramStart::startEngine()
 {
-    installPortrayalElementLayoutFactory();
-    registerPlatformServices();
-    FontManagerImpl::instance().init();
-    useProgramHyphenationResources();
-    PlatformTimerAdapter::registerFactory();
+    DesktopServices desktop;
+    desktop.timers = &PlatformTimerAdapter::create;
+    startPlatformEngine(std::move(desktop));
 }
 
 int ProgramStart::openDocuments(const QStringList& paths, std::ostream& errors)

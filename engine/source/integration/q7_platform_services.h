@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/foundation/q7_timer_if.h"
+#include "core_engine/startup/q7_engine_startup.h"
 #include "core_engine/styles/q7_font_platform_if.h"
 
 #include <memory>
@@ -8,19 +10,26 @@
 namespace Q7_NS {
 
 /// What the desktop layer adds to the platform services: its user defaults, alerts and
-/// font menus (each may be null), and the fontconfig pattern of its user font (empty:
-/// fontconfig's default font).
+/// font menus (each may be null), the fontconfig pattern of its user font (empty:
+/// fontconfig's default font), its timers (empty: no platform timers) and its application
+/// manager (null: none).
 struct DesktopServices {
     std::shared_ptr<UserDefaults_IF> defaults;
     std::shared_ptr<AlertPresenter_IF> alerts;
     std::shared_ptr<FontMenuBuilder_IF> menus;
     std::string userFontPattern;
+    PlatformTimerFactory timers;
+    std::shared_ptr<ApplicationManager_IF> applicationManager;
 };
 
-/// Installs the platform's colour-manager factory (lcms2), font source (fontconfig), render
-/// image factory, screen resolution service (Qt's primary screen), glyph node factory and text
-/// layout in the engine's registration points. Call once at start-up, before the first colour is made
-/// and before FontManagerImpl::init; the installed fonts are listed here.
-void registerPlatformServices(DesktopServices desktop = DesktopServices());
+/// The engine's options filled with this platform's services: the colour manager (lcms2), the
+/// installed fonts (fontconfig) with the desktop's defaults, alerts and menus, the render
+/// images, Qt's primary screen, the desktop's timers and application manager, and the
+/// program's hyphenation resources.
+EngineOptions platformEngineOptions(DesktopServices desktop = DesktopServices());
+
+/// startEngine with platformEngineOptions: the one start-up of a program (the desktop program,
+/// the driver, the benchmarks) and of the platform layer's tests. Lists the installed fonts.
+void startPlatformEngine(DesktopServices desktop = DesktopServices());
 
 } // namespace Q7_NS

@@ -3,6 +3,7 @@
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_text_layout_if.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_item_style.h"
@@ -84,6 +85,8 @@ TEST(ContentPersistence, StyledParagraphsWriteTheirElements)
 
 TEST(ContentPersistence, AFlowReadsBackEqual)
 {
+    // The items name character styles that no registry holds: only what is stored counts here.
+    const TextLayoutSeam::Scoped noLayout(nullptr);
     Flow flow(9);
     flow.assign(styledParagraphs());
     const std::unique_ptr<Flow> read = pw_test::readFlowXML(pw_test::persisted(flow));

@@ -191,15 +191,11 @@ std::string base64(const std::string& bytes)
 
 class ImageFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setRenderImageFactory([this](const std::string& uti) {
-            utis.push_back(uti);
-            return std::make_unique<RecordingImage>();
-        });
-    }
-    void TearDown() override { setRenderImageFactory(nullptr); }
     std::vector<std::string> utis;
+    RenderImageFactorySeam::Scoped m_images{[this](const std::string& uti) -> std::unique_ptr<RenderImage_IF> {
+        utis.push_back(uti);
+        return std::make_unique<RecordingImage>();
+    }};
 };
 
 TEST_F(ImageFileTest, LargeImageDataIsDecodedWholeAfterArrivingInPieces)
@@ -260,7 +256,7 @@ TEST_F(ImageFileTest, PictImageIsReplacedByTheApplicationsPlaceholder)
 
 TEST_F(ImageFileTest, ImageWithoutAnImageReaderFailsTheRead)
 {
-    setRenderImageFactory(nullptr);
+    RenderImageFactorySeam::install(nullptr);
     XMLLoadContext context;
     EXPECT_FALSE(parseXMLData("<q7:File>\n<Graphic><Image uti=\"public.png\"/></Graphic></q7:File>", context));
     EXPECT_EQ(context.message, "Reading Image failed: no image reader is available on line 2, character 10");

@@ -212,12 +212,12 @@ TEST(WholeDocumentFileTest, SavedAtomicallyAndOpenedFromDisk)
     std::filesystem::remove_all(folder);
 }
 
-TEST(WholeDocumentFileTest, ReadFromFileGoesThroughTheRegisteredFormat)
+// The suite's start-up installs the file format behind the document's own entry points.
+TEST(WholeDocumentFileTest, WriteToStreamGoesThroughTheInstalledFormat)
 {
     Document document(210.0, 297.0, 1, 1, false);
     document.getMargins().top = 33.0;
     std::ostringstream out;
-    registerDocumentFileFormat();
     document.writeToStream(out);
     EXPECT_EQ(out.str(), written(document));
 }

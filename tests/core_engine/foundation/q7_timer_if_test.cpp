@@ -21,14 +21,13 @@ public:
 
 class PlatformTimerFactoryTest : public ::testing::Test {
 protected:
-    void TearDown() override { setPlatformTimerFactory(nullptr); }
+    PlatformTimerSeam::Scoped m_timers{nullptr};
 };
 
 } // namespace
 
 TEST_F(PlatformTimerFactoryTest, WithoutAFactoryCreatingATimerIsAProgramError)
 {
-    setPlatformTimerFactory(nullptr);
     EXPECT_THROW(createPlatformTimer(TimerMode::OneShot, nullptr, 0.5), Q7ProgramError);
 }
 
@@ -38,7 +37,7 @@ TEST_F(PlatformTimerFactoryTest, FactoryReceivesModeNotifyeeAndInterval)
     TimerMode seenMode = TimerMode::OneShot;
     Timer_IF* seenNotifyee = nullptr;
     double seenSeconds = 0.0;
-    setPlatformTimerFactory([&](TimerMode mode, Timer_IF* notifyee, double seconds) {
+    PlatformTimerSeam::install([&](TimerMode mode, Timer_IF* notifyee, double seconds) {
         seenMode = mode;
         seenNotifyee = notifyee;
         seenSeconds = seconds;
@@ -53,7 +52,7 @@ TEST_F(PlatformTimerFactoryTest, FactoryReceivesModeNotifyeeAndInterval)
 TEST_F(PlatformTimerFactoryTest, IntervalsThatCannotBeScheduledAreRefused)
 {
     int made = 0;
-    setPlatformTimerFactory([&](TimerMode, Timer_IF*, double) {
+    PlatformTimerSeam::install([&](TimerMode, Timer_IF*, double) {
         ++made;
         return std::make_unique<NullTimer>();
     });

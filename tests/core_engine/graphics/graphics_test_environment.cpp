@@ -1,17 +1,8 @@
-#include "support/fake_colours.h"
+#include "support/engine_start.h"
 
-#include <gtest/gtest.h>
-
-namespace Q7_NS::test {
 namespace {
 
-/// Styles hold stock colours, which need the colour registry.
-class GraphicsTestEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { FakeColourManager::install(); }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GraphicsTestEnvironment);
+// The engine starts as a program starts it, on the fake colour and font platforms.
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new pw_test::EngineTestEnvironment);
 
 } // namespace
-} // namespace Q7_NS::test

@@ -1,6 +1,7 @@
 #include "core_engine/hyphenation/q7_hyphenator.h"
 
 #include "core_engine/hyphenation/q7_hyphen_pattern_trie.h"
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/hyphenation/q7_language_tag.h"
 #include "core_engine/foundation/q7_log.h"
 
@@ -23,7 +24,7 @@ class HyphenatorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedFolder = Hyphenator::resourceFolder();
+        m_savedFolder = HyphenationResourcesSeam::installed().folder;
         const char* lcAll = std::getenv("LC_ALL");
         m_savedLcAll = lcAll != nullptr ? std::optional<std::string>(lcAll) : std::nullopt;
         setenv("LC_ALL", "C.UTF-8", 1);
@@ -34,7 +35,7 @@ protected:
 
     void TearDown() override
     {
-        Hyphenator::setResourceFolder(m_savedFolder);
+        HyphenationResourcesSeam::install({m_savedFolder});
         if (m_savedLcAll)
             setenv("LC_ALL", m_savedLcAll->c_str(), 1);
         else
@@ -46,7 +47,7 @@ protected:
     Hyphenator withPatterns(const std::string& content)
     {
         std::ofstream(m_folder / "en", std::ios::binary) << content;
-        Hyphenator::setResourceFolder(m_folder);
+        HyphenationResourcesSeam::install({m_folder});
         return Hyphenator(LanguageTag("en"));
     }
 
@@ -87,13 +88,13 @@ TEST_F(HyphenatorTest, InvalidUtf8WordGivesAnEmptyResult)
 
 TEST_F(HyphenatorTest, WithoutTheResourceNoWordGetsAPoint)
 {
-    Hyphenator::setResourceFolder(m_folder / "missing");
+    HyphenationResourcesSeam::install({m_folder / "missing"});
     const Hyphenator missing(LanguageTag("en"));
     EXPECT_EQ(missing.patterns().minimumBefore(), 1);
     EXPECT_EQ(missing.patterns().minimumAfter(), 1);
     EXPECT_EQ(missing.hyphenate("hyphenation", "-"), "hyphenation");
 
-    Hyphenator::setResourceFolder({});
+    HyphenationResourcesSeam::install({});
     EXPECT_EQ(Hyphenator(LanguageTag("en")).hyphenate("hyphenation", "-"), "hyphenation");
 }
 
@@ -123,7 +124,7 @@ TEST_F(HyphenatorTest, AResourceWithoutUsablePatternsIsLoggedOnce)
         std::filesystem::remove(m_folder / "en");
         if (c.content)
             std::ofstream(m_folder / "en", std::ios::binary) << *c.content;
-        Hyphenator::setResourceFolder(m_folder);
+        HyphenationResourcesSeam::install({m_folder});
         ScopedLogCapture log;
         const Hyphenator hyphenator{LanguageTag("en")};
         EXPECT_EQ(hyphenator.hyphenate("banana", "-"), c.banana);
@@ -211,7 +212,7 @@ TEST_F(HyphenatorTest, EnglishResourceAgreesWithPyphenOnTheWholeWordList)
     const std::string python = pythonWith("pyphen");
     ASSERT_FALSE(python.empty()) << "install python3-pyphen";
 
-    Hyphenator::setResourceFolder(resources);
+    HyphenationResourcesSeam::install({resources});
     const Hyphenator hyphenator(LanguageTag("en"));
     ASSERT_EQ(hyphenator.patterns().minimumBefore(), 2);
     ASSERT_EQ(hyphenator.patterns().minimumAfter(), 3);
@@ -256,7 +257,7 @@ TEST_F(HyphenatorTest, ResourceOfATwoLevelDictionaryHoldsTheWordLevel)
         + " " + (m_folder / "en").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    Hyphenator::setResourceFolder(m_folder);
+    HyphenationResourcesSeam::install({m_folder});
     EXPECT_EQ(Hyphenator(LanguageTag("en")).hyphenate("abc", "-"), "a-bc");
     // The program's resources are read by every user of the machine.
     struct stat info {};

@@ -64,17 +64,8 @@ protected:
 /// Portrayal tests in which elements make their own drawing nodes: the portrayal's node
 /// factory is installed for the test and the previous one restored after it.
 class ElementNodesTest : public PortrayalTest {
-protected:
-    void SetUp() override
-    {
-        PortrayalTest::SetUp();
-        m_previousFactory = Q7_NS::setElementLayoutFactory(nullptr);
-        Q7_NS::installPortrayalElementLayoutFactory();
-    }
-    void TearDown() override { Q7_NS::setElementLayoutFactory(m_previousFactory); }
-
 private:
-    Q7_NS::ElementLayoutFactory_IF* m_previousFactory = nullptr;
+    Q7_NS::ElementLayoutFactorySeam::Scoped m_nodes{std::make_shared<Q7_NS::PortrayalElementLayoutFactory>()};
 };
 
 inline void expectBounds(const Q7_NS::PWBounds& bounds, double x, double y, double w, double h, double tol = 1e-6)

@@ -53,9 +53,8 @@ protected:
         m_fonts = installStandardFonts();
         m_font = FontManagerImpl::instance().getFontByName("FakeSans");
         ASSERT_NE(m_font, nullptr);
-        registerPortrayalGlyphNodes();
+        m_nodes.emplace(std::make_shared<PortrayalGlyphNodeFactory>());
     }
-    void TearDown() override { GlyphNodeFactory_IF::install(nullptr); }
 
     CSItemStyle plain() const { return CSItemStyle(m_font, kSize); }
     static int32_t indexOf(const CSItemStyle& style)
@@ -92,6 +91,7 @@ protected:
     }
 
     InstalledFonts m_fonts;
+    std::optional<GlyphNodeFactorySeam::Scoped> m_nodes;
     Font_IF* m_font = nullptr;
     std::unique_ptr<CSParaStyle> m_para;
     ContentStream m_stream;

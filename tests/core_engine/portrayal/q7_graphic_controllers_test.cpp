@@ -207,11 +207,10 @@ TEST_F(GraphicControllersTest, NoManagerMeansNoShortcutsAndAGroupNeverGetsTheIma
     auto withImage = frameElement(Aspect::Free);
     withImage->setImage(std::make_unique<pw_test::FakeRenderImage>(10, 10));
     {
-        ApplicationManager_IF* registered = setApplicationManager(nullptr);
+        const ApplicationManagerSeam::Scoped none(nullptr);
         const std::unique_ptr<LE_IF> graphic = withImage->createLE();
         EXPECT_EQ(chain(*makeScaleControllerNode(*graphic)), "LEGraphicScaleController");
         EXPECT_EQ(chain(*makeImageControllerNode(*graphic, 1)), "LEImageController");
-        setApplicationManager(registered);
     }
 
     // A group answers for its first member's image; the image tool cannot edit it through the

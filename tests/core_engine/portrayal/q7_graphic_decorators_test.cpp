@@ -8,6 +8,7 @@
 #include "support/recording_canvas.h"
 
 #include <memory>
+#include <stdexcept>
 
 using namespace Q7_NS;
 using namespace pw_test;
@@ -104,6 +105,30 @@ TEST_F(GraphicDecoratorsTest, ClipperPassesOnlyHitsInsideTheShape)
     const auto restore = std::find(log.begin(), log.end(), "restoreClippingRegion");
     ASSERT_NE(clip, log.end());
     EXPECT_LT(clip, restore);
+}
+
+/// A leaf whose drawing fails.
+struct FailingDrawImpl {
+    static const char* name() { return "FailingDrawImpl"; }
+    PWBounds getBounds() const { return rect(0, 0, 5, 5); }
+    PWBounds getStyledBounds() const { return getBounds(); }
+    PWBounds getRenderBounds(PWView_IF&) const { return getBounds(); }
+    void draw(StyledView_IF&) const { throw std::runtime_error("cannot draw"); }
+};
+
+// What is drawn after a failed drawing is not left inside its clip.
+TEST_F(GraphicDecoratorsTest, ClipperRestoresTheCanvasWhenTheClippedDrawingFails)
+{
+    auto owned = std::make_unique<RecordingCanvas>(PWExtents(100, 100));
+    RecordingCanvas* canvas = owned.get();
+    StyledView styled(std::make_unique<View2D>(std::move(owned)));
+    ASSERT_TRUE(styled.beginDrawing());
+    styled.activate();
+    LEClipperDecorator clipper(std::make_unique<LEHost<FailingDrawImpl, LE_IF, CompositeLeafImpl>>(),
+                               PWRegionDef(PWPathDef(rect(0, 0, 3, 3))), true);
+    EXPECT_THROW(clipper.portray(styled, PWLocation(), PortrayContext(), false), std::runtime_error);
+    EXPECT_EQ(canvas->count("setClippingRegion"), 1);
+    EXPECT_EQ(canvas->clipDepth(), 0);
 }
 
 TEST_F(GraphicDecoratorsTest, OverallAlphaReachesTheCanvasAndIsRestored)

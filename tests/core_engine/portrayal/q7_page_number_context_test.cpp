@@ -3,7 +3,6 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_text_layout_if.h"
 #include "core_engine/layout/q7_portray_context.h"
-#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
 #include "core_engine/text/q7_column_flow_container.h"
 #include "core_engine/text/q7_le_layout_item.h"
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,11 +108,10 @@ TEST_F(PageNumberContextTest, HostOverridesOnlyItsOwnAnswers)
     EXPECT_EQ(context.pageNumberOf(*master), 1);
 }
 
+// The engine's start-up (the suite's environment) makes it text layout's page context.
 TEST_F(PageNumberContextTest, InstalledAsTextLayoutsPageContext)
 {
-    PageContext_IF::install(nullptr);
-    installPortrayalElementLayoutFactory();
-    PageContext_IF* hook = PageContext_IF::installed();
+    PageContext_IF* hook = PageContextSeam::installed().get();
     ASSERT_EQ(hook, &context);
     LE_IF* node = boxOn(document.getBodyPages().getSpread(2), 300.0, 100.0);
     EXPECT_EQ(hook->pageNumberOf(*node), 5);
@@ -133,8 +132,7 @@ public:
         int64_t masterPageNumber = 0;
     };
 
-    CopyLayout(const LE_IF& master) : m_master(master), m_previous(setTextLayout(this)) {}
-    ~CopyLayout() override { setTextLayout(m_previous); }
+    CopyLayout(const LE_IF& master) : m_master(master) {}
 
     void reflowFlow(Flow& flow) override
     {
@@ -143,7 +141,7 @@ public:
             return;
         }
         LEFlowContainer_IF& container = *flow.flowContainers().front();
-        const PageContext_IF& pages = *PageContext_IF::installed();
+        const PageContext_IF& pages = *PageContextSeam::installed().get();
         const int64_t number = pages.pageNumberOf(container);
         passes.push_back({flow.size(), number, pages.isOnMasterSpread(container), pages.pageNumberOf(m_master)});
         double depth = 2.0;
@@ -170,7 +168,7 @@ public:
 
 private:
     const LE_IF& m_master;
-    TextLayout_IF* m_previous;
+    TextLayoutSeam::Scoped m_installation{unowned<TextLayout_IF>(*this)};
 };
 
 /// A two-paragraph master flow ("A#" and "BC") in a 100 x 50 column on the first master spread,
@@ -180,8 +178,7 @@ class MasterTextTest : public PageNumberContextTest {
 protected:
     void SetUp() override
     {
-        PageContext_IF::install(nullptr);
-        installPortrayalPageContext();
+        m_pages.emplace(unowned<PageContext_IF>(context));
         flow.insertItem(flow.begin(), std::make_unique<CodePointCSItem>('A', 0, 0));
         flow.insertItem(std::next(flow.begin()), std::make_unique<PageNumberCSItem>(0, 0));
         flow.pushBack(std::make_unique<CodePointCSItem>('B', 0, 0));
@@ -236,6 +233,7 @@ protected:
         return {copied, boxes};
     }
 
+    std::optional<PageContextSeam::Scoped> m_pages;
     Flow flow{1};
     LEColumnFlowContainer* column = nullptr;
 };

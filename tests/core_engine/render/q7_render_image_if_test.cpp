@@ -87,6 +87,6 @@ TEST(DashPattern, PatternsThatCannotDashDrawSolid)
 
 TEST(RenderImageFactory, NoFactoryMakesNoImage)
 {
-    setRenderImageFactory(nullptr);
+    const RenderImageFactorySeam::Scoped none(nullptr);
     EXPECT_EQ(makeRenderImageForType("public.png"), nullptr);
 }

@@ -19,10 +19,11 @@ protected:
     std::shared_ptr<FakeScreenResolutionService> install(ScreenMeasurement screen)
     {
         auto service = std::make_shared<FakeScreenResolutionService>(screen);
-        setScreenResolutionService(service);
+        ScreenResolutionSeam::install(service);
         return service;
     }
-    void TearDown() override { setScreenResolutionService(nullptr); }
+    // Whatever a test installs goes when it ends.
+    ScreenResolutionSeam::Scoped m_screen{nullptr};
 };
 
 } // namespace
@@ -71,7 +72,7 @@ TEST_F(ScreenResolution, ScreenWithoutPhysicalSizeFallsBackToPositiveFiniteRatio
         install(c.screen);
         EXPECT_EQ(getScreenPixelsPerMillimetre(), static_cast<float>(c.dotsPerInch / 25.4));
     }
-    setScreenResolutionService(nullptr);
+    ScreenResolutionSeam::install(nullptr);
     EXPECT_EQ(getScreenPixelsPerMillimetre(), static_cast<float>(96 / 25.4));
 }
 

@@ -227,9 +227,11 @@ namespace {
 TEST(ColourManagerBodyReset, WithoutAFactoryFailsAndKeepsTheRegistryUsable)
 {
     FakeColourManager::install();
-    ColourManagerBody::setPlatformFactory(nullptr);
-    EXPECT_THROW(ColourManagerBody::instance().reset(), Q7ProgramError);
-    EXPECT_EQ(ColourManagerBody::instance().getStockColour(1).colourspaceIndex, 1);
+    {
+        const ColourPlatformSeam::Scoped none(nullptr);
+        EXPECT_THROW(ColourManagerBody::instance().reset(), Q7ProgramError);
+        EXPECT_EQ(ColourManagerBody::instance().getStockColour(1).colourspaceIndex, 1);
+    }
     FakeColourManager::install();
     EXPECT_EQ(ColourManagerBody::instance().getStockColour(29).getComponent(1), 1.0);
 }

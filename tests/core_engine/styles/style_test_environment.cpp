@@ -1,22 +1,8 @@
-#include "support/fake_colours.h"
-#include "support/fake_fonts.h"
+#include "support/engine_start.h"
 
-#include <gtest/gtest.h>
-
-namespace Q7_NS::test {
 namespace {
 
-/// Registers the fake colour and font platforms before any test touches the registries.
-class StyleTestEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        FakeColourManager::install();
-        installStandardFonts();
-    }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new StyleTestEnvironment);
+// The engine starts as a program starts it, on the fake colour and font platforms.
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new pw_test::EngineTestEnvironment);
 
 } // namespace
-} // namespace Q7_NS::test

@@ -92,7 +92,7 @@ TEST_F(ReflowTest, TheTextLayoutCollectsAFramesColumnsAndAnswersForThem)
     EXPECT_EQ(second->overflowPosition(), m_flow->begin());
 
     // Without a page context a container lies on no page of a body spread.
-    PageContext_IF::install(nullptr);
+    const PageContextSeam::Scoped none(nullptr);
     EXPECT_FALSE(layout.isOnMasterSpread(*first));
     EXPECT_EQ(layout.pageNumberOf(*first), -1);
     m_flow->flowContainers().clear();
@@ -122,7 +122,7 @@ TEST_F(ReflowTest, APageNumberShowsThePageOfItsContainerOrAMarkerOnAMaster)
     };
     for (const Case& c : {Case{nullptr, "p # q", 0}, Case{std::make_shared<FixedPage>(false), "p # q", 0},
                           Case{std::make_shared<FixedPage>(true), "p # q", 1}}) {
-        PageContext_IF::install(c.context);
+        const PageContextSeam::Scoped pages(c.context);
         const int before = nodes().markerRequests;
         setText(U"p  q");
         m_flow->insertItem(m_flow->iteratorAt(2), std::make_unique<PageNumberCSItem>(0, 0));
@@ -130,12 +130,11 @@ TEST_F(ReflowTest, APageNumberShowsThePageOfItsContainerOrAMarkerOnAMaster)
         EXPECT_EQ(nodes().markerRequests - before, c.markers);
     }
     // The digits of page 7 on a body page.
-    PageContext_IF::install(std::make_shared<FixedPage>(false));
+    const PageContextSeam::Scoped bodyPage(std::make_shared<FixedPage>(false));
     const std::size_t glyphs = nodes().glyphRequests.size();
     reflowFlow(*m_flow);
     ASSERT_GT(nodes().glyphRequests.size(), glyphs + 2);
     EXPECT_EQ(nodes().glyphRequests[glyphs + 2].glyph, static_cast<int32_t>(m_font->getGlyph('7')));
-    PageContext_IF::install(nullptr);
 }
 
 TEST_F(ReflowTest, AHyperlinkIsHighlightedOnEachLineItCovers)

@@ -1,5 +1,6 @@
 #include "core_engine/text/q7_break_opportunities.h"
 
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/hyphenation/q7_hyphenator.h"
 #include "text_layout_fixture.h"
 
@@ -7,6 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace Q7_NS::test {
 namespace {
@@ -122,16 +127,36 @@ TEST_F(BreakOpportunitiesTest, OneLetterWordWithApostropheAtTheStartSplitsIntoTw
     EXPECT_EQ(TextParagraph(U"a I'm", hyphenating, 0, &hyphenator.get()).breakList(), "2:1:18 4:1:1h");
 }
 
+// The suite's start-up hands the process hyphenator the build tree's English patterns.
 TEST_F(BreakOpportunitiesTest, EnglishPatternsHyphenateThroughTheProcessHyphenator)
 {
     const char* buildDir = std::getenv("PW_BUILD_DIR");
     if (!buildDir)
         GTEST_SKIP() << "PW_BUILD_DIR names the build tree with the generated patterns";
-    Hyphenator::setResourceFolder(std::filesystem::path(buildDir) / "resources" / "hyphenation");
+    EXPECT_EQ(HyphenationResourcesSeam::installed().folder,
+              std::filesystem::path(buildDir) / "resources" / "hyphenation");
     const CSParaStyle hyphenating = paraStyle(ParagraphLayoutAttributes::LeftRagged, /*hyphenate=*/true);
     const TextParagraph paragraph(U"hyphenation", hyphenating);
     EXPECT_EQ(hyphenatorInstance().hyphenate("hyphenation", "-"), "hy-phen-ation");
     EXPECT_EQ(paragraph.breakList(), "2:1:1h 6:1:1h");
+}
+
+// Resources installed after the first hyphenated paragraph serve the next one.
+TEST_F(BreakOpportunitiesTest, TheProcessHyphenatorFollowsTheInstalledResources)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pw_process_hyphenator_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "en") << "1 1\nb1c\n";
+    const CSParaStyle hyphenating = paraStyle(ParagraphLayoutAttributes::LeftRagged, /*hyphenate=*/true);
+    const std::string before = TextParagraph(U"abcd", hyphenating).breakList();
+    {
+        const HyphenationResourcesSeam::Scoped installed({folder});
+        EXPECT_EQ(TextParagraph(U"abcd", hyphenating).breakList(), "2:1:1h");
+    }
+    EXPECT_EQ(TextParagraph(U"abcd", hyphenating).breakList(), before);
+    EXPECT_NE(before, "2:1:1h");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -298,4 +298,62 @@ TEST_F(DriverLayoutCommands, UnusableEditsFailAndWriteNothing)
     }
 }
 
+/// The flow's text read back from its lines: a line ending in a hyphen runs on into the next,
+/// any other line ends a word.
+std::string unhyphenated(const DumpedFlow& flow)
+{
+    std::string text;
+    bool runsOn = false;
+    for (const DumpedLine& line : flow.lines) {
+        if (line.text.empty())
+            continue;
+        if (!text.empty() && !runsOn)
+            text += ' ';
+        runsOn = line.text.back() == '-';
+        text += runsOn ? line.text.substr(0, line.text.size() - 1) : line.text;
+    }
+    return text;
+}
+
+// An opened document's paragraphs reach the hyphenation patterns, not only the lines command's.
+TEST_F(DriverLayoutCommands, AJustifiedParagraphInANarrowColumnBreaksWordsWithHyphens)
+{
+    const std::string text = "Internationalization of extraordinarily incomprehensible characteristics";
+    const std::string plainFile = readAll(documentWith(text));
+    // A frame 30 mm wide, its paragraphs justified, hyphenation on or off.
+    const std::string narrow = replaced(replaced(plainFile, "<Position x=\"195.000000\" y=\"282.000000\" />",
+                                                 "<Position x=\"45.000000\" y=\"282.000000\" />"),
+                                        "<Position x=\"195.000000\" y=\"15.000000\" />",
+                                        "<Position x=\"45.000000\" y=\"15.000000\" />");
+    ASSERT_NE(narrow, plainFile);
+    const std::string ragged = "justification_type=\"left_ragged\" hyphenate=\"false\"";
+    ASSERT_NE(narrow.find(ragged), std::string::npos);
+    std::ofstream(path("hyphenated.q7")) << replaced(narrow, ragged,
+                                                     "justification_type=\"full_justify\" hyphenate=\"true\"");
+    std::ofstream(path("unhyphenated.q7")) << replaced(narrow, ragged,
+                                                       "justification_type=\"full_justify\" hyphenate=\"false\"");
+
+    const std::vector<DumpedFlow> hyphenated = dump(path("hyphenated.q7"));
+    ASSERT_EQ(hyphenated.size(), 1u) << out();
+    int hyphens = 0;
+    for (const DumpedLine& line : hyphenated[0].lines) {
+        if (!line.text.empty() && line.text.back() == '-') {
+            ++hyphens;
+            // The patterns leave at least two letters before a break.
+            const std::size_t wordStart = line.text.find_last_of(' ') + 1; // 0 without a blank
+            EXPECT_GE(line.text.size() - 1 - wordStart, 2u) << line.text;
+        }
+    }
+    EXPECT_GE(hyphens, 2) << out();
+    // Every word is whole once the hyphens are taken out: none was cut without one.
+    EXPECT_EQ(unhyphenated(hyphenated[0]), text) << out();
+
+    // Without hyphenation the long words do not fit and are cut bare.
+    const std::vector<DumpedFlow> plain = dump(path("unhyphenated.q7"));
+    ASSERT_EQ(plain.size(), 1u) << out();
+    for (const DumpedLine& line : plain[0].lines)
+        EXPECT_TRUE(line.text.empty() || line.text.back() != '-') << line.text;
+    EXPECT_NE(unhyphenated(plain[0]), text) << out();
+}
+
 } // namespace

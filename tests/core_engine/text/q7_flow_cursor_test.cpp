@@ -154,7 +154,7 @@ public:
 
 TEST_F(ContentFlowCursorTest, AClickFindsTheNearestBoundaryOfAnItem)
 {
-    PageContext_IF::install(std::make_shared<PageTwelve>());
+    const PageContextSeam::Scoped pages(std::make_shared<PageTwelve>());
     // A frame node holding two columns of 10 x 10 mm side by side, 5 mm apart.
     LEGroupHost frame;
     std::vector<LEColumnFlowContainer*> columns;
@@ -191,7 +191,6 @@ TEST_F(ContentFlowCursorTest, AClickFindsTheNearestBoundaryOfAnItem)
     EXPECT_TRUE(nowhere.isInOvermatter());
 
     m_flow->flowContainers().clear();
-    PageContext_IF::install(nullptr);
 }
 
 TEST_F(ContentFlowCursorTest, AClickOnAFrameShowingNoTextLandsInOvermatter)

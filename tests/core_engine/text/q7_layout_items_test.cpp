@@ -137,6 +137,7 @@ TEST_F(LayoutItemsTest, ExpandedItemsCarryTheirIndexWithinTheExpansion)
 
 TEST_F(LayoutItemsTest, WithoutAGlyphNodeFactoryItemsCreateNoNodes)
 {
+    const GlyphNodeFactorySeam::Scoped none(nullptr);
     TextParagraph paragraph(U"a", paraStyle());
     EXPECT_EQ(paragraph.items.front()->createNode(kInsideLine), nullptr);
 }

@@ -22,7 +22,7 @@ void ReflowTest::SetUp()
 {
     TextLayoutTest::SetUp();
     m_nodes = std::make_unique<pw_test::ScopedGlyphNodeFactory>();
-    m_previousLayout = setTextLayout(&m_layout);
+    m_installedLayout.emplace(unowned<TextLayout_IF>(m_layout));
     m_flow = std::make_unique<Flow>(1);
     m_styleIndex = registerParaStyle(paraStyle());
 }
@@ -33,7 +33,7 @@ void ReflowTest::TearDown()
     if (m_flow)
         m_flow->flowContainers().clear();
     m_columns.clear();
-    setTextLayout(m_previousLayout);
+    m_installedLayout.reset();
 }
 
 int32_t ReflowTest::registerParaStyle(const CSParaStyle& style)

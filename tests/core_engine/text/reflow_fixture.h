@@ -10,6 +10,7 @@
 #include <map>
 #include <ostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ protected:
 
 private:
     ReflowTextLayout m_layout;
-    TextLayout_IF* m_previousLayout = nullptr;
+    std::optional<TextLayoutSeam::Scoped> m_installedLayout;
     std::unique_ptr<pw_test::ScopedGlyphNodeFactory> m_nodes;
 };
 

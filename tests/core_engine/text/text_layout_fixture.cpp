@@ -5,6 +5,7 @@
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/hyphenation/q7_language_tag.h"
 
 #include <fstream>
@@ -112,13 +113,11 @@ std::vector<std::string> TextParagraph::lines(double width, LineSearch search) c
 
 TestHyphenator::TestHyphenator(const std::string& patterns)
 {
-    const std::filesystem::path saved = Hyphenator::resourceFolder();
     m_folder = std::filesystem::temp_directory_path() / ("pw_text_layout_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(m_folder);
     std::ofstream(m_folder / "en") << patterns;
-    Hyphenator::setResourceFolder(m_folder);
+    const HyphenationResourcesSeam::Scoped installed({m_folder});
     m_hyphenator = std::make_unique<Hyphenator>(LanguageTag("en"));
-    Hyphenator::setResourceFolder(saved);
 }
 
 TestHyphenator::~TestHyphenator() { std::filesystem::remove_all(m_folder); }

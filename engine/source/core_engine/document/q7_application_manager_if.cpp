@@ -2,33 +2,21 @@
 
 namespace Q7_NS {
 
-namespace {
-
-ApplicationManager_IF* g_applicationManager = nullptr;
-
-} // namespace
-
 ApplicationManager_IF* applicationManager()
 {
-    return g_applicationManager;
-}
-
-ApplicationManager_IF* setApplicationManager(ApplicationManager_IF* manager)
-{
-    ApplicationManager_IF* previous = g_applicationManager;
-    g_applicationManager = manager;
-    return previous;
+    return ApplicationManagerSeam::installed().get();
 }
 
 const RenderImage_IF* applicationImage(int id)
 {
-    return g_applicationManager != nullptr ? g_applicationManager->getImage(id) : nullptr;
+    const ApplicationManager_IF* manager = applicationManager();
+    return manager != nullptr ? manager->getImage(id) : nullptr;
 }
 
 int currentWorkingUnits()
 {
-    return g_applicationManager != nullptr ? g_applicationManager->getAppRuntimeConfig().getWorkingUnits()
-                                           : kUnitsMillimetres;
+    ApplicationManager_IF* manager = applicationManager();
+    return manager != nullptr ? manager->getAppRuntimeConfig().getWorkingUnits() : kUnitsMillimetres;
 }
 
 const char* applicationImageName(int id)

@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_app_runtime_config.h"
 #include "core_engine/document/q7_engine_defaults.h"
+#include "core_engine/foundation/q7_seam.h"
 #include "core_engine/foundation/q7_subject_observer.h"
 
 #include <memory>
@@ -97,16 +98,16 @@ public:
     virtual void executePresentationCommand(std::unique_ptr<PresCMD_IF> command) = 0;
 };
 
-/// The registered application manager; null when none is.
-ApplicationManager_IF* applicationManager();
-/// Registers manager (not owned; null unregisters) and returns the one it replaces.
-ApplicationManager_IF* setApplicationManager(ApplicationManager_IF* manager);
+using ApplicationManagerSeam = Seam<std::shared_ptr<ApplicationManager_IF>>;
 
-/// The registered manager's image under the id; null when no manager is registered or it has
+/// The installed application manager; null when none is.
+ApplicationManager_IF* applicationManager();
+
+/// The installed manager's image under the id; null when no manager is installed or it has
 /// no such image.
 const RenderImage_IF* applicationImage(int id);
 
-/// The registered manager's working units, millimetres when none is registered.
+/// The installed manager's working units, millimetres when none is installed.
 int currentWorkingUnits();
 
 } // namespace Q7_NS

@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_document_file_format.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_text_layout_if.h"
 #include "core_engine/document/q7_uuid.h"
@@ -63,9 +64,6 @@ bool sameCodePoints(const ContentStream_IF& a, const ContentStream_IF& b)
             return false;
     return true;
 }
-
-Document::FileReader g_fileReader = nullptr;
-Document::StreamWriter g_streamWriter = nullptr;
 
 void layOut(Flow& flow)
 {
@@ -444,24 +442,20 @@ bool Document::removeIgnoredWord(const ContentStream_IF& word)
     return false;
 }
 
-void Document::setFileFormat(FileReader reader, StreamWriter writer)
-{
-    g_fileReader = reader;
-    g_streamWriter = writer;
-}
-
 bool Document::readFromFile(const std::string& path, XMLLoadContext& context)
 {
-    if (g_fileReader == nullptr)
+    const DocumentFileFormat::FileReader reader = DocumentFileFormatSeam::installed().reader;
+    if (reader == nullptr)
         throw Q7ProgramError("Document", "readFromFile()", "no file format is registered");
-    return g_fileReader(path, context);
+    return reader(path, context);
 }
 
 void Document::writeToStream(std::ostream& out) const
 {
-    if (g_streamWriter == nullptr)
+    const DocumentFileFormat::StreamWriter writer = DocumentFileFormatSeam::installed().writer;
+    if (writer == nullptr)
         throw Q7ProgramError("Document", "writeToStream()", "no file format is registered");
-    g_streamWriter(out, *this);
+    writer(out, *this);
 }
 
 void Document::persist(Archiver_IF& archiver) const

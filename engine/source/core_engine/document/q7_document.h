@@ -159,16 +159,12 @@ public:
     bool removeIgnoredWord(const ContentStream_IF& word);
     const std::vector<ContentStream>& getIgnoredWords() const { return m_ignoredWords; }
 
-    /// The file format's two entry points. The file format sits above the model and registers
-    /// them, so the model includes none of its headers.
-    using FileReader = bool (*)(const std::string& path, XMLLoadContext& context);
-    using StreamWriter = void (*)(std::ostream& out, const Document& document);
-    static void setFileFormat(FileReader reader, StreamWriter writer);
-    /// Reads the file into the document the context names (this one, as the caller made it);
-    /// false with the reason in the context. Q7ProgramError when no file format is registered.
+    /// Reads the file into the document the context names (this one, as the caller made it)
+    /// through the installed DocumentFileFormat; false with the reason in the context.
+    /// Q7ProgramError when no file format is installed.
     bool readFromFile(const std::string& path, XMLLoadContext& context);
     /// The whole file; a failure shows only in the stream's state. Q7ProgramError when no file
-    /// format is registered.
+    /// format is installed.
     void writeToStream(std::ostream& out) const;
 
     /// "Document" with its settings, title, author, ignored words, master and body pages.

@@ -31,20 +31,12 @@ PlainElementLayoutFactory& plainFactory()
     return factory;
 }
 
-ElementLayoutFactory_IF* g_factory = nullptr;
-
 } // namespace
 
 ElementLayoutFactory_IF& elementLayoutFactory()
 {
-    return g_factory ? *g_factory : plainFactory();
-}
-
-ElementLayoutFactory_IF* setElementLayoutFactory(ElementLayoutFactory_IF* factory)
-{
-    ElementLayoutFactory_IF* previous = g_factory;
-    g_factory = factory;
-    return previous;
+    ElementLayoutFactory_IF* installed = ElementLayoutFactorySeam::installed().get();
+    return installed ? *installed : plainFactory();
 }
 
 } // namespace Q7_NS

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/foundation/q7_seam.h"
+
 #include <memory>
 
 namespace Q7_NS {
@@ -8,8 +10,8 @@ class DEGraphic;
 class DEGrouper;
 class LE_IF;
 
-/// Makes the layout nodes of graphic and group elements. The drawing nodes register an
-/// implementation; until one is registered, a plain layout root that takes the element's
+/// Makes the layout nodes of graphic and group elements. The drawing nodes implement it and
+/// the engine's start-up installs it; while none is installed, a plain layout root that takes the element's
 /// location (with the members' nodes as children, for a group) stands in.
 class ElementLayoutFactory_IF {
 public:
@@ -22,9 +24,9 @@ public:
     virtual std::unique_ptr<LE_IF> createGroupNode(DEGrouper& group, bool buildChildren) = 0;
 };
 
-/// The registered factory (the stand-in when none is).
+using ElementLayoutFactorySeam = Seam<std::shared_ptr<ElementLayoutFactory_IF>>;
+
+/// The installed factory (the stand-in when none is).
 ElementLayoutFactory_IF& elementLayoutFactory();
-/// Registers the factory (not owned; null restores the stand-in) and returns the previous one.
-ElementLayoutFactory_IF* setElementLayoutFactory(ElementLayoutFactory_IF* factory);
 
 } // namespace Q7_NS

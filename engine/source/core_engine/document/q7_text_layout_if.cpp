@@ -2,21 +2,9 @@
 
 namespace Q7_NS {
 
-namespace {
-// Everything runs on the main thread, so the registration needs no lock.
-TextLayout_IF* g_textLayout = nullptr;
-} // namespace
-
 TextLayout_IF* textLayout()
 {
-    return g_textLayout;
-}
-
-TextLayout_IF* setTextLayout(TextLayout_IF* layout)
-{
-    TextLayout_IF* previous = g_textLayout;
-    g_textLayout = layout;
-    return previous;
+    return TextLayoutSeam::installed().get();
 }
 
 } // namespace Q7_NS

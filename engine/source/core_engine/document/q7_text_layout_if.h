@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core_engine/document/q7_content_stream.h"
+#include "core_engine/foundation/q7_seam.h"
+
+#include <memory>
 
 namespace Q7_NS {
 
@@ -11,8 +14,8 @@ class ParagraphIterator;
 
 /// What the document model asks of text layout: laying a flow out again after an edit, and
 /// the few questions it puts to the layout nodes that receive a flow's lines (a frame's node
-/// and its columns, a path's node). Text layout implements it and registers it at start-up;
-/// with nothing registered, edits change the model and nothing is laid out.
+/// and its columns, a path's node). Text layout implements it and the engine's start-up
+/// installs it; with nothing installed, edits change the model and nothing is laid out.
 class TextLayout_IF {
 public:
     virtual ~TextLayout_IF() = default;
@@ -41,9 +44,9 @@ public:
     virtual long pageNumberOf(const LEFlowContainer_IF& container) = 0;
 };
 
-/// The registered text layout; null when none is.
+using TextLayoutSeam = Seam<std::shared_ptr<TextLayout_IF>>;
+
+/// The installed text layout; null when none is.
 TextLayout_IF* textLayout();
-/// Registers layout (not owned; null unregisters) and returns the one it replaces.
-TextLayout_IF* setTextLayout(TextLayout_IF* layout);
 
 } // namespace Q7_NS

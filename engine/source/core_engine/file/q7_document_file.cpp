@@ -98,9 +98,9 @@ std::unique_ptr<Document> readInto(Read read, DocumentOpenReport& report, const 
 
 } // namespace
 
-void registerDocumentFileFormat()
+DocumentFileFormat documentFileFormat()
 {
-    Document::setFileFormat(&readFile, &writeStream);
+    return DocumentFileFormat{&readFile, &writeStream};
 }
 
 StylesInUse collectStylesInUse(const Document& document)
@@ -121,13 +121,11 @@ StylesInUse collectStylesInUse(const Document& document)
 
 void writeDocument(std::ostream& out, const Document& document)
 {
-    registerDocumentFileFormat();
     writeDocumentFile(out, collectStylesInUse(document), document);
 }
 
 bool saveDocument(const Document& document, const std::string& path, std::string& error)
 {
-    registerDocumentFileFormat();
     return saveDocumentFile(path, collectStylesInUse(document), document, error);
 }
 

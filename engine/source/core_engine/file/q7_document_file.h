@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/document/q7_document_file_format.h"
 #include "core_engine/file/q7_document_writer.h"
 
 #include <memory>
@@ -36,9 +37,9 @@ struct DocumentOpenOptions {
     const RenderImage_IF* brokenImagePlaceholder = nullptr;
 };
 
-/// Registers the reader and writer behind Document::readFromFile and Document::writeToStream.
-/// Every function here does it; callers of those two members alone call it first.
-void registerDocumentFileFormat();
+/// The reader and writer behind Document::readFromFile and Document::writeToStream, for the
+/// engine's start-up to install. openDocument reads through them.
+DocumentFileFormat documentFileFormat();
 
 /// The colour spaces and text styles the whole document uses: the grid colour, the five
 /// colours of every element's style on every layer (layer roots included), the styles of

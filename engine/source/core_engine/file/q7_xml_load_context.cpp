@@ -1,6 +1,5 @@
 #include "core_engine/file/q7_xml_load_context.h"
 
-#include "core_engine/file/q7_document_file.h"
 #include "core_engine/file/q7_url_cache_if.h"
 
 namespace Q7_NS {
@@ -16,7 +15,6 @@ XMLLoadContext::XMLLoadContext(DocumentFormatVersion readable) : m_readable(std:
 XMLLoadContext::XMLLoadContext(Document& target, DocumentFormatVersion readable)
     : document(&target), m_readable(std::move(readable))
 {
-    registerDocumentFileFormat();
 }
 
 void XMLLoadContext::detach(XMLNodeRecord& record)

@@ -40,7 +40,7 @@ public:
     /// The version given is the newest this reader accepts (the application's own format).
     explicit XMLLoadContext(DocumentFormatVersion readable = currentDocumentFormatVersion());
     /// A read of a whole file into document (not owned), which should be newly made: its page
-    /// sequences and settings are replaced by the file's. Makes Document::readFromFile work.
+    /// sequences and settings are replaced by the file's.
     explicit XMLLoadContext(Document& document, DocumentFormatVersion readable = currentDocumentFormatVersion());
 
     /// The document being filled; null for reads of fragments, which refuse document elements.

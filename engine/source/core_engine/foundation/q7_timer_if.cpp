@@ -7,24 +7,9 @@
 
 namespace Q7_NS {
 
-namespace {
-
-PlatformTimerFactory& installedFactory()
-{
-    static PlatformTimerFactory factory;
-    return factory;
-}
-
-} // namespace
-
-void setPlatformTimerFactory(PlatformTimerFactory factory)
-{
-    installedFactory() = std::move(factory);
-}
-
 std::unique_ptr<Timer_IF> createPlatformTimer(TimerMode mode, Timer_IF* notifyee, double seconds)
 {
-    const PlatformTimerFactory& factory = installedFactory();
+    const PlatformTimerFactory& factory = PlatformTimerSeam::installed();
     if (!factory)
         throw Q7ProgramError("Timer_IF", "createPlatformTimer", "no platform timer factory installed");
     // A zero interval is a legitimate "as soon as the loop is idle"; a negative or NaN one

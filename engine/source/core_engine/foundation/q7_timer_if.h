@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/foundation/q7_seam.h"
+
 #include <functional>
 #include <memory>
 
@@ -37,9 +39,9 @@ enum class TimerMode : int {
 using PlatformTimerFactory =
     std::function<std::unique_ptr<Timer_IF>(TimerMode mode, Timer_IF* notifyee, double seconds)>;
 
-/// Installs the platform's timer factory (the desktop layer does so at start-up; engine tests
-/// install fakes). An empty function removes it.
-void setPlatformTimerFactory(PlatformTimerFactory factory);
+/// The platform's timer factory: the desktop program hands it to the engine's start-up; engine
+/// tests install fakes. Empty while no platform makes timers.
+using PlatformTimerSeam = Seam<PlatformTimerFactory>;
 
 /// A new stopped platform timer from the installed factory. Throws Q7ProgramError when no
 /// factory is installed, and Q7DomainError for an interval that is negative or not finite.

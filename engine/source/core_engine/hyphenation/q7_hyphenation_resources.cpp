@@ -1,7 +1,5 @@
 #include "core_engine/hyphenation/q7_hyphenation_resources.h"
 
-#include "core_engine/hyphenation/q7_hyphenator.h"
-
 #include <system_error>
 
 namespace Q7_NS {
@@ -21,16 +19,13 @@ std::filesystem::path findHyphenationResources(const std::filesystem::path& exec
     return {};
 }
 
-std::filesystem::path useProgramHyphenationResources()
+std::filesystem::path programHyphenationResources()
 {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return {};
-    const std::filesystem::path folder = findHyphenationResources(executable);
-    if (!folder.empty())
-        Hyphenator::setResourceFolder(folder);
-    return folder;
+    return findHyphenationResources(executable);
 }
 
 } // namespace Q7_NS

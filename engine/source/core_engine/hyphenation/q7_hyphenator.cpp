@@ -2,6 +2,7 @@
 
 #include "core_engine/hyphenation/q7_hyphen_pattern_trie.h"
 #include "core_engine/hyphenation/q7_hyphen_utf8.h"
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/hyphenation/q7_language_tag.h"
 #include "core_engine/foundation/q7_log.h"
 
@@ -15,29 +16,13 @@ namespace {
 // English patterns serve every language, so the resource name is fixed.
 constexpr const char* kPatternResource = "en";
 
-std::filesystem::path& resourceFolderSetting()
-{
-    static std::filesystem::path folder;
-    return folder;
-}
-
 } // namespace
-
-void Hyphenator::setResourceFolder(const std::filesystem::path& folder)
-{
-    resourceFolderSetting() = folder;
-}
-
-std::filesystem::path Hyphenator::resourceFolder()
-{
-    return resourceFolderSetting();
-}
 
 Hyphenator::Hyphenator(const LanguageTag& /*language*/)
     : m_trie(std::make_unique<HyphenPatternTrie>())
 {
     std::setlocale(LC_CTYPE, "");
-    const std::filesystem::path folder = resourceFolder();
+    const std::filesystem::path folder = HyphenationResourcesSeam::installed().folder;
     if (folder.empty()) {
         q7Log("Hyphenator::Hyphenator() NO HYPHENATION PATTERNS: no resource folder is set, line %d", __LINE__);
         return;

@@ -16,7 +16,7 @@ class LanguageTag;
 class Hyphenator {
 public:
     /// Sets the process's character-type locale from the environment (it governs lower-casing)
-    /// and loads the resource "en" from the resource folder. Without a folder or without the
+    /// and loads the resource "en" from the installed resource folder (HyphenationResourcesSeam). Without a folder or without the
     /// resource no word gets a point. A resource that is missing, empty or damaged is logged
     /// once, here. The language is accepted and not consulted: one pattern file serves all
     /// text.
@@ -32,11 +32,6 @@ public:
     const HyphenPatternTrie& patterns() const { return *m_trie; }
     /// What loading the resource found.
     HyphenPatternLoad loadResult() const { return m_loadResult; }
-
-    /// The folder holding the program's hyphenation resources, set by the program at start-up
-    /// (and by tests) before the first hyphenator is made; empty until set.
-    static void setResourceFolder(const std::filesystem::path& folder);
-    static std::filesystem::path resourceFolder();
 
 private:
     std::unique_ptr<HyphenPatternTrie> m_trie;

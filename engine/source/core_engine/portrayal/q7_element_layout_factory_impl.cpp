@@ -4,7 +4,6 @@
 #include "core_engine/document/q7_de_grouper.h"
 #include "core_engine/portrayal/q7_le_graphic.h"
 #include "core_engine/portrayal/q7_le_grouper.h"
-#include "core_engine/portrayal/q7_page_number_context.h"
 
 namespace Q7_NS {
 
@@ -16,13 +15,6 @@ std::unique_ptr<LE_IF> PortrayalElementLayoutFactory::createGraphicNode(DEGraphi
 std::unique_ptr<LE_IF> PortrayalElementLayoutFactory::createGroupNode(DEGrouper& group, bool buildChildren)
 {
     return std::make_unique<LEGrouper>(group, buildChildren);
-}
-
-void installPortrayalElementLayoutFactory()
-{
-    static PortrayalElementLayoutFactory factory;
-    setElementLayoutFactory(&factory);
-    installPortrayalPageContext();
 }
 
 } // namespace Q7_NS

@@ -12,7 +12,4 @@ public:
     std::unique_ptr<LE_IF> createGroupNode(DEGrouper& group, bool buildChildren) override;
 };
 
-/// Registers the process-wide drawing-node factory with the document model (idempotent).
-void installPortrayalElementLayoutFactory();
-
 } // namespace Q7_NS

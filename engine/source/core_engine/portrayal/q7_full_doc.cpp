@@ -11,6 +11,7 @@
 #include "core_engine/portrayal/q7_grid_portrayer.h"
 #include "core_engine/portrayal/q7_margin_portrayers.h"
 #include "core_engine/portrayal/q7_spread_portrayers.h"
+#include "core_engine/render/q7_clip_scope.h"
 #include "core_engine/render/q7_render_styles.h"
 
 #include <optional>
@@ -157,7 +158,7 @@ void LESpreadCanvas::portray(StyledView_IF& view, const PWLocation& parentLocati
         return;
     view.setTransform(composed);
     const PWRegionDef region = rectangleRegion(m_canvasBounds);
-    view.setClippingRegion(region, false);
+    const ViewClipScope clip(view, region, false);
     const ColourVal background = m_pageManager->getMaster() != 0 ? CanvasColours::master() : CanvasColours::body();
     view.setAntialias(true);
     view.setDrawMode(0);
@@ -165,7 +166,6 @@ void LESpreadCanvas::portray(StyledView_IF& view, const PWLocation& parentLocati
         RenderStylePools::instance()->pooled(FillRenderStyle(flatFill(), background, true, background, 0));
     view.portray(region, fill, true);
     layout_detail::portrayChildren(childList(), view, composed, context, cull);
-    view.restoreClippingRegion();
 }
 
 bool LESpreadCanvas::hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,

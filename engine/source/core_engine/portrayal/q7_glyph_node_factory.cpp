@@ -3,7 +3,6 @@
 #include "core_engine/portrayal/q7_box_nodes.h"
 #include "core_engine/portrayal/q7_glyph_node.h"
 #include "core_engine/portrayal/q7_label.h"
-#include "core_engine/portrayal/q7_page_number_context.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/text/q7_locator_nodes.h"
@@ -187,12 +186,6 @@ std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makePageNumberMarker(const CSI
     const PWBounds bounds = marker->getBounds();
     advance = PWPosition((bounds.valid ? bounds.extents.width : 0.0) + 2.0 * margin, 0.0);
     return marker;
-}
-
-void registerPortrayalGlyphNodes()
-{
-    GlyphNodeFactory_IF::install(std::make_shared<PortrayalGlyphNodeFactory>());
-    installPortrayalPageContext();
 }
 
 } // namespace Q7_NS

@@ -42,8 +42,4 @@ private:
     int m_passDepth = 0;
 };
 
-/// Installs PortrayalGlyphNodeFactory as text layout's node factory and the page number
-/// context as its page context (at start-up, before any text is laid out).
-void registerPortrayalGlyphNodes();
-
 } // namespace Q7_NS

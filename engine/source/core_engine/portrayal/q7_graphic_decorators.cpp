@@ -3,6 +3,7 @@
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_styled_geometry.h"
+#include "core_engine/render/q7_clip_scope.h"
 #include "core_engine/styles/q7_font_if.h"
 
 #include <algorithm>
@@ -155,9 +156,8 @@ void LEClipperDecorator::portray(StyledView_IF& view, const PWLocation& parentLo
     if (!composeAndCull(*this, view, parentLocation, cull, composed))
         return;
     view.setTransform(composed);
-    view.setClippingRegion(m_region, m_clip);
+    const ViewClipScope clip(view, m_region, m_clip);
     wrapped().portray(view, parentLocation, context, cull);
-    view.restoreClippingRegion();
 }
 
 bool LEClipperDecorator::hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,

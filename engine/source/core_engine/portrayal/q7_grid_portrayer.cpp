@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/render/q7_clip_scope.h"
 
 namespace Q7_NS {
 
@@ -26,9 +27,8 @@ void LEGridPortrayer::portray(StyledView_IF& view, const PWLocation& parentLocat
     if (!(context.options & kShowGrid))
         return;
     view.setTransform(composeLocation(parentLocation, getLocation()));
-    view.setClippingRegion(m_clip, false);
+    const ViewClipScope clip(view, m_clip, false);
     m_grid->portray(view, parentLocation, context, cull);
-    view.restoreClippingRegion();
 }
 
 } // namespace Q7_NS

@@ -258,10 +258,4 @@ bool PageNumberContext::portrayWithBodyPageNumber(LEFlowContainer_IF& node, Styl
 
 void PageNumberContext::forgetMasterText() { masterTextCache().clear(); }
 
-void installPortrayalPageContext()
-{
-    // The singleton outlives every layout pass; the hook must never delete it.
-    PageContext_IF::install(std::shared_ptr<PageContext_IF>(&PageNumberContext::instance(), [](PageContext_IF*) {}));
-}
-
 } // namespace Q7_NS

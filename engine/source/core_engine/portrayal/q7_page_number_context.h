@@ -92,7 +92,4 @@ private:
     int64_t m_masterKind = -1;
 };
 
-/// Makes the page number context the page context that text layout asks (idempotent).
-void installPortrayalPageContext();
-
 } // namespace Q7_NS

@@ -69,26 +69,12 @@ BitmapSize displayBitmapSize(float factor, unsigned long width, unsigned long he
     return {side(width), side(height)};
 }
 
-namespace {
-
-RenderImageFactory& factory()
-{
-    static RenderImageFactory f;
-    return f;
-}
-
-} // namespace
-
-void setRenderImageFactory(RenderImageFactory f)
-{
-    factory() = std::move(f);
-}
-
 std::unique_ptr<RenderImage_IF> makeRenderImageForType(const std::string& uti)
 {
-    if (!factory())
+    const RenderImageFactory& factory = RenderImageFactorySeam::installed();
+    if (!factory)
         return nullptr;
-    return factory()(uti);
+    return factory(uti);
 }
 
 } // namespace Q7_NS

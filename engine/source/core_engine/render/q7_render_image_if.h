@@ -2,6 +2,7 @@
 
 #include "core_engine/foundation/q7_archiver.h"
 #include "core_engine/foundation/q7_persist.h"
+#include "core_engine/foundation/q7_seam.h"
 #include "core_engine/foundation/q7_value_types.h"
 
 #include <cstdint>
@@ -96,10 +97,11 @@ struct BitmapSize {
 BitmapSize displayBitmapSize(float factor, unsigned long width, unsigned long height);
 
 /// Makes a default render image for an "Image" element's uti ("com.adobe.pdf": a PDF
-/// picture; anything else: a raster image). Registered by the platform layer at start-up.
+/// picture; anything else: a raster image). The platform layer supplies it to the engine's
+/// start-up.
 using RenderImageFactory = std::function<std::unique_ptr<RenderImage_IF>(const std::string& uti)>;
-void setRenderImageFactory(RenderImageFactory factory);
-/// Null when no factory is registered.
+using RenderImageFactorySeam = Seam<RenderImageFactory>;
+/// Null when no factory is installed.
 std::unique_ptr<RenderImage_IF> makeRenderImageForType(const std::string& uti);
 
 } // namespace Q7_NS

@@ -12,9 +12,9 @@ constexpr double kFallbackDotsPerInch = 96.0;
 
 // Main thread only, as every caller draws or lays out on it; the callback only sets the flag.
 struct ScreenResolutionState {
-    std::shared_ptr<ScreenResolutionService_IF> service;
+    // The service the values came from; held, so that no later service can reuse its address.
+    std::shared_ptr<ScreenResolutionService_IF> measuredWith;
     bool stale = true;
-    bool callbackRegistered = false;
     float pixelsPerMillimetre = 0.0f;
     float millimetresPerPixel = 0.0f;
 };
@@ -45,30 +45,24 @@ double pixelsPerMillimetreOf(const ScreenMeasurement& screen)
 void measure()
 {
     ScreenResolutionState& s = state();
-    if (!s.stale)
+    const std::shared_ptr<ScreenResolutionService_IF>& service = ScreenResolutionSeam::installed();
+    const bool newService = service != s.measuredWith;
+    if (!s.stale && !newService)
         return;
-    ScreenMeasurement screen;
-    if (s.service) {
-        if (!s.callbackRegistered) {
-            s.service->registerReconfigurationCallback(&screenReconfigurationCallback);
-            s.callbackRegistered = true;
-        }
-        screen = s.service->measureMainScreen();
+    if (newService) {
+        s.measuredWith = service;
+        if (service)
+            service->registerReconfigurationCallback(&screenReconfigurationCallback);
     }
+    ScreenMeasurement screen;
+    if (service)
+        screen = service->measureMainScreen();
     s.pixelsPerMillimetre = static_cast<float>(pixelsPerMillimetreOf(screen));
     s.millimetresPerPixel = 1.0f / s.pixelsPerMillimetre;
     s.stale = false;
 }
 
 } // namespace
-
-void setScreenResolutionService(std::shared_ptr<ScreenResolutionService_IF> service)
-{
-    ScreenResolutionState& s = state();
-    s.service = std::move(service);
-    s.stale = true;
-    s.callbackRegistered = false;
-}
 
 float getScreenPixelsPerMillimetre()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/foundation/q7_seam.h"
+
 #include <memory>
 
 namespace Q7_NS {
@@ -17,7 +19,8 @@ inline constexpr unsigned kDisplaySetModeFlag = 8;
 /// The callback the window system calls on every display reconfiguration notice.
 using DisplayReconfigurationCallback = void (*)(unsigned flags);
 
-/// The platform's view of the main screen, registered by the desktop layer (and by tests).
+/// The platform's view of the main screen, supplied by the platform layer at start-up (and by
+/// tests).
 class ScreenResolutionService_IF {
 public:
     virtual ~ScreenResolutionService_IF() = default;
@@ -27,9 +30,9 @@ public:
     virtual void registerReconfigurationCallback(DisplayReconfigurationCallback callback) = 0;
 };
 
-/// Installs the service (null: none) and marks the values stale, so the next call measures
-/// through it and registers the callback with it.
-void setScreenResolutionService(std::shared_ptr<ScreenResolutionService_IF> service);
+/// The installed service (null: none). Installing another makes the next call measure through
+/// it and register the callback with it.
+using ScreenResolutionSeam = Seam<std::shared_ptr<ScreenResolutionService_IF>>;
 
 /// Pixels per millimetre of the main screen, measured once and cached until a display mode
 /// change. From the physical width when the screen reports one; otherwise from its logical

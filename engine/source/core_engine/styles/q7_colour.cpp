@@ -149,18 +149,13 @@ constexpr StockColour kStockColours[ColourManagerBody::kStockColourCount] = {
 
 constexpr int kMaxStoredComponents = 8;
 
-ColourManagerImplFactory& platformFactory()
-{
-    static ColourManagerImplFactory factory;
-    return factory;
-}
-
 std::unique_ptr<ColourManagerImpl_IF> makePlatform()
 {
-    if (!platformFactory())
+    const ColourManagerImplFactory& factory = ColourPlatformSeam::installed();
+    if (!factory)
         throw Q7ProgramError("ColourManagerBody", "ColourManagerBody()",
                              "no platform colour manager registered");
-    std::unique_ptr<ColourManagerImpl_IF> platform = platformFactory()();
+    std::unique_ptr<ColourManagerImpl_IF> platform = factory();
     if (!platform || !platform->init())
         throw Q7ProgramError("ColourManagerBody", "ColourManagerBody()",
                              "the platform colour manager could not be set up");
@@ -194,11 +189,6 @@ using ColourManagerHolder = Loki::SingletonHolder<ColourManagerBody>;
 ColourManagerBody& ColourManagerBody::instance()
 {
     return ColourManagerHolder::Instance();
-}
-
-void ColourManagerBody::setPlatformFactory(ColourManagerImplFactory factory)
-{
-    platformFactory() = std::move(factory);
 }
 
 ColourManagerBody::ColourManagerBody()

@@ -76,12 +76,10 @@ class ColourManagerBody {
 public:
     static constexpr int kStockColourCount = 30;
 
-    /// Created on first use with the registered platform factory; throws Q7ProgramError
-    /// when none is registered.
+    /// Created on first use with the installed platform factory (ColourPlatformSeam); throws
+    /// Q7ProgramError when none is installed.
     static ColourManagerBody& instance();
-    /// Registers the platform colour manager's factory; takes effect at creation or reset().
-    static void setPlatformFactory(ColourManagerImplFactory factory);
-    /// Starts afresh with a new platform manager from the factory: empty colour-space table,
+    /// Starts afresh with a new platform manager from the installed factory: empty colour-space table,
     /// stock colours made again. Indices handed out before are void (tests, restarts).
     void reset();
 

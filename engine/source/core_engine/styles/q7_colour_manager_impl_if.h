@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/foundation/q7_seam.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -62,8 +64,10 @@ protected:
     ColourManagerImpl_IF& operator=(const ColourManagerImpl_IF&) = default;
 };
 
-/// Makes the platform colour manager; registered with ColourManagerBody::setPlatformFactory
-/// (the integration layer registers PlatformColourManagerImpl::create at start-up).
+/// Makes the platform colour manager (the integration layer supplies
+/// PlatformColourManagerImpl::create to the engine's start-up). ColourManagerBody uses the
+/// installed one when it is made and at every reset.
 using ColourManagerImplFactory = std::function<std::unique_ptr<ColourManagerImpl_IF>()>;
+using ColourPlatformSeam = Seam<ColourManagerImplFactory>;
 
 } // namespace Q7_NS

@@ -30,10 +30,9 @@ constexpr double kDefaultFontPoints = 12.0;
 constexpr int32_t kDefaultLineSpacingMode = 2;
 constexpr double kDefaultLineSpacingValue = 1.0;
 
-FontManagerPlatform& registeredPlatform()
+const FontManagerPlatform& registeredPlatform()
 {
-    static FontManagerPlatform platform;
-    return platform;
+    return FontPlatformSeam::installed();
 }
 
 bool startsWithDot(const std::string& text)
@@ -79,11 +78,6 @@ using FontManagerHolder = Loki::SingletonHolder<FontManagerImpl>;
 FontManagerImpl& FontManagerImpl::instance()
 {
     return FontManagerHolder::Instance();
-}
-
-void FontManagerImpl::setPlatform(FontManagerPlatform platform)
-{
-    registeredPlatform() = std::move(platform);
 }
 
 FontManagerImpl::FontManagerImpl()

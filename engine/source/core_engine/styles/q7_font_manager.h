@@ -18,16 +18,14 @@ namespace Q7_NS {
 
 class Font_IF;
 
-/// The process-wide registry of fonts: loads the installed fonts through the registered
-/// FontPlatform_IF, settles the default font, size, colour and line spacing from the user
+/// The process-wide registry of fonts: loads the installed fonts through the installed
+/// FontPlatform_IF (FontPlatformSeam), settles the default font, size, colour and line spacing from the user
 /// defaults, steps sizes through the standard sizes and keeps the recent-font set.
 /// After init the default font is never null (a metrics-only font stands in at worst).
 class FontManagerImpl {
 public:
     /// Created on first use (empty until init).
     static FontManagerImpl& instance();
-    /// Registers the platform services; call before init. Replaces earlier ones.
-    static void setPlatform(FontManagerPlatform platform);
 
     FontManagerImpl(const FontManagerImpl&) = delete;
     FontManagerImpl& operator=(const FontManagerImpl&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/foundation/q7_seam.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,7 +88,7 @@ protected:
     FontMenuBuilder_IF() = default;
 };
 
-/// What the platform registers with FontManagerImpl::setPlatform before FontManagerImpl::init.
+/// What the platform supplies to the font manager, installed before FontManagerImpl::init.
 /// A missing defaults object reads as empty defaults; missing alerts are only logged.
 struct FontManagerPlatform {
     std::shared_ptr<FontPlatform_IF> fonts;
@@ -94,5 +96,7 @@ struct FontManagerPlatform {
     std::shared_ptr<AlertPresenter_IF> alerts;
     std::shared_ptr<FontMenuBuilder_IF> menus;
 };
+
+using FontPlatformSeam = Seam<FontManagerPlatform>;
 
 } // namespace Q7_NS

@@ -1,5 +1,6 @@
 #include "core_engine/text/q7_break_opportunities.h"
 
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/hyphenation/q7_hyphenator.h"
 #include "core_engine/hyphenation/q7_language_tag.h"
 #include "core_engine/text/q7_text_character_classes.h"
@@ -9,6 +10,8 @@
 #include <loki/Singleton.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace Q7_NS {
@@ -106,14 +109,14 @@ PairResult pairRule(int32_t L, int32_t R, int32_t X, uint32_t rightCodePoint)
     return laterPairRules(L, R, rightCodePoint);
 }
 
-template <class T>
-struct CreateEnglishHyphenator {
-    static T* Create() { return new T(LanguageTag("en")); }
-    static void Destroy(T* hyphenator) { delete hyphenator; }
+/// The process's hyphenator and the resource folder it was loaded from.
+struct LoadedHyphenator {
+    std::filesystem::path folder;
+    std::unique_ptr<Hyphenator> hyphenator;
 };
 
 using HyphenatorHolder =
-    Loki::SingletonHolder<Hyphenator, CreateEnglishHyphenator, Loki::DefaultLifetime, Loki::SingleThreaded>;
+    Loki::SingletonHolder<LoadedHyphenator, Loki::CreateUsingNew, Loki::DefaultLifetime, Loki::SingleThreaded>;
 
 /// The number of bytes of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
 std::size_t utf8Length(unsigned char lead)
@@ -138,7 +141,14 @@ const ContentStreamItem_IF& expandedContent(const PWExpandedCSItem& expanded)
 
 Hyphenator& hyphenatorInstance()
 {
-    return HyphenatorHolder::Instance();
+    LoadedHyphenator& loaded = HyphenatorHolder::Instance();
+    // Made again when start-up (or a test) installs another folder after the first use.
+    const std::filesystem::path& folder = HyphenationResourcesSeam::installed().folder;
+    if (!loaded.hyphenator || loaded.folder.native() != folder.native()) {
+        loaded.hyphenator = std::make_unique<Hyphenator>(LanguageTag("en"));
+        loaded.folder = folder;
+    }
+    return *loaded.hyphenator;
 }
 
 BreakOpportunities::BreakOpportunities(const ExpandedItems& items, const CSParaStyle& style)

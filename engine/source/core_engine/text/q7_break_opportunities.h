@@ -67,8 +67,9 @@ private:
     std::vector<std::size_t> m_hyphenPoints;
 };
 
-/// The one hyphenator of the process, made on first use for "en" and destroyed at exit; a
-/// use after that throws std::logic_error "Dead Reference Detected".
+/// The one hyphenator of the process, made on first use for "en" from the installed resource
+/// folder, made again when another folder is installed, and destroyed at exit; a use after
+/// that throws std::logic_error "Dead Reference Detected".
 Hyphenator& hyphenatorInstance();
 
 } // namespace Q7_NS

@@ -117,7 +117,7 @@ void LEColumnFlowContainer::portray(StyledView_IF& view, const PWLocation& paren
                                     const PortrayContext& context, bool cull)
 {
     // Master text with page numbers shows the number of the body page it is drawn beneath.
-    if (PageContext_IF* pages = PageContext_IF::installed();
+    if (PageContext_IF* pages = PageContextSeam::installed().get();
         pages && pages->portrayWithBodyPageNumber(*this, view, parentLocation, context, cull))
         return;
     const PWLocation location = composeLocation(parentLocation, getLocation());

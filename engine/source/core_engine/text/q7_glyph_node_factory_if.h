@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/foundation/q7_seam.h"
 #include "core_engine/foundation/q7_value_types.h"
 
 #include <cstdint>
@@ -40,8 +41,8 @@ struct GlyphNodeRequest {
 /// Makes the drawing nodes under the laid-out text nodes: the glyph node in its pooled render
 /// style, wrapped in its shadow and its sub- or superscript locator, and the "#Pn" marker of a
 /// page-number field on a master page. The layout tree's glyph, shadow, locator, background
-/// and label nodes implement it and install it at start-up; until one is installed, layout
-/// items create no nodes.
+/// and label nodes implement it and the engine's start-up installs it; until one is
+/// installed, layout items create no nodes.
 class GlyphNodeFactory_IF {
 public:
     virtual ~GlyphNodeFactory_IF() = default;
@@ -57,12 +58,9 @@ public:
     /// as they are, so a factory may keep what it derived from a style for the next glyph.
     virtual void beginLayoutPass() {}
     virtual void endLayoutPass() {}
-
-    /// Replaces the installed factory (null removes it).
-    static void install(std::shared_ptr<GlyphNodeFactory_IF> factory);
-    /// The installed factory, or null.
-    static GlyphNodeFactory_IF* installed();
 };
+
+using GlyphNodeFactorySeam = Seam<std::shared_ptr<GlyphNodeFactory_IF>>;
 
 /// Brackets one layout pass with the installed factory's beginLayoutPass and endLayoutPass.
 class GlyphNodeLayoutPass {

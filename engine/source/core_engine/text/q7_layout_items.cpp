@@ -99,7 +99,7 @@ void GlyphLayoutItem::setPlacedAdvance(const PWPosition& advance)
 
 std::unique_ptr<LE_IF> GlyphLayoutItem::createNode(LineEnd) const
 {
-    GlyphNodeFactory_IF* factory = GlyphNodeFactory_IF::installed();
+    GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
     if (!factory || !m_itemStyle)
         return nullptr;
     GlyphNodeRequest request;
@@ -172,7 +172,7 @@ std::string FilteredGlyphLayoutItem::description() const { return describe("Filt
 
 std::unique_ptr<LE_IF> FilteredGlyphLayoutItem::createNode(LineEnd) const
 {
-    GlyphNodeFactory_IF* factory = GlyphNodeFactory_IF::installed();
+    GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
     const CSItemStyle* style = itemStyle();
     if (!factory || !style || !m_font)
         return nullptr;
@@ -230,7 +230,7 @@ void VariableLayoutItem::initPageNumberMarker(uint32_t codePoint)
 {
     if (codePoint != kPageNumberMarkerCodePoint)
         return;
-    GlyphNodeFactory_IF* factory = GlyphNodeFactory_IF::installed();
+    GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
     const CSItemStyle* style = itemStyle();
     if (!factory || !style)
         return;

@@ -10,6 +10,7 @@
 #include "core_engine/document/q7_runaround_tracker.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
+#include "core_engine/render/q7_clip_scope.h"
 
 #include <algorithm>
 
@@ -113,11 +114,10 @@ void LEBoundedLC::portray(StyledView_IF& view, const PWLocation& parentLocation,
     if (cull && !view.isVisible(getRenderBounds(view), location))
         return;
     view.setTransform(location);
-    view.setClippingRegion(outlineRegionOf(*m_graphic), /*antialias=*/true);
+    const ViewClipScope clip(view, outlineRegionOf(*m_graphic), /*antialias=*/true);
     layout_detail::portrayChildren(childList(), view, location, context, cull);
     if (!context.simplifiedDrawing)
         view.endShadow();
-    view.restoreClippingRegion();
 }
 
 bool LEBoundedLC::hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,

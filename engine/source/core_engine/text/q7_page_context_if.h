@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/foundation/q7_seam.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -13,8 +15,8 @@ struct PortrayContext;
 
 /// Which page a layout node lies on, as text layout needs it (a page-number field shows the
 /// number of the page its container lies on; a master page shows a marker instead). The
-/// layout tree's page number context answers it and installs it at start-up; until one is
-/// installed, every node counts as lying on no page of a body spread.
+/// layout tree's page number context answers it and the engine's start-up installs it; until
+/// one is installed, every node counts as lying on no page of a body spread.
 class PageContext_IF {
 public:
     virtual ~PageContext_IF() = default;
@@ -27,11 +29,8 @@ public:
     virtual bool portrayWithBodyPageNumber(LEFlowContainer_IF& container, StyledView_IF& view,
                                            const PWLocation& parentLocation, const PortrayContext& context,
                                            bool cull);
-
-    /// Replaces the installed context (null removes it).
-    static void install(std::shared_ptr<PageContext_IF> context);
-    /// The installed context, or null.
-    static PageContext_IF* installed();
 };
+
+using PageContextSeam = Seam<std::shared_ptr<PageContext_IF>>;
 
 } // namespace Q7_NS

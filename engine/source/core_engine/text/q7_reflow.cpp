@@ -205,7 +205,7 @@ const PWHyperlinkCSItem* hyperlinkOf(const LayoutItem_IF& item, ContentPosition 
 void addLinkRuns(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosition end,
                  const LEBaselineSegment_IF& segment, ContentPosition flowEnd)
 {
-    GlyphNodeFactory_IF* factory = GlyphNodeFactory_IF::installed();
+    GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
     if (!factory)
         return;
     for (LayoutItemPosition at = first; at != end;) {

@@ -66,20 +66,14 @@ void ReflowTextLayout::setOverflowStop(LEFlowContainer_IF& container, ContentPos
 
 bool ReflowTextLayout::isOnMasterSpread(const LEFlowContainer_IF& container)
 {
-    const PageContext_IF* context = PageContext_IF::installed();
+    const PageContext_IF* context = PageContextSeam::installed().get();
     return context && context->isOnMasterSpread(container);
 }
 
 long ReflowTextLayout::pageNumberOf(const LEFlowContainer_IF& container)
 {
-    const PageContext_IF* context = PageContext_IF::installed();
+    const PageContext_IF* context = PageContextSeam::installed().get();
     return context ? static_cast<long>(context->pageNumberOf(container)) : -1;
-}
-
-void registerReflowTextLayout()
-{
-    static ReflowTextLayout layout;
-    setTextLayout(&layout);
 }
 
 } // namespace Q7_NS

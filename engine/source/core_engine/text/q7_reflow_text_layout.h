@@ -23,8 +23,4 @@ public:
     long pageNumberOf(const LEFlowContainer_IF& container) override;
 };
 
-/// Registers a process-wide ReflowTextLayout as the document model's text layout (at
-/// start-up, with the other engine services).
-void registerReflowTextLayout();
-
 } // namespace Q7_NS

@@ -18,13 +18,11 @@ std::unique_ptr<RenderImage_IF> createRenderImageFromFile(const std::string& pat
     return std::make_unique<RasterImage>(std::move(bytes));
 }
 
-void registerRenderImageFactory()
+std::unique_ptr<RenderImage_IF> createRenderImageForType(const std::string& uti)
 {
-    setRenderImageFactory([](const std::string& uti) -> std::unique_ptr<RenderImage_IF> {
-        if (uti == kPDFTypeIdentifier)
-            return std::make_unique<PDFImage>();
-        return std::make_unique<RasterImage>();
-    });
+    if (uti == kPDFTypeIdentifier)
+        return std::make_unique<PDFImage>();
+    return std::make_unique<RasterImage>();
 }
 
 } // namespace Q7_NS

@@ -12,8 +12,8 @@ namespace Q7_NS {
 /// callers test with isValid.
 std::unique_ptr<RenderImage_IF> createRenderImageFromFile(const std::string& path);
 
-/// Registers the factory the document reader's "Image" element uses: "com.adobe.pdf" makes
-/// a PDFImage, any other uti a RasterImage.
-void registerRenderImageFactory();
+/// The factory the document reader's "Image" element uses: "com.adobe.pdf" makes a PDFImage,
+/// any other uti a RasterImage.
+std::unique_ptr<RenderImage_IF> createRenderImageForType(const std::string& uti);
 
 } // namespace Q7_NS

@@ -1,0 +1,60 @@
+#include "core_engine/startup/q7_engine_startup.h"
+
+#include "core_engine/document/q7_document_file_format.h"
+#include "core_engine/document/q7_element_layout_factory.h"
+#include "core_engine/document/q7_text_layout_if.h"
+#include "core_engine/file/q7_document_file.h"
+#include "core_engine/hyphenation/q7_hyphenation_resources.h"
+#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
+#include "core_engine/portrayal/q7_glyph_node_factory.h"
+#include "core_engine/portrayal/q7_page_number_context.h"
+#include "core_engine/styles/q7_colour.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_font_manager.h"
+#include "core_engine/text/q7_glyph_node_factory_if.h"
+#include "core_engine/text/q7_page_context_if.h"
+#include "core_engine/text/q7_reflow_text_layout.h"
+
+namespace Q7_NS {
+
+namespace {
+
+void installEngineSeams()
+{
+    TextLayoutSeam::install(std::make_shared<ReflowTextLayout>());
+    ElementLayoutFactorySeam::install(std::make_shared<PortrayalElementLayoutFactory>());
+    GlyphNodeFactorySeam::install(std::make_shared<PortrayalGlyphNodeFactory>());
+    // The page number context is a singleton that outlives every layout pass.
+    PageContextSeam::install(unowned<PageContext_IF>(PageNumberContext::instance()));
+    DocumentFileFormatSeam::install(documentFileFormat());
+}
+
+void installPlatformSeams(const EngineOptions& options)
+{
+    ColourPlatformSeam::install(options.colourPlatform);
+    FontPlatformSeam::install(options.fontPlatform);
+    RenderImageFactorySeam::install(options.renderImages);
+    ScreenResolutionSeam::install(options.screenResolution);
+    PlatformTimerSeam::install(options.timers);
+    HyphenationResourcesSeam::install(HyphenationResources{
+        options.hyphenationFolder.empty() ? programHyphenationResources() : options.hyphenationFolder});
+    ApplicationManagerSeam::install(options.applicationManager);
+}
+
+} // namespace
+
+void startEngine(const EngineOptions& options)
+{
+    installEngineSeams();
+    installPlatformSeams(options);
+    // The registries start from what is installed now, whatever an earlier start left.
+    if (options.colourPlatform)
+        ColourManagerBody::instance().reset();
+    if (options.fontPlatform.fonts) {
+        FontManagerImpl::instance().init();
+        // The default styles name the default font.
+        ContentStyleManagerImpl::instance().reset();
+    }
+}
+
+} // namespace Q7_NS
