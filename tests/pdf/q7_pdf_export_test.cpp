@@ -1,10 +1,13 @@
 #include "integration/pdf/q7_pdf_export.h"
 
 #include "core_engine/document/q7_document.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/portrayal/q7_text_link_nodes.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "integration/canvas/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_targets.h"
+#include "integration/pdf/q7_pdf_page_boxes.h"
 #include "integration/render_test_support.h"
 #include "pdf/pdf_fixture.h"
 
@@ -14,6 +17,9 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <regex>
+#include <sstream>
 
 using namespace Q7_NS;
 using pw_test::PdfPage;
@@ -79,6 +85,47 @@ struct ContextBreakerImpl {
     }
 };
 using ContextBreaker = LEHost<ContextBreakerImpl, LE_IF, CompositeLeafImpl>;
+
+/// A box as pdfinfo -box prints it: left, bottom, right, top in points.
+using PdfBox = std::vector<double>;
+
+/// Every page's boxes ("MediaBox", "TrimBox", "BleedBox" ...) by 1-based page number.
+std::map<int, std::map<std::string, PdfBox>> pdfBoxes(const std::string& pdf)
+{
+    const std::string info = runCommand("pdfinfo -box -f 1 -l 100000 '" + pdf + "' 2>/dev/null").output;
+    std::map<int, std::map<std::string, PdfBox>> boxes;
+    const std::regex line(R"re(Page +([0-9]+) +([A-Za-z]+Box): +([-0-9.]+) +([-0-9.]+) +([-0-9.]+) +([-0-9.]+))re");
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), line); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        boxes[std::stoi(m[1])][m[2]] = {std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};
+    }
+    return boxes;
+}
+
+/// A box in millimetres from the page's lower-left corner, in points.
+PdfBox mmBox(double left, double bottom, double right, double top)
+{
+    return {left * kPt, bottom * kPt, right * kPt, top * kPt};
+}
+
+void expectBox(const PdfBox& got, const PdfBox& expected, const std::string& what)
+{
+    ASSERT_EQ(got.size(), 4u) << what;
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(got[i], expected[i], 0.006) << what << ", coordinate " << i;
+}
+
+/// The value pdfinfo prints for a field ("Title", "Creator" ...), or "" without one.
+std::string pdfInfoField(const std::string& pdf, const std::string& field)
+{
+    std::istringstream lines(runCommand("pdfinfo -enc UTF-8 '" + pdf + "' 2>/dev/null").output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return line.substr(line.find_first_not_of(' ', field.size() + 1));
+    }
+    return "";
+}
 
 class PdfExport : public pw_test::OutputTest {};
 
@@ -390,5 +437,150 @@ TEST_F(PdfExport, WriteAndDrawingFailuresAreReportedAndLeaveNothingBehind)
         EXPECT_NE(result.error.find("failed"), std::string::npos) << kind.name << ": " << result.error;
         EXPECT_EQ(pw_test::readAll(pdf), "old contents") << kind.name;
         EXPECT_TRUE(otherFiles(std::filesystem::path(pdf).parent_path().string(), "old.pdf").empty()) << kind.name;
+    }
+}
+
+TEST_F(PdfExport, BleedPagesCarryTrimAndBleedBoxesInsideTheirMarks)
+{
+    PW_REQUIRE_TOOL("pdfinfo");
+    PW_REQUIRE_TOOL("qpdf");
+    struct Case {
+        const char* name;
+        uint64_t pages;
+        bool facing;
+        bool marks;
+        Exporter run;
+        std::vector<std::string> media;             // pdfinfo's page sizes
+        std::vector<std::vector<PdfBox>> trimBleed; // per page: trim, bleed (millimetres)
+    };
+    // A4 with bleeds left 3, right 5, top 2, bottom 4 and 6 mm marks: 230 x 315 mm pages, the
+    // trim 6 mm plus the bleed inside the edges, the bleed box 6 mm inside.
+    const Case cases[] = {
+        {"single-sided", 2, false, true, exportPagesToPDF, {"651.969 x 892.913 pts", "651.969 x 892.913 pts"},
+         {{mmBox(9, 10, 219, 307), mmBox(6, 6, 224, 309)}, {mmBox(9, 10, 219, 307), mmBox(6, 6, 224, 309)}}},
+        // Left-hand pages of a facing document swap the left and right bleed.
+        {"facing", 2, true, true, exportPagesToPDF, {"651.969 x 892.913 pts", "651.969 x 892.913 pts"},
+         {{mmBox(9, 10, 219, 307), mmBox(6, 6, 224, 309)}, {mmBox(11, 10, 221, 307), mmBox(6, 6, 224, 309)}}},
+        // Without marks the bleed box is the whole page.
+        {"no marks", 2, false, false, exportPagesToPDF, {"617.953 x 858.898 pts", "617.953 x 858.898 pts"},
+         {{mmBox(3, 4, 213, 301), mmBox(0, 0, 218, 303)}, {mmBox(3, 4, 213, 301), mmBox(0, 0, 218, 303)}}},
+        // A booklet sheet is cut around both pages, with bleed on its outer edges only.
+        {"booklet", 4, false, true, exportBookletToPDF, {"1247.24 x 892.913 pts", "1247.24 x 892.913 pts"},
+         {{mmBox(9, 10, 429, 307), mmBox(6, 6, 434, 309)}, {mmBox(9, 10, 429, 307), mmBox(6, 6, 434, 309)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = makeDocument(c.pages, c.facing);
+        nameEveryPage(*document);
+        document->getPageGUID(0);
+        useBleed(*document, 3, 5, 2, 4, c.marks, 6);
+        const std::string pdf = temporaryPath("boxes.pdf");
+        const OutputResult result = c.run(*document, pdf);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(pw_test::pdfPageSizes(pdf), c.media);
+        const auto boxes = pdfBoxes(pdf);
+        ASSERT_EQ(boxes.size(), c.trimBleed.size());
+        for (std::size_t n = 0; n < c.trimBleed.size(); ++n) {
+            const auto& page = boxes.at(static_cast<int>(n) + 1);
+            expectBox(page.at("TrimBox"), c.trimBleed[n][0], "trim of page " + std::to_string(n + 1));
+            expectBox(page.at("BleedBox"), c.trimBleed[n][1], "bleed of page " + std::to_string(n + 1));
+        }
+        // Rewriting the file keeps it sound and keeps its text and destinations.
+        EXPECT_EQ(runCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").status, 0);
+        EXPECT_NE(pw_test::readPdfPages(pdf)[0].text().find('P'), std::string::npos);
+        EXPECT_NE(runCommand("pdfinfo -dests '" + pdf + "'").output.find(document->getPageGUID(0)), std::string::npos);
+    }
+
+    // Without bleed every box is the page.
+    auto plain = makeDocument(1, false);
+    const std::string pdf = temporaryPath("plain.pdf");
+    ASSERT_TRUE(exportPagesToPDF(*plain, pdf).ok);
+    const auto boxes = pdfBoxes(pdf);
+    ASSERT_EQ(boxes.size(), 1u);
+    for (const char* box : {"TrimBox", "BleedBox"})
+        expectBox(boxes.at(1).at(box), mmBox(0, 0, 210, 297), box);
+}
+
+TEST_F(PdfExport, TheFileIsPutInPlaceOnlyWhenItsPageBoxesCouldBeSet)
+{
+    const std::string pdf = temporaryPath("old.pdf");
+    writeFile(pdf, "old contents");
+    const PDFPageBoxes boxes{PWBounds(PWPosition(10, 10), PWPosition(90, 90)), PWBounds(PWPosition(5, 5), PWPosition(95, 95))};
+    {
+        // Boxes for a second page that was never drawn or ended: the file has one page.
+        CairoPDFFileRenderContext context(pdf);
+        context.setDeviceExtents(PWExtents(100, 100));
+        ASSERT_TRUE(context.prepare());
+        ASSERT_TRUE(context.beginPage(PWExtents(100, 100)));
+        context.setPageBoxes(boxes);
+        cairo_rectangle(context.drawingContext(), 10, 10, 20, 20);
+        cairo_fill(context.drawingContext());
+        context.endPage();
+        ASSERT_TRUE(context.beginPage(PWExtents(100, 100)));
+        context.setPageBoxes(boxes);
+        ScopedLogCapture log;
+        EXPECT_FALSE(context.finish());
+        EXPECT_TRUE(log.contains("could not set the page boxes")) << (log.lines().empty() ? "" : log.lines()[0]);
+    }
+    EXPECT_EQ(pw_test::readAll(pdf), "old contents");
+    EXPECT_TRUE(otherFiles(std::filesystem::path(pdf).parent_path().string(), "old.pdf").empty());
+
+    struct Case {
+        const char* name;
+        std::string input;
+        std::size_t boxCount;
+        bool ok;
+    };
+    const std::string onePage = temporaryPath("one.pdf");
+    {
+        CairoPDFFileRenderContext context(onePage);
+        ASSERT_TRUE(context.prepare());
+        context.endPage();
+        ASSERT_TRUE(context.finish());
+    }
+    const std::string garbage = temporaryPath("garbage.pdf");
+    writeFile(garbage, "%PDF-1.5\nnot really\n");
+    for (const Case& c : {Case{"one page, one box", onePage, 1, true}, Case{"one page, no box", onePage, 0, true},
+                          Case{"one page, two boxes", onePage, 2, false}, Case{"not a PDF", garbage, 1, false},
+                          Case{"no file", temporaryPath("missing.pdf"), 1, false}}) {
+        const std::string out = temporaryPath("out.pdf");
+        std::FILE* file = std::fopen(out.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::string error;
+        const std::vector<std::optional<PDFPageBoxes>> list(c.boxCount, boxes);
+        EXPECT_EQ(copyWithPageBoxes(c.input, file, list, error), c.ok) << c.name;
+        EXPECT_EQ(error.empty(), c.ok) << c.name << ": " << error;
+        std::fclose(file);
+    }
+}
+
+TEST_F(PdfExport, TheFileCarriesTheDocumentsTitleAndAuthorAndNamesThisProgram)
+{
+    PW_REQUIRE_TOOL("pdfinfo");
+    struct Case {
+        std::string title;
+        std::string author;
+        std::string shownTitle;
+        std::string shownAuthor;
+    };
+    const Case cases[] = {
+        {"Spring catalogue \u2014 \u00dcbersicht", "Ada Lovelace", "Spring catalogue \u2014 \u00dcbersicht",
+         "Ada Lovelace"},
+        // Bytes that are not UTF-8 cost the title a replacement character, not the export.
+        {"Bad \xff byte", "", "Bad \ufffd byte", ""},
+    };
+    for (const Case& c : cases) {
+        auto document = makeDocument(2, false);
+        nameEveryPage(*document);
+        document->title = c.title;
+        document->author = c.author;
+        for (const ExportKind& kind : kExportKinds) {
+            const std::string pdf = temporaryPath("info.pdf");
+            const OutputResult result = kind.run(*document, pdf);
+            ASSERT_TRUE(result.ok) << kind.name << ": " << result.error;
+            EXPECT_EQ(pdfInfoField(pdf, "Title"), c.shownTitle) << kind.name;
+            EXPECT_EQ(pdfInfoField(pdf, "Author"), c.shownAuthor) << kind.name;
+            EXPECT_EQ(pdfInfoField(pdf, "Creator"), "Pagewick Vuzuzuzaz") << kind.name;
+        }
     }
 }
