@@ -469,7 +469,7 @@ void PWCairoCanvas::showGlyph(cairo_t* cr, const Glyph& glyph)
     switch (mode) {
     case kFillText:
         cairo_set_source_rgba(cr, fill.red, fill.green, fill.blue, fill.alpha);
-        cairo_show_glyphs(cr, &g, 1);
+        fillGlyphs(cr, &g, 1);
         return;
     case kStrokeText:
         cairo_new_path(cr);
