@@ -641,13 +641,12 @@ TEST_F(PdfExport, TheFileIsPutInPlaceOnlyWhenItsPageBoxesCouldBeSet)
                           Case{"one page, two boxes", onePage, 2, false}, Case{"not a PDF", garbage, 1, false},
                           Case{"no file", temporaryPath("missing.pdf"), 1, false}}) {
         const std::string out = temporaryPath("out.pdf");
-        std::FILE* file = std::fopen(out.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
         std::string error;
         const std::vector<std::optional<PDFPageBoxes>> list(c.boxCount, boxes);
-        EXPECT_EQ(copyWithPageBoxes(c.input, file, list, error), c.ok) << c.name;
+        EXPECT_EQ(copyWithPageBoxes(c.input, out, list, error), c.ok) << c.name;
         EXPECT_EQ(error.empty(), c.ok) << c.name << ": " << error;
-        std::fclose(file);
+        if (c.ok && c.boxCount > 0)
+            expectBox(pdfBoxes(out).at(1).at("TrimBox"), {10, 10, 90, 90}, c.name);
     }
 }
 

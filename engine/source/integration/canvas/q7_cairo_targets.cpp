@@ -207,7 +207,8 @@ bool CairoPDFFileRenderContext::applyPageBoxes()
         return false;
     }
     std::string error;
-    bool ok = copyWithPageBoxes(m_temporaryPath, boxed, m_pageBoxes, error) && fsync(fileno(boxed)) == 0;
+    // qpdf writes the file by its name; the descriptor kept open makes it reach the disk.
+    bool ok = copyWithPageBoxes(m_temporaryPath, boxedPath, m_pageBoxes, error) && fsync(fileno(boxed)) == 0;
     ok = (std::fclose(boxed) == 0) && ok;
     if (!ok) {
         q7Log("CairoPDFFileRenderContext::finish() could not set the page boxes of %s: %s, line %d", m_path.c_str(),
