@@ -25,6 +25,8 @@ find_package(ZLIB REQUIRED)
 # Drawing, PDF pictures and image files for the platform adapters.
 pkg_check_modules(PW_CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft cairo-pdf)
 pkg_check_modules(PW_POPPLER_GLIB REQUIRED IMPORTED_TARGET poppler-glib)
+# The trim and bleed boxes cairo cannot write are set on the finished PDF file.
+pkg_check_modules(PW_QPDF REQUIRED IMPORTED_TARGET libqpdf)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 # Printing hands PDF spools to the system's print queues.
 find_package(Cups REQUIRED)

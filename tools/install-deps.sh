@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libloki-dev libpolyclipping-dev zlib1g-dev
   liblcms2-dev liblcms2-utils libfontconfig-dev libfreetype-dev libcairo2-dev
-  libpoppler-glib-dev qt6-base-dev qt6-svg-dev qt6-image-formats-plugins ghostscript qpdf poppler-utils
+  libpoppler-glib-dev libqpdf-dev qt6-base-dev qt6-svg-dev qt6-image-formats-plugins ghostscript qpdf poppler-utils
   fonts-dejavu-core python3-fonttools pandoc
   hyphen-en-us libhyphen-dev python3-pyphen wamerican
   libxml2-utils unzip locales epubcheck

@@ -198,6 +198,48 @@ TEST(CairoCanvas, InactiveCanvasLogsAndSkipsOrCarriesOnAsEachOperationDoes)
     EXPECT_EQ(image.at(30, 30).alpha, 0);      // the polyline is not
 }
 
+TEST(CairoCanvas, InactiveCanvasNamesTheGlyphOperationThatWasCalledAndDrawsNoGlyph)
+{
+    ImageCanvas image(100, 100);
+    image.canvas().setFont(&dejaVuSans());
+    GlyphRenderAttributes text;
+    text.size = PWExtents(40, 40);
+    image.canvas().setTextAttributes(text);
+    image.canvas().setFillColour(rgb(0, 0, 0));
+    image.canvas().deactivate();
+    const PWLocation at(PWPosition(10, 10), PWOrientation(0));
+    {
+        ScopedLogCapture log;
+        image.canvas().portray(Glyph(36), at);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("PWCairoCanvas Unactivated Canvas in portray glyph, line "), std::string::npos)
+            << log.lines()[0];
+    }
+    {
+        ScopedLogCapture log;
+        image.canvas().portray(std::vector<Glyph>{Glyph(36)}, std::vector<PWPosition>{PWPosition()}, at);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("PWCairoCanvas Unactivated Canvas in portray glyph collection, line "),
+                  std::string::npos)
+            << log.lines()[0];
+    }
+    image.canvas().activate(); // draws any queued glyph, of which there must be none
+    image.canvas().renderContext().flushGlyphs();
+    for (double x = 5; x < 60; x += 1)
+        for (double y = 5; y < 60; y += 1)
+            ASSERT_EQ(image.at(x, y).alpha, 0) << x << ", " << y;
+
+    ScopedLogCapture log;
+    image.canvas().portray(Glyph(36), at);
+    image.canvas().renderContext().flushGlyphs();
+    EXPECT_TRUE(log.lines().empty());
+    bool inked = false;
+    for (double x = 5; x < 60 && !inked; x += 1)
+        for (double y = 5; y < 60 && !inked; y += 1)
+            inked = image.at(x, y).alpha > 0;
+    EXPECT_TRUE(inked) << "an active canvas draws the glyph";
+}
+
 TEST(CairoCanvas, StateValuesKeepTheirStoredPrecisionAndDefaults)
 {
     ImageCanvas image(10, 10);

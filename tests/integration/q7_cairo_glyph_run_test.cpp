@@ -276,3 +276,77 @@ TEST(GlyphRuns, PDFTextFromRunsReadsInOrderAndRendersAsGlyphByGlyph)
                                            + single + " > " + single + ".pgm && cmp " + batched + ".pgm " + single + ".pgm");
     EXPECT_EQ(pages.status, 0) << pages.output;
 }
+
+namespace {
+
+/// The ink-weighted mean column, in pixels, of the columns [left, right) of an image surface.
+double inkCentre(cairo_surface_t* surface, int left, int right)
+{
+    double ink = 0.0;
+    double moment = 0.0;
+    for (int row = 0; row < cairo_image_surface_get_height(surface); ++row) {
+        for (int column = left; column < right; ++column) {
+            const double alpha = pixelAt(surface, column, row).alpha;
+            ink += alpha;
+            moment += alpha * (column + 0.5);
+        }
+    }
+    return ink > 0.0 ? moment / ink : -1.0;
+}
+
+/// Five copies of a glyph, each 30 device units and a quarter more right of the one before;
+/// the offset of each copy's ink from the first's, less the whole 30s, in device units.
+std::vector<double> quarterStepOffsets(PWCairoCanvas& canvas, cairo_surface_t* pixels, double pixelsPerUnit)
+{
+    useBlackText(canvas);
+    const Glyph glyph = dejaVuSans().getGlyph(u'l');
+    for (int k = 0; k < 5; ++k) {
+        const PWPosition device(20.0 + 30.25 * k, 40.0);
+        canvas.portray(glyph, PWLocation(canvas.deviceToMillimetres(device), PWOrientation(0)));
+    }
+    canvas.deactivate();
+    std::vector<double> offsets;
+    const double first = inkCentre(pixels, 0, static_cast<int>(35 * pixelsPerUnit));
+    for (int k = 0; k < 5; ++k) {
+        const int left = static_cast<int>((5 + 30 * k) * pixelsPerUnit);
+        const double centre = inkCentre(pixels, left, left + static_cast<int>(30 * pixelsPerUnit));
+        offsets.push_back((centre - first) / pixelsPerUnit - 30.0 * k);
+    }
+    return offsets;
+}
+
+} // namespace
+
+TEST(GlyphRuns, BitmapGlyphsSitAtTheirFractionalPositionsAsInPrint)
+{
+    // Glyphs put on whole pixels are up to half a pixel off; a quarter-pixel step and cairo's
+    // antialiasing leave less than a fifth.
+    constexpr double kPlacement = 0.2;
+    useLcmsColours();
+    struct Target {
+        const char* name;
+        double scale;
+        bool batched;
+    };
+    for (const Target& t : {Target{"screen buffer", 1.0, true}, Target{"screen buffer, glyph by glyph", 1.0, false},
+                            Target{"high-density screen buffer", 2.0, true}}) {
+        SCOPED_TRACE(t.name);
+        ImageWindowHost host(200, 80, t.scale);
+        CairoScreenBufferRenderContext context(&host);
+        context.setBatchesGlyphs(t.batched);
+        PWCairoCanvas canvas(context);
+        ASSERT_TRUE(canvas.prepare());
+        canvas.activate();
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_get_font_options(context.drawingContext(), options);
+        EXPECT_EQ(cairo_font_options_get_hint_metrics(options), CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_destroy(options);
+        const std::vector<double> offsets = quarterStepOffsets(canvas, context.layer(), t.scale);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_NEAR(offsets[k], 0.25 * k, kPlacement) << "copy " << k;
+    }
+    ImageCanvas borrowed(200, 80);
+    const std::vector<double> offsets = quarterStepOffsets(borrowed.canvas(), borrowed.surface(), 1.0);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(offsets[k], 0.25 * k, kPlacement) << "borrowed context, copy " << k;
+}

@@ -1,9 +1,15 @@
 #include "reflow_fixture.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_flow_manager.h"
+#include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/text/q7_baseline_manager.h"
 #include "core_engine/text/q7_page_context_if.h"
+#include "core_engine/text/q7_path_flow_container.h"
 #include "core_engine/text/q7_reflow.h"
 #include "support/layout_fakes.h"
 
@@ -62,6 +68,42 @@ TEST_F(ReflowTest, ASingleLineContainerTakesOneLineAndPassesTheNextOn)
     EXPECT_TRUE(m_flow->overflow());
     EXPECT_EQ(indexOf(*m_flow, paths[2]->overflowPosition()), 23); // "five"
     m_flow->flowContainers().clear();
+}
+
+TEST_F(ReflowTest, TextPathsTakeOneLineEachAndTheDriverMovesOnFromEach)
+{
+    // Three 4 x 1 mm rectangles: each outline is a 10 mm line along the path.
+    FlowManager flows;
+    std::vector<std::unique_ptr<DEGraphic>> shapes;
+    std::vector<std::unique_ptr<LEPathFlowContainer>> paths;
+    for (int i = 0; i < 3; ++i) {
+        shapes.push_back(makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(pw_test::rect(0, 0, 4, 1)), false)));
+        PathLayoutContainer& path = *shapes.back()->getPathLayoutContainer();
+        if (i == 0)
+            path.startNewFlow(flows);
+        else
+            path.appendToFlow(*shapes.front()->getPathLayoutContainer()->flow(), flows);
+    }
+    Flow& flow = *shapes.front()->getPathLayoutContainer()->flow();
+    for (auto& shape : shapes) {
+        paths.push_back(std::make_unique<LEPathFlowContainer>(*shape, nullptr));
+        flow.flowContainers().push_back(paths.back().get());
+    }
+    setText(flow, U"one two three four\nfive");
+    EXPECT_EQ(lines(*paths[0]), (Lines{"one two"}));
+    EXPECT_EQ(lines(*paths[1]), (Lines{"three four"}));
+    EXPECT_EQ(lines(*paths[2]), (Lines{"five"}));
+    EXPECT_FALSE(flow.overflow());
+
+    // A relayout from the first path on repairs the lines it meets and ends in overmatter.
+    for (int i = 0; i < 4; ++i)
+        flow.insertItem(flow.iteratorAt(4), std::make_unique<CodePointCSItem>('x', 0, 0));
+    EXPECT_EQ(lines(*paths[0]), (Lines{"one"}));
+    EXPECT_EQ(lines(*paths[1]), (Lines{"xxxxtwo"}));
+    EXPECT_EQ(lines(*paths[2]), (Lines{"three four"}));
+    EXPECT_TRUE(flow.overflow());
+    EXPECT_EQ(indexOf(flow, paths[2]->overflowPosition()), 23); // "five"
+    flow.flowContainers().clear();
 }
 
 TEST_F(ReflowTest, TheTextLayoutCollectsAFramesColumnsAndAnswersForThem)

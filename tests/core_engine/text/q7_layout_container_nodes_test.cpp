@@ -347,8 +347,13 @@ TEST_F(PathContainerTest, TheLineRunsBetweenTheDistancesOrHasNoRoom)
             EXPECT_NEAR(got[i].first, c.segments[i].first, 1e-9);
             EXPECT_NEAR(got[i].second, c.segments[i].second, 1e-9);
         }
-        // The container holds one line: a pass that asks again gets none, and so moves on.
-        EXPECT_EQ(container.createBaselineAt(depth, 0.0, 0.0, LineMetrics{}), nullptr);
+        // Asked again, in the same pass or not, it makes the same line afresh: never null.
+        for (int pass = 0; pass < 2; ++pass) {
+            auto again = container.createBaselineAt(depth, 0.0, 0.0, LineMetrics{});
+            ASSERT_NE(again, nullptr);
+            EXPECT_NE(again.get(), baseline.get());
+            EXPECT_EQ(again->segments().size(), c.segments.size());
+        }
         container.beginLayoutPass();
         EXPECT_NE(container.createBaselineAt(depth, 0.0, 0.0, LineMetrics{}), nullptr);
     }

@@ -93,9 +93,6 @@ bool LEPathFlowContainer::hit(PWView_IF& view, const PWPosition& point, double& 
 std::unique_ptr<LEBaseline_IF> LEPathFlowContainer::createBaselineAt(double&, const double&, const double&,
                                                                      const LineMetrics& metrics)
 {
-    if (m_lineGiven)
-        return nullptr;
-    m_lineGiven = true;
     const PWPathDef* outline = m_graphic->getGraphic() ? m_graphic->getOutline() : nullptr;
     const PWPathDef none;
     auto baseline = std::make_unique<LEPathBaseline>(outline ? *outline : none, metrics.paraStyle);
@@ -138,7 +135,6 @@ void LEPathFlowContainer::insertBaselines(std::size_t, std::vector<std::unique_p
 
 void LEPathFlowContainer::clearBaselines()
 {
-    m_lineGiven = false;
     if (!m_baseline)
         return;
     redrawBaseline();

@@ -34,12 +34,12 @@ public:
 
     bool isSingleLine() const override { return true; }
     LEBaseline_IF* singleBaseline() override { return m_baseline.get(); }
-    /// A baseline along the path whatever the depth; it has no segment when the distances
-    /// leave no length. The container holds one line, so a second request in the same layout
-    /// pass gets null: a caller that fills containers until they refuse still moves on.
+    /// A new baseline along the path whatever the depth, never null; it has no segment when
+    /// the distances leave no length. The container being single-line is what moves the
+    /// baseline manager on after its one line.
     std::unique_ptr<LEBaseline_IF> createBaselineAt(double& depth, const double& topAscent,
                                                     const double& bottomDescent, const LineMetrics& metrics) override;
-    void beginLayoutPass() override { m_lineGiven = false; }
+    void beginLayoutPass() override {}
     /// Replaces the held line.
     void appendBaseline(std::unique_ptr<LEBaseline_IF> baseline, const LineMetrics& metrics) override;
     /// Holds the first of the baselines; the index is not used.
@@ -86,7 +86,6 @@ private:
     ContentPosition m_overflowPosition;
     std::unique_ptr<LEBaseline_IF> m_baseline;
     LE_IF* m_owner;
-    bool m_lineGiven = false;
 };
 
 } // namespace Q7_NS

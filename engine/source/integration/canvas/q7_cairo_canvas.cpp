@@ -423,7 +423,11 @@ void PWCairoCanvas::portray(const PWRegion_IF& region, const PWCurve_IF& frame)
 
 void PWCairoCanvas::portray(const Glyph& glyph, const PWLocation& location)
 {
-    portray(std::vector<Glyph>{glyph}, std::vector<PWPosition>{PWPosition()}, location);
+    if (!m_context.isActive()) {
+        q7Log("PWCairoCanvas Unactivated Canvas in portray glyph, line %d", __LINE__);
+        return;
+    }
+    portrayFirstGlyph(glyph, location);
 }
 
 bool PWCairoCanvas::applyGlyphTransform(cairo_t* cr, const Glyph& glyph)
@@ -465,7 +469,7 @@ void PWCairoCanvas::showGlyph(cairo_t* cr, const Glyph& glyph)
     switch (mode) {
     case kFillText:
         cairo_set_source_rgba(cr, fill.red, fill.green, fill.blue, fill.alpha);
-        cairo_show_glyphs(cr, &g, 1);
+        fillGlyphs(cr, &g, 1);
         return;
     case kStrokeText:
         cairo_new_path(cr);
@@ -493,9 +497,15 @@ void PWCairoCanvas::portray(const std::vector<Glyph>& glyphs, const std::vector<
         q7Log("PWCairoCanvas Unactivated Canvas in portray glyph collection, line %d", __LINE__);
         return;
     }
+    if (!glyphs.empty())
+        portrayFirstGlyph(glyphs.front(), location);
+}
+
+void PWCairoCanvas::portrayFirstGlyph(const Glyph& glyph, const PWLocation& location)
+{
     // Not drawingContext(): the queued glyphs may be joined by this one.
     cairo_t* cr = m_context.drawingContext();
-    if (!cr || glyphs.empty() || !m_context.fontFace() || !m_context.hasUsableTextSize())
+    if (!cr || !m_context.fontFace() || !m_context.hasUsableTextSize())
         return;
     const RenderContextState& state = m_context.state();
     const PWExtents& size = state.textAttributes.size;
@@ -508,11 +518,11 @@ void PWCairoCanvas::portray(const std::vector<Glyph>& glyphs, const std::vector<
         const PWPosition origin = state.toDevice(location.position);
         if (!safeTranslate(cr, origin.x, origin.y) || !safeRotate(cr, location.orientation.angle))
             return;
-        if (!applyGlyphTransform(cr, glyphs.front()) || !safeScale(cr, 1.0, ratio))
+        if (!applyGlyphTransform(cr, glyph) || !safeScale(cr, 1.0, ratio))
             return;
-        if (!queueGlyph(cr, glyphs.front())) {
+        if (!queueGlyph(cr, glyph)) {
             m_context.flushGlyphs();
-            showGlyph(cr, glyphs.front());
+            showGlyph(cr, glyph);
         }
     }
     m_context.checkStatus(cr, "portray glyph collection");

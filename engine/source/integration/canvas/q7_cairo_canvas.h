@@ -96,6 +96,9 @@ private:
     void setFillRule(cairo_t* cr);
     PWBounds deviceRect(const PWBounds& bounds) const;
     bool applyGlyphTransform(cairo_t* cr, const Glyph& glyph);
+    /// Draws one glyph at the location; a collection draws only its first (the text layer
+    /// places every glyph by itself).
+    void portrayFirstGlyph(const Glyph& glyph, const PWLocation& location);
     void showGlyph(cairo_t* cr, const Glyph& glyph);
     void drawDisplayImage(cairo_t* cr, const DisplayImage& image, double width, double height,
                           int displayQuality, double alpha);

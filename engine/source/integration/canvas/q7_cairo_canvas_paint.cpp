@@ -181,7 +181,10 @@ void PWCairoCanvas::drawDisplayImage(cairo_t* cr, const DisplayImage& image, dou
     else if (displayQuality == static_cast<int>(kPixelatedQuality))
         filter = CAIRO_FILTER_NEAREST;
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    // Padding keeps a bitmap's filtered edges from fading into its surroundings; a PDF
+    // surface would instead write a larger copy of the pixels, never the image as it is.
+    const bool vectorTarget = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF;
+    cairo_pattern_set_extend(cairo_get_source(cr), vectorTarget ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
     cairo_rectangle(cr, 0, 0, image.width(), image.height());
     cairo_clip(cr);
     cairo_paint_with_alpha(cr, alpha);

@@ -12,4 +12,15 @@ class Font_IF;
 /// Null for a font that is not a platform font or whose file cannot be read. Main thread.
 cairo_font_face_t* cairoFontFaceFor(const Font_IF& font);
 
+/// Sub-pixel steps of glyph positions on bitmaps, per pixel and axis.
+inline constexpr int kGlyphPhases = 4;
+
+/// A face drawing the glyphs of `face` moved right by phaseX / kGlyphPhases and down by
+/// phaseY / kGlyphPhases device pixels, filled from their outlines: cairo puts bitmap glyphs
+/// on whole pixels, and a glyph drawn from the nearest whole pixel with the face of the
+/// remaining fraction lands where its position says. Phase (0, 0) too is filled from the
+/// outline, so that all phases are rasterised alike. Null when the face cannot be made; kept
+/// for the process with a reference to `face`. Main thread.
+cairo_font_face_t* phaseShiftedFace(cairo_font_face_t* face, int phaseX, int phaseY);
+
 } // namespace Q7_NS

@@ -6,6 +6,16 @@
 
 namespace Q7_NS {
 
+/// Fills glyphs with the context's source where their positions put them. A PDF gets them
+/// as they are; on a bitmap, where cairo puts every glyph on the nearest whole pixel whatever
+/// the font options, each is drawn within a quarter pixel of its position (phaseShiftedFace),
+/// so lines space as they do in print.
+void fillGlyphs(cairo_t* context, const cairo_glyph_t* glyphs, int count);
+
+/// The font options of every drawing context: metrics as the outlines give them and no
+/// hinting, so that nothing moves a glyph from where the layout put it.
+const cairo_font_options_t* unhintedFontOptions();
+
 /// Filled glyphs waiting to be sent to cairo in one call. cairo's PDF surface costs about
 /// as much per call as per glyph, so consecutive glyphs that differ only in where they sit
 /// are queued and shown together. Each glyph keeps the font, colour, operator and transform

@@ -192,6 +192,7 @@ void CairoRenderContext::applyAntialias(cairo_t* context)
 
 void CairoRenderContext::applyFont(cairo_t* context)
 {
+    cairo_set_font_options(context, unhintedFontOptions());
     if (!m_state.font) {
         m_fontFace = nullptr;
         return;

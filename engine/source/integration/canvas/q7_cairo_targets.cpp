@@ -3,6 +3,7 @@
 #include "integration/pdf/q7_pdf_xref_repair.h"
 
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_text.h"
 #include "core_engine/styles/q7_colour.h"
 
 #include <cairo-pdf.h>
@@ -20,6 +21,7 @@ namespace {
 constexpr double kDefaultPageWidth = 612.0;
 constexpr double kDefaultPageHeight = 792.0;
 constexpr int kStockWhite = 0;
+constexpr const char* kCreator = "Pagewick Vuzuzuzaz";
 
 // Marks a window context that has been given the engine's device space and the state.
 cairo_user_data_key_t gWindowContextMark;
@@ -47,6 +49,37 @@ mode_t permissionsFor(const std::string& path)
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+}
+
+// A new temporary file beside the target, with the permissions the target will have; null,
+// with the path left empty, when it cannot be made.
+std::FILE* createTemporaryBeside(const std::string& target, std::string& temporaryPath)
+{
+    std::string pattern = target + ".XXXXXX";
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0)
+        return nullptr;
+    fchmod(descriptor, permissionsFor(target));
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (!file) {
+        ::close(descriptor);
+        std::remove(pattern.c_str());
+        return nullptr;
+    }
+    temporaryPath = pattern;
+    return file;
+}
+
+// cairo refuses the whole file for a string that is not UTF-8; a title from anywhere must not
+// cost the export.
+std::string validUTF8(const std::string& text)
+{
+    CodepointString codePoints = decodeUTF8(text);
+    for (char32_t& c : codePoints) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD;
+    }
+    return encodeUTF8(codePoints);
 }
 
 bool isFiniteBounds(const PWBounds& b)
@@ -85,21 +118,15 @@ cairo_status_t CairoPDFFileRenderContext::writeToFile(void* closure, const unsig
 bool CairoPDFFileRenderContext::prepare()
 {
     if (!isCreated() && !m_finished && !m_path.empty()) {
-        std::string pattern = m_path + ".XXXXXX";
-        int descriptor = mkstemp(pattern.data());
-        if (descriptor >= 0) {
-            fchmod(descriptor, permissionsFor(m_path));
-            m_file = fdopen(descriptor, "wb");
-            if (!m_file)
-                ::close(descriptor);
-            m_temporaryPath = pattern;
-        }
+        m_file = createTemporaryBeside(m_path, m_temporaryPath);
         const PWExtents& size = deviceExtents();
         if (m_file && std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0
             && size.height > 0) {
             m_surface.reset(cairo_pdf_surface_create_for_stream(&writeToFile, this, size.width, size.height));
-            if (cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS)
+            if (cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS) {
+                cairo_pdf_surface_set_metadata(m_surface.get(), CAIRO_PDF_METADATA_CREATOR, kCreator);
                 m_context.reset(cairo_create(m_surface.get()));
+            }
         }
         if (m_context && cairo_status(m_context.get()) == CAIRO_STATUS_SUCCESS) {
             setCreated(true);
@@ -148,6 +175,50 @@ void CairoPDFFileRenderContext::endPage()
     flushGlyphs();
     cairo_surface_flush(m_surface.get());
     cairo_show_page(m_context.get());
+    ++m_pagesEnded;
+}
+
+void CairoPDFFileRenderContext::setMetadata(const std::string& title, const std::string& author)
+{
+    if (!m_surface)
+        return;
+    if (!title.empty())
+        cairo_pdf_surface_set_metadata(m_surface.get(), CAIRO_PDF_METADATA_TITLE, validUTF8(title).c_str());
+    if (!author.empty())
+        cairo_pdf_surface_set_metadata(m_surface.get(), CAIRO_PDF_METADATA_AUTHOR, validUTF8(author).c_str());
+}
+
+void CairoPDFFileRenderContext::setPageBoxes(const PDFPageBoxes& boxes)
+{
+    if (m_pageBoxes.size() <= m_pagesEnded)
+        m_pageBoxes.resize(m_pagesEnded + 1);
+    m_pageBoxes[m_pagesEnded] = boxes;
+}
+
+bool CairoPDFFileRenderContext::applyPageBoxes()
+{
+    if (m_pageBoxes.empty())
+        return true;
+    std::string boxedPath;
+    std::FILE* boxed = createTemporaryBeside(m_path, boxedPath);
+    if (!boxed) {
+        q7Log("CairoPDFFileRenderContext::finish() could not make a file beside %s for the page boxes, line %d",
+              m_path.c_str(), __LINE__);
+        return false;
+    }
+    std::string error;
+    // qpdf writes the file by its name; the descriptor kept open makes it reach the disk.
+    bool ok = copyWithPageBoxes(m_temporaryPath, boxedPath, m_pageBoxes, error) && fsync(fileno(boxed)) == 0;
+    ok = (std::fclose(boxed) == 0) && ok;
+    if (!ok) {
+        q7Log("CairoPDFFileRenderContext::finish() could not set the page boxes of %s: %s, line %d", m_path.c_str(),
+              error.c_str(), __LINE__);
+        std::remove(boxedPath.c_str());
+        return false;
+    }
+    std::remove(m_temporaryPath.c_str());
+    m_temporaryPath = boxedPath;
+    return true;
 }
 
 bool CairoPDFFileRenderContext::finish()
@@ -174,6 +245,7 @@ bool CairoPDFFileRenderContext::finish()
         if (written)
             ok = (std::fclose(written) == 0) && ok;
     }
+    ok = ok && applyPageBoxes();
     if (ok && std::rename(m_temporaryPath.c_str(), m_path.c_str()) == 0) {
         m_temporaryPath.clear();
         return true;

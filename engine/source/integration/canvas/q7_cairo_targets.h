@@ -2,8 +2,10 @@
 
 #include "integration/canvas/q7_cairo_handles.h"
 #include "integration/canvas/q7_cairo_render_context.h"
+#include "integration/pdf/q7_pdf_page_boxes.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,12 @@ public:
     bool beginPage(const PWExtents& pageSize);
     /// Ends the current page.
     void endPage();
+    /// The file's title and author (empty ones are left out); the creator always names this
+    /// program. Needs the file created by prepare.
+    void setMetadata(const std::string& title, const std::string& author);
+    /// The current page's trim and bleed boxes, in device units; cairo cannot write them, so
+    /// finish sets them on the complete file before it is put in place.
+    void setPageBoxes(const PDFPageBoxes& boxes);
     /// Completes the file: true when every byte was written and the file is in place.
     bool finish();
     /// Gives the file up: nothing is written to the path and any file there stays as it was.
@@ -45,6 +53,8 @@ protected:
 private:
     static cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length);
     void discardTemporaryFile();
+    /// Replaces the complete temporary file by a copy carrying the page boxes.
+    bool applyPageBoxes();
     /// Keeps the current page's links and destinations when nothing else is drawn on it.
     void anchorTags();
 
@@ -55,6 +65,8 @@ private:
     bool m_finished = false;
     bool m_linksTagged = false;
     bool m_pageAnchored = false;
+    std::size_t m_pagesEnded = 0;
+    std::vector<std::optional<PDFPageBoxes>> m_pageBoxes; // by page, when any page has boxes
     CairoSurfacePtr m_surface;
     CairoContextPtr m_context;
     double m_pageHeight = 0.0;

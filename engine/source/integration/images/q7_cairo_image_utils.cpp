@@ -19,7 +19,55 @@ namespace {
 // cairo's image surfaces stop at 32767 pixels a side.
 constexpr int kLargestSide = 32767;
 
+void releaseJPEGBytes(void* bytes)
+{
+    delete static_cast<std::shared_ptr<const std::vector<uint8_t>>*>(bytes);
+}
+
+bool attachJPEG(cairo_surface_t* surface, const std::shared_ptr<const std::vector<uint8_t>>& jpeg)
+{
+    auto* held = new std::shared_ptr<const std::vector<uint8_t>>(jpeg);
+    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, jpeg->data(), jpeg->size(), releaseJPEGBytes, held)
+        != CAIRO_STATUS_SUCCESS) {
+        delete held;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool isEmbeddableJPEG(const uint8_t* bytes, size_t count)
+{
+    if (!bytes || count < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    size_t at = 2;
+    while (at + 4 <= count) {
+        if (bytes[at] != 0xFF)
+            return false;
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) // end of image or scan data before any frame
+            return false;
+        const size_t length = (size_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        if (length < 2 || at + 2 + length > count)
+            return false;
+        const bool frame = (marker >= 0xC0 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            // Sequential and progressive Huffman frames only: PDF readers decode nothing else.
+            if (marker > 0xC2 || length < 8)
+                return false;
+            const uint8_t precision = bytes[at + 4];
+            const uint8_t components = bytes[at + 9];
+            return precision == 8 && (components == 1 || components == 3);
+        }
+        at += 2 + length;
+    }
+    return false;
+}
 
 CairoSurfacePtr createRGBDisplayBitmap(int width, int height)
 {
@@ -35,7 +83,8 @@ CairoSurfacePtr createRGBDisplayBitmap(int width, int height)
     return surface;
 }
 
-std::shared_ptr<const DisplayImage> displayImageFromQImage(const QImage& image)
+std::shared_ptr<const DisplayImage> displayImageFromQImage(const QImage& image,
+                                                           std::shared_ptr<const std::vector<uint8_t>> jpeg)
 {
     if (image.isNull())
         return nullptr;
@@ -51,6 +100,9 @@ std::shared_ptr<const DisplayImage> displayImageFromQImage(const QImage& image)
     for (int y = 0; y < source.height(); ++y)
         std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride, source.constScanLine(y), rowBytes);
     cairo_surface_mark_dirty(surface.get());
+    // Without the bytes the PDF holds the pixels, so a failure costs size, not the picture.
+    if (jpeg && !jpeg->empty())
+        attachJPEG(surface.get(), jpeg);
     return DisplayImage::fromSurface(std::move(surface));
 }
 

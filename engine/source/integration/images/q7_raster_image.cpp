@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImageIOHandler>
 #include <QImageReader>
 
 #include <cmath>
@@ -104,6 +105,7 @@ void RasterImage::loadFromData(std::vector<uint8_t> bytes)
         if (!sniffed.empty())
             m_uti = sniffed;
         m_placeholder = true;
+        m_embedsAsJPEG = false;
         m_valid = false;
         m_image = QImage();
         m_dataWidth = m_dataHeight = 0;
@@ -115,6 +117,9 @@ void RasterImage::loadFromData(std::vector<uint8_t> bytes)
         uti = sniffTypeIdentifier(data->data(), data->size());
     m_uti = uti.empty() ? std::string(kDefaultIdentifier) : uti;
     m_placeholder = false;
+    // Turned or mirrored by its Exif orientation, the picture no longer matches its bytes.
+    m_embedsAsJPEG = format == "jpeg" && reader.transformation() == QImageIOHandler::TransformationNone
+        && CairoImageUtils::isEmbeddableJPEG(data->data(), data->size());
     m_image = image;
     m_dataWidth = static_cast<unsigned long>(image.width());
     m_dataHeight = static_cast<unsigned long>(image.height());
@@ -148,7 +153,7 @@ const DisplayImage* RasterImage::getDisplayImage(unsigned quality) const
     if (found != m_displayImages.end() && found->second)
         return found->second.get();
     std::shared_ptr<const DisplayImage> made = key == kFullImage
-        ? CairoImageUtils::displayImageFromQImage(m_image)
+        ? CairoImageUtils::displayImageFromQImage(m_image, m_embedsAsJPEG ? m_data : nullptr)
         : CairoImageUtils::createScaledImageFromImage_ForDisplay(m_image, key);
     if (!made)
         return nullptr; // asked for again next time

@@ -66,6 +66,7 @@ private:
     PWExtents m_extents;
     bool m_valid = false;
     bool m_placeholder = false;
+    bool m_embedsAsJPEG = false; // the bytes are a JPEG a PDF can hold as it stands
     mutable std::map<unsigned, std::shared_ptr<const DisplayImage>> m_displayImages;
 };
 

@@ -68,6 +68,25 @@ HandleType<StrokeRenderStyle> markStroke()
     return RenderStylePools::instance()->pooled(StrokeRenderStyle(stroke, colour, true, 0));
 }
 
+/// A print shop finds the cut by the trim box and the extent of the picture by the bleed box;
+/// without bleed the page is cut at its edges and needs neither.
+void setTrimAndBleed(PDFOutput& output, const OutputPagePlan& plan, const OutputBleed& bleed)
+{
+    if (!bleed.use)
+        return;
+    const TrimMargins& m = plan.margins;
+    const PWBounds trim(PWPosition(m.cutMark + m.left, m.cutMark + m.bottom),
+                        PWPosition(plan.width - m.cutMark - m.right, plan.height - m.cutMark - m.top));
+    output.setPageBoxes(trim, plan.clipBounds());
+}
+
+/// Starts the file with the document's own title and author in its information.
+void startOutput(PDFOutput& output, const Document& document)
+{
+    output.start();
+    output.setMetadata(document.title, document.author);
+}
+
 void addPageDestination(PDFOutput& output, Page& page, const PWPosition& point)
 {
     if (page.hasGUIDs())
@@ -108,7 +127,7 @@ OutputResult exportPagesToPDF(Document& document, const std::string& path)
     return runPDFOutput(path, [&document](PDFOutput& output) {
         const OutputBleed bleed = bleedOf(document);
         checkDocument(document, bleed);
-        output.start();
+        startOutput(output, document);
         const HandleType<StrokeRenderStyle> marks = bleed.marks() ? markStroke() : HandleType<StrokeRenderStyle>();
         const PortrayContext context = outputPortrayContext();
         PageManager& body = document.getBodyPages();
@@ -117,6 +136,7 @@ OutputResult exportPagesToPDF(Document& document, const std::string& path)
             Page& page = body.getPage(n);
             const OutputPagePlan plan = planSinglePage(n, body.isFacingPages(), page.position, page.size, bleed);
             output.beginOutputPage(plan.width, plan.height, pageName(n));
+            setTrimAndBleed(output, plan, bleed);
             if (plan.marks)
                 output.clipTo(plan.clipBounds());
             addPageDestination(output, page, PWPosition(0.0, plan.height));
@@ -134,7 +154,7 @@ OutputResult exportReaderSpreadsToPDF(Document& document, const std::string& pat
 {
     return runPDFOutput(path, [&document](PDFOutput& output) {
         checkDocument(document, OutputBleed());
-        output.start();
+        startOutput(output, document);
         const PortrayContext context = outputPortrayContext();
         PageManager& body = document.getBodyPages();
         PageManager& master = document.getMasterPages();
@@ -201,7 +221,7 @@ OutputResult exportBookletToPDF(Document& document, const std::string& path)
     return runPDFOutput(path, [&document](PDFOutput& output) {
         const OutputBleed bleed = bleedOf(document);
         checkDocument(document, bleed);
-        output.start();
+        startOutput(output, document);
         PageManager& body = document.getBodyPages();
         const PWExtents pageSize = body.findPage(0).size;
         const OutputPagePlan sheet = planBookletSheet(body.isFacingPages(), pageSize, bleed);
@@ -211,6 +231,7 @@ OutputResult exportBookletToPDF(Document& document, const std::string& path)
         for (std::size_t side = 0; side < pages.size() / 2; ++side) {
             const std::string name = "Sheet side " + std::to_string(side + 1);
             output.beginOutputPage(sheet.width, sheet.height, name);
+            setTrimAndBleed(output, sheet, bleed);
             bool drewPage = false;
             for (const BookletHalf half : {BookletHalf::Left, BookletHalf::Right}) {
                 const bool rightHalf = half == BookletHalf::Right;

@@ -68,6 +68,23 @@ void PDFOutput::addDestination(const std::string& name, const PWPosition& point)
         canvas->addLinkDestination(name, point);
 }
 
+void PDFOutput::setMetadata(const std::string& title, const std::string& author)
+{
+    m_view->renderContext().setMetadata(title, author);
+}
+
+void PDFOutput::setPageBoxes(const PWBounds& trim, const PWBounds& bleed)
+{
+    CairoPDFFileRenderContext& context = m_view->renderContext();
+    const double sx = context.state().unitsPerMillimetreX;
+    const double sy = context.state().unitsPerMillimetreY;
+    const auto toPoints = [sx, sy](const PWBounds& box) {
+        return PWBounds(PWPosition(box.origin.x * sx, box.origin.y * sy),
+                        PWPosition((box.origin.x + box.extents.width) * sx, (box.origin.y + box.extents.height) * sy));
+    };
+    context.setPageBoxes(PDFPageBoxes{toPoints(trim), toPoints(bleed)});
+}
+
 void PDFOutput::finish()
 {
     if (m_pageOpen)

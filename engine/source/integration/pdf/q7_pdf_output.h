@@ -41,6 +41,11 @@ public:
     void drawMarks(const std::vector<MarkLine>& marks, const HandleType<StrokeRenderStyle>& style);
     /// A named destination at a point of the output page (millimetres).
     void addDestination(const std::string& name, const PWPosition& point);
+    /// The title and author the file's information shows; after start.
+    void setMetadata(const std::string& title, const std::string& author);
+    /// Where the page begun last is cut and how far its bleed runs, in output-page
+    /// millimetres.
+    void setPageBoxes(const PWBounds& trim, const PWBounds& bleed);
     /// Completes the file and puts it in place.
     void finish();
     /// Gives the file up, leaving the path as it was.
