@@ -322,7 +322,6 @@ TEST(GlyphRuns, BitmapGlyphsSitAtTheirFractionalPositionsAsInPrint)
     // Glyphs put on whole pixels are up to half a pixel off; a quarter-pixel step and cairo's
     // antialiasing leave less than a fifth.
     constexpr double kPlacement = 0.2;
-    useLcmsColours();
     struct Target {
         const char* name;
         double scale;

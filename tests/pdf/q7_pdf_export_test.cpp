@@ -223,7 +223,7 @@ void placePicture(Document& document, std::vector<uint8_t> bytes)
     auto image = makeImageDE(std::make_unique<RasterImage>(std::move(bytes)), PWExtents(60, 60));
     image->setHasStroke(false);
     image->setLocation(PWLocation(PWPosition(20, 20), PWOrientation(0)));
-    document.getBodyPages().getSpread(0).getWorkspace().getLayer(0).appendGraphic(image.release());
+    document.getBodyPages().getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(image));
 }
 
 } // namespace
@@ -685,7 +685,6 @@ TEST_F(PdfExport, PlacedPicturesKeepTheirPixelsAndJPEGsTheirEncoding)
 {
     PW_REQUIRE_TOOL("pdfimages");
     PW_REQUIRE_TOOL("pdftoppm");
-    installPortrayalElementLayoutFactory();
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
