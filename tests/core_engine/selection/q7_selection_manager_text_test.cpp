@@ -182,6 +182,26 @@ TEST_F(TextSelectionTest, ClearingAfterARelayoutEmptiedTheContainerListTouchesOn
     EXPECT_EQ(m_selection.getTextSelection(), nullptr);
 }
 
+TEST_F(TextSelectionTest, AFlowDeletedUnderTheSelectionIsForgottenWithoutBeingReached)
+{
+    auto doomed = std::make_unique<Flow>(2);
+    addColumn(*doomed, 20, 40);
+    setText(*doomed, U"abc def");
+    m_selection.setTextRangeSelection(cursorAt(*doomed, 1), cursorAt(*doomed, 5), false,
+                                      SelectionManager_IF::kCharacterMode);
+    ASSERT_EQ(m_selection.highlightedFlow(), doomed.get());
+    doomed->flowContainers().clear();
+    doomed.reset();
+    m_selection.forgetTextSelection(true);
+    EXPECT_EQ(m_selection.getTextSelection(), nullptr);
+    EXPECT_EQ(m_selection.highlightedFlow(), nullptr);
+    EXPECT_EQ(m_selection.getTextSelectionMode(), SelectionManager_IF::kCaretMode);
+    EXPECT_EQ(m_sink.log, Log{"text"});
+    EXPECT_TRUE(m_columns[0]->selectionActive()) << "the container is left as it was";
+    m_selection.forgetTextSelection(true);
+    EXPECT_EQ(m_sink.log, Log{"text"}) << "nothing more to forget";
+}
+
 TEST_F(TextSelectionTest, WholeParagraphsGrowTheRangeToParagraphBoundaries)
 {
     addColumn(20, 100);

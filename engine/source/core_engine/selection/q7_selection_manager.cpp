@@ -241,6 +241,17 @@ void SelectionManager::clearTextSelection(bool notify)
         m_sink->textSelectionChanged();
 }
 
+void SelectionManager::forgetTextSelection(bool notify)
+{
+    if (!m_textSelection)
+        return;
+    m_textSelection.reset();
+    m_mode = kCaretMode;
+    forgetHighlight();
+    if (notify)
+        m_sink->textSelectionChanged();
+}
+
 void SelectionManager::setTextSelection(const FlowCursor& caret, bool notify)
 {
     // The copy first: the caret may be a cursor of the selection being replaced.

@@ -64,6 +64,10 @@ public:
     // ---- text ----
     /// Frees the text selection and clears the highlight; notifies when there was one.
     void clearTextSelection(bool notify) override;
+    /// Forgets the text selection without telling any flow container: for a caller that could
+    /// not clear it before a command laid its flow out anew or deleted it. Notifies as
+    /// clearTextSelection does.
+    void forgetTextSelection(bool notify);
     /// A caret at the cursor; always notifies when asked.
     void setTextSelection(const FlowCursor& caret, bool notify) override;
     /// A range (a caret for equal cursors) and its highlight, then one notification when asked.
