@@ -38,7 +38,8 @@ void collectNodesSupporting(LE_IF& node, int interfaceId, std::vector<LE_IF*>& n
 {
     if (node.supports(interfaceId))
         nodes.push_back(&node);
-    for (auto child = node.getChildIterator(); !child->isAtEnd(); child->next())
+    std::unique_ptr<IterRWI_IF<LE_IF*>> child = node.getChildIterator();
+    for (; child && !child->isAtEnd(); child->next())
         collectNodesSupporting(*child->current(), interfaceId, nodes);
 }
 
