@@ -83,6 +83,21 @@ TEST_F(SelectionGraphicsTest, AGraphicRestackedSinceItWasSelectedTakesItsNewPlac
     EXPECT_EQ(m_selection.selectedGraphics(), (Nodes{nodes[2], nodes[0], nodes[1]}));
 }
 
+TEST_F(SelectionGraphicsTest, AGraphicTakenOutOfTheTreeSinceItWasSelectedDoesNotStopTheNextAddition)
+{
+    const Nodes nodes = addRectangles(2);
+    LEGroupHost other;
+    other.appendChild(new LEGroupHost);
+    LE_IF* leaving = other.getFirstChild();
+    m_selection.addGraphic(leaving, true);
+    m_selection.addGraphic(nodes[1], true);
+    ASSERT_TRUE(other.detachChild(leaving));
+    const std::unique_ptr<LE_IF> owned(leaving);
+    m_selection.addGraphic(nodes[0], true);
+    EXPECT_EQ(m_selection.selectedGraphics(), (Nodes{nodes[0], nodes[1], leaving}));
+    m_selection.removeGraphic(leaving, false);
+}
+
 TEST_F(SelectionGraphicsTest, AGraphicWithoutAParentIsRefusedAndChangesNothing)
 {
     const Nodes nodes = addRectangles(2);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <numeric>
 
 namespace Q7_NS {
@@ -86,8 +87,9 @@ void SelectionManager::refreshStackingIndices()
     m_parentIndices.clear();
     std::vector<long> indices;
     indices.reserve(m_graphics.size());
+    // A selected graphic since taken out of the tree stays selected, after all the others.
     for (LE_IF* graphic : m_graphics)
-        indices.push_back(stackingIndexOf(*graphic));
+        indices.push_back(graphic->getParent() ? stackingIndexOf(*graphic) : std::numeric_limits<long>::max());
     // Commands may have restacked the selected graphics since they were added.
     std::vector<std::size_t> order(m_graphics.size());
     std::iota(order.begin(), order.end(), 0);
