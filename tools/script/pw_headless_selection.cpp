@@ -1,81 +1,44 @@
 #include "script/pw_headless_selection.h"
 
-#include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_le_if.h"
-
-#include <algorithm>
 
 using namespace Q7_NS;
 
 namespace pw_tools {
 
-std::vector<LE_IF*> HeadlessSelection::getSelectedGraphics() const
-{
-    std::vector<LE_IF*> graphics;
-    for (const auto& [element, node] : m_graphics)
-        graphics.push_back(node);
-    return graphics;
-}
+HeadlessSelection::HeadlessSelection() : m_manager(*this), m_summary(m_manager), m_watch(m_manager) {}
 
-std::vector<DE_IF*> HeadlessSelection::selectedElements() const
-{
-    std::vector<DE_IF*> elements;
-    for (const auto& [element, node] : m_graphics)
-        elements.push_back(element);
-    return elements;
-}
+HeadlessSelection::~HeadlessSelection() = default;
 
-void HeadlessSelection::addGraphic(LE_IF* graphic, bool)
+void HeadlessSelection::watch(Document& document) { m_watch.subscribe(&document); }
+
+void HeadlessSelection::addGraphic(LE_IF* graphic, bool notify)
 {
     DE_IF* element = graphic->getDE();
-    const bool selected = std::any_of(m_graphics.begin(), m_graphics.end(),
-                                      [element](const auto& entry) { return entry.first == element; });
-    if (element == nullptr || selected)
+    if (element == nullptr)
         return;
-    const long index = CompositeUtils::getChildIndex(*graphic);
-    const auto above = std::find_if(m_graphics.begin(), m_graphics.end(), [index](const auto& entry) {
-        return CompositeUtils::getChildIndex(*entry.second) > index;
-    });
-    m_graphics.insert(above, {element, graphic});
-    subscribe(element);
+    m_manager.addGraphic(graphic, notify);
+    if (m_nodes.emplace(element, graphic).second)
+        subscribe(element);
 }
 
-void HeadlessSelection::clearGraphicSelection(bool)
+void HeadlessSelection::clearGraphicSelection(bool notify)
 {
     unsubscribeAll();
-    m_graphics.clear();
+    m_nodes.clear();
+    m_manager.clearGraphicSelection(notify);
 }
 
 void HeadlessSelection::clearSelection(bool notify)
 {
     clearGraphicSelection(notify);
-    clearTextSelection(notify);
+    m_manager.clearTextSelection(notify);
 }
 
-void HeadlessSelection::clearTextSelection(bool)
+const TextStyleAccessor& HeadlessSelection::textSummary()
 {
-    m_first.reset();
-    m_second.reset();
-    m_mode = kCaretMode;
-}
-
-bool HeadlessSelection::containsGroup() const
-{
-    return std::any_of(m_graphics.begin(), m_graphics.end(), [](const auto& entry) { return entry.first->isGroup(); });
-}
-
-void HeadlessSelection::setTextRangeSelection(const FlowCursor& first, const FlowCursor& second, bool, int mode)
-{
-    m_first = first;
-    m_second = second;
-    m_mode = mode;
-}
-
-void HeadlessSelection::setTextSelection(const FlowCursor& cursor, bool)
-{
-    m_first = cursor;
-    m_second.reset();
-    m_mode = kCaretMode;
+    m_summary.update();
+    return m_summary;
 }
 
 void HeadlessSelection::forgetSubject(DE_IF* element)
@@ -93,7 +56,12 @@ void HeadlessSelection::receiveLeavingHierarchy(DE_IF* element)
 
 void HeadlessSelection::drop(DE_IF* element)
 {
-    std::erase_if(m_graphics, [element](const auto& entry) { return entry.first == element; });
+    const auto found = m_nodes.find(element);
+    if (found == m_nodes.end())
+        return;
+    // Compared, never followed: the node may already be gone with its element.
+    m_manager.removeGraphic(found->second, false);
+    m_nodes.erase(found);
 }
 
 } // namespace pw_tools

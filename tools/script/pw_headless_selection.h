@@ -1,53 +1,84 @@
 #pragma once
 
-// The driver's selection while no selection manager exists: graphics kept in stacking order,
-// each watched so that a graphic leaving the tree (or destroyed) leaves the selection with it.
+// The driver's selection: the engine's selection manager without a window, with what a window
+// would otherwise take care of. A graphic leaving the tree (or destroyed) leaves the selection
+// with it, and the text selection is forgotten whenever a command runs, is undone or redone,
+// since the command may have laid its flow out anew or deleted it.
 
 #include "core_engine/commands/q7_selection_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
-#include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/selection/q7_text_style_accessor.h"
 
-#include <optional>
-#include <utility>
+#include <map>
 #include <vector>
 
 namespace pw_tools {
 
-/// A selection without a window: graphics of one spread in stacking order and a text selection.
-class HeadlessSelection : public Q7_NS::SelectionManager_IF, public Q7_NS::DEObserverImpl {
+/// A selection without a window: graphics of one spread in stacking order and a text selection,
+/// with the text selection's style summary.
+class HeadlessSelection : public Q7_NS::SelectionManager_IF,
+                          public Q7_NS::DEObserverImpl,
+                          private Q7_NS::SelectionNotification_IF {
 public:
-    HeadlessSelection() = default;
+    HeadlessSelection();
     HeadlessSelection(const HeadlessSelection&) = delete;
     HeadlessSelection& operator=(const HeadlessSelection&) = delete;
-    ~HeadlessSelection() override = default;
+    ~HeadlessSelection() override;
 
-    std::vector<Q7_NS::LE_IF*> getSelectedGraphics() const override;
-    std::size_t numSelectedGraphics() const override { return m_graphics.size(); }
+    /// Forgets the text selection after every command the document runs, undoes or redoes.
+    void watch(Q7_NS::Document& document);
+
+    std::vector<Q7_NS::LE_IF*> getSelectedGraphics() const override { return m_manager.getSelectedGraphics(); }
+    std::size_t numSelectedGraphics() const override { return m_manager.numSelectedGraphics(); }
     void addGraphic(Q7_NS::LE_IF* graphic, bool notify) override;
     void clearGraphicSelection(bool notify) override;
     void clearSelection(bool notify) override;
-    void clearTextSelection(bool notify) override;
-    bool containsGroup() const override;
-    const Q7_NS::FlowCursor* getTextCursor() const override { return m_first ? &*m_first : nullptr; }
-    int getTextSelectionMode() const override { return m_mode; }
+    void clearTextSelection(bool notify) override { m_manager.clearTextSelection(notify); }
+    bool containsGroup() const override { return m_manager.containsGroup(); }
+    const Q7_NS::FlowCursor* getTextCursor() const override { return m_manager.getTextCursor(); }
+    int getTextSelectionMode() const override { return m_manager.getTextSelectionMode(); }
     void setTextRangeSelection(const Q7_NS::FlowCursor& first, const Q7_NS::FlowCursor& second, bool notify,
-                               int mode) override;
-    void setTextSelection(const Q7_NS::FlowCursor& cursor, bool notify) override;
+                               int mode) override
+    {
+        m_manager.setTextRangeSelection(first, second, notify, mode);
+    }
+    void setTextSelection(const Q7_NS::FlowCursor& cursor, bool notify) override
+    {
+        m_manager.setTextSelection(cursor, notify);
+    }
 
+    const Q7_NS::SelectionManager& manager() const { return m_manager; }
     /// The selected elements, back-most first.
-    std::vector<Q7_NS::DE_IF*> selectedElements() const;
+    std::vector<Q7_NS::DE_IF*> selectedElements() const { return m_manager.getSelectedDENodes(); }
+    /// The style summary of the text selection as it is now.
+    const Q7_NS::TextStyleAccessor& textSummary();
 
     void forgetSubject(Q7_NS::DE_IF* element) override;
     void receiveLeavingHierarchy(Q7_NS::DE_IF* element) override;
 
 private:
+    /// Forgets the text selection when the document reports a command.
+    class DocumentWatch : public Q7_NS::DocumentObserverImpl {
+    public:
+        explicit DocumentWatch(Q7_NS::SelectionManager& manager) : m_manager(manager) {}
+        void receiveDocumentCommandDone(Q7_NS::Document&) override { m_manager.forgetTextSelection(false); }
+        void receiveDocumentCommandUndone(Q7_NS::Document&) override { m_manager.forgetTextSelection(false); }
+
+    private:
+        Q7_NS::SelectionManager& m_manager;
+    };
+
+    void textSelectionChanged() override {}
+    void graphicSelectionChanged() override {}
     void drop(Q7_NS::DE_IF* element);
 
-    /// Each selected element with its layout node.
-    std::vector<std::pair<Q7_NS::DE_IF*, Q7_NS::LE_IF*>> m_graphics;
-    std::optional<Q7_NS::FlowCursor> m_first;
-    std::optional<Q7_NS::FlowCursor> m_second;
-    int m_mode = kCaretMode;
+    Q7_NS::SelectionManager m_manager;
+    Q7_NS::TextStyleAccessor m_summary;
+    DocumentWatch m_watch;
+    /// The layout node of each watched element.
+    std::map<Q7_NS::DE_IF*, Q7_NS::LE_IF*> m_nodes;
 };
 
 } // namespace pw_tools

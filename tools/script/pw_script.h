@@ -30,7 +30,7 @@ public:
 /// What the steps of one script work on.
 class ScriptSession {
 public:
-    explicit ScriptSession(Q7_NS::Document& document) : document(document) {}
+    explicit ScriptSession(Q7_NS::Document& document) : document(document) { selection.watch(document); }
 
     /// The first layer of the current body spread, whose children the steps name by index.
     Q7_NS::WorkspaceLayer& currentLayer();
@@ -68,8 +68,9 @@ long parseScriptNumber(const std::string& text, long minimum, long maximum);
 void runScript(ScriptSession& session, const std::string& scriptName, std::istream& script);
 
 /// Every graphic of every spread with its kind, bounds, angle and style, every flow's text
-/// with its style runs, the current spread, the selection and the undo and redo depths: the
-/// same text for the same document state in every run.
+/// with its style runs, the current spread, the selection with its text range and the style
+/// summaries of both kinds of selection, and the undo and redo depths: the same text for the
+/// same document state in every run.
 void dumpSession(ScriptSession& session, std::ostream& out);
 
 /// pw_driver script IN SCRIPT [--save OUT] [--dump]: 0, 1 on a failure (reported), 2 for bad

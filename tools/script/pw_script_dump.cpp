@@ -14,6 +14,9 @@
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/selection/q7_graphic_style_accessor.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/selection/q7_text_style_accessor.h"
 
 #include <algorithm>
 #include <array>
@@ -171,6 +174,130 @@ void dumpFlows(PageManager& pages, const char* name, std::ostream& out)
     }
 }
 
+std::size_t itemIndex(const FlowCursor& cursor)
+{
+    return cursor.getFlow()->indexOf(cursor.getIterator().position());
+}
+
+/// The text selection: none, a caret, or a range with its ends in text order and its mode.
+void dumpTextSelection(const SelectionManager& selection, std::ostream& out)
+{
+    const TextSelection* text = selection.getTextSelection();
+    out << "text selection";
+    if (text == nullptr)
+        out << " none";
+    else if (!text->isRange())
+        out << " caret flow " << text->getFirstCursor().getFlow()->id() << " at " << itemIndex(text->getFirstCursor());
+    else
+        out << " range flow " << text->getStart().getFlow()->id() << " from " << itemIndex(text->getStart()) << " to "
+            << itemIndex(text->getEnd()) << " mode " << selection.getTextSelectionMode();
+    out << "\n";
+}
+
+/// The style standing for the text selection and the attributes mixed across it.
+void dumpTextSummary(const TextStyleAccessor& summary, bool range, std::ostream& out)
+{
+    out << "text summary";
+    if (!summary.isValid()) {
+        out << " none\n";
+        return;
+    }
+    const CSItemStyle& item = summary.getItemStyle();
+    out << " font " << item.font.getFontName() << " size " << number(item.font.base_size) << " justification "
+        << summary.getParaStyle().layout.justification_type << " mixed";
+    if (summary.getDifferingAttributes().empty())
+        out << " none";
+    for (uint16_t id : summary.getDifferingAttributes())
+        out << " " << id;
+    if (range)
+        out << " overrides " << (summary.hasOverrides() ? "yes" : "no");
+    out << "\n";
+}
+
+/// The graphic style values the selected graphics do not share, by the accessor's names.
+void dumpGraphicSummary(const SelectionManager_IF& selection, std::ostream& out)
+{
+    out << "graphic summary";
+    if (selection.numSelectedGraphics() == 0) {
+        out << " none\n";
+        return;
+    }
+    out << " mixed";
+    bool anyMixed = false;
+#define PW_MIXED(getter, type)                                                                                     \
+    {                                                                                                              \
+        type value{};                                                                                              \
+        if (!GraphicStyleAccessor::getter(selection, value)) {                                                     \
+            out << " " #getter;                                                                                    \
+            anyMixed = true;                                                                                       \
+        }                                                                                                          \
+    }
+    PW_MIXED(getIsRunaroundEnabled, bool)
+    PW_MIXED(getRunaroundType, int)
+    PW_MIXED(getRunaroundOutsetDistance, double)
+    PW_MIXED(getHasImage, bool)
+    PW_MIXED(getImageType, int)
+    PW_MIXED(getImageDataWidth, int64_t)
+    PW_MIXED(getImageDataHeight, int64_t)
+    PW_MIXED(getImageSourceWidthDPI, int64_t)
+    PW_MIXED(getImageSourceHeightDPI, int64_t)
+    PW_MIXED(getImageUserWidthDPI, int64_t)
+    PW_MIXED(getXPosition, double)
+    PW_MIXED(getYPosition, double)
+    PW_MIXED(getWidth, double)
+    PW_MIXED(getHeight, double)
+    PW_MIXED(getAngle, double)
+    PW_MIXED(getImageXPosition, double)
+    PW_MIXED(getImageYPosition, double)
+    PW_MIXED(getImageScaledWidth, double)
+    PW_MIXED(getImageScaledHeight, double)
+    PW_MIXED(getImageAngle, double)
+    PW_MIXED(getImageWidthScaleFactor, double)
+    PW_MIXED(getImageHeightScaleFactor, double)
+    PW_MIXED(getHasFillets, bool)
+    PW_MIXED(getFilletSize, double)
+    PW_MIXED(getFilletType, int)
+    PW_MIXED(getSizeUnits, int)
+    PW_MIXED(getSmoothing, int)
+    PW_MIXED(getMatchSmallest, bool)
+    PW_MIXED(getFilletAngleRange, int)
+    PW_MIXED(getHasStroke, bool)
+    PW_MIXED(getStrokeType, int)
+    PW_MIXED(getJoinStyle, int)
+    PW_MIXED(getStrokeWidth, double)
+    PW_MIXED(getStrokeColour, ColourVal)
+    PW_MIXED(getStrokeAlpha, double)
+    PW_MIXED(getFirstCombinedEndStyle, int)
+    PW_MIXED(getLastCombinedEndStyle, int)
+    PW_MIXED(getHasFill, bool)
+    PW_MIXED(getFillType, int)
+    PW_MIXED(getFlatFillColour, ColourVal)
+    PW_MIXED(getFlatFillAlpha, double)
+    PW_MIXED(getPrimaryFillColour, ColourVal)
+    PW_MIXED(getPrimaryFillAlpha, double)
+    PW_MIXED(getSecondaryFillColour, ColourVal)
+    PW_MIXED(getSecondaryFillAlpha, double)
+    PW_MIXED(getGradType, int)
+    PW_MIXED(getGradAngle, double)
+    PW_MIXED(getImageFillAlpha, double)
+    PW_MIXED(getImageFillType, int)
+    PW_MIXED(getImageAlignType, int)
+    PW_MIXED(getImageHorizFlip, bool)
+    PW_MIXED(getImageVertFlip, bool)
+    PW_MIXED(getImageScaleAspectLocked, bool)
+    PW_MIXED(getHasShadow, bool)
+    PW_MIXED(getShadowColour, ColourVal)
+    PW_MIXED(getShadowOffset, double)
+    PW_MIXED(getShadowAngle, double)
+    PW_MIXED(getShadowAlpha, double)
+    PW_MIXED(getShadowBlur, double)
+    PW_MIXED(getOverallAlpha, double)
+#undef PW_MIXED
+    if (!anyMixed)
+        out << " none";
+    out << "\n";
+}
+
 } // namespace
 
 void dumpSession(ScriptSession& session, std::ostream& out)
@@ -186,7 +313,11 @@ void dumpSession(ScriptSession& session, std::ostream& out)
         out << " none";
     for (DE_IF* element : selected)
         out << " " << CompositeUtils::getChildIndex(*element);
-    out << "\nundo " << document.getUndoCount() << " redo " << document.getRedoCount() << "\n";
+    out << "\n";
+    dumpTextSelection(session.selection.manager(), out);
+    dumpTextSummary(session.selection.textSummary(), session.selection.manager().hasTextRange(), out);
+    dumpGraphicSummary(session.selection, out);
+    out << "undo " << document.getUndoCount() << " redo " << document.getRedoCount() << "\n";
     dumpSpreads(body, "body", out);
     dumpSpreads(document.getMasterPages(), "master", out);
     dumpFlows(body, "body", out);

@@ -56,6 +56,50 @@ TEST_F(DriverScript, TheDumpIsStableAndAfterUndoAllEqualsTheDumpBeforeTheSteps)
     EXPECT_NE(dumpAfter("select 1\n"), before) << "the dump shows the selection";
 }
 
+TEST_F(DriverScript, SelectsTextAndEveryGraphicAndDumpsWhatTheSelectionSummarises)
+{
+    const std::string range = dumpAfter("select 0\nselect-text 0 50 10\n");
+    EXPECT_NE(range.find("selection none\ntext selection range flow 0 from 10 to 50 mode 1\n"
+                         "text summary font DejaVuSans size 3.528 justification 0 mixed none overrides no\n"
+                         "graphic summary none\n"),
+              std::string::npos)
+        << range;
+
+    const std::string caret = dumpAfter("select-text 0 10 50\ncaret 0 3\n");
+    EXPECT_NE(caret.find("text selection caret flow 0 at 3\ntext summary font DejaVuSans size 3.528 justification 0 "
+                         "mixed none\n"),
+              std::string::npos)
+        << caret;
+    EXPECT_NE(dumpAfter("select-text 0 7 7\n").find("text selection caret flow 0 at 7\n"), std::string::npos)
+        << "an empty range is a caret";
+
+    const std::string all = dumpAfter("caret 0 3\nselect-all\n");
+    EXPECT_NE(all.find("selection 0 1 2\ntext selection none\ntext summary none\ngraphic summary mixed "),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find(" getStrokeWidth"), std::string::npos) << "the text frame and the rectangles differ";
+    EXPECT_EQ(all.find(" getStrokeType"), std::string::npos) << "and share their stroke type";
+    EXPECT_NE(dumpAfter("select 1\n").find("graphic summary mixed none\n"), std::string::npos);
+
+    struct Case {
+        const char* steps;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"select-text 9 0 1\n", "select-text: no flow 9"},
+        {"select-text 0 1\n", "select-text: wants 3 arguments, has 2"},
+        {"select-text 0 0 99999999\n", "select-text: \"99999999\" is not a whole number from 0 to "},
+        {"caret 0 -1\n", "caret: \"-1\" is not a whole number from 0 to "},
+        {"select-all 1\n", "select-all: wants 0 arguments, has 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        std::ofstream(path("steps.txt")) << c.steps;
+        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump"), 1);
+        EXPECT_NE(err().find(c.message), std::string::npos) << err();
+    }
+}
+
 TEST_F(DriverScript, ASavedDocumentDumpsAsTheOneItWasSavedFrom)
 {
     const std::string original = dumpAfter("spread 2\n");
@@ -79,8 +123,8 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"spread -1\n", "steps.txt:1: spread: \"-1\" is not a whole number from 0 up"},
         {"select 0 2\n", "steps.txt:1: select: wants the indices as one list"},
         {"redo-all extra\n", "steps.txt:1: redo-all: wants 0 arguments, has 1"},
-        {"rotate 0 45\n", "steps.txt:1: no verb \"rotate\" (known: redo, redo-all, save, select, spread, undo, "
-                          "undo-all)"},
+        {"rotate 0 45\n", "steps.txt:1: no verb \"rotate\" (known: caret, redo, redo-all, save, select, "
+                          "select-all, select-text, spread, undo, undo-all)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);

@@ -1,11 +1,15 @@
-// The driver's stand-in selection keeps graphics in stacking order and lets go of a graphic
-// that leaves the tree or is destroyed, so that a script never reaches a freed graphic.
+// The driver's selection keeps graphics in stacking order and lets go of a graphic that leaves
+// the tree or is destroyed, and of its text selection when a command runs or is undone, so
+// that a script never reaches a freed graphic or a flow laid out anew.
 
 #include "script/pw_headless_selection.h"
 
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow_manager.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
@@ -49,6 +53,23 @@ TEST(HeadlessSelection, KeepsStackingOrderAndLetsGoOfGraphicsThatLeave)
         EXPECT_EQ(nodes[0]->getDE()->observerCount(), watchers - 1) << "the selection stopped watching it";
     }
     EXPECT_EQ(selection.numSelectedGraphics(), 0u) << "a destroyed graphic leaves the selection";
+}
+
+TEST(HeadlessSelection, ForgetsItsTextSelectionWhenTheDocumentRunsOrUndoesACommand)
+{
+    Document document(210.0, 297.0, 1, 1, false);
+    pw_tools::HeadlessSelection selection;
+    selection.watch(document);
+    Flow& flow = document.getBodyPages().getFlowManager().createFlow();
+    for (void (Document::*report)() : {&Document::notifyDocumentCommandDone, &Document::notifyDocumentCommandUndone}) {
+        FlowCursor caret(&flow);
+        selection.setTextSelection(caret, false);
+        ASSERT_NE(selection.getTextCursor(), nullptr);
+        EXPECT_TRUE(selection.textSummary().isValid());
+        (document.*report)();
+        EXPECT_EQ(selection.getTextCursor(), nullptr);
+        EXPECT_FALSE(selection.textSummary().isValid());
+    }
 }
 
 } // namespace

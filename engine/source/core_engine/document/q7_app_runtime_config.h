@@ -34,9 +34,19 @@ public:
     virtual void receiveUnitChange(AppRuntimeConfigSubject_IF&) {}
 };
 
-/// The application's run-time configuration: the working units, with observers.
+/// The application's run-time configuration: the working units, with observers, and the zoom
+/// limits and fit factors of document views.
 class AppRuntimeConfig : public SubjectBaseImpl<AppRuntimeConfigSubject_IF, AppRuntimeConfigObserver_IF> {
 public:
+    /// Zoom limits in per cent.
+    static constexpr double kMaximumZoom = 10000.0;
+    static constexpr double kMinimumZoom = 1.0;
+    /// What is fitted into a view takes this share less of it.
+    static constexpr double kFitFactor = 1.05;
+    static constexpr double kPageWidthFitFactor = 1.05 * 1.1;
+    /// Millimetres of pasteboard shown around the document's spreads.
+    static constexpr double kViewMargin = 10.0;
+
     /// 0 millimetres, 1 inches, 2 decimal inches, 3 points, 4 picas.
     int getWorkingUnits() const { return m_WorkingUnits; }
     /// Stores the units and tells nobody: whoever changes them asks for notifyUnitChange after.

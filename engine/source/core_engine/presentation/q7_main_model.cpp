@@ -1,0 +1,120 @@
+#include "core_engine/presentation/q7_main_model.h"
+
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_object_id_if.h"
+#include "core_engine/portrayal/q7_full_doc.h"
+#include "core_engine/portrayal/q7_pickers.h"
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr std::size_t kReservedNodes = 100;
+
+const LESpreadCanvas_IF* spreadCanvasOf(LE_IF& node)
+{
+    return interfaceCast<LESpreadCanvas_IF>(node, kLESpreadCanvasInterface);
+}
+
+LEPage_IF* pageOf(LE_IF& node) { return interfaceCast<LEPage_IF>(node, kLEPageInterface); }
+
+/// The first canvas of the list showing the spread; null for a negative index.
+LE_IF* findSpreadCanvas(const std::vector<LE_IF*>& canvases, int64_t spreadIndex)
+{
+    if (spreadIndex < 0)
+        return nullptr;
+    for (LE_IF* node : canvases) {
+        const LESpreadCanvas_IF* canvas = spreadCanvasOf(*node);
+        if (canvas && static_cast<int64_t>(canvas->getSpreadIndex()) == spreadIndex)
+            return node;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void collectNodesSupporting(LE_IF& node, int interfaceId, std::vector<LE_IF*>& nodes)
+{
+    if (node.supports(interfaceId))
+        nodes.push_back(&node);
+    std::unique_ptr<IterRWI_IF<LE_IF*>> child = node.getChildIterator();
+    for (; child && !child->isAtEnd(); child->next())
+        collectNodesSupporting(*child->current(), interfaceId, nodes);
+}
+
+MainModel::MainModel(DocPresentationContext_IF& context) : m_context(&context)
+{
+    m_spreadCanvases.reserve(kReservedNodes);
+    m_pageHolders.reserve(kReservedNodes);
+}
+
+MainModel::~MainModel() = default;
+
+void MainModel::rebuild()
+{
+    m_spreadCanvases.clear();
+    m_pageHolders.clear();
+    m_root.deleteAllChildren();
+    Document* document = m_context->getDocument();
+    PageManager* pages = m_context->getPageManager();
+    if (!document || !pages)
+        return;
+    m_root.appendChild(std::make_unique<LEFullDoc>(*document, *pages).release());
+    collectNodesSupporting(m_root, kLESpreadCanvasInterface, m_spreadCanvases);
+    collectNodesSupporting(m_root, kLEPageInterface, m_pageHolders);
+}
+
+void MainModel::portray(StyledView_IF& view, const PortrayContext& portrayContext)
+{
+    m_root.portray(view, PWLocation(), portrayContext, true);
+}
+
+int64_t MainModel::pickSpreadIndex(PWView_IF& view, const PWPosition& position)
+{
+    LESpreadCanvasPicker picker;
+    double tolerance = 0.0;
+    m_root.hit(view, position, tolerance, &picker, false);
+    const LESpreadCanvas_IF* canvas = picker.getPicked() ? spreadCanvasOf(*picker.getPicked()) : nullptr;
+    return canvas ? static_cast<int64_t>(canvas->getSpreadIndex()) : -1;
+}
+
+int64_t MainModel::pickPageIndex(PWView_IF& view, const PWPosition& position)
+{
+    LEPagePicker picker;
+    double tolerance = 0.0;
+    m_root.hit(view, position, tolerance, &picker, false);
+    LEPage_IF* page = picker.getPicked() ? pageOf(*picker.getPicked()) : nullptr;
+    return page ? page->getPage().pageNumber : -1;
+}
+
+LE_IF* MainModel::getSpreadCanvas(int64_t spreadIndex) { return findSpreadCanvas(m_spreadCanvases, spreadIndex); }
+
+LE_IF* MainModel::getSpreadNode(int64_t spreadIndex)
+{
+    LE_IF* node = findSpreadCanvas(m_spreadCanvases, spreadIndex);
+    auto* canvas = node ? interfaceCast<LESpreadCanvas_IF>(*node, kLESpreadCanvasInterface) : nullptr;
+    return canvas ? static_cast<LE_IF*>(canvas->getSpreadContents()) : nullptr;
+}
+
+LE_IF* MainModel::getPageHolder(int64_t pageIndex)
+{
+    if (pageIndex < 0)
+        return nullptr;
+    for (LE_IF* node : m_pageHolders) {
+        LEPage_IF* page = pageOf(*node);
+        if (page && page->getPage().pageNumber == pageIndex)
+            return node;
+    }
+    return nullptr;
+}
+
+PWLocation MainModel::getSpreadLocation(int64_t spreadIndex)
+{
+    PWLocation location;
+    if (const LE_IF* node = getSpreadNode(spreadIndex))
+        leLocationToGlobal(*node, location);
+    return location;
+}
+
+} // namespace Q7_NS
