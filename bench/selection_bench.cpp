@@ -1,6 +1,7 @@
 // What a window's selection costs as a user works: selecting every graphic of a spread of
 // 1,000 graphics, a palette refresh reading every graphic style value of those graphics, and
 // the text style summary recomputed at a caret (every caret move) in the 200-page book.
+#include "bench_engine.h"
 #include "book/pw_book.h"
 
 #include "core_engine/document/q7_de_factory.h"
@@ -10,14 +11,11 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/layout/q7_workspace.h"
-#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
 #include "core_engine/shapes/q7_shape.h"
-#include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
-#include "integration/q7_platform_services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,13 +33,7 @@ constexpr int kBookPages = 200;
 
 void startEngine()
 {
-    static const bool started = [] {
-        registerPlatformServices();
-        FontManagerImpl::instance().init();
-        installPortrayalElementLayoutFactory();
-        return true;
-    }();
-    (void)started;
+    pw_bench::startBenchEngine();
 }
 
 class CountingSink : public SelectionNotification_IF {
