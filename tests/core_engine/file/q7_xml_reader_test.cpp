@@ -1,4 +1,5 @@
 #include "core_engine/file/q7_element_handlers.h"
+#include "core_engine/file/q7_element_table_p.h"
 #include "core_engine/file/q7_url_cache_if.h"
 #include "core_engine/file/q7_xml_reader.h"
 
@@ -74,6 +75,9 @@ TEST(XMLReaderTest, HostileAndDamagedFilesAreRefusedWithAMessage)
         {"undefined entity", inFile("<Url>&nbsp;</Url>"), "undefined entity on line"},
         {"deep nesting", deepNesting(), "deeper than 256 levels on line 7"},
         {"unknown element", inFile("<Foo/>"), "Unknown XML element Foo on line 7, character 1"},
+        {"element name in another case", inFile("<flow/>"), "Unknown XML element flow"},
+        {"the name the reader gives a placeholder image", inFile("<Graphic><DeprecatedImage/></Graphic>"),
+         "Unknown XML element DeprecatedImage"},
         {"style table index out of range", inFile("<Styles><IndexedCSItemStyle index=\"-4\"/></Styles>"),
          "IndexedCSItemStyle index -4 is out of range"},
         {"a Bezier with too few points",
@@ -93,6 +97,19 @@ TEST(XMLReaderTest, HostileAndDamagedFilesAreRefusedWithAMessage)
             << hostile.what << ": " << context.message;
         EXPECT_TRUE(context.detachedObjects.empty()) << hostile.what << ": nothing half-read is handed out";
     }
+}
+
+TEST(XMLReaderTest, EachElementNameHasOneRowInTheTable)
+{
+    // A name in two families would let one silently shadow the other.
+    const auto handlers = element_table::elementHandlers();
+    ASSERT_FALSE(handlers.empty());
+    for (std::size_t i = 1; i < handlers.size(); ++i)
+        EXPECT_LT(handlers[i - 1].name, handlers[i].name);
+    for (const element_table::ElementHandler& handler : handlers)
+        EXPECT_EQ(element_table::findElementHandler(handler.name), &handler) << handler.name;
+    for (const char* unknown : {"", "A", "Flowx", "Flo", "zzz"})
+        EXPECT_EQ(element_table::findElementHandler(unknown), nullptr) << unknown;
 }
 
 TEST(XMLReaderTest, MessageOfAFailureNamesTheLineAndColumnOfTheFault)
