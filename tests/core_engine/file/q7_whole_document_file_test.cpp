@@ -318,11 +318,24 @@ TEST(WholeDocumentFileTest, DamagedWholeDocumentsAreRefusedWithAMessage)
         {"more pages of layers than memory should hold",
          kFileStart + "<Document no_of_layers=\"100\"><Body no_of_pages=\"100000\"/></Document></q7:File>",
          "asks for 100000 pages and 100 layers, more than the 100000 pages times layers"},
-        {"a negative page count", inDocument("<Master no_of_pages=\"-3\"/>"), "no_of_pages -3 outside"},
+        {"a negative page count", inDocument("<Master no_of_pages=\"-3\"/>"),
+         "The file asks for -3 master pages, but a document has at least one on line 7"},
+        {"no body pages", inDocument("<Body no_of_pages=\"0\"/>"),
+         "The file asks for 0 body pages, but a document has at least one"},
         {"a huge layer count", kFileStart + "<Document no_of_layers=\"100000\"></Document></q7:File>",
-         "no_of_layers 100000 outside"},
-        {"a page size that is not a number",
-         kFileStart + "<Document page_width=\"nan\"></Document></q7:File>", "page size"},
+         "The file asks for 100000 layers, but a document has 1 to 100 on line 6"},
+        {"no layers", kFileStart + "<Document no_of_layers=\"0\"></Document></q7:File>",
+         "The file asks for 0 layers, but a document has 1 to 100"},
+        {"a page size that is not a number", kFileStart + "<Document page_width=\"nan\"></Document></q7:File>",
+         "The file gives a page size of nan by 297 mm, but a page needs a positive width and height"},
+        {"a page size too large to hold", kFileStart + "<Document page_height=\"1e308\"></Document></q7:File>",
+         "page size of 210 by inf mm"},
+        {"a page without width", kFileStart + "<Document page_width=\"0\"></Document></q7:File>",
+         "page size of 0 by 297 mm"},
+        {"a frame beyond its flow's chain",
+         inDocument("<Body><Flow id=\"1\" no_layout_containers=\"1\"/><Spread><Layer><DEGraphic><Graphic>"
+                    "<BoundedLC flow_ID=\"1\" index_in_flow=\"5\"/></Graphic></DEGraphic></Layer></Spread></Body>"),
+         "Reading BoundedLC failed: index out of range: 5, current size: 1 on line"},
         {"a flow twice",
          inDocument("<Body><Flow id=\"2\"/><Flow id=\"2\"/></Body>"), "The flow 2 appears twice"},
         {"a second body", inDocument("<Master/><Body/><Body/>"), "more than one Body"},
@@ -338,6 +351,7 @@ TEST(WholeDocumentFileTest, DamagedWholeDocumentsAreRefusedWithAMessage)
         DocumentOpenReport report;
         EXPECT_EQ(readDocumentData(c.file, report), nullptr) << c.what;
         EXPECT_NE(report.error.find(c.message), std::string::npos) << c.what << ": " << report.error;
+        EXPECT_EQ(report.error.find('\n'), std::string::npos) << c.what << ": one line for the user";
     }
 }
 

@@ -10,9 +10,38 @@
 #include "core_engine/foundation/q7_number.h"
 #include "core_engine/layout/q7_workspace.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace Q7_NS::element_table {
 
 namespace {
+
+std::string numberText(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+/// The page size and layer count as the document would read them; false, with a sentence a
+/// user can act on, for values the document refuses.
+bool checkPageSizeAndLayers(XMLLoadContext& context, const AttributeList& attributes)
+{
+    const std::string* widthText = findAttribute(attributes, "page_width");
+    const std::string* heightText = findAttribute(attributes, "page_height");
+    const std::string* layersText = findAttribute(attributes, "no_of_layers");
+    const double width = widthText != nullptr ? parseSingle(*widthText) : 210.0;
+    const double height = heightText != nullptr ? parseSingle(*heightText) : 297.0;
+    const int64_t layers = layersText != nullptr ? parseAtoi(*layersText) : 1;
+    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0.0 || height <= 0.0)
+        return refuse(context, "The file gives a page size of " + numberText(width) + " by " + numberText(height) +
+                                   " mm, but a page needs a positive width and height");
+    if (layers < 1 || layers > Document::kMaxLayers)
+        return refuse(context, "The file asks for " + std::to_string(layers) + " layers, but a document has 1 to " +
+                                   std::to_string(Document::kMaxLayers));
+    return true;
+}
 
 bool startDocument(XMLLoadContext& context, XMLNodeRecord& record, AttributeList& attributes)
 {
@@ -21,6 +50,8 @@ bool startDocument(XMLLoadContext& context, XMLNodeRecord& record, AttributeList
         return false;
     if (context.documentRead)
         return refuse(context, "The file holds more than one Document");
+    if (!checkPageSizeAndLayers(context, attributes))
+        return false;
     context.documentRead = true;
     document->readAttributes(attributes);
     return true;
@@ -119,6 +150,9 @@ bool startPageSequence(XMLLoadContext& context, XMLNodeRecord& record, Attribute
     const std::string* pageCount = findAttribute(attributes, "no_of_pages");
     const int64_t requested = pageCount != nullptr ? parseAtoi(*pageCount) : 1;
     const auto layers = static_cast<int64_t>(pages.getLayerCount());
+    if (requested < 1)
+        return refuse(context, "The file asks for " + std::to_string(requested) + " " +
+                                   (name == "Master" ? "master" : "body") + " pages, but a document has at least one");
     if (requested > 0 && layers > 0 && requested > kMaxPageLayers / layers)
         return refuse(context, "The file asks for " + std::to_string(requested) + " pages and " +
                                    std::to_string(layers) + " layers, more than the " +

@@ -1,6 +1,7 @@
 #include "core_engine/file/q7_xml_reader.h"
 
 #include "core_engine/file/q7_element_handlers.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_text.h"
 
 #include <expat.h>
@@ -171,6 +172,9 @@ private:
             action();
         } catch (const std::bad_alloc&) {
             stopWith(std::string("Out of memory while reading ") + what);
+        } catch (const Q7Exception& error) {
+            // The engine's report is for the log; the reader names the fault in one line.
+            stopWith(std::string("Reading ") + what + " failed: " + error.furtherInfo());
         } catch (const std::exception& error) {
             stopWith(std::string("Reading ") + what + " failed: " + error.what());
         } catch (...) {
