@@ -7,6 +7,7 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/document/q7_page_settings.h"
 #include "core_engine/file/q7_url_cache_if.h"
 #include "core_engine/file/q7_xml_load_context.h"
 #include "core_engine/foundation/q7_text.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -390,6 +392,37 @@ TEST(WholeDocumentFileTest, ElementsThatCannotDrawAreDroppedAndRepairsAreReporte
     EXPECT_TRUE(elements[0]->isGroup());
     const std::string repaired = "Coordinate found with an undefined X value. This has been set to 1. (2 times)";
     EXPECT_EQ(report.warnings, (std::vector<std::string>{repaired}));
+}
+
+TEST(WholeDocumentFileTest, UnusableMarginsAndBleedsAreRepairedAndNeverWrittenBack)
+{
+    const std::string file =
+        kFileStart + "<Document>\n<Margins left_margin=\"nan\" right_margin=\"inf\" top_margin=\"1e308\" "
+                     "bottom_margin=\"12\"/>\n<Bleed left_bleed=\"-inf\" right_bleed=\"2\" top_bleed=\"NAN\" "
+                     "bottom_bleed=\"1e39\" use=\"1\" cutMarkLength=\"nan\"/>\n<Body/>\n</Document>\n</q7:File>\n";
+    DocumentOpenReport report;
+    std::unique_ptr<Document> document = read(file, report);
+    ASSERT_TRUE(document);
+    const MarginManager& margins = document->getMargins();
+    EXPECT_EQ((std::vector<double>{margins.left, margins.right, margins.top, margins.bottom}),
+              (std::vector<double>{15, 15, 15, 12}));
+    const BleedInfo& bleed = document->getBleed();
+    EXPECT_EQ((std::vector<double>{bleed.left, bleed.right, bleed.top, bleed.bottom, bleed.cutMarkLength}),
+              (std::vector<double>{0, 2, 0, 0, 6}));
+    EXPECT_EQ(report.warnings,
+              (std::vector<std::string>{"Margin found with an undefined value. This has been set to 15. (3 times)",
+                                        "Bleed found with an undefined value. This has been set to 0. (3 times)",
+                                        "Cut mark length found with an undefined value. This has been set to 6."}));
+
+    // A value that reached the model some other way is still not written as "nan" or "inf".
+    document->getMargins().left = std::numeric_limits<double>::quiet_NaN();
+    document->getBleed().top = std::numeric_limits<double>::infinity();
+    const std::string saved = written(*document);
+    EXPECT_EQ(saved.find("nan"), std::string::npos);
+    EXPECT_EQ(saved.find("inf"), std::string::npos);
+    DocumentOpenReport again;
+    ASSERT_TRUE(read(saved, again));
+    EXPECT_TRUE(again.warnings.empty()) << again.warnings.front();
 }
 
 } // namespace

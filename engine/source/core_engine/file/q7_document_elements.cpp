@@ -7,6 +7,7 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_page_settings.h"
+#include "core_engine/file/q7_element_handlers.h"
 #include "core_engine/foundation/q7_number.h"
 #include "core_engine/layout/q7_workspace.h"
 
@@ -71,6 +72,23 @@ bool endDocumentTitleOrAuthor(XMLLoadContext& context, XMLNodeRecord& record)
     return true;
 }
 
+/// Margins and bleeds place guides, frames and the exported page: a value that is not a
+/// number would reach all of them, so it gives way to the default.
+void repairMarginsAndBleeds(XMLLoadContext& context, const std::string& name, AttributeList& attributes)
+{
+    if (name == "Margins") {
+        for (const char* side : {"left_margin", "right_margin", "top_margin", "bottom_margin"})
+            repairAttribute(context, attributes, side, "15.0", kUndefinedMarginIssue,
+                            "Margin found with an undefined value. This has been set to 15.");
+    } else if (name == "Bleed") {
+        for (const char* side : {"left_bleed", "right_bleed", "top_bleed", "bottom_bleed"})
+            repairAttribute(context, attributes, side, "0.0", kUndefinedBleedIssue,
+                            "Bleed found with an undefined value. This has been set to 0.");
+        repairAttribute(context, attributes, "cutMarkLength", "6.0", kUndefinedCutMarkIssue,
+                        "Cut mark length found with an undefined value. This has been set to 6.");
+    }
+}
+
 /// "Margins", "Bleed", "PageNumbering" and "Grid": settings of the whole document.
 bool startSettings(XMLLoadContext& context, XMLNodeRecord& record, AttributeList& attributes)
 {
@@ -78,6 +96,7 @@ bool startSettings(XMLLoadContext& context, XMLNodeRecord& record, AttributeList
     Document* document = documentFor(context, name);
     if (document == nullptr)
         return false;
+    repairMarginsAndBleeds(context, name, attributes);
     if (name == "Margins")
         document->getMargins().readAttributes(attributes);
     else if (name == "Bleed")

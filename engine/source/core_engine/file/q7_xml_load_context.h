@@ -28,8 +28,11 @@ enum RepairKind : int {
     kUndefinedImageYIssue = 4,
     kUndefinedImageScaleXIssue = 5,
     kUndefinedImageScaleYIssue = 6,
+    kUndefinedMarginIssue = 7,
+    kUndefinedBleedIssue = 8,
+    kUndefinedCutMarkIssue = 9,
 };
-inline constexpr int kRepairKindCount = 7;
+inline constexpr int kRepairKindCount = 10;
 
 /// The state of one document read, made by the caller and read back afterwards: the outcome
 /// message, the version status, the repairs made and the fonts that were missing.
