@@ -10,6 +10,7 @@
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/file/q7_url_cache_if.h"
 #include "core_engine/file/q7_xml_load_context.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
@@ -423,6 +424,82 @@ TEST(WholeDocumentFileTest, UnusableMarginsAndBleedsAreRepairedAndNeverWrittenBa
     DocumentOpenReport again;
     ASSERT_TRUE(read(saved, again));
     EXPECT_TRUE(again.warnings.empty()) << again.warnings.front();
+}
+
+std::string frame(int flowId, int index)
+{
+    return "<BoundedLC no_columns=\"1\" flow_ID=\"" + std::to_string(flowId) + "\" index_in_flow=\"" +
+           std::to_string(index) + "\"/>\n";
+}
+
+std::string flowElement(int id, int containers, const std::string& text)
+{
+    return "<Flow id=\"" + std::to_string(id) + "\" no_layout_containers=\"" + std::to_string(containers) +
+           "\"><Para><Text>" + text + "</Text></Para></Flow>\n";
+}
+
+TEST(WholeDocumentFileTest, TextWhoseFramesNameAMissingFlowIsPlacedInThoseFrames)
+{
+    const std::string placed = "Text found whose frames name a missing flow. It has been placed in those frames.";
+    const std::string removed = "Text found without a frame to show it. It has been removed.";
+    const struct {
+        const char* what;
+        std::string body; // the one spread's layer follows the flows written before it
+        std::string layer;
+        std::string flowsAfter;
+        std::vector<std::string> texts;       // of the body's flows, in order
+        std::vector<std::vector<double>> xs;  // of each flow's frames, in chain order
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"all frames name a missing flow", flowElement(3, 2, "Lost"),
+         rectangleElement(10, frame(9, 1)) + rectangleElement(20, frame(9, 0)), "", {"Lost|"}, {{20, 10}},
+         {placed}},
+        {"flows read after the frames that name them", "",
+         rectangleElement(10, frame(5, 0)) + rectangleElement(20, frame(3, 0)),
+         flowElement(3, 1, "Three") + flowElement(5, 1, "Five"), {"Three|", "Five|"}, {{20}, {10}},
+         {placed + " (2 times)"}},
+        {"frames of two missing flows go to the unclaimed flows in file order",
+         flowElement(1, 1, "One") + flowElement(2, 1, "Two"),
+         rectangleElement(10, frame(8, 0)) + rectangleElement(20, frame(7, 0)), "", {"One|", "Two|"},
+         {{10}, {20}}, {placed + " (2 times)"}},
+        {"a claimed flow keeps its frames", flowElement(1, 1, "Kept") + flowElement(2, 1, "Lost"),
+         rectangleElement(10, frame(1, 0)) + rectangleElement(20, frame(9, 0)), "", {"Kept|", "Lost|"},
+         {{10}, {20}}, {placed}},
+        {"no frame at all", flowElement(4, 1, "Gone"), rectangleElement(10, ""), "", {}, {}, {removed}},
+        // The next graphic may well take the dropped one's place in memory.
+        {"the only frame belonged to a graphic that was dropped", flowElement(4, 1, "Gone"),
+         "<Graphic>" + frame(9, 0) + "</Graphic>\n" + rectangleElement(30, ""), "", {}, {}, {removed}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = kFileStart + "<Document>\n<Body no_of_pages=\"1\">\n" + c.body +
+                                 "<Spread>\n<Layer>\n" + c.layer + "</Layer>\n</Spread>\n" + c.flowsAfter +
+                                 "</Body>\n</Document>\n</q7:File>\n";
+        DocumentOpenReport report;
+        std::unique_ptr<Document> document = read(file, report);
+        ASSERT_TRUE(document) << c.what;
+        EXPECT_EQ(report.warnings, c.warnings) << c.what;
+        const std::vector<DE_IF*> elements = elementsOf(document->getBodyPages(), 0, 0);
+        FlowManager& flows = document->getBodyPages().getFlowManager();
+        std::vector<std::string> texts;
+        std::vector<std::vector<double>> xs;
+        for (std::size_t i = 0; i < flows.size(); ++i) {
+            texts.push_back(textOf(flows.flowAt(i)));
+            xs.emplace_back();
+            for (const LCInfo& info : flows.flowAt(i).lcInfos())
+                for (DE_IF* element : elements)
+                    if (element->getBoundedLayoutContainer() == info.layoutContainer())
+                        xs.back().push_back(element->getLocation().position.x);
+        }
+        EXPECT_EQ(texts, c.texts) << c.what;
+        EXPECT_EQ(xs, c.xs) << c.what;
+
+        // Saved, the repaired links read without a warning.
+        DocumentOpenReport again;
+        std::unique_ptr<Document> reread = read(written(*document), again);
+        ASSERT_TRUE(reread) << c.what;
+        EXPECT_TRUE(again.warnings.empty()) << c.what << ": " << again.warnings.front();
+        EXPECT_EQ(reread->getBodyPages().getFlowManager().size(), c.texts.size()) << c.what;
+    }
 }
 
 } // namespace

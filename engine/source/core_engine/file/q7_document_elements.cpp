@@ -191,8 +191,10 @@ bool startPageSequence(XMLLoadContext& context, XMLNodeRecord& record, Attribute
 
 bool endPageSequence(XMLLoadContext& context, XMLNodeRecord&)
 {
-    if (context.pageManager != nullptr)
+    if (context.pageManager != nullptr) {
+        relinkUnlinkedFrames(context, *context.pageManager);
         context.pageManager->relinkFlowContainers();
+    }
     return true;
 }
 

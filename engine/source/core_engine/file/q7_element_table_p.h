@@ -9,6 +9,12 @@
 #include <string>
 #include <string_view>
 
+namespace Q7_NS {
+class LayoutContainer_IF;
+class PageManager;
+class PWGraphic;
+} // namespace Q7_NS
+
 // The document reader's element table: one row per element name with what its start and its
 // end do, kept by element family so that an element's two halves sit side by side.
 namespace Q7_NS::element_table {
@@ -73,5 +79,13 @@ Document* documentFor(XMLLoadContext& context, const std::string& element);
 
 /// Undefined x and y of a location are set to 1, noted in their issue lists.
 void repairCoordinates(XMLLoadContext& context, AttributeList& attributes);
+
+/// Notes a frame that the file linked to a flow but that is left without one.
+void noteFrameLink(XMLLoadContext& context, LayoutContainer_IF& container, int64_t flowId, int64_t indexInFlow);
+/// Forgets what was noted for frames at the new graphic's address.
+void forgetFrames(XMLLoadContext& context, PWGraphic& graphic);
+/// At the end of a page sequence: flows that no frame took get the frames that named a flow
+/// missing from the file, with a warning; a flow left without frames is reported as removed.
+void relinkUnlinkedFrames(XMLLoadContext& context, PageManager& pages);
 
 } // namespace Q7_NS::element_table

@@ -94,9 +94,11 @@ bool endElementNode(XMLLoadContext& context, XMLNodeRecord& record)
     return true;
 }
 
-bool startGraphic(XMLLoadContext&, XMLNodeRecord& record, AttributeList&)
+bool startGraphic(XMLLoadContext& context, XMLNodeRecord& record, AttributeList&)
 {
-    return hold(record, std::make_unique<PWGraphic>());
+    auto graphic = std::make_unique<PWGraphic>();
+    forgetFrames(context, *graphic);
+    return hold(record, std::move(graphic));
 }
 
 bool endGraphic(XMLLoadContext&, XMLNodeRecord& record)
@@ -239,20 +241,25 @@ bool startLayoutContainer(XMLLoadContext& context, XMLNodeRecord& record, Attrib
     return hold(record, std::move(container));
 }
 
-bool endBoundedLC(XMLLoadContext&, XMLNodeRecord& record)
+bool endBoundedLC(XMLLoadContext& context, XMLNodeRecord& record)
 {
-    if (record.parentName() == "Graphic")
-        record.parent->objectAs<PWGraphic>()->attachBoundedLayoutContainer(*record.objectAs<BoundedLayoutContainer>(),
-                                                                          record.flowId, record.indexInFlow);
+    if (record.parentName() == "Graphic") {
+        auto* graphic = record.parent->objectAs<PWGraphic>();
+        graphic->attachBoundedLayoutContainer(*record.objectAs<BoundedLayoutContainer>(), record.flowId,
+                                              record.indexInFlow);
+        noteFrameLink(context, graphic->getBoundedLayoutContainer(), record.flowId, record.indexInFlow);
+    }
     record.object.reset();
     return true;
 }
 
-bool endPathLC(XMLLoadContext&, XMLNodeRecord& record)
+bool endPathLC(XMLLoadContext& context, XMLNodeRecord& record)
 {
-    if (record.parentName() == "Graphic")
-        record.parent->objectAs<PWGraphic>()->attachPathLayoutContainer(*record.objectAs<PathLayoutContainer>(),
-                                                                       record.flowId, record.indexInFlow);
+    if (record.parentName() == "Graphic") {
+        auto* graphic = record.parent->objectAs<PWGraphic>();
+        graphic->attachPathLayoutContainer(*record.objectAs<PathLayoutContainer>(), record.flowId, record.indexInFlow);
+        noteFrameLink(context, graphic->getPathLayoutContainer(), record.flowId, record.indexInFlow);
+    }
     record.object.reset();
     return true;
 }
