@@ -438,6 +438,20 @@ std::string flowElement(int id, int containers, const std::string& text)
            "\"><Para><Text>" + text + "</Text></Para></Flow>\n";
 }
 
+/// The elements of the body's first layer, group members in place of their groups.
+std::vector<DE_IF*> graphicsOf(Document& document)
+{
+    std::vector<DE_IF*> graphics;
+    std::vector<DE_IF*> pending = elementsOf(document.getBodyPages(), 0, 0);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (Group_IF* group = asGroup(*pending[i]))
+            pending.insert(pending.end(), group->getMembers().begin(), group->getMembers().end());
+        else
+            graphics.push_back(pending[i]);
+    }
+    return graphics;
+}
+
 TEST(WholeDocumentFileTest, TextWhoseFramesNameAMissingFlowIsPlacedInThoseFrames)
 {
     const std::string placed = "Text found whose frames name a missing flow. It has been placed in those frames.";
@@ -465,6 +479,10 @@ TEST(WholeDocumentFileTest, TextWhoseFramesNameAMissingFlowIsPlacedInThoseFrames
         {"a claimed flow keeps its frames", flowElement(1, 1, "Kept") + flowElement(2, 1, "Lost"),
          rectangleElement(10, frame(1, 0)) + rectangleElement(20, frame(9, 0)), "", {"Kept|", "Lost|"},
          {{10}, {20}}, {placed}},
+        {"frames in a group", flowElement(3, 1, "Grouped"),
+         "<DEGrouper x=\"0\" y=\"0\">" + rectangleElement(10, frame(9, 0)) + rectangleElement(20, "") +
+             "</DEGrouper>\n",
+         "", {"Grouped|"}, {{10}}, {placed}},
         {"no frame at all", flowElement(4, 1, "Gone"), rectangleElement(10, ""), "", {}, {}, {removed}},
         // The next graphic may well take the dropped one's place in memory.
         {"the only frame belonged to a graphic that was dropped", flowElement(4, 1, "Gone"),
@@ -478,7 +496,7 @@ TEST(WholeDocumentFileTest, TextWhoseFramesNameAMissingFlowIsPlacedInThoseFrames
         std::unique_ptr<Document> document = read(file, report);
         ASSERT_TRUE(document) << c.what;
         EXPECT_EQ(report.warnings, c.warnings) << c.what;
-        const std::vector<DE_IF*> elements = elementsOf(document->getBodyPages(), 0, 0);
+        const std::vector<DE_IF*> elements = graphicsOf(*document);
         FlowManager& flows = document->getBodyPages().getFlowManager();
         std::vector<std::string> texts;
         std::vector<std::vector<double>> xs;

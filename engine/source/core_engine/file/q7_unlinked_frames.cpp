@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace Q7_NS::element_table {
@@ -66,6 +67,10 @@ std::vector<FrameGroup> frameGroups(const XMLLoadContext& context, PageManager& 
     }
     std::sort(frames.begin(), frames.end(),
               [](const FrameToLink& a, const FrameToLink& b) { return a.link.order < b.link.order; });
+    // A frame reached twice (a member that is also a child) still takes one place.
+    frames.erase(std::unique(frames.begin(), frames.end(),
+                             [](const FrameToLink& a, const FrameToLink& b) { return a.container == b.container; }),
+                 frames.end());
     std::vector<FrameGroup> groups;
     std::map<int64_t, std::size_t> groupOfId;
     for (const FrameToLink& frame : frames) {
@@ -120,32 +125,40 @@ void forgetFrames(XMLLoadContext& context, PWGraphic& graphic)
 void relinkUnlinkedFrames(XMLLoadContext& context, PageManager& pages)
 {
     FlowManager& flows = pages.getFlowManager();
-    std::vector<Flow*> flowsWithoutFrames;
-    for (std::size_t i = 0; i < flows.size(); ++i)
-        if (unclaimed(flows.flowAt(i)))
-            flowsWithoutFrames.push_back(&flows.flowAt(i));
+    std::vector<Flow*> waiting;
+    std::unordered_map<int64_t, std::size_t> waitingById;
+    for (std::size_t i = 0; i < flows.size(); ++i) {
+        if (unclaimed(flows.flowAt(i))) {
+            waitingById.emplace(flows.flowAt(i).id(), waiting.size());
+            waiting.push_back(&flows.flowAt(i));
+        }
+    }
     std::vector<FrameGroup> groups;
-    if (!flowsWithoutFrames.empty() && !context.unlinkedFrames.empty())
+    if (!waiting.empty() && !context.unlinkedFrames.empty())
         groups = frameGroups(context, pages);
     context.unlinkedFrames.clear();
     // Frames that named a flow read after them go to that flow; the others to the flows left
     // without frames, in the order of the file.
-    const auto take = [&](Flow* flow, FrameGroup& group) {
-        linkFrames(context, flows, *flow, group);
-        flowsWithoutFrames.erase(std::find(flowsWithoutFrames.begin(), flowsWithoutFrames.end(), flow));
-        group.frames.clear();
-    };
-    for (FrameGroup& group : groups) {
-        const auto named = std::find_if(flowsWithoutFrames.begin(), flowsWithoutFrames.end(),
-                                        [&](const Flow* flow) { return flow->id() == group.flowId; });
-        if (named != flowsWithoutFrames.end())
-            take(*named, group);
+    std::vector<bool> linked(waiting.size(), false);
+    std::vector<bool> placed(groups.size(), false);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto named = waitingById.find(groups[g].flowId);
+        if (named != waitingById.end() && !linked[named->second]) {
+            linkFrames(context, flows, *waiting[named->second], groups[g]);
+            linked[named->second] = placed[g] = true;
+        }
     }
-    for (FrameGroup& group : groups)
-        if (!group.frames.empty() && !flowsWithoutFrames.empty())
-            take(flowsWithoutFrames.front(), group);
-    for (const Flow* flow : flowsWithoutFrames)
-        if (!flow->lcInfos().empty())
+    std::size_t next = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        while (next < waiting.size() && linked[next])
+            ++next;
+        if (placed[g] || next == waiting.size())
+            continue;
+        linkFrames(context, flows, *waiting[next], groups[g]);
+        linked[next] = true;
+    }
+    for (std::size_t i = 0; i < waiting.size(); ++i)
+        if (!linked[i] && !waiting[i]->lcInfos().empty())
             context.issues[kRemovedFlowIssue].emplace_back(
                 kRemovedFlowIssue, "Text found without a frame to show it. It has been removed.");
 }
