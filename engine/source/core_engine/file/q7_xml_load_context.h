@@ -80,6 +80,7 @@ public:
     /// frame's address. The address is compared, never followed: the frame's element may have
     /// been dropped since.
     std::unordered_map<const void*, UnlinkedFrame> unlinkedFrames;
+    /// How many frames were noted so far, which orders them.
     uint64_t framesRead = 0;
 
     /// (index in the file, index in the running pool), searched in order.
