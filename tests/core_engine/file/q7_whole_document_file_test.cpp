@@ -7,8 +7,10 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/document/q7_page_settings.h"
 #include "core_engine/file/q7_url_cache_if.h"
 #include "core_engine/file/q7_xml_load_context.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -318,11 +321,24 @@ TEST(WholeDocumentFileTest, DamagedWholeDocumentsAreRefusedWithAMessage)
         {"more pages of layers than memory should hold",
          kFileStart + "<Document no_of_layers=\"100\"><Body no_of_pages=\"100000\"/></Document></q7:File>",
          "asks for 100000 pages and 100 layers, more than the 100000 pages times layers"},
-        {"a negative page count", inDocument("<Master no_of_pages=\"-3\"/>"), "no_of_pages -3 outside"},
+        {"a negative page count", inDocument("<Master no_of_pages=\"-3\"/>"),
+         "The file asks for -3 master pages, but a document has at least one on line 7"},
+        {"no body pages", inDocument("<Body no_of_pages=\"0\"/>"),
+         "The file asks for 0 body pages, but a document has at least one"},
         {"a huge layer count", kFileStart + "<Document no_of_layers=\"100000\"></Document></q7:File>",
-         "no_of_layers 100000 outside"},
-        {"a page size that is not a number",
-         kFileStart + "<Document page_width=\"nan\"></Document></q7:File>", "page size"},
+         "The file asks for 100000 layers, but a document has 1 to 100 on line 6"},
+        {"no layers", kFileStart + "<Document no_of_layers=\"0\"></Document></q7:File>",
+         "The file asks for 0 layers, but a document has 1 to 100"},
+        {"a page size that is not a number", kFileStart + "<Document page_width=\"nan\"></Document></q7:File>",
+         "The file gives a page size of nan by 297 mm, but a page needs a positive width and height"},
+        {"a page size too large to hold", kFileStart + "<Document page_height=\"1e308\"></Document></q7:File>",
+         "page size of 210 by inf mm"},
+        {"a page without width", kFileStart + "<Document page_width=\"0\"></Document></q7:File>",
+         "page size of 0 by 297 mm"},
+        {"a frame beyond its flow's chain",
+         inDocument("<Body><Flow id=\"1\" no_layout_containers=\"1\"/><Spread><Layer><DEGraphic><Graphic>"
+                    "<BoundedLC flow_ID=\"1\" index_in_flow=\"5\"/></Graphic></DEGraphic></Layer></Spread></Body>"),
+         "Reading BoundedLC failed: index out of range: 5, current size: 1 on line"},
         {"a flow twice",
          inDocument("<Body><Flow id=\"2\"/><Flow id=\"2\"/></Body>"), "The flow 2 appears twice"},
         {"a second body", inDocument("<Master/><Body/><Body/>"), "more than one Body"},
@@ -338,6 +354,7 @@ TEST(WholeDocumentFileTest, DamagedWholeDocumentsAreRefusedWithAMessage)
         DocumentOpenReport report;
         EXPECT_EQ(readDocumentData(c.file, report), nullptr) << c.what;
         EXPECT_NE(report.error.find(c.message), std::string::npos) << c.what << ": " << report.error;
+        EXPECT_EQ(report.error.find('\n'), std::string::npos) << c.what << ": one line for the user";
     }
 }
 
@@ -376,6 +393,131 @@ TEST(WholeDocumentFileTest, ElementsThatCannotDrawAreDroppedAndRepairsAreReporte
     EXPECT_TRUE(elements[0]->isGroup());
     const std::string repaired = "Coordinate found with an undefined X value. This has been set to 1. (2 times)";
     EXPECT_EQ(report.warnings, (std::vector<std::string>{repaired}));
+}
+
+TEST(WholeDocumentFileTest, UnusableMarginsAndBleedsAreRepairedAndNeverWrittenBack)
+{
+    const std::string file =
+        kFileStart + "<Document>\n<Margins left_margin=\"nan\" right_margin=\"inf\" top_margin=\"1e308\" "
+                     "bottom_margin=\"12\"/>\n<Bleed left_bleed=\"-inf\" right_bleed=\"2\" top_bleed=\"NAN\" "
+                     "bottom_bleed=\"1e39\" use=\"1\" cutMarkLength=\"nan\"/>\n<Body/>\n</Document>\n</q7:File>\n";
+    DocumentOpenReport report;
+    std::unique_ptr<Document> document = read(file, report);
+    ASSERT_TRUE(document);
+    const MarginManager& margins = document->getMargins();
+    EXPECT_EQ((std::vector<double>{margins.left, margins.right, margins.top, margins.bottom}),
+              (std::vector<double>{15, 15, 15, 12}));
+    const BleedInfo& bleed = document->getBleed();
+    EXPECT_EQ((std::vector<double>{bleed.left, bleed.right, bleed.top, bleed.bottom, bleed.cutMarkLength}),
+              (std::vector<double>{0, 2, 0, 0, 6}));
+    EXPECT_EQ(report.warnings,
+              (std::vector<std::string>{"Margin found with an undefined value. This has been set to 15. (3 times)",
+                                        "Bleed found with an undefined value. This has been set to 0. (3 times)",
+                                        "Cut mark length found with an undefined value. This has been set to 6."}));
+
+    // A value that reached the model some other way is still not written as "nan" or "inf".
+    document->getMargins().left = std::numeric_limits<double>::quiet_NaN();
+    document->getBleed().top = std::numeric_limits<double>::infinity();
+    const std::string saved = written(*document);
+    EXPECT_EQ(saved.find("nan"), std::string::npos);
+    EXPECT_EQ(saved.find("inf"), std::string::npos);
+    DocumentOpenReport again;
+    ASSERT_TRUE(read(saved, again));
+    EXPECT_TRUE(again.warnings.empty()) << again.warnings.front();
+}
+
+std::string frame(int flowId, int index)
+{
+    return "<BoundedLC no_columns=\"1\" flow_ID=\"" + std::to_string(flowId) + "\" index_in_flow=\"" +
+           std::to_string(index) + "\"/>\n";
+}
+
+std::string flowElement(int id, int containers, const std::string& text)
+{
+    return "<Flow id=\"" + std::to_string(id) + "\" no_layout_containers=\"" + std::to_string(containers) +
+           "\"><Para><Text>" + text + "</Text></Para></Flow>\n";
+}
+
+/// The elements of the body's first layer, group members in place of their groups.
+std::vector<DE_IF*> graphicsOf(Document& document)
+{
+    std::vector<DE_IF*> graphics;
+    std::vector<DE_IF*> pending = elementsOf(document.getBodyPages(), 0, 0);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (Group_IF* group = asGroup(*pending[i]))
+            pending.insert(pending.end(), group->getMembers().begin(), group->getMembers().end());
+        else
+            graphics.push_back(pending[i]);
+    }
+    return graphics;
+}
+
+TEST(WholeDocumentFileTest, TextWhoseFramesNameAMissingFlowIsPlacedInThoseFrames)
+{
+    const std::string placed = "Text found whose frames name a missing flow. It has been placed in those frames.";
+    const std::string removed = "Text found without a frame to show it. It has been removed.";
+    const struct {
+        const char* what;
+        std::string body; // the one spread's layer follows the flows written before it
+        std::string layer;
+        std::string flowsAfter;
+        std::vector<std::string> texts;       // of the body's flows, in order
+        std::vector<std::vector<double>> xs;  // of each flow's frames, in chain order
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"all frames name a missing flow", flowElement(3, 2, "Lost"),
+         rectangleElement(10, frame(9, 1)) + rectangleElement(20, frame(9, 0)), "", {"Lost|"}, {{20, 10}},
+         {placed}},
+        {"flows read after the frames that name them", "",
+         rectangleElement(10, frame(5, 0)) + rectangleElement(20, frame(3, 0)),
+         flowElement(3, 1, "Three") + flowElement(5, 1, "Five"), {"Three|", "Five|"}, {{20}, {10}},
+         {placed + " (2 times)"}},
+        {"frames of two missing flows go to the unclaimed flows in file order",
+         flowElement(1, 1, "One") + flowElement(2, 1, "Two"),
+         rectangleElement(10, frame(8, 0)) + rectangleElement(20, frame(7, 0)), "", {"One|", "Two|"},
+         {{10}, {20}}, {placed + " (2 times)"}},
+        {"a claimed flow keeps its frames", flowElement(1, 1, "Kept") + flowElement(2, 1, "Lost"),
+         rectangleElement(10, frame(1, 0)) + rectangleElement(20, frame(9, 0)), "", {"Kept|", "Lost|"},
+         {{10}, {20}}, {placed}},
+        {"frames in a group", flowElement(3, 1, "Grouped"),
+         "<DEGrouper x=\"0\" y=\"0\">" + rectangleElement(10, frame(9, 0)) + rectangleElement(20, "") +
+             "</DEGrouper>\n",
+         "", {"Grouped|"}, {{10}}, {placed}},
+        {"no frame at all", flowElement(4, 1, "Gone"), rectangleElement(10, ""), "", {}, {}, {removed}},
+        // The next graphic may well take the dropped one's place in memory.
+        {"the only frame belonged to a graphic that was dropped", flowElement(4, 1, "Gone"),
+         "<Graphic>" + frame(9, 0) + "</Graphic>\n" + rectangleElement(30, ""), "", {}, {}, {removed}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = kFileStart + "<Document>\n<Body no_of_pages=\"1\">\n" + c.body +
+                                 "<Spread>\n<Layer>\n" + c.layer + "</Layer>\n</Spread>\n" + c.flowsAfter +
+                                 "</Body>\n</Document>\n</q7:File>\n";
+        DocumentOpenReport report;
+        std::unique_ptr<Document> document = read(file, report);
+        ASSERT_TRUE(document) << c.what;
+        EXPECT_EQ(report.warnings, c.warnings) << c.what;
+        const std::vector<DE_IF*> elements = graphicsOf(*document);
+        FlowManager& flows = document->getBodyPages().getFlowManager();
+        std::vector<std::string> texts;
+        std::vector<std::vector<double>> xs;
+        for (std::size_t i = 0; i < flows.size(); ++i) {
+            texts.push_back(textOf(flows.flowAt(i)));
+            xs.emplace_back();
+            for (const LCInfo& info : flows.flowAt(i).lcInfos())
+                for (DE_IF* element : elements)
+                    if (element->getBoundedLayoutContainer() == info.layoutContainer())
+                        xs.back().push_back(element->getLocation().position.x);
+        }
+        EXPECT_EQ(texts, c.texts) << c.what;
+        EXPECT_EQ(xs, c.xs) << c.what;
+
+        // Saved, the repaired links read without a warning.
+        DocumentOpenReport again;
+        std::unique_ptr<Document> reread = read(written(*document), again);
+        ASSERT_TRUE(reread) << c.what;
+        EXPECT_TRUE(again.warnings.empty()) << c.what << ": " << again.warnings.front();
+        EXPECT_EQ(reread->getBodyPages().getFlowManager().size(), c.texts.size()) << c.what;
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "core_engine/file/q7_element_handlers.h"
+#include "core_engine/file/q7_element_table_p.h"
 #include "core_engine/file/q7_url_cache_if.h"
 #include "core_engine/file/q7_xml_reader.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/file/q7_document_file.h"
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_polyline.h"
 
@@ -71,9 +74,14 @@ TEST(XMLReaderTest, HostileAndDamagedFilesAreRefusedWithAMessage)
         {"external entity",
          "<!DOCTYPE q7:File [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><q7:File><FontName>&e;</FontName></q7:File>",
          "defines the entity e"},
-        {"undefined entity", inFile("<Url>&nbsp;</Url>"), "undefined entity on line"},
+        {"undefined entity", inFile("<Url>&nbsp;</Url>"), "refers to the entity nbsp, which it does not define"},
+        {"undefined entity in an attribute", inFile("<Flow><Para><Text style=\"1&nbsp;\"/></Para></Flow>"),
+         "refers to the entity nbsp in an attribute, which it does not define on line 7"},
         {"deep nesting", deepNesting(), "deeper than 256 levels on line 7"},
         {"unknown element", inFile("<Foo/>"), "Unknown XML element Foo on line 7, character 1"},
+        {"element name in another case", inFile("<flow/>"), "Unknown XML element flow"},
+        {"the name the reader gives a placeholder image", inFile("<Graphic><DeprecatedImage/></Graphic>"),
+         "Unknown XML element DeprecatedImage"},
         {"style table index out of range", inFile("<Styles><IndexedCSItemStyle index=\"-4\"/></Styles>"),
          "IndexedCSItemStyle index -4 is out of range"},
         {"a Bezier with too few points",
@@ -93,6 +101,19 @@ TEST(XMLReaderTest, HostileAndDamagedFilesAreRefusedWithAMessage)
             << hostile.what << ": " << context.message;
         EXPECT_TRUE(context.detachedObjects.empty()) << hostile.what << ": nothing half-read is handed out";
     }
+}
+
+TEST(XMLReaderTest, EachElementNameHasOneRowInTheTable)
+{
+    // A name in two families would let one silently shadow the other.
+    const auto handlers = element_table::elementHandlers();
+    ASSERT_FALSE(handlers.empty());
+    for (std::size_t i = 1; i < handlers.size(); ++i)
+        EXPECT_LT(handlers[i - 1].name, handlers[i].name);
+    for (const element_table::ElementHandler& handler : handlers)
+        EXPECT_EQ(element_table::findElementHandler(handler.name), &handler) << handler.name;
+    for (const char* unknown : {"", "A", "Flowx", "Flo", "zzz"})
+        EXPECT_EQ(element_table::findElementHandler(unknown), nullptr) << unknown;
 }
 
 TEST(XMLReaderTest, MessageOfAFailureNamesTheLineAndColumnOfTheFault)
@@ -240,18 +261,38 @@ TEST(XMLReaderTest, ValidLinkURLsGoToTheURLCacheAndEveryLinkKeepsItsURL)
     EXPECT_EQ(dynamic_cast<const PWHyperlinkCSItem&>(**std::next(flow.begin())).url(), "not a url");
 }
 
-TEST(XMLReaderTest, QuoteEntitiesOfAnUnreadDefinitionFileAreKnownAndOthersRefused)
+TEST(XMLReaderTest, QuoteEntitiesAreKnownWithOrWithoutADefinitionFileAndOthersRefused)
 {
-    const std::string doctype = "<!DOCTYPE q7:File SYSTEM \"q7.dtd\">\n";
-    XMLLoadContext context;
-    context.keepDetachedObjects = true;
-    ASSERT_TRUE(parseXMLData(doctype + "<Flow><Para><Text style=\"0\">&ldquo;x&rdquo;</Text></Para></Flow>", context))
-        << context.message;
-    EXPECT_EQ(textOf(onlyFlow(context)), U"\u201Cx\u201D\u2029");
+    for (const std::string doctype : {"<!DOCTYPE q7:File SYSTEM \"q7.dtd\">\n", "<!DOCTYPE q7:File>\n", ""}) {
+        XMLLoadContext context;
+        context.keepDetachedObjects = true;
+        ASSERT_TRUE(parseXMLData(doctype + "<Flow><Para><Text style=\"0\">&ldquo;x&rdquo;</Text></Para></Flow>",
+                                 context))
+            << doctype << context.message;
+        EXPECT_EQ(textOf(onlyFlow(context)), U"\u201Cx\u201D\u2029") << doctype;
 
-    XMLLoadContext refused;
-    EXPECT_FALSE(parseXMLData(doctype + "<Flow><Para><Text style=\"0\">&nbsp;</Text></Para></Flow>", refused));
-    EXPECT_EQ(refused.message, "The file refers to the entity nbsp, which it does not define on line 2, character 29");
+        XMLLoadContext refused;
+        EXPECT_FALSE(parseXMLData(doctype + "<Flow><Para><Text style=\"0\">&nbsp;</Text></Para></Flow>", refused));
+        EXPECT_NE(refused.message.find("The file refers to the entity nbsp, which it does not define on line"),
+                  std::string::npos)
+            << doctype << refused.message;
+
+        // The parser would drop them from the value unseen.
+        XMLLoadContext inAttribute;
+        EXPECT_FALSE(parseXMLData(doctype + "<Flow><Para><Text style=\"&ldquo;1\"/></Para></Flow>", inAttribute));
+        EXPECT_NE(inAttribute.message.find("entity ldquo in an attribute"), std::string::npos)
+            << doctype << inAttribute.message;
+    }
+}
+
+TEST(XMLReaderTest, WholeDocumentWithoutADoctypeReadsQuoteEntities)
+{
+    DocumentOpenReport report;
+    const std::string file = kHeader + "<Document><DocumentTitle>&ldquo;A&rdquo; &amp; B</DocumentTitle>"
+                                       "<Body no_of_pages=\"1\"/></Document></q7:File>";
+    const std::unique_ptr<Document> document = readDocumentData(file, report);
+    ASSERT_NE(document, nullptr) << report.error;
+    EXPECT_EQ(document->title, "\u201CA\u201D & B");
 }
 
 TEST(XMLReaderTest, TextInPiecesAcrossReadBuffersIsNotLost)

@@ -1,4 +1,5 @@
 #include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_log.h"
 
 #include <gtest/gtest.h>
 
@@ -45,4 +46,17 @@ TEST(AttributeMakers, WriteLocaleFreeDecimalForms)
     EXPECT_EQ(makeIntAttribute("n", 7), (Attribute{"n", "7"}));
     EXPECT_EQ(makeDoubleAttribute("n", 12).second, "12.000000");
     EXPECT_EQ(makeDoubleAttribute("n", -0.5).second, "-0.500000");
+}
+
+TEST(AttributeMakers, NeverWriteANonFiniteNumber)
+{
+    for (const double poison : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()}) {
+        ScopedLogCapture capture;
+        EXPECT_EQ(makeDoubleAttribute("left_margin", poison), (Attribute{"left_margin", "0.000000"})) << poison;
+        EXPECT_TRUE(capture.contains("NON-FINITE VALUE OF left_margin WRITTEN AS 0")) << poison;
+    }
+    ScopedLogCapture capture;
+    EXPECT_EQ(makeDoubleAttribute("n", std::numeric_limits<double>::max()).second.size(), 316u);
+    EXPECT_TRUE(capture.lines().empty());
 }

@@ -117,6 +117,26 @@ TEST_F(DriverLayoutCommands, LayoutDumpReportsOverflowAndDocumentsWithoutText)
     EXPECT_TRUE(dump(path("empty.q7")).empty()) << out();
 }
 
+TEST_F(DriverLayoutCommands, TextWhoseFrameNamesAMissingFlowIsLaidOutInThatFrame)
+{
+    const std::string document = documentWith("A paragraph that must not vanish.\nAnd a second one.");
+    const std::vector<DumpedFlow> intact = dump(document);
+    ASSERT_EQ(intact.size(), 1u);
+    std::string file = readAll(document);
+    const std::string link = "flow_ID=\"0\"";
+    ASSERT_NE(file.find(link), std::string::npos) << file;
+    file.replace(file.find(link), link.size(), "flow_ID=\"9\"");
+    std::ofstream(path("damaged.q7")) << file;
+
+    const std::vector<DumpedFlow> repaired = dump(path("damaged.q7"));
+    ASSERT_EQ(repaired.size(), 1u) << out();
+    EXPECT_EQ(repaired[0].header, intact[0].header);
+    EXPECT_EQ(joinedText(repaired[0]), "A paragraph that must not vanish. And a second one.");
+    EXPECT_NE(err().find("Text found whose frames name a missing flow. It has been placed in those frames."),
+              std::string::npos)
+        << err();
+}
+
 /// The text between the first `from` and the end of the first `to` after it.
 std::string slice(const std::string& text, const std::string& from, const std::string& to)
 {

@@ -7,6 +7,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/file/q7_xml_reader.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_workspace.h"
 
 #include <exception>
@@ -90,6 +91,8 @@ std::unique_ptr<Document> readInto(Read read, DocumentOpenReport& report, const 
         return finishRead(done, std::move(document), context, report);
     } catch (const std::bad_alloc&) {
         report.error = "Out of memory while reading the document";
+    } catch (const Q7Exception& failure) {
+        report.error = "The document cannot be read: " + failure.furtherInfo();
     } catch (const std::exception& failure) {
         report.error = std::string("The document cannot be read: ") + failure.what();
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,8 +29,21 @@ enum RepairKind : int {
     kUndefinedImageYIssue = 4,
     kUndefinedImageScaleXIssue = 5,
     kUndefinedImageScaleYIssue = 6,
+    kUndefinedMarginIssue = 7,
+    kUndefinedBleedIssue = 8,
+    kUndefinedCutMarkIssue = 9,
+    kRelinkedFlowIssue = 10,
+    kRemovedFlowIssue = 11,
 };
-inline constexpr int kRepairKindCount = 7;
+inline constexpr int kRepairKindCount = 12;
+
+/// A frame whose file named a flow that was not there to take it when the frame was read.
+struct UnlinkedFrame {
+    int64_t flowId = -1;
+    int64_t indexInFlow = -1;
+    /// The order the frames were read in.
+    uint64_t order = 0;
+};
 
 /// The state of one document read, made by the caller and read back afterwards: the outcome
 /// message, the version status, the repairs made and the fonts that were missing.
@@ -61,6 +75,13 @@ public:
     const RenderImage_IF* brokenImagePlaceholder = nullptr;
     int64_t spreadIndex = 0;
     int64_t layerIndex = 0;
+
+    /// The frames of the page sequence being read that are left without their flow, by the
+    /// frame's address. The address is compared, never followed: the frame's element may have
+    /// been dropped since.
+    std::unordered_map<const void*, UnlinkedFrame> unlinkedFrames;
+    /// How many frames were noted so far, which orders them.
+    uint64_t framesRead = 0;
 
     /// (index in the file, index in the running pool), searched in order.
     std::vector<std::pair<uint32_t, uint32_t>> itemStyleMap;

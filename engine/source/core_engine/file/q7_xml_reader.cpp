@@ -1,6 +1,7 @@
 #include "core_engine/file/q7_xml_reader.h"
 
 #include "core_engine/file/q7_element_handlers.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_text.h"
 
 #include <expat.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace Q7_NS {
@@ -37,6 +39,9 @@ public:
         XML_SetSkippedEntityHandler(m_parser, &DocumentParser::onSkippedEntity);
         XML_SetExternalEntityRefHandler(m_parser, &DocumentParser::onExternalEntity);
         XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        // As if every file named a definition file that is never read: references to entities
+        // it does not define reach onSkippedEntity, with or without a DOCTYPE line.
+        XML_UseForeignDTD(m_parser, XML_TRUE);
     }
     DocumentParser(const DocumentParser&) = delete;
     DocumentParser& operator=(const DocumentParser&) = delete;
@@ -167,6 +172,9 @@ private:
             action();
         } catch (const std::bad_alloc&) {
             stopWith(std::string("Out of memory while reading ") + what);
+        } catch (const Q7Exception& error) {
+            // The engine's report is for the log; the reader names the fault in one line.
+            stopWith(std::string("Reading ") + what + " failed: " + error.furtherInfo());
         } catch (const std::exception& error) {
             stopWith(std::string("Reading ") + what + " failed: " + error.what());
         } catch (...) {
@@ -182,11 +190,37 @@ private:
         parser.guarded(name, [&] { parser.start(name, attributes); });
     }
 
+    /// The first entity reference of the element's start tag that the file does not define:
+    /// the parser drops such references from attribute values without a word.
+    std::string undefinedEntityInTag() const
+    {
+        int offset = 0;
+        int size = 0;
+        const char* buffer = XML_GetInputContext(m_parser, &offset, &size);
+        const int length = XML_GetCurrentByteCount(m_parser);
+        if (buffer == nullptr || length <= 0 || offset < 0 || offset + length > size)
+            return {};
+        const std::string_view tag(buffer + offset, static_cast<std::size_t>(length));
+        for (std::size_t at = tag.find('&'); at != std::string_view::npos; at = tag.find('&', at + 1)) {
+            const std::size_t end = tag.find(';', at);
+            const std::string_view entity = tag.substr(at + 1, end == std::string_view::npos ? 0 : end - at - 1);
+            if (entity.empty() || entity.front() == '#')
+                continue;
+            if (entity != "lt" && entity != "gt" && entity != "amp" && entity != "quot" && entity != "apos")
+                return std::string(entity);
+        }
+        return {};
+    }
+
     void start(const char* name, const XML_Char** attributes)
     {
         flushPending();
         if (m_records.size() >= kMaxElementDepth) {
             stopWith("The file nests elements deeper than " + std::to_string(kMaxElementDepth) + " levels");
+            return;
+        }
+        if (const std::string entity = undefinedEntityInTag(); !entity.empty()) {
+            stopWith("The file refers to the entity " + entity + " in an attribute, which it does not define");
             return;
         }
         AttributeList list;

@@ -1,8 +1,10 @@
 #include "core_engine/foundation/q7_archiver.h"
 
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_number.h"
 #include "core_engine/foundation/q7_persist.h"
 
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -25,6 +27,12 @@ Attribute makeIntAttribute(const std::string& name, uint32_t value)
 
 Attribute makeDoubleAttribute(const std::string& name, double value)
 {
+    // A "nan" or "inf" in a file would come back as the same poison; 0 is a value every
+    // reader takes.
+    if (!std::isfinite(value)) {
+        q7Log("makeDoubleAttribute() NON-FINITE VALUE OF %s WRITTEN AS 0, line %d", name.c_str(), __LINE__);
+        value = 0.0;
+    }
     return {name, formatFixed6(value)};
 }
 
