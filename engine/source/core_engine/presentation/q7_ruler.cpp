@@ -1,0 +1,261 @@
+#include "core_engine/presentation/q7_ruler.h"
+
+#include "core_engine/geometry/q7_line_segment.h"
+#include "core_engine/layout/q7_le_if.h"
+#include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/render/q7_interface_colours.h"
+#include "core_engine/render/q7_render_attributes.h"
+#include "core_engine/render/q7_screen_resolution.h"
+#include "core_engine/render/q7_styled_view_if.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr int kStockBlack = 1;
+constexpr int kStockBackground = 3;
+constexpr int kStockTick = 16;
+/// The ruler numbers' size in screen pixels.
+constexpr double kLabelSize = 8.0;
+/// How far from the strip's inner edge the numbers run, in screen points.
+constexpr double kLabelInset = 2.8;
+constexpr uint64_t kLabelPortrayOptions = 0x430000;
+constexpr int kLabelImageQuality = 7;
+const double kQuarterTurn = static_cast<double>(static_cast<float>(1.5707963267948966));
+
+const ColourVal& stock(int id) { return ColourManagerBody::instance().getStockColour(id); }
+
+ColourVal colourOf(InterfaceColourRole role)
+{
+    const InterfaceColour colour = interfaceColour(role);
+    return ColourManagerBody::instance().makeRGBColour(colour.red, colour.green, colour.blue);
+}
+
+StrokeAttributes tickStroke()
+{
+    StrokeAttributes stroke;
+    stroke.hairline = true;
+    stroke.width = 1.0;
+    stroke.alpha = 1.0;
+    stroke.dash.phase = 0.0;
+    stroke.dash.entries = {DashEntry{0.0, 0.0}};
+    stroke.cap = kButtCap;
+    stroke.join = kMiterJoin;
+    stroke.miterLimit = 10.0;
+    return stroke;
+}
+
+FillAttributes plainFill()
+{
+    FillAttributes fill;
+    fill.kind = kFlatFill;
+    fill.primaryAlpha = 1.0;
+    fill.secondaryAlpha = 1.0;
+    return fill;
+}
+
+} // namespace
+
+Ruler::Ruler(Font_IF* font, double thickness, double length)
+    : m_Thickness(thickness)
+    , m_Length(length)
+    , m_ScaledLength(length)
+    , m_BackgroundColour(stock(kStockBackground))
+    , m_TickColour(stock(kStockTick))
+    , m_PrimaryLabelColour(stock(kStockBlack))
+    , m_SecondaryLabelColour(ColourManagerBody::instance().makeRGBColour(170.0 / 255.0, 52.0 / 255.0, 1.0 / 255.0))
+    , m_Font(font)
+{
+    m_ScaleTables.reserve(5);
+    m_PrimaryLabelStyle = makeLabelStyle(m_PrimaryLabelColour);
+    m_SecondaryLabelStyle = makeLabelStyle(m_SecondaryLabelColour);
+}
+
+void Ruler::setLength(const double& length)
+{
+    m_Length = length;
+    m_ScaledLength = m_Length * m_Zoom;
+}
+
+void Ruler::setZoom(const double& zoom)
+{
+    m_Zoom = zoom;
+    m_ScaledLength = m_Length * m_Zoom;
+}
+
+void Ruler::rebuild()
+{
+    const double t = m_Thickness;
+    const double l = m_ScaledLength;
+    m_Outline.clear();
+    for (const PWPosition& point : {PWPosition(0, 0), PWPosition(t + 5.0, 0), PWPosition(t + 5.0, l), PWPosition(0, l)})
+        m_Outline.appendPoint(point);
+    m_Outline.update();
+    m_Background = PWRegionDef(PWPathDef(PWBounds(t + 5.0, l)));
+    m_Background.update();
+    m_ScaleTables.clear();
+    m_ScaleTables = makeRulerScaleTables(t);
+}
+
+HandleType<GlyphRenderStyle> Ruler::makeLabelStyle(const ColourVal& colour) const
+{
+    RenderStylePools& pools = *RenderStylePools::instance();
+    const HandleType<StrokeRenderStyle> stroke = pools.pooled(StrokeRenderStyle(tickStroke(), stock(kStockBlack), true, 0));
+    const HandleType<FillRenderStyle> fill = pools.pooled(FillRenderStyle(plainFill(), colour, true, colour, 0));
+    const double pixel = static_cast<double>(getScreenMillimetresPerPixel());
+    const double size = (pixel / kMillimetresPerPoint) * (kLabelSize * kMillimetresPerPoint);
+    GlyphRenderAttributes attributes;
+    attributes.size = PWExtents(size, size);
+    attributes.textMode = kFillText;
+    attributes.transformKind = 0;
+    attributes.skewAngle = 0.0;
+    return pools.pooled(GlyphRenderStyle(m_Font, attributes, stroke.get(), fill.get()));
+}
+
+void Ruler::refreshColours()
+{
+    m_BackgroundColour = colourOf(InterfaceColourRole::kRulerBackground);
+    m_TickColour = colourOf(InterfaceColourRole::kRulerTick);
+    m_PrimaryLabelColour = colourOf(InterfaceColourRole::kRulerPrimaryLabel);
+    m_SecondaryLabelColour = colourOf(InterfaceColourRole::kRulerSecondaryLabel);
+    m_PrimaryLabelStyle = makeLabelStyle(m_PrimaryLabelColour);
+    m_SecondaryLabelStyle = makeLabelStyle(m_SecondaryLabelColour);
+}
+
+void Ruler::portray(StyledView_IF& view, const PWLocation& location)
+{
+    view.setTransform(location);
+    // The desktop's appearance may have changed since the last portrayal.
+    refreshColours();
+
+    view.setAntialias(false);
+    view.setDrawMode(0);
+    view.setFillAttributes(plainFill());
+    view.setFillColour(m_BackgroundColour);
+    view.portray(m_Background, false);
+
+    view.setAntialias(false);
+    view.setDrawMode(0);
+    view.setStrokeAttributes(tickStroke());
+    view.setStrokeColour(m_TickColour);
+    view.portray(m_Outline, 0);
+
+    portrayTicks(view, location);
+}
+
+void Ruler::portrayTicks(StyledView_IF& view, const PWLocation& location)
+{
+    if (m_ScaleTables.size() <= static_cast<std::size_t>(m_Units))
+        return;
+    const RulerScale band = chooseRulerScale(m_ScaleTables[static_cast<std::size_t>(m_Units)], m_Zoom);
+    if (band.levels.empty())
+        return;
+    const double e = band.levels.front().interval;
+    const double c = e * rulerUnitFactor(band.labelUnit) * m_Zoom;
+    if (!(c > 0.0))
+        return;
+
+    double d = m_Origin * m_Zoom;
+    double v = 0.0;
+    if (d < m_VisibleStart - c) {
+        // Whole major steps up to the visible start, counted rather than walked one by one.
+        const double steps = std::floor((m_VisibleStart - c - d) / c);
+        d += steps * c;
+        v += steps * e;
+        while (d < m_VisibleStart - c) {
+            d += c;
+            v += e;
+        }
+    }
+    portrayTicksForward(view, location, band, 0, std::min(m_VisibleEnd, m_ScaledLength), d, v);
+
+    double t = d;
+    double w = 0.0;
+    if (t > m_VisibleEnd + c) {
+        const double steps = std::floor((t - m_VisibleEnd - c) / c);
+        t -= steps * c;
+        w += steps * e;
+        while (t > m_VisibleEnd + c) {
+            t -= c;
+            w += e;
+        }
+    }
+    portrayTicksBackward(view, location, band, 0, std::max(m_VisibleStart, 0.0), t, w);
+}
+
+int Ruler::portrayTicksForward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
+                               std::size_t level, double limit, double x, double value)
+{
+    const RulerTickLevel& tick = band.levels[level];
+    const double step = tick.interval * rulerUnitFactor(band.labelUnit);
+    int drawn = 0;
+    while (x > 0.0 && x < limit) {
+        portrayTick(view, location, x, tick.length);
+        ++drawn;
+        if (level == 0)
+            portrayLabel(view, location, band, value, x, limit);
+        const double next = x + m_Zoom * step;
+        value += tick.interval;
+        if (level + 1 < band.levels.size())
+            portrayTicksForward(view, location, band, level + 1, std::min(limit, next), x, value);
+        if (!(next > x))
+            break;
+        x = next;
+    }
+    return drawn;
+}
+
+void Ruler::portrayTicksBackward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
+                                 std::size_t level, double lower, double x, double value)
+{
+    const RulerTickLevel& tick = band.levels[level];
+    const double step = tick.interval * rulerUnitFactor(band.labelUnit);
+    while (x > lower && x < m_ScaledLength) {
+        portrayTick(view, location, x, tick.length);
+        if (level == 0)
+            portrayLabel(view, location, band, value, x, m_ScaledLength);
+        const double next = x - m_Zoom * step;
+        value += tick.interval;
+        if (level + 1 < band.levels.size())
+            portrayTicksBackward(view, location, band, level + 1, std::max(0.0, next), x, value);
+        if (!(next < x))
+            break;
+        x = next;
+    }
+}
+
+void Ruler::portrayTick(StyledView_IF& view, const PWLocation& location, double x, double length)
+{
+    view.setTransform(location);
+    view.setAntialias(false);
+    view.setDrawMode(0);
+    view.setStrokeAttributes(tickStroke());
+    view.setStrokeColour(m_TickColour);
+    view.portray(PWLineSegDef(PWPosition(m_Thickness, x), PWPosition(m_Thickness - length, x)), 0);
+}
+
+void Ruler::portrayLabel(StyledView_IF& view, const PWLocation& location, const RulerScale& band, double value,
+                         double x, double limit)
+{
+    std::unique_ptr<LE_IF> node = makeRulerLabel(band, value, m_PrimaryLabelStyle, m_SecondaryLabelStyle);
+    if (!node)
+        return;
+    const double pixel = static_cast<double>(getScreenMillimetresPerPixel());
+    const double across = (pixel / kMillimetresPerPoint) * kLabelInset;
+    const double along = x + pixel / kMillimetresPerPoint;
+    const PWBounds bounds = node->getBounds();
+    const double width = bounds.valid ? bounds.extents.width : 0.0;
+    if (limit >= along + width) {
+        node->setLocation(PWLocation(PWPosition(across, along), PWOrientation(kQuarterTurn)));
+        PortrayContext context;
+        context.options = kLabelPortrayOptions;
+        context.imageDisplayQuality = kLabelImageQuality;
+        node->portray(view, location, context, false);
+        view.setTransform(location);
+    }
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core_engine/foundation/q7_value_types.h"
+#include "core_engine/geometry/q7_path.h"
+#include "core_engine/geometry/q7_polyline.h"
+#include "core_engine/presentation/q7_ruler_scales.h"
+#include "core_engine/render/q7_render_styles.h"
+#include "core_engine/styles/q7_colour.h"
+
+#include <vector>
+
+namespace Q7_NS {
+
+class Font_IF;
+class StyledView_IF;
+
+/// One ruler strip as the engine draws it: thickness, length, zoom, units and visible range.
+class Ruler_IF {
+public:
+    virtual ~Ruler_IF() = default;
+
+    virtual void portray(StyledView_IF& view, const PWLocation& location) = 0;
+    virtual void setThickness(const double& thickness) = 0;
+    virtual const double& getThickness() const = 0;
+    virtual void setLength(const double& length) = 0;
+    virtual const double& getLength() const = 0;
+    virtual const double& getScaledLength() const = 0;
+    virtual void setOrigin(const double& origin) = 0;
+    virtual void setZoom(const double& zoom) = 0;
+    virtual const double& getZoom() const = 0;
+    virtual void setUnits(int units) = 0;
+    virtual void rebuild() = 0;
+    virtual void setVisibleStart(double start) = 0;
+    virtual void setVisibleEnd(double end) = 0;
+};
+
+/// A vertical ruler strip in its own coordinates (x across from 0 to the thickness, y along
+/// from the spread canvas origin): background, outline, ticks of the zoom's band and numbers
+/// measured from the current spread's origin, walked only over the visible range.
+class Ruler : public Ruler_IF {
+public:
+    /// The font (not owned) draws the numbers; rebuild before the first portrayal.
+    Ruler(Font_IF* font, double thickness, double length);
+    Ruler(const Ruler&) = delete;
+    Ruler& operator=(const Ruler&) = delete;
+    ~Ruler() override = default;
+
+    void portray(StyledView_IF& view, const PWLocation& location) override;
+    void setThickness(const double& thickness) override { m_Thickness = thickness; }
+    const double& getThickness() const override { return m_Thickness; }
+    void setLength(const double& length) override;
+    const double& getLength() const override { return m_Length; }
+    const double& getScaledLength() const override { return m_ScaledLength; }
+    void setOrigin(const double& origin) override { m_Origin = origin; }
+    void setZoom(const double& zoom) override;
+    const double& getZoom() const override { return m_Zoom; }
+    /// Clamped into the four tables (an index beyond them shows points).
+    void setUnits(int units) override { m_Units = clampRulerUnits(units); }
+    int getUnits() const { return m_Units; }
+    /// The outline, the background and the scale tables from the current thickness and length.
+    void rebuild() override;
+    void setVisibleStart(double start) override { m_VisibleStart = start; }
+    void setVisibleEnd(double end) override { m_VisibleEnd = end; }
+
+    const std::vector<std::vector<RulerScale>>& scaleTables() const { return m_ScaleTables; }
+    const PWPolyLineDef& outline() const { return m_Outline; }
+    const PWRegionDef& background() const { return m_Background; }
+
+private:
+    void refreshColours();
+    HandleType<GlyphRenderStyle> makeLabelStyle(const ColourVal& colour) const;
+    void portrayTicks(StyledView_IF& view, const PWLocation& location);
+    int portrayTicksForward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
+                            std::size_t level, double limit, double x, double value);
+    void portrayTicksBackward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
+                              std::size_t level, double lower, double x, double value);
+    void portrayTick(StyledView_IF& view, const PWLocation& location, double x, double length);
+    void portrayLabel(StyledView_IF& view, const PWLocation& location, const RulerScale& band, double value,
+                      double x, double limit);
+
+    double m_Thickness;
+    double m_Length;
+    double m_ScaledLength;
+    double m_Origin = 0.0;
+    double m_Zoom = 1.0;
+    double m_VisibleStart = 0.0;
+    double m_VisibleEnd = 0.0;
+    ColourVal m_BackgroundColour;
+    ColourVal m_TickColour;
+    ColourVal m_PrimaryLabelColour;
+    ColourVal m_SecondaryLabelColour;
+    PWPolyLineDef m_Outline;
+    PWRegionDef m_Background;
+    std::vector<std::vector<RulerScale>> m_ScaleTables;
+    Font_IF* m_Font;
+    int m_Units = 0;
+    HandleType<GlyphRenderStyle> m_PrimaryLabelStyle;
+    HandleType<GlyphRenderStyle> m_SecondaryLabelStyle;
+};
+
+} // namespace Q7_NS
