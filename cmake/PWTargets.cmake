@@ -5,6 +5,7 @@ function(pw_our_code target)
 endfunction()
 
 # pw_add_test_suite(NAME name LABELS l1 [l2..] DIRS dir.. [EXCLUDE dir..] [LIBS lib..])
+# Tests keep their settings in the build tree (XDG_CONFIG_HOME), never in the user's own.
 # One GoogleTest binary per subsystem, built from every *_test.cpp of its folders, less the
 # subfolders named in EXCLUDE (which build suites of their own).
 function(pw_add_test_suite)
@@ -27,5 +28,5 @@ function(pw_add_test_suite)
     GTest::gtest_main)
   add_test(NAME ${S_NAME} COMMAND ${S_NAME})
   set_tests_properties(${S_NAME} PROPERTIES LABELS "${S_LABELS}"
-    ENVIRONMENT "PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen")
+    ENVIRONMENT "PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-settings")
 endfunction()

@@ -1,12 +1,19 @@
 #include "ui/shell/ProgramStart.h"
 
+#include "ui/shell/DesktopAlertPresenter.h"
 #include "ui/shell/ExceptionDelegate.h"
+#include "ui/shell/FontMenus.h"
+#include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocumentWindow.h"
 
+#include "application/q7_usage_metrics.h"
+#include "application/q7_user_defaults.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/styles/q7_font_if.h"
+#include "integration/fonts/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_services.h"
 
 #include <QApplication>
@@ -18,11 +25,56 @@
 
 namespace Q7_NS {
 
+namespace {
+
+/// The registered defaults as this desktop gives them: its locale's units, its user font.
+UserDefaultsEnvironment desktopEnvironment()
+{
+    FontconfigFontPlatform fonts{std::string()};
+    const UserFont userFont = fonts.createUserFont();
+    return desktopUserDefaultsEnvironment(userFont.font ? userFont.font->getNames().fontName : std::string());
+}
+
+} // namespace
+
 void ProgramStart::startEngine()
 {
+    // Registered before anything reads a setting.
+    auto settings = std::make_shared<SettingsUserDefaults>();
+    registerUserDefaults(*settings, desktopEnvironment());
+    UserDefaultsSeam::install({settings, programShortVersion()});
+
     DesktopServices desktop;
+    desktop.defaults = settings;
+    desktop.alerts = std::make_shared<DesktopAlertPresenter>();
+    desktop.menus = std::make_shared<FontMenus>();
     desktop.timers = &PlatformTimerAdapter::create;
     startPlatformEngine(std::move(desktop));
+}
+
+void ProgramStart::dumpDefaults(std::ostream& out)
+{
+    for (const auto& [key, value] : registeredUserDefaults(desktopEnvironment()))
+        out << key << "=" << describe(value) << "\n";
+}
+
+void ProgramStart::startUsageMetrics()
+{
+    static std::unique_ptr<PWUsageMetricsManager> metrics;
+    if (metrics)
+        return;
+    metrics = std::make_unique<PWUsageMetricsManager>(PWUserDefaultsManager::sharedInstance());
+    // The application's active state stands in for both the program's and the session's.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            metrics->appBecameActive();
+        else
+            metrics->appBecameInactive();
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+        metrics->appWillTerminate(QGuiApplication::applicationState() == Qt::ApplicationActive);
+    });
+    metrics->appDidFinishLaunching();
 }
 
 int ProgramStart::openDocuments(const QStringList& paths, std::ostream& errors)
@@ -55,6 +107,10 @@ int ProgramStart::run(int& argc, char** argv)
     QApplication::setApplicationName("pagewick");
     QGuiApplication::setDesktopFileName("pagewick");
     const QStringList paths = QApplication::arguments().mid(1);
+    if (paths == QStringList{"--dump-defaults"}) {
+        dumpDefaults(std::cout);
+        return 0;
+    }
     if (paths.isEmpty()) {
         std::cerr << "usage: pagewick DOCUMENT...\n";
         return 2;
@@ -62,6 +118,7 @@ int ProgramStart::run(int& argc, char** argv)
     startEngine();
     if (openDocuments(paths, std::cerr) == 0)
         return 1;
+    startUsageMetrics();
     return ExceptionDelegate::runEventLoop();
 }
 

@@ -17,7 +17,13 @@ public:
     /// a line naming it and the reason on `errors`, as does each warning of a file that opens.
     /// Returns the number of windows opened.
     static int openDocuments(const QStringList& paths, std::ostream& errors);
-    /// The program's main: exits 2 when no document is named, 1 when none of them opens, and
+    /// Every registered user default, one "key=value" a line, in registration order.
+    static void dumpDefaults(std::ostream& out);
+    /// Starts counting the active time of this launch into the settings (after the documents
+    /// of the command line have opened, when launching has finished).
+    static void startUsageMetrics();
+    /// The program's main: with --dump-defaults prints the registered defaults and exits 0;
+    /// otherwise exits 2 when no document is named, 1 when none of them opens, and
     /// otherwise with the event loop's status once the last window has closed.
     static int run(int& argc, char** argv);
 };

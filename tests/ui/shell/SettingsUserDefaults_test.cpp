@@ -1,0 +1,96 @@
+#include "ui/shell/SettingsUserDefaults.h"
+
+#include "application/q7_usage_metrics.h"
+#include "integration/colour/q7_platform_colour.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Q7_NS;
+
+namespace {
+
+/// A settings file of the test's own in a temporary folder.
+struct SettingsFile : ::testing::Test {
+    QString path() const { return folder.filePath("settings.ini"); }
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(SettingsFile, ValuesOfEveryKindComeBackFromTheFile)
+{
+    using Dictionary = PropertyValue::Dictionary;
+    using Array = PropertyValue::Array;
+    const PropertyValue metrics = Dictionary{{"020103", Dictionary{{"SessionDurations", Array{100, 250}}}}};
+    {
+        SettingsUserDefaults settings(path());
+        settings.setObject("ShowGrid", true);
+        settings.setObject("ViewEditMode", 2);
+        settings.setObject("ThumbsGalleryZoom", 0.75);
+        settings.setObject("DefaultFontName", "DejaVu Sans \xC3\xA9");
+        settings.setObject("UsageMetrics", metrics);
+        settings.synchronize();
+    }
+    SettingsUserDefaults settings(path());
+    EXPECT_TRUE(settings.boolForKey("ShowGrid"));
+    EXPECT_EQ(settings.UserDefaultsStore_IF::integerForKey("ViewEditMode"), 2);
+    EXPECT_DOUBLE_EQ(settings.UserDefaultsStore_IF::doubleForKey("ThumbsGalleryZoom"), 0.75);
+    EXPECT_EQ(settings.stringForKey("DefaultFontName"), "DejaVu Sans \xC3\xA9");
+    EXPECT_EQ(settings.objectForKey("UsageMetrics"), metrics);
+    EXPECT_TRUE(settings.objectForKey("Missing").isNull());
+}
+
+TEST_F(SettingsFile, RegisteredValuesAnswerUntilTheUserHasOne)
+{
+    SettingsUserDefaults settings(path());
+    registerUserDefaults(settings, {false, "DejaVuSans", std::string("0.1.0")});
+    EXPECT_EQ(settings.UserDefaultsStore_IF::integerForKey("WorkingUnits"), 1);
+    EXPECT_EQ(settings.doubleForKey("DefaultFontSize"), 12.0);
+    settings.setObject("DefaultFontSize", "not a number");
+    EXPECT_EQ(settings.doubleForKey("DefaultFontSize"), std::nullopt) << "a wrongly typed value answers nothing";
+    EXPECT_EQ(settings.stringForKey("AutosaveDelay"), std::nullopt);
+    settings.synchronize();
+    EXPECT_FALSE(SettingsUserDefaults(path()).objectForKey("WorkingUnits").isInteger() &&
+                 SettingsUserDefaults(path()).objectForKey("WorkingUnits").toInteger() == 1)
+        << "registered values are never written to the file";
+}
+
+TEST_F(SettingsFile, ColoursAreReadFromTheirSpaceAndComponents)
+{
+    SettingsUserDefaults settings(path());
+    registerUserDefaults(settings, {true, "DejaVuSans", std::nullopt});
+    auto black = std::dynamic_pointer_cast<const PlatformColourValue>(settings.platformColourForKey("DefaultTextColour"));
+    ASSERT_NE(black, nullptr);
+    EXPECT_EQ(black->space->id(), "NSCalibratedWhiteColorSpace");
+    EXPECT_EQ(black->components, (std::vector<double>{0, 1}));
+    auto purple = std::dynamic_pointer_cast<const PlatformColourValue>(settings.platformColourForKey("DefaultLinkTextColour"));
+    ASSERT_NE(purple, nullptr);
+    EXPECT_EQ(purple->components, (std::vector<double>{0.5, 0, 0.5, 1}));
+
+    for (const char* bad : {"NSCalibratedRGBColorSpace 1 0 0", "NSCalibratedRGBColorSpace 1 0 0 1 1",
+                            "NoSuchSpace 0 1", "NSCalibratedWhiteColorSpace nan 1", "NSCalibratedWhiteColorSpace x 1", ""}) {
+        settings.setObject("DefaultTextColour", bad);
+        EXPECT_EQ(settings.platformColourForKey("DefaultTextColour"), nullptr) << bad;
+    }
+}
+
+TEST_F(SettingsFile, UsageMetricsSurviveALaunch)
+{
+    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(5));
+    for (int launch = 1; launch <= 2; ++launch) {
+        SettingsUserDefaults settings(path());
+        registerUserDefaults(settings, {true, "DejaVuSans", std::string("1.2.3")});
+        PWUserDefaultsManager defaults(settings, std::string("1.2.3"));
+        PWUsageMetricsManager metrics(defaults, [&now] { return now; });
+        metrics.appDidFinishLaunching();
+        EXPECT_EQ(metrics.sessionNumber(), launch);
+        now += std::chrono::seconds(7 * launch);
+        metrics.appWillTerminate(true);
+    }
+    SettingsUserDefaults settings(path());
+    EXPECT_EQ(settings.objectForKey("UsageMetrics"),
+              PropertyValue(PropertyValue::Dictionary{
+                  {"010203", PropertyValue::Dictionary{{"SessionDurations", PropertyValue::Array{7, 14}}}}}));
+}

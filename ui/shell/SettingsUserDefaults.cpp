@@ -1,0 +1,193 @@
+#include "ui/shell/SettingsUserDefaults.h"
+
+#include "integration/colour/q7_platform_colour.h"
+
+#include <QLocale>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace Q7_NS {
+
+namespace {
+
+QVariant toVariant(const PropertyValue& value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isInteger())
+        return qlonglong(value.toInteger());
+    if (value.isDouble())
+        return value.toDouble();
+    if (value.isString())
+        return QString::fromStdString(value.toString());
+    if (value.isArray()) {
+        QVariantList list;
+        for (const PropertyValue& item : value.toArray())
+            list.append(toVariant(item));
+        return list;
+    }
+    if (value.isDictionary()) {
+        QVariantMap map;
+        for (const auto& [key, item] : value.toDictionary())
+            map.insert(QString::fromStdString(key), toVariant(item));
+        return map;
+    }
+    return {};
+}
+
+PropertyValue fromVariant(const QVariant& variant)
+{
+    switch (variant.typeId()) {
+    case QMetaType::Bool:
+        return variant.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+        return int64_t(variant.toLongLong());
+    case QMetaType::ULongLong:
+        return int64_t(std::min<qulonglong>(variant.toULongLong(), qulonglong(INT64_MAX)));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return variant.toDouble();
+    case QMetaType::QString:
+        return variant.toString().toStdString();
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        PropertyValue::Array array;
+        for (const QVariant& item : variant.toList())
+            array.push_back(fromVariant(item));
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        PropertyValue::Dictionary dictionary;
+        const QVariantMap map = variant.toMap();
+        for (auto item = map.begin(); item != map.end(); ++item)
+            dictionary[item.key().toStdString()] = fromVariant(item.value());
+        return dictionary;
+    }
+    default:
+        return {};
+    }
+}
+
+/// A number, boolean or string that reads as a whole number; nullopt otherwise.
+std::optional<double> numberOf(const PropertyValue& value)
+{
+    if (value.isBool() || value.isInteger() || value.isDouble())
+        return value.toDouble();
+    if (!value.isString())
+        return std::nullopt;
+    const std::string& text = value.toString();
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+SettingsUserDefaults::SettingsUserDefaults()
+    : m_settings(QSettings::IniFormat, QSettings::UserScope, "pagewick", "pagewick")
+{
+}
+
+SettingsUserDefaults::SettingsUserDefaults(const QString& path)
+    : m_settings(path, QSettings::IniFormat)
+{
+}
+
+PropertyValue SettingsUserDefaults::objectForKey(const std::string& key) const
+{
+    const QString name = QString::fromStdString(key);
+    if (m_settings.contains(name))
+        return fromVariant(m_settings.value(name));
+    const auto registered = m_registered.find(key);
+    return registered == m_registered.end() ? PropertyValue() : registered->second;
+}
+
+void SettingsUserDefaults::setObject(const std::string& key, const PropertyValue& value)
+{
+    m_settings.setValue(QString::fromStdString(key), toVariant(value));
+}
+
+void SettingsUserDefaults::registerDefaults(const std::vector<RegisteredDefault>& defaults)
+{
+    for (const auto& [key, value] : defaults)
+        m_registered[key] = value;
+}
+
+void SettingsUserDefaults::synchronize()
+{
+    m_settings.sync();
+}
+
+std::optional<std::string> SettingsUserDefaults::stringForKey(const std::string& key) const
+{
+    const PropertyValue value = objectForKey(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<double> SettingsUserDefaults::doubleForKey(const std::string& key) const
+{
+    return numberOf(objectForKey(key));
+}
+
+std::optional<long long> SettingsUserDefaults::integerForKey(const std::string& key) const
+{
+    const std::optional<double> number = numberOf(objectForKey(key));
+    if (!number || *number < -9.2e18 || *number > 9.2e18)
+        return std::nullopt;
+    return static_cast<long long>(*number);
+}
+
+std::shared_ptr<const PlatformColourObject> SettingsUserDefaults::platformColourForKey(const std::string& key) const
+{
+    const PropertyValue value = objectForKey(key);
+    if (!value.isString())
+        return nullptr;
+    std::istringstream words(value.toString());
+    std::string spaceId;
+    words >> spaceId;
+    std::shared_ptr<const PlatformColourSpace> space = PlatformColourSpace::forId(spaceId);
+    if (!space)
+        return nullptr;
+    std::vector<double> components;
+    std::string word;
+    while (words >> word) {
+        std::optional<double> number = numberOf(PropertyValue(word));
+        if (!number)
+            return nullptr;
+        components.push_back(*number);
+    }
+    // The colour components and alpha, no more and no fewer.
+    if (components.size() != space->componentCount() + 1)
+        return nullptr;
+    auto colour = std::make_shared<PlatformColourValue>();
+    colour->space = std::move(space);
+    colour->components = std::move(components);
+    return colour->isUsable() ? colour : nullptr;
+}
+
+UserDefaultsEnvironment desktopUserDefaultsEnvironment(const std::string& userFontName)
+{
+    UserDefaultsEnvironment environment;
+    environment.localeUsesMetricSystem = QLocale::system().measurementSystem() == QLocale::MetricSystem;
+    environment.userFontName = userFontName;
+    environment.shortVersion = programShortVersion();
+    return environment;
+}
+
+std::string programShortVersion()
+{
+    return PW_SHORT_VERSION;
+}
+
+} // namespace Q7_NS
