@@ -54,10 +54,18 @@ int renderSpreadCommand(int argc, char** argv)
 {
     std::optional<long long> spread;
     double zoom = 1.0;
+    std::size_t selected = 0;
     std::vector<std::string> plain;
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--spread" && i + 1 < argc) {
+        if (argument == "--select" && i + 1 < argc) {
+            const std::optional<long long> value = parseCount(argv[++i], 1, 1000000);
+            if (!value) {
+                std::cerr << "pw_driver render: --select wants a graphic number from 1\n";
+                return 2;
+            }
+            selected = static_cast<std::size_t>(*value);
+        } else if (argument == "--spread" && i + 1 < argc) {
             spread = parseCount(argv[++i], 1, PageManager::kMaxPages);
             if (!spread) {
                 std::cerr << "pw_driver render: --spread wants a spread number from 1\n";
@@ -86,7 +94,8 @@ int renderSpreadCommand(int argc, char** argv)
         return fail("render", "there is no spread " + std::to_string(*spread) + " in " + plain[0] + " (it has " +
                                   std::to_string(spreads) + ")");
     try {
-        renderSpreadToPNG(*document, static_cast<std::size_t>(*spread - 1), zoom, plain[1]);
+        renderSpreadToPNG(*document, static_cast<std::size_t>(*spread - 1), zoom, plain[1],
+                          defaultScreenPortrayContext(), selected);
     } catch (const Q7Exception& e) {
         return fail("render", e.furtherInfo());
     }

@@ -163,4 +163,49 @@ TEST_F(SpreadPNGTest, BadRequestsLeaveTheOldFileAsItWas)
     EXPECT_EQ(content, "old");
 }
 
+TEST_F(SpreadPNGTest, ASelectedGraphicShowsItsHandlesAtOneSizeOnScreenAtEveryZoom)
+{
+    // The square's corner handles are light blue at 80 % over the paper, 1.4 screen millimetres
+    // from the corner outwards (the quadrant inside the graphic is cut out).
+    const auto handleColour = [](int channel) { return static_cast<int>(std::lround(255 * 0.2 + channel * 0.8)); };
+    const int r = handleColour(169), g = handleColour(209), b = handleColour(240);
+    const double pixelsPerScreenMm = 72.0 / 25.4;
+    int runs[2] = {0, 0};
+    int zoomIndex = 0;
+    for (const double zoom : {1.0, 4.0}) {
+        SCOPED_TRACE(zoom);
+        CairoSurfacePtr image = renderSpread(*document, 1, zoom, defaultScreenPortrayContext(), 1);
+        const int height = cairo_image_surface_get_height(image.get());
+        // The pixel d screen millimetres right and e up from a model point.
+        const auto pixel = [&](double x, double y, double d, double e) {
+            const double column = x * pixelsPerScreenMm * zoom + d * pixelsPerScreenMm;
+            const double row = height - (y * pixelsPerScreenMm * zoom + e * pixelsPerScreenMm);
+            return pw_test::pixelAt(image.get(), static_cast<int>(std::floor(column)),
+                                    static_cast<int>(std::floor(row)));
+        };
+        // Corner 10 at (40, 200) and corner 12 at (70, 230), each on its outer side.
+        EXPECT_TRUE(near(pixel(40, 200, -0.8, -0.8), r, g, b));
+        EXPECT_TRUE(near(pixel(40, 200, -2.5, -2.5), 255, 255, 255));
+        EXPECT_TRUE(near(pixel(70, 230, 0.8, 0.8), r, g, b));
+        EXPECT_TRUE(near(pixel(70, 230, 2.5, 2.5), 255, 255, 255));
+        // Without the selection no handle is drawn there.
+        CairoSurfacePtr plain = renderSpread(*document, 1, zoom);
+        EXPECT_TRUE(near(pw_test::pixelAt(plain.get(),
+                                          static_cast<int>(std::floor(40 * pixelsPerScreenMm * zoom - 0.8 * pixelsPerScreenMm)),
+                                          static_cast<int>(std::floor(height - (200 * pixelsPerScreenMm * zoom -
+                                                                                 0.8 * pixelsPerScreenMm)))),
+                         255, 255, 255));
+        // The handle's width in pixels, along a row 0.7 screen millimetres below the corner.
+        for (double d = -4.0; d < 0.0; d += 1.0 / pixelsPerScreenMm) {
+            if (near(pixel(40, 200, d, -0.7), r, g, b))
+                ++runs[zoomIndex];
+        }
+        ++zoomIndex;
+    }
+    EXPECT_GE(runs[0], 3);
+    EXPECT_NEAR(runs[0], runs[1], 1) << "the same number of pixels at zoom 1 and zoom 4";
+
+    EXPECT_THROW(renderSpread(*document, 1, 1.0, defaultScreenPortrayContext(), 3), Q7RangeError);
+}
+
 } // namespace

@@ -15,11 +15,22 @@ namespace {
 
 /// A node offering the given interface ids, as a control of some kind and a shortcut with
 /// some code.
-class KindNode : public LEHostImpl<LENullImpl, LE_IF, CompositeLeafImpl>,
-                 public LEGraphicControl_IF,
-                 public LEToolShortcut_IF {
+class KindNode : public LEHostImpl<LENullImpl, LEGraphicControl_IF, CompositeLeafImpl>, public LEToolShortcut_IF {
 public:
     KindNode(std::set<int> ids, int value = 0) : m_ids(std::move(ids)), m_value(value) {}
+    void moveBy(const PWPosition&) override {}
+    void moveTo(const PWPosition&) override {}
+    void placeHandles() override {}
+    void beginDrag() override {}
+    const LE_IF* controlledGraphic() const override { return nullptr; }
+    LE_IF* controlledGraphic() override { return nullptr; }
+    const LEGraphicControl_IF* ownerController() const override { return nullptr; }
+    LEGraphicControl_IF* ownerController() override { return nullptr; }
+    std::uint16_t setHandleCode(const std::uint16_t& code) override { return static_cast<std::uint16_t>(m_value = code); }
+    std::uint16_t handleCode() const override { return static_cast<std::uint16_t>(m_value); }
+    void setHandleIndex(const std::uint64_t&) override {}
+    std::uint64_t handleIndex() const override { return 0; }
+    void notify(const PWPosition&, std::int32_t, const std::uint16_t&, const std::uint64_t&) override {}
     std::unique_ptr<LE_IF> clone() const override { return nullptr; }
     bool supports(int id) const override { return m_ids.count(id) != 0; }
     const ObjectInterface_IF* getInterface(int id) const override
@@ -34,7 +45,6 @@ public:
     {
         return const_cast<ObjectInterface_IF*>(static_cast<const KindNode*>(this)->getInterface(id));
     }
-    int getControlKind() const override { return m_value; }
     int getShortcutCode() const override { return m_value; }
 
 private:

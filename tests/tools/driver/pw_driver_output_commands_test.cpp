@@ -132,6 +132,21 @@ TEST_F(DriverOutputCommands, RenderRefusesBadRequestsAndKeepsTheOldImage)
     EXPECT_FALSE(exists("new.png"));
 }
 
+TEST_F(DriverOutputCommands, RenderWithASelectionDrawsTheGraphicsHandles)
+{
+    ASSERT_EQ(run("gen-book --pages 2 --graphics 2 " + path("book.q7")), 0) << err();
+    ASSERT_EQ(run("render " + path("book.q7") + " --spread 1 " + path("plain.png")), 0) << err();
+    ASSERT_EQ(run("render " + path("book.q7") + " --spread 1 --select 1 " + path("selected.png")), 0) << err();
+    EXPECT_EQ(pngSize(readAll(folder / "selected.png")), pngSize(readAll(folder / "plain.png")));
+    EXPECT_NE(readAll(folder / "selected.png"), readAll(folder / "plain.png"));
+
+    EXPECT_EQ(run("render " + path("book.q7") + " --spread 1 --select 99 " + path("none.png")), 1);
+    EXPECT_NE(err().find("no graphic 99"), std::string::npos) << err();
+    for (const char* bad : {"--select 0", "--select x", "--select -1"})
+        EXPECT_EQ(run("render " + path("book.q7") + " --spread 1 " + bad + " " + path("none.png")), 2) << bad;
+    EXPECT_FALSE(exists("none.png"));
+}
+
 TEST_F(DriverOutputCommands, ExportPDFMakesEachKindOfExport)
 {
     PW_REQUIRE_TOOL("pdfinfo");

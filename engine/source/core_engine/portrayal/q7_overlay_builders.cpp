@@ -8,7 +8,8 @@
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/portrayal/q7_box_nodes.h"
-#include "core_engine/portrayal/q7_graphic_controllers.h"
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_image_tool_shortcut.h"
 #include "core_engine/portrayal/q7_label.h"
 #include "core_engine/render/q7_render_styles.h"
@@ -115,6 +116,15 @@ constexpr std::uint16_t kBodyCode = 1;
 constexpr std::uint16_t kConstrainedBodyCode = 0;
 constexpr std::uint64_t kBodyIndex = 0;
 
+/// The installed maker of the controllers; without one no controller can be built.
+GraphicControllerFactory_IF& controllerFactory(const char* builder)
+{
+    const auto& factory = GraphicControllerFactorySeam::installed();
+    if (!factory)
+        throw Q7ProgramError(builder, "controllerFactory", "no controller factory installed");
+    return *factory;
+}
+
 /// Whether the graphic's shape lets its width and height change apart: neither its aspect
 /// ratio fixed nor locked. A node without element has no shape to constrain it.
 bool hasFreeProportions(const LE_IF& graphic)
@@ -200,8 +210,8 @@ std::unique_ptr<LE_IF> addFlowIOMarkers(std::unique_ptr<LE_IF> node, DEGraphic& 
 std::unique_ptr<LE_IF> makeScaleControllerNode(LE_IF& graphic)
 {
     std::unique_ptr<LE_IF> node =
-        withFlowMarkers(std::make_unique<LEGraphicScaleController>(graphic, hasFreeProportions(graphic), kBodyCode,
-                                                                   kBodyIndex),
+        withFlowMarkers(controllerFactory("makeScaleControllerNode")
+                            .makeScaleController(graphic, hasFreeProportions(graphic), kBodyCode, kBodyIndex),
                         graphic);
     // A group answers for the image of its first member, but the image tool edits one
     // graphic's image, so a group offers no way there.
@@ -217,12 +227,14 @@ std::unique_ptr<LE_IF> makeScaleControllerNode(LE_IF& graphic)
 std::unique_ptr<LE_IF> makeRotateControllerNode(LE_IF& graphic)
 {
     const std::uint16_t code = hasFreeProportions(graphic) ? kBodyCode : kConstrainedBodyCode;
-    return withFlowMarkers(std::make_unique<LEGraphicRotateController>(graphic, code, kBodyIndex), graphic);
+    return withFlowMarkers(
+        controllerFactory("makeRotateControllerNode").makeRotateController(graphic, code, kBodyIndex), graphic);
 }
 
 std::unique_ptr<LE_IF> makeImageControllerNode(LE_IF& graphic, unsigned mode)
 {
-    auto controller = std::make_unique<LEImageController>(graphic, mode != 0, kBodyCode, kBodyIndex);
+    std::unique_ptr<LE_IF> controller =
+        controllerFactory("makeImageControllerNode").makeImageController(graphic, mode != 0, kBodyCode, kBodyIndex);
     const RenderImage_IF* pointerIcon = applicationImage(kPointerIconImage);
     if (!pointerIcon)
         return controller;
@@ -234,7 +246,8 @@ std::unique_ptr<LE_IF> makeImageControllerNode(LE_IF& graphic, unsigned mode)
 
 std::unique_ptr<LE_IF> makeControllerHolder(LE_IF& graphic, bool flag)
 {
-    auto holder = std::make_unique<LEGraphicNodeControllerHolder>(graphic, flag ? 0 : 1, kBodyCode, kBodyIndex);
+    std::unique_ptr<LE_IF> holder =
+        controllerFactory("makeControllerHolder").makeNodeControllerHolder(graphic, flag ? 0 : 1, kBodyCode, kBodyIndex);
     if (!flag)
         return holder;
     return withFlowMarkers(std::move(holder), graphic);

@@ -36,7 +36,7 @@ LE_IF* groupedChoice(LE_IF& node) { return node.isInGroup() ? node.getOutermostG
 int controlKind(LE_IF& node)
 {
     const auto* control = interfaceCast<LEGraphicControl_IF>(node, kLEGraphicControlInterface);
-    return control ? control->getControlKind() : 0;
+    return control ? control->handleCode() : 0;
 }
 
 /// The first node of the subtree, in child order depth first, that supports the id.

@@ -2,18 +2,11 @@
 
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/layout/q7_object_id_if.h"
+#include "core_engine/portrayal/q7_graphic_control_if.h"
 
 namespace Q7_NS {
 
 class Flow;
-
-/// An on-canvas control of a tool (a handle, a vertex) as the pickers see it (interface id
-/// 23). Controls of kind 1 give way to controls of any other kind under the same point.
-class LEGraphicControl_IF : public ObjectInterface_IF {
-public:
-    ~LEGraphicControl_IF() override = default;
-    virtual int getControlKind() const = 0;
-};
 
 /// The visitor handed to a hit test that keeps the last node of the kind it looks for: nodes
 /// report front-most last, so it ends with the front-most match.
@@ -45,7 +38,7 @@ public:
     void visit(LE_IF& node) override;
 };
 
-/// Tool controls; a kind-1 control never displaces a control of another kind.
+/// Tool controls; a controller body (handle code 1) never displaces a control of another code.
 class LEControllerPicker : public LEPickerBase {
 public:
     void visit(LE_IF& node) override;

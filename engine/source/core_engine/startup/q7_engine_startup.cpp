@@ -7,6 +7,7 @@
 #include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "core_engine/portrayal/q7_element_layout_factory_impl.h"
 #include "core_engine/portrayal/q7_glyph_node_factory.h"
+#include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
@@ -14,6 +15,7 @@
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_page_context_if.h"
 #include "core_engine/text/q7_reflow_text_layout.h"
+#include "core_engine/tools/q7_graphic_controllers.h"
 
 namespace Q7_NS {
 
@@ -27,6 +29,7 @@ void installEngineSeams()
     // The page number context is a singleton that outlives every layout pass.
     PageContextSeam::install(unowned<PageContext_IF>(PageNumberContext::instance()));
     DocumentFileFormatSeam::install(documentFileFormat());
+    GraphicControllerFactorySeam::install(makeGraphicControllerFactory());
 }
 
 void installPlatformSeams(const EngineOptions& options)

@@ -32,8 +32,8 @@ struct EngineOptions {
 };
 
 /// Installs every seam of the engine: its own text layout, element layout factory, glyph node
-/// factory, page context and document file format, and from the options the colour and font
-/// platforms, render images, screen resolution, timers, hyphenation resources and the
+/// factory, page context, document file format and on-canvas controllers, and from the options
+/// the colour and font platforms, render images, screen resolution, timers, hyphenation resources and the
 /// application manager. Then the
 /// registries start from them: the colour registry afresh (with a colour platform), the
 /// fonts loaded and the default text styles made again (with a font platform).

@@ -1,11 +1,14 @@
 #include "integration/canvas/q7_spread_png.h"
 
+#include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_atomic_file.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/layout/q7_workspace.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/portrayal/q7_full_doc.h"
+#include "core_engine/portrayal/q7_overlay_builders.h"
 #include "core_engine/render/q7_styled_view.h"
 #include "core_engine/render/q7_view_2d.h"
 #include "integration/canvas/q7_cairo_canvas.h"
@@ -15,6 +18,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -45,6 +50,28 @@ LESpreadCanvas& spreadCanvasOf(LEFullDoc& model, std::size_t spreadIndex)
     throw Q7ProgramError("renderSpread", "spreadCanvasOf()", "the screen model shows every spread");
 }
 
+/// The top-level graphic nodes under the node, in stacking order; a group counts as one.
+void collectGraphics(LE_IF& node, std::vector<LE_IF*>& graphics)
+{
+    auto it = node.getChildIterator();
+    for (; it && !it->isAtEnd(); it->next()) {
+        LE_IF* child = it->current();
+        if (child->supports(kLEGraphicInterface))
+            graphics.push_back(child);
+        else
+            collectGraphics(*child, graphics);
+    }
+}
+
+/// The controller that the pointer tool shows over a selected graphic: scale handles over an
+/// area that is not a two-point line, the nodes otherwise.
+std::unique_ptr<LE_IF> selectionController(LE_IF& graphic)
+{
+    const DE_IF* element = graphic.getDE();
+    const bool area = element && element->getBounds().kind == PWBounds::Area && !element->isStraightLine();
+    return area ? makeScaleControllerNode(graphic) : makeControllerHolder(graphic, true);
+}
+
 } // namespace
 
 PortrayContext defaultScreenPortrayContext()
@@ -55,7 +82,8 @@ PortrayContext defaultScreenPortrayContext()
     return context;
 }
 
-CairoSurfacePtr renderSpread(Document& document, std::size_t spreadIndex, double zoom, const PortrayContext& context)
+CairoSurfacePtr renderSpread(Document& document, std::size_t spreadIndex, double zoom, const PortrayContext& context,
+                             std::size_t selectedGraphic)
 {
     PageManager& body = document.getBodyPages();
     const PWBounds spreadBounds = body.getSpread(spreadIndex).getBounds();
@@ -79,22 +107,42 @@ CairoSurfacePtr renderSpread(Document& document, std::size_t spreadIndex, double
         throw Q7Exception("renderSpread", "renderSpread()", "the image cannot be drawn into");
 
     LEFullDoc model(document, body);
+    LE_IF& contents = *spreadCanvasOf(model, spreadIndex).getSpreadContents();
     // The view's lower-left corner is the spread's, wherever the model placed the spread.
     PWLocation spreadOrigin;
     spreadOrigin.position = spreadBounds.origin;
-    leLocationToGlobal(*spreadCanvasOf(model, spreadIndex).getSpreadContents(), spreadOrigin);
+    leLocationToGlobal(contents, spreadOrigin);
     view.setLocation(PWLocation(spreadOrigin.position, PWOrientation(0.0)));
     view.activate();
     model.portray(view, PWLocation(), context, /*cull=*/true);
+    // The graphics exist once the model has been drawn.
+    if (selectedGraphic > 0) {
+        std::vector<LE_IF*> graphics;
+        collectGraphics(body.getSpread(spreadIndex).getWorkspace().getRoot(), graphics);
+        if (selectedGraphic > graphics.size())
+            throw Q7RangeError("renderSpread", "renderSpread()",
+                               "there is no graphic " + std::to_string(selectedGraphic) + " on the spread (it has " +
+                                   std::to_string(graphics.size()) + ")");
+        LE_IF& graphic = *graphics[selectedGraphic - 1];
+        std::unique_ptr<LE_IF> controller = selectionController(graphic);
+        // The controller stands where the graphic stands on its spread, and the spread where the
+        // model shows it.
+        PWLocation placement;
+        leLocationToGlobal(graphic, placement);
+        controller->setLocation(placement);
+        PWLocation spreadPlacement;
+        leLocationToGlobal(contents, spreadPlacement);
+        controller->portray(view, spreadPlacement, context, /*cull=*/false);
+    }
     view.deactivate();
     cairo_surface_flush(surface.get());
     return surface;
 }
 
 void renderSpreadToPNG(Document& document, std::size_t spreadIndex, double zoom, const std::string& path,
-                       const PortrayContext& context)
+                       const PortrayContext& context, std::size_t selectedGraphic)
 {
-    CairoSurfacePtr surface = renderSpread(document, spreadIndex, zoom, context);
+    CairoSurfacePtr surface = renderSpread(document, spreadIndex, zoom, context, selectedGraphic);
     std::string png;
     if (cairo_surface_write_to_png_stream(surface.get(), &appendToString, &png) != CAIRO_STATUS_SUCCESS)
         throw Q7Exception("renderSpread", "renderSpreadToPNG()", "the image could not be encoded as PNG");

@@ -5,15 +5,16 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_le_wrapper.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/portrayal/q7_element_layout_factory_impl.h"
-#include "core_engine/portrayal/q7_graphic_controllers.h"
 #include "core_engine/portrayal/q7_image_tool_shortcut.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
 #include "core_engine/portrayal/q7_pickers.h"
 #include "core_engine/shapes/q7_shape.h"
-#include "portrayal_fixture.h"
+#include "core_engine/tools/q7_graphic_controllers.h"
+#include "core_engine/portrayal/portrayal_fixture.h"
 #include "support/fake_application_manager.h"
 #include "support/fake_render_image.h"
 #include "support/flow_container_text_layout.h"
@@ -135,7 +136,7 @@ TEST_F(GraphicControllersTest, BuildersWrapTheControllersAsTheGraphicAsks)
         ASSERT_NE(scaleController, nullptr);
         EXPECT_EQ(scaleController->edgeHandles(), free);
         EXPECT_EQ(scaleController->handleCode(), 1);
-        EXPECT_EQ(&scaleController->controlledGraphic(), graphic.get());
+        EXPECT_EQ(scaleController->controlledGraphic(), graphic.get());
         if (c.shortcut) {
             const auto* shortcut = dynamic_cast<const LEImageToolShortcut*>(scaleNode.get());
             EXPECT_EQ(shortcut->graphic(), element.get());
@@ -159,10 +160,10 @@ TEST_F(GraphicControllersTest, BuildersWrapTheControllersAsTheGraphicAsks)
         for (const LE_IF* outer : {rotateNode.get(), pointerHolder.get()}) {
             const auto* control = interfaceCast<LEGraphicControl_IF>(*outer, kLEGraphicControlInterface);
             ASSERT_NE(control, nullptr) << outer->getDebugName();
-            EXPECT_EQ(control->getControlKind(), outer == rotateNode.get() && !free ? 0 : 1);
+            EXPECT_EQ(control->handleCode(), outer == rotateNode.get() && !free ? 0 : 1);
         }
-        for (const LEGraphicController* controller :
-             std::initializer_list<const LEGraphicController*>{scaleController, rotateController}) {
+        for (const LEGraphicControl_IF* controller :
+             std::initializer_list<const LEGraphicControl_IF*>{scaleController, rotateController}) {
             EXPECT_EQ(controller->handleIndex(), 0u);
             EXPECT_EQ(controller->ownerController(), nullptr);
         }
@@ -193,9 +194,9 @@ TEST_F(GraphicControllersTest, ImageControllerTakesItsModeAndThePointerShortcut)
         auto* controller = innermost<LEImageController>(*node);
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->hasHandles(), c.hasHandles);
-        EXPECT_FALSE(controller->edgeHandles());
-        EXPECT_EQ(controller->getControlKind(), 1);
-        EXPECT_EQ(&controller->controlledGraphic(), graphic.get());
+        EXPECT_EQ(controller->edgeHandles(), c.hasHandles && !element->getImageScaleAspectLocked());
+        EXPECT_EQ(controller->handleCode(), 1);
+        EXPECT_EQ(controller->controlledGraphic(), graphic.get());
         if (c.pointerIcon) {
             EXPECT_EQ(dynamic_cast<LEImageToolShortcut&>(*node).graphic(), element.get());
         }
@@ -236,55 +237,63 @@ public:
     int changes = 0;
 };
 
-TEST_F(GraphicControllersTest, HolderAndRotateControllerStandForTheirGraphic)
+TEST_F(GraphicControllersTest, TopLevelControllersStandForTheirGraphicAndKeepChangesToThemselves)
 {
     auto element = frameElement(Aspect::Free);
     const std::unique_ptr<LE_IF> graphic = element->createLE();
     LEGraphicNodeControllerHolder holder(*graphic, 1, 1, 0);
     LEGraphicRotateController rotate(*graphic, 0, 0);
     LEGraphicScaleController scale(*graphic, true, 1, 0);
-    for (LE_IF* standIn : std::initializer_list<LE_IF*>{&holder, &rotate}) {
-        SCOPED_TRACE(standIn->getDebugName());
-        EXPECT_TRUE(standIn->hasDE());
-        EXPECT_EQ(standIn->getDE(), element.get());
-        EXPECT_EQ(standIn->getDEOwner(), graphic.get());
-        EXPECT_EQ(standIn->getOutline().bounds().extents.width, 40.0);
-    }
-    // The scale controller asks its parent like any node: on its own it stands for nothing.
-    EXPECT_FALSE(scale.hasDE());
-    EXPECT_EQ(scale.getDE(), nullptr);
-    EXPECT_TRUE(scale.getOutline().isEmpty());
-
-    // Changes under a stand-in stay there; under the scale controller they go up.
     ChangeCounter feedback;
     for (LE_IF* controller : std::initializer_list<LE_IF*>{&holder, &rotate, &scale}) {
+        SCOPED_TRACE(controller->getDebugName());
+        EXPECT_TRUE(controller->hasDE());
+        EXPECT_EQ(controller->getDE(), element.get());
+        EXPECT_EQ(controller->getDEOwner(), graphic.get());
+        EXPECT_EQ(controller->getOutline().bounds().extents.width, 40.0);
+        EXPECT_TRUE(controller->supports(kLEGraphicControlInterface));
+        EXPECT_FALSE(controller->supports(kLEGraphicInterface));
+        EXPECT_EQ(controller->getInterface(kLEGraphicInterface), nullptr);
         feedback.appendChild(controller);
         controller->recordChange(controller, nullptr);
         feedback.detachChild(controller);
+        // The handles stand for nothing: a picker asking a handle for its element finds none.
+        LE_IF* handle = controller->getFirstChild();
+        ASSERT_NE(handle, nullptr);
+        if (handle->getChildCount() > 0)
+            handle = handle->getFirstChild();
+        EXPECT_FALSE(handle->hasDE());
+        EXPECT_EQ(handle->getDE(), nullptr);
     }
-    EXPECT_EQ(feedback.changes, 1);
-
-    EXPECT_FALSE(holder.supports(kLEGraphicInterface));
-    EXPECT_EQ(holder.getInterface(kLEGraphicInterface), nullptr);
+    EXPECT_EQ(feedback.changes, 0);
     EXPECT_DOUBLE_EQ(holder.pickTolerance(), 5.0);
-    EXPECT_FALSE(holder.getBounds().valid) << "a controller without handles draws nothing";
 
     // A clone keeps the graphic, mode, code, index and location, with copies of the children.
     holder.setLocation(PWLocation(PWPosition(3, 4), PWOrientation(0.5)));
     holder.setHandleIndex(7);
-    holder.appendChild(new LELeafHost());
     const std::unique_ptr<LE_IF> copy = holder.clone();
     const auto& copied = dynamic_cast<const LEGraphicNodeControllerHolder&>(*copy);
-    EXPECT_EQ(&copied.controlledGraphic(), graphic.get());
+    EXPECT_EQ(copied.controlledGraphic(), graphic.get());
     EXPECT_EQ(copied.controlMode(), 1);
     EXPECT_EQ(copied.handleCode(), 1);
     EXPECT_EQ(copied.handleIndex(), 7u);
     EXPECT_EQ(copied.getLocation().position.x, 3.0);
     EXPECT_EQ(copied.getLocation().orientation.angle, 0.5);
-    ASSERT_EQ(copied.getChildCount(), 1u);
+    ASSERT_EQ(copied.getChildCount(), holder.getChildCount());
     EXPECT_NE(copied.getFirstChild(), holder.getFirstChild());
     EXPECT_EQ(copied.getFirstChild()->getParent(), copy.get());
     EXPECT_EQ(copied.getParent(), nullptr);
+}
+
+TEST_F(GraphicControllersTest, BuildersRefuseToWorkWithoutAControllerFactory)
+{
+    auto element = frameElement(Aspect::Free);
+    const std::unique_ptr<LE_IF> graphic = element->createLE();
+    const GraphicControllerFactorySeam::Scoped none(nullptr);
+    EXPECT_THROW(makeScaleControllerNode(*graphic), Q7ProgramError);
+    EXPECT_THROW(makeRotateControllerNode(*graphic), Q7ProgramError);
+    EXPECT_THROW(makeImageControllerNode(*graphic, 1), Q7ProgramError);
+    EXPECT_THROW(makeControllerHolder(*graphic, true), Q7ProgramError);
 }
 
 TEST_F(GraphicControllersTest, PickersPreferAHandleToAControllerBody)
