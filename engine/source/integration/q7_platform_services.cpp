@@ -2,6 +2,7 @@
 
 #include "core_engine/hyphenation/q7_hyphenation_resources.h"
 #include "integration/canvas/q7_qt_screen_resolution.h"
+#include "integration/clipboard/q7_platform_clipboard.h"
 #include "integration/colour/q7_platform_colour_manager.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
 #include "integration/images/q7_render_images.h"
@@ -14,6 +15,7 @@ EngineOptions platformEngineOptions(DesktopServices desktop)
     options.colourPlatform = &PlatformColourManagerImpl::create;
     options.fontPlatform.fonts = std::make_shared<FontconfigFontPlatform>(std::move(desktop.userFontPattern));
     options.fontPlatform.defaults = std::move(desktop.defaults);
+    options.platformClipboards = platformClipboardFactory(desktop.alerts);
     options.fontPlatform.alerts = std::move(desktop.alerts);
     options.fontPlatform.menus = std::move(desktop.menus);
     options.renderImages = &createRenderImageForType;

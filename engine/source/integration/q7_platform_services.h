@@ -24,7 +24,8 @@ struct DesktopServices {
 
 /// The engine's options filled with this platform's services: the colour manager (lcms2), the
 /// installed fonts (fontconfig) with the desktop's defaults, alerts and menus, the render
-/// images, Qt's primary screen, the desktop's timers and application manager, and the
+/// images, Qt's primary screen, the clipboards over Qt's pasteboards (alerting through the
+/// desktop's alerts), the desktop's timers and application manager, and the
 /// program's hyphenation resources.
 EngineOptions platformEngineOptions(DesktopServices desktop = DesktopServices());
 

@@ -39,6 +39,7 @@ void installPlatformSeams(const EngineOptions& options)
     RenderImageFactorySeam::install(options.renderImages);
     ScreenResolutionSeam::install(options.screenResolution);
     PlatformTimerSeam::install(options.timers);
+    Seam<PlatformClipboardFactory>::install(options.platformClipboards);
     HyphenationResourcesSeam::install(HyphenationResources{
         options.hyphenationFolder.empty() ? programHyphenationResources() : options.hyphenationFolder});
     ApplicationManagerSeam::install(options.applicationManager);

@@ -4,6 +4,7 @@
 #include "core_engine/foundation/q7_timer_if.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/render/q7_screen_resolution.h"
+#include "core_engine/selection/q7_platform_clipboard_if.h"
 #include "core_engine/styles/q7_colour_manager_impl_if.h"
 #include "core_engine/styles/q7_font_platform_if.h"
 
@@ -24,6 +25,9 @@ struct EngineOptions {
     RenderImageFactory renderImages;
     std::shared_ptr<ScreenResolutionService_IF> screenResolution;
     PlatformTimerFactory timers;
+    /// Makes the clipboards over the desktop's pasteboards; without it copies stay inside the
+    /// engine.
+    PlatformClipboardFactory platformClipboards;
     /// The folder of hyphenation resources; empty: the running program's own (beside its
     /// install prefix, or in its build tree).
     std::filesystem::path hyphenationFolder;
@@ -33,7 +37,8 @@ struct EngineOptions {
 
 /// Installs every seam of the engine: its own text layout, element layout factory, glyph node
 /// factory, page context, document file format and on-canvas controllers, and from the options
-/// the colour and font platforms, render images, screen resolution, timers, hyphenation resources and the
+/// the colour and font platforms, render images, screen resolution, timers, platform
+/// clipboards, hyphenation resources and the
 /// application manager. Then the
 /// registries start from them: the colour registry afresh (with a colour platform), the
 /// fonts loaded and the default text styles made again (with a font platform).

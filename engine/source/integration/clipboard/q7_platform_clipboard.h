@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core_engine/selection/q7_platform_clipboard_if.h"
+#include "core_engine/styles/q7_font_platform_if.h"
+
+#include <memory>
+
+class QMimeData;
+
+namespace Q7_NS {
+
+/// One place that typed data goes to and comes from: the desktop's clipboard, or the data of
+/// one drag.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+    /// What the pasteboard holds now; null when it holds nothing.
+    virtual const QMimeData* contents() const = 0;
+    /// Replaces everything the pasteboard holds.
+    virtual void setContents(std::unique_ptr<QMimeData> data) = 0;
+};
+
+/// The desktop's clipboard. Without a running Qt GUI application it holds nothing and
+/// whatever is put on it is dropped.
+class SystemPasteboard : public Pasteboard {
+public:
+    const QMimeData* contents() const override;
+    void setContents(std::unique_ptr<QMimeData> data) override;
+};
+
+/// Data held by the pasteboard itself: what a drag carries.
+class DataPasteboard : public Pasteboard {
+public:
+    DataPasteboard();
+    ~DataPasteboard() override;
+    const QMimeData* contents() const override { return m_data.get(); }
+    void setContents(std::unique_ptr<QMimeData> data) override;
+
+private:
+    std::unique_ptr<QMimeData> m_data;
+};
+
+/// The MIME types the clipboard writes and reads.
+namespace ClipboardTypes {
+inline constexpr const char* kFileList = "text/uri-list";
+inline constexpr const char* kPDF = "application/pdf";
+inline constexpr const char* kPostScript = "application/postscript";
+inline constexpr const char* kTIFF = "image/tiff";
+inline constexpr const char* kPNG = "image/png";
+inline constexpr const char* kRTF = "text/rtf";
+inline constexpr const char* kPlainText = "text/plain";
+} // namespace ClipboardTypes
+
+/// The engine's clipboard over a Qt pasteboard. Text goes out as RTF and UTF-8 plain text; a
+/// picture as PDF (vector images) or TIFF (bitmaps), each with a PNG beside it for programs
+/// that read only that. Local file lists take precedence when reading: their image and text
+/// files are read, and the user is told of each file that cannot be used.
+class PlatformClipboard : public PlatformClipboard_IF {
+public:
+    /// Alerts may be null: the problems are then only logged.
+    explicit PlatformClipboard(std::shared_ptr<AlertPresenter_IF> alerts = nullptr);
+    ~PlatformClipboard() override;
+
+    /// Binds the clipboard to a pasteboard, releasing the one held before.
+    void setPasteboard(std::shared_ptr<Pasteboard> pasteboard);
+    const std::shared_ptr<Pasteboard>& pasteboard() const { return m_Pasteboard; }
+
+    void updateAvailableDataTypes() override;
+    void clear() override;
+    bool hasFiles() const override { return m_HasFiles; }
+    uint64_t getTextCount() const override { return m_TextCount; }
+    uint64_t getImageCount() const override { return m_ImageCount; }
+    void setText(const ContentStream_IF& stream, ContentItemPosition first, ContentItemPosition end) override;
+    void setImages(const std::vector<RenderImage_IF*>& images) override;
+    void getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>& images) override;
+
+private:
+    /// Logs the failed precondition; true when it holds.
+    bool requireSetup(const char* function, int line) const;
+    void alert(const std::string& title, const std::string& message) const;
+    void readFile(const std::string& path, std::vector<ContentStream_IF*>& streams,
+                  std::vector<RenderImage_IF*>& images) const;
+
+    bool m_IsSetup = false;
+    bool m_HasFiles = false;
+    std::shared_ptr<Pasteboard> m_Pasteboard;
+    uint64_t m_TextCount = 0;
+    uint64_t m_ImageCount = 0;
+    std::shared_ptr<AlertPresenter_IF> m_Alerts;
+};
+
+/// The factory the engine's start-up installs: the general pasteboard is the desktop's
+/// clipboard, a drag pasteboard holds its own data.
+PlatformClipboardFactory platformClipboardFactory(std::shared_ptr<AlertPresenter_IF> alerts);
+
+} // namespace Q7_NS
