@@ -11,7 +11,9 @@
 #include "integration/images/q7_render_images.h"
 #include "support/files.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,7 +156,8 @@ TEST_F(FileTypes, RTFFileIsWrittenAtomicallyAndReportsFailure)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 
     EXPECT_FALSE(writeContentStreamAsRTFFile(stream, folder + "/no/such/folder/out.rtf", error));
-    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
+    EXPECT_NE(error.find(folder + "/no/such/folder/out.rtf"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
 
     // An empty stream is refused and the earlier file stays as it was.
     ContentStream empty;

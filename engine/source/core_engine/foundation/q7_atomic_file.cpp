@@ -252,7 +252,9 @@ bool AtomicFileWriter::write(const void* data, std::size_t size)
     if (!isOpen() || m_buffer->failed())
         return false;
     m_stream->write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return !m_stream->fail();
+    if (!m_stream->fail())
+        return true;
+    return fail("cannot write " + m_targetPath, m_buffer->errorNumber());
 }
 
 bool AtomicFileWriter::writeAt(std::uint64_t offset, const void* data, std::size_t size)

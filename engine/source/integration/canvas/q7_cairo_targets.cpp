@@ -2,16 +2,15 @@
 
 #include "integration/pdf/q7_pdf_xref_repair.h"
 
+#include "core_engine/foundation/q7_atomic_file.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_colour.h"
 
 #include <cairo-pdf.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Q7_NS {
 
@@ -35,18 +34,6 @@ std::string quotedTagValue(const std::string& text)
     }
     out += '\'';
     return out;
-}
-
-// mkstemp makes files only their owner may read; the export gets the permissions of the
-// file it replaces, or those a new file would get.
-mode_t permissionsFor(const std::string& path)
-{
-    struct stat existing;
-    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return existing.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 bool isFiniteBounds(const PWBounds& b)
@@ -75,7 +62,7 @@ CairoPDFFileRenderContext::~CairoPDFFileRenderContext()
 cairo_status_t CairoPDFFileRenderContext::writeToFile(void* closure, const unsigned char* data, unsigned int length)
 {
     auto* self = static_cast<CairoPDFFileRenderContext*>(closure);
-    if (!self->m_file || std::fwrite(data, 1, length, self->m_file) != length) {
+    if (!self->m_out || !self->m_out->write(data, length)) {
         self->m_writeFailed = true;
         return CAIRO_STATUS_WRITE_ERROR;
     }
@@ -85,17 +72,13 @@ cairo_status_t CairoPDFFileRenderContext::writeToFile(void* closure, const unsig
 bool CairoPDFFileRenderContext::prepare()
 {
     if (!isCreated() && !m_finished && !m_path.empty()) {
-        std::string pattern = m_path + ".XXXXXX";
-        int descriptor = mkstemp(pattern.data());
-        if (descriptor >= 0) {
-            fchmod(descriptor, permissionsFor(m_path));
-            m_file = fdopen(descriptor, "wb");
-            if (!m_file)
-                ::close(descriptor);
-            m_temporaryPath = pattern;
+        m_out = std::make_unique<AtomicFileWriter>(m_path);
+        if (!m_out->isOpen()) {
+            m_writeError = m_out->error();
+            m_out.reset();
         }
         const PWExtents& size = deviceExtents();
-        if (m_file && std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0
+        if (m_out && std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0
             && size.height > 0) {
             m_surface.reset(cairo_pdf_surface_create_for_stream(&writeToFile, this, size.width, size.height));
             if (cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS)
@@ -162,22 +145,26 @@ bool CairoPDFFileRenderContext::finish()
     }
     m_context.reset();
     cairo_surface_finish(m_surface.get());
-    bool ok = cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS && !m_writeFailed;
+    const bool drawn = cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS && !m_writeFailed;
     m_surface.reset();
-    ok = ok && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
-    ok = (std::fclose(m_file) == 0) && ok;
-    m_file = nullptr;
-    if (ok && m_linksTagged) {
-        // cairo 1.16 leaves a broken cross-reference entry in files with links.
-        std::FILE* written = std::fopen(m_temporaryPath.c_str(), "r+b");
-        ok = written && repairCrossReferenceTable(written);
+    const bool linksTagged = m_linksTagged;
+    // cairo 1.16 leaves a broken cross-reference entry in files with links.
+    const auto repairLinks = [linksTagged](const std::string& temporaryPath, std::string& reason) {
+        if (!linksTagged)
+            return true;
+        std::FILE* written = std::fopen(temporaryPath.c_str(), "r+b");
+        bool repaired = written && repairCrossReferenceTable(written);
         if (written)
-            ok = (std::fclose(written) == 0) && ok;
-    }
-    if (ok && std::rename(m_temporaryPath.c_str(), m_path.c_str()) == 0) {
-        m_temporaryPath.clear();
+            repaired = (std::fclose(written) == 0) && repaired;
+        if (!repaired)
+            reason = "its cross-reference table could not be completed";
+        return repaired;
+    };
+    if (drawn && m_out->commit(repairLinks)) {
+        m_out.reset();
         return true;
     }
+    m_writeError = m_out->error().empty() ? "cannot write " + m_path : m_out->error();
     q7Log("CairoPDFFileRenderContext::finish() could not write %s, line %d", m_path.c_str(), __LINE__);
     discardTemporaryFile();
     return false;
@@ -200,14 +187,7 @@ void CairoPDFFileRenderContext::abandon()
 
 void CairoPDFFileRenderContext::discardTemporaryFile()
 {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
-    if (!m_temporaryPath.empty()) {
-        std::remove(m_temporaryPath.c_str());
-        m_temporaryPath.clear();
-    }
+    m_out.reset();
 }
 
 cairo_t* CairoPDFFileRenderContext::replaceBrokenContext(cairo_t* broken)
