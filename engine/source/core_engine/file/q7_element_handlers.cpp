@@ -774,6 +774,7 @@ bool endElement(XMLLoadContext& context, XMLNodeRecord& record)
     }
     if (name == "Path") {
         auto* path = record.objectAs<PWPathDef>();
+        context.limitPathPoints(*path);
         path->update();
         if (parentName == "GenericShape") {
             *parent->objectAs<GenericShape>()->getEditablePath() = *path;
