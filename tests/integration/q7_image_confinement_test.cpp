@@ -276,6 +276,10 @@ TEST_F(ImageConfinement, PDFPageThatNeverFinishesDrawingBecomesAPlaceholderThatK
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     // Saved, its bytes are the file's own, and read back it is a placeholder again.
     EXPECT_EQ(image.persistedBytes(), hostile);
+    PDFImage read;
+    read.setData(image.persistedBytes());
+    EXPECT_TRUE(read.isPlaceholder());
+    EXPECT_FALSE(read.isValid());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -266,6 +267,35 @@ TEST_F(DriverOutputCommands, EveryWriterKeepsLinksSaysWhyAndLeavesNoTemporaryFil
         for (const std::string& output : {full.output, readOnly.output})
             EXPECT_EQ(output.find("Unknown error"), std::string::npos) << output;
     }
+}
+
+TEST_F(DriverOutputCommands, PipesFoldersAndDevicesAreRefusedAsInputAtOnce)
+{
+    ASSERT_EQ(::mkfifo(path("pipe.q7").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(path("pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("folder.txt"));
+    std::filesystem::create_symlink("/dev/zero", path("zero.txt"));
+    struct Case {
+        std::string arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"info " + path("pipe.q7"), "named pipe"},
+        {"export-pdf " + path("pipe.q7") + " " + path("out.pdf"), "named pipe"},
+        {"import-text " + path("pipe.txt") + " " + path("out.q7"), "named pipe"},
+        {"import-text " + path("folder.txt") + " " + path("out.q7"), "folder"},
+        {"import-text " + path("zero.txt") + " " + path("out.q7"), "device"},
+        {"text-to-rtf " + path("pipe.txt") + " " + path("out.rtf"), "named pipe"},
+        {"text-to-rtf " + path("zero.txt") + " " + path("out.rtf"), "device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // A read that blocks or never ends is stopped by the timeout and fails the case.
+        const pw_test::CommandResult result = pw_test::runCommand("timeout 20 " + driver + " " + c.arguments + " 2>&1");
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
+    }
+    EXPECT_FALSE(exists("out.pdf") || exists("out.q7") || exists("out.rtf"));
 }
 
 TEST_F(DriverOutputCommands, PrintWritesOnePageAreaPerBodyPage)
