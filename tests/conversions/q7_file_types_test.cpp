@@ -162,7 +162,8 @@ TEST_F(FileTypes, NonRegularFilesAreRefusedAtOnceAsDocumentsImagesAndImports)
                     std::unique_ptr<RenderImage_IF> image = createRenderImageFromFile(base + extension);
                     if (!image || image->isValid())
                         out += std::string("image not refused: ") + extension + "\n";
-                    out += std::string("image ") + extension + ": " + (log.lines().empty() ? "" : log.lines().front()) + "\n";
+                    const std::string line = log.lines().empty() ? std::string() : log.lines().front();
+                    out += std::string("image ") + extension + ": " + line + "\n";
                 }
                 ContentStream text;
                 std::string error;

@@ -259,8 +259,9 @@ TEST_F(ImageConfinement, PDFPageThatNeverFinishesDrawingBecomesAPlaceholderThatK
     EXPECT_TRUE(log.contains("drawing the page took longer than 1000 ms; the image shows as a placeholder"));
     // Drawn on a page and exported: the placeholder's cross, at once.
     ImageCanvas canvas(100, 100);
-    canvas.canvas().portray(image, 0, PWLocation(PWPosition(0, 0), PWOrientation(0)), PWExtents(100 / 2.835, 100 / 2.835),
-                            false, false, 1.0);
+    const double side = 100 / 2.835; // the whole canvas, in millimetres
+    canvas.canvas().portray(image, 0, PWLocation(PWPosition(0, 0), PWOrientation(0)), PWExtents(side, side), false,
+                            false, 1.0);
     EXPECT_GT(canvas.at(50 / 2.835, 50 / 2.835).alpha, 0) << "the cross passes through the middle";
     const std::string pdf = temporaryPath("placeholder.pdf");
     {

@@ -258,7 +258,8 @@ TEST_F(DriverOutputCommands, EveryWriterKeepsLinksSaysWhyAndLeavesNoTemporaryFil
                                                          std::filesystem::perms::group_write |
                                                          std::filesystem::perms::others_write,
                                      std::filesystem::perm_options::remove);
-        const pw_test::CommandResult readOnly = pw_test::runCommand(asUser + command(w, place / "real" / "new") + " 2>&1");
+        const pw_test::CommandResult readOnly =
+            pw_test::runCommand(asUser + command(w, place / "real" / "new") + " 2>&1");
         std::filesystem::permissions(place / "real", std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
         EXPECT_NE(readOnly.status, 0) << readOnly.output;

@@ -694,7 +694,8 @@ void writeBook(const Document& document, const Flow& source, const std::string& 
 
     std::unique_ptr<ZipHandle> archive = zipCreate(fileName.c_str(), /*password=*/nullptr);
     if (!archive)
-        throw ExportFailure{EpubExportResult::CreateFailed, zipLastError.empty() ? "could not create " + fileName : zipLastError};
+        throw ExportFailure{EpubExportResult::CreateFailed,
+                            zipLastError.empty() ? "could not create " + fileName : zipLastError};
 
     // Readers find the book's type in its first entry, stored, before anything else.
     addEntry(*archive, "mimetype", kMimetype, /*compress=*/false);
@@ -716,7 +717,8 @@ void writeBook(const Document& document, const Flow& source, const std::string& 
     addEntry(*archive, "OPS/epb.ncx", tableOfContentsNCX(title, author, bookId, chapterCount), /*compress=*/true);
 
     if (zipClose(std::move(archive)) != ZipResult::Ok)
-        throw ExportFailure{EpubExportResult::WriteFailed, zipLastError.empty() ? "could not finish " + fileName : zipLastError};
+        throw ExportFailure{EpubExportResult::WriteFailed,
+                            zipLastError.empty() ? "could not finish " + fileName : zipLastError};
 }
 
 int fail(EpubExportResult result, const std::string& message, std::string* error)

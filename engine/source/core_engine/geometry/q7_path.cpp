@@ -33,6 +33,12 @@ std::vector<PWPosition> pointsOnContour(const PWContour_IF& contour)
     return points;
 }
 
+/// How many points everyNth keeps of count.
+std::size_t everyNthCount(std::size_t count, std::size_t stride)
+{
+    return (count - 1) / stride + 1 + ((count - 1) % stride != 0 ? 1 : 0);
+}
+
 /// Every stride-th point from the first, and the last.
 std::vector<PWPosition> everyNth(const std::vector<PWPosition>& points, std::size_t stride)
 {
@@ -79,7 +85,7 @@ bool thinPath(PWPath_IF& path, std::size_t maxPoints)
         std::size_t kept = 0;
         auto contour = path.contours().begin();
         for (const std::vector<PWPosition>& points : onContours) {
-            const std::size_t count = points.empty() ? 0 : (points.size() - 1) / step + 1 + ((points.size() - 1) % step != 0);
+            const std::size_t count = points.empty() ? 0 : everyNthCount(points.size(), step);
             kept += count >= fewestToDraw(*contour) ? count : 0;
             ++contour;
         }

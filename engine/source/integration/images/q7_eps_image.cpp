@@ -125,9 +125,11 @@ std::optional<std::vector<uint8_t>> convertEPSToPDF(const std::vector<uint8_t>& 
     // -dSAFER confines the PostScript program to the paths gs permits, which include the
     // temporary folder: gs gets a private one as its TMPDIR, so that it can reach no file
     // of ours or of anyone else's. -dEPSCrop sizes the page by the picture's bounding box.
-    const ChildOutcome outcome = runConfinedProgram(
-        "gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=pdfwrite", "-sOutputFile=" + output, input},
-        environmentWithTemporaryFolder(folder.path()), ChildLimits{limit, kGhostscriptAddressSpace});
+    const ChildOutcome outcome =
+        runConfinedProgram("gs",
+                           {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=pdfwrite",
+                            "-sOutputFile=" + output, input},
+                           environmentWithTemporaryFolder(folder.path()), ChildLimits{limit, kGhostscriptAddressSpace});
     switch (outcome) {
     case ChildOutcome::Succeeded:
         break;
