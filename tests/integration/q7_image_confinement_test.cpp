@@ -228,6 +228,8 @@ TEST_F(ImageConfinement, GhostscriptDiesWithTheProgramAndItsFolderGoesOnTheNextR
         gone = processesMentioning(shared.string()).empty();
     }
     EXPECT_TRUE(gone) << "gs outlived the program that started it";
+    if (!gone)
+        ::kill(gs, SIGKILL);
     const std::string leftover = "pw-eps-" + std::to_string(program) + "-";
     const auto leftovers = [&] {
         int count = 0;
