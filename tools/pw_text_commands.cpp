@@ -11,18 +11,18 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/file/q7_xml_reader.h"
+#include "core_engine/foundation/q7_regular_file.h"
 #include "integration/text/q7_file_types.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace Q7_NS;
 
@@ -80,14 +80,15 @@ std::unique_ptr<Flow> takeFragmentFlow(std::string bytes, std::optional<long lon
     return nullptr;
 }
 
-bool readWhole(const std::string& path, std::string& out)
+/// The whole of a regular file; false, with the reason, for anything else.
+bool readWhole(const std::string& path, std::string& out, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Larger inputs are refused rather than read into memory whole.
+    constexpr std::uint64_t kMaxInputBytes = std::uint64_t(1) << 30;
+    const std::optional<std::vector<std::uint8_t>> bytes = readRegularFile(path, kMaxInputBytes, error);
+    if (!bytes)
         return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    out = bytes.str();
+    out.assign(bytes->begin(), bytes->end());
     return true;
 }
 
@@ -122,12 +123,12 @@ int textToRTF(int argc, char** argv)
         id = std::atoll(argv[5]);
     const std::string input = argv[2];
     std::string bytes;
-    if (!readWhole(input, bytes)) {
-        std::cerr << "pw_driver: cannot read " << input << "\n";
+    std::string error;
+    if (!readWhole(input, bytes, error)) {
+        std::cerr << "pw_driver: " << error << "\n";
         return 1;
     }
     std::unique_ptr<ContentStream_IF> flow;
-    std::string error;
     if (startsWithXML(bytes)) {
         flow = isDocumentFile(bytes) ? takeDocumentFlow(bytes, id, error) : takeFragmentFlow(bytes, id, error);
         if (!flow) {

@@ -2,19 +2,29 @@
 
 #include "conversions/conversions_test_support.h"
 #include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/file/q7_document_file.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "integration/images/q7_eps_image.h"
 #include "integration/images/q7_pdf_image.h"
+#include "integration/images/q7_raster_image.h"
 #include "integration/text/q7_platform_utils.h"
 #include "integration/images/q7_render_images.h"
+#include "support/child_process.h"
 #include "support/files.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Q7_NS;
 using pw_test::describe;
@@ -70,6 +80,108 @@ TEST_F(FileTypes, ImageFilesBecomeTheirRenderImages)
     std::unique_ptr<RenderImage_IF> image = createRenderImageFromFile(eps);
     EXPECT_NE(dynamic_cast<EPSImage*>(image.get()), nullptr);
     EXPECT_TRUE(image->isValid());
+}
+
+TEST_F(FileTypes, ImageClassFollowsTheTypeGroupOfTheName)
+{
+    const std::string folder = temporaryFolder();
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n0 0 72 72 rectfill showpage\n%%EOF\n";
+    const std::string pdfMagic = "%PDF-1.4\n";
+    const std::string pngMagic = "\x89PNG\r\n\x1a\n";
+    enum class Kind { None, Raster, PDF, EPS };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Kind kind;
+    };
+    const Case cases[] = {
+        // Text whose first bytes look like a picture is still text, and makes no image.
+        {"notes.txt", pdfMagic + "not a picture", Kind::None},
+        {"listing.ps.txt", eps, Kind::None},
+        {"no-extension", pngMagic, Kind::None},
+        {"page.html", pngMagic, Kind::None},
+        {"picture.PNG", pngMagic, Kind::Raster},
+        {"photo.jpg", "not a photo", Kind::Raster},
+        {"drawing.pdf", pdfMagic, Kind::PDF},
+        {"drawing.ai", pdfMagic, Kind::PDF},
+        {"figure.eps", eps, Kind::EPS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        writeAll(path, c.bytes);
+        const std::unique_ptr<RenderImage_IF> image = createRenderImageFromFile(path);
+        switch (c.kind) {
+        case Kind::None:
+            EXPECT_EQ(image, nullptr);
+            break;
+        case Kind::Raster:
+            EXPECT_NE(dynamic_cast<RasterImage*>(image.get()), nullptr);
+            break;
+        case Kind::PDF:
+            EXPECT_NE(dynamic_cast<PDFImage*>(image.get()), nullptr);
+            break;
+        case Kind::EPS:
+            EXPECT_NE(dynamic_cast<EPSImage*>(image.get()), nullptr);
+            EXPECT_TRUE(image->isValid());
+            break;
+        }
+    }
+}
+
+TEST_F(FileTypes, NonRegularFilesAreRefusedAtOnceAsDocumentsImagesAndImports)
+{
+    const std::string folder = temporaryFolder();
+    // Each kind under the names of a document, a picture and a text file; links to /dev/zero
+    // stand for the device under those names.
+    struct Kind {
+        const char* stem;
+        const char* reason;
+    };
+    const Kind kinds[] = {{"pipe", "named pipe"}, {"folder", "folder"}, {"zero", "device"}};
+    for (const char* extension : {".xml", ".png", ".pdf", ".eps", ".txt"}) {
+        ASSERT_EQ(::mkfifo((folder + "/pipe" + extension).c_str(), 0600), 0);
+        std::filesystem::create_directory(folder + "/folder" + extension);
+        std::filesystem::create_symlink("/dev/zero", folder + "/zero" + extension);
+    }
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.stem);
+        const std::string base = folder + "/" + kind.stem;
+        // A pipe without a writer blocks an ordinary open for ever, and /dev/zero never ends:
+        // the child that tries is stopped long before either could finish.
+        const std::string report = pw_test::runInChild(
+            [&base] {
+                ::alarm(20);
+                std::string out;
+                DocumentOpenReport opened;
+                if (openDocument(base + ".xml", opened))
+                    out += "document opened\n";
+                out += "document: " + opened.error + "\n";
+                for (const char* extension : {".png", ".pdf", ".eps"}) {
+                    ScopedLogCapture log;
+                    std::unique_ptr<RenderImage_IF> image = createRenderImageFromFile(base + extension);
+                    if (!image || image->isValid())
+                        out += std::string("image not refused: ") + extension + "\n";
+                    const std::string line = log.lines().empty() ? std::string() : log.lines().front();
+                    out += std::string("image ") + extension + ": " + line + "\n";
+                }
+                ContentStream text;
+                std::string error;
+                if (insertTextFile(text, base + ".txt", &error) || !text.isEmpty())
+                    out += "text inserted\n";
+                out += "import: " + error + "\n";
+                return out;
+            },
+            {});
+        EXPECT_EQ(report.find("opened"), std::string::npos) << report;
+        EXPECT_EQ(report.find("not refused"), std::string::npos) << report;
+        EXPECT_EQ(report.find("inserted"), std::string::npos) << report;
+        std::istringstream lines(report);
+        int lineCount = 0;
+        for (std::string line; std::getline(lines, line); ++lineCount)
+            EXPECT_NE(line.find(std::string(kind.reason)), std::string::npos) << line;
+        EXPECT_EQ(lineCount, 5) << report;
+    }
 }
 
 TEST_F(FileTypes, TextFilesAreDecodedAndEndWithOneDefaultParagraphMark)
@@ -154,7 +266,8 @@ TEST_F(FileTypes, RTFFileIsWrittenAtomicallyAndReportsFailure)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 
     EXPECT_FALSE(writeContentStreamAsRTFFile(stream, folder + "/no/such/folder/out.rtf", error));
-    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
+    EXPECT_NE(error.find(folder + "/no/such/folder/out.rtf"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
 
     // An empty stream is refused and the earlier file stays as it was.
     ContentStream empty;

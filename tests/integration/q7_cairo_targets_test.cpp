@@ -104,18 +104,16 @@ TEST(PDFFileTarget, UnwritablePlacesReportFailureAndLeaveNothingBehind)
         EXPECT_FALSE(context.beginPage(PWExtents(100, 100)));
         EXPECT_FALSE(context.finish());
     }
-    // A target that cannot be replaced (a folder): the export fails and the folder and its
-    // surroundings stay as they were.
+    // A target that cannot be replaced (a folder): the export fails before drawing, says why,
+    // and the folder and its surroundings stay as they were.
     const std::string folder = temporaryPath("taken");
     std::filesystem::create_directory(folder);
     {
         CairoPDFFileRenderContext context(folder);
         PWCairoCanvas canvas(context);
-        ASSERT_TRUE(canvas.prepare());
-        context.endPage();
-        ScopedLogCapture log;
+        EXPECT_FALSE(canvas.prepare());
+        EXPECT_EQ(context.writeError(), "cannot write " + folder + ": it is a folder");
         EXPECT_FALSE(context.finish());
-        EXPECT_TRUE(log.contains("could not write"));
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     const auto parent = std::filesystem::path(folder).parent_path();

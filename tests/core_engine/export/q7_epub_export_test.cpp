@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -474,9 +477,10 @@ TEST_F(EpubExport, UnwritablePathGivesAnErrorAndLeavesNoFile)
     const struct {
         const char* name;
         std::string path;
+        std::string reason;
     } cases[] = {
-        {"missing folder", folder.file("missing/book.epub")},
-        {"a folder in the way", folder.path().string()},
+        {"missing folder", folder.file("missing/book.epub"), std::strerror(ENOENT)},
+        {"a folder in the way", folder.path().string(), "it is a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,7 +488,7 @@ TEST_F(EpubExport, UnwritablePathGivesAnErrorAndLeavesNoFile)
         std::string error;
         EXPECT_EQ(exportStreamToFile(book.document, book.flow, c.path, &error),
                   static_cast<int>(EpubExportResult::CreateFailed));
-        EXPECT_NE(error.find("could not create"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.path + ": " + c.reason), std::string::npos) << error;
         EXPECT_TRUE(log.contains("EPUB export failed"));
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
@@ -517,7 +521,10 @@ int exportWithFileSizeLimit(Book& book, const std::string& path, rlim_t bytes)
     const rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ScopedLogCapture log;
-    return exportStreamToFile(book.document, book.flow, path);
+    std::string error;
+    const int result = exportStreamToFile(book.document, book.flow, path, &error);
+    std::fputs(error.c_str(), stderr);
+    return result;
 }
 
 TEST_F(EpubExport, FullDiskGivesAWriteErrorAndLeavesTheEarlierFile)
@@ -537,7 +544,8 @@ TEST_F(EpubExport, FullDiskGivesAWriteErrorAndLeavesTheEarlierFile)
     book.text(text).end(paraStyle({}));
     // Only the child process of the exit check sees the limit.
     EXPECT_EXIT(std::_Exit(exportWithFileSizeLimit(book, path, 4096)),
-                ::testing::ExitedWithCode(static_cast<int>(EpubExportResult::WriteFailed)), "");
+                ::testing::ExitedWithCode(static_cast<int>(EpubExportResult::WriteFailed)),
+                std::string("cannot write ") + path + ": " + std::strerror(EFBIG));
     EXPECT_EQ(readAll(path), "earlier book");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
               1);

@@ -1,7 +1,11 @@
 #include "core_engine/foundation/q7_atomic_file.h"
 
+#include "support/child_process.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,17 +68,128 @@ TEST_F(AtomicFileTest, DroppedWriterLeavesTheOldFile)
     EXPECT_EQ(entries(), 1u);
 }
 
-TEST_F(AtomicFileTest, ReadOnlyFolderIsReportedAndTheOldFileKept)
+TEST_F(AtomicFileTest, ReadOnlyFolderIsReportedWithTheSystemsReasonAndTheOldFileKept)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    AtomicFileWriter writer(target);
-    EXPECT_FALSE(writer.isOpen());
-    writer.stream() << "new";
-    EXPECT_FALSE(writer.commit());
-    EXPECT_NE(writer.error().find(target), std::string::npos) << writer.error();
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    for (const std::string& path : {target, (folder / "new.q7").string()}) {
+        const std::string error = pw_test::runInChild(
+            [&path] {
+                AtomicFileWriter writer(path);
+                writer.stream() << "new";
+                return writer.commit() ? std::string("written") : writer.error();
+            },
+            {.fileSizeLimit = std::nullopt, .withoutFileOverride = true});
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(std::strerror(EACCES)), std::string::npos) << error;
+    }
     EXPECT_EQ(contents(), "old");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFileTest, WriteThatTheDiskRefusesGivesTheSystemsReasonAndLeavesNothingBehind)
+{
+    // A file size limit fails the write as a full disk does, with an errno of its own.
+    const std::string error = pw_test::runInChild(
+        [this] {
+            AtomicFileWriter writer(target);
+            const std::string block(100000, 'x');
+            writer.write(block.data(), block.size());
+            writer.stream() << "more";
+            return writer.commit() ? std::string("written") : writer.error();
+        },
+        {.fileSizeLimit = 4096, .withoutFileOverride = false});
+    EXPECT_NE(error.find("cannot write " + target), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_EQ(error.find("Unknown error"), std::string::npos) << error;
+    EXPECT_EQ(contents(), "old");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFileTest, FailedFinishingStepAbandonsTheWriteWithItsReason)
+{
+    AtomicFileWriter writer(target);
+    writer.stream() << "new";
+    std::string seen;
+    EXPECT_FALSE(writer.commit([&seen](const std::string& temporary, std::string& reason) {
+        seen = temporary;
+        reason = "the table could not be repaired";
+        return false;
+    }));
+    EXPECT_NE(writer.error().find("the table could not be repaired"), std::string::npos) << writer.error();
+    EXPECT_EQ(fs::path(seen).parent_path(), folder);
+    EXPECT_EQ(fs::path(seen).filename().string().front(), '.') << "temporary files are hidden";
+    EXPECT_EQ(contents(), "old");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFileTest, HeaderPatchedAfterTheBodyLandsInPlace)
+{
+    AtomicFileWriter writer(target);
+    ASSERT_TRUE(writer.write("HEAD----", 8));
+    const std::string body(200000, 'b');
+    ASSERT_TRUE(writer.write(body.data(), body.size()));
+    EXPECT_EQ(writer.size(), 8u + body.size());
+    ASSERT_TRUE(writer.writeAt(4, "1234", 4));
+    ASSERT_TRUE(writer.write("end", 3));
+    ASSERT_TRUE(writer.commit()) << writer.error();
+    EXPECT_EQ(contents(), "HEAD1234" + body + "end");
+}
+
+TEST_F(AtomicFileTest, WritingThroughSymbolicLinksReplacesWhatTheyLeadToAndKeepsThem)
+{
+    const fs::path real = folder / "real" / "doc.q7";
+    fs::create_directories(real.parent_path());
+    std::ofstream(real) << "old";
+    fs::remove(target);
+    // A relative link, and an absolute link to that one: a chain.
+    fs::create_symlink("real/doc.q7", folder / "relative.q7");
+    fs::create_symlink(folder / "relative.q7", target);
+    AtomicFileWriter writer(target);
+    writer.stream() << "new";
+    ASSERT_TRUE(writer.commit()) << writer.error();
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_TRUE(fs::is_symlink(folder / "relative.q7"));
+    EXPECT_EQ(contents(), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), {}), 1);
+
+    // A link to a file not there yet makes it there.
+    const fs::path dangling = folder / "dangling.q7";
+    fs::create_symlink("real/later.q7", dangling);
+    AtomicFileWriter later(dangling.string());
+    later.stream() << "made";
+    ASSERT_TRUE(later.commit()) << later.error();
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    std::ifstream made(folder / "real" / "later.q7");
+    std::string text;
+    made >> text;
+    EXPECT_EQ(text, "made");
+
+    // A loop of links is refused with the system's reason.
+    fs::create_symlink("loop-b", folder / "loop-a");
+    fs::create_symlink("loop-a", folder / "loop-b");
+    AtomicFileWriter looped((folder / "loop-a").string());
+    EXPECT_FALSE(looped.isOpen());
+    EXPECT_NE(looped.error().find(std::strerror(ELOOP)), std::string::npos) << looped.error();
+}
+
+TEST_F(AtomicFileTest, TemporaryFilesOfKilledRunsGoAndThoseOfLiveWritersStay)
+{
+    const fs::path stale = folder / ".doc.q7.tmp-0badf00d";
+    const fs::path unrelated = folder / ".other.q7.tmp-0badf00d";
+    std::ofstream(stale) << "half a document";
+    std::ofstream(unrelated) << "another target's";
+    AtomicFileWriter live(target);
+    live.stream() << "live";
+    {
+        AtomicFileWriter next(target);
+        next.stream() << "next";
+        ASSERT_TRUE(next.commit()) << next.error();
+    }
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(unrelated));
+    ASSERT_TRUE(live.commit()) << live.error() << ": a live writer's temporary file was taken for a stale one";
+    EXPECT_EQ(contents(), "live");
 }
 
 TEST_F(AtomicFileTest, MissingFolderIsReported)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -164,6 +165,39 @@ TEST(GraphicFileTest, TextFrameJoinsTheFlowItNamesAndAnIndexPastTheChainFailsThe
     const auto read = readGraphics(file("0"), context);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0]->getBoundedLayoutContainer().flow(), &chain);
+}
+
+TEST(GraphicFileTest, PathsOfTooManyPointsAreThinnedWithAWarning)
+{
+    // A self-crossing star of `count` points, as one poly-line.
+    const auto file = [](std::size_t count) {
+        std::string positions;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double angle = 2.0 * 3.14159265358979 * double(i * 7 % count) / double(count);
+            positions += "<Position x=\"" + std::to_string(50 + 40 * std::cos(angle)) + "\" y=\"" +
+                         std::to_string(50 + 40 * std::sin(angle)) + "\"/>";
+        }
+        return "<q7:File>\n<Graphic><GenericShape><Path><Contour is_closed=\"true\"><PolyLine>" + positions +
+               "</PolyLine></Contour></Path></GenericShape></Graphic></q7:File>";
+    };
+    const auto pointsOf = [](PWGraphic& graphic) { return pathPointCount(graphic.getShape()->getPath()); };
+
+    XMLLoadContext atLimit;
+    auto read = readGraphics(file(kMaxPathPoints), atLimit);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(pointsOf(*read[0]), kMaxPathPoints);
+    EXPECT_FALSE(atLimit.hasIssues());
+
+    XMLLoadContext beyond;
+    read = readGraphics(file(200000), beyond);
+    ASSERT_EQ(read.size(), 1u);
+    const std::size_t kept = pointsOf(*read[0]);
+    EXPECT_LE(kept, kMaxPathPoints);
+    EXPECT_GT(kept, kMaxPathPoints / 2);
+    EXPECT_TRUE(read[0]->getShape()->getPath().contours().front().isClosed());
+    ASSERT_EQ(beyond.issues[kThinnedPathIssue].size(), 1u);
+    EXPECT_EQ(beyond.issues[kThinnedPathIssue].front().second,
+              "A path of 200000 points was simplified to " + std::to_string(kept) + " points");
 }
 
 /// Records the data the reader hands it.

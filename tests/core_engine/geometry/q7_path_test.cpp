@@ -1,5 +1,6 @@
 #include "core_engine/geometry/q7_path.h"
 
+#include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "support/geometry.h"
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 using namespace Q7_NS;
 using namespace Q7_NS::test;
@@ -134,4 +138,129 @@ TEST(ContourTransforms, MoveEveryJointOnce)
     translateContour(PWPosition(-3, -4), square);
     square.update();
     EXPECT_TRUE(near(square.bounds().origin, {0, 0}));
+}
+
+namespace {
+
+/// An open zig-zag poly-line of count points, x running 0, 1, 2 ...
+PWPolyLineDef zigZag(std::size_t count)
+{
+    PWPolyLineDef line;
+    for (std::size_t i = 0; i < count; ++i)
+        line.appendPoint(PWPosition(double(i), double(i % 2)));
+    line.update();
+    return line;
+}
+
+PWContourDef contourOf(const PWCurve_IF& curve, bool closed)
+{
+    PWContourDef contour;
+    contour.appendCurve(curve, false);
+    contour.setClosed(closed);
+    contour.update();
+    return contour;
+}
+
+/// The points of a thinned path: all on poly-lines, in order, each one of the originals.
+std::vector<PWPosition> thinnedPoints(const PWPath_IF& path)
+{
+    std::vector<PWPosition> points;
+    for (const PWContour_IFWrapper& contour : path.contours()) {
+        EXPECT_EQ(contour.curves().size(), 1u);
+        for (const PWCurve_IFWrapper& curve : contour.curves()) {
+            EXPECT_EQ(curve.typeCode(), PWCurveType::PolyLine);
+            for (std::size_t i = 0; i < curve.pointCount(); ++i)
+                points.push_back(curve.pointAt(i));
+        }
+    }
+    return points;
+}
+
+} // namespace
+
+TEST(ThinPath, PathsWithinTheLimitStayAsTheyAre)
+{
+    PWPathDef path;
+    path.appendContour(contourOf(zigZag(100), false), false);
+    PWBezierDef curve(4, 100);
+    curve.pointAt(3) = PWPosition(5, 5);
+    path.appendContour(contourOf(curve, true), true);
+    EXPECT_EQ(pathPointCount(path), 104u);
+    EXPECT_FALSE(thinPath(path, 104));
+    EXPECT_EQ(path.contours().back().curves().front().typeCode(), PWCurveType::Bezier);
+}
+
+TEST(ThinPath, LongPathsKeepTheirCourseWithinTheLimit)
+{
+    struct Case {
+        const char* name;
+        std::function<PWPathDef()> make;
+        std::size_t limit;
+        std::size_t contoursLeft;
+    };
+    const Case cases[] = {
+        {"one long poly-line", [] { return PWPathDef(contourOf(zigZag(25000), false)); }, 10000, 1},
+        {"Bezier curves in a row",
+         [] {
+             PWContourDef contour;
+             for (int i = 0; i < 5000; ++i) {
+                 PWBezierDef curve(4, 100);
+                 curve.pointAt(0) = PWPosition(i, 0);
+                 curve.pointAt(1) = PWPosition(i + 0.3, 7);
+                 curve.pointAt(2) = PWPosition(i + 0.6, -7);
+                 curve.pointAt(3) = PWPosition(i + 1, 0);
+                 contour.appendCurve(curve, false);
+             }
+             contour.setClosed(true);
+             return PWPathDef(contour);
+         },
+         1000, 1},
+        // Thirty thousand open two-point contours: at two points each only 5000 fit.
+        {"many short contours",
+         [] {
+             PWPathDef path;
+             for (int i = 0; i < 30000; ++i)
+                 path.appendContour(contourOf(zigZag(2), false), false);
+             path.update();
+             return path;
+         },
+         10000, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PWPathDef original = c.make();
+        PWPathDef path = original;
+        ASSERT_TRUE(thinPath(path, c.limit));
+        const std::vector<PWPosition> points = thinnedPoints(path);
+        EXPECT_LE(points.size(), c.limit);
+        EXPECT_GT(points.size(), c.limit / 2) << "no more is dropped than the limit asks";
+        EXPECT_EQ(pathPointCount(path), points.size());
+        EXPECT_EQ(path.contours().size(), c.contoursLeft);
+        // Each contour's ends stay, and every point kept lies where the original passes.
+        const PWContour_IF& first = path.contours().front();
+        EXPECT_TRUE(near(first.startPosition(), original.contours().front().startPosition()));
+        EXPECT_EQ(first.isClosed(), original.contours().front().isClosed());
+        for (const PWPosition& p : points) {
+            EXPECT_EQ(p.x, std::round(p.x));
+            EXPECT_TRUE(p.y == 0 || p.y == 1) << p.y;
+        }
+        EXPECT_TRUE(std::is_sorted(points.begin(), points.end(),
+                                   [](const PWPosition& a, const PWPosition& b) { return a.x < b.x; }) ||
+                    c.contoursLeft > 1);
+        EXPECT_TRUE(path.bounds().valid);
+    }
+}
+
+TEST(ThinPath, ContoursThinnedBelowWhatTheyNeedToDrawAreDropped)
+{
+    PWPathDef path;
+    path.appendContour(contourOf(zigZag(9000), false), false);
+    // Closed triangles: one point in five of theirs leaves too few.
+    for (int i = 0; i < 3; ++i)
+        path.appendContour(contourOf(zigZag(4), true), false);
+    path.update();
+    ASSERT_TRUE(thinPath(path, 2000));
+    EXPECT_EQ(path.contours().size(), 1u);
+    EXPECT_FALSE(path.contours().front().isClosed());
+    EXPECT_LE(pathPointCount(path), 2000u);
 }

@@ -6,16 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -200,6 +206,112 @@ TEST_F(DriverOutputCommands, ExportPDFFailuresLeaveNoFile)
     EXPECT_EQ(run("export-pdf " + path("bad-bleed.q7") + " " + path("old.pdf") + " --marks"), 1);
     EXPECT_FALSE(err().empty());
     EXPECT_EQ(readAll(folder / "old.pdf"), "old");
+}
+
+TEST_F(DriverOutputCommands, EveryWriterKeepsLinksSaysWhyAndLeavesNoTemporaryFile)
+{
+    const std::string document = textDocument("doc.q7", "Some text to write out.");
+    // Each command writing its file to OUT.
+    struct Writer {
+        const char* name;
+        std::string command;
+    };
+    const Writer writers[] = {
+        {"doc.q7", "roundtrip " + document + " OUT"},
+        {"import.q7", "import-text " + path("doc.q7.txt") + " OUT"},
+        {"spread.png", "render " + document + " --spread 1 OUT"},
+        {"pages.pdf", "export-pdf " + document + " OUT"},
+        {"spool.pdf", "print " + document + " --to-file OUT"},
+        {"book.epub", "export-epub " + document + " OUT"},
+        {"flow.rtf", "text-to-rtf " + document + " OUT"},
+    };
+    const auto command = [this](const Writer& w, const std::filesystem::path& out) {
+        std::string line = w.command;
+        line.replace(line.find("OUT"), 3, out.string());
+        return driver + " " + line;
+    };
+    const auto entries = [](const std::filesystem::path& place) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(place))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Permissions bind the superuser only without its power to override them.
+    const std::string asUser = ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search " : "";
+    if (!asUser.empty())
+        PW_REQUIRE_TOOL("setpriv");
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::filesystem::path place = folder / (std::string("w-") + w.name);
+        std::filesystem::create_directories(place / "real");
+        const std::filesystem::path target = place / "real" / w.name;
+        std::ofstream(target) << "old";
+
+        // Through a symbolic link, beside the temporary file a killed run left: the file the
+        // link leads to is replaced, the link stays, and the stale file goes.
+        const std::filesystem::path link = place / w.name;
+        std::filesystem::create_symlink(std::filesystem::path("real") / w.name, link);
+        std::ofstream(place / "real" / ("." + std::string(w.name) + ".tmp-0badf00d")) << "half";
+        const pw_test::CommandResult written = pw_test::runCommand(command(w, link) + " 2>&1");
+        ASSERT_EQ(written.status, 0) << written.output;
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_NE(readAll(target), "old");
+        EXPECT_EQ(entries(place / "real"), std::vector<std::string>{w.name});
+        const std::string good = readAll(target);
+
+        // A disk that refuses the write: the system's reason, the old file, nothing else.
+        const pw_test::CommandResult full = pw_test::runCommand(
+            "sh -c \"trap '' XFSZ; ulimit -f 0; exec " + command(w, target) + "\" 2>&1");
+        EXPECT_NE(full.status, 0) << full.output;
+        EXPECT_NE(full.output.find(std::strerror(EFBIG)), std::string::npos) << full.output;
+        EXPECT_EQ(readAll(target), good);
+        EXPECT_EQ(entries(place / "real"), std::vector<std::string>{w.name});
+
+        // A read-only folder: the same.
+        std::filesystem::permissions(place / "real", std::filesystem::perms::owner_write |
+                                                         std::filesystem::perms::group_write |
+                                                         std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove);
+        const pw_test::CommandResult readOnly =
+            pw_test::runCommand(asUser + command(w, place / "real" / "new") + " 2>&1");
+        std::filesystem::permissions(place / "real", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        EXPECT_NE(readOnly.status, 0) << readOnly.output;
+        EXPECT_NE(readOnly.output.find(std::strerror(EACCES)), std::string::npos) << readOnly.output;
+        EXPECT_EQ(entries(place / "real"), std::vector<std::string>{w.name});
+        for (const std::string& output : {full.output, readOnly.output})
+            EXPECT_EQ(output.find("Unknown error"), std::string::npos) << output;
+    }
+}
+
+TEST_F(DriverOutputCommands, PipesFoldersAndDevicesAreRefusedAsInputAtOnce)
+{
+    ASSERT_EQ(::mkfifo(path("pipe.q7").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(path("pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("folder.txt"));
+    std::filesystem::create_symlink("/dev/zero", path("zero.txt"));
+    struct Case {
+        std::string arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"info " + path("pipe.q7"), "named pipe"},
+        {"export-pdf " + path("pipe.q7") + " " + path("out.pdf"), "named pipe"},
+        {"import-text " + path("pipe.txt") + " " + path("out.q7"), "named pipe"},
+        {"import-text " + path("folder.txt") + " " + path("out.q7"), "folder"},
+        {"import-text " + path("zero.txt") + " " + path("out.q7"), "device"},
+        {"text-to-rtf " + path("pipe.txt") + " " + path("out.rtf"), "named pipe"},
+        {"text-to-rtf " + path("zero.txt") + " " + path("out.rtf"), "device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // A read that blocks or never ends is stopped by the timeout and fails the case.
+        const pw_test::CommandResult result = pw_test::runCommand("timeout 20 " + driver + " " + c.arguments + " 2>&1");
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
+    }
+    EXPECT_FALSE(exists("out.pdf") || exists("out.q7") || exists("out.rtf"));
 }
 
 TEST_F(DriverOutputCommands, PrintWritesOnePageAreaPerBodyPage)

@@ -309,6 +309,12 @@ std::string chapterEntryName(int chapter)
     return "OPS/" + chapterFileName(chapter);
 }
 
+/// The failure of a step of the archive, with the system's reason when the writer has one.
+ExportFailure archiveFailure(EpubExportResult result, const std::string& step)
+{
+    return ExportFailure{result, zipLastError.empty() ? step : step + ": " + zipLastError};
+}
+
 /// Adds one data entry and turns a writer error into an export failure.
 void addEntry(ZipHandle& archive, const std::string& name, std::string_view data, bool compress)
 {
@@ -317,14 +323,14 @@ void addEntry(ZipHandle& archive, const std::string& name, std::string_view data
     zipAddFromMemory(&archive, name.c_str(), reinterpret_cast<const std::uint8_t*>(data.data()),
                      static_cast<std::uint32_t>(data.size()), compress);
     if (zipLastResult != ZipResult::Ok)
-        throw ExportFailure{EpubExportResult::WriteFailed, "could not write " + name};
+        throw archiveFailure(EpubExportResult::WriteFailed, "could not write " + name);
 }
 
 void addFolder(ZipHandle& archive, const std::string& name)
 {
     zipAddFolder(&archive, name.c_str());
     if (zipLastResult != ZipResult::Ok)
-        throw ExportFailure{EpubExportResult::WriteFailed, "could not write " + name};
+        throw archiveFailure(EpubExportResult::WriteFailed, "could not write " + name);
 }
 
 /// Writes the chapters of a flow one at a time, each handed to the archive when complete.
@@ -688,7 +694,8 @@ void writeBook(const Document& document, const Flow& source, const std::string& 
 
     std::unique_ptr<ZipHandle> archive = zipCreate(fileName.c_str(), /*password=*/nullptr);
     if (!archive)
-        throw ExportFailure{EpubExportResult::CreateFailed, "could not create " + fileName};
+        throw ExportFailure{EpubExportResult::CreateFailed,
+                            zipLastError.empty() ? "could not create " + fileName : zipLastError};
 
     // Readers find the book's type in its first entry, stored, before anything else.
     addEntry(*archive, "mimetype", kMimetype, /*compress=*/false);
@@ -710,7 +717,8 @@ void writeBook(const Document& document, const Flow& source, const std::string& 
     addEntry(*archive, "OPS/epb.ncx", tableOfContentsNCX(title, author, bookId, chapterCount), /*compress=*/true);
 
     if (zipClose(std::move(archive)) != ZipResult::Ok)
-        throw ExportFailure{EpubExportResult::WriteFailed, "could not finish " + fileName};
+        throw ExportFailure{EpubExportResult::WriteFailed,
+                            zipLastError.empty() ? "could not finish " + fileName : zipLastError};
 }
 
 int fail(EpubExportResult result, const std::string& message, std::string* error)

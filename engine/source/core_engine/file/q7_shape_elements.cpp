@@ -60,9 +60,10 @@ bool startPath(XMLLoadContext&, XMLNodeRecord& record, AttributeList&)
     return hold(record, std::make_unique<PWPathDef>());
 }
 
-bool endPath(XMLLoadContext&, XMLNodeRecord& record)
+bool endPath(XMLLoadContext& context, XMLNodeRecord& record)
 {
     auto* path = record.objectAs<PWPathDef>();
+    context.limitPathPoints(*path);
     path->update();
     if (record.parentName() == "GenericShape") {
         *record.parent->objectAs<GenericShape>()->getEditablePath() = *path;

@@ -1,6 +1,7 @@
 #include "core_engine/file/q7_xml_load_context.h"
 
 #include "core_engine/file/q7_url_cache_if.h"
+#include "core_engine/geometry/q7_path.h"
 
 namespace Q7_NS {
 
@@ -30,6 +31,16 @@ void XMLLoadContext::noteURL(const std::string& url)
 {
     if (urlCache != nullptr && isValidURL(url))
         urlCache->addURL(url);
+}
+
+void XMLLoadContext::limitPathPoints(PWPath_IF& path)
+{
+    const std::size_t read = pathPointCount(path);
+    if (!thinPath(path, kMaxPathPoints))
+        return;
+    issues[kThinnedPathIssue].emplace_back(kThinnedPathIssue, "A path of " + std::to_string(read) +
+                                                                  " points was simplified to " +
+                                                                  std::to_string(pathPointCount(path)) + " points");
 }
 
 bool XMLLoadContext::hasIssues() const

@@ -4,6 +4,7 @@
 #include "core_engine/file/q7_xml_node_record.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@ namespace Q7_NS {
 
 class Document;
 class FlowManager;
+class PWPath_IF;
 class PageManager;
 class RenderImage_IF;
 class URLCache_IF;
@@ -34,8 +36,9 @@ enum RepairKind : int {
     kUndefinedCutMarkIssue = 9,
     kRelinkedFlowIssue = 10,
     kRemovedFlowIssue = 11,
+    kThinnedPathIssue = 12,
 };
-inline constexpr int kRepairKindCount = 12;
+inline constexpr int kRepairKindCount = 13;
 
 /// A frame whose file named a flow that was not there to take it when the frame was read.
 struct UnlinkedFrame {
@@ -44,6 +47,11 @@ struct UnlinkedFrame {
     /// The order the frames were read in.
     uint64_t order = 0;
 };
+
+/// Points a path read from a file may have. Drawing a self-crossing outline costs about the
+/// square of its points, and one of this size already takes seconds; a path with more is
+/// thinned to this many, with a warning.
+inline constexpr std::size_t kMaxPathPoints = 10000;
 
 /// The state of one document read, made by the caller and read back afterwards: the outcome
 /// message, the version status, the repairs made and the fonts that were missing.
@@ -113,6 +121,8 @@ public:
     void detach(XMLNodeRecord& record);
     /// Hands a hyperlink's URL to the URL cache when it forms a valid URL.
     void noteURL(const std::string& url);
+    /// Thins a path of more than kMaxPathPoints points to that many and records the repair.
+    void limitPathPoints(PWPath_IF& path);
     /// Whether any repair was made.
     bool hasIssues() const;
 

@@ -2,21 +2,26 @@
 
 #include "core_engine/file/q7_element_handlers.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_regular_file.h"
 #include "core_engine/foundation/q7_text.h"
 
 #include <expat.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace Q7_NS {
 
 namespace {
+
+/// Larger document files are refused: the reader holds the whole document in memory, and a
+/// file this large is a mistake or an attack rather than a layout.
+constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t(4) << 30;
 
 bool isBlank(char c)
 {
@@ -348,22 +353,29 @@ bool parseXMLData(std::string_view data, XMLLoadContext& context)
 
 bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        context.message = "The file " + path + " cannot be opened: " + std::strerror(errno);
+    // Anything but a regular file (a pipe, a device, a folder) is refused before it is read.
+    RegularFileReader file(path);
+    if (!file.isOpen()) {
+        context.message = file.error();
         return false;
     }
     try {
         DocumentParser parser(context);
         std::vector<char> buffer(1 << 16);
+        std::uint64_t total = 0;
         while (true) {
-            file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            const auto count = static_cast<std::size_t>(file.gcount());
-            if (file.bad()) {
-                context.message = "The file " + path + " cannot be read";
+            const std::size_t count = file.read(buffer.data(), buffer.size());
+            if (!file.error().empty()) {
+                context.message = file.error();
                 return false;
             }
-            const bool last = file.eof();
+            total += count;
+            if (total > kMaxDocumentBytes) {
+                context.message = "The file " + path + " cannot be read: it is larger than " +
+                                  std::to_string(kMaxDocumentBytes >> 20) + " MB";
+                return false;
+            }
+            const bool last = count == 0;
             if (!parser.feed(buffer.data(), count, last))
                 return false;
             if (last)

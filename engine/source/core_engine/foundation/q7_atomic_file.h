@@ -1,6 +1,10 @@
 #pragma once
 
-#include <fstream>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 
 namespace Q7_NS {
@@ -8,34 +12,56 @@ namespace Q7_NS {
 /// Replaces a file as a whole or not at all: the new content goes to a hidden temporary file in
 /// the target's folder (so the rename stays on one file system), which is flushed to the disk
 /// and then renamed over the target. Until commit succeeds the old file stays as it was; a
-/// writer that is dropped or discarded removes its temporary file.
+/// writer that is dropped or discarded removes its temporary file. A target that is a symbolic
+/// link is written where the link leads, and the link stays. Temporary files that a killed
+/// run left beside the same target are removed when the next writer starts: a live writer
+/// holds a lock on its own, which tells the two apart.
 class AtomicFileWriter {
 public:
+    /// A last step on the complete temporary file before it replaces the target (a repair
+    /// that edits the file in place); false, with a reason, abandons the write.
+    using FinishingStep = std::function<bool(const std::string& temporaryPath, std::string& reason)>;
+
     /// Creates the temporary file; isOpen() tells whether that worked, error() why not.
     explicit AtomicFileWriter(std::string targetPath);
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
     ~AtomicFileWriter();
 
-    bool isOpen() const { return !m_temporaryPath.empty() && !m_committed; }
+    bool isOpen() const { return m_fd >= 0 && !m_committed; }
     /// The temporary file's stream; write failures stay in its state for commit to find.
-    std::ostream& stream() { return m_out; }
+    std::ostream& stream();
+    /// Appends bytes; false once any write has failed (commit then reports why).
+    bool write(const void* data, std::size_t size);
+    /// Overwrites bytes written earlier, at offset from the start (a header patched once its
+    /// values are known); the next write still appends.
+    bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
+    /// Bytes appended so far.
+    std::uint64_t size() const;
     /// Flushes and syncs the temporary file and renames it over the target. False, with
     /// error() set and the target untouched, when any step fails.
-    bool commit();
+    bool commit(const FinishingStep& finishing = {});
     /// Drops what was written; the target stays as it was.
     void discard();
 
-    /// What went wrong, naming the step and the system's reason; empty after success.
+    /// What went wrong, naming the file, the step and the system's reason; empty after
+    /// success.
     const std::string& error() const { return m_error; }
     const std::string& targetPath() const { return m_targetPath; }
 
 private:
+    class Buffer;
+
     bool fail(const std::string& step, int errorNumber);
+    bool flushBuffer();
 
     std::string m_targetPath;
+    /// The file that is replaced: the target, or where a symbolic link there leads.
+    std::string m_writtenPath;
     std::string m_temporaryPath;
-    std::ofstream m_out;
+    int m_fd = -1;
+    std::unique_ptr<Buffer> m_buffer;
+    std::unique_ptr<std::ostream> m_stream;
     std::string m_error;
     bool m_committed = false;
 };

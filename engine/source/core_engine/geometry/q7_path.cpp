@@ -6,8 +6,124 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Q7_NS {
+
+namespace {
+
+/// The points of a contour that lie on it, in order: every point of a poly-line or a line,
+/// the end points of a curve. A curve's first point is its predecessor's last.
+std::vector<PWPosition> pointsOnContour(const PWContour_IF& contour)
+{
+    std::vector<PWPosition> points;
+    for (const PWCurve_IFWrapper& curve : contour.curves()) {
+        const std::size_t count = curve.pointCount();
+        if (count == 0)
+            continue;
+        if (points.empty())
+            points.push_back(curve.pointAt(0));
+        if (curve.typeCode() == PWCurveType::Bezier) {
+            points.push_back(curve.pointAt(count - 1));
+            continue;
+        }
+        for (std::size_t i = 1; i < count; ++i)
+            points.push_back(curve.pointAt(i));
+    }
+    return points;
+}
+
+/// How many points everyNth keeps of count.
+std::size_t everyNthCount(std::size_t count, std::size_t stride)
+{
+    return (count - 1) / stride + 1 + ((count - 1) % stride != 0 ? 1 : 0);
+}
+
+/// Every stride-th point from the first, and the last.
+std::vector<PWPosition> everyNth(const std::vector<PWPosition>& points, std::size_t stride)
+{
+    std::vector<PWPosition> kept;
+    for (std::size_t i = 0; i < points.size(); i += stride)
+        kept.push_back(points[i]);
+    if (!points.empty() && (points.size() - 1) % stride != 0)
+        kept.push_back(points.back());
+    return kept;
+}
+
+std::size_t fewestToDraw(const PWContour_IF& contour)
+{
+    return contour.isClosed() ? 3 : 2;
+}
+
+} // namespace
+
+std::size_t pathPointCount(const PWPath_IF& path)
+{
+    std::size_t count = 0;
+    for (const PWContour_IFWrapper& contour : path.contours())
+        for (const PWCurve_IFWrapper& curve : contour.curves())
+            count += curve.pointCount();
+    return count;
+}
+
+bool thinPath(PWPath_IF& path, std::size_t maxPoints)
+{
+    const std::size_t total = pathPointCount(path);
+    if (total <= maxPoints)
+        return false;
+    std::vector<std::vector<PWPosition>> onContours;
+    std::size_t onTotal = 0;
+    for (const PWContour_IFWrapper& contour : path.contours()) {
+        onContours.push_back(pointsOnContour(contour));
+        onTotal += onContours.back().size();
+    }
+    // Each contour keeps its last point besides every stride-th, so the smallest stride that
+    // could do may keep a few too many: the smallest that does is searched for, up to the
+    // longest contour's length.
+    std::size_t stride = maxPoints == 0 ? onTotal + 1 : std::max<std::size_t>(1, (onTotal + maxPoints - 1) / maxPoints);
+    const auto keptWith = [&](std::size_t step) {
+        std::size_t kept = 0;
+        auto contour = path.contours().begin();
+        for (const std::vector<PWPosition>& points : onContours) {
+            const std::size_t count = points.empty() ? 0 : everyNthCount(points.size(), step);
+            kept += count >= fewestToDraw(*contour) ? count : 0;
+            ++contour;
+        }
+        return kept;
+    };
+    std::size_t longest = 0;
+    for (const std::vector<PWPosition>& points : onContours)
+        longest = std::max(longest, points.size());
+    std::size_t enough = std::max(stride, longest);
+    while (stride < enough) {
+        const std::size_t middle = stride + (enough - stride) / 2;
+        if (keptWith(middle) > maxPoints)
+            stride = middle + 1;
+        else
+            enough = middle;
+    }
+    // Past that, only leaving contours out helps: those beyond the limit go.
+    std::size_t room = maxPoints;
+    auto points = onContours.begin();
+    for (auto contour = path.contours().begin(); contour != path.contours().end(); ++points) {
+        const std::vector<PWPosition> kept = everyNth(*points, stride);
+        if (kept.size() < fewestToDraw(*contour) || kept.size() > room) {
+            contour = path.contours().erase(contour);
+            continue;
+        }
+        room -= kept.size();
+        PWPolyLineDef line;
+        for (const PWPosition& point : kept)
+            line.appendPoint(point);
+        line.update();
+        contour->clearCurves();
+        contour->appendCurve(line, false);
+        contour->update();
+        ++contour;
+    }
+    path.update();
+    return true;
+}
 
 PWPathDef::PWPathDef(const PWBounds& bounds)
 {

@@ -98,6 +98,17 @@ private:
     bool m_hasLength = false;
 };
 
+/// Points of every curve of every contour, control points included.
+std::size_t pathPointCount(const PWPath_IF& path);
+
+/// Brings a path of more than maxPoints points within that many, keeping its course: each
+/// contour becomes one poly-line through every k-th of its points that lie on it (a curve's
+/// end points, every point of a line), k as small as the limit allows; a contour left with
+/// too few points to draw (two when open, three when closed) is dropped, and so are the last
+/// contours when there are too many for the limit even at two or three points each. False,
+/// the path untouched, when it is within the limit. Updates the path it changes.
+bool thinPath(PWPath_IF& path, std::size_t maxPoints);
+
 /// A path used as an area: every contour closed as of the last `update`; hit-tested by the
 /// even-odd rule. Not persisted.
 class PWRegion_IF {

@@ -2,9 +2,7 @@
 
 #include "core_engine/output/q7_deflate.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core_engine/foundation/q7_atomic_file.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +19,7 @@
 namespace Q7_NS {
 
 ZipResult zipLastResult = ZipResult::Ok;
+std::string zipLastError;
 
 namespace {
 
@@ -183,9 +181,9 @@ struct ZipEntryInfo {
     std::string name;
 };
 
-/// Writes one archive into a temporary file beside its target and renames it over the target
-/// when closed. Once any write fails the archive is spoilt: later adds and the close report
-/// WriteFailed, and the temporary file is removed.
+/// Writes one archive through an atomic file writer, which replaces the target when the archive
+/// is closed. Once any write fails the archive is spoilt: later adds and the close report
+/// WriteFailed, the reason stays in zipLastError, and the temporary file is removed.
 class ZipWriter final : public DeflateIO_IF {
 public:
     static std::unique_ptr<ZipWriter> create(const char* fileName, const char* password);
@@ -201,7 +199,6 @@ public:
 private:
     ZipWriter() = default;
 
-    bool openTemporary(const std::string& target);
     ZipResult spoil();
     bool writeRaw(const std::uint8_t* data, std::size_t size);
     bool writeEntryData(const std::uint8_t* data, std::size_t size);
@@ -217,15 +214,12 @@ private:
     bool writeDeflatedData(std::uint16_t& flags);
     bool writeCentralDirectory();
     bool finishFile();
-    void discardFile();
 
     void initKeys();
     void updateKeys(std::uint8_t c);
     std::uint8_t encryptByte(std::uint8_t c);
 
-    std::string m_targetPath;
-    std::string m_tempPath;
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<AtomicFileWriter> m_out;
     std::optional<std::string> m_password;
     std::uint64_t m_bytesWritten = 0;
     bool m_closed = false;
@@ -253,68 +247,20 @@ std::unique_ptr<ZipWriter> ZipWriter::create(const char* fileName, const char* p
     std::unique_ptr<ZipWriter> writer(new ZipWriter());
     if (password != nullptr && *password != '\0')
         writer->m_password = password;
-    if (!writer->openTemporary(fileName))
+    writer->m_out = std::make_unique<AtomicFileWriter>(fileName);
+    if (!writer->m_out->isOpen()) {
+        zipLastError = writer->m_out->error();
         return nullptr;
+    }
     return writer;
 }
 
-bool ZipWriter::openTemporary(const std::string& target)
-{
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    // Refuse what opening the target for writing would refuse, before writing anything.
-    if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0))
-        return false;
-
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    // A hidden name in the same folder, so the final rename stays on one file system.
-    const std::string stem = folder + "." + base.substr(0, 64) + ".tmp-";
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        const std::string candidate = stem + suffix;
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return false;
-        if (exists)
-            ::fchmod(fd, existing.st_mode & 07777);
-        m_file = ::fdopen(fd, "wb");
-        if (m_file == nullptr) {
-            ::close(fd);
-            ::unlink(candidate.c_str());
-            return false;
-        }
-        m_targetPath = target;
-        m_tempPath = candidate;
-        return true;
-    }
-    return false;
-}
-
-ZipWriter::~ZipWriter()
-{
-    discardFile();
-}
-
-void ZipWriter::discardFile()
-{
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
-    if (!m_tempPath.empty()) {
-        ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
-    }
-}
+ZipWriter::~ZipWriter() = default;
 
 ZipResult ZipWriter::spoil()
 {
+    if (!m_spoilt)
+        zipLastError = m_out->error();
     m_spoilt = true;
     m_encrypting = false;
     return ZipResult::WriteFailed;
@@ -322,13 +268,14 @@ ZipResult ZipWriter::spoil()
 
 bool ZipWriter::writeRaw(const std::uint8_t* data, std::size_t size)
 {
-    if (m_spoilt || m_file == nullptr)
+    if (m_spoilt)
         return false;
     if (m_bytesWritten + size > kMaxArchiveBytes) {
-        spoil();
+        zipLastError = "cannot write " + m_out->targetPath() + ": an archive without ZIP64 holds at most 4 GB";
+        m_spoilt = true;
         return false;
     }
-    if (size > 0 && std::fwrite(data, 1, size, m_file) != size) {
+    if (size > 0 && !m_out->write(data, size)) {
         spoil();
         return false;
     }
@@ -406,25 +353,35 @@ bool ZipWriter::writeEncryptionHeader(std::uint16_t dosTime)
     return writeRaw(header, sizeof header);
 }
 
-bool ZipWriter::writeLocalHeader(const ZipEntryInfo& info)
+namespace {
+
+HeaderBytes localHeader(const ZipEntryInfo& info)
 {
     HeaderBytes h;
     h.u32(0x04034B50).u16(info.versionNeeded).u16(info.localFlags).u16(info.method);
     h.u16(info.dosTime).u16(info.dosDate).u32(info.crc).u32(info.compressedSize);
     h.u32(info.uncompressedSize).u16(static_cast<std::uint32_t>(info.name.size()));
     h.u16(info.extraLength).text(info.name);
+    return h;
+}
+
+} // namespace
+
+bool ZipWriter::writeLocalHeader(const ZipEntryInfo& info)
+{
+    const HeaderBytes h = localHeader(info);
     return writeRaw(h.bytes().data(), h.bytes().size());
 }
 
 bool ZipWriter::rewriteLocalHeader(const ZipEntryInfo& info)
 {
-    const std::uint64_t end = m_bytesWritten;
-    if (::fseeko(m_file, static_cast<off_t>(info.localHeaderOffset), SEEK_SET) != 0)
+    if (m_spoilt)
         return false;
-    m_bytesWritten = info.localHeaderOffset;
-    const bool written = writeLocalHeader(info);
-    m_bytesWritten = end;
-    return written && ::fseeko(m_file, static_cast<off_t>(end), SEEK_SET) == 0;
+    const HeaderBytes h = localHeader(info);
+    if (m_out->writeAt(info.localHeaderOffset, h.bytes().data(), h.bytes().size()))
+        return true;
+    spoil();
+    return false;
 }
 
 bool ZipWriter::writeStoredData()
@@ -569,16 +526,10 @@ bool ZipWriter::writeCentralDirectory()
 
 bool ZipWriter::finishFile()
 {
-    std::FILE* file = m_file;
-    m_file = nullptr;
-    const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!flushed || !closed)
-        return false;
-    if (::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0)
-        return false;
-    m_tempPath.clear();
-    return true;
+    if (m_out->commit())
+        return true;
+    zipLastError = m_out->error();
+    return false;
 }
 
 ZipResult ZipWriter::close()
@@ -589,9 +540,10 @@ ZipResult ZipWriter::close()
     m_closed = true;
     m_entries.clear();
     if (!written || !finishFile()) {
-        discardFile();
+        m_out->discard();
         return ZipResult::WriteFailed;
     }
+    zipLastError.clear();
     return ZipResult::Ok;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
 
 namespace Q7_NS {
 
@@ -16,6 +17,9 @@ enum class ZipResult : std::uint32_t {
 
 /// The result of the latest ZIP writer operation in this process.
 extern ZipResult zipLastResult;
+/// Why the latest archive could not be created or written, naming the file and the system's
+/// reason; empty after an archive was closed successfully.
+extern std::string zipLastError;
 
 class ZipWriter;
 

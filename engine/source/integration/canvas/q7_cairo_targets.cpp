@@ -2,6 +2,7 @@
 
 #include "integration/pdf/q7_pdf_xref_repair.h"
 
+#include "core_engine/foundation/q7_atomic_file.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/styles/q7_colour.h"
@@ -10,7 +11,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <sstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,11 +54,13 @@ mode_t permissionsFor(const std::string& path)
     return 0666 & ~mask;
 }
 
-// A new temporary file beside the target, with the permissions the target will have; null,
-// with the path left empty, when it cannot be made.
+// A new temporary file beside the target, hidden, with the permissions the target will have;
+// null, with the path left empty, when it cannot be made.
 std::FILE* createTemporaryBeside(const std::string& target, std::string& temporaryPath)
 {
-    std::string pattern = target + ".XXXXXX";
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string pattern = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".boxes.XXXXXX";
     const int descriptor = mkstemp(pattern.data());
     if (descriptor < 0)
         return nullptr;
@@ -108,7 +113,7 @@ CairoPDFFileRenderContext::~CairoPDFFileRenderContext()
 cairo_status_t CairoPDFFileRenderContext::writeToFile(void* closure, const unsigned char* data, unsigned int length)
 {
     auto* self = static_cast<CairoPDFFileRenderContext*>(closure);
-    if (!self->m_file || std::fwrite(data, 1, length, self->m_file) != length) {
+    if (!self->m_out || !self->m_out->write(data, length)) {
         self->m_writeFailed = true;
         return CAIRO_STATUS_WRITE_ERROR;
     }
@@ -118,9 +123,13 @@ cairo_status_t CairoPDFFileRenderContext::writeToFile(void* closure, const unsig
 bool CairoPDFFileRenderContext::prepare()
 {
     if (!isCreated() && !m_finished && !m_path.empty()) {
-        m_file = createTemporaryBeside(m_path, m_temporaryPath);
+        m_out = std::make_unique<AtomicFileWriter>(m_path);
+        if (!m_out->isOpen()) {
+            m_writeError = m_out->error();
+            m_out.reset();
+        }
         const PWExtents& size = deviceExtents();
-        if (m_file && std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0
+        if (m_out && std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0
             && size.height > 0) {
             m_surface.reset(cairo_pdf_surface_create_for_stream(&writeToFile, this, size.width, size.height));
             if (cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS) {
@@ -195,29 +204,33 @@ void CairoPDFFileRenderContext::setPageBoxes(const PDFPageBoxes& boxes)
     m_pageBoxes[m_pagesEnded] = boxes;
 }
 
-bool CairoPDFFileRenderContext::applyPageBoxes()
+// The boxed copy takes the written file's place under its temporary name, so that the
+// atomic writer puts it in place; it reaches the disk here, since the writer flushes only the
+// file it wrote.
+bool CairoPDFFileRenderContext::applyPageBoxes(const std::string& temporaryPath, std::string& reason)
 {
     if (m_pageBoxes.empty())
         return true;
     std::string boxedPath;
     std::FILE* boxed = createTemporaryBeside(m_path, boxedPath);
     if (!boxed) {
+        reason = "no file could be made beside it for the page boxes";
         q7Log("CairoPDFFileRenderContext::finish() could not make a file beside %s for the page boxes, line %d",
               m_path.c_str(), __LINE__);
         return false;
     }
     std::string error;
     // qpdf writes the file by its name; the descriptor kept open makes it reach the disk.
-    bool ok = copyWithPageBoxes(m_temporaryPath, boxedPath, m_pageBoxes, error) && fsync(fileno(boxed)) == 0;
+    bool ok = copyWithPageBoxes(temporaryPath, boxedPath, m_pageBoxes, error) && fsync(fileno(boxed)) == 0;
     ok = (std::fclose(boxed) == 0) && ok;
+    ok = ok && std::rename(boxedPath.c_str(), temporaryPath.c_str()) == 0;
     if (!ok) {
+        reason = "its page boxes could not be set" + (error.empty() ? std::string() : " (" + error + ")");
         q7Log("CairoPDFFileRenderContext::finish() could not set the page boxes of %s: %s, line %d", m_path.c_str(),
               error.c_str(), __LINE__);
         std::remove(boxedPath.c_str());
         return false;
     }
-    std::remove(m_temporaryPath.c_str());
-    m_temporaryPath = boxedPath;
     return true;
 }
 
@@ -233,23 +246,29 @@ bool CairoPDFFileRenderContext::finish()
     }
     m_context.reset();
     cairo_surface_finish(m_surface.get());
-    bool ok = cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS && !m_writeFailed;
+    const bool drawn = cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS && !m_writeFailed;
     m_surface.reset();
-    ok = ok && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
-    ok = (std::fclose(m_file) == 0) && ok;
-    m_file = nullptr;
-    if (ok && m_linksTagged) {
-        // cairo 1.16 leaves a broken cross-reference entry in files with links.
-        std::FILE* written = std::fopen(m_temporaryPath.c_str(), "r+b");
-        ok = written && repairCrossReferenceTable(written);
+    const bool linksTagged = m_linksTagged;
+    // cairo 1.16 leaves a broken cross-reference entry in files with links.
+    const auto repairLinks = [linksTagged](const std::string& temporaryPath, std::string& reason) {
+        if (!linksTagged)
+            return true;
+        std::FILE* written = std::fopen(temporaryPath.c_str(), "r+b");
+        bool repaired = written && repairCrossReferenceTable(written);
         if (written)
-            ok = (std::fclose(written) == 0) && ok;
-    }
-    ok = ok && applyPageBoxes();
-    if (ok && std::rename(m_temporaryPath.c_str(), m_path.c_str()) == 0) {
-        m_temporaryPath.clear();
+            repaired = (std::fclose(written) == 0) && repaired;
+        if (!repaired)
+            reason = "its cross-reference table could not be completed";
+        return repaired;
+    };
+    const auto finishing = [this, &repairLinks](const std::string& temporaryPath, std::string& reason) {
+        return repairLinks(temporaryPath, reason) && applyPageBoxes(temporaryPath, reason);
+    };
+    if (drawn && m_out->commit(finishing)) {
+        m_out.reset();
         return true;
     }
+    m_writeError = m_out->error().empty() ? "cannot write " + m_path : m_out->error();
     q7Log("CairoPDFFileRenderContext::finish() could not write %s, line %d", m_path.c_str(), __LINE__);
     discardTemporaryFile();
     return false;
@@ -272,14 +291,7 @@ void CairoPDFFileRenderContext::abandon()
 
 void CairoPDFFileRenderContext::discardTemporaryFile()
 {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
-    if (!m_temporaryPath.empty()) {
-        std::remove(m_temporaryPath.c_str());
-        m_temporaryPath.clear();
-    }
+    m_out.reset();
 }
 
 cairo_t* CairoPDFFileRenderContext::replaceBrokenContext(cairo_t* broken)

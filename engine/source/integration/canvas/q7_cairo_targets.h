@@ -5,16 +5,19 @@
 #include "integration/pdf/q7_pdf_page_boxes.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Q7_NS {
 
+class AtomicFileWriter;
+
 /// A PDF file written through a cairo PDF surface, in points. The file is created by the
 /// first successful prepare, with a page of the device extents at that moment (612 x 792
 /// unless set before); pages are begun and ended by the owner. The file is written to a
-/// temporary file beside the target and renamed over it by finish, so a failed export
+/// hidden temporary file beside the target and renamed over it by finish, so a failed export
 /// leaves any old file in place and reports the failure.
 class CairoPDFFileRenderContext : public CairoRenderContext {
 public:
@@ -45,6 +48,9 @@ public:
     bool finish();
     /// Gives the file up: nothing is written to the path and any file there stays as it was.
     void abandon();
+    /// Why the file could not be created or written, with the system's reason; empty while
+    /// all is well.
+    const std::string& writeError() const { return m_writeError; }
 
 protected:
     std::vector<cairo_t*> stateContexts() override;
@@ -54,13 +60,13 @@ private:
     static cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length);
     void discardTemporaryFile();
     /// Replaces the complete temporary file by a copy carrying the page boxes.
-    bool applyPageBoxes();
+    bool applyPageBoxes(const std::string& temporaryPath, std::string& reason);
     /// Keeps the current page's links and destinations when nothing else is drawn on it.
     void anchorTags();
 
     std::string m_path;
-    std::string m_temporaryPath;
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<AtomicFileWriter> m_out;
+    std::string m_writeError;
     bool m_writeFailed = false;
     bool m_finished = false;
     bool m_linksTagged = false;

@@ -1,37 +1,85 @@
 #include "integration/images/q7_eps_image.h"
 
+#include "integration/images/q7_child_process.h"
 #include "integration/images/q7_image_data.h"
 
 #include "core_engine/foundation/q7_log.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <string>
+#include <system_error>
 
-extern char** environ;
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Q7_NS {
 
 namespace {
 
-/// A private temporary folder, removed with everything in it when the scope ends.
+namespace fs = std::filesystem;
+
+/// Ghostscript's address space: ample for converting any sensible picture, and a bound on
+/// what a hostile one can take from the machine.
+constexpr std::uint64_t kGhostscriptAddressSpace = std::uint64_t(512) << 20;
+const std::string kFolderPrefix = "pw-eps-";
+
+fs::path temporaryBase()
+{
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    return error ? fs::path("/tmp") : base;
+}
+
+/// The process id in a conversion folder's name ("pw-eps-<pid>-XXXXXX"); 0 for another name.
+pid_t ownerOfFolder(const std::string& name)
+{
+    if (!name.starts_with(kFolderPrefix))
+        return 0;
+    const std::size_t dash = name.find('-', kFolderPrefix.size());
+    if (dash == std::string::npos || dash == kFolderPrefix.size())
+        return 0;
+    pid_t pid = 0;
+    for (std::size_t i = kFolderPrefix.size(); i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9' || pid > 100000000)
+            return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+/// Removes the conversion folders of processes that died before they could (killed while gs
+/// ran); folders of live processes and of other users stay.
+void removeFoldersOfEndedRuns(const fs::path& base)
+{
+    std::error_code error;
+    for (fs::directory_iterator entry(base, error), end; !error && entry != end; entry.increment(error)) {
+        const pid_t owner = ownerOfFolder(entry->path().filename().string());
+        if (owner <= 0 || owner == getpid())
+            continue;
+        struct stat status {};
+        if (lstat(entry->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
+            continue;
+        if (kill(owner, 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove_all(entry->path(), ignored);
+        }
+    }
+}
+
+/// A private temporary folder, removed with everything in it when the scope ends. Its name
+/// carries the process id, so that a later run can tell the folder of a killed process.
 class TemporaryFolder {
 public:
     TemporaryFolder()
     {
-        std::error_code error;
-        std::filesystem::path base = std::filesystem::temp_directory_path(error);
-        if (error)
-            base = "/tmp";
-        std::string pattern = (base / "pw-eps-XXXXXX").string();
+        const fs::path base = temporaryBase();
+        removeFoldersOfEndedRuns(base);
+        std::string pattern = (base / (kFolderPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()))
             m_path = pattern;
     }
@@ -40,12 +88,13 @@ public:
         if (m_path.empty())
             return;
         std::error_code error;
-        std::filesystem::remove_all(m_path, error);
+        fs::remove_all(m_path, error);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     bool isValid() const { return !m_path.empty(); }
+    const std::string& path() const { return m_path; }
     std::string file(const char* name) const { return m_path + "/" + name; }
 
 private:
@@ -58,44 +107,6 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out);
-}
-
-/// Runs the program, its standard streams on /dev/null, and waits at most `limit`; a run
-/// still going then is killed. True when it exited with status 0.
-bool runWithTimeLimit(std::vector<std::string> arguments, std::chrono::milliseconds limit)
-{
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (int fd = 0; fd <= 2; ++fd)
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0 && errno != EINTR)
-            return false;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            q7Log("EPSImage::convertEPSToPDF() gs took longer than %lld ms and was stopped, line %d",
-                  static_cast<long long>(limit.count()), __LINE__);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 } // namespace
@@ -111,13 +122,27 @@ std::optional<std::vector<uint8_t>> convertEPSToPDF(const std::vector<uint8_t>& 
     const std::string output = folder.file("out.pdf");
     if (!writeFile(input, eps))
         return std::nullopt;
-    // -dSAFER keeps the PostScript program away from files and devices; -dEPSCrop sizes
-    // the page by the picture's bounding box.
-    const bool converted = runWithTimeLimit({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop",
-                                             "-sDEVICE=pdfwrite", "-sOutputFile=" + output, input},
-                                            limit);
-    if (!converted)
+    // -dSAFER confines the PostScript program to the paths gs permits, which include the
+    // temporary folder: gs gets a private one as its TMPDIR, so that it can reach no file
+    // of ours or of anyone else's. -dEPSCrop sizes the page by the picture's bounding box.
+    const ChildOutcome outcome =
+        runConfinedProgram("gs",
+                           {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=pdfwrite",
+                            "-sOutputFile=" + output, input},
+                           environmentWithTemporaryFolder(folder.path()), ChildLimits{limit, kGhostscriptAddressSpace});
+    switch (outcome) {
+    case ChildOutcome::Succeeded:
+        break;
+    case ChildOutcome::TimedOut:
+        q7Log("EPSImage::convertEPSToPDF() gs took longer than %lld ms and was stopped, line %d",
+              static_cast<long long>(limit.count()), __LINE__);
         return std::nullopt;
+    case ChildOutcome::NotStarted:
+        q7Log("EPSImage::convertEPSToPDF() gs could not be started, line %d", __LINE__);
+        return std::nullopt;
+    case ChildOutcome::Failed:
+        return std::nullopt;
+    }
     std::optional<std::vector<uint8_t>> pdf = readFileBytes(output);
     if (!pdf || pdf->empty())
         return std::nullopt;

@@ -9,8 +9,9 @@
 
 namespace Q7_NS {
 
-/// EPS converted to PDF by an external Ghostscript run (`gs -dSAFER -dEPSCrop`), killed
-/// when it takes longer than the limit; none when gs is missing, fails or times out.
+/// EPS converted to PDF by an external Ghostscript run (`gs -dSAFER -dEPSCrop`), confined to
+/// a private temporary folder and 512 MB of address space, and killed when it takes longer
+/// than the limit or this process dies; none when gs is missing, fails or times out.
 std::optional<std::vector<uint8_t>> convertEPSToPDF(const std::vector<uint8_t>& eps,
                                                    std::chrono::milliseconds limit = std::chrono::seconds(30));
 

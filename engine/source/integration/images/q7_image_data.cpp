@@ -1,9 +1,10 @@
 #include "integration/images/q7_image_data.h"
 
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_regular_file.h"
+
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace Q7_NS {
 
@@ -161,12 +162,10 @@ std::optional<StatedResolution> readStatedResolution(const uint8_t* bytes, size_
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes = readRegularFile(path, kMaxImageFileBytes, error);
+    if (!bytes)
+        q7Log("readFileBytes() %s, line %d", error.c_str(), __LINE__);
     return bytes;
 }
 

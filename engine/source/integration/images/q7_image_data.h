@@ -32,7 +32,11 @@ std::optional<StatedResolution> readStatedResolution(const uint8_t* bytes, size_
 /// Whether a resolution is one a file may sensibly state (finite, 1 to 100,000 per inch).
 bool isPlausibleResolution(double dotsPerInch);
 
-/// The whole file, or none when it cannot be read.
+/// Image files larger than this are refused: no decoder here takes a picture that large.
+inline constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t(1) << 30;
+
+/// The whole file, or none, with a log line saying why, when it is no regular file, is larger
+/// than kMaxImageFileBytes or cannot be read.
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path);
 
 } // namespace Q7_NS

@@ -2,10 +2,15 @@
 
 #include "integration/canvas/q7_cairo_handles.h"
 #include "integration/images/q7_cairo_image_utils.h"
+#include "integration/images/q7_child_process.h"
 #include "integration/images/q7_image_data.h"
+
+#include "core_engine/foundation/q7_log.h"
 
 #include <cairo-pdf.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +20,43 @@ namespace {
 
 constexpr double kPointsPerMillimetre = 72.0 / 25.4;
 constexpr unsigned kVectorQuality = 0;
+/// The longer side of the trial drawing, in pixels: what a page costs to draw lies in its
+/// operators far more than in its pixels.
+constexpr double kTrialSide = 256.0;
+
+std::atomic<long long> gDrawingBudgetMilliseconds{10000};
+
+enum class TrialDrawing { Finished, TooSlow, Crashed, NotTried };
+
+/// Draws the page once in a child process, so that a page that never finishes (drawings
+/// that call each other in a fan-out) or that brings poppler down costs the budget and no
+/// more.
+TrialDrawing drawTrial(PopplerPage* page, double width, double height)
+{
+    const ChildOutcome outcome = runConfinedWork(
+        [page, width, height] {
+            const double scale = kTrialSide / std::max(width, height);
+            CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+                                                               std::max(1, int(std::ceil(width * scale))),
+                                                               std::max(1, int(std::ceil(height * scale)))));
+            CairoContextPtr cr(cairo_create(surface.get()));
+            cairo_scale(cr.get(), scale, scale);
+            poppler_page_render(page, cr.get());
+            return true;
+        },
+        ChildLimits{pdfDrawingBudget(), std::nullopt});
+    switch (outcome) {
+    case ChildOutcome::Succeeded:
+        return TrialDrawing::Finished;
+    case ChildOutcome::TimedOut:
+        return TrialDrawing::TooSlow;
+    case ChildOutcome::Failed:
+        return TrialDrawing::Crashed;
+    case ChildOutcome::NotStarted:
+        return TrialDrawing::NotTried;
+    }
+    return TrialDrawing::NotTried;
+}
 
 void unrefObject(gpointer object)
 {
@@ -30,6 +72,16 @@ cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned
 }
 
 } // namespace
+
+void setPDFDrawingBudget(std::chrono::milliseconds budget)
+{
+    gDrawingBudgetMilliseconds = std::max<long long>(1, budget.count());
+}
+
+std::chrono::milliseconds pdfDrawingBudget()
+{
+    return std::chrono::milliseconds(gDrawingBudgetMilliseconds.load());
+}
 
 PDFImage::PDFImage() = default;
 
@@ -76,6 +128,18 @@ void PDFImage::open(std::vector<uint8_t> bytes)
     if (!std::isfinite(m_pageWidth) || !std::isfinite(m_pageHeight) || m_pageWidth < 1 || m_pageHeight < 1
         || m_pageWidth > 1e6 || m_pageHeight > 1e6)
         return;
+    switch (drawTrial(m_page.get(), m_pageWidth, m_pageHeight)) {
+    case TrialDrawing::Finished:
+    case TrialDrawing::NotTried:
+        break;
+    case TrialDrawing::TooSlow:
+        q7Log("PDFImage::open() drawing the page took longer than %lld ms; the image shows as a placeholder, line %d",
+              static_cast<long long>(pdfDrawingBudget().count()), __LINE__);
+        return;
+    case TrialDrawing::Crashed:
+        q7Log("PDFImage::open() drawing the page failed; the image shows as a placeholder, line %d", __LINE__);
+        return;
+    }
     m_width = static_cast<unsigned long>(m_pageWidth);
     m_height = static_cast<unsigned long>(m_pageHeight);
     m_extents = PWExtents(m_pageWidth / kPointsPerMillimetre, m_pageHeight / kPointsPerMillimetre);

@@ -5,12 +5,20 @@
 
 #include <poppler.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Q7_NS {
+
+/// How long drawing a placed PDF's page may take. Each document is drawn once on trial, in a
+/// child process, when it is opened; a page that takes longer (or stops the child) is taken
+/// for a hostile one, and its image shows as a placeholder, with a log line, and keeps its
+/// bytes. 10 s unless set; for the whole process.
+void setPDFDrawingBudget(std::chrono::milliseconds budget);
+std::chrono::milliseconds pdfDrawingBudget();
 
 /// A vector picture: page 1 of a PDF document opened with poppler, drawn as vectors at full
 /// quality and from cached bitmaps otherwise. Keeps the bytes it was made from: a one-page

@@ -1,21 +1,21 @@
 #include "integration/images/q7_render_images.h"
 
 #include "integration/images/q7_eps_image.h"
-#include "integration/images/q7_image_data.h"
 #include "integration/images/q7_pdf_image.h"
 #include "integration/images/q7_raster_image.h"
+#include "integration/text/q7_file_types.h"
 
 namespace Q7_NS {
 
 std::unique_ptr<RenderImage_IF> createRenderImageFromFile(const std::string& path)
 {
-    std::vector<uint8_t> bytes = readFileBytes(path).value_or(std::vector<uint8_t>());
-    const std::string uti = sniffTypeIdentifier(bytes.data(), bytes.size());
-    if (uti == kPDFTypeIdentifier)
-        return std::make_unique<PDFImage>(std::move(bytes));
-    if (uti == "com.adobe.encapsulated-postscript")
-        return std::make_unique<EPSImage>(bytes);
-    return std::make_unique<RasterImage>(std::move(bytes));
+    if (isFileOfType(path, kBitmapFileGroup))
+        return std::make_unique<RasterImage>(path);
+    if (isFileOfType(path, kEPSFileGroup))
+        return std::make_unique<EPSImage>(path);
+    if (isFileOfType(path, kVectorFileGroup))
+        return std::make_unique<PDFImage>(path);
+    return nullptr;
 }
 
 std::unique_ptr<RenderImage_IF> createRenderImageForType(const std::string& uti)

@@ -15,7 +15,7 @@ void PDFOutput::start()
     if (m_path.empty())
         throw OutputFailure("No file was given to write the PDF to");
     if (!m_view->beginDrawing())
-        throw OutputFailure("Could not create the PDF file " + m_path);
+        throw OutputFailure(withReason("Could not create the PDF file " + m_path));
 }
 
 void PDFOutput::beginOutputPage(float width, float height, const std::string& pageName)
@@ -90,10 +90,16 @@ void PDFOutput::finish()
     if (m_pageOpen)
         throw OutputFailure("A page of the PDF file was left open");
     if (!m_view->renderContext().finish())
-        throw OutputFailure("Could not write the PDF file " + m_path);
+        throw OutputFailure(withReason("Could not write the PDF file " + m_path));
 }
 
 void PDFOutput::abandon() { m_view->renderContext().abandon(); }
+
+std::string PDFOutput::withReason(const std::string& failure) const
+{
+    const std::string& reason = m_view->renderContext().writeError();
+    return reason.empty() ? failure : failure + " (" + reason + ")";
+}
 
 OutputResult runPDFOutput(const std::string& path, const std::function<void(PDFOutput&)>& write)
 {

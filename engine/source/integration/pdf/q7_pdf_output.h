@@ -55,6 +55,8 @@ public:
 
 private:
     void checkDrawing(const std::string& pageName);
+    /// The failure with the file's own reason (from the system) when there is one.
+    std::string withReason(const std::string& failure) const;
 
     std::string m_path;
     std::unique_ptr<CairoPrintView> m_view;

@@ -1,24 +1,27 @@
 #include "integration/text/q7_file_types.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/foundation/q7_atomic_file.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_regular_file.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "integration/text/q7_platform_utils.h"
 
-#include <QFile>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 namespace Q7_NS {
 
 namespace {
 
 /// Text files larger than this are refused rather than read into memory whole.
-constexpr qint64 kMaxTextFileSize = qint64(256) * 1024 * 1024;
+constexpr std::uint64_t kMaxTextFileSize = std::uint64_t(256) * 1024 * 1024;
 
 const char* const kBitmapTypes[] = {
     "image/x-icns", "image/bmp", "image/gif",  "image/vnd.microsoft.icon", "image/jpeg", "image/jp2",
@@ -126,20 +129,13 @@ bool insertTextFile(ContentStream_IF& target, const std::string& path, std::stri
     const QMimeType type = typeOf(path);
     if (!conformsToText(type))
         return false;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(errorText, "The file \"" + path + "\" could not be opened: " + file.errorString().toStdString());
+    std::string readError;
+    const std::optional<std::vector<std::uint8_t>> read = readRegularFile(path, kMaxTextFileSize, readError);
+    if (!read) {
+        setError(errorText, readError);
         return false;
     }
-    if (file.size() > kMaxTextFileSize) {
-        setError(errorText, "The file \"" + path + "\" is too large to insert as text.");
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(errorText, "The file \"" + path + "\" could not be read: " + file.errorString().toStdString());
-        return false;
-    }
+    const QByteArray bytes(reinterpret_cast<const char*>(read->data()), qsizetype(read->size()));
     if (isRTF(type)) {
         if (!PlatformUtils::getContentStreamFromRTFData(target, bytes.toStdString()))
             return false;
@@ -159,18 +155,10 @@ bool writeContentStreamAsRTFFile(const ContentStream_IF& stream, const std::stri
         return false;
     }
     const std::string rtf = PlatformUtils::getRTFDataFromContentStream(stream, stream.begin(), stream.end());
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        errorText = "The file \"" + path + "\" could not be written: " + file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(rtf.data(), qint64(rtf.size())) != qint64(rtf.size())) {
-        errorText = "The file \"" + path + "\" could not be written: " + file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
+    AtomicFileWriter file(path);
+    file.write(rtf.data(), rtf.size());
     if (!file.commit()) {
-        errorText = "The file \"" + path + "\" could not be written: " + file.errorString().toStdString();
+        errorText = file.error();
         return false;
     }
     return true;

@@ -1,0 +1,184 @@
+#include "integration/images/q7_child_process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace Q7_NS {
+
+namespace {
+
+enum class ForeignFiles { Close, Keep };
+
+/// The child's first steps. Other threads of the parent may have held locks at the fork, so
+/// only async-signal-safe calls are made here.
+bool confineChild(pid_t parent, const ChildLimits& limits, int devNull, ForeignFiles files)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    setpgid(0, 0);
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        return false;
+    // The parent may have died before the death signal was armed; then nobody waits.
+    if (getppid() != parent)
+        return false;
+    if (limits.addressSpace) {
+        const rlimit space{static_cast<rlim_t>(*limits.addressSpace), static_cast<rlim_t>(*limits.addressSpace)};
+        if (setrlimit(RLIMIT_AS, &space) != 0)
+            return false;
+    }
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (dup2(devNull, fd) < 0)
+            return false;
+    }
+    if (files == ForeignFiles::Close && syscall(SYS_close_range, 3u, ~0u, 0u) != 0) {
+        const long most = sysconf(_SC_OPEN_MAX);
+        for (long fd = 3; fd < (most > 0 ? most : 1024); ++fd)
+            close(static_cast<int>(fd));
+    }
+    return true;
+}
+
+/// Waits for the child until the time limit; a child still running then is killed with its
+/// whole group. Whatever else the group holds is killed when the child has ended, too.
+ChildOutcome waitForChild(pid_t child, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto pause = std::chrono::microseconds(500);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0 && errno != EINTR) {
+            kill(-child, SIGKILL);
+            return ChildOutcome::Failed;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(-child, SIGKILL);
+            kill(child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            return ChildOutcome::TimedOut;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+    kill(-child, SIGKILL);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildOutcome::Succeeded : ChildOutcome::Failed;
+}
+
+/// The program's path: the name itself when it holds a slash, else the first executable of
+/// that name on the PATH; empty when there is none.
+std::string findProgram(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+ChildOutcome runConfinedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& environment, const ChildLimits& limits)
+{
+    const std::string path = findProgram(program);
+    if (path.empty())
+        return ChildOutcome::NotStarted;
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> argumentTexts = arguments;
+    argumentTexts.insert(argumentTexts.begin(), program);
+    std::vector<std::string> environmentTexts = environment;
+    std::vector<char*> argv = pointersTo(argumentTexts);
+    std::vector<char*> envp = pointersTo(environmentTexts);
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull < 0)
+        return ChildOutcome::NotStarted;
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (confineChild(parent, limits, devNull, ForeignFiles::Close))
+            execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(devNull);
+    if (child < 0)
+        return ChildOutcome::NotStarted;
+    // Set from both sides, so that the group exists whichever runs first.
+    setpgid(child, child);
+    return waitForChild(child, limits.time);
+}
+
+ChildOutcome runConfinedWork(const std::function<bool()>& work, const ChildLimits& limits)
+{
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull < 0)
+        return ChildOutcome::NotStarted;
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        bool done = false;
+        if (confineChild(parent, limits, devNull, ForeignFiles::Keep)) {
+            try {
+                done = work();
+            } catch (...) {
+                done = false;
+            }
+        }
+        _exit(done ? 0 : 1);
+    }
+    close(devNull);
+    if (child < 0)
+        return ChildOutcome::NotStarted;
+    setpgid(child, child);
+    return waitForChild(child, limits.time);
+}
+
+std::vector<std::string> environmentWithTemporaryFolder(const std::string& folder)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.starts_with("TMPDIR=") || text.starts_with("TEMP=") || text.starts_with("TMP="))
+            continue;
+        environment.push_back(text);
+    }
+    for (const char* name : {"TMPDIR=", "TEMP=", "TMP="})
+        environment.push_back(name + folder);
+    return environment;
+}
+
+} // namespace Q7_NS

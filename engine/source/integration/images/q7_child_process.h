@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Q7_NS {
+
+/// What a confined child may use: wall-clock time, and optionally address space.
+struct ChildLimits {
+    std::chrono::milliseconds time{30000};
+    /// Bytes of address space; none leaves the parent's limit.
+    std::optional<std::uint64_t> addressSpace;
+};
+
+/// How a confined child ended.
+enum class ChildOutcome { Succeeded, Failed, TimedOut, NotStarted };
+
+/// Runs a program (found on the PATH unless the name holds a slash) with the arguments and the
+/// whole environment given, its standard streams on /dev/null. The child leads a process
+/// group of its own, which is killed when the time limit passes, when it ends, and, through
+/// the kernel, when this process dies first: nothing it starts outlives the call.
+ChildOutcome runConfinedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& environment, const ChildLimits& limits);
+
+/// Runs work in a forked copy of this process, confined as above; it succeeded when work
+/// returned true. Work runs in the copy alone: what it changes in memory stays there.
+ChildOutcome runConfinedWork(const std::function<bool()>& work, const ChildLimits& limits);
+
+/// The environment of this process with TMPDIR, TEMP and TMP all naming folder.
+std::vector<std::string> environmentWithTemporaryFolder(const std::string& folder);
+
+} // namespace Q7_NS

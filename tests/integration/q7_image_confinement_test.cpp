@@ -1,0 +1,287 @@
+// Pictures from strangers: the Ghostscript run that converts EPS is confined, and a PDF page
+// that never finishes drawing costs a time budget and then shows as a placeholder.
+
+#include "integration/images/q7_eps_image.h"
+#include "integration/images/q7_pdf_image.h"
+
+#include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_log.h"
+#include "integration/render_test_support.h"
+#include "support/commands.h"
+#include "support/persisted.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Q7_NS;
+using namespace pw_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Sets an environment variable for the scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+/// The processes whose command line holds the text, with their process groups.
+std::vector<std::pair<pid_t, pid_t>> processesMentioning(const std::string& text)
+{
+    std::vector<std::pair<pid_t, pid_t>> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string commandLine = readText(entry.path() / "cmdline");
+        if (commandLine.find(text) == std::string::npos)
+            continue;
+        // The fields after the command name's closing parenthesis: state, parent, group.
+        const std::string stat = readText(entry.path() / "stat");
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        char state = 0;
+        pid_t parent = 0;
+        pid_t group = 0;
+        fields >> state >> parent >> group;
+        if (state != 'Z' && state != 'X')
+            found.emplace_back(static_cast<pid_t>(std::stoi(name)), group);
+    }
+    return found;
+}
+
+/// A one-page PDF whose page draws form 1, which draws form 2 `fan` times, and so on down
+/// `depth` forms; the last fills a small square. Drawing it costs fan^depth squares.
+std::vector<uint8_t> fanOutPDF(int depth, int fan)
+{
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /XObject << /F 5 0 R >> >> "
+                      "/Contents 4 0 R >>");
+    const auto stream = [](const std::string& dictionary, const std::string& content) {
+        return "<< " + dictionary + " /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+               "\nendstream";
+    };
+    objects.push_back(stream("", "/F Do"));
+    for (int level = 0; level < depth; ++level) {
+        const bool last = level + 1 == depth;
+        std::string content;
+        for (int i = 0; i < fan && !last; ++i)
+            content += "/F Do ";
+        if (last)
+            content = "0 0 1 1 re f";
+        const std::string resources =
+            last ? "" : " /Resources << /XObject << /F " + std::to_string(6 + level) + " 0 R >> >>";
+        objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]" + resources, content));
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t table = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        const std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(table) + "\n%%EOF\n";
+    return bytesOf(pdf);
+}
+
+/// Sets the PDF drawing budget for the scope.
+class ScopedDrawingBudget {
+public:
+    explicit ScopedDrawingBudget(std::chrono::milliseconds budget) : m_old(pdfDrawingBudget())
+    {
+        setPDFDrawingBudget(budget);
+    }
+    ~ScopedDrawingBudget() { setPDFDrawingBudget(m_old); }
+    ScopedDrawingBudget(const ScopedDrawingBudget&) = delete;
+    ScopedDrawingBudget& operator=(const ScopedDrawingBudget&) = delete;
+
+private:
+    std::chrono::milliseconds m_old;
+};
+
+class ImageConfinement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PW_REQUIRE_TOOL("gs");
+        folder = fs::path(temporaryPath("confinement"));
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(ImageConfinement, GhostscriptReachesNoFileInTheSharedTemporaryFolder)
+{
+    // The shared temporary folder is what the program's own TMPDIR names.
+    const fs::path shared = folder / "shared";
+    fs::create_directories(shared);
+    ScopedVariable tmpdir("TMPDIR", shared.string());
+    const fs::path secret = shared / "secret.txt";
+    std::ofstream(secret) << "a user's text";
+    const fs::path planted = shared / "planted.txt";
+    // Any file the program could read, write, delete or list there stops it with an error of
+    // PostScript's own (an undefined name), and so fails the conversion.
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+                            "{ (" + secret.string() + ") (r) file } stopped not { readsharedfile } if\n"
+                            "{ (" + planted.string() + ") (w) file } stopped not { wrotesharedfile } if\n"
+                            "{ (" + secret.string() + ") deletefile } stopped not { deletedsharedfile } if\n"
+                            "/listed false def\n"
+                            "{ (" + shared.string() + "/secret*) { pop /listed true def } 1024 string filenameforall } "
+                            "stopped pop listed { listedsharedfolder } if\n"
+                            "0 0 10 10 rectfill showpage\n%%EOF\n";
+    EXPECT_TRUE(convertEPSToPDF(bytesOf(eps)));
+    EXPECT_EQ(readText(secret), "a user's text");
+    EXPECT_FALSE(fs::exists(planted));
+    // The private folder went with the conversion.
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), {}), 1);
+}
+
+TEST_F(ImageConfinement, GhostscriptGetsNoMoreThanItsMemory)
+{
+    // A gigabyte in strings of a megabyte, four times its address space.
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+                            "/hoard 1000 array def 0 1 999 { hoard exch 1048576 string put } for\n"
+                            "0 0 10 10 rectfill showpage\n%%EOF\n";
+    EXPECT_FALSE(convertEPSToPDF(bytesOf(eps)));
+}
+
+TEST_F(ImageConfinement, GhostscriptDiesWithTheProgramAndItsFolderGoesOnTheNextRun)
+{
+    const fs::path shared = folder / "shared";
+    fs::create_directories(shared);
+    ScopedVariable tmpdir("TMPDIR", shared.string());
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        const std::string endless = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{} loop\n";
+        convertEPSToPDF(bytesOf(endless), std::chrono::minutes(5));
+        ::_exit(0);
+    }
+    std::vector<std::pair<pid_t, pid_t>> running;
+    for (int tries = 0; tries < 1000 && running.empty(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        running = processesMentioning(shared.string());
+    }
+    ASSERT_EQ(running.size(), 1u) << "gs did not start";
+    const auto [gs, group] = running.front();
+    EXPECT_EQ(group, gs) << "gs leads a process group of its own";
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    bool gone = false;
+    for (int tries = 0; tries < 500 && !gone; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gone = processesMentioning(shared.string()).empty();
+    }
+    EXPECT_TRUE(gone) << "gs outlived the program that started it";
+    if (!gone)
+        ::kill(gs, SIGKILL);
+    const std::string leftover = "pw-eps-" + std::to_string(program) + "-";
+    const auto leftovers = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(shared))
+            count += entry.path().filename().string().starts_with(leftover) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(leftovers(), 1) << "the killed program could not remove its folder itself";
+    const std::string box = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 10 10 rectfill showpage\n";
+    EXPECT_TRUE(convertEPSToPDF(bytesOf(box)));
+    EXPECT_EQ(leftovers(), 0);
+}
+
+TEST_F(ImageConfinement, PDFPageThatNeverFinishesDrawingBecomesAPlaceholderThatKeepsItsBytes)
+{
+    const ScopedDrawingBudget budget(std::chrono::milliseconds(1000));
+    // Small fan-outs draw as any picture does; 8^30 squares never finish.
+    PDFImage modest(fanOutPDF(3, 4));
+    EXPECT_TRUE(modest.isValid());
+    EXPECT_FALSE(modest.isPlaceholder());
+
+    const std::vector<uint8_t> hostile = fanOutPDF(30, 8);
+    ScopedLogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    PDFImage image(hostile);
+    EXPECT_FALSE(image.isValid());
+    EXPECT_TRUE(image.isPlaceholder());
+    EXPECT_TRUE(log.contains("drawing the page took longer than 1000 ms; the image shows as a placeholder"));
+    // Drawn on a page and exported: the placeholder's cross, at once.
+    ImageCanvas canvas(100, 100);
+    const double side = 100 / 2.835; // the whole canvas, in millimetres
+    canvas.canvas().portray(image, 0, PWLocation(PWPosition(0, 0), PWOrientation(0)), PWExtents(side, side), false,
+                            false, 1.0);
+    EXPECT_GT(canvas.at(50 / 2.835, 50 / 2.835).alpha, 0) << "the cross passes through the middle";
+    const std::string pdf = temporaryPath("placeholder.pdf");
+    {
+        CairoPDFFileRenderContext context(pdf);
+        PWCairoCanvas output(context);
+        ASSERT_TRUE(output.prepare());
+        output.activate();
+        output.portray(image, 0, PWLocation(PWPosition(20, 20), PWOrientation(0)), PWExtents(50, 50), false, false,
+                       1.0);
+        context.endPage();
+        ASSERT_TRUE(context.finish());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    // Saved, its bytes are the file's own, and read back it is a placeholder again.
+    EXPECT_EQ(image.persistedBytes(), hostile);
+    PDFImage read;
+    read.setData(image.persistedBytes());
+    EXPECT_TRUE(read.isPlaceholder());
+    EXPECT_FALSE(read.isValid());
+}
+
+} // namespace
