@@ -1,3 +1,5 @@
+#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
+#include "core_engine/text/q7_reflow_text_layout.h"
 #include "support/fake_colours.h"
 #include "support/fake_fonts.h"
 
@@ -6,13 +8,16 @@
 namespace Q7_NS::test {
 namespace {
 
-/// Documents and their paragraph marks need the colour and font registries.
+/// Documents and their paragraph marks need the colour and font registries; graphic commands
+/// need the drawing nodes (the runaround bookkeeping reads them) and text layout.
 class CommandsTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         FakeColourManager::install();
         installStandardFonts();
+        installPortrayalElementLayoutFactory();
+        registerReflowTextLayout();
     }
 };
 
