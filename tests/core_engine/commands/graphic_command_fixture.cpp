@@ -14,6 +14,7 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_colour.h"
+#include "core_engine/styles/q7_content_style_manager.h"
 #include "support/fake_render_image.h"
 #include "support/geometry.h"
 
@@ -99,6 +100,7 @@ GraphicCommandFixture::GraphicCommandFixture() : document(std::make_unique<Docum
     for (int i = 0; i < 60; ++i)
         words += "wrapped words flow on ";
     appendTextRunItems(text, decodeUTF8(words), {});
+    text.appendParagraphSeparator(static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex()));
     flow.appendItems(text.begin(), text.end());
 
     std::unique_ptr<DEGraphic> wrapped = rectangle(30, 50, 20, 10);
