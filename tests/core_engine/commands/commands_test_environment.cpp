@@ -1,4 +1,5 @@
 #include "core_engine/portrayal/q7_element_layout_factory_impl.h"
+#include "core_engine/portrayal/q7_glyph_node_factory.h"
 #include "core_engine/text/q7_reflow_text_layout.h"
 #include "support/fake_colours.h"
 #include "support/fake_fonts.h"
@@ -9,7 +10,7 @@ namespace Q7_NS::test {
 namespace {
 
 /// Documents and their paragraph marks need the colour and font registries; graphic commands
-/// need the drawing nodes (the runaround bookkeeping reads them) and text layout.
+/// need the drawing nodes (the runaround bookkeeping reads them), glyph nodes and text layout.
 class CommandsTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -17,6 +18,7 @@ public:
         FakeColourManager::install();
         installStandardFonts();
         installPortrayalElementLayoutFactory();
+        registerPortrayalGlyphNodes();
         registerReflowTextLayout();
     }
 };
