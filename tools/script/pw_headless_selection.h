@@ -34,6 +34,9 @@ public:
                                int mode) override;
     void setTextSelection(const Q7_NS::FlowCursor& cursor, bool notify) override;
 
+    /// The active end of a text range; null for a caret or without a text selection.
+    const Q7_NS::FlowCursor* getSecondCursor() const { return m_second ? &*m_second : nullptr; }
+
     /// The selected elements, back-most first.
     std::vector<Q7_NS::DE_IF*> selectedElements() const;
 

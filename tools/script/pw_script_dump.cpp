@@ -10,10 +10,12 @@
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/document/q7_page_manager.h"
+#include "core_engine/document/q7_runaround.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/shapes/q7_shape.h"
 
 #include <algorithm>
 #include <array>
@@ -95,6 +97,9 @@ void dumpGraphic(DE_IF& element, const std::string& label, const std::string& in
         << placedBounds(element.getBounds(), location) << " angle " << number(location.orientation.angle);
     if (const Group_IF* group = asGroup(element)) {
         out << " members " << group->getMembers().size() << "\n";
+        out << indent << "  runaround " << xmlOf(element.getRunaround()) << "\n";
+        if (element.getHyperlink().hasURL())
+            out << indent << "  link " << element.getHyperlink().getURL() << "\n";
         int index = 0;
         for (DE_IF* member : group->getMembers())
             dumpGraphic(*member, "member " + std::to_string(index++), indent + "  ", out);
@@ -102,7 +107,12 @@ void dumpGraphic(DE_IF& element, const std::string& label, const std::string& in
     }
     out << " frame flow " << flowOf(element.getBoundedLayoutContainer()) << " path flow "
         << flowOf(element.getPathLayoutContainer()) << (element.hasImage() ? " image" : "") << "\n";
+    if (const PWShape_IF* shape = element.getShape())
+        out << indent << "  shape " << xmlOf(*shape) << "\n";
     out << indent << "  style " << xmlOf(element.getGraphicStyle()) << "\n";
+    out << indent << "  runaround " << xmlOf(element.getRunaround()) << "\n";
+    if (element.getHyperlink().hasURL())
+        out << indent << "  link " << element.getHyperlink().getURL() << "\n";
 }
 
 void dumpSpreads(PageManager& pages, const char* name, std::ostream& out)
@@ -173,12 +183,19 @@ void dumpFlows(PageManager& pages, const char* name, std::ostream& out)
 
 } // namespace
 
-void dumpSession(ScriptSession& session, std::ostream& out)
+void dumpDocument(Document& document, std::ostream& out)
 {
-    Document& document = session.document;
     PageManager& body = document.getBodyPages();
     out << "document pages " << body.getPageCount() << " spreads " << body.getSpreadCount() << " master spreads "
         << document.getMasterPages().getSpreadCount() << " layers " << document.getLayerCount() << "\n";
+    dumpSpreads(body, "body", out);
+    dumpSpreads(document.getMasterPages(), "master", out);
+    dumpFlows(body, "body", out);
+    dumpFlows(document.getMasterPages(), "master", out);
+}
+
+void dumpSessionState(ScriptSession& session, std::ostream& out)
+{
     out << "current spread " << session.currentSpread() << "\n";
     out << "selection";
     const std::vector<DE_IF*> selected = session.selection.selectedElements();
@@ -186,11 +203,7 @@ void dumpSession(ScriptSession& session, std::ostream& out)
         out << " none";
     for (DE_IF* element : selected)
         out << " " << CompositeUtils::getChildIndex(*element);
-    out << "\nundo " << document.getUndoCount() << " redo " << document.getRedoCount() << "\n";
-    dumpSpreads(body, "body", out);
-    dumpSpreads(document.getMasterPages(), "master", out);
-    dumpFlows(body, "body", out);
-    dumpFlows(document.getMasterPages(), "master", out);
+    out << "\nundo " << session.document.getUndoCount() << " redo " << session.document.getRedoCount() << "\n";
 }
 
 } // namespace pw_tools
