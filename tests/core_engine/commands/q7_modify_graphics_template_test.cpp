@@ -131,12 +131,13 @@ TEST_F(ModifyGraphicsTemplates, AGraphicThatHasTheValueStillGetsAMementoAndANoti
         send(command<GraphicOp_SetHasFill>(true)));
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(listener.changes, 1);
-    ASSERT_EQ(sent->getDocCommand()->getMementos().size(), 1u);
-    EXPECT_EQ(sent->getDocCommand()->getMementos()[0], std::vector<bool>{true});
+    EXPECT_EQ(sent->getDocCommand()->getMementos(), std::vector<uint32_t>{1});
+    ASSERT_EQ(sent->getDocCommand()->getMementoStore().size(), 1u);
+    EXPECT_TRUE(sent->getDocCommand()->getMementoStore().at(0));
     ASSERT_NE(document->undo(), nullptr);
     EXPECT_EQ(listener.changes, 2);
     ASSERT_NE(document->redo(), nullptr);
-    EXPECT_EQ(sent->getDocCommand()->getMementos().size(), 1u) << "redo takes the mementos afresh";
+    EXPECT_EQ(sent->getDocCommand()->getMementoStore().size(), 1u) << "redo takes the mementos afresh";
     listener.unsubscribeAll();
 }
 
@@ -177,6 +178,25 @@ TEST_F(ModifyGraphicsTemplates, UndoOnAGroupGivesEveryMemberItsOwnValueBack)
     EXPECT_EQ(group[0]->getFilletType(), PWCornerRadius);
     EXPECT_EQ(group[1]->getFilletType(), PWCornerScoop);
     EXPECT_TRUE(written() == file);
+}
+
+TEST_F(ModifyGraphicsTemplates, OldValuesAreKeptOnceEachAndGivenBackToTheLastBit)
+{
+    // Colours that the style pools take for one (closer than 1e-6) are still two old values.
+    graphic(kRectangle).setFlatFillColour(rgb(0.5, 0.5, 0.5));
+    graphic(kLine).setFlatFillColour(rgb(0.5 + 1e-9, 0.5, 0.5));
+    graphic(kImage).setFlatFillColour(rgb(0.5, 0.5, 0.5));
+    select({kRectangle, kLine, kImage, kFirstFrame, kSecondFrame});
+    auto* sent = static_cast<SelectionCMD_ModifyGraphics<GraphicOp_SetFlatFillColour>*>(
+        send(command<GraphicOp_SetFlatFillColour>(rgb(1, 0, 0))));
+    ASSERT_NE(sent, nullptr);
+    const auto& store = sent->getDocCommand()->getMementoStore();
+    EXPECT_EQ(store.size(), 5u);
+    EXPECT_EQ(store.distinctCount(), 3u) << "two greys, and the frames' white";
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(graphic(kLine).getFlatFillColour().getComponent(0), 0.5 + 1e-9);
+    EXPECT_EQ(graphic(kRectangle).getFlatFillColour().getComponent(0), 0.5);
+    EXPECT_EQ(graphic(kImage).getFlatFillColour().getComponent(0), 0.5);
 }
 
 // Fault: undo restored only the combined value, which cannot say what the shared cap was under

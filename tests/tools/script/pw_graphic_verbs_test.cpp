@@ -132,9 +132,11 @@ TEST_F(GraphicVerbs, FiveHundredRandomStepsUndoToTheStartAndRedoToTheEnd)
     const std::string start = dumpAfter("", "start.xml");
     const std::string changed = dumpAfter(steps.str(), "changed.xml");
     ASSERT_NE(changed, start);
-    EXPECT_EQ(dumpAfter(steps.str() + "undo-all\n", "undone.xml"), start);
-    EXPECT_TRUE(saved("undone.xml") == saved("start.xml"));
-    EXPECT_EQ(dumpAfter(steps.str() + "undo-all\nredo-all\n", "redone.xml"), changed);
+    // Undone and redone in one run, saving on the way.
+    const std::string redone =
+        dumpAfter(steps.str() + "undo-all\nsave " + path("undone.xml") + "\nredo-all\n", "redone.xml");
+    EXPECT_TRUE(saved("undone.xml") == saved("start.xml")) << "undo-all saves the start's file, byte for byte";
+    EXPECT_EQ(redone, changed);
     EXPECT_TRUE(saved("redone.xml") == saved("changed.xml"));
 }
 

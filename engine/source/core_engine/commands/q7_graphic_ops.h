@@ -11,6 +11,7 @@
 // corner operations keep one memento per graphic below the group, so that undo gives each
 // member back its own value.
 
+#include "core_engine/commands/q7_memento_values.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/document/q7_graphic.h"
 #include "core_engine/document/q7_graphic_style.h"
@@ -20,7 +21,9 @@
 #include "core_engine/styles/q7_colour.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Q7_NS {
@@ -37,36 +40,54 @@ bool acceptColour(const ColourVal& colour);
 
 /// The operations whose value is one setting of the graphic style, read and set through the
 /// attribute accessors; the graphics are told that their style changed. Derived gives kName,
-/// get and set.
+/// get and set. Each graphic below an element leaves its old value in the command's store; the
+/// element's memento is how many it left.
 template <class Derived, class V>
 struct StyleAccessorOp {
     using Value = V;
-    /// The old value of every graphic below the element, in member order.
-    using Memento = std::vector<V>;
+    using Memento = uint32_t;
+    using Store = MementoValues<V>;
     static constexpr bool kUseMemento = true;
     static constexpr bool kRunaroundUpdate = false;
 
     static bool accept(Value&) { return true; }
 
-    static Memento apply(const Value& value, DE_IF& element)
+    static Memento apply(const Value& value, DE_IF& element, Store& store)
     {
-        Memento old;
-        forEachLeafGraphic(element, [&old](DE_IF& graphic) { old.push_back(Derived::get(graphic)); });
+        Memento count = 0;
+        forEachLeafGraphic(element, [&](DE_IF& graphic) {
+            store.add(Derived::get(graphic));
+            ++count;
+        });
         Derived::set(element, value);
         element.styleChanged();
-        return old;
+        return count;
     }
 
-    static void restore(const Value&, DE_IF& element, const Memento& old)
+    static void restore(const Value&, DE_IF& element, const Memento&, Store& store)
     {
-        std::size_t next = 0;
-        forEachLeafGraphic(element, [&](DE_IF& graphic) {
-            if (next < old.size())
-                Derived::set(graphic, old[next++]);
+        forEachLeafGraphic(element, [&store](DE_IF& graphic) {
+            if (store.hasNext())
+                Derived::set(graphic, store.next());
         });
         element.styleChanged();
     }
 };
+
+/// A corner setting's old value with the image location that rebuilding the outline may move:
+/// undo puts the image exactly where it was rather than moving it back by a computed amount.
+template <class V>
+struct OutlineMemento {
+    V value;
+    PWLocation imageLocation;
+};
+
+template <class V>
+void appendMementoKey(std::string& key, const OutlineMemento<V>& memento)
+{
+    appendMementoKey(key, memento.value);
+    appendMementoKey(key, memento.imageLocation);
+}
 
 /// The corner settings: each change rebuilds the outline, the graphic's observers hear that
 /// its shape changed, its own flows are laid out again and the pass ends with the runaround
@@ -74,43 +95,43 @@ struct StyleAccessorOp {
 template <class Derived, class V>
 struct OutlineAccessorOp {
     using Value = V;
-    struct GraphicMemento {
-        V value;
-        /// Rebuilding the outline may move the image against its new origin; undo puts the
-        /// image exactly where it was rather than moving it back by a computed amount.
-        PWLocation imageLocation;
-    };
-    using Memento = std::vector<GraphicMemento>;
+    using Memento = uint32_t;
+    using Store = MementoValues<OutlineMemento<V>>;
     static constexpr bool kUseMemento = true;
     static constexpr bool kRunaroundUpdate = true;
 
     static bool accept(Value&) { return true; }
 
-    static Memento apply(const Value& value, DE_IF& element)
+    static Memento apply(const Value& value, DE_IF& element, Store& store)
     {
         const std::vector<Flow*> flows = collectFlowsOfDE(element);
-        Memento old;
-        forEachLeafGraphic(element, [&old](DE_IF& graphic) {
-            old.push_back({Derived::get(graphic), graphic.getImageLocation()});
+        Memento count = 0;
+        forEachLeafGraphic(element, [&](DE_IF& graphic) {
+            store.add({Derived::get(graphic), graphic.getImageLocation()});
+            ++count;
         });
         Derived::set(element, value);
         rebuildOutline(element, flows);
-        return old;
+        return count;
     }
 
-    static void restore(const Value&, DE_IF& element, const Memento& old)
+    static void restore(const Value&, DE_IF& element, const Memento& count, Store& store)
     {
         const std::vector<Flow*> flows = collectFlowsOfDE(element);
-        std::size_t next = 0;
+        std::vector<PWLocation> imageLocations;
+        imageLocations.reserve(count);
         forEachLeafGraphic(element, [&](DE_IF& graphic) {
-            if (next < old.size())
-                Derived::set(graphic, old[next++].value);
+            if (!store.hasNext())
+                return;
+            const OutlineMemento<V>& old = store.next();
+            Derived::set(graphic, old.value);
+            imageLocations.push_back(old.imageLocation);
         });
         element.update();
-        next = 0;
+        std::size_t next = 0;
         forEachLeafGraphic(element, [&](DE_IF& graphic) {
-            if (next < old.size())
-                graphic.setImageLocation(old[next++].imageLocation);
+            if (next < imageLocations.size())
+                graphic.setImageLocation(imageLocations[next++]);
         });
         element.shapeChanged();
         relayoutFlows(flows);
@@ -261,31 +282,39 @@ struct LineEndStyles {
     int last = 0;
 };
 
+inline void appendMementoKey(std::string& key, const LineEndStyles& styles)
+{
+    appendMementoKey(key, styles.cap);
+    appendMementoKey(key, styles.first);
+    appendMementoKey(key, styles.last);
+}
+
 /// The combined line-end operations: 0 to 2 set the shared cap and clear the end's decoration,
 /// 3 a blob, more an arrow. Undo restores the cap and both decorations, not the combined value,
 /// which cannot say what the cap was under a decoration.
 template <class Derived>
 struct CombinedEndStyleOp : StyleAccessorOp<Derived, int> {
-    using Memento = std::vector<LineEndStyles>;
+    using Memento = uint32_t;
+    using Store = MementoValues<LineEndStyles>;
 
-    static Memento apply(const int& value, DE_IF& element)
+    static Memento apply(const int& value, DE_IF& element, Store& store)
     {
-        Memento old;
-        forEachLeafGraphic(element, [&old](DE_IF& graphic) {
-            old.push_back({graphic.getCapStyle(), graphic.getFirstEndStyle(), graphic.getLastEndStyle()});
+        Memento count = 0;
+        forEachLeafGraphic(element, [&](DE_IF& graphic) {
+            store.add({graphic.getCapStyle(), graphic.getFirstEndStyle(), graphic.getLastEndStyle()});
+            ++count;
         });
         Derived::set(element, value);
         element.styleChanged();
-        return old;
+        return count;
     }
 
-    static void restore(const int&, DE_IF& element, const Memento& old)
+    static void restore(const int&, DE_IF& element, const Memento&, Store& store)
     {
-        std::size_t next = 0;
-        forEachLeafGraphic(element, [&](DE_IF& graphic) {
-            if (next >= old.size())
+        forEachLeafGraphic(element, [&store](DE_IF& graphic) {
+            if (!store.hasNext())
                 return;
-            const LineEndStyles& styles = old[next++];
+            const LineEndStyles& styles = store.next();
             graphic.setCapStyle(styles.cap);
             graphic.setFirstEndStyle(styles.first);
             graphic.setLastEndStyle(styles.last);

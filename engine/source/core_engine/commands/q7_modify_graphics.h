@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -44,15 +45,33 @@ void rebuildOutline(DE_IF& element, const std::vector<Flow*>& flows);
 /// bookkeeping of the spread the command's record resolved to.
 void reflowWrappedText(DocCMDGraphic_IF& command);
 
+/// What a command keeps besides its mementos when its operation keeps none of its own.
+struct NoMementoStore {};
+
+/// An operation's store (Op::Store) where it has one: the old values of all graphics, held once
+/// per command and shared by its mementos, which then only say how many values are theirs.
+template <class Op>
+struct MementoStoreOf {
+    using type = NoMementoStore;
+};
+template <class Op>
+    requires requires { typename Op::Store; }
+struct MementoStoreOf<Op> {
+    using type = typename Op::Store;
+};
+
 /// The command that changes one attribute of every graphic its record names and keeps, per
 /// graphic, what undo needs. Op is a GraphicOp_ operation: its value type and name, apply and
 /// restore (or, without mementos, one self-inverse apply) and whether the pass ends with the
-/// runaround update. The i-th memento belongs to the i-th resolved graphic.
+/// runaround update. The i-th memento belongs to the i-th resolved graphic; an operation with a
+/// store reads and writes its graphics' old values there, in the same order.
 template <class Op, bool USE_MEMENTO = Op::kUseMemento>
 class DocCMD_ModifyGraphics : public DocCMD_GraphicBase {
 public:
     using Value = typename Op::Value;
     using Memento = typename Op::Memento;
+    using Store = typename MementoStoreOf<Op>::type;
+    static constexpr bool kHasStore = !std::is_same_v<Store, NoMementoStore>;
 
     /// Invalid when the operation refuses the value (one that no graphic can take).
     DocCMD_ModifyGraphics(const GraphicsRef& graphics, const Value& value)
@@ -75,9 +94,17 @@ public:
         m_GraphicsRef.resolve(document);
         if constexpr (USE_MEMENTO) {
             m_Mementos.clear();
+            m_Mementos.shrink_to_fit();
             m_Mementos.reserve(m_GraphicsRef.m_Graphics.size());
-            for (DE_IF* graphic : m_GraphicsRef.m_Graphics)
-                m_Mementos.push_back(Op::apply(m_Value, *graphic));
+            if constexpr (kHasStore) {
+                m_Store.clear();
+                for (DE_IF* graphic : m_GraphicsRef.m_Graphics)
+                    m_Mementos.push_back(Op::apply(m_Value, *graphic, m_Store));
+                m_Store.seal();
+            } else {
+                for (DE_IF* graphic : m_GraphicsRef.m_Graphics)
+                    m_Mementos.push_back(Op::apply(m_Value, *graphic));
+            }
         } else {
             for (DE_IF* graphic : m_GraphicsRef.m_Graphics)
                 Op::apply(m_Value, *graphic);
@@ -92,8 +119,14 @@ public:
         if constexpr (USE_MEMENTO) {
             // In the order execute changed them, each with its own memento.
             const std::size_t count = std::min(m_Mementos.size(), m_GraphicsRef.m_Graphics.size());
-            for (std::size_t i = 0; i < count; ++i)
-                Op::restore(m_Value, *m_GraphicsRef.m_Graphics[i], m_Mementos[i]);
+            if constexpr (kHasStore) {
+                m_Store.rewind();
+                for (std::size_t i = 0; i < count; ++i)
+                    Op::restore(m_Value, *m_GraphicsRef.m_Graphics[i], m_Mementos[i], m_Store);
+            } else {
+                for (std::size_t i = 0; i < count; ++i)
+                    Op::restore(m_Value, *m_GraphicsRef.m_Graphics[i], m_Mementos[i]);
+            }
         } else {
             for (DE_IF* graphic : m_GraphicsRef.m_Graphics)
                 Op::apply(m_Value, *graphic);
@@ -104,6 +137,7 @@ public:
 
     const Value& getValue() const { return m_Value; }
     const std::vector<Memento>& getMementos() const { return m_Mementos; }
+    const Store& getMementoStore() const { return m_Store; }
 
 private:
     /// An operation whose outline change depends on what it met answers per memento.
@@ -118,6 +152,7 @@ private:
 
     Value m_Value;
     std::vector<Memento> m_Mementos;
+    Store m_Store;
 };
 
 /// The selection command of one attribute change: built with the new value from the selected
