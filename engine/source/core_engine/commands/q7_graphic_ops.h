@@ -145,33 +145,45 @@ struct RunaroundSettings {
     double outset = 0.0;
 };
 
+inline void appendMementoKey(std::string& key, const RunaroundSettings& settings)
+{
+    appendMementoKey(key, settings.enabled);
+    appendMementoKey(key, settings.type);
+    appendMementoKey(key, settings.outset);
+}
+
 /// The runaround operations: a group's own runaround is left alone, and a value the setting
 /// already has changes nothing. Undo restores all three settings as they were, since switching
-/// a runaround on may also set its type and outset. Derived gives kName, field and set.
+/// a runaround on may also set its type and outset. Every element leaves its settings in the
+/// command's store; its memento says whether apply changed it. Derived gives kName, field and
+/// set.
 template <class Derived, class V>
 struct RunaroundOp {
     using Value = V;
-    using Memento = RunaroundSettings;
+    using Memento = uint8_t;
+    using Store = MementoValues<RunaroundSettings>;
     static constexpr bool kUseMemento = true;
     static constexpr bool kRunaroundUpdate = true;
 
     static bool accept(Value&) { return true; }
 
-    static Memento apply(const Value& value, DE_IF& element)
+    static Memento apply(const Value& value, DE_IF& element, Store& store)
     {
         Runaround& runaround = element.getRunaround();
-        const Memento old{runaround.isEnabled(), runaround.getType(), runaround.getOutset()};
+        const RunaroundSettings old{runaround.isEnabled(), runaround.getType(), runaround.getOutset()};
+        store.add(old);
         if (element.isGroup() || Derived::field(old) == value)
-            return old;
+            return 0;
         Derived::set(runaround, value);
         runaround.update();
         element.runaroundChanged();
-        return old;
+        return 1;
     }
 
-    static void restore(const Value& value, DE_IF& element, const Memento& old)
+    static void restore(const Value&, DE_IF& element, const Memento& changed, Store& store)
     {
-        if (element.isGroup() || Derived::field(old) == value)
+        const RunaroundSettings old = store.next();
+        if (changed == 0)
             return;
         Runaround& runaround = element.getRunaround();
         runaround.restoreSettings(old.enabled, old.type, old.outset);

@@ -135,6 +135,14 @@ public:
             reflowWrappedText(*this);
     }
 
+    /// The common post step; then the resolved graphics are let go: they served this run and
+    /// its view steps, and a history of many commands must not keep them.
+    void afterExecute(Document& document) override
+    {
+        DocCMD_GraphicBase::afterExecute(document);
+        m_GraphicsRef.releaseResolvedGraphics();
+    }
+
     const Value& getValue() const { return m_Value; }
     const std::vector<Memento>& getMementos() const { return m_Mementos; }
     const Store& getMementoStore() const { return m_Store; }
