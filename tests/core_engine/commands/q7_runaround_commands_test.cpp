@@ -52,6 +52,10 @@ TEST_F(RunaroundCommands, SwitchingOnSetsTightShapeAndTheDefaultOutsetAndUndoRes
     EXPECT_EQ(settings(graphic(kRectangle)), "0 0 0.000000");
     EXPECT_EQ(settings(graphic(kLine)), "0 0 0.000000");
     EXPECT_TRUE(written() == file) << "the saved file is the one before";
+    ASSERT_NE(document->redo(), nullptr);
+    EXPECT_EQ(settings(graphic(kRectangle)), "1 4 2.000000");
+    EXPECT_EQ(settings(graphic(kLine)), "1 1 2.000000");
+    ASSERT_NE(document->undo(), nullptr);
 
     // The type and outset survive switching off (the palette keeps them) but not undo.
     ASSERT_NE(send(command<GraphicOp_SetRunaroundEnabled>(true)), nullptr);
