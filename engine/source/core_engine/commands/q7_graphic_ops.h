@@ -8,8 +8,9 @@
 // finite, or no such setting), which leaves the command invalid.
 //
 // A group is one graphic of a command's record, but its members may differ: the style and
-// corner operations keep one memento per graphic below the group, so that undo gives each
-// member back its own value.
+// corner operations keep an old value for every graphic below the group, so that undo gives
+// each member back its own value. Those old values live in the command's store, each distinct
+// value once, so that a long history of changes to many graphics stays small.
 
 #include "core_engine/commands/q7_memento_values.h"
 #include "core_engine/commands/q7_modify_graphics.h"
