@@ -59,8 +59,9 @@ int usage()
                  "  layout-dump IN   print each laid-out line of every flow: container, depth, text\n"
                  "  edit IN --at N --insert TEXT OUT   insert TEXT before item N of the first body flow, lay\n"
                  "           it out again and write the document\n"
-                 "  script IN SCRIPT [--save OUT] [--dump]   run the steps of SCRIPT (one a line, # a\n"
-                 "           comment) on the document, then print its canonical dump and write it\n";
+                 "  script IN SCRIPT [--save OUT] [--dump] [--session]   run the steps of SCRIPT (one a\n"
+                 "           line, # a comment) on the document, then print its canonical dump, the spread,\n"
+                 "           selection and undo depths the steps left, and write it\n";
     return 2;
 }
 

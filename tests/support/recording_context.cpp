@@ -2,6 +2,7 @@
 
 #include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_le_if.h"
 
@@ -153,6 +154,10 @@ void RecordingPresentationContext::scrollSelectedGraphicIntoView()
 void RecordingPresentationContext::selectGraphicsAfterCommand(GraphicsRef& graphics, bool notify)
 {
     calls.push_back("selectGraphicsAfterCommand " + joined(graphics.m_ChildIndices) + notifyWord(notify));
+    if (pageManager == nullptr || (pageManager->getMaster() != 0) != (graphics.m_Master != 0))
+        return;
+    for (LE_IF* node : graphics.m_LayoutGraphics)
+        selection.addGraphic(node, false);
 }
 
 void RecordingPresentationContext::selectTextAfterCommand(TextRangeRef& range, bool notify, int mode)

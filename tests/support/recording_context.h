@@ -73,7 +73,8 @@ public:
     void requestRedraw(int reason) override;
     void runPresentationCommand(std::unique_ptr<Q7_NS::PresCMD_IF> command) override;
     void scrollSelectedGraphicIntoView() override;
-    /// Records the call with the record's child indices.
+    /// Records the call with the record's child indices; while the record names the page set
+    /// being edited, its layout graphics join the selection, as the real context selects them.
     void selectGraphicsAfterCommand(Q7_NS::GraphicsRef& graphics, bool notify) override;
     /// Records the call with the record's item indices.
     void selectTextAfterCommand(Q7_NS::TextRangeRef& range, bool notify, int mode) override;

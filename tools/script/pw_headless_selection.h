@@ -9,6 +9,7 @@
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
 
 #include <map>
@@ -50,6 +51,13 @@ public:
     }
 
     const Q7_NS::SelectionManager& manager() const { return m_manager; }
+    /// The active end of a text range; null for a caret or without a text selection.
+    const Q7_NS::FlowCursor* getSecondCursor() const
+    {
+        const Q7_NS::TextSelection* text = m_manager.getTextSelection();
+        return text != nullptr ? text->getSecondCursor() : nullptr;
+    }
+
     /// The selected elements, back-most first.
     std::vector<Q7_NS::DE_IF*> selectedElements() const { return m_manager.getSelectedDENodes(); }
     /// The style summary of the text selection as it is now.

@@ -1,6 +1,7 @@
 #include "script/pw_script.h"
 
 #include "pw_command_support.h"
+#include "script/pw_headless_context.h"
 
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
@@ -26,6 +27,20 @@ std::vector<std::string> wordsOf(const std::string& line)
     for (std::string word; stream >> word;)
         words.push_back(word);
     return words;
+}
+
+/// The line without its comment: a "#" that starts the line (after blanks) or stands alone
+/// before a blank or the line's end begins one; a "#" inside a word (a colour such as
+/// #ff0000) does not.
+std::string withoutComment(const std::string& line)
+{
+    for (std::size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1)) {
+        const bool startsLine = line.find_first_not_of(" \t") == at;
+        const bool standsAlone = at + 1 == line.size() || line[at + 1] == ' ' || line[at + 1] == '\t';
+        if (startsLine || standsAlone)
+            return line.substr(0, at);
+    }
+    return line;
 }
 
 std::string knownVerbs()
@@ -89,7 +104,7 @@ void runScript(ScriptSession& session, const std::string& scriptName, std::istre
     int lineNumber = 0;
     for (std::string line; std::getline(script, line);) {
         ++lineNumber;
-        const std::vector<std::string> words = wordsOf(line.substr(0, line.find('#')));
+        const std::vector<std::string> words = wordsOf(withoutComment(line));
         if (words.empty())
             continue;
         const std::string where = scriptName + ":" + std::to_string(lineNumber) + ": ";
@@ -109,10 +124,13 @@ int scriptCommand(int argc, char** argv)
     std::vector<std::string> plain;
     std::string saveTo;
     bool dump = false;
+    bool sessionState = false;
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--dump")
             dump = true;
+        else if (argument == "--session")
+            sessionState = true;
         else if (argument == "--save" && i + 1 < argc)
             saveTo = argv[++i];
         else if (argument.starts_with("--"))
@@ -131,6 +149,8 @@ int scriptCommand(int argc, char** argv)
     if (!document)
         return 1;
     ScriptSession session(*document);
+    HeadlessPresentationContext context(session);
+    HeadlessApplicationManager manager(context);
     try {
         runScript(session, plain[1], script);
     } catch (const ScriptError& error) {
@@ -138,7 +158,9 @@ int scriptCommand(int argc, char** argv)
         return 1;
     }
     if (dump)
-        dumpSession(session, std::cout);
+        dumpDocument(*document, std::cout);
+    if (sessionState)
+        dumpSessionState(session, std::cout);
     if (!saveTo.empty() && !saveDocumentFile(*document, saveTo))
         return 1;
     return 0;

@@ -63,18 +63,23 @@ ScriptVerbRegistry& scriptVerbs();
 /// A whole number from minimum to maximum; ScriptError for anything else.
 long parseScriptNumber(const std::string& text, long minimum, long maximum);
 
-/// Runs the steps of the script text (one a line, "#" starting a comment) on the session;
+/// Runs the steps of the script text (one a line; "#" at the start of a line or followed by a
+/// blank starts a comment) on the session;
 /// ScriptError, naming the script and line, at the first step that fails.
 void runScript(ScriptSession& session, const std::string& scriptName, std::istream& script);
 
-/// Every graphic of every spread with its kind, bounds, angle and style, every flow's text
-/// with its style runs, the current spread, the selection with its text range and the style
-/// summaries of both kinds of selection, and the undo and redo depths: the same text for the
-/// same document state in every run.
-void dumpSession(ScriptSession& session, std::ostream& out);
+/// Every graphic of every spread with its kind, bounds, angle, shape, style, runaround and
+/// hyperlink, and every flow's text with its style runs: the same text for the same document
+/// state in every run, whatever the history that led there.
+void dumpDocument(Q7_NS::Document& document, std::ostream& out);
 
-/// pw_driver script IN SCRIPT [--save OUT] [--dump]: 0, 1 on a failure (reported), 2 for bad
-/// arguments.
+/// What the steps work on besides the document: the current spread, the selection with its text
+/// range and the style summaries of both kinds of selection, and the undo and redo depths.
+void dumpSessionState(ScriptSession& session, std::ostream& out);
+
+/// pw_driver script IN SCRIPT [--save OUT] [--dump] [--session]: 0, 1 on a failure
+/// (reported), 2 for bad arguments. The steps' commands run through a context and an
+/// application manager of the run's own.
 int scriptCommand(int argc, char** argv);
 
 } // namespace pw_tools

@@ -10,6 +10,7 @@
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/document/q7_page_manager.h"
+#include "core_engine/document/q7_runaround.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/layout/q7_composite_utils.h"
@@ -17,6 +18,7 @@
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
+#include "core_engine/shapes/q7_shape.h"
 
 #include <algorithm>
 #include <array>
@@ -98,6 +100,9 @@ void dumpGraphic(DE_IF& element, const std::string& label, const std::string& in
         << placedBounds(element.getBounds(), location) << " angle " << number(location.orientation.angle);
     if (const Group_IF* group = asGroup(element)) {
         out << " members " << group->getMembers().size() << "\n";
+        out << indent << "  runaround " << xmlOf(element.getRunaround()) << "\n";
+        if (element.getHyperlink().hasURL())
+            out << indent << "  link " << element.getHyperlink().getURL() << "\n";
         int index = 0;
         for (DE_IF* member : group->getMembers())
             dumpGraphic(*member, "member " + std::to_string(index++), indent + "  ", out);
@@ -105,7 +110,12 @@ void dumpGraphic(DE_IF& element, const std::string& label, const std::string& in
     }
     out << " frame flow " << flowOf(element.getBoundedLayoutContainer()) << " path flow "
         << flowOf(element.getPathLayoutContainer()) << (element.hasImage() ? " image" : "") << "\n";
+    if (const PWShape_IF* shape = element.getShape())
+        out << indent << "  shape " << xmlOf(*shape) << "\n";
     out << indent << "  style " << xmlOf(element.getGraphicStyle()) << "\n";
+    out << indent << "  runaround " << xmlOf(element.getRunaround()) << "\n";
+    if (element.getHyperlink().hasURL())
+        out << indent << "  link " << element.getHyperlink().getURL() << "\n";
 }
 
 void dumpSpreads(PageManager& pages, const char* name, std::ostream& out)
@@ -300,12 +310,19 @@ void dumpGraphicSummary(const SelectionManager_IF& selection, std::ostream& out)
 
 } // namespace
 
-void dumpSession(ScriptSession& session, std::ostream& out)
+void dumpDocument(Document& document, std::ostream& out)
 {
-    Document& document = session.document;
     PageManager& body = document.getBodyPages();
     out << "document pages " << body.getPageCount() << " spreads " << body.getSpreadCount() << " master spreads "
         << document.getMasterPages().getSpreadCount() << " layers " << document.getLayerCount() << "\n";
+    dumpSpreads(body, "body", out);
+    dumpSpreads(document.getMasterPages(), "master", out);
+    dumpFlows(body, "body", out);
+    dumpFlows(document.getMasterPages(), "master", out);
+}
+
+void dumpSessionState(ScriptSession& session, std::ostream& out)
+{
     out << "current spread " << session.currentSpread() << "\n";
     out << "selection";
     const std::vector<DE_IF*> selected = session.selection.selectedElements();
@@ -317,11 +334,7 @@ void dumpSession(ScriptSession& session, std::ostream& out)
     dumpTextSelection(session.selection.manager(), out);
     dumpTextSummary(session.selection.textSummary(), session.selection.manager().hasTextRange(), out);
     dumpGraphicSummary(session.selection, out);
-    out << "undo " << document.getUndoCount() << " redo " << document.getRedoCount() << "\n";
-    dumpSpreads(body, "body", out);
-    dumpSpreads(document.getMasterPages(), "master", out);
-    dumpFlows(body, "body", out);
-    dumpFlows(document.getMasterPages(), "master", out);
+    out << "undo " << session.document.getUndoCount() << " redo " << session.document.getRedoCount() << "\n";
 }
 
 } // namespace pw_tools

@@ -1,22 +1,12 @@
-#include "support/fake_colours.h"
-#include "support/fake_fonts.h"
+#include "support/engine_start.h"
 
 #include <gtest/gtest.h>
 
-namespace Q7_NS::test {
 namespace {
 
-/// Documents and their paragraph marks need the colour and font registries.
-class CommandsTestEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        FakeColourManager::install();
-        installStandardFonts();
-    }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CommandsTestEnvironment);
+// Documents and their paragraph marks need the colour and font registries; graphic commands
+// need the drawing nodes (the runaround bookkeeping reads them), glyph nodes and text layout:
+// the whole engine.
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new pw_test::EngineTestEnvironment);
 
 } // namespace
-} // namespace Q7_NS::test

@@ -4,6 +4,7 @@
 #include "core_engine/document/q7_paragraph_iterator.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/text/q7_baseline_manager.h"
+#include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/text/q7_line_alignment.h"
 #include "core_engine/text/q7_reflow.h"
@@ -55,6 +56,18 @@ TEST_F(ReflowTest, LinesStepByLineHeightAndParagraphsByTheLargerSpace)
                                             metrics.ascent);
         EXPECT_FALSE(m_flow->overflow());
     }
+}
+
+// Fault: a line without nodes (no glyph factory installed, or nothing drawn on it) was asked
+// for its last node, which an empty line does not have.
+TEST_F(ReflowTest, LinesWithoutNodesStillEndTheirParagraphs)
+{
+    auto& column = addColumn(20, 100);
+    const GlyphNodeFactorySeam::Scoped noGlyphNodes(nullptr);
+    setText(U"aaaa\nbbbb\ncccc");
+    ASSERT_EQ(column.baselineCount(), 3U);
+    EXPECT_EQ(column.baselineAt(0).getChildCount(), 0U);
+    EXPECT_FALSE(m_flow->overflow());
 }
 
 TEST_F(ReflowTest, TextRunsThroughTheColumnsAndTheRestStaysInOvermatter)

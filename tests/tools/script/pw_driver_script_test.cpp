@@ -22,11 +22,13 @@ protected:
         ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
     }
 
-    /// The dump after the steps; fails the test when the script does not run.
+    /// The dump of the document and the session after the steps; fails the test when the
+    /// script does not run.
     std::string dumpAfter(const std::string& steps, const std::string& document = "book.xml")
     {
         std::ofstream(path("steps.txt")) << steps;
-        EXPECT_EQ(run("script " + path(document) + " " + path("steps.txt") + " --dump"), 0) << steps << err();
+        EXPECT_EQ(run("script " + path(document) + " " + path("steps.txt") + " --dump --session"), 0)
+            << steps << err();
         return out();
     }
 };
@@ -123,8 +125,11 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"spread -1\n", "steps.txt:1: spread: \"-1\" is not a whole number from 0 up"},
         {"select 0 2\n", "steps.txt:1: select: wants the indices as one list"},
         {"redo-all extra\n", "steps.txt:1: redo-all: wants 0 arguments, has 1"},
-        {"rotate 0 45\n", "steps.txt:1: no verb \"rotate\" (known: caret, redo, redo-all, save, select, "
-                          "select-all, select-text, spread, undo, undo-all)"},
+        {"rotate 0 45\n", "steps.txt:1: no verb \"rotate\" (known: caret, corner.angles, "},
+        {"rotate 0 45\n", ", redo, redo-all, runaround.box, "},
+        {"rotate 0 45\n", ", save, select, select-all, select-text, shadow.angle, "},
+        {"rotate 0 45\n", ", spread, stroke.colour, "},
+        {"rotate 0 45\n", ", style.paste, undo, undo-all)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);

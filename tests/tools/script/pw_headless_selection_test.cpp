@@ -6,13 +6,17 @@
 
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_content_reader.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/foundation/q7_text.h"
 #include "core_engine/shapes/q7_shape.h"
+#include "core_engine/styles/q7_content_style_manager.h"
 #include "support/geometry.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +74,34 @@ TEST(HeadlessSelection, ForgetsItsTextSelectionWhenTheDocumentRunsOrUndoesAComma
         EXPECT_EQ(selection.getTextCursor(), nullptr);
         EXPECT_FALSE(selection.textSummary().isValid());
     }
+}
+
+TEST(HeadlessSelection, TellsTheActiveEndOfATextRangeAndNoneForACaret)
+{
+    Document document(210.0, 297.0, 1, 1, false);
+    pw_tools::HeadlessSelection selection;
+    Flow& flow = document.getBodyPages().getFlowManager().createFlow();
+    ContentStream items;
+    appendTextRunItems(items, decodeUTF8("one two three"), {});
+    items.appendParagraphSeparator(static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex()));
+    flow.appendItems(items.begin(), items.end());
+    const auto cursorAt = [&flow](std::size_t index) {
+        FlowCursor cursor(&flow);
+        cursor.setIterator(flow.iteratorAt(index));
+        return cursor;
+    };
+
+    EXPECT_EQ(selection.getSecondCursor(), nullptr) << "no text selection";
+    // Dragged backwards: the anchor stays first, the active end is the earlier position.
+    selection.setTextRangeSelection(cursorAt(8), cursorAt(4), false, SelectionManager_IF::kCharacterMode);
+    ASSERT_NE(selection.getSecondCursor(), nullptr);
+    EXPECT_EQ(flow.indexOf(selection.getTextCursor()->getIterator().position()), 8u);
+    EXPECT_EQ(flow.indexOf(selection.getSecondCursor()->getIterator().position()), 4u);
+
+    selection.setTextSelection(cursorAt(2), false);
+    EXPECT_EQ(selection.getSecondCursor(), nullptr) << "a caret";
+    selection.setTextRangeSelection(cursorAt(5), cursorAt(5), false, SelectionManager_IF::kCharacterMode);
+    EXPECT_EQ(selection.getSecondCursor(), nullptr) << "an empty range is a caret";
 }
 
 } // namespace

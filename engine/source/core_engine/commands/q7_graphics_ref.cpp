@@ -42,13 +42,18 @@ void GraphicsRef::resolve(Document& document)
     WorkspaceLayer& layer = firstLayerOf(spread);
     DE_IF& layerRoot = *layer.getDocumentRoot().asDE();
     LE_IF& layerHost = layer.getLayoutRoot();
+    // One walk of each child list, however many graphics the record names.
+    const std::vector<DE_IF*> elements = childrenOf(layerRoot);
+    const std::vector<LE_IF*> nodes = childrenOf(layerHost);
     std::vector<DE_IF*> graphics;
     std::vector<LE_IF*> layoutGraphics;
     graphics.reserve(m_ChildIndices.size());
     layoutGraphics.reserve(m_ChildIndices.size());
     for (long index : m_ChildIndices) {
-        graphics.push_back(&childAt(layerRoot, index));
-        layoutGraphics.push_back(&childAt(layerHost, index));
+        checkRecordIndex(index, elements.size());
+        checkRecordIndex(index, nodes.size());
+        graphics.push_back(elements[static_cast<std::size_t>(index)]);
+        layoutGraphics.push_back(nodes[static_cast<std::size_t>(index)]);
     }
 
     m_PageManager = &pageManager;
@@ -57,6 +62,14 @@ void GraphicsRef::resolve(Document& document)
     m_LayoutGraphics = std::move(layoutGraphics);
     m_LayerRoot = &layerRoot;
     m_LayerHost = &layerHost;
+}
+
+void GraphicsRef::releaseResolvedGraphics()
+{
+    m_Graphics.clear();
+    m_Graphics.shrink_to_fit();
+    m_LayoutGraphics.clear();
+    m_LayoutGraphics.shrink_to_fit();
 }
 
 } // namespace Q7_NS

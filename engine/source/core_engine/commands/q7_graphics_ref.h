@@ -29,6 +29,9 @@ public:
     /// Q7RangeError when the spread, its first layer or a recorded child is not there; the
     /// record then holds its indices and no pointers.
     void resolve(Document& document);
+    /// Forgets the resolved elements and layout nodes (not the spread): a command in the
+    /// history keeps only what names its graphics.
+    void releaseResolvedGraphics();
 
     /// 0 body pages; anything else master pages.
     long m_Master = 0;

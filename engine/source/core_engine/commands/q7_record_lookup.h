@@ -6,6 +6,7 @@
 #include "core_engine/layout/q7_workspace.h"
 
 #include <memory>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -31,6 +32,17 @@ inline WorkspaceLayer& firstLayerOf(Spread& spread)
 {
     checkRecordIndex(0, spread.getWorkspace().getLayerCount());
     return spread.getWorkspace().getLayer(0);
+}
+
+/// Every child of the parent, in child order: one walk, for records that name many children.
+template <class T>
+std::vector<T*> childrenOf(CompositeBase_IF<T>& parent)
+{
+    std::vector<T*> children;
+    children.reserve(parent.getChildCount());
+    for (std::unique_ptr<IterRO_IF<T*>> child = parent.getChildIteratorRO(); !child->isAtEnd(); child->next())
+        children.push_back(child->current());
+    return children;
 }
 
 /// The child at the index, reached by walking from the first child.

@@ -34,6 +34,14 @@ public:
     /// bounding box. Without a source the type is stored as given.
     void setType(const int& type);
     void setOutset(const double& outset) { m_outset = outset; }
+    /// Puts back settings taken from this runaround earlier, as they were: undo must not apply
+    /// the rules of setEnabled and setType a second time.
+    void restoreSettings(bool enabled, int type, double outset)
+    {
+        m_enabled = enabled;
+        m_type = type;
+        m_outset = outset;
+    }
     /// Rebuilds both outlines when enabled; nothing otherwise.
     void update();
     /// Places the outline at the owner's new location.

@@ -33,9 +33,11 @@ namespace {
 /// Segments within this of each other are the same width.
 constexpr double kWidthTolerance = 1e-6;
 
-/// The content node a line ends with, or null.
+/// The content node a line ends with, or null (also for a line that holds nothing).
 const LE_CSItem_IF* lastContentNode(const LEBaseline_IF& baseline)
 {
+    if (!baseline.hasChildren())
+        return nullptr;
     const LE_IF* last = baseline.getLastChild();
     return last ? interfaceCast<LE_CSItem_IF>(*last, kLECSItemInterface) : nullptr;
 }

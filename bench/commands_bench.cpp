@@ -1,0 +1,139 @@
+// Times one attribute change of 1,000 selected graphics, each way (execute and undo, both with
+// the document's post step), and measures the memory a 1,000-deep history of such changes
+// holds. Goals: under 5 ms each way; the history under 20 MB.
+#include "allocation_counter.h"
+#include "bench_engine.h"
+
+#include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_graphics_ref.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "core_engine/styles/q7_colour.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace Q7_NS;
+
+namespace {
+
+constexpr int kGraphics = 1000;
+
+/// One page holding 1,000 small rectangles, a grid of 40 by 25, with their drawing nodes.
+std::unique_ptr<Document> makeDocument()
+{
+    pw_bench::startBenchEngine();
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    WorkspaceLayer& layer = document->getBodyPages().getSpread(0).getWorkspace().getLayer(0);
+    for (int i = 0; i < kGraphics; ++i) {
+        auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(4.0, 8.0)), false);
+        std::unique_ptr<DEGraphic> element = makeDefaultShapeDE(std::move(shape));
+        element->setLocation(PWLocation(PWPosition(5.0 * (i % 40), 11.0 * (i / 40)), PWOrientation(0)));
+        layer.appendGraphic(std::move(element));
+    }
+    return document;
+}
+
+/// Every graphic of the page, as a selection of all of them records them.
+GraphicsRef allGraphics(Document& document)
+{
+    GraphicsRef record(document.getBodyPages(), 0);
+    for (long i = 0; i < kGraphics; ++i)
+        record.m_ChildIndices.push_back(i);
+    return record;
+}
+
+/// The n-th value of a change, so that consecutive changes differ.
+template <class Op>
+typename Op::Value valueFor(int n);
+template <>
+ColourVal valueFor<GraphicOp_SetFlatFillColour>(int n)
+{
+    return ColourManagerBody::instance().makeRGBColour(n % 2, 0.5, (n % 7) / 7.0);
+}
+template <>
+double valueFor<GraphicOp_SetStrokeAlpha>(int n)
+{
+    return 0.25 + (n % 3) * 0.25;
+}
+template <>
+bool valueFor<GraphicOp_SetHasFillets>(int n)
+{
+    return n % 2 == 0;
+}
+template <>
+double valueFor<GraphicOp_SetRunaroundOutset>(int n)
+{
+    return 1.0 + n % 5;
+}
+
+template <class Op>
+std::unique_ptr<DocCMD_IF> changeOf(Document& document, int n)
+{
+    return std::make_unique<DocCMD_ModifyGraphics<Op>>(allGraphics(document), valueFor<Op>(n));
+}
+
+/// Execute (redo) and undo of one change of all 1,000 graphics, timed apart.
+template <class Op>
+void BM_ChangeOf1000Graphics(benchmark::State& state)
+{
+    const bool timeUndo = state.range(0) == 1;
+    std::unique_ptr<Document> document = makeDocument();
+    if (!document->executeCommand(changeOf<Op>(*document, 1))) {
+        state.SkipWithError("the change did not run");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (timeUndo)
+            document->undo();
+        else
+            document->redo();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        // The other way, untimed, so that each timed step starts from the same state.
+        if (timeUndo)
+            document->redo();
+        else
+            document->undo();
+    }
+    state.SetLabel(timeUndo ? "undo" : "execute");
+}
+BENCHMARK_TEMPLATE(BM_ChangeOf1000Graphics, GraphicOp_SetFlatFillColour)
+    ->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ChangeOf1000Graphics, GraphicOp_SetStrokeAlpha)
+    ->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ChangeOf1000Graphics, GraphicOp_SetHasFillets)
+    ->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ChangeOf1000Graphics, GraphicOp_SetRunaroundOutset)
+    ->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The bytes a full history (1,000 changes of all 1,000 graphics) holds, in megabytes.
+template <class Op>
+void BM_HistoryOf1000Changes(benchmark::State& state)
+{
+    double megabytes = 0.0;
+    for (auto _ : state) {
+        std::unique_ptr<Document> document = makeDocument();
+        const std::ptrdiff_t before = bench::g_liveBytes;
+        for (int n = 0; n < static_cast<int>(Document::kMaxUndo); ++n)
+            document->executeCommand(changeOf<Op>(*document, n));
+        megabytes = static_cast<double>(bench::g_liveBytes - before) / (1024.0 * 1024.0);
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["history_MB"] = megabytes;
+}
+BENCHMARK_TEMPLATE(BM_HistoryOf1000Changes, GraphicOp_SetFlatFillColour)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HistoryOf1000Changes, GraphicOp_SetStrokeAlpha)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HistoryOf1000Changes, GraphicOp_SetRunaroundOutset)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

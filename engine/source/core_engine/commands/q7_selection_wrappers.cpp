@@ -1,0 +1,300 @@
+#include "core_engine/commands/q7_selection_wrappers.h"
+
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_manager_if.h"
+
+namespace Q7_NS {
+
+namespace {
+
+void clearCurrentSelection(bool notify)
+{
+    if (DocPresentationContext_IF* context = currentPresentationContext())
+        context->getSelectionManager().clearSelection(notify);
+}
+
+void gotoSpreadIfShown(long master, unsigned long spread)
+{
+    DocPresentationContext_IF* context = currentPresentationContext();
+    if (contextShowsPageSet(context, master))
+        context->gotoSpread(static_cast<int64_t>(spread), kShowAtCurrentZoom);
+}
+
+void gotoPageIfShown(long master, long page)
+{
+    DocPresentationContext_IF* context = currentPresentationContext();
+    if (contextShowsPageSet(context, master))
+        context->gotoPage(page, kShowAtCurrentZoom);
+}
+
+/// The page to come back to on undo: the current one while the context shows the page set.
+long currentPageIfShown(long master)
+{
+    DocPresentationContext_IF* context = currentPresentationContext();
+    return contextShowsPageSet(context, master) ? static_cast<long>(context->getCurrentPageIndex()) : 0;
+}
+
+} // namespace
+
+SelectionCMD_DeleteSelectedText::SelectionCMD_DeleteSelectedText(std::unique_ptr<DocCMDText_IF> command)
+    : SelectionCMD_TextBase(std::move(command))
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteSelectedText::clone() const
+{
+    return std::make_unique<SelectionCMD_DeleteSelectedText>(*this);
+}
+
+SelectionCMD_InsertText::SelectionCMD_InsertText(std::unique_ptr<DocCMDText_IF> command, unsigned long itemCount)
+    : SelectionCMD_TextBase(std::move(command)), m_ItemCount(itemCount)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_InsertText::clone() const
+{
+    return std::make_unique<SelectionCMD_InsertText>(*this);
+}
+
+void SelectionCMD_InsertText::afterExecuteHook(Document&)
+{
+    placeCaretAfterInsert(getTextRange().m_Start + m_ItemCount, true);
+}
+
+SelectionCMD_AppendGraphics::SelectionCMD_AppendGraphics(std::unique_ptr<DocCMDGraphic_IF> command, int toolAfter)
+    : SelectionCMD_GraphicBase(std::move(command)), m_ToolAfter(toolAfter)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_AppendGraphics::clone() const
+{
+    return std::make_unique<SelectionCMD_AppendGraphics>(*this);
+}
+
+void SelectionCMD_AppendGraphics::afterExecuteHook(Document&)
+{
+    gotoPageOfGraphics();
+    selectGraphics(true);
+    if (isPageSetShown())
+        currentPresentationContext()->setTool(m_ToolAfter);
+}
+
+SelectionCMD_OrderGraphics::SelectionCMD_OrderGraphics(std::unique_ptr<DocCMDGraphic_IF> command)
+    : SelectionCMD_ReselectingGraphics(std::move(command))
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_OrderGraphics::clone() const
+{
+    return std::make_unique<SelectionCMD_OrderGraphics>(*this);
+}
+
+SelectionCMD_AlignGraphics::SelectionCMD_AlignGraphics(std::unique_ptr<DocCMDGraphic_IF> command)
+    : SelectionCMD_ReselectingGraphics(std::move(command))
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_AlignGraphics::clone() const
+{
+    return std::make_unique<SelectionCMD_AlignGraphics>(*this);
+}
+
+SelectionCMD_DistributeGraphics::SelectionCMD_DistributeGraphics(std::unique_ptr<DocCMDGraphic_IF> command)
+    : SelectionCMD_ReselectingGraphics(std::move(command))
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_DistributeGraphics::clone() const
+{
+    return std::make_unique<SelectionCMD_DistributeGraphics>(*this);
+}
+
+SelectionCMD_DeleteGraphics::SelectionCMD_DeleteGraphics(std::unique_ptr<DocCMDGraphic_IF> command)
+    : SelectionCMD_GraphicBase(std::move(command))
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteGraphics::clone() const
+{
+    return std::make_unique<SelectionCMD_DeleteGraphics>(*this);
+}
+
+SelectionCMD_InsertSpreads::SelectionCMD_InsertSpreads(std::unique_ptr<DocCMD_IF> command, unsigned long index,
+                                                       long master)
+    : SelectionCMD_Base(std::move(command)), m_Index(index), m_Master(master)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_InsertSpreads::clone() const
+{
+    return std::make_unique<SelectionCMD_InsertSpreads>(*this);
+}
+
+void SelectionCMD_InsertSpreads::beforeExecuteHook(Document&)
+{
+    m_ReturnPage = currentPageIfShown(m_Master);
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_InsertSpreads::afterExecuteHook(Document&)
+{
+    gotoSpreadIfShown(m_Master, m_Index);
+}
+
+void SelectionCMD_InsertSpreads::beforeUndoHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_InsertSpreads::afterUndoHook(Document&)
+{
+    gotoPageIfShown(m_Master, m_ReturnPage);
+}
+
+SelectionCMD_InsertPages::SelectionCMD_InsertPages(std::unique_ptr<DocCMD_IF> command, unsigned long index,
+                                                   long master)
+    : SelectionCMD_Base(std::move(command)), m_Index(index), m_Master(master)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_InsertPages::clone() const
+{
+    return std::make_unique<SelectionCMD_InsertPages>(*this);
+}
+
+void SelectionCMD_InsertPages::beforeExecuteHook(Document&)
+{
+    m_ReturnPage = currentPageIfShown(m_Master);
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_InsertPages::afterExecuteHook(Document&)
+{
+    gotoPageIfShown(m_Master, static_cast<long>(m_Index));
+}
+
+void SelectionCMD_InsertPages::beforeUndoHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_InsertPages::afterUndoHook(Document&)
+{
+    gotoPageIfShown(m_Master, m_ReturnPage);
+}
+
+SelectionCMD_CopySpread::SelectionCMD_CopySpread(std::unique_ptr<DocCMD_IF> command, unsigned long from,
+                                                 unsigned long to, long master)
+    : SelectionCMD_Base(std::move(command)), m_From(from), m_To(to), m_Master(master)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_CopySpread::clone() const
+{
+    return std::make_unique<SelectionCMD_CopySpread>(*this);
+}
+
+void SelectionCMD_CopySpread::beforeExecuteHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_CopySpread::afterExecuteHook(Document&)
+{
+    gotoSpreadIfShown(m_Master, m_To);
+}
+
+void SelectionCMD_CopySpread::beforeUndoHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_CopySpread::afterUndoHook(Document&)
+{
+    gotoSpreadIfShown(m_Master, m_From);
+}
+
+SelectionCMD_MoveSpread::SelectionCMD_MoveSpread(std::unique_ptr<DocCMD_IF> command, unsigned long from,
+                                                 unsigned long to, long master)
+    : SelectionCMD_Base(std::move(command)), m_From(from), m_To(to), m_Master(master)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_MoveSpread::clone() const
+{
+    return std::make_unique<SelectionCMD_MoveSpread>(*this);
+}
+
+void SelectionCMD_MoveSpread::beforeExecuteHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_MoveSpread::afterExecuteHook(Document&)
+{
+    gotoSpreadIfShown(m_Master, m_To);
+}
+
+void SelectionCMD_MoveSpread::beforeUndoHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_MoveSpread::afterUndoHook(Document&)
+{
+    gotoSpreadIfShown(m_Master, m_From);
+}
+
+SelectionCMD_DeleteBodySpread::SelectionCMD_DeleteBodySpread(std::unique_ptr<DocCMD_IF> command, unsigned long index)
+    : SelectionCMD_Base(std::move(command)), m_Index(index)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteBodySpread::clone() const
+{
+    return std::make_unique<SelectionCMD_DeleteBodySpread>(*this);
+}
+
+void SelectionCMD_DeleteBodySpread::beforeExecuteHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_DeleteBodySpread::beforeUndoHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+SelectionCMD_PageNumberingSetStartAtPage::SelectionCMD_PageNumberingSetStartAtPage(
+    std::unique_ptr<DocCMD_IF> command)
+    : SelectionCMD_Base(std::move(command))
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSetStartAtPage::clone() const
+{
+    return std::make_unique<SelectionCMD_PageNumberingSetStartAtPage>(*this);
+}
+
+void SelectionCMD_PageNumberingSetStartAtPage::beforeExecuteHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+SelectionCMD_PageNumberingSetStartPageNumber::SelectionCMD_PageNumberingSetStartPageNumber(
+    std::unique_ptr<DocCMD_IF> command)
+    : SelectionCMD_Base(std::move(command))
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSetStartPageNumber::clone() const
+{
+    return std::make_unique<SelectionCMD_PageNumberingSetStartPageNumber>(*this);
+}
+
+void SelectionCMD_PageNumberingSetStartPageNumber::beforeExecuteHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "core_engine/commands/q7_selection_command_base.h"
+
+#include <memory>
+#include <string>
+
+namespace Q7_NS {
+
+// The selection wrappers that keep the view in step with text, graphic, page and spread
+// commands. Each takes the inner command its factory built (null when there was nothing to act
+// on, which makes the wrapper invalid) and answers its own class name. "Clear" empties the
+// current context's graphic and then text selection; the page and spread steps act only while
+// the context shows the wrapper's page set (body or master).
+
+/// Deleting the selected text: the caret stays where the text was; undo selects it again.
+class SelectionCMD_DeleteSelectedText : public SelectionCMD_TextBase {
+public:
+    explicit SelectionCMD_DeleteSelectedText(std::unique_ptr<DocCMDText_IF> command);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_DeleteSelectedText"; }
+    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, false); }
+    void beforeUndoHook(Document&) override { clearTextSelection(false); }
+    void afterUndoHook(Document&) override { restoreTextSelection(true); }
+};
+
+/// Inserting itemCount items: the caret follows the inserted items; undo puts it back where
+/// they went in.
+class SelectionCMD_InsertText : public SelectionCMD_TextBase {
+public:
+    SelectionCMD_InsertText(std::unique_ptr<DocCMDText_IF> command, unsigned long itemCount);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_InsertText"; }
+    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
+    void afterExecuteHook(Document&) override;
+    void beforeUndoHook(Document&) override { clearTextSelection(false); }
+    void afterUndoHook(Document&) override { placeCaretAfterCommand(true, false); }
+    /// A caret at the item index of the range's flow.
+    void placeCaretAfterInsert(unsigned long index, bool notify) { placeCaretAt(index, notify); }
+
+    unsigned long m_ItemCount;
+};
+
+/// Appending graphics: they are selected and toolAfter becomes the current tool.
+class SelectionCMD_AppendGraphics : public SelectionCMD_GraphicBase {
+public:
+    SelectionCMD_AppendGraphics(std::unique_ptr<DocCMDGraphic_IF> command, int toolAfter);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_AppendGraphics"; }
+    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void afterExecuteHook(Document&) override;
+    void beforeUndoHook(Document&) override { clearSelection(true); }
+    void afterUndoHook(Document&) override { gotoPageOfGraphics(); }
+
+    int m_ToolAfter;
+};
+
+/// The wrappers that reselect the graphics they moved, after execute and after undo.
+class SelectionCMD_ReselectingGraphics : public SelectionCMD_GraphicBase {
+public:
+    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void afterExecuteHook(Document&) override { showAndSelect(); }
+    void beforeUndoHook(Document&) override { clearSelection(false); }
+    void afterUndoHook(Document&) override { showAndSelect(); }
+
+protected:
+    using SelectionCMD_GraphicBase::SelectionCMD_GraphicBase;
+    void showAndSelect()
+    {
+        gotoPageOfGraphics();
+        selectGraphics(true);
+    }
+};
+
+/// Changing the stacking order of the selected graphics.
+class SelectionCMD_OrderGraphics : public SelectionCMD_ReselectingGraphics {
+public:
+    explicit SelectionCMD_OrderGraphics(std::unique_ptr<DocCMDGraphic_IF> command);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_OrderGraphics"; }
+};
+
+/// Aligning the selected graphics.
+class SelectionCMD_AlignGraphics : public SelectionCMD_ReselectingGraphics {
+public:
+    explicit SelectionCMD_AlignGraphics(std::unique_ptr<DocCMDGraphic_IF> command);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_AlignGraphics"; }
+};
+
+/// Distributing the selected graphics.
+class SelectionCMD_DistributeGraphics : public SelectionCMD_ReselectingGraphics {
+public:
+    explicit SelectionCMD_DistributeGraphics(std::unique_ptr<DocCMDGraphic_IF> command);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_DistributeGraphics"; }
+};
+
+/// Deleting the selected graphics: undo brings them back selected.
+class SelectionCMD_DeleteGraphics : public SelectionCMD_GraphicBase {
+public:
+    explicit SelectionCMD_DeleteGraphics(std::unique_ptr<DocCMDGraphic_IF> command);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_DeleteGraphics"; }
+    void beforeExecuteHook(Document&) override { clearSelection(true); }
+    void afterExecuteHook(Document&) override { gotoPageOfGraphics(); }
+    void afterUndoHook(Document&) override
+    {
+        gotoPageOfGraphics();
+        selectGraphics(true);
+    }
+};
+
+/// Inserting spreads at index: shows the first new spread, and on undo the page that was
+/// current before.
+class SelectionCMD_InsertSpreads : public SelectionCMD_Base<DocCMD> {
+public:
+    SelectionCMD_InsertSpreads(std::unique_ptr<DocCMD_IF> command, unsigned long index, long master);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_InsertSpreads"; }
+    void beforeExecuteHook(Document&) override;
+    void afterExecuteHook(Document&) override;
+    void beforeUndoHook(Document&) override;
+    void afterUndoHook(Document&) override;
+
+    long m_ReturnPage = 0;
+    unsigned long m_Index;
+    long m_Master;
+};
+
+/// Inserting pages at index: shows the first new page, and on undo the page that was current
+/// before.
+class SelectionCMD_InsertPages : public SelectionCMD_Base<DocCMD> {
+public:
+    SelectionCMD_InsertPages(std::unique_ptr<DocCMD_IF> command, unsigned long index, long master);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_InsertPages"; }
+    void beforeExecuteHook(Document&) override;
+    void afterExecuteHook(Document&) override;
+    void beforeUndoHook(Document&) override;
+    void afterUndoHook(Document&) override;
+
+    long m_ReturnPage = 0;
+    unsigned long m_Index;
+    long m_Master;
+};
+
+/// Copying spread from to the index to: shows the copy, and on undo the original.
+class SelectionCMD_CopySpread : public SelectionCMD_Base<DocCMD> {
+public:
+    SelectionCMD_CopySpread(std::unique_ptr<DocCMD_IF> command, unsigned long from, unsigned long to, long master);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_CopySpread"; }
+    void beforeExecuteHook(Document&) override;
+    void afterExecuteHook(Document&) override;
+    void beforeUndoHook(Document&) override;
+    void afterUndoHook(Document&) override;
+
+    unsigned long m_From;
+    unsigned long m_To;
+    long m_Master;
+};
+
+/// Moving spread from to the index to: shows it where it went, and on undo where it was.
+class SelectionCMD_MoveSpread : public SelectionCMD_Base<DocCMD> {
+public:
+    SelectionCMD_MoveSpread(std::unique_ptr<DocCMD_IF> command, unsigned long from, unsigned long to, long master);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_MoveSpread"; }
+    void beforeExecuteHook(Document&) override;
+    void afterExecuteHook(Document&) override;
+    void beforeUndoHook(Document&) override;
+    void afterUndoHook(Document&) override;
+
+    unsigned long m_From;
+    unsigned long m_To;
+    long m_Master;
+};
+
+/// Deleting a body spread: the selection is cleared both ways.
+class SelectionCMD_DeleteBodySpread : public SelectionCMD_Base<DocCMD> {
+public:
+    SelectionCMD_DeleteBodySpread(std::unique_ptr<DocCMD_IF> command, unsigned long index);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_DeleteBodySpread"; }
+    void beforeExecuteHook(Document&) override;
+    void beforeUndoHook(Document&) override;
+
+    unsigned long m_Index;
+};
+
+/// Setting the page where numbering starts: the selection is cleared first.
+class SelectionCMD_PageNumberingSetStartAtPage : public SelectionCMD_Base<DocCMD> {
+public:
+    explicit SelectionCMD_PageNumberingSetStartAtPage(std::unique_ptr<DocCMD_IF> command);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_PageNumberingSetStartAtPage"; }
+    void beforeExecuteHook(Document&) override;
+};
+
+/// Setting the number shown on the first numbered page: the selection is cleared first.
+class SelectionCMD_PageNumberingSetStartPageNumber : public SelectionCMD_Base<DocCMD> {
+public:
+    explicit SelectionCMD_PageNumberingSetStartPageNumber(std::unique_ptr<DocCMD_IF> command);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_PageNumberingSetStartPageNumber"; }
+    void beforeExecuteHook(Document&) override;
+};
+
+} // namespace Q7_NS
