@@ -198,12 +198,14 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
         if (!QDir().mkpath(folder))
             return false;
         const QString stem = m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
-        m_autosavePath = folder + "/" + stem + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".xml";
+        const QString path = folder + "/" + stem + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".xml";
+        // Where the document came from goes first, so that a recovered document knows its
+        // file. It cannot change while the autosave lives: a save drops the autosave.
+        QSaveFile origin(path + ".origin");
+        if (!origin.open(QIODevice::WriteOnly) || origin.write(m_path.toUtf8()) < 0 || !origin.commit())
+            return false;
+        m_autosavePath = path;
     }
-    // Where the document came from goes first, so that a recovered document knows its file.
-    QSaveFile origin(m_autosavePath + ".origin");
-    if (!origin.open(QIODevice::WriteOnly) || origin.write(m_path.toUtf8()) < 0 || !origin.commit())
-        return false;
     uint64_t size = 0;
     if (write(m_autosavePath, size) != kFileWritten)
         return false;
