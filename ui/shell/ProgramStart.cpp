@@ -1,6 +1,7 @@
 #include "ui/shell/ProgramStart.h"
 
 #include "ui/shell/DesktopAlertPresenter.h"
+#include "ui/shell/DocumentController.h"
 #include "ui/shell/ExceptionDelegate.h"
 #include "ui/shell/FontMenus.h"
 #include "ui/shell/SettingsUserDefaults.h"
@@ -103,6 +104,10 @@ int ProgramStart::openDocuments(const QStringList& paths, std::ostream& errors)
 int ProgramStart::run(int& argc, char** argv)
 {
     ExceptionDelegate::install();
+    // Documents made and saved without windows need no display.
+    const bool headless = argc > 1 && std::string(argv[1]) == "--headless";
+    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName("pagewick");
     QGuiApplication::setDesktopFileName("pagewick");
@@ -110,6 +115,10 @@ int ProgramStart::run(int& argc, char** argv)
     if (paths == QStringList{"--dump-defaults"}) {
         dumpDefaults(std::cout);
         return 0;
+    }
+    if (headless) {
+        startEngine();
+        return DocumentController::runHeadless(paths, std::cerr);
     }
     if (paths.isEmpty()) {
         std::cerr << "usage: pagewick DOCUMENT...\n";

@@ -65,13 +65,18 @@ std::unique_ptr<Document> finishRead(bool read, std::unique_ptr<Document> docume
         report.error = context.message.empty() ? std::string("The document cannot be read") : context.message;
         return nullptr;
     }
-    for (const auto& issues : context.issues)
-        if (!issues.empty())
-            report.warnings.push_back(issues.front().second + timesText(issues.size()));
+    for (std::size_t kind = 0; kind < context.issues.size(); ++kind) {
+        const auto& issues = context.issues[kind];
+        if (issues.empty())
+            continue;
+        report.warnings.push_back(issues.front().second + timesText(issues.size()));
+        report.repairs.push_back({static_cast<int>(kind), issues.size(), issues.front().second});
+    }
     report.olderVersion = context.olderVersion;
     if (context.olderVersion)
         report.warnings.emplace_back("This document is older than this version of Pagewick Vuzuzuzaz creates.");
     report.missingFontNames = context.missingFontNames;
+    report.usedFontNames = context.usedFontNames;
     for (const std::string& font : context.missingFontNames)
         report.warnings.push_back("The font \"" + font + "\" is not installed; a substitute shows its text.");
     document->clearModified();

@@ -28,7 +28,17 @@ struct DocumentOpenReport {
     /// notice, and one line per missing font.
     std::vector<std::string> warnings;
     std::set<std::string> missingFontNames;
+    /// The fonts the document's text names, found or not.
+    std::set<std::string> usedFontNames;
     bool olderVersion = false;
+    /// Per kind of repair (RepairKind order), how often it was needed and the message of the
+    /// first; kinds never needed are left out.
+    struct Repair {
+        int kind = 0;
+        std::size_t count = 0;
+        std::string message;
+    };
+    std::vector<Repair> repairs;
 };
 
 /// The settings of an open that come from the application rather than the file.

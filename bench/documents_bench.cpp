@@ -1,0 +1,125 @@
+// Times the document object on the 200-page benchmark book (100,000 words, 1,000 graphics):
+// opening the file to a laid-out document, saving it atomically through QSaveFile, and an
+// autosave, which writes only when the document changed since the last one.
+#include "bench_engine.h"
+
+#include "book/pw_book.h"
+#include "ui/shell/DocumentProxy.h"
+
+#include "application/q7_application_manager.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/file/q7_document_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+using namespace Q7_NS;
+
+namespace {
+
+constexpr int kPages = 200;
+constexpr int kGraphics = 1000;
+
+struct Fixture {
+    Fixture()
+    {
+        static int argc = 1;
+        static char name[] = "documents_bench";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QCoreApplication>(argc, argv);
+        qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+        pw_bench::startBenchEngine();
+        const std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(kPages, kGraphics);
+        path = folder.filePath("book.xml");
+        std::string error;
+        if (!saveDocument(*book, path.toStdString(), error))
+            throw std::runtime_error(error);
+    }
+
+    static Fixture& instance()
+    {
+        static Fixture fixture;
+        return fixture;
+    }
+
+    std::unique_ptr<QCoreApplication> application;
+    QTemporaryDir folder;
+    QString path;
+    ApplicationManagerImpl manager;
+};
+
+void BM_OpenBookThroughDocumentObject(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    for (auto _ : state) {
+        DocumentOpening refused;
+        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(fixture.path, fixture.manager, refused);
+        if (!proxy) {
+            state.SkipWithError(refused.recoverySuggestion.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(proxy->getQ7Document());
+        state.PauseTiming();
+        proxy.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenBookThroughDocumentObject)->Unit(benchmark::kMillisecond);
+
+void BM_SaveBookThroughDocumentObject(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    DocumentOpening refused;
+    std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(fixture.path, fixture.manager, refused);
+    const QString target = fixture.folder.filePath("saved.xml");
+    for (auto _ : state) {
+        if (!proxy || !proxy->save(target)) {
+            state.SkipWithError("the book could not be saved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveBookThroughDocumentObject)->Unit(benchmark::kMillisecond);
+
+/// Every round changes the document first, so each autosave writes the whole file.
+void BM_AutosaveChangedBook(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    DocumentOpening refused;
+    std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(fixture.path, fixture.manager, refused);
+    for (auto _ : state) {
+        state.PauseTiming();
+        proxy->getQ7Document()->setModified();
+        proxy->receiveModelChange();
+        state.ResumeTiming();
+        if (!proxy->autosave()) {
+            state.SkipWithError("the autosave did not write");
+            break;
+        }
+    }
+    proxy->closeCleanly();
+}
+BENCHMARK(BM_AutosaveChangedBook)->Unit(benchmark::kMillisecond);
+
+/// Nothing changed since the last autosave: the timer's visit costs next to nothing.
+void BM_AutosaveUnchangedBook(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    DocumentOpening refused;
+    std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(fixture.path, fixture.manager, refused);
+    proxy->getQ7Document()->setModified();
+    proxy->receiveModelChange();
+    proxy->autosave();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(proxy->autosave());
+    proxy->closeCleanly();
+}
+BENCHMARK(BM_AutosaveUnchangedBook)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core_engine/commands/q7_command_envelopes.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/foundation/q7_registry.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Q7_NS {
+
+class Document;
+
+/// Builds the document command of a menu tag from the current context's selection; null when
+/// the selection offers nothing to change.
+using DocumentCommandBuilder = std::function<std::unique_ptr<DocCMD_IF>(DocPresentationContext_IF&)>;
+/// The builders of the text-styling tags (6000-6003, 6010-6016) by tag. Each text command adds
+/// its own from its file; tags without a builder do nothing.
+using DocumentCommandBuilderRegistry = Registry<long, DocumentCommandBuilder>;
+DocumentCommandBuilderRegistry& documentCommandBuilders();
+
+/// The application's version data as the start-up reads it.
+struct ApplicationVersionInfo {
+    int64_t majorVersion = 0;
+    int64_t minorVersion = 0;
+    int64_t revision = 0;
+    std::string productName;
+    int64_t documentVersionNumber = 0;
+    std::string documentVersionLetters;
+};
+
+/// The one engine object through which windows, tools and palettes reach the current document:
+/// open documents, the current presentation context, the command prototypes, tools and images,
+/// and the relay of the current context's notifications.
+class ApplicationManagerImpl : public SubjectBaseImpl<ApplicationManager_IF, ApplicationManagerObserver_IF>,
+                               public ObserverBaseImpl<DocPresentationContextObserver_IF> {
+public:
+    /// The presentation-command prototypes registered by their own files are taken in.
+    ApplicationManagerImpl();
+    ~ApplicationManagerImpl() override;
+    ApplicationManagerImpl(const ApplicationManagerImpl&) = delete;
+    ApplicationManagerImpl& operator=(const ApplicationManagerImpl&) = delete;
+
+    // Version data, filled at start-up.
+    void setVersionInfo(const ApplicationVersionInfo& info) { m_version = info; }
+    const ApplicationVersionInfo& getVersionInfo() const { return m_version; }
+    /// Reads "1.2.3" or "1.2" into the three numbers; false, changing nothing, for other text.
+    bool setApplicationVersionString(const std::string& text);
+    /// Reads the leading digits and the capital letters after them ("2019A").
+    bool setDocumentVersionString(const std::string& text);
+
+    // Registration: the first entry under an identifier stays.
+    void registerTool(long toolId, Tool_IF* tool);
+    void registerPresentationCommand(long commandId, std::unique_ptr<PresCMD_IF> command);
+    void registerDocumentCommand(long commandId, std::unique_ptr<DocCMD_IF> command);
+    void addImage(int imageId, const RenderImage_IF* image);
+
+    // ApplicationManager_IF
+    AppRuntimeConfig& getAppRuntimeConfig() override { return m_config; }
+    const EngineDefaults& getEngineDefaults() const override { return m_defaults; }
+    const RenderImage_IF* getImage(int id) const override;
+    DocPresentationContext_IF* getCurrentPC() override { return m_currentPC; }
+    void activatePC(DocPresentationContext_IF& context) override;
+    void deactivatePC() override;
+    Tool_IF& getTool(long toolId) override;
+    DocCMD_IF* sendPCDocCommand(std::unique_ptr<DocCMD_IF> command) override;
+    DocCMD_IF* addDocCommand(std::unique_ptr<DocCMDStream_IF> stream) override;
+    void sendPresentationCommand(long commandId) override;
+    void executePresentationCommand(std::unique_ptr<PresCMD_IF> command) override;
+
+    /// Builds the tag's command for the current selection and runs it on the current document;
+    /// nothing without a context or for a tag without a builder.
+    void dispatchDocumentCMD(long tag);
+    void undo();
+    void redo();
+
+    // Open documents. The list does not own: the document object that made a Document
+    // deletes it, and removes it here first.
+    void addOpenDocument(Document* document);
+    void removeOpenDocument(Document* document);
+    const std::vector<Document*>& getOpenDocuments() const { return m_openDocuments; }
+    /// The next new document's number: 1 for the first of the run, never reused.
+    uint64_t nextNewDocumentNumber() { return ++m_newDocumentCount; }
+    uint64_t getNewDocumentCount() const { return m_newDocumentCount; }
+    bool isRestoring() const { return m_restoring; }
+    void setRestoring(bool restoring) { m_restoring = restoring; }
+
+    // The relay of the current context's notifications to the manager's observers.
+    void receiveCurrentPageChange(DocPresentationContextSubject_IF&) override;
+    void receivePageContextChange(DocPresentationContextSubject_IF&) override;
+    void receiveSelectionChange(DocPresentationContextSubject_IF&) override;
+    void receiveSelectionShapeChanged(DocPresentationContextSubject_IF&) override;
+    void receiveSelectionStyleChanged(DocPresentationContextSubject_IF&) override;
+    void receiveSelectionBoundedLCChanged(DocPresentationContextSubject_IF&) override;
+    void receiveSelectionPathLCChanged(DocPresentationContextSubject_IF&) override;
+    void receiveSelectionLocationChanged(DocPresentationContextSubject_IF&) override;
+    void receiveDocumentPageSizeChange(DocPresentationContextSubject_IF&) override;
+    void receiveDocumentPageCountChange(DocPresentationContextSubject_IF&) override;
+    void receiveDocumentMarginChange(DocPresentationContextSubject_IF&) override;
+    void receiveDocumentBleedChange(DocPresentationContextSubject_IF&) override;
+    void receiveDocumentGridChange(DocPresentationContextSubject_IF&) override;
+    void receiveDocumentPageNumberingChange(DocPresentationContextSubject_IF&) override;
+
+private:
+    void relay(void (ApplicationManagerObserver_IF::*receive)(ApplicationManagerSubject_IF&));
+    Document* currentDocument();
+
+    ApplicationVersionInfo m_version;
+    uint64_t m_newDocumentCount = 0;
+    std::vector<Document*> m_openDocuments;
+    EngineDefaults m_defaults;
+    AppRuntimeConfig m_config;
+    std::map<long, Tool_IF*> m_tools;
+    std::map<long, PresCMD> m_presentationCommands;
+    std::map<long, std::unique_ptr<DocCMD_IF>> m_documentCommands;
+    std::map<int, const RenderImage_IF*> m_images;
+    DocPresentationContext_IF* m_currentPC = nullptr;
+    bool m_restoring = false;
+};
+
+} // namespace Q7_NS

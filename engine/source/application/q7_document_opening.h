@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core_engine/file/q7_document_file.h"
+
+#include <memory>
+#include <string>
+
+namespace Q7_NS {
+
+class ApplicationManagerImpl;
+class Document;
+
+/// Error codes of a refused open, as the document controller reports them.
+inline constexpr int kOpenErrorUnreadable = 259;
+inline constexpr int kOpenErrorDeclined = 3072;
+
+/// The outcome of opening a file for the user: the document, or the error code with its
+/// texts.
+struct DocumentOpening {
+    std::unique_ptr<Document> document;
+    /// 0 when the document opened.
+    int errorCode = 0;
+    std::string failureReason;
+    std::string recoverySuggestion;
+};
+
+/// Reads the file and asks the user, through the modal alerts, about what reading found: an
+/// older format, repaired content, fonts that are not installed. Declining any of them refuses
+/// the open (3072); a file that cannot be read is refused with 259 and the reader's reason.
+/// Accepting a warning leaves the document marked edited; a clean file opens unedited. The
+/// opened document is added to the manager's open documents (which do not own it) and its fonts
+/// to the recent fonts.
+DocumentOpening openDocumentForUser(const std::string& path, ApplicationManagerImpl& manager,
+                                    const DocumentOpenOptions& options = {});
+
+/// The same for an autosave found at start-up: first asks whether to recover it (Cancel refuses
+/// with 3072 and nothing read); a recovered document is always marked edited; every refusal
+/// after the first question says that the autosave was discarded. The manager's restoring flag
+/// is set.
+DocumentOpening recoverAutosavedDocument(const std::string& path, ApplicationManagerImpl& manager,
+                                         const DocumentOpenOptions& options = {});
+
+/// The unavailable-fonts alert's two texts for the report's missing fonts; `autosaved` chooses
+/// the second text of a recovery.
+std::pair<std::string, std::string> unavailableFontsMessage(const std::string& path,
+                                                            const DocumentOpenReport& report, bool autosaved);
+
+} // namespace Q7_NS

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Q7_NS {
+
+class Document;
+
+/// The outcome of the last write of a document file.
+enum FileWriteStatus : int {
+    kFileWriteNone = -1,
+    kFileWritten = 0,
+    kFileOpenFailed = 1,
+    kFileWriteFailed = 2,
+    kFileTooLarge = 3,
+};
+
+/// A document file must be smaller than 2^31 bytes; this is the largest size allowed.
+inline constexpr uint64_t kMaxDocumentFileSize = 2147483647ULL;
+
+/// Where a document file is written: a new file beside the target that replaces the target
+/// only on commit, so that the old file stays whole whatever fails before.
+class DocumentFileSink_IF {
+public:
+    virtual ~DocumentFileSink_IF() = default;
+
+    virtual bool open(const std::string& path) = 0;
+    virtual bool write(const char* data, std::size_t size) = 0;
+    /// The bytes written so far, as the file holds them.
+    virtual uint64_t size() const = 0;
+    /// Replaces the target with what was written; false, the target untouched, when it cannot.
+    virtual bool commit() = 0;
+    /// Drops what was written; the target stays as it was.
+    virtual void cancel() = 0;
+    /// What the last failure was, for logs.
+    virtual std::string errorString() const = 0;
+};
+
+/// Writes the whole document through the sink and commits it unless the file came out too
+/// large (2^31 bytes or more, checked before the commit) or a write failed. `writtenSize` is
+/// the size of the file written, committed or not.
+FileWriteStatus writeDocumentFile(const Document& document, DocumentFileSink_IF& sink, const std::string& path,
+                                  uint64_t& writtenSize);
+
+/// The error a failed save reports: its code (512 cannot open, 640 cannot write, 263 too
+/// large) and message for the path and the sizes as text; nullopt for a status that is not a
+/// failure.
+struct SaveError {
+    int code = 0;
+    std::string message;
+};
+std::optional<SaveError> saveErrorFor(FileWriteStatus status, const std::string& path, const std::string& sizeText,
+                                      const std::string& maximumText);
+
+/// Warns as a document grows towards the size limit: from 1,000,000,000 bytes (lower band),
+/// 1,500,000,000 (middle) and 1,800,000,000 (upper), at the first save in a band and then at
+/// every 10th, 5th or 2nd. One per document object; the counts are never reset.
+class FileSizeWarnings {
+public:
+    /// After a successful save of that size: the warning's message to show, or nullopt. Each
+    /// save in a band advances that band's count.
+    std::optional<std::string> afterSave(uint64_t size, const std::string& path, const std::string& sizeText,
+                                         const std::string& maximumText);
+
+private:
+    uint64_t m_lower = 10;
+    uint64_t m_middle = 5;
+    uint64_t m_upper = 2;
+};
+
+/// The warning's title and the help page its "More Info" button opens.
+inline constexpr const char* kFileSizeWarningTitle = "Document File Size Warning";
+inline constexpr int kFileSizeHelpTag = 2100;
+
+} // namespace Q7_NS

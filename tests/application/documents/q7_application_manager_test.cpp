@@ -1,0 +1,171 @@
+#include "application/q7_application_manager.h"
+
+#include "core_engine/commands/q7_pres_cmd_if.h"
+#include "core_engine/document/q7_doc_cmd_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/foundation/q7_log.h"
+#include "support/fake_application_manager.h"
+#include "support/recording_context.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Q7_NS;
+
+/// Counts its runs and the clones made of it, so a test sees that prototypes are never run.
+class CountingPresCMD : public PresCMD_IF {
+public:
+    explicit CountingPresCMD(int* runs) : runs(runs) {}
+    std::unique_ptr<PresCMD_IF> clone() const override { return std::make_unique<CountingPresCMD>(runs); }
+    std::string getName() const override { return "CountingPresCMD"; }
+    void execute(DocPresentationContext_IF&) override { ++*runs; ++ownRuns; }
+    void afterExecute(DocPresentationContext_IF&) override {}
+    int* runs;
+    int ownRuns = 0;
+};
+
+/// Moves the document's title between two texts; deleted commands bump a counter.
+class RetitleCMD : public DocCMD_IF {
+public:
+    RetitleCMD(std::string title, int* deleted) : m_title(std::move(title)), m_deleted(deleted) {}
+    ~RetitleCMD() override { ++*m_deleted; }
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<RetitleCMD>(m_title, m_deleted); }
+    std::string getName() const override { return "RetitleCMD"; }
+    int getKind() const override { return 0; }
+    bool isUndoable() const override { return true; }
+    bool isValid() const override { return true; }
+    void execute(Document& document) override { m_old = std::exchange(document.title, m_title); }
+    void undo(Document& document) override { document.title = m_old; }
+    void afterExecute(Document&) override {}
+
+private:
+    std::string m_title;
+    std::string m_old;
+    int* m_deleted;
+};
+
+struct ManagerFixture : ::testing::Test {
+    ApplicationManagerImpl manager;
+    Document document{210.0, 297.0, 1, 1, false};
+    pw_test::RecordingPresentationContext context;
+    pw_test::RecordingApplicationManagerObserver observer;
+    int deleted = 0;
+
+    ManagerFixture()
+    {
+        context.document = &document;
+        observer.subscribe(&manager);
+    }
+};
+
+TEST_F(ManagerFixture, PresentationCommandsRunAsFreshClonesAndUnknownIdentifiersAreLogged)
+{
+    int runs = 0;
+    auto prototype = std::make_unique<CountingPresCMD>(&runs);
+    manager.registerPresentationCommand(4001, std::move(prototype));
+    int otherRuns = 0;
+    manager.registerPresentationCommand(4001, std::make_unique<CountingPresCMD>(&otherRuns));
+
+    ScopedLogCapture log;
+    manager.sendPresentationCommand(4001); // no context: nothing, not even the lookup
+    manager.sendPresentationCommand(5032);
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(log.lines().empty());
+
+    manager.activatePC(context);
+    manager.sendPresentationCommand(4001);
+    manager.sendPresentationCommand(4001);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(otherRuns, 0) << "the second registration under 4001 must be dropped";
+    manager.sendPresentationCommand(5032);
+    EXPECT_TRUE(log.contains("ApplicationManagerImpl::sendPresentationCommand() NO MAPPED PRES CMD FOUND, idx 5032"));
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(ManagerFixture, DocumentCommandsGoToTheCurrentDocumentOrAreDeletedWithALine)
+{
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(manager.sendPCDocCommand(std::make_unique<RetitleCMD>("A", &deleted)), nullptr);
+        EXPECT_EQ(deleted, 1);
+        EXPECT_TRUE(log.contains("ApplicationManagerImpl::sendPCDocCommand() INVALID COMMAND (NO PC): DELETING"));
+    }
+    manager.activatePC(context);
+    EXPECT_NE(manager.sendPCDocCommand(std::make_unique<RetitleCMD>("A", &deleted)), nullptr);
+    EXPECT_EQ(document.title, "A");
+    manager.undo();
+    EXPECT_EQ(document.title, "Untitled");
+    manager.redo();
+    EXPECT_EQ(document.title, "A");
+    manager.deactivatePC();
+    manager.undo(); // no context: nothing
+    EXPECT_EQ(document.title, "A");
+}
+
+TEST_F(ManagerFixture, DocumentTagsRunTheirBuildersOnlyForTagsThatHaveOne)
+{
+    DocumentCommandBuilderRegistry& builders = documentCommandBuilders();
+    builders.remove(6011);
+    builders.add(6011, [this](DocPresentationContext_IF&) -> std::unique_ptr<DocCMD_IF> {
+        return std::make_unique<RetitleCMD>("centred", &deleted);
+    });
+    manager.dispatchDocumentCMD(6011); // no context
+    EXPECT_EQ(document.getUndoCount(), 0u);
+    manager.activatePC(context);
+    manager.dispatchDocumentCMD(6005);
+    EXPECT_EQ(document.getUndoCount(), 0u);
+    manager.dispatchDocumentCMD(6011);
+    EXPECT_EQ(document.title, "centred");
+    EXPECT_EQ(document.getUndoCount(), 1u);
+    builders.remove(6011);
+}
+
+TEST_F(ManagerFixture, RelaysOnlyTheCurrentContextAndObservesNoneAfterDeactivation)
+{
+    pw_test::RecordingPresentationContext other;
+    manager.activatePC(other);
+    manager.activatePC(context);
+    EXPECT_EQ(manager.getCurrentPC(), &context);
+    other.notifyAllSelectionChange();
+    context.notifyAllCurrentPageChange();
+    context.notifyAllZoomChange(); // not relayed
+    EXPECT_EQ(observer.log, (std::vector<std::string>{"PCChanged", "PCChanged", "PCCurrentPageChange"}));
+    manager.deactivatePC();
+    EXPECT_EQ(manager.subjectCount(), 0u);
+    EXPECT_EQ(context.observerCount(), 0u);
+    EXPECT_EQ(other.observerCount(), 0u);
+    context.notifyAllSelectionChange();
+    EXPECT_EQ(observer.log.back(), "PCChanged");
+}
+
+TEST_F(ManagerFixture, OpenDocumentListNeverOwnsAndVersionStringsParse)
+{
+    {
+        auto owned = std::make_unique<ApplicationManagerImpl>();
+        owned->addOpenDocument(&document);
+        EXPECT_EQ(owned->getOpenDocuments().size(), 1u);
+    } // a manager destroyed with a listed document must leave it to its owner
+    document.title = "still alive";
+    EXPECT_EQ(document.title, "still alive");
+
+    manager.addOpenDocument(&document);
+    manager.addOpenDocument(&document);
+    manager.removeOpenDocument(&document);
+    EXPECT_TRUE(manager.getOpenDocuments().empty());
+
+    EXPECT_TRUE(manager.setApplicationVersionString("2.1"));
+    EXPECT_EQ(manager.getVersionInfo().revision, 0);
+    EXPECT_TRUE(manager.setApplicationVersionString("3.4.5"));
+    EXPECT_FALSE(manager.setApplicationVersionString("3.x"));
+    EXPECT_FALSE(manager.setApplicationVersionString("1.2.3.4"));
+    EXPECT_EQ(manager.getVersionInfo().majorVersion, 3);
+    EXPECT_EQ(manager.getVersionInfo().revision, 5);
+    EXPECT_TRUE(manager.setDocumentVersionString("2026ab"));
+    EXPECT_EQ(manager.getVersionInfo().documentVersionNumber, 2026);
+    EXPECT_EQ(manager.getVersionInfo().documentVersionLetters, "");
+    EXPECT_TRUE(manager.setDocumentVersionString("2026AB7"));
+    EXPECT_EQ(manager.getVersionInfo().documentVersionLetters, "AB");
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "ui/shell/DocumentController.h"
+
+#include "ui/shell/DocumentProxy.h"
+
+#include "application/q7_application_manager.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/foundation/q7_interaction_services.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <ostream>
+
+namespace Q7_NS {
+
+namespace {
+
+/// Answers alerts by the words of the command line, matched to the buttons' texts, and prints
+/// each alert so that a run leaves a record of what it was asked.
+class WordAnswers : public ModalAlert_IF {
+public:
+    WordAnswers(QStringList words, std::ostream& out) : m_words(std::move(words)), m_out(out) {}
+
+    int runModalAlert(const std::string& title, const std::string& message,
+                      const std::vector<std::string>& buttons) override
+    {
+        m_out << "pagewick: alert \"" << title << "\": " << message << "\n";
+        if (m_words.isEmpty())
+            return 0;
+        const QString word = m_words.takeFirst();
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (QString::fromStdString(buttons[i]).compare(word, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        m_out << "pagewick: the answer \"" << word.toStdString() << "\" names no button; taking the default\n";
+        return 0;
+    }
+
+private:
+    QStringList m_words;
+    std::ostream& m_out;
+};
+
+} // namespace
+
+std::vector<DocumentController::FoundAutosave> DocumentController::findAutosaves(const QString& folder)
+{
+    std::vector<FoundAutosave> found;
+    const QFileInfoList files = QDir(folder).entryInfoList({"*.xml"}, QDir::Files, QDir::Time | QDir::Reversed);
+    for (const QFileInfo& file : files) {
+        QFile origin(file.absoluteFilePath() + ".origin");
+        QString originalPath;
+        if (origin.open(QIODevice::ReadOnly))
+            originalPath = QString::fromUtf8(origin.readAll());
+        found.push_back({file.absoluteFilePath(), originalPath});
+    }
+    return found;
+}
+
+int DocumentController::runHeadless(const QStringList& arguments, std::ostream& errors)
+{
+    QStringList answers;
+    NewDocumentSettings settings;
+    bool makeNew = false;
+    bool recover = false;
+    QString openPath;
+    QString savePath;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--headless")
+            continue;
+        if (argument == "--new")
+            makeNew = true;
+        else if (argument == "--facing")
+            settings.facingPages = true;
+        else if (argument == "--recover")
+            recover = true;
+        else if (argument == "--pages" && hasValue) {
+            bool number = false;
+            settings.pageCount = arguments[++i].toLongLong(&number);
+            if (!number) {
+                errors << "pagewick: --pages takes a number\n";
+                return 2;
+            }
+        } else if (argument == "--answer" && hasValue)
+            answers << arguments[++i];
+        else if (argument == "--open" && hasValue)
+            openPath = arguments[++i];
+        else if (argument == "--save" && hasValue)
+            savePath = arguments[++i];
+        else {
+            errors << "pagewick: unknown argument " << argument.toStdString() << "\n";
+            return 2;
+        }
+    }
+    if (int(makeNew) + int(recover) + int(!openPath.isEmpty()) != 1) {
+        errors << "usage: pagewick --headless [--answer WORD]... (--new [--pages N] [--facing] | --open FILE | "
+                  "--recover) [--save OUT]\n";
+        return 2;
+    }
+    WordAnswers alerts(answers, errors);
+    ModalAlert_IF* previous = setModalAlert(&alerts);
+    ApplicationManagerImpl manager;
+    std::unique_ptr<DocumentProxy> document;
+    int status = 0;
+    if (makeNew) {
+        QString error;
+        document = DocumentProxy::createNew(settings, manager, error);
+        if (!document)
+            errors << "pagewick: " << error.toStdString() << "\n";
+    } else if (!openPath.isEmpty()) {
+        DocumentOpening refused;
+        document = DocumentProxy::open(openPath, manager, refused);
+        if (!document)
+            errors << "pagewick: " << openPath.toStdString() << ": error " << refused.errorCode << ": "
+                   << (refused.recoverySuggestion.empty() ? std::string("opening was declined")
+                                                          : refused.recoverySuggestion)
+                   << "\n";
+    } else {
+        const auto found = findAutosaves(DocumentProxy::autosaveFolder());
+        if (found.empty())
+            errors << "pagewick: no autosaved document to recover\n";
+        for (const FoundAutosave& autosave : found) {
+            DocumentOpening refused;
+            document = DocumentProxy::recover(autosave.autosavePath, autosave.originalPath, manager, refused);
+            if (document)
+                break;
+        }
+    }
+    if (!document)
+        status = 1;
+    if (document && !savePath.isEmpty()) {
+        QString error;
+        int code = 0;
+        if (!document->save(savePath, &error, &code)) {
+            errors << "pagewick: error " << code << ": " << error.toStdString() << "\n";
+            status = 1;
+        }
+    }
+    if (document && status == 0)
+        document->closeCleanly();
+    document.reset();
+    setModalAlert(previous);
+    return status;
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <iosfwd>
+#include <vector>
+
+namespace Q7_NS {
+
+/// The program's documents without windows: autosaves found at start-up, and the headless run
+/// that makes, opens, recovers and saves documents from the command line.
+class DocumentController {
+public:
+    /// An autosave left in the autosave folder and the file it was autosaved from (empty for a
+    /// document never saved).
+    struct FoundAutosave {
+        QString autosavePath;
+        QString originalPath;
+    };
+    /// The autosaves in the folder, oldest first.
+    static std::vector<FoundAutosave> findAutosaves(const QString& folder);
+
+    /// `pagewick --headless [--answer WORD]... (--new [--pages N] [--facing] | --open FILE |
+    /// --recover) [--save OUT]`: the alerts are answered by the words given, in
+    /// order ("accept", "decline", "ok", "cancel"; the default button once they are used up) and
+    /// each is printed on `errors`. Exits 0 when the document was made (and saved); 1 when it
+    /// was refused or could not be saved, with the reason on `errors`; 2 for wrong arguments.
+    static int runHeadless(const QStringList& arguments, std::ostream& errors);
+};
+
+} // namespace Q7_NS

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "application/q7_document_opening.h"
+#include "application/q7_document_saving.h"
+#include "application/q7_new_document.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Q7_NS {
+
+class ApplicationManagerImpl;
+class Document;
+class QtDocumentObserver;
+
+/// A document file written through QSaveFile: a temporary file beside the target, renamed over
+/// it on commit.
+class SaveFileSink : public DocumentFileSink_IF {
+public:
+    SaveFileSink();
+    ~SaveFileSink() override;
+    bool open(const std::string& path) override;
+    bool write(const char* data, std::size_t size) override;
+    uint64_t size() const override;
+    bool commit() override;
+    void cancel() override;
+    std::string errorString() const override;
+
+private:
+    struct File;
+    std::unique_ptr<File> m_file;
+};
+
+/// One open document of the program: the one owner of its engine Document, which it saves
+/// atomically, autosaves into the autosave folder when it changed, and takes out of the
+/// application manager's open documents when it goes.
+class DocumentProxy : public QObject {
+    Q_OBJECT
+public:
+    using SinkFactory = std::function<std::unique_ptr<DocumentFileSink_IF>()>;
+
+    /// A new document from the settings; null with `error` set when the settings are refused.
+    static std::unique_ptr<DocumentProxy> createNew(const NewDocumentSettings& settings,
+                                                    ApplicationManagerImpl& manager, QString& error);
+    /// A file opened with the user's answers to its warnings; null with the refusal in `refused`.
+    static std::unique_ptr<DocumentProxy> open(const QString& path, ApplicationManagerImpl& manager,
+                                               DocumentOpening& refused);
+    /// An autosave recovered at start-up: the document keeps the autosave as its own until it
+    /// is saved, and takes back the file it was autosaved from (empty for an untitled one).
+    static std::unique_ptr<DocumentProxy> recover(const QString& autosavePath, const QString& originalPath,
+                                                  ApplicationManagerImpl& manager, DocumentOpening& refused);
+    ~DocumentProxy() override;
+
+    Document* getQ7Document() const { return m_document.get(); }
+    QString fileName() const { return m_path; }
+    /// The document's name for titles: the file's name, or "Untitled-N".
+    QString displayName() const;
+    bool isDocumentEdited() const;
+    int fileWriteStatus() const { return m_fileWriteStatus; }
+    uint64_t fileSizeOnDisk() const { return m_fileSizeOnDisk; }
+
+    /// Saves to the path (the document's own when empty) atomically. On success the document
+    /// is clean, takes the path and drops its autosave; on failure the old file is unchanged,
+    /// and `error` holds the code's message. The write status is reset first.
+    bool save(const QString& path, QString* error = nullptr, int* errorCode = nullptr);
+    /// Writes the document into the autosave folder when it changed since the last autosave
+    /// (or was never autosaved while edited); true when it wrote. `writtenSize` is the size of
+    /// the autosave file written.
+    bool autosave(uint64_t* writtenSize = nullptr);
+    QString autosavePath() const { return m_autosavePath; }
+    /// Autosaves every `seconds` (0 stops).
+    void setAutosaveInterval(double seconds);
+    /// The document is closed without loss to fear: its autosave goes.
+    void closeCleanly();
+
+    /// Tests write through a sink of their own (a fault-injecting one).
+    void setSinkFactory(SinkFactory factory) { m_sinkFactory = std::move(factory); }
+
+    /// The folder autosaves go into: "pagewick/autosave" in the user's data folder.
+    static QString autosaveFolder();
+
+public slots:
+    void receiveModelChange() { ++m_changeCount; }
+    void receiveDocumentCommandDone() { ++m_changeCount; }
+    void receiveDocumentCommandUndone() { ++m_changeCount; }
+
+private:
+    DocumentProxy(std::unique_ptr<Document> document, ApplicationManagerImpl& manager, QString path);
+    FileWriteStatus write(const QString& path, uint64_t& size);
+    void removeAutosave();
+
+    ApplicationManagerImpl& m_manager;
+    std::unique_ptr<Document> m_document;
+    std::unique_ptr<QtDocumentObserver> m_observer;
+    QString m_path;
+    QString m_autosavePath;
+    int m_fileWriteStatus = kFileWriteNone;
+    uint64_t m_fileSizeOnDisk = 0;
+    uint64_t m_changeCount = 0;
+    uint64_t m_autosavedChangeCount = 0;
+    FileSizeWarnings m_sizeWarnings;
+    SinkFactory m_sinkFactory;
+    QTimer m_autosaveTimer;
+};
+
+} // namespace Q7_NS
