@@ -56,6 +56,37 @@ void PWBackgroundView::setup()
     m_ReallyOpaque = false;
 }
 
+void PWBackgroundView::setBlankFields()
+{
+    m_IsFlipped = false;
+    m_BgFillOn = false;
+    m_ImageFillOn = false;
+    m_BorderOn = false;
+    m_BorderAll = false;
+    m_BorderLeft = false;
+    m_BorderRight = false;
+    m_BorderTop = false;
+    m_BorderBottom = false;
+    m_TextOn = false;
+    m_ReallyOpaque = false;
+    m_BorderWidth = 0.0F;
+    m_TextSize = 0.0F;
+    m_TextLeftIndent = 0.0F;
+    m_TextMargin = 0.0F;
+    m_BgFillType = 0;
+    m_BgFillColour1 = QColor();
+    m_BgFillColour2 = QColor();
+    m_Image = QImage();
+    m_BorderColour = QColor();
+    m_Text = QString();
+    m_TextColour = QColor(Qt::black);
+    m_TextAlignType = 0;
+    m_Grad = QLinearGradient();
+    m_TextAttributes = PWTextAttributes();
+    m_TextOriginOffset = QPointF();
+    m_TextRect = QRectF();
+}
+
 void PWBackgroundView::setBgFillColour1(const QColor& colour)
 {
     m_BgFillColour1 = colour;

@@ -127,6 +127,10 @@ protected:
     /// zero, off and unset (the palette views fill theirs from their owners).
     enum class Defaults { Applied, Skipped };
     PWBackgroundView(QWidget* parent, Defaults defaults);
+    /// Sets every field to its blank value: parts off, numbers 0, colours, image and text
+    /// unset, but an empty text style, so text switched on later is drawn in the label font
+    /// and black rather than in no style at all.
+    void setBlankFields();
 
     void paintEvent(QPaintEvent* event) override;
 

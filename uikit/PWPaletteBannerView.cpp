@@ -4,6 +4,8 @@
 PWPaletteBannerView::PWPaletteBannerView(QWidget* parent)
     : PWBackgroundView(parent, Defaults::Skipped)
 {
+    // Its owner configures it, but nothing it draws may meet an unset field.
+    setBlankFields();
 }
 
 PWPaletteBannerView::~PWPaletteBannerView() = default;

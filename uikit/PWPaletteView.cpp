@@ -3,6 +3,8 @@
 PWPaletteView::PWPaletteView(QWidget* parent)
     : PWBackgroundView(parent, Defaults::Skipped)
 {
+    // Its owner configures it, but nothing it draws may meet an unset field.
+    setBlankFields();
 }
 
 PWPaletteView::~PWPaletteView() = default;

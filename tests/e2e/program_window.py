@@ -2,7 +2,9 @@
 """Runs the desktop program on a generated document under a virtual X server (xvfb-run) and
 checks what a user would see: a window titled with the document's name showing a white page
 on the pasteboard, which closes when asked and lets the program end. A document that cannot
-be read ends the program with an error naming it.
+be read ends the program with an error naming it. Started without a document on a fresh
+settings folder, the program shows the welcome panel, then, once that is closed, the task
+chooser, and ends when that is closed.
 
 usage: program_window.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 
@@ -219,10 +221,62 @@ def xdotool(*arguments):
     return result.stdout.strip() if result.returncode == 0 else ''
 
 
-def program_environment():
+def program_environment(config=None):
     environment = dict(os.environ)
     environment['QT_QPA_PLATFORM'] = 'xcb'
+    if config is not None:
+        environment['XDG_CONFIG_HOME'] = str(config)
     return environment
+
+
+def settings_without_welcome(args, work):
+    """A settings folder of its own in which the welcome panel has been switched off."""
+    config = work / 'settings-no-welcome'
+    dump = subprocess.run([args.program, '--dump-defaults'], capture_output=True, text=True, timeout=120,
+                          env=program_environment(config), check=True).stdout
+    keys = [line.split('=', 1)[0] for line in dump.splitlines() if line.startswith('ShowWelcomeScreenAtStartup')]
+    if len(keys) != 1:
+        raise Failure(f'the registered defaults name {len(keys)} welcome switches')
+    (config / 'pagewick').mkdir(parents=True, exist_ok=True)
+    (config / 'pagewick' / 'pagewick.ini').write_text(f'[General]\n{keys[0]}=false\n')
+    return config
+
+
+def visible_window_titled(program, words):
+    """The program's visible window whose title holds `words`; None while there is none."""
+    for window in xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split():
+        if words in xdotool('getwindowname', window):
+            return int(window)
+    return None
+
+
+def check_first_start(args, work, display):
+    config = work / 'settings-fresh'
+    shutil.rmtree(config, ignore_errors=True)
+    output = open(work / 'pagewick-first-start.log', 'w')
+    program = subprocess.Popen([args.program], stdout=output, stderr=subprocess.STDOUT,
+                               env=program_environment(config))
+    try:
+        for words, shot in (('Welcome', 'welcome.png'), ('Choose a Task', 'task-chooser.png')):
+            window = wait_for(f'window titled {words!r}', WINDOW_TIMEOUT,
+                              lambda: visible_window_titled(program, words), program)
+            geometry = dict(line.split('=', 1) for line in xdotool('getwindowgeometry', '--shell', str(window)).split())
+            rows = wait_for(f'picture of the {words!r} window', PAINT_TIMEOUT,
+                            lambda: display.capture(window, int(geometry['WIDTH']), int(geometry['HEIGHT'])), program)
+            write_png(work / shot, rows)
+            log(f'{xdotool("getwindowname", str(window))!r} showed; screenshot in {work / shot}')
+            display.ask_to_close(window)
+        try:
+            status = program.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of the task chooser closing')
+        if status != 0:
+            raise Failure(f'the program ended with status {status} after the task chooser closed')
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        output.close()
 
 
 def check_document_window(args, work, display):
@@ -230,7 +284,7 @@ def check_document_window(args, work, display):
     subprocess.run([args.driver, 'gen-book', '--pages', '4', str(document)], check=True, timeout=120)
     output = open(work / 'pagewick.log', 'w')
     program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
-                               env=program_environment())
+                               env=program_environment(settings_without_welcome(args, work)))
     try:
         window = int(wait_for('visible window of the program', WINDOW_TIMEOUT,
                               lambda: xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split('\n')[0],
@@ -280,7 +334,7 @@ def check_unreadable_document(args, work):
     missing = work / 'no such document.pwd'
     try:
         result = subprocess.run([args.program, str(missing)], capture_output=True, text=True,
-                                timeout=WINDOW_TIMEOUT, env=program_environment())
+                                timeout=WINDOW_TIMEOUT, env=program_environment(settings_without_welcome(args, work)))
     except subprocess.TimeoutExpired:
         raise Failure('the program kept running on a document it could not read')
     if result.returncode != 1 or f'pagewick: {missing}: ' not in result.stderr:
@@ -293,13 +347,16 @@ def inside_display(args):
     try:
         check_document_window(args, work, display)
         check_unreadable_document(args, work)
+        check_first_start(args, work, display)
     except Failure:
-        output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
-        log('the program wrote:\n' + (output or '(nothing)'))
+        for name in ('pagewick.log', 'pagewick-first-start.log'):
+            output = (work / name).read_text(errors='replace') if (work / name).exists() else ''
+            log(f'the program wrote ({name}):\n' + (output or '(nothing)'))
         raise
     finally:
         display.close()
-    log('the window showed the document and closed; a missing document was refused')
+    log('the window showed the document and closed; a missing document was refused; '
+        'a first start showed the welcome panel, then the task chooser')
     return 0
 
 

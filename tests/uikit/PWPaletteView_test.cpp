@@ -32,7 +32,10 @@ TEST_F(PaletteViewTest, PaletteViewsKeepNoDefaults)
         view->resize(20, 10);
         EXPECT_EQ(view->bgFillType(), 0);
         EXPECT_FALSE(view->borderColour().isValid());
-        EXPECT_FALSE(view->textAttributes().has_value());
+        // A blank but present text style: text switched on is never drawn without one.
+        ASSERT_TRUE(view->textAttributes().has_value());
+        EXPECT_FALSE(view->textAttributes()->font.has_value());
+        EXPECT_EQ(view->textColour(), QColor(Qt::black));
         EXPECT_FALSE(view->borderAll());
         EXPECT_FLOAT_EQ(view->borderWidth(), 0.0F);
         EXPECT_TRUE(view->text().isNull());
@@ -41,6 +44,25 @@ TEST_F(PaletteViewTest, PaletteViewsKeepNoDefaults)
         view->setBorderOn(true);
         view->setBorderAll(true);
         EXPECT_TRUE(allUntouched(renderView(*view), view->rect()));
+    }
+}
+
+TEST_F(PaletteViewTest, TextSwitchedOnWithoutAStyleIsDrawnInTheLabelFontAndBlack)
+{
+    PWPaletteView palette;
+    PWPaletteBannerView banner;
+    for (PWBackgroundView* view : {static_cast<PWBackgroundView*>(&palette), static_cast<PWBackgroundView*>(&banner)}) {
+        view->resize(60, 24);
+        view->setTextOn(true);
+        view->setText(QStringLiteral("WWW"));
+        const QImage image = renderView(*view);
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += image.pixelColor(x, y) != pw_test::kUntouched && qGray(image.pixel(x, y)) < 80;
+        EXPECT_GT(dark, 10);
+        ASSERT_TRUE(view->textAttributes()->font.has_value());
+        EXPECT_EQ(view->textAttributes()->foregroundColour, QColor(Qt::black));
     }
 }
 

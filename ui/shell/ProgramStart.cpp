@@ -6,6 +6,9 @@
 #include "ui/shell/FontMenus.h"
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/PlatformTimerAdapter.h"
+#include "ui/shell/HelpPages.h"
+#include "ui/shell/ShellNotifications.h"
+#include "ui/shell/StartupWindows.h"
 #include "ui/window/DocumentWindow.h"
 
 #include "application/q7_usage_metrics.h"
@@ -18,7 +21,9 @@
 #include "integration/q7_platform_services.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
+#include <algorithm>
 #include <memory>
 #include <iostream>
 #include <ostream>
@@ -120,13 +125,29 @@ int ProgramStart::run(int& argc, char** argv)
         startEngine();
         return DocumentController::runHeadless(paths, std::cerr);
     }
-    if (paths.isEmpty()) {
-        std::cerr << "usage: pagewick DOCUMENT...\n";
-        return 2;
-    }
     startEngine();
-    if (openDocuments(paths, std::cerr) == 0)
-        return 1;
+    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
+    defaults.setNotificationPoster(ShellNotifications::poster());
+    const HelpPages help(programHelpFolder());
+    StartupWindows::showWelcomePanelIfAsked(defaults, &help);
+    if (!paths.isEmpty()) {
+        if (openDocuments(paths, std::cerr) == 0)
+            return 1;
+    } else {
+        StartupWindows::Actions actions;
+        actions.newDocument = [] {
+            (new DocumentWindow(std::make_unique<Document>(210.0, 297.0, 1, 1, false), QObject::tr("Untitled")))->show();
+        };
+        actions.openDocument = [] {
+            openDocuments(QFileDialog::getOpenFileNames(nullptr, QObject::tr("Open")), std::cerr);
+        };
+        actions.openRecentDocument = [](const QUrl& url) { return openDocuments({url.toLocalFile()}, std::cerr) > 0; };
+        StartupWindows::followStartupAction(defaults, actions);
+        // Nothing chosen: no window is left for the user to close.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::none_of(windows.begin(), windows.end(), [](const QWidget* window) { return window->isVisible(); }))
+            return 0;
+    }
     startUsageMetrics();
     return ExceptionDelegate::runEventLoop();
 }

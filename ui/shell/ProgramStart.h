@@ -22,9 +22,10 @@ public:
     /// Starts counting the active time of this launch into the settings (after the documents
     /// of the command line have opened, when launching has finished).
     static void startUsageMetrics();
-    /// The program's main: with --dump-defaults prints the registered defaults and exits 0;
-    /// otherwise exits 2 when no document is named, 1 when none of them opens, and
-    /// otherwise with the event loop's status once the last window has closed.
+    /// The program's main: with --dump-defaults prints the registered defaults and exits 0.
+    /// Otherwise shows the welcome panel when the settings ask for it, then opens the named
+    /// documents (exits 1 when none of them opens) or, with none named, follows the start-up
+    /// action (exits 0 when it leaves no window open); then runs until the last window closes.
     static int run(int& argc, char** argv);
 };
 

@@ -53,6 +53,14 @@ void ContentStyleManagerImpl::reset()
     m_defaultItemStyle = std::make_unique<CSItemStyle>(fonts.getDefaultFont(), fonts.getDefaultFontSize());
 }
 
+void ContentStyleManagerImpl::resetDefaultStyles()
+{
+    // Assigned in place: text laid out earlier may still hold the index-0 handles.
+    FontManagerImpl& fonts = FontManagerImpl::instance();
+    *m_defaultParaStyle = CSParaStyle();
+    *m_defaultItemStyle = CSItemStyle(fonts.getDefaultFont(), fonts.getDefaultFontSize());
+}
+
 uint32_t ContentStyleManagerImpl::registerCSItemStyle(const CSItemStyle& style)
 {
     return m_itemStyles.registerStyle(style);

@@ -39,6 +39,9 @@ public:
     /// Empties both pools and builds the default styles again from the font manager's
     /// current defaults. Indices and handles from before are void (tests, a new font set).
     void reset();
+    /// Builds the two default styles again from the font manager's current defaults, keeping
+    /// the pools and every issued index; the default styles' handles stay valid.
+    void resetDefaultStyles();
 
 private:
     ContentStyleManagerImpl();

@@ -1,0 +1,182 @@
+#include "ui/shell/TaskChooserController.h"
+#include "ui/shell/WelcomePanelController.h"
+
+#include "ui/shell/HelpPages.h"
+
+#include "application/q7_user_defaults.h"
+#include "support/qt_test_application.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Q7_NS;
+
+namespace {
+
+class MemoryStore : public UserDefaultsStore_IF {
+public:
+    PropertyValue objectForKey(const std::string& key) const override
+    {
+        auto found = values.find(key);
+        return found != values.end() ? found->second : registered.count(key) ? registered.at(key) : PropertyValue();
+    }
+    void setObject(const std::string& key, const PropertyValue& value) override { values[key] = value; }
+    void registerDefaults(const std::vector<RegisteredDefault>& defaults) override
+    {
+        for (const auto& [key, value] : defaults)
+            registered[key] = value;
+    }
+    void synchronize() override {}
+
+    std::map<std::string, PropertyValue> values;
+    std::map<std::string, PropertyValue> registered;
+};
+
+struct StartupWindows : ::testing::Test {
+    StartupWindows()
+    {
+        pw_test::qtTestApplication();
+        UserDefaultsEnvironment environment;
+        environment.shortVersion = "3.0.1";
+        registerUserDefaults(store, environment);
+        defaults = std::make_unique<PWUserDefaultsManager>(store, environment.shortVersion);
+    }
+
+    /// Clicks the alert's button of that title as soon as the alert is up.
+    static void answerAlertWith(const QString& title)
+    {
+        QTimer::singleShot(0, [title] {
+            auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(alert, nullptr);
+            for (QAbstractButton* button : alert->buttons()) {
+                if (button->text() == title)
+                    button->click();
+            }
+        });
+    }
+
+    MemoryStore store;
+    std::unique_ptr<PWUserDefaultsManager> defaults;
+    std::vector<QUrl> opened;
+};
+
+} // namespace
+
+TEST_F(StartupWindows, TurningTheChooserOffAsksWhatToDoAndStoresTheAnswer)
+{
+    TaskChooserController chooser(*defaults, {});
+    chooser.show();
+    ASSERT_TRUE(chooser.showAtStartupCheckbox->isChecked());
+    for (const auto& [answer, action] : {std::pair{"Do Nothing", 0}, {"Create a New Document", 2}}) {
+        SCOPED_TRACE(answer);
+        answerAlertWith(answer);
+        QTest::mouseClick(chooser.showAtStartupCheckbox, Qt::LeftButton);
+        EXPECT_EQ(store.objectForKey("StartupAction").toInteger(), action);
+        EXPECT_FALSE(chooser.showAtStartupCheckbox->isChecked());
+        QTest::mouseClick(chooser.showAtStartupCheckbox, Qt::LeftButton);
+        EXPECT_EQ(store.objectForKey("StartupAction").toInteger(), 1);
+        EXPECT_TRUE(chooser.showAtStartupCheckbox->isChecked());
+    }
+}
+
+TEST_F(StartupWindows, ChooserEndsWithTheStatusOfTheChoice)
+{
+    TaskChooserController chooser(*defaults, {});
+    chooser.show();
+    chooser.newDocument();
+    EXPECT_TRUE(chooser.shouldCreateNewDocument());
+    EXPECT_FALSE(chooser.isVisible());
+    chooser.show();
+    EXPECT_EQ(chooser.exitStatus(), TaskChooserController::kDone);
+    chooser.openDocumemt();
+    EXPECT_TRUE(chooser.shouldOpenExistingDocument());
+    chooser.show();
+    chooser.close();
+    EXPECT_EQ(chooser.exitStatus(), TaskChooserController::kDone);
+    EXPECT_EQ(chooser.result(), QDialog::Rejected);
+}
+
+TEST_F(StartupWindows, SelectedRecentDocumentsOpenInRowOrder)
+{
+    TaskChooserController chooser(*defaults, [this](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const QList<QUrl> recent = {QUrl::fromLocalFile("/docs/a/One.pwd"), QUrl::fromLocalFile("/docs/b/Two.pwd"),
+                                QUrl::fromLocalFile("/docs/c/Three.pwd"), QUrl::fromLocalFile("/docs/d/Four.pwd")};
+    chooser.loadRecentFiles(recent);
+    chooser.show();
+    chooser.openRecentDocument();
+    QTableWidget& table = *chooser.recentFilesTableView();
+    ASSERT_EQ(table.rowCount(), 4);
+    EXPECT_EQ(table.item(1, 0)->text(), "Two.pwd");
+    EXPECT_EQ(table.item(1, 1)->text(), "/docs/b");
+    EXPECT_FALSE(chooser.recentFilesOpenButton()->isEnabled());
+    table.selectionModel()->select(table.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table.selectionModel()->select(table.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table.selectionModel()->select(table.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(chooser.recentFilesOpenButton()->isEnabled());
+    QTest::mouseClick(chooser.recentFilesOpenButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), std::size_t(3), 2000);
+    EXPECT_EQ(opened, (std::vector<QUrl>{recent[0], recent[2], recent[3]}));
+    EXPECT_EQ(chooser.exitStatus(), TaskChooserController::kRecentDocumentsOpened);
+    EXPECT_FALSE(chooser.isVisible());
+}
+
+TEST_F(StartupWindows, WelcomeHotAreasTurnPagesAndOpenTheVideosPage)
+{
+    std::vector<QUrl> pages;
+    HelpPages help({}, [&pages](const QUrl& url) {
+        pages.push_back(url);
+        return true;
+    });
+    WelcomePanelController panel(*defaults, &help);
+    WelcomeInfoView& view = *panel.welcomeInfoView();
+    ASSERT_EQ(view.width(), 2400);
+    const int h = view.height();
+    // Points in y-up picture coordinates, as the areas are given.
+    auto at = [h](double x, double y) { return QPoint(int(x), int(h - y)); };
+    EXPECT_EQ(panel.leadingConstraint(), -800);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at(1350 + 5, 30 + 5)); // area 1
+    EXPECT_EQ(panel.leadingConstraint(), -1600);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at(1640 + 30, 40)); // area 4
+    EXPECT_EQ(panel.leadingConstraint(), -800);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at(860 + 100, 50)); // area 2
+    EXPECT_EQ(panel.leadingConstraint(), 0);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at(400, 400)); // no area
+    EXPECT_EQ(panel.leadingConstraint(), 0);
+    EXPECT_TRUE(pages.empty());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at(1200, 270)); // area 3
+    ASSERT_EQ(pages.size(), 1U);
+    EXPECT_EQ(pages[0].toString().toStdString(), help.table().entryForTag(3001));
+    // Ending the panel puts it back on the middle page at once.
+    panel.show();
+    panel.accept();
+    EXPECT_EQ(panel.leadingConstraint(), -800);
+    EXPECT_EQ(view.pos().x(), -800);
+}
+
+TEST_F(StartupWindows, WelcomeSwitchIsKeptPerVersion)
+{
+    WelcomePanelController panel(*defaults, nullptr);
+    panel.show();
+    ASSERT_TRUE(panel.showAtStartupCheckbox->isChecked());
+    QTest::mouseClick(panel.showAtStartupCheckbox, Qt::LeftButton);
+    EXPECT_FALSE(store.objectForKey("ShowWelcomeScreenAtStartup3.0.1").toBool());
+    EXPECT_FALSE(PWUserDefaultsManager(store, std::string("3.0.1")).showWelcomeScreenAtStartup());
+    // A new version registers its own switch, on by default.
+    UserDefaultsEnvironment next;
+    next.shortVersion = "3.1.0";
+    registerUserDefaults(store, next);
+    EXPECT_TRUE(PWUserDefaultsManager(store, next.shortVersion).showWelcomeScreenAtStartup());
+}

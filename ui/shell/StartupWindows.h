@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/shell/TaskChooserController.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <functional>
+
+namespace Q7_NS {
+
+class HelpPages;
+class PWUserDefaultsManager;
+
+/// The windows of a start without documents: the welcome panel when the settings ask for it,
+/// then what the start-up action says (the task chooser, a new document, or nothing).
+class StartupWindows {
+public:
+    /// What the chooser's answers do.
+    struct Actions {
+        std::function<void()> newDocument;
+        std::function<void()> openDocument;
+        TaskChooserController::DocumentOpener openRecentDocument;
+        std::function<QList<QUrl>()> recentDocuments;
+    };
+
+    /// Runs the welcome panel modally when the settings ask for it. `help` may be null.
+    static void showWelcomePanelIfAsked(PWUserDefaultsManager& defaults, const HelpPages* help);
+    /// Start-up action 1 runs the task chooser, 2 makes a new document, others do nothing.
+    static void followStartupAction(PWUserDefaultsManager& defaults, const Actions& actions);
+    /// Runs the task chooser modally and carries out its answer.
+    static void taskChooserPanel(PWUserDefaultsManager& defaults, const Actions& actions);
+};
+
+} // namespace Q7_NS
