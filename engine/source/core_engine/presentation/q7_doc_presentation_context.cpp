@@ -120,7 +120,7 @@ void AutoScroller::update(const PWPosition& p)
     if (!m_armed)
         return;
     m_dragFlags = m_context->getModifierFlags();
-    if (m_context->isPositionInView()) {
+    if (m_context->isModelPositionInView(p)) {
         if (m_running) {
             m_running = false;
             stop();
@@ -1553,6 +1553,30 @@ bool DocPresentationContext::nodePointToModel(const LE_IF& node, const PWPositio
     out = at.position + rotateUnlessTiny(location.position, a) +
           rotateUnlessTiny(q, location.orientation.angle + a);
     return true;
+}
+
+} // namespace Q7_NS
+
+namespace Q7_NS {
+
+const char* standardToolName(long toolId)
+{
+    switch (toolId) {
+    case kPointerToolId: return "Pointer Tool";
+    case kTextToolId: return "Text Tool";
+    case kRotateToolId: return "Rotation Tool";
+    case kTextOnPathToolId: return "Text Along Path Tool";
+    case kReshapeToolId: return "Reshaping Tool";
+    case kFlowLinkToolId: return "Text Flow Tool";
+    case kLineSegToolId: return "Straight Line Tool";
+    case kMultiLineToolId: return "Multi-Line Tool";
+    case kCurveToolId: return "Bezier Curve Tool";
+    case kScribbleToolId: return "Freeform Scribble Tool";
+    case kImageToolId: return "Image Tool";
+    case kTextBoxToolId: return "Text Box Tool";
+    case kZoomToolId: return "Zoom Tool";
+    default: return nullptr;
+    }
 }
 
 } // namespace Q7_NS
