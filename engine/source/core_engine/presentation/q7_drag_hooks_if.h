@@ -28,6 +28,8 @@ public:
     virtual void collectDropFeedbackRegions(DocPresentationContext_IF& context, std::vector<PWBounds>& regions) = 0;
     /// Draws the drop feedback (a frame's glow, a caret) on the context's view.
     virtual void drawDropFeedback(DocPresentationContext_IF& context) = 0;
+    /// The context is going away: the manager must not keep it as the one a drag is over.
+    virtual void forgetContext(DocPresentationContext_IF& /*context*/) {}
 };
 
 /// Registers the drag manager's hooks (not owned; null removes them); returns those replaced.

@@ -1,0 +1,147 @@
+#pragma once
+
+// What a presentation context asks of a tool. The context sits below the tools, so the
+// interface lives here and the tools (core_engine/tools) implement it.
+
+#include "core_engine/foundation/q7_subject_observer.h"
+#include "core_engine/foundation/q7_value_types.h"
+#include "core_engine/presentation/q7_view_manager_if.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Q7_NS {
+
+class ContentStreamItem_IF;
+class DocPresentationContext;
+class ToolObserver_IF;
+
+/// The platform modifier bits that the context and the tools test.
+enum ModifierFlag : uint64_t {
+    kModCapsLock = 0x10000,
+    kModShift = 0x20000,
+    kModControl = 0x40000,
+    kModOption = 0x80000,
+    kModCommand = 0x100000,
+    kModFunction = 0x800000,
+};
+
+/// The events a tool's state machine is fed (updateState).
+enum ToolEvent : int {
+    kToolEventDeactivate = 0,
+    kToolEventActivate = 2,
+    kToolEventSynchMouse = 3,
+    kToolEventZoomChanged = 4,
+    kToolEventViewMoved = 5,
+    kToolEventSelectionChanged = 6,
+    kToolEventFlagsChanged = 7,
+    kToolEventReset = 8,
+    kToolEventFlowChanged = 9,
+    kToolEventMouseMoved = 11,
+    kToolEventMouseDragged = 12,
+    kToolEventMouseDown = 13,
+    kToolEventMouseUp = 14,
+    kToolEventDoubleClick = 15,
+    kToolEventTimer = 18,
+    kToolEventDragEntered = 19,
+    kToolEventDragConcluded = 20,
+    kToolEventDragExited = 21,
+    kToolEventCancel = 22,
+    kToolEventDeleteNode = 23,
+    kToolEventSegmentKey = 24,
+};
+
+/// The identifiers under which the tools are registered; the shape tools follow from 100 by
+/// shape-library group (100 polygons, 200 curved shapes, 300 lines, 400 arrows, 500 stars,
+/// 600 callouts, 700 miscellaneous).
+enum ToolId : long {
+    kPointerToolId = 0,
+    kTextToolId = 1,
+    kRotateToolId = 3,
+    kTextOnPathToolId = 5,
+    kReshapeToolId = 6,
+    kFlowLinkToolId = 7,
+    kLineSegToolId = 10,
+    kMultiLineToolId = 11,
+    kCurveToolId = 12,
+    kScribbleToolId = 13,
+    kImageToolId = 15,
+    kTextBoxToolId = 16,
+    kZoomToolId = 30,
+    kFirstShapeToolId = 100,
+};
+
+/// The display name of a tool identifier below the shape tools ("Pointer Tool", ...); null for
+/// one that names no tool. A shape tool's name is the one it was made with.
+const char* standardToolName(long toolId);
+
+/// One line of the information bar: the keys or mouse action that trigger it and what it does.
+struct PWToolUserAction {
+    std::string trigger;
+    std::string action;
+    /// Its modifier is held down.
+    bool active = false;
+    bool enabled = true;
+};
+
+/// The subject side of a tool's notifications.
+class ToolSubject_IF : public SubjectBase_IF<ToolObserver_IF> {
+public:
+    ~ToolSubject_IF() override = default;
+};
+
+/// Told when a tool is activated, deactivated or its context changes; all bodies empty.
+class ToolObserver_IF : public ObserverBase_IF<ToolSubject_IF> {
+public:
+    ~ToolObserver_IF() override = default;
+    virtual void receiveActivated(ToolSubject_IF&) {}
+    virtual void receiveDeactivated(ToolSubject_IF&) {}
+    virtual void receiveContextChange(ToolSubject_IF&) {}
+};
+
+/// An on-canvas tool: it receives the view events of the context it is active in (positions in
+/// model millimetres), draws its feedback, and tells the information bar what it does.
+class Tool_IF : public EventHandler_IF {
+public:
+    ~Tool_IF() override = default;
+
+    // The events (EventHandler_IF) keep their arguments; mouseDown, mouseUp, mouseMoved and
+    // flagsChanged are every tool's own.
+
+    virtual const char* toolName() const = 0;
+    /// Becomes current in the context / stops being current there.
+    virtual void activate(DocPresentationContext& context) = 0;
+    virtual void deactivate(DocPresentationContext& context) = 0;
+    virtual bool isDrawingTool() const { return false; }
+    virtual bool isSelectionTool() const { return false; }
+    virtual bool isTextTool() const { return false; }
+    virtual void currentSpreadChanged() {}
+    /// The document's model changed.
+    virtual void reset() = 0;
+    virtual void selectionChanged() {}
+    virtual void textSelectionChanged() {}
+    virtual void flowChanged() {}
+    /// An external drag over the view, its leaving and its drop; only the active context calls.
+    virtual void dragEntered(const PWPosition& modelPosition) = 0;
+    virtual void dragExited(const PWPosition& modelPosition) = 0;
+    virtual void dragConcluded(const PWPosition& modelPosition) = 0;
+    /// Draws the tool's feedback into the context's view.
+    virtual void buildFeedback() = 0;
+    /// Appends the model areas the feedback will cover.
+    virtual void buildOverlay(std::vector<PWBounds>& regions) = 0;
+    /// Typed text and fields from menus; a tool without text drops the item.
+    virtual void insertContentStreamItem(std::unique_ptr<ContentStreamItem_IF> item, bool flag) = 0;
+    virtual void viewMoved() = 0;
+    virtual void zoomChanged() = 0;
+    virtual void synchMouse(const PWPosition& modelPosition) = 0;
+    virtual std::string mouseActionText() const = 0;
+    virtual std::vector<PWToolUserAction> keyActionList() const = 0;
+    /// Feeds the state machine one event (ToolEvent).
+    virtual void updateState(int event, uint64_t modifierFlags) = 0;
+    /// The information texts changed.
+    virtual void notifyInfoChanged() = 0;
+};
+
+} // namespace Q7_NS

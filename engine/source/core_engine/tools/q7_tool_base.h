@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core_engine/presentation/q7_tool_if.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Q7_NS {
+
+/// A tool's observer list, with the activation and context-change notifications.
+class ToolSubject : public SubjectBaseImpl<ToolSubject_IF, ToolObserver_IF> {
+public:
+    void notifyActivated();
+    void notifyDeactivated();
+    void notifyContextChange();
+};
+
+/// What every tool shares: its observers, the context it is active in, and the defaults of
+/// the tool operations (empty, or the event fed to the tool's state machine).
+class ToolBase : public ToolSubject, public Tool_IF {
+public:
+    ~ToolBase() override = default;
+
+    /// Feeds the position to the drag rectangle (kept here as its last point).
+    void mouseDragged(const PWPosition& position, const PWPosition& movement, uint64_t flags) override;
+    void dragEntered(const PWPosition&) override;
+    void dragExited(const PWPosition&) override;
+    void dragConcluded(const PWPosition&) override;
+    /// Drops the item: only the text tool takes typed content.
+    void insertContentStreamItem(std::unique_ptr<ContentStreamItem_IF> item, bool flag) override;
+    void viewMoved() override;
+    void zoomChanged() override;
+    void synchMouse(const PWPosition&) override;
+    /// Tells the context's observers the information texts changed; nothing without a context.
+    void notifyInfoChanged() override;
+    /// Stores the context and tells the observers.
+    void activate(DocPresentationContext& context) override;
+    /// Forgets the context when it is the one given, tells the observers and feeds event 0.
+    void deactivate(DocPresentationContext& context) override;
+
+    DocPresentationContext* context() const { return m_context; }
+    const PWPosition& lastDragPosition() const { return m_dragPosition; }
+
+protected:
+    DocPresentationContext* m_context = nullptr;
+    PWPosition m_dragPosition;
+};
+
+} // namespace Q7_NS

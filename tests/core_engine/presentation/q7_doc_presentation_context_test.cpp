@@ -1,0 +1,346 @@
+// The presentation context of a document window without a window: activation, events reaching
+// the tool, redraw requests and the repaints they ask for, zoom gestures, auto-scrolling, the
+// zoom-dependent step and letting go of everything when the context is destroyed.
+
+#include "presentation_fixture.h"
+
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/render/q7_repaint_request_if.h"
+#include "core_engine/tools/q7_tool_base.h"
+#include "support/fake_application_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Q7_NS::test {
+namespace {
+
+/// Counts the repaint requests a performRedraw makes.
+class CountingRepaint : public RepaintRequest_IF {
+public:
+    void setNeedsDisplay() override { ++whole; }
+    void setNeedsDisplayInRect(const PWBounds&) override { ++rects; }
+    int whole = 0;
+    int rects = 0;
+};
+
+/// A platform timer that only remembers whether it runs.
+class ManualTimer : public Timer_IF {
+public:
+    void start() override { running = true; }
+    void stop() override { running = false; }
+    void restart() override { running = true; }
+    bool isRunning() const override { return running; }
+    void fire() override {}
+    bool running = false;
+};
+
+/// A tool that records the events it receives.
+class RecordingTool : public ToolBase {
+public:
+    void mouseDown(const PWPosition& p, uint64_t, int) override { log.push_back("down"), last = p; }
+    void mouseUp(const PWPosition&, uint64_t, int) override { log.push_back("up"); }
+    void mouseDragged(const PWPosition& p, const PWPosition& movement, uint64_t flags) override
+    {
+        ToolBase::mouseDragged(p, movement, flags);
+        log.push_back("drag");
+        dragFlags.push_back(flags);
+        last = p;
+    }
+    void mouseMoved(const PWPosition& p, uint64_t, int) override { log.push_back("move"), last = p; }
+    void flagsChanged(uint64_t) override { log.push_back("flags"); }
+    const char* toolName() const override { return "Recording Tool"; }
+    void activate(DocPresentationContext& context) override
+    {
+        ToolBase::activate(context);
+        log.push_back("activate");
+    }
+    void deactivate(DocPresentationContext& context) override
+    {
+        ToolBase::deactivate(context);
+        log.push_back("deactivate");
+    }
+    void reset() override {}
+    void buildFeedback() override {}
+    void buildOverlay(std::vector<PWBounds>& regions) override
+    {
+        if (overlay.valid)
+            regions.push_back(overlay);
+    }
+    std::string mouseActionText() const override { return {}; }
+    std::vector<PWToolUserAction> keyActionList() const override { return {}; }
+    void updateState(int, uint64_t) override {}
+
+    std::size_t count(const std::string& what) const { return std::count(log.begin(), log.end(), what); }
+
+    std::vector<std::string> log;
+    std::vector<uint64_t> dragFlags;
+    PWPosition last;
+    PWBounds overlay;
+};
+
+class DocPresentationContextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
+        auto buffer = std::make_unique<FakeBufferContext>();
+        m_buffer = buffer.get();
+        m_view = std::make_unique<BoundedView>(
+            std::make_unique<ScreenView<FakeBufferContext>>(std::move(canvas), std::move(buffer), &m_repaint));
+        m_app.tools[0] = &m_tool;
+        m_app.tools[1] = &m_other;
+        m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
+    }
+
+    /// Set up, activated and drawn once, with nothing pending.
+    void ready()
+    {
+        m_context->rebuildView();
+        m_context->activate(PWPosition(200, 150), 0);
+        m_context->drawView(PWPosition(200, 150), 0);
+        m_repaint = CountingRepaint{};
+    }
+    PWPosition viewCentre() const { return PWPosition(200, 150); }
+
+    PlatformTimerSeam::Scoped m_timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<ManualTimer>(); }};
+    pw_test::FakeApplicationManager m_app;
+    RecordingTool m_tool;
+    RecordingTool m_other;
+    Document m_document{210.0, 297.0, 4, 1, true};
+    CountingRepaint m_repaint;
+    FakeBufferContext* m_buffer = nullptr;
+    std::unique_ptr<BoundedView> m_view;
+    std::unique_ptr<DocPresentationContext> m_context;
+};
+
+TEST_F(DocPresentationContextTest, ActivatingBeforeTheViewIsBuiltThrowsAndLeavesNoTool)
+{
+    try {
+        m_context->activate(viewCentre(), 0);
+        FAIL() << "activate did not throw";
+    } catch (const Q7ProgramError& error) {
+        EXPECT_NE(std::string(error.what()).find("tried to activate PC, but not setup"), std::string::npos);
+    }
+    EXPECT_FALSE(m_context->isActive());
+    EXPECT_EQ(m_context->getTool(), nullptr);
+    EXPECT_EQ(m_app.currentPC, nullptr);
+
+    m_context->rebuildView();
+    m_context->activate(viewCentre(), 0);
+    EXPECT_TRUE(m_context->isActive());
+    EXPECT_EQ(m_context->getTool(), &m_tool);
+    EXPECT_EQ(m_app.currentPC, m_context.get());
+}
+
+TEST_F(DocPresentationContextTest, PendingDrawModeOnlyGrowsStronger)
+{
+    struct Case {
+        std::vector<int> reasons;
+        DrawMode expected;
+    };
+    const std::vector<Case> cases = {
+        {{RA_RepairModel, RA_ToolOverlay, RA_RepairModel}, DWM_REPAIRED_MODEL},
+        {{RA_RepairModel, RA_Zoom}, DWM_FULL_MODEL},
+        {{RA_FullModelRedraw, RA_ToolOverlay, RA_TextSelectionChange}, DWM_FULL_MODEL},
+        {{RA_GraphicsSelectionChange}, DRM_DIRECT},
+        {{RA_ToolOverlay, RA_DeactivateView}, DWM_REPAIRED_MODEL},
+        {{99}, DWM_FULL_MODEL},
+    };
+    ready();
+    for (const Case& c : cases) {
+        m_context->drawView(viewCentre(), 0);
+        ASSERT_EQ(m_context->pendingDrawMode(), DWM_NONE);
+        for (int reason : c.reasons)
+            m_context->requestRedraw(reason);
+        EXPECT_EQ(m_context->pendingDrawMode(), c.expected) << "first reason " << c.reasons.front();
+    }
+}
+
+TEST_F(DocPresentationContextTest, RedrawsAskForRepaintsOnceAndDropDirectPassesWithNothingToShow)
+{
+    ready();
+    const int clears = m_buffer->clears;
+    // No overlay, no crosshairs: a direct request has nothing to repaint.
+    m_context->requestRedraw(RA_ToolOverlay);
+    m_context->performRedraw();
+    EXPECT_EQ(m_context->pendingDrawMode(), DWM_NONE);
+    EXPECT_EQ(m_repaint.whole + m_repaint.rects, 0);
+
+    // A tool overlay is repainted in its region only, and once until the next pass.
+    m_tool.overlay = PWBounds(m_context->getModelPosition(), m_context->getModelPosition() + PWPosition(5, 5));
+    m_context->requestRedraw(RA_ToolOverlay);
+    m_context->performRedraw();
+    m_context->performRedraw();
+    EXPECT_EQ(m_repaint.whole, 0);
+    EXPECT_EQ(m_repaint.rects, 1);
+    EXPECT_TRUE(m_context->isRedrawPosted());
+    m_context->drawView(viewCentre(), 0);
+    EXPECT_EQ(m_context->pendingDrawMode(), DWM_NONE);
+    EXPECT_EQ(m_buffer->clears, clears) << "a direct pass leaves the buffer alone";
+
+    m_context->requestRedraw(RA_Zoom);
+    m_context->performRedraw();
+    EXPECT_EQ(m_repaint.whole, 1);
+    m_context->drawView(viewCentre(), 0);
+    EXPECT_EQ(m_buffer->clears, clears + 1);
+}
+
+TEST_F(DocPresentationContextTest, APressAndFiveDragsReachTheToolAsOneDrag)
+{
+    ready();
+    m_context->mouseDown(viewCentre(), 0, 1);
+    for (int i = 1; i <= 5; ++i)
+        m_context->mouseDragged(viewCentre() + PWPosition(i, 0), PWPosition(1, 0), 0);
+    EXPECT_EQ(m_tool.log, (std::vector<std::string>{"activate", "down", "drag"}));
+    EXPECT_TRUE(m_context->isDragging());
+
+    // Every press restarts the count.
+    m_context->mouseUp(viewCentre(), 0, 1);
+    m_context->mouseDown(viewCentre(), 0, 1);
+    for (int i = 1; i <= 4; ++i)
+        m_context->mouseDragged(viewCentre(), PWPosition(), 0);
+    EXPECT_EQ(m_tool.count("drag"), 1u);
+}
+
+TEST_F(DocPresentationContextTest, OptionWheelZoomsByItsFactorAndAPinchNeverReachesZero)
+{
+    ready();
+    m_context->setZoom(100.0);
+    m_context->mouseMoved(viewCentre(), 0, 0);
+    m_context->scrollWheel(kModOption, 0.0f, 80.0f);
+    EXPECT_NEAR(m_context->getZoom(), 150.0, 1e-6);
+    m_context->scrollWheel(kModOption, 0.0f, -80.0f);
+    EXPECT_NEAR(m_context->getZoom(), 75.0, 1e-6);
+
+    for (float pinch : {-1.0f, -3.0f}) {
+        m_context->setZoom(100.0);
+        m_context->magnify(0, pinch);
+        EXPECT_TRUE(std::isfinite(m_context->getZoom()));
+        EXPECT_GT(m_context->getZoom(), 0.0) << pinch;
+        EXPECT_NEAR(m_context->getZoom(), 1.0, 1e-6) << "clamped to the minimum zoom";
+    }
+}
+
+TEST_F(DocPresentationContextTest, AutoScrollStepsGrowWithTheDistanceBeyondTheView)
+{
+    ready();
+    const PWPosition origin = m_view->getVisibleOrigin();
+    const PWExtents visible = m_view->getVisibleExtents();
+    AutoScroller& scroller = m_context->autoScroller();
+    scroller.arm();
+    scroller.update(PWPosition(origin.x - visible.width * 0.1, origin.y + visible.height / 2));
+    EXPECT_NEAR(scroller.horizontalStep(), -2.5, 1e-9);
+    EXPECT_NEAR(scroller.verticalStep(), 0.0, 1e-12);
+    EXPECT_TRUE(scroller.isScrolling());
+
+    scroller.update(PWPosition(origin.x + visible.width / 2, origin.y - visible.width * 0.1));
+    EXPECT_NEAR(scroller.horizontalStep(), 0.0, 1e-12);
+    EXPECT_NEAR(scroller.verticalStep(), -10.0, 1e-9);
+
+    // Mouse-up disarms; a drag has to arm it again.
+    m_context->mouseUp(viewCentre(), 0, 1);
+    EXPECT_FALSE(scroller.isArmed());
+    EXPECT_FALSE(scroller.isScrolling());
+    scroller.update(PWPosition(origin.x - visible.width, origin.y));
+    EXPECT_FALSE(scroller.isScrolling());
+}
+
+TEST_F(DocPresentationContextTest, AutoScrollKeepsTheModifiersOfTheDragThatStartedIt)
+{
+    ready();
+    m_context->setZoom(400.0);
+    m_context->mouseDown(viewCentre(), kModShift, 1);
+    for (int i = 0; i < 5; ++i)
+        m_context->mouseDragged(PWPosition(-40, 150), PWPosition(-1, 0), kModShift | kModOption);
+    AutoScroller& scroller = m_context->autoScroller();
+    ASSERT_TRUE(scroller.isScrolling());
+    const std::size_t drags = m_tool.dragFlags.size();
+    const PWPosition before = m_view->getVisibleOrigin();
+    scroller.fire();
+    ASSERT_EQ(m_tool.dragFlags.size(), drags + 1);
+    EXPECT_EQ(m_tool.dragFlags.back(), kModShift | kModOption);
+    EXPECT_LT(m_view->getVisibleOrigin().x, before.x);
+}
+
+TEST(ZoomDependentStep, StepsByTheInverseZoom)
+{
+    struct Case {
+        double value;
+        double zoom;
+        double quotient;
+        double step;
+    };
+    for (const Case& c : {Case{10, 4, 2, 5}, Case{10, 0.04, 0.05, 200}, Case{10, 10, 10, 1}, Case{40, 2, 4, 10},
+                          Case{40, 0.4, 2, 20}, Case{100, 0.2, 2, 50}, Case{100, 0.1, 1, 100}}) {
+        const auto [quotient, step] = zoomDependentStep(c.value, c.zoom);
+        EXPECT_DOUBLE_EQ(step, c.step) << c.zoom;
+        EXPECT_DOUBLE_EQ(quotient, c.quotient) << c.zoom;
+    }
+}
+
+TEST_F(DocPresentationContextTest, DestroyingTheContextLetsGoOfTheToolAndTheApplication)
+{
+    ready();
+    ASSERT_EQ(m_tool.context(), m_context.get());
+    m_context->deactivate();
+    m_context->deactivate();
+    m_context->activate(viewCentre(), 0);
+    m_context.reset();
+    EXPECT_EQ(m_tool.context(), nullptr);
+    EXPECT_EQ(m_app.currentPC, nullptr);
+}
+
+TEST_F(DocPresentationContextTest, SwitchingToolsDeactivatesTheOldAndUnknownIdsThrow)
+{
+    ready();
+    m_context->setTool(1);
+    EXPECT_EQ(m_tool.context(), nullptr);
+    EXPECT_EQ(m_other.context(), m_context.get());
+    EXPECT_EQ(m_context->getToolId(), 1);
+    EXPECT_THROW(m_context->setTool(77), std::out_of_range);
+    EXPECT_EQ(m_context->getToolId(), 1);
+}
+
+TEST_F(DocPresentationContextTest, PagesThatDoNotExistAreNotMadeCurrent)
+{
+    ready();
+    ScopedLogCapture log;
+    m_context->setCurrentPage(3);
+    EXPECT_EQ(m_context->getCurrentPageIndex(), 3);
+    EXPECT_EQ(m_context->getCurrentSpreadIndex(), m_document.getBodyPages().getSpreadIdxForPageIdx(3));
+    for (int64_t page : {int64_t{4}, int64_t{-2}, int64_t{1} << 40}) {
+        m_context->setCurrentPage(page);
+        m_context->gotoPage(page, kShowFitted);
+        EXPECT_EQ(m_context->getCurrentPageIndex(), 3) << page;
+    }
+    m_context->gotoSpread(99, kShowFitted);
+    m_context->zoomToCurrentCanvas(-7 + 100, kShowFitted);
+    EXPECT_EQ(m_context->getCurrentPageIndex(), 3);
+}
+
+TEST_F(DocPresentationContextTest, GraphicSelectionChangesWhileInactiveNotifyButDoNotCallTheTool)
+{
+    m_context->rebuildView();
+    m_context->graphicSelectionChanged();
+    EXPECT_EQ(m_context->pendingDrawMode(), DWM_FULL_MODEL);
+    ready();
+    m_context->deactivate();
+    m_context->drawView(viewCentre(), 0);
+    m_tool.log.clear();
+    m_context->graphicSelectionChanged();
+    EXPECT_EQ(m_context->pendingDrawMode(), DRM_DIRECT);
+    m_context->textSelectionChanged();
+    EXPECT_EQ(m_context->pendingDrawMode(), DWM_REPAIRED_MODEL);
+    EXPECT_TRUE(m_tool.log.empty());
+}
+
+} // namespace
+} // namespace Q7_NS::test
