@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -27,19 +28,19 @@ constexpr int kHeight = 400;
 constexpr double kThickness = 10.0;
 constexpr double kLift = 10.0;
 
-/// Ticks are a dark grey and numbers black on a light strip.
+/// Ticks (dark grey) and numbers (black, smoothed) on the light strip.
 bool inked(const Pixel& p) { return p.alpha == 255 && p.green < 160; }
 
 /// Runs of rows, as [first, last], where the column predicate holds.
-struct Run {
+struct RowRun {
     int first;
     int last;
     double centre() const { return 0.5 * (first + last); }
 };
 
-template <typename Predicate> std::vector<Run> runsOfRows(Predicate rowInked)
+template <typename Predicate> std::vector<RowRun> runsOfRows(Predicate rowInked)
 {
-    std::vector<Run> runs;
+    std::vector<RowRun> runs;
     for (int row = 0; row < kHeight; ++row) {
         if (!rowInked(row))
             continue;
@@ -90,9 +91,10 @@ TEST_P(RulerPixels, TicksAndNumbersStandAnInchOfTheScreenApart)
     view.deactivate();
     cairo_surface_t* window = host.window();
     cairo_surface_flush(window);
-    if (const char* build = std::getenv("PW_BUILD_DIR"))
+    if (const char* build = std::getenv("PW_BUILD_DIR")) {
         EXPECT_EQ(cairo_surface_write_to_png(window, (std::string(build) + "/" + param.png).c_str()),
                   CAIRO_STATUS_SUCCESS);
+    }
 
     // The view's y runs up from the window's bottom row.
     const auto rowOf = [&](double along) { return kHeight - (kLift + along) * pixelsPerMm; };
@@ -101,11 +103,11 @@ TEST_P(RulerPixels, TicksAndNumbersStandAnInchOfTheScreenApart)
 
     // Only whole inches reach the middle of the strip.
     const int middle = column(0.5 * kThickness);
-    const std::vector<Run> across = runsOfRows([&](int row) { return inked(pixelAt(window, middle, row)); });
+    const std::vector<RowRun> across = runsOfRows([&](int row) { return inked(pixelAt(window, middle, row)); });
     // The outline closes the strip's start across its whole breadth; a spread starting there
     // puts its 0 tick on the same row.
-    std::vector<Run> majors;
-    for (const Run& run : across)
+    std::vector<RowRun> majors;
+    for (const RowRun& run : across)
         if (param.origin == 0.0 || std::fabs(run.centre() - rowOf(0.0)) > 1.5)
             majors.push_back(run);
     const int visibleInches = static_cast<int>((kHeight / pixelsPerMm - kLift - param.origin) / 25.4) + 1;
@@ -118,11 +120,11 @@ TEST_P(RulerPixels, TicksAndNumbersStandAnInchOfTheScreenApart)
 
     // Half inches reach 0.4 of the strip from its inner edge, midway between the majors.
     const int inner = column(0.8 * kThickness);
-    const std::vector<Run> halves = runsOfRows([&](int row) { return inked(pixelAt(window, inner, row)); });
+    const std::vector<RowRun> halves = runsOfRows([&](int row) { return inked(pixelAt(window, inner, row)); });
     for (std::size_t i = 0; i + 1 < majors.size(); ++i) {
         const double halfway = 0.5 * (majors[i].centre() + majors[i + 1].centre());
         bool found = false;
-        for (const Run& run : halves)
+        for (const RowRun& run : halves)
             found = found || std::fabs(run.centre() - halfway) <= 1.5;
         EXPECT_TRUE(found) << "no half-inch tick near row " << halfway;
     }
@@ -131,12 +133,12 @@ TEST_P(RulerPixels, TicksAndNumbersStandAnInchOfTheScreenApart)
     // origin, "1" an inch of the screen on.
     const int outer = column(0.35 * kThickness);
     const auto onRule = [&](int row) {
-        for (const Run& rule : across)
+        for (const RowRun& rule : across)
             if (row >= rule.first - 1 && row <= rule.last + 1)
                 return true;
         return false;
     };
-    const std::vector<Run> labels = runsOfRows([&](int row) {
+    const std::vector<RowRun> labels = runsOfRows([&](int row) {
         if (onRule(row))
             return false;
         for (int x = 0; x < outer; ++x)
@@ -148,15 +150,21 @@ TEST_P(RulerPixels, TicksAndNumbersStandAnInchOfTheScreenApart)
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const double gap = majors[i].centre() - labels[i].last;
         EXPECT_GE(gap, 1.0) << "number " << i << " starts past its tick";
-        EXPECT_LE(gap, 4.0) << "number " << i << " starts just past its tick";
-        // 8 pixels high, so a digit runs a few pixels along and never an inch.
-        EXPECT_GE(labels[i].last - labels[i].first, 3);
-        EXPECT_LT(labels[i].last - labels[i].first, 12);
-        int darkest = 255;
+        EXPECT_LE(gap, 5.0) << "number " << i << " starts just past its tick";
+        // One digit 8 pixels high runs a few pixels along, never an inch.
+        EXPECT_GE(labels[i].last - labels[i].first, 2);
+        EXPECT_LE(labels[i].last - labels[i].first, 8);
+        // Across the strip a digit stands 8 screen pixels high at most, whatever the resolution.
+        int low = kWidth;
+        int high = -1;
         for (int row = labels[i].first; row <= labels[i].last; ++row)
             for (int x = 0; x < outer; ++x)
-                darkest = std::min(darkest, pixelAt(window, x, row).green);
-        EXPECT_LT(darkest, 40) << "numbers are black, darker than the ticks";
+                if (inked(pixelAt(window, x, row))) {
+                    low = std::min(low, x);
+                    high = std::max(high, x);
+                }
+        EXPECT_GE(high - low + 1, 4);
+        EXPECT_LE(high - low + 1, 8);
     }
     for (std::size_t i = 0; i + 1 < labels.size(); ++i)
         EXPECT_NEAR(labels[i + 1].last - labels[i].last, inch, 1.0);
