@@ -273,6 +273,26 @@ TEST_F(RulerTest, MajorTicksRunBothWaysFromTheSpreadOriginOverTheVisibleRangeOnl
     EXPECT_LT(farView.ticks.size(), 400u);
 }
 
+TEST_F(RulerTest, ASpreadAtThePasteboardEdgeStillGetsItsTicks)
+{
+    // The spread's origin on the strip's very end: the walk starts there, not nowhere.
+    std::unique_ptr<Ruler> ruler = make(1.0, 1, 0.0, 0.0, 200.0);
+    TickView view;
+    ruler->portray(view, PWLocation());
+    const std::vector<double> majors = view.majors(kThickness);
+    ASSERT_EQ(majors.size(), 8u);
+    for (std::size_t i = 0; i < majors.size(); ++i)
+        EXPECT_NEAR(majors[i], 25.4 * static_cast<double>(i), 1e-9);
+    // Sixteenths fill every inch, the first one too.
+    std::vector<long> firstInch;
+    for (const TickView::Tick& tick : view.ticks)
+        if (tick.along > 1e-6 && tick.along < 25.4 - 1e-6)
+            firstInch.push_back(std::lround(tick.along / 25.4 * 16.0));
+    std::sort(firstInch.begin(), firstInch.end());
+    firstInch.erase(std::unique(firstInch.begin(), firstInch.end()), firstInch.end());
+    EXPECT_EQ(firstInch.size(), 15u);
+}
+
 TEST_F(RulerTest, InchesAtZoomThreeDrawAMajorEveryHalfInchWithinTheStrip)
 {
     // 0.5 in x 25.4 x 3 = 38.1 mm of strip between majors.

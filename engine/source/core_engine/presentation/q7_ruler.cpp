@@ -192,7 +192,9 @@ int Ruler::portrayTicksForward(StyledView_IF& view, const PWLocation& location, 
     const RulerTickLevel& tick = band.levels[level];
     const double step = tick.interval * rulerUnitFactor(band.labelUnit);
     int drawn = 0;
-    while (x > 0.0 && x < limit) {
+    // A spread that starts right at the pasteboard's edge puts its 0 on the strip's end: that
+    // tick is still on the strip and must start the walk, or the whole forward pass is lost.
+    while (x >= 0.0 && x < limit) {
         portrayTick(view, location, x, tick.length);
         ++drawn;
         if (level == 0)
