@@ -69,6 +69,7 @@ std::vector<std::unique_ptr<DocumentProxy>> DocumentController::recoverAutosaves
         if (auto document = DocumentProxy::recover(autosave.autosavePath, autosave.originalPath, manager, refused))
             recovered.push_back(std::move(document));
     }
+    manager.setRestoring(false);
     return recovered;
 }
 

@@ -35,11 +35,11 @@ constexpr std::array<double, kUnitCount> kDefaultGutter = {5.0, 0.25, 0.2, 14.0,
 constexpr std::array kPapers = {QPageSize::A4,     QPageSize::A3,    QPageSize::A5,    QPageSize::B5,
                                 QPageSize::Letter, QPageSize::Legal, QPageSize::Tabloid, QPageSize::Executive};
 
-QString paperSizeText(double widthPoints, double heightPoints, unsigned units)
+QString paperSizeText(QSizeF millimetres, unsigned units)
 {
-    const double toUnits = unitConversionFactors[kUnitsPoints][units];
-    const double width = widthPoints * toUnits;
-    const double height = heightPoints * toUnits;
+    // From millimetres, not the whole points QPageSize rounds to, so that A4 reads 210 x 297.
+    const double width = millimetresToUnits(millimetres.width(), units);
+    const double height = millimetresToUnits(millimetres.height(), units);
     switch (units) {
     case kUnitsInches:
     case kUnitsDecimalInches:
@@ -293,10 +293,10 @@ void NewDocInfoController::showPaper()
 {
     const QString name = QPageSize::name(paperId());
     m_PageNameText->setText(name.isEmpty() ? tr("Custom Paper Size") : name);
-    QSizeF points = QPageSize(paperId()).size(QPageSize::Point);
+    QSizeF millimetres = QPageSize(paperId()).size(QPageSize::Millimeter);
     if (isLandscape())
-        points.transpose();
-    m_PageSizeText->setText(paperSizeText(points.width(), points.height(), m_CurrentUnits));
+        millimetres.transpose();
+    m_PageSizeText->setText(paperSizeText(millimetres, m_CurrentUnits));
 }
 
 void NewDocInfoController::resetMargins()
