@@ -17,7 +17,6 @@
 #include "application/q7_usage_metrics.h"
 #include "application/q7_user_defaults.h"
 #include "core_engine/document/q7_document.h"
-#include "core_engine/file/q7_document_file.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/styles/q7_font_if.h"
@@ -69,7 +68,10 @@ ApplicationManagerImpl& ProgramStart::documentManager()
 void ProgramStart::newDocument()
 {
     UserDefaultsStore_IF& settings = settingsStore();
-    NewDocInfoController sheet(settings, storedWorkingUnits(settings));
+    const int units = storedWorkingUnits(settings);
+    // The new document's grid follows the units the user works in.
+    documentManager().getAppRuntimeConfig().setWorkingUnits(units);
+    NewDocInfoController sheet(settings, units);
     if (sheet.exec() != QDialog::Accepted)
         return;
     QString error;
