@@ -4,7 +4,8 @@ checks what a user would see: a window titled with the document's name showing a
 on the pasteboard, which closes when asked and lets the program end. A document that cannot
 be read ends the program with an error naming it. Started without a document on a fresh
 settings folder, the program shows the welcome panel, then, once that is closed, the task
-chooser, and ends when that is closed.
+chooser, and ends when that is closed. With the start-up action set to a new document, it shows
+the new-document sheet, then the document made, and ends when that is closed.
 
 usage: program_window.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 
@@ -229,16 +230,22 @@ def program_environment(config=None):
     return environment
 
 
-def settings_without_welcome(args, work):
-    """A settings folder of its own in which the welcome panel has been switched off."""
-    config = work / 'settings-no-welcome'
+def settings_without_welcome(args, work, name='settings-no-welcome', startup_action=None):
+    """A settings folder of its own in which the welcome panel has been switched off (and the
+    start-up action set, when given)."""
+    config = work / name
     dump = subprocess.run([args.program, '--dump-defaults'], capture_output=True, text=True, timeout=120,
                           env=program_environment(config), check=True).stdout
     keys = [line.split('=', 1)[0] for line in dump.splitlines() if line.startswith('ShowWelcomeScreenAtStartup')]
     if len(keys) != 1:
         raise Failure(f'the registered defaults name {len(keys)} welcome switches')
+    settings = f'[General]\n{keys[0]}=false\n'
+    if startup_action is not None:
+        if not any(line.startswith('StartupAction=') for line in dump.splitlines()):
+            raise Failure('the registered defaults have no StartupAction')
+        settings += f'StartupAction={startup_action}\n'
     (config / 'pagewick').mkdir(parents=True, exist_ok=True)
-    (config / 'pagewick' / 'pagewick.ini').write_text(f'[General]\n{keys[0]}=false\n')
+    (config / 'pagewick' / 'pagewick.ini').write_text(settings)
     return config
 
 
@@ -272,6 +279,34 @@ def check_first_start(args, work, display):
             raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of the task chooser closing')
         if status != 0:
             raise Failure(f'the program ended with status {status} after the task chooser closed')
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        output.close()
+
+
+def check_new_document_sheet(args, work, display):
+    """Start-up action 2 without a document asks for the new document's settings; confirming
+    them shows the new document's window, and closing that ends the program."""
+    output = open(work / 'pagewick-new-document.log', 'w')
+    program = subprocess.Popen([args.program], stdout=output, stderr=subprocess.STDOUT,
+                               env=program_environment(settings_without_welcome(args, work, 'settings-new', 2)))
+    try:
+        window = wait_for("window titled 'New Document'", WINDOW_TIMEOUT,
+                          lambda: visible_window_titled(program, 'New Document'), program)
+        log(f'{xdotool("getwindowname", str(window))!r} showed')
+        xdotool('key', '--window', str(window), 'Return')
+        document = wait_for("window titled 'Untitled-1'", WINDOW_TIMEOUT,
+                            lambda: visible_window_titled(program, 'Untitled-1'), program)
+        log(f'{xdotool("getwindowname", str(document))!r} showed')
+        display.ask_to_close(document)
+        try:
+            status = program.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of the new document closing')
+        if status != 0:
+            raise Failure(f'the program ended with status {status} after the new document closed')
     finally:
         if program.poll() is None:
             program.kill()
@@ -343,20 +378,24 @@ def check_unreadable_document(args, work):
 
 def inside_display(args):
     work = pathlib.Path(args.work)
+    # Autosaves of the runs stay in the work folder: none of another run is offered for recovery.
+    os.environ['XDG_DATA_HOME'] = str(work / 'data')
     display = Display()
     try:
         check_document_window(args, work, display)
         check_unreadable_document(args, work)
         check_first_start(args, work, display)
+        check_new_document_sheet(args, work, display)
     except Failure:
-        for name in ('pagewick.log', 'pagewick-first-start.log'):
+        for name in ('pagewick.log', 'pagewick-first-start.log', 'pagewick-new-document.log'):
             output = (work / name).read_text(errors='replace') if (work / name).exists() else ''
             log(f'the program wrote ({name}):\n' + (output or '(nothing)'))
         raise
     finally:
         display.close()
     log('the window showed the document and closed; a missing document was refused; '
-        'a first start showed the welcome panel, then the task chooser')
+        'a first start showed the welcome panel, then the task chooser; start-up action 2 showed the '
+        'new-document sheet, and confirming it the new document')
     return 0
 
 

@@ -1,5 +1,8 @@
 #include "ui/shell/ProgramStart.h"
 
+#include "ui/shell/DocumentProxy.h"
+#include "ui/shell/NewDocInfoController.h"
+#include "ui/widgets/PWNumberField.h"
 #include "ui/window/DocumentWindow.h"
 
 #include "core_engine/document/q7_document.h"
@@ -8,6 +11,9 @@
 #include "support/qt_test_application.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,12 +47,18 @@ QList<DocumentWindow*> documentWindows()
     return windows;
 }
 
+void startOnce()
+{
+    pw_test::qtTestApplication();
+    static const bool started = (ProgramStart::startEngine(), true);
+    (void)started;
+}
+
 } // namespace
 
 TEST(ProgramStart, OpensEachReadableDocumentAndNamesEachFileThatFails)
 {
-    pw_test::qtTestApplication();
-    ProgramStart::startEngine();
+    startOnce();
     const std::string good = temporaryFile("good.pwd");
     std::string error;
     ASSERT_TRUE(saveDocument(Document(210.0, 297.0, 3, 1, false), good, error)) << error;
@@ -78,4 +90,34 @@ TEST(ProgramStart, OpensEachReadableDocumentAndNamesEachFileThatFails)
     for (DocumentWindow* window : windows)
         delete window;
     std::filesystem::remove_all(std::filesystem::path(good).parent_path());
+}
+
+TEST(ProgramStart, ANewDocumentIsMadeFromTheSheetsSettingsAndNothingWhenItIsCancelled)
+{
+    startOnce();
+    QTimer::singleShot(0, [] {
+        auto* sheet = qobject_cast<NewDocInfoController*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr) << "no new-document sheet came up";
+        sheet->reject();
+    });
+    ProgramStart::newDocument();
+    EXPECT_TRUE(documentWindows().isEmpty());
+
+    QTimer::singleShot(0, [] {
+        auto* sheet = qobject_cast<NewDocInfoController*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr) << "no new-document sheet came up";
+        sheet->pageCountControl()->setIntValue(3);
+        sheet->facingPagesControl()->setChecked(true);
+        sheet->createButton()->click();
+    });
+    ProgramStart::newDocument();
+    const QList<DocumentWindow*> windows = documentWindows();
+    ASSERT_EQ(windows.size(), 1);
+    DocumentWindow& window = *windows.front();
+    ASSERT_NE(window.proxy(), nullptr) << "the document object owns the new document";
+    EXPECT_TRUE(window.windowTitle().startsWith("Untitled-")) << window.windowTitle().toStdString();
+    EXPECT_EQ(window.document().getBodyPages().getPageCount(), 3u);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.proxy()->isDocumentEdited());
+    delete &window;
 }

@@ -3,6 +3,7 @@
 #include "ui/shell/DocumentProxy.h"
 
 #include "application/q7_application_manager.h"
+#include "application/q7_user_defaults_store_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_interaction_services.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <ostream>
@@ -57,6 +59,26 @@ std::vector<DocumentController::FoundAutosave> DocumentController::findAutosaves
         found.push_back({file.absoluteFilePath(), originalPath});
     }
     return found;
+}
+
+std::vector<std::unique_ptr<DocumentProxy>> DocumentController::recoverAutosaves(ApplicationManagerImpl& manager)
+{
+    std::vector<std::unique_ptr<DocumentProxy>> recovered;
+    for (const FoundAutosave& autosave : findAutosaves(DocumentProxy::autosaveFolder())) {
+        DocumentOpening refused;
+        if (auto document = DocumentProxy::recover(autosave.autosavePath, autosave.originalPath, manager, refused))
+            recovered.push_back(std::move(document));
+    }
+    manager.setRestoring(false);
+    return recovered;
+}
+
+double DocumentController::autosaveDelay(const UserDefaultsStore_IF& defaults)
+{
+    // The timer counts whole milliseconds in an int: a period beyond 24 days is taken as 24 days.
+    constexpr double kLongestPeriod = 24.0 * 24 * 3600;
+    const double seconds = defaults.doubleForKey("AutosaveDelay");
+    return std::isfinite(seconds) ? std::clamp(seconds, 0.0, kLongestPeriod) : 0.0;
 }
 
 int DocumentController::runHeadless(const QStringList& arguments, std::ostream& errors)

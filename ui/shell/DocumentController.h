@@ -4,9 +4,14 @@
 #include <QStringList>
 
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 namespace Q7_NS {
+
+class ApplicationManagerImpl;
+class DocumentProxy;
+class UserDefaultsStore_IF;
 
 /// The program's documents without windows: autosaves found at start-up, and the headless run
 /// that makes, opens, recovers and saves documents from the command line.
@@ -20,6 +25,13 @@ public:
     };
     /// The autosaves in the folder, oldest first.
     static std::vector<FoundAutosave> findAutosaves(const QString& folder);
+    /// Offers each autosave of the autosave folder for recovery, oldest first, and returns the
+    /// documents the user took back. A declined autosave is removed; one that cannot be read is
+    /// kept.
+    static std::vector<std::unique_ptr<DocumentProxy>> recoverAutosaves(ApplicationManagerImpl& manager);
+    /// The autosave period in seconds the settings ask for ("AutosaveDelay"); 0, no autosave,
+    /// for a negative setting.
+    static double autosaveDelay(const UserDefaultsStore_IF& defaults);
 
     /// `pagewick --headless [--answer WORD]... (--new [--pages N] [--facing] | --open FILE |
     /// --recover) [--save OUT]`: the alerts are answered by the words given, in

@@ -2,6 +2,8 @@
 
 #include "ui/shell/DesktopAlertPresenter.h"
 #include "ui/shell/DocumentController.h"
+#include "ui/shell/DocumentProxy.h"
+#include "ui/shell/NewDocInfoController.h"
 #include "ui/shell/ExceptionDelegate.h"
 #include "ui/shell/FontMenus.h"
 #include "ui/shell/SettingsUserDefaults.h"
@@ -11,11 +13,12 @@
 #include "ui/shell/StartupWindows.h"
 #include "ui/window/DocumentWindow.h"
 
+#include "application/q7_application_manager.h"
 #include "application/q7_usage_metrics.h"
 #include "application/q7_user_defaults.h"
 #include "core_engine/document/q7_document.h"
-#include "core_engine/file/q7_document_file.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/styles/q7_font_if.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_services.h"
@@ -27,6 +30,7 @@
 #include <memory>
 #include <iostream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace Q7_NS {
@@ -41,7 +45,51 @@ UserDefaultsEnvironment desktopEnvironment()
     return desktopUserDefaultsEnvironment(userFont.font ? userFont.font->getNames().fontName : std::string());
 }
 
+UserDefaultsStore_IF& settingsStore()
+{
+    return *UserDefaultsSeam::installed().store;
+}
+
+/// Shows the document object's window, which owns it from then on, autosaving as the settings say.
+void showDocument(std::unique_ptr<DocumentProxy> document)
+{
+    document->setAutosaveInterval(DocumentController::autosaveDelay(settingsStore()));
+    (new DocumentWindow(std::move(document)))->show();
+}
+
 } // namespace
+
+ApplicationManagerImpl& ProgramStart::documentManager()
+{
+    static ApplicationManagerImpl manager;
+    return manager;
+}
+
+void ProgramStart::newDocument()
+{
+    UserDefaultsStore_IF& settings = settingsStore();
+    const int units = storedWorkingUnits(settings);
+    // The new document's grid follows the units the user works in.
+    documentManager().getAppRuntimeConfig().setWorkingUnits(units);
+    NewDocInfoController sheet(settings, units);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    std::unique_ptr<DocumentProxy> document = DocumentProxy::createNew(sheet.settings(), documentManager(), error);
+    if (!document) {
+        runModalAlert(QObject::tr("The document could not be made").toStdString(), error.toStdString(), {"OK"});
+        return;
+    }
+    showDocument(std::move(document));
+}
+
+int ProgramStart::recoverAutosaves()
+{
+    std::vector<std::unique_ptr<DocumentProxy>> recovered = DocumentController::recoverAutosaves(documentManager());
+    for (auto& document : recovered)
+        showDocument(std::move(document));
+    return static_cast<int>(recovered.size());
+}
 
 void ProgramStart::startEngine()
 {
@@ -88,16 +136,17 @@ int ProgramStart::openDocuments(const QStringList& paths, std::ostream& errors)
     int opened = 0;
     for (const QString& path : paths) {
         const std::string file = path.toStdString();
-        DocumentOpenReport report;
-        std::unique_ptr<Document> document = openDocument(file, report);
+        DocumentOpening refused;
+        std::unique_ptr<DocumentProxy> document = DocumentProxy::open(path, documentManager(), refused);
         if (!document) {
-            errors << "pagewick: " << file << ": " << report.error << "\n";
+            errors << "pagewick: " << file << ": "
+                   << (refused.errorCode == kOpenErrorDeclined ? std::string("opening was declined")
+                                                                : refused.recoverySuggestion)
+                   << "\n";
             continue;
         }
-        for (const std::string& warning : report.warnings)
-            errors << "pagewick: " << file << ": " << warning << "\n";
         try {
-            (new DocumentWindow(std::move(document), path))->show();
+            showDocument(std::move(document));
             ++opened;
         } catch (const Q7Exception& exception) {
             errors << "pagewick: " << file << ": " << exception.what() << "\n";
@@ -130,16 +179,18 @@ int ProgramStart::run(int& argc, char** argv)
     defaults.setNotificationPoster(ShellNotifications::poster());
     const HelpPages help(programHelpFolder());
     StartupWindows::showWelcomePanelIfAsked(defaults, &help);
+    const int recovered = recoverAutosaves();
     if (!paths.isEmpty()) {
-        if (openDocuments(paths, std::cerr) == 0)
+        if (openDocuments(paths, std::cerr) == 0 && recovered == 0)
             return 1;
-    } else {
+    } else if (recovered == 0) {
         StartupWindows::Actions actions;
-        actions.newDocument = [] {
-            (new DocumentWindow(std::make_unique<Document>(210.0, 297.0, 1, 1, false), QObject::tr("Untitled")))->show();
-        };
+        actions.newDocument = [] { newDocument(); };
         actions.openDocument = [] {
-            openDocuments(QFileDialog::getOpenFileNames(nullptr, QObject::tr("Open")), std::cerr);
+            std::ostringstream errors;
+            openDocuments(QFileDialog::getOpenFileNames(nullptr, QObject::tr("Open")), errors);
+            if (!errors.str().empty())
+                runModalAlert(QObject::tr("The document could not be opened").toStdString(), errors.str(), {"OK"});
         };
         actions.openRecentDocument = [](const QUrl& url) { return openDocuments({url.toLocalFile()}, std::cerr) > 0; };
         StartupWindows::followStartupAction(defaults, actions);

@@ -1,7 +1,9 @@
 #include "ui/shell/DocumentController.h"
 #include "ui/shell/DocumentProxy.h"
+#include "ui/window/DocumentWindow.h"
 
 #include "application/q7_application_manager.h"
+#include "application/q7_user_defaults_store_if.h"
 #include "core_engine/document/q7_document.h"
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
@@ -12,9 +14,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -171,6 +178,101 @@ TEST_F(DocumentProxyTest, TheAutosaveTimerWritesOnlyAfterAChange)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !proxy->autosavePath().isEmpty(); }, 5000));
     EXPECT_TRUE(QFile::exists(proxy->autosavePath()));
     proxy->closeCleanly();
+}
+
+TEST_F(DocumentProxyTest, StartUpOffersEveryAutosaveAndKeepsOnlyWhatTheUserTakesBack)
+{
+    QString declinedPath;
+    {
+        auto kept = newDocument(3);
+        edit(*kept, "kept edit");
+        ASSERT_TRUE(kept->autosave());
+        auto declined = newDocument(1);
+        edit(*declined, "declined edit");
+        ASSERT_TRUE(declined->autosave());
+        declinedPath = declined->autosavePath();
+        // Autosaves are offered oldest first: the first is made the older.
+        const std::filesystem::path keptPath = kept->autosavePath().toStdString();
+        std::filesystem::last_write_time(keptPath, std::filesystem::last_write_time(keptPath) - std::chrono::minutes(1));
+    } // a process that ends without a clean close leaves its autosaves behind
+    ASSERT_EQ(DocumentController::findAutosaves(DocumentProxy::autosaveFolder()).size(), 2u);
+
+    alerts.answers = {0, 0, 1}; // recover the first (and acknowledge), cancel the second
+    auto recovered = DocumentController::recoverAutosaves(manager);
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_EQ(recovered[0]->getQ7Document()->title, "kept edit");
+    EXPECT_EQ(recovered[0]->getQ7Document()->getBodyPages().getPageCount(), 3u);
+    EXPECT_FALSE(manager.isRestoring());
+    ASSERT_EQ(alerts.asked.size(), 3u);
+    EXPECT_EQ(alerts.asked[2].title, "Found Autosaved Document");
+    EXPECT_FALSE(QFile::exists(declinedPath)) << "a declined autosave is removed";
+    const auto left = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
+    ASSERT_EQ(left.size(), 1u) << "the recovered one stays until the document is saved or closed";
+    EXPECT_EQ(left[0].autosavePath, recovered[0]->autosavePath());
+    recovered[0]->closeCleanly();
+}
+
+TEST_F(DocumentProxyTest, TheAutosavePeriodComesFromTheSettingsWithinWhatATimerCanHold)
+{
+    struct MemoryStore : UserDefaultsStore_IF {
+        PropertyValue value;
+        PropertyValue objectForKey(const std::string& key) const override
+        {
+            return key == "AutosaveDelay" ? value : PropertyValue();
+        }
+        void setObject(const std::string&, const PropertyValue&) override {}
+        void registerDefaults(const std::vector<RegisteredDefault>&) override {}
+        void synchronize() override {}
+    } store;
+    const std::pair<PropertyValue, double> cases[] = {
+        {PropertyValue(int64_t{300}), 300.0},
+        {PropertyValue(2.5), 2.5},
+        {PropertyValue(int64_t{-5}), 0.0},
+        {PropertyValue(), 0.0},
+        {PropertyValue(std::nan("")), 0.0},
+        {PropertyValue(1e12), 24.0 * 24 * 3600},
+    };
+    for (const auto& [value, seconds] : cases) {
+        store.value = value;
+        EXPECT_DOUBLE_EQ(DocumentController::autosaveDelay(store), seconds) << describe(value);
+    }
+}
+
+TEST_F(DocumentProxyTest, ClosingTheWindowLeavesNoAutosaveOfASavedDocumentAndBringsAnEditedOnesUpToDate)
+{
+    const QString path = folder.filePath("closed.xml");
+    auto saved = newDocument();
+    edit(*saved, "first");
+    ASSERT_TRUE(saved->autosave());
+    const QString savedAutosave = saved->autosavePath();
+    ASSERT_TRUE(saved->save(path));
+    edit(*saved, "second");
+    ASSERT_TRUE(saved->autosave());
+    ASSERT_TRUE(saved->save(QString()));
+
+    auto edited = newDocument();
+    edit(*edited, "never saved");
+    ASSERT_TRUE(edited->autosave());
+    const QString editedAutosave = edited->autosavePath();
+    edit(*edited, "edited after the autosave");
+
+    for (auto* proxy : {&saved, &edited}) {
+        QPointer<DocumentWindow> window = new DocumentWindow(std::move(*proxy));
+        window->show();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+    }
+    EXPECT_FALSE(QFile::exists(savedAutosave));
+    const auto left = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].autosavePath, editedAutosave);
+    alerts.answers = {0, 0};
+    DocumentOpening refused;
+    auto recovered = DocumentProxy::recover(left[0].autosavePath, left[0].originalPath, manager, refused);
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->getQ7Document()->title, "edited after the autosave") << "closing brought the autosave up to date";
+    recovered->closeCleanly();
 }
 
 } // namespace
