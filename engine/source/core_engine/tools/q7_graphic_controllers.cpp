@@ -239,8 +239,19 @@ PWBounds LEGraphicBodyController::shapeBounds() const
     return de ? de->getBounds() : PWBounds();
 }
 
-bool LEGraphicBodyController::hitBodyAndHandles(PWView_IF& view, const PWPosition& point, double& tolerance,
-                                                LEVisitor_IF* visitor, bool suppressVisit)
+PWBounds LEGraphicBodyController::getBounds() const
+{
+    return layout_detail::uniteChildBounds(shapeBounds(), childList(), layout_detail::BoundsKind::Plain, nullptr);
+}
+
+PWBounds LEGraphicBodyController::getRenderBounds(PWView_IF& view) const
+{
+    return layout_detail::uniteChildBounds(graphic().getRenderBounds(view), childList(),
+                                           layout_detail::BoundsKind::Render, &view);
+}
+
+bool LEGraphicBodyController::hit(PWView_IF& view, const PWPosition& point, double& tolerance,
+                                  LEVisitor_IF* visitor, bool suppressVisit)
 {
     const PWBounds within = layout_detail::widenBounds(getRenderBounds(view), tolerance);
     if (!within.valid || !isPositionInBounds(within, point))
@@ -526,15 +537,9 @@ std::unique_ptr<LE_IF> LEGraphicNodeControllerHolder::clone() const
     return withClonedChildren(std::unique_ptr<LE_IF>(new LEGraphicNodeControllerHolder(*this)));
 }
 
-PWBounds LEGraphicNodeControllerHolder::getBounds() const
-{
-    return layout_detail::uniteChildBounds(shapeBounds(), childList(), layout_detail::BoundsKind::Plain, nullptr);
-}
-
 PWBounds LEGraphicNodeControllerHolder::getRenderBounds(PWView_IF& view) const
 {
-    PWBounds bounds = layout_detail::uniteChildBounds(graphic().getRenderBounds(view), childList(),
-                                                      layout_detail::BoundsKind::Render, &view);
+    PWBounds bounds = LEGraphicBodyController::getRenderBounds(view);
     if (!bounds.valid)
         return bounds;
     // A straight horizontal or vertical line gets a box of 2T across it, to be hit at all.
@@ -568,13 +573,6 @@ void LEGraphicNodeControllerHolder::portray(StyledView_IF& view, const PWLocatio
     if (bounds.valid)
         drawCentreMarker(kMarkerOuter, kMarkerInner, view, absolute, bounds.centre);
     m_pickTolerance = kHolderPickTolerance * viewFactor(view).x;
-}
-
-bool LEGraphicNodeControllerHolder::hit(PWView_IF& view, const PWPosition& point, double& tolerance,
-                                        LEVisitor_IF* visitor, bool suppressVisit)
-{
-    // The body is reported only as a body: a suppressed visit still hit-tests the handles.
-    return hitBodyAndHandles(view, point, tolerance, visitor, suppressVisit);
 }
 
 // --- LEGraphicRotateController
@@ -650,17 +648,6 @@ void LEGraphicRotateController::placeRotateHandles()
 std::unique_ptr<LE_IF> LEGraphicRotateController::clone() const
 {
     return withClonedChildren(std::unique_ptr<LE_IF>(new LEGraphicRotateController(*this)));
-}
-
-PWBounds LEGraphicRotateController::getBounds() const
-{
-    return layout_detail::uniteChildBounds(shapeBounds(), childList(), layout_detail::BoundsKind::Plain, nullptr);
-}
-
-PWBounds LEGraphicRotateController::getRenderBounds(PWView_IF& view) const
-{
-    return layout_detail::uniteChildBounds(graphic().getRenderBounds(view), childList(),
-                                           layout_detail::BoundsKind::Render, &view);
 }
 
 void LEGraphicRotateController::portray(StyledView_IF& view, const PWLocation& parentLocation,
@@ -777,17 +764,6 @@ void LEGraphicScaleController::beginDrag()
 std::unique_ptr<LE_IF> LEGraphicScaleController::clone() const
 {
     return withClonedChildren(std::unique_ptr<LE_IF>(new LEGraphicScaleController(*this)));
-}
-
-PWBounds LEGraphicScaleController::getBounds() const
-{
-    return layout_detail::uniteChildBounds(shapeBounds(), childList(), layout_detail::BoundsKind::Plain, nullptr);
-}
-
-PWBounds LEGraphicScaleController::getRenderBounds(PWView_IF& view) const
-{
-    return layout_detail::uniteChildBounds(graphic().getRenderBounds(view), childList(),
-                                           layout_detail::BoundsKind::Render, &view);
 }
 
 void LEGraphicScaleController::portray(StyledView_IF& view, const PWLocation& parentLocation,
