@@ -193,6 +193,20 @@ void moveNodeBy(LE_IF& node, const PWPosition& displacement)
     node.setLocation(location);
 }
 
+/// Runs the build of an observing controller's handles. A constructor that throws runs no
+/// destructor, so a failed build drops the subscription and the handles built so far itself.
+template <class Controller, class Build>
+void buildOrRelease(Controller& controller, Build build)
+{
+    try {
+        build();
+    } catch (...) {
+        controller.unsubscribeAll();
+        controller.deleteAllChildren();
+        throw;
+    }
+}
+
 } // namespace
 
 ViewScale viewFactor(const PWView_IF& view) { return view.getInverseScale(); }
@@ -389,13 +403,7 @@ LEGraphicNodeController::LEGraphicNodeController(LE_IF& graphic, LEGraphicNodeCo
     : LEGraphicControllerImpl(graphic, code, index), m_holder(holder), m_control(control), m_controlMode(controlMode)
 {
     subscribe(element());
-    try {
-        buildHandles();
-    } catch (...) {
-        unsubscribeAll();
-        deleteAllChildren();
-        throw;
-    }
+    buildOrRelease(*this, [this] { buildHandles(); });
 }
 
 LEGraphicNodeController::LEGraphicNodeController(const LEGraphicNodeController& other)
@@ -698,13 +706,7 @@ LEGraphicScaleController::LEGraphicScaleController(LE_IF& graphic, bool edgeHand
 {
     subscribe(element());
     beginDrag();
-    try {
-        buildHandles();
-    } catch (...) {
-        unsubscribeAll();
-        deleteAllChildren();
-        throw;
-    }
+    buildOrRelease(*this, [this] { buildHandles(); });
 }
 
 LEGraphicScaleController::LEGraphicScaleController(const LEGraphicScaleController& other)
@@ -871,13 +873,7 @@ LEImageController::LEImageController(LE_IF& graphic, bool hasHandles, const std:
     : LEGraphicBodyController(graphic, code, index), m_hasHandles(hasHandles)
 {
     subscribe(element());
-    try {
-        buildHandles();
-    } catch (...) {
-        unsubscribeAll();
-        deleteAllChildren();
-        throw;
-    }
+    buildOrRelease(*this, [this] { buildHandles(); });
 }
 
 LEImageController::LEImageController(const LEImageController& other)
