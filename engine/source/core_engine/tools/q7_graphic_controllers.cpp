@@ -15,6 +15,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 namespace Q7_NS {
@@ -193,15 +194,16 @@ void moveNodeBy(LE_IF& node, const PWPosition& displacement)
     node.setLocation(location);
 }
 
-/// Runs the build of an observing controller's handles. A constructor that throws runs no
-/// destructor, so a failed build drops the subscription and the handles built so far itself.
+/// Runs the build of a controller's handles. A constructor that throws runs no destructor, so
+/// a failed build drops the handles built so far, and an observer's subscriptions, itself.
 template <class Controller, class Build>
 void buildOrRelease(Controller& controller, Build build)
 {
     try {
         build();
     } catch (...) {
-        controller.unsubscribeAll();
+        if constexpr (std::is_base_of_v<DEObserverImpl, Controller>)
+            controller.unsubscribeAll();
         controller.deleteAllChildren();
         throw;
     }
@@ -520,12 +522,7 @@ LEGraphicNodeControllerHolder::LEGraphicNodeControllerHolder(LE_IF& graphic, std
                                                              const std::uint64_t& index)
     : LEGraphicBodyController(graphic, code, index), m_controlMode(controlMode)
 {
-    try {
-        buildNodeControllers();
-    } catch (...) {
-        deleteAllChildren();
-        throw;
-    }
+    buildOrRelease(*this, [this] { buildNodeControllers(); });
 }
 
 void LEGraphicNodeControllerHolder::buildNodeControllers()
@@ -604,12 +601,7 @@ LEGraphicRotateController::LEGraphicRotateController(LE_IF& graphic, const std::
                                                      const std::uint64_t& index)
     : LEGraphicBodyController(graphic, code, index)
 {
-    try {
-        buildHandles();
-    } catch (...) {
-        deleteAllChildren();
-        throw;
-    }
+    buildOrRelease(*this, [this] { buildHandles(); });
 }
 
 void LEGraphicRotateController::buildHandles()
