@@ -17,15 +17,6 @@ bool allSteps(const CommandSteps& steps, bool (DocCMD_IF::*test)() const)
            std::all_of(steps.begin(), steps.end(), [test](const auto& step) { return step && ((*step).*test)(); });
 }
 
-void finishChange(bool& changed, Document& document)
-{
-    if (!changed)
-        return;
-    changed = false;
-    document.notifyDocumentCommandDone();
-    document.getLastChange().clear();
-}
-
 /// False for a null or invalid step, which is then deleted.
 bool acceptStep(std::unique_ptr<DocCMD_IF>& step)
 {
@@ -87,12 +78,12 @@ void CommandList::afterExecute(Document& document)
         step->afterExecute(document);
 }
 
-CommandStream::CommandStream(const CommandStream& other)
+KeptStepsStream::KeptStepsStream(const KeptStepsStream& other)
     : DocCMDStream_IF(), m_Steps(cloneSteps(other.m_Steps)), m_Changed(other.m_Changed)
 {
 }
 
-std::string CommandStream::nameAs(const char* className) const
+std::string KeptStepsStream::nameAs(const char* className) const
 {
     std::string name = className;
     if (!m_Steps.empty())
@@ -100,19 +91,29 @@ std::string CommandStream::nameAs(const char* className) const
     return name;
 }
 
-std::string CommandStream::getName() const
-{
-    return nameAs("CommandStream");
-}
-
-bool CommandStream::isUndoable() const
+bool KeptStepsStream::isUndoable() const
 {
     return !m_Steps.empty() && m_Steps.front()->isUndoable();
 }
 
-bool CommandStream::isValid() const
+bool KeptStepsStream::isValid() const
 {
     return !m_Steps.empty() && m_Steps.front()->isValid() && m_Steps.back()->isValid();
+}
+
+void KeptStepsStream::afterExecute(Document& document)
+{
+    if (!m_Steps.empty())
+        m_Steps.front()->afterExecute(document);
+}
+
+void KeptStepsStream::finish(Document& document)
+{
+    if (!m_Changed)
+        return;
+    m_Changed = false;
+    document.notifyDocumentCommandDone();
+    document.getLastChange().clear();
 }
 
 void CommandStream::execute(Document& document)
@@ -129,12 +130,6 @@ void CommandStream::undo(Document& document)
         m_Steps.front()->undo(document);
 }
 
-void CommandStream::afterExecute(Document& document)
-{
-    if (!m_Steps.empty())
-        m_Steps.front()->afterExecute(document);
-}
-
 void CommandStream::executeCommand(std::unique_ptr<DocCMD_IF> step, Document& document, bool)
 {
     if (!acceptStep(step))
@@ -149,11 +144,6 @@ void CommandStream::addCommand(std::unique_ptr<DocCMD_IF> step, Document&, bool)
 {
     if (acceptStep(step))
         keepClone(std::move(step));
-}
-
-void CommandStream::finish(Document& document)
-{
-    finishChange(m_Changed, document);
 }
 
 void CommandStream::makeRoomForStep()
@@ -195,30 +185,6 @@ void GraphicScalerCommandStream::makeRoomForStep()
     m_Steps.pop_back();
 }
 
-CommandStreamExecAll::CommandStreamExecAll(const CommandStreamExecAll& other)
-    : DocCMDStream_IF(), m_ClassName(other.m_ClassName), m_Steps(cloneSteps(other.m_Steps)),
-      m_Changed(other.m_Changed)
-{
-}
-
-std::string CommandStreamExecAll::getName() const
-{
-    std::string name = m_ClassName;
-    if (!m_Steps.empty())
-        name += " [" + std::to_string(m_Steps.size()) + " CMDS] [First CMD: " + m_Steps.front()->getName() + "]";
-    return name;
-}
-
-bool CommandStreamExecAll::isUndoable() const
-{
-    return !m_Steps.empty() && m_Steps.front()->isUndoable();
-}
-
-bool CommandStreamExecAll::isValid() const
-{
-    return !m_Steps.empty() && m_Steps.front()->isValid() && m_Steps.back()->isValid();
-}
-
 void CommandStreamExecAll::execute(Document& document)
 {
     for (const auto& step : m_Steps) {
@@ -233,12 +199,6 @@ void CommandStreamExecAll::undo(Document& document)
         (*step)->undo(document);
         (*step)->afterExecute(document);
     }
-}
-
-void CommandStreamExecAll::afterExecute(Document& document)
-{
-    if (!m_Steps.empty())
-        m_Steps.front()->afterExecute(document);
 }
 
 void CommandStreamExecAll::executeCommand(std::unique_ptr<DocCMD_IF> step, Document& document, bool keep)
@@ -262,11 +222,6 @@ void CommandStreamExecAll::addCommand(std::unique_ptr<DocCMD_IF> step, Document&
     }
     if (keep)
         m_Steps.push_back(std::move(step));
-}
-
-void CommandStreamExecAll::finish(Document& document)
-{
-    finishChange(m_Changed, document);
 }
 
 } // namespace Q7_NS

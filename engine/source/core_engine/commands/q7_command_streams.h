@@ -43,33 +43,20 @@ private:
     CommandSteps m_Steps;
 };
 
-/// An interactive change that keeps its first step (whose undo restores the state before the
-/// change) and its latest step (which, executed after its own undo, reproduces the end state).
-/// Holds clones of the steps it is given.
-class CommandStream : public DocCMDStream_IF {
+/// The steps a stream keeps and whether a step ran since the last finish, with what every
+/// stream answers alike from them.
+class KeptStepsStream : public DocCMDStream_IF {
 public:
-    CommandStream() { m_Steps.reserve(2); }
-    CommandStream(const CommandStream& other);
-    CommandStream& operator=(const CommandStream&) = delete;
-    ~CommandStream() override = default;
+    KeptStepsStream& operator=(const KeptStepsStream&) = delete;
+    ~KeptStepsStream() override = default;
 
-    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<CommandStream>(*this); }
-    /// "CommandStream [N CMDS] [First CMD: name]", or "CommandStream" while empty.
-    std::string getName() const override;
     int getKind() const override { return kComposite; }
+    /// Whether the first step is undoable.
     bool isUndoable() const override;
+    /// Whether the first and the latest step are valid.
     bool isValid() const override;
-    /// Redo: the latest step's undo, then its execute.
-    void execute(Document& document) override;
-    /// The first step's undo.
-    void undo(Document& document) override;
     /// The first step's afterExecute.
     void afterExecute(Document& document) override;
-    /// Runs a valid step (execute, afterExecute) and keeps a clone as the latest step; an
-    /// invalid step is deleted unrun. keep is not used.
-    void executeCommand(std::unique_ptr<DocCMD_IF> step, Document& document, bool keep) override;
-    /// As executeCommand without running the step.
-    void addCommand(std::unique_ptr<DocCMD_IF> step, Document& document, bool keep) override;
     /// After a step ran since the last finish: the document's command-done notification and
     /// its change record cleared.
     void finish(Document& document) override;
@@ -78,14 +65,42 @@ public:
     bool changed() const { return m_Changed; }
 
 protected:
-    /// The name with the class name given.
+    KeptStepsStream() { m_Steps.reserve(2); }
+    /// Holds clones of the other's steps.
+    KeptStepsStream(const KeptStepsStream& other);
+
+    /// "className [N CMDS] [First CMD: name]", or the class name alone while empty.
     std::string nameAs(const char* className) const;
-    /// Drops the steps the stream no longer needs before a new step is kept.
-    virtual void makeRoomForStep();
-    void keepClone(std::unique_ptr<DocCMD_IF> step);
 
     CommandSteps m_Steps;
     bool m_Changed = false;
+};
+
+/// An interactive change that keeps its first step (whose undo restores the state before the
+/// change) and its latest step (which, executed after its own undo, reproduces the end state).
+/// Holds clones of the steps it is given.
+class CommandStream : public KeptStepsStream {
+public:
+    CommandStream() = default;
+    CommandStream(const CommandStream&) = default;
+    ~CommandStream() override = default;
+
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<CommandStream>(*this); }
+    std::string getName() const override { return nameAs("CommandStream"); }
+    /// Redo: the latest step's undo, then its execute.
+    void execute(Document& document) override;
+    /// The first step's undo.
+    void undo(Document& document) override;
+    /// Runs a valid step (execute, afterExecute) and keeps a clone as the latest step; an
+    /// invalid step is deleted unrun. keep is not used.
+    void executeCommand(std::unique_ptr<DocCMD_IF> step, Document& document, bool keep) override;
+    /// As executeCommand without running the step.
+    void addCommand(std::unique_ptr<DocCMD_IF> step, Document& document, bool keep) override;
+
+protected:
+    /// Drops the steps the stream no longer needs before a new step is kept.
+    virtual void makeRoomForStep();
+    void keepClone(std::unique_ptr<DocCMD_IF> step);
 };
 
 /// A resize drag: keeps the begin step, the previous latest and the latest step. Undo undoes
@@ -109,40 +124,28 @@ protected:
 /// A stream that keeps the steps it is asked to keep, redoes them first to last and undoes them
 /// last to first, each followed by its afterExecute. Steps not kept still ran but take no part
 /// in undo and redo. Holds the given steps themselves; a clone holds clones.
-class CommandStreamExecAll : public DocCMDStream_IF {
+class CommandStreamExecAll : public KeptStepsStream {
 public:
     CommandStreamExecAll() : CommandStreamExecAll("CommandStreamExecAll") {}
-    CommandStreamExecAll(const CommandStreamExecAll& other);
-    CommandStreamExecAll& operator=(const CommandStreamExecAll&) = delete;
+    CommandStreamExecAll(const CommandStreamExecAll&) = default;
     ~CommandStreamExecAll() override = default;
 
     std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<CommandStreamExecAll>(*this); }
-    std::string getName() const override;
-    int getKind() const override { return kComposite; }
-    bool isUndoable() const override;
-    bool isValid() const override;
+    std::string getName() const override { return nameAs(m_ClassName); }
     void execute(Document& document) override;
     void undo(Document& document) override;
-    /// The first step's afterExecute.
-    void afterExecute(Document& document) override;
     /// Runs a valid step (execute, afterExecute) and keeps it when keep, else deletes it; an
     /// invalid step is logged and deleted.
     void executeCommand(std::unique_ptr<DocCMD_IF> step, Document& document, bool keep) override;
     /// Keeps a valid step without running it when keep, else deletes it; an invalid step is
     /// logged and deleted.
     void addCommand(std::unique_ptr<DocCMD_IF> step, Document& document, bool keep) override;
-    void finish(Document& document) override;
-
-    const CommandSteps& steps() const { return m_Steps; }
-    bool changed() const { return m_Changed; }
 
 protected:
-    explicit CommandStreamExecAll(const char* className) : m_ClassName(className) { m_Steps.reserve(2); }
+    explicit CommandStreamExecAll(const char* className) : m_ClassName(className) {}
 
 private:
     const char* m_ClassName;
-    CommandSteps m_Steps;
-    bool m_Changed = false;
 };
 
 /// The same stream under its own name and log lines, for the drags of the selection tools.

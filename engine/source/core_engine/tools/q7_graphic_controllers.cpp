@@ -15,6 +15,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 namespace Q7_NS {
@@ -193,6 +194,21 @@ void moveNodeBy(LE_IF& node, const PWPosition& displacement)
     node.setLocation(location);
 }
 
+/// Runs the build of a controller's handles. A constructor that throws runs no destructor, so
+/// a failed build drops the handles built so far, and an observer's subscriptions, itself.
+template <class Controller, class Build>
+void buildOrRelease(Controller& controller, Build build)
+{
+    try {
+        build();
+    } catch (...) {
+        if constexpr (std::is_base_of_v<DEObserverImpl, Controller>)
+            controller.unsubscribeAll();
+        controller.deleteAllChildren();
+        throw;
+    }
+}
+
 } // namespace
 
 ViewScale viewFactor(const PWView_IF& view) { return view.getInverseScale(); }
@@ -239,8 +255,19 @@ PWBounds LEGraphicBodyController::shapeBounds() const
     return de ? de->getBounds() : PWBounds();
 }
 
-bool LEGraphicBodyController::hitBodyAndHandles(PWView_IF& view, const PWPosition& point, double& tolerance,
-                                                LEVisitor_IF* visitor, bool suppressVisit)
+PWBounds LEGraphicBodyController::getBounds() const
+{
+    return layout_detail::uniteChildBounds(shapeBounds(), childList(), layout_detail::BoundsKind::Plain, nullptr);
+}
+
+PWBounds LEGraphicBodyController::getRenderBounds(PWView_IF& view) const
+{
+    return layout_detail::uniteChildBounds(graphic().getRenderBounds(view), childList(),
+                                           layout_detail::BoundsKind::Render, &view);
+}
+
+bool LEGraphicBodyController::hit(PWView_IF& view, const PWPosition& point, double& tolerance,
+                                  LEVisitor_IF* visitor, bool suppressVisit)
 {
     const PWBounds within = layout_detail::widenBounds(getRenderBounds(view), tolerance);
     if (!within.valid || !isPositionInBounds(within, point))
@@ -378,13 +405,7 @@ LEGraphicNodeController::LEGraphicNodeController(LE_IF& graphic, LEGraphicNodeCo
     : LEGraphicControllerImpl(graphic, code, index), m_holder(holder), m_control(control), m_controlMode(controlMode)
 {
     subscribe(element());
-    try {
-        buildHandles();
-    } catch (...) {
-        unsubscribeAll();
-        deleteAllChildren();
-        throw;
-    }
+    buildOrRelease(*this, [this] { buildHandles(); });
 }
 
 LEGraphicNodeController::LEGraphicNodeController(const LEGraphicNodeController& other)
@@ -501,12 +522,7 @@ LEGraphicNodeControllerHolder::LEGraphicNodeControllerHolder(LE_IF& graphic, std
                                                              const std::uint64_t& index)
     : LEGraphicBodyController(graphic, code, index), m_controlMode(controlMode)
 {
-    try {
-        buildNodeControllers();
-    } catch (...) {
-        deleteAllChildren();
-        throw;
-    }
+    buildOrRelease(*this, [this] { buildNodeControllers(); });
 }
 
 void LEGraphicNodeControllerHolder::buildNodeControllers()
@@ -526,15 +542,9 @@ std::unique_ptr<LE_IF> LEGraphicNodeControllerHolder::clone() const
     return withClonedChildren(std::unique_ptr<LE_IF>(new LEGraphicNodeControllerHolder(*this)));
 }
 
-PWBounds LEGraphicNodeControllerHolder::getBounds() const
-{
-    return layout_detail::uniteChildBounds(shapeBounds(), childList(), layout_detail::BoundsKind::Plain, nullptr);
-}
-
 PWBounds LEGraphicNodeControllerHolder::getRenderBounds(PWView_IF& view) const
 {
-    PWBounds bounds = layout_detail::uniteChildBounds(graphic().getRenderBounds(view), childList(),
-                                                      layout_detail::BoundsKind::Render, &view);
+    PWBounds bounds = LEGraphicBodyController::getRenderBounds(view);
     if (!bounds.valid)
         return bounds;
     // A straight horizontal or vertical line gets a box of 2T across it, to be hit at all.
@@ -570,13 +580,6 @@ void LEGraphicNodeControllerHolder::portray(StyledView_IF& view, const PWLocatio
     m_pickTolerance = kHolderPickTolerance * viewFactor(view).x;
 }
 
-bool LEGraphicNodeControllerHolder::hit(PWView_IF& view, const PWPosition& point, double& tolerance,
-                                        LEVisitor_IF* visitor, bool suppressVisit)
-{
-    // The body is reported only as a body: a suppressed visit still hit-tests the handles.
-    return hitBodyAndHandles(view, point, tolerance, visitor, suppressVisit);
-}
-
 // --- LEGraphicRotateController
 
 namespace {
@@ -598,12 +601,7 @@ LEGraphicRotateController::LEGraphicRotateController(LE_IF& graphic, const std::
                                                      const std::uint64_t& index)
     : LEGraphicBodyController(graphic, code, index)
 {
-    try {
-        buildHandles();
-    } catch (...) {
-        deleteAllChildren();
-        throw;
-    }
+    buildOrRelease(*this, [this] { buildHandles(); });
 }
 
 void LEGraphicRotateController::buildHandles()
@@ -650,17 +648,6 @@ void LEGraphicRotateController::placeRotateHandles()
 std::unique_ptr<LE_IF> LEGraphicRotateController::clone() const
 {
     return withClonedChildren(std::unique_ptr<LE_IF>(new LEGraphicRotateController(*this)));
-}
-
-PWBounds LEGraphicRotateController::getBounds() const
-{
-    return layout_detail::uniteChildBounds(shapeBounds(), childList(), layout_detail::BoundsKind::Plain, nullptr);
-}
-
-PWBounds LEGraphicRotateController::getRenderBounds(PWView_IF& view) const
-{
-    return layout_detail::uniteChildBounds(graphic().getRenderBounds(view), childList(),
-                                           layout_detail::BoundsKind::Render, &view);
 }
 
 void LEGraphicRotateController::portray(StyledView_IF& view, const PWLocation& parentLocation,
@@ -711,13 +698,7 @@ LEGraphicScaleController::LEGraphicScaleController(LE_IF& graphic, bool edgeHand
 {
     subscribe(element());
     beginDrag();
-    try {
-        buildHandles();
-    } catch (...) {
-        unsubscribeAll();
-        deleteAllChildren();
-        throw;
-    }
+    buildOrRelease(*this, [this] { buildHandles(); });
 }
 
 LEGraphicScaleController::LEGraphicScaleController(const LEGraphicScaleController& other)
@@ -777,17 +758,6 @@ void LEGraphicScaleController::beginDrag()
 std::unique_ptr<LE_IF> LEGraphicScaleController::clone() const
 {
     return withClonedChildren(std::unique_ptr<LE_IF>(new LEGraphicScaleController(*this)));
-}
-
-PWBounds LEGraphicScaleController::getBounds() const
-{
-    return layout_detail::uniteChildBounds(shapeBounds(), childList(), layout_detail::BoundsKind::Plain, nullptr);
-}
-
-PWBounds LEGraphicScaleController::getRenderBounds(PWView_IF& view) const
-{
-    return layout_detail::uniteChildBounds(graphic().getRenderBounds(view), childList(),
-                                           layout_detail::BoundsKind::Render, &view);
 }
 
 void LEGraphicScaleController::portray(StyledView_IF& view, const PWLocation& parentLocation,
@@ -895,13 +865,7 @@ LEImageController::LEImageController(LE_IF& graphic, bool hasHandles, const std:
     : LEGraphicBodyController(graphic, code, index), m_hasHandles(hasHandles)
 {
     subscribe(element());
-    try {
-        buildHandles();
-    } catch (...) {
-        unsubscribeAll();
-        deleteAllChildren();
-        throw;
-    }
+    buildOrRelease(*this, [this] { buildHandles(); });
 }
 
 LEImageController::LEImageController(const LEImageController& other)

@@ -94,6 +94,16 @@ public:
     LE_IF* getDEOwner() override { return &graphic(); }
     PWPathDef getOutline() const override { return graphic().getOutline(); }
     void recordChange(const LE_IF* node, const PWBounds* area) override;
+    /// The graphic's shape bounds united with the handles'.
+    PWBounds getBounds() const override;
+    PWBounds getStyledBounds() const override { return getBounds(); }
+    /// The graphic's render bounds united with the handles'.
+    PWBounds getRenderBounds(PWView_IF& view) const override;
+    /// Inside the widened render bounds, the body hits where the graphic does (and is reported
+    /// then, but only as a body: a suppressed visit still hit-tests the handles), and every
+    /// handle is asked.
+    bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
+             bool suppressVisit) override;
 
 protected:
     using LEGraphicControllerImpl::LEGraphicControllerImpl;
@@ -101,10 +111,6 @@ protected:
 
     /// The graphic's shape bounds (invalid without an element).
     PWBounds shapeBounds() const;
-    /// The hit scheme of a body with handles: inside the widened render bounds, the body hits
-    /// where the graphic does (and is reported then), and every handle is asked.
-    bool hitBodyAndHandles(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
-                           bool suppressVisit);
     /// Moves the graphic's node and this controller by a spread displacement.
     void moveGraphicAndSelf(const PWPosition& displacement);
     std::unique_ptr<LE_IF> withClonedChildren(std::unique_ptr<LE_IF> copy) const;
@@ -201,11 +207,7 @@ public:
     std::string getDebugName() const override { return "LEGraphicNodeControllerHolder"; }
     void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                  bool cull) override;
-    PWBounds getBounds() const override;
-    PWBounds getStyledBounds() const override { return getBounds(); }
     PWBounds getRenderBounds(PWView_IF& view) const override;
-    bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
-             bool suppressVisit) override;
     void moveBy(const PWPosition& displacement) override { moveGraphicAndSelf(displacement); }
 
     void buildNodeControllers();
@@ -230,14 +232,6 @@ public:
     std::string getDebugName() const override { return "LEGraphicRotateController"; }
     void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                  bool cull) override;
-    PWBounds getBounds() const override;
-    PWBounds getStyledBounds() const override { return getBounds(); }
-    PWBounds getRenderBounds(PWView_IF& view) const override;
-    bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
-             bool suppressVisit) override
-    {
-        return hitBodyAndHandles(view, point, tolerance, visitor, suppressVisit);
-    }
 
     void buildHandles();
     /// The controller's own placement of its knobs; the interface's placeHandles does nothing.
@@ -264,14 +258,6 @@ public:
     std::string getDebugName() const override { return "LEGraphicScaleController"; }
     void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                  bool cull) override;
-    PWBounds getBounds() const override;
-    PWBounds getStyledBounds() const override { return getBounds(); }
-    PWBounds getRenderBounds(PWView_IF& view) const override;
-    bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
-             bool suppressVisit) override
-    {
-        return hitBodyAndHandles(view, point, tolerance, visitor, suppressVisit);
-    }
 
     void moveBy(const PWPosition& displacement) override { moveGraphicAndSelf(displacement); }
     void placeHandles() override;
@@ -306,7 +292,6 @@ public:
     void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                  bool cull) override;
     PWBounds getBounds() const override;
-    PWBounds getStyledBounds() const override { return getBounds(); }
     PWBounds getRenderBounds(PWView_IF& view) const override;
     bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
              bool suppressVisit) override;

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -85,15 +87,26 @@ cairo_status_t appendToArray(void* closure, const unsigned char* data, unsigned 
     return CAIRO_STATUS_SUCCESS;
 }
 
-/// Page 1 fitted, proportions kept, into a one-page PDF of the given point size; empty on
-/// failure.
-QByteArray pdfOfPage(PopplerPage* page, double width, double height)
+/// The page's own width and height in points; nothing when either, or the width or height
+/// to draw it at, is not positive.
+std::optional<std::pair<double, double>> drawablePageSize(PopplerPage* page, double width, double height)
 {
     double pageWidth = 0.0;
     double pageHeight = 0.0;
     poppler_page_get_size(page, &pageWidth, &pageHeight);
     if (!(pageWidth > 0.0 && pageHeight > 0.0 && width > 0.0 && height > 0.0))
+        return std::nullopt;
+    return std::pair{pageWidth, pageHeight};
+}
+
+/// Page 1 fitted, proportions kept, into a one-page PDF of the given point size; empty on
+/// failure.
+QByteArray pdfOfPage(PopplerPage* page, double width, double height)
+{
+    const auto pageSize = drawablePageSize(page, width, height);
+    if (!pageSize)
         return QByteArray();
+    const auto [pageWidth, pageHeight] = *pageSize;
     QByteArray pdf;
     CairoSurfacePtr surface(cairo_pdf_surface_create_for_stream(&appendToArray, &pdf, width, height));
     {
@@ -114,11 +127,10 @@ QByteArray pdfOfPage(PopplerPage* page, double width, double height)
 /// The page drawn into a bitmap; null on failure.
 QImage bitmapOfPage(PopplerPage* page, double width, double height)
 {
-    double pageWidth = 0.0;
-    double pageHeight = 0.0;
-    poppler_page_get_size(page, &pageWidth, &pageHeight);
-    if (!(pageWidth > 0.0 && pageHeight > 0.0 && width > 0.0 && height > 0.0))
+    const auto pageSize = drawablePageSize(page, width, height);
+    if (!pageSize)
         return QImage();
+    const auto [pageWidth, pageHeight] = *pageSize;
     const double scale = std::min(kBitmapScale, kLargestBitmapSide / std::max(width, height));
     QImage image(std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale))),
                  QImage::Format_ARGB32_Premultiplied);
