@@ -34,17 +34,6 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
-/// The spread canvas of the screen model that shows spreadIndex.
-LESpreadCanvas& spreadCanvasOf(LEFullDoc& model, std::size_t spreadIndex)
-{
-    for (auto it = model.getChildIterator(); !it->isAtEnd(); it->next()) {
-        auto* canvas = dynamic_cast<LESpreadCanvas*>(it->current());
-        if (canvas && canvas->getSpreadIndex() == spreadIndex)
-            return *canvas;
-    }
-    throw Q7ProgramError("renderSpread", "spreadCanvasOf()", "the screen model shows every spread");
-}
-
 } // namespace
 
 PortrayContext defaultScreenPortrayContext()
@@ -78,14 +67,16 @@ CairoSurfacePtr renderSpread(Document& document, std::size_t spreadIndex, double
     if (!view.beginDrawing())
         throw Q7Exception("renderSpread", "renderSpread()", "the image cannot be drawn into");
 
-    LEFullDoc model(document, body);
-    // The view's lower-left corner is the spread's, wherever the model placed the spread.
+    // Only the spread drawn gets its canvas of the screen model: building every spread's would
+    // make drawing one cost in proportion to the document's length.
+    LESpreadCanvas canvas(document, body, spreadIndex);
+    // The view's lower-left corner is the spread's, wherever the canvas placed the spread.
     PWLocation spreadOrigin;
     spreadOrigin.position = spreadBounds.origin;
-    leLocationToGlobal(*spreadCanvasOf(model, spreadIndex).getSpreadContents(), spreadOrigin);
+    leLocationToGlobal(*canvas.getSpreadContents(), spreadOrigin);
     view.setLocation(PWLocation(spreadOrigin.position, PWOrientation(0.0)));
     view.activate();
-    model.portray(view, PWLocation(), context, /*cull=*/true);
+    canvas.portray(view, PWLocation(), context, /*cull=*/true);
     view.deactivate();
     cairo_surface_flush(surface.get());
     return surface;
