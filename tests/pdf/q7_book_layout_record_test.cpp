@@ -173,8 +173,11 @@ class BookLayoutRecord : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // Loading the fonts again would leave the styles other suites registered pointing
+        // at deleted fonts.
         registerPlatformServices();
-        FontManagerImpl::instance().init();
+        if (FontManagerImpl::instance().getFonts().empty())
+            FontManagerImpl::instance().init();
         installPortrayalElementLayoutFactory();
     }
 };

@@ -170,8 +170,11 @@ class BookOutput : public pw_test::OutputTest {
 protected:
     static void SetUpTestSuite()
     {
+        // Loading the fonts again would leave the styles other suites registered pointing
+        // at deleted fonts.
         registerPlatformServices();
-        FontManagerImpl::instance().init();
+        if (FontManagerImpl::instance().getFonts().empty())
+            FontManagerImpl::instance().init();
         installPortrayalElementLayoutFactory();
     }
 
