@@ -67,7 +67,8 @@ LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF& graphic, const PWBoun
 LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF* graphic, Flow* flow, const PWPath_IF& textRegion,
                                              const PWBounds& columnBounds, LE_IF* owner)
     : m_graphic(graphic), m_columnBounds(columnBounds), m_depthAxis(PWPosition(), PWPosition()),
-      m_textArea(textAreaOf(textRegion, columnBounds)), m_wrapRegion(m_textArea), m_flow(flow),
+      m_textArea(textAreaOf(textRegion, columnBounds)), m_wrapRegion(m_textArea), m_wrapBands(m_wrapRegion.path()),
+      m_flow(flow),
       m_baselines(std::make_unique<LEBaseLineCollection>()), m_owner(owner)
 {
     m_overflowPosition = flowEnd();
@@ -78,6 +79,7 @@ LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF* graphic, Flow* flow, 
 LEColumnFlowContainer::LEColumnFlowContainer(const LEColumnFlowContainer& other)
     : LEHostImpl(other), m_graphic(other.m_graphic), m_columnBounds(other.m_columnBounds),
       m_depthAxis(other.m_depthAxis), m_textArea(other.m_textArea), m_wrapRegion(other.m_wrapRegion),
+      m_wrapBands(other.m_wrapBands),
       m_flow(other.m_flow), m_overflowMarker(other.m_overflowMarker), m_overflowPosition(other.m_overflowPosition),
       m_baselines(std::make_unique<LEBaseLineCollection>()), m_owner(other.m_owner), m_wrapped(other.m_wrapped)
 {
@@ -196,10 +198,16 @@ void LEColumnFlowContainer::appendFreeSegments(LEStraightBaseline& baseline, dou
         m_bottom.clear();
         m_cuts.clear();
         m_free.clear();
-        // One clipper operation per span: the band of the line box against the wrap region.
-        PWPathDef band;
-        pathIntersection(band, PWPathDef(PWBounds(PWPosition(s0, bottom), PWPosition(s1, top))), m_wrapRegion.path());
-        classifyBand(band, top, bottom);
+        // The band of the line box against the wrap region: where no runaround reaches the
+        // band that is a row of rectangles found directly, otherwise one clipper operation.
+        const PWBounds box(PWPosition(s0, bottom), PWPosition(s1, top));
+        if (m_wrapBands.intersect(box, m_pieces)) {
+            classifyPieces(m_pieces, top, bottom);
+        } else {
+            PWPathDef band;
+            pathIntersection(band, PWPathDef(box), m_wrapRegion.path());
+            classifyBand(band, top, bottom);
+        }
         appendFreePieces(baseline, y);
     }
 }
@@ -225,6 +233,25 @@ void LEColumnFlowContainer::classifyBand(const PWPath_IF& band, double top, doub
             else if (!equal(p.x, q.x))
                 m_cuts.insert(range);
         }
+    }
+}
+
+void LEColumnFlowContainer::classifyHorizontal(double edgeY, const XInterval& range, double top, double bottom)
+{
+    if (equal(edgeY, top))
+        m_top.insert(range);
+    else if (equal(edgeY, bottom))
+        m_bottom.insert(range);
+    else
+        m_cuts.insert(range);
+}
+
+void LEColumnFlowContainer::classifyPieces(const BandPieces& pieces, double top, double bottom)
+{
+    // As classifyBand files a rectangle's edges: its sides are vertical and file nothing.
+    for (const auto& [x0, x1] : pieces.ranges) {
+        classifyHorizontal(pieces.bottom, XInterval{x0, x1}, top, bottom);
+        classifyHorizontal(pieces.top, XInterval{x0, x1}, top, bottom);
     }
 }
 
@@ -443,6 +470,7 @@ void LEColumnFlowContainer::resetWrapRegion()
     if (!m_wrapped)
         return;
     m_wrapRegion = m_textArea;
+    m_wrapBands = BandIntersector(m_wrapRegion.path());
     m_wrapped = false;
 }
 
@@ -467,6 +495,7 @@ bool LEColumnFlowContainer::applyRunarounds(const std::set<LEGraphic_IF*>& graph
     wrapped.update();
     m_wrapRegion = PWRegionDef(wrapped);
     m_wrapRegion.update();
+    m_wrapBands = BandIntersector(m_wrapRegion.path());
     return true;
 }
 
