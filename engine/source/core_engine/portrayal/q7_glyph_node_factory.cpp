@@ -189,6 +189,45 @@ std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makePageNumberMarker(const CSI
     return marker;
 }
 
+const GlyphRunStyle& PortrayalGlyphNodeFactory::runStyleOf(const GlyphNodeRequest& request,
+                                                            const CSItemPlacement& placement)
+{
+    const auto known = [&]() -> KnownStyle* {
+        for (KnownStyle& entry : m_known)
+            if (entry.style == request.style && !entry.mark && entry.substituteFont == nullptr)
+                return &entry;
+        return nullptr;
+    };
+    const auto matches = [&](const GlyphRunStyle& run) {
+        return run.ascent == placement.ascent && run.descent == placement.descent &&
+               run.baselineShift == placement.baselineShift;
+    };
+    if (KnownStyle* entry = known(); entry && entry->run && matches(*entry->run))
+        return *entry->run;
+    const GlyphRunStyle& run =
+        GlyphRunStyle::pooled(renderStyleOf(request), placement.ascent, placement.descent, placement.baselineShift);
+    if (KnownStyle* entry = known())
+        entry->run = &run;
+    return run;
+}
+
+std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makeGlyphContentNode(const GlyphNodeRequest& request,
+                                                                      const CSItemPlacement& placement)
+{
+    if (!request.style || request.mark || request.style->has_shadow || isScript(*request.style))
+        return nullptr;
+    constexpr int64_t kMaxExpansion = 0xFFFF;
+    if (placement.expansionIndex < 0 || placement.expansionLength < 0 || placement.expansionIndex > kMaxExpansion ||
+        placement.expansionLength > kMaxExpansion)
+        return nullptr;
+    const GlyphRunStyle& run = runStyleOf(request, placement);
+    if (!run.noteInk(request.glyph, request.bounds))
+        return nullptr;
+    return std::make_unique<LEGlyphCSItem>(run, request.glyph, placement.contentPosition,
+                                           static_cast<uint16_t>(placement.expansionIndex),
+                                           static_cast<uint16_t>(placement.expansionLength));
+}
+
 void registerPortrayalGlyphNodes()
 {
     GlyphNodeFactory_IF::install(std::make_shared<PortrayalGlyphNodeFactory>());

@@ -13,6 +13,11 @@ std::shared_ptr<GlyphNodeFactory_IF>& installedFactory()
 
 } // namespace
 
+std::unique_ptr<LE_IF> GlyphNodeFactory_IF::makeGlyphContentNode(const GlyphNodeRequest&, const CSItemPlacement&)
+{
+    return nullptr;
+}
+
 std::unique_ptr<LE_IF> GlyphNodeFactory_IF::makeLinkNode(const LinkRunsRequest&)
 {
     return nullptr;

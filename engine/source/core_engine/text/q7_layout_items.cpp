@@ -107,6 +107,10 @@ std::unique_ptr<LE_IF> GlyphLayoutItem::createNode(LineEnd) const
     request.style = m_itemStyle;
     request.bounds = glyphBounds();
     request.advance = advance(kInsideLine, 0.0);
+    if (isContentItem()) {
+        if (std::unique_ptr<LE_IF> node = factory->makeGlyphContentNode(request, placementOf(*this)))
+            return node;
+    }
     return wrapAsTextNode(*this, factory->makeGlyphNode(request), /*hidden=*/false);
 }
 
