@@ -115,7 +115,7 @@ void LEBaselineBase::portrayRegions(StyledView_IF& view, const PWLocation& locat
 
 LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth,
                                        const CSParaStyle* lineContext, double ascent, double descent)
-    : m_geom(start, end), m_path(buildOutlinePath(m_geom)), m_depth(depth), m_lineContext(lineContext),
+    : m_geom(start, end), m_depth(depth), m_lineContext(lineContext),
       m_ascent(ascent), m_descent(descent)
 {
 }
@@ -167,6 +167,13 @@ bool LEStraightBaseline::addSegmentFromPiece(const PWLineSegDef& piece)
         return false;
     m_segments.push_back(std::make_unique<LEStraightBaselineSegment>(*this, s, e));
     return true;
+}
+
+const PWPath_IF& LEStraightBaseline::getPath() const
+{
+    if (!m_path)
+        m_path = std::make_unique<PWPathDef>(buildOutlinePath(m_geom));
+    return *m_path;
 }
 
 PWLocation LEStraightBaseline::locationAt(double distanceAlong) const
@@ -281,14 +288,14 @@ void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLo
 // ---- LEStraightBaselineSegment ----
 
 LEStraightBaselineSegment::LEStraightBaselineSegment(LEStraightBaseline& owner, double start, double end)
-    : m_owner(&owner), m_startDist(start), m_endDist(end),
-      m_geom(owner.locationAt(start).position, owner.locationAt(end).position)
+    : m_owner(&owner), m_startDist(start), m_endDist(end)
 {
 }
 
 void LEStraightBaselineSegment::portrayGuide(StyledView_IF& view) const
 {
-    if (!m_geom.hasDirection())
+    const PWLineSegDef geometry(startPoint(), endPoint());
+    if (!geometry.hasDirection())
         return;
     view.setAntialias(true);
     view.setDrawMode(0);
@@ -302,7 +309,7 @@ void LEStraightBaselineSegment::portrayGuide(StyledView_IF& view) const
     attributes.miterLimit = 10.0;
     view.setStrokeAttributes(attributes);
     view.setStrokeColour(ColourManagerBody::instance().getStockColour(21));
-    view.portray(m_geom, 0);
+    view.portray(geometry, 0);
 }
 
 void LEStraightBaselineSegment::addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double&)

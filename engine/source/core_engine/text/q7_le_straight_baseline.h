@@ -75,7 +75,7 @@ public:
     void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                  bool cull) override;
     PWBounds getStyledBounds() const override;
-    PWPathDef getOutline() const override { return m_path; }
+    PWPathDef getOutline() const override { return PWPathDef(getPath()); }
 
     bool addSegment(const double& start, const double& end) override;
     /// Appends a segment over a piece of the line (from its first to its last point); false
@@ -88,7 +88,8 @@ public:
     double ascent() const override { return m_ascent; }
     double descent() const override { return m_descent; }
     void clearLine() override;
-    const PWPath_IF& getPath() const override { return m_path; }
+    /// Made on first request: a book's lines are laid out and drawn without it.
+    const PWPath_IF& getPath() const override;
     std::unique_ptr<PW_LEBaselineCursor_IF> cursorAt(const PWPosition& point, int mode) const override;
     void setSelection(const LE_IF* first, const LE_IF* last, int kind) override;
     bool isStraight() const override { return true; }
@@ -100,7 +101,7 @@ public:
 
 private:
     PWLineSegDef m_geom;
-    PWPathDef m_path;
+    mutable std::unique_ptr<PWPathDef> m_path;
     double m_depth;
     const CSParaStyle* m_lineContext;
     double m_ascent;
@@ -117,8 +118,8 @@ public:
 
     double length() const override { return m_endDist - m_startDist; }
     double startOffset() const override { return m_startDist; }
-    PWPosition startPoint() const override { return m_geom.firstPoint(); }
-    PWPosition endPoint() const override { return m_geom.lastPoint(); }
+    PWPosition startPoint() const override { return m_owner->locationAt(m_startDist).position; }
+    PWPosition endPoint() const override { return m_owner->locationAt(m_endDist).position; }
     void portrayGuide(StyledView_IF& view) const override;
     void addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double& advanceX) override;
     void addDecorationLine(const DecorationRun& run) override;
@@ -127,7 +128,6 @@ private:
     LEStraightBaseline* m_owner;
     double m_startDist;
     double m_endDist;
-    PWLineSegDef m_geom;
 };
 
 } // namespace Q7_NS
