@@ -251,7 +251,7 @@ TEST_F(GlyphNodeFactoryTest, APlainGlyphIsOneNodeThatShowsWhatAContentNodeAround
     EXPECT_EQ(&dynamic_cast<LEGlyphCSItem&>(*b).runStyle(), &dynamic_cast<LEGlyphCSItem&>(*single).runStyle());
 }
 
-TEST_F(GlyphNodeFactoryTest, GlyphsThatNeedMoreThanAPlainGlyphKeepTheContentNodeAroundTheirGlyph)
+TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContentNodeAroundTheirGlyph)
 {
     layOut(U"a", {0});
     const LayoutItem_IF& a = item('a');
@@ -270,17 +270,19 @@ TEST_F(GlyphNodeFactoryTest, GlyphsThatNeedMoreThanAPlainGlyphKeepTheContentNode
         bool mark;
         int64_t expansionLength;
         PWBounds ink;
+        bool single;
     };
     const PWBounds ink = a.glyphBounds();
     PWBounds other = ink;
     other.extents.width += 0.25;
     const Case cases[] = {
-        {"plain", &text, false, 1, ink},
-        {"mark", &text, true, 1, ink},
-        {"shadowed", &shadowed, false, 1, ink},
-        {"subscript", &subscript, false, 1, ink},
-        {"expansion beyond 16 bits", &text, false, 70000, ink},
-        {"ink unlike the style's for the glyph", &text, false, 1, other},
+        {"plain", &text, false, 1, ink, true},
+        {"mark", &text, true, 1, ink, true},
+        {"mark of a shadowed character", &shadowed, true, 1, ink, true},
+        {"shadowed", &shadowed, false, 1, ink, false},
+        {"subscript", &subscript, false, 1, ink, false},
+        {"expansion beyond 16 bits", &text, false, 70000, ink, false},
+        {"ink unlike the style's for the glyph", &text, false, 1, other, false},
     };
     for (const Case& c : cases) {
         GlyphNodeRequest request;
@@ -294,8 +296,18 @@ TEST_F(GlyphNodeFactoryTest, GlyphsThatNeedMoreThanAPlainGlyphKeepTheContentNode
         placement.descent = c.style->font.effectiveMetrics.descent;
         placement.baselineShift = c.style->font.baselineShift;
         placement.expansionLength = c.expansionLength;
-        const bool single = factory.makeGlyphContentNode(request, placement) != nullptr;
-        EXPECT_EQ(single, std::string(c.what) == "plain") << c.what;
+        const std::unique_ptr<LE_IF> node = factory.makeGlyphContentNode(request, placement);
+        EXPECT_EQ(node != nullptr, c.single) << c.what;
+        // A mark's single node is hidden unless the view shows invisibles.
+        if (node && c.mark) {
+            GlyphView view;
+            PortrayContext context;
+            node->portray(view, PWLocation(), context, false);
+            EXPECT_TRUE(view.drawn.empty()) << c.what;
+            context.options = kShowInvisibleFlowItemsOption;
+            node->portray(view, PWLocation(), context, false);
+            EXPECT_EQ(view.drawn.size(), 1U) << c.what;
+        }
     }
 }
 

@@ -121,19 +121,19 @@ bool LEGlyphNode::hit(PWView_IF&, const PWPosition& point, double& tolerance, LE
 // ---------------------------------------------------------------------------------------------
 
 const GlyphRunStyle& GlyphRunStyle::pooled(HandleType<GlyphRenderStyle> render, double ascent, double descent,
-                                           double baselineShift)
+                                           double baselineShift, bool hidden)
 {
-    using Key = std::tuple<const GlyphRenderStyle*, double, double, double>;
+    using Key = std::tuple<const GlyphRenderStyle*, double, double, double, bool>;
     static std::map<Key, std::unique_ptr<GlyphRunStyle>> pool;
-    std::unique_ptr<GlyphRunStyle>& entry = pool[Key(render.get(), ascent, descent, baselineShift)];
+    std::unique_ptr<GlyphRunStyle>& entry = pool[Key(render.get(), ascent, descent, baselineShift, hidden)];
     if (!entry)
-        entry = std::make_unique<GlyphRunStyle>(render, ascent, descent, baselineShift);
+        entry = std::make_unique<GlyphRunStyle>(render, ascent, descent, baselineShift, hidden);
     return *entry;
 }
 
 GlyphRunStyle::GlyphRunStyle(HandleType<GlyphRenderStyle> render, double ascent, double descent,
-                             double baselineShift)
-    : render(render), ascent(ascent), descent(descent), baselineShift(baselineShift)
+                             double baselineShift, bool hidden)
+    : render(render), ascent(ascent), descent(descent), baselineShift(baselineShift), hidden(hidden)
 {
 }
 
@@ -201,6 +201,8 @@ ObjectInterface_IF* LEGlyphCSItem::getInterface(int id)
 void LEGlyphCSItem::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                             bool cull)
 {
+    if (m_run->hidden && (context.options & kShowInvisibleFlowItemsOption) == 0)
+        return;
     const PWLocation composed = composeLocation(parentLocation, getLocation());
     const PWBounds ink = m_run->ink(m_glyph);
     if (cull && !view.isVisible(glyphRenderBox(ink), composed))

@@ -71,15 +71,17 @@ private:
 };
 
 /// What the plain glyphs of one character style share: the pooled glyph style, the metrics
-/// their content nodes report, and the ink box of every glyph of the style met so far. Pooled
+/// their content nodes report, whether they are marks of invisible characters (drawn only when
+/// the view shows invisibles), and the ink box of every glyph of the style met so far. Pooled
 /// for the process, as the render styles it names are.
 class GlyphRunStyle {
 public:
     /// The record of these values, made on first request; the same one for equal values.
     static const GlyphRunStyle& pooled(HandleType<GlyphRenderStyle> render, double ascent, double descent,
-                                       double baselineShift);
+                                       double baselineShift, bool hidden);
 
-    GlyphRunStyle(HandleType<GlyphRenderStyle> render, double ascent, double descent, double baselineShift);
+    GlyphRunStyle(HandleType<GlyphRenderStyle> render, double ascent, double descent, double baselineShift,
+                  bool hidden);
 
     /// Records the glyph's ink box; false, recording nothing, for a glyph beyond the table or
     /// one met before with another box (its node then keeps its own).
@@ -91,6 +93,7 @@ public:
     const double ascent;
     const double descent;
     const double baselineShift;
+    const bool hidden;
 
 private:
     static constexpr std::size_t kPageSize = 256;
@@ -110,7 +113,8 @@ private:
     mutable std::vector<std::unique_ptr<Page>> m_pages;
 };
 
-/// The laid-out node of a character drawn as one plain glyph (no shadow, no script shift):
+/// The laid-out node of a character drawn as one plain glyph (no shadow, no script shift), or
+/// of the mark of an invisible one:
 /// the content node and the glyph it draws in one object. A laid-out book holds one per
 /// character, so it keeps the glyph's index, a shared GlyphRunStyle for the rest, and its
 /// location as bare numbers; it draws, bounds and hits as the glyph node under a content node

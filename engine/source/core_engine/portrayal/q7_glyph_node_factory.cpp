@@ -193,19 +193,20 @@ const GlyphRunStyle& PortrayalGlyphNodeFactory::runStyleOf(const GlyphNodeReques
                                                             const CSItemPlacement& placement)
 {
     const auto known = [&]() -> KnownStyle* {
+        const Font_IF* substitute = request.mark ? request.substituteFont : nullptr;
         for (KnownStyle& entry : m_known)
-            if (entry.style == request.style && !entry.mark && entry.substituteFont == nullptr)
+            if (entry.style == request.style && entry.mark == request.mark && entry.substituteFont == substitute)
                 return &entry;
         return nullptr;
     };
     const auto matches = [&](const GlyphRunStyle& run) {
         return run.ascent == placement.ascent && run.descent == placement.descent &&
-               run.baselineShift == placement.baselineShift;
+               run.baselineShift == placement.baselineShift && run.hidden == request.mark;
     };
     if (KnownStyle* entry = known(); entry && entry->run && matches(*entry->run))
         return *entry->run;
-    const GlyphRunStyle& run =
-        GlyphRunStyle::pooled(renderStyleOf(request), placement.ascent, placement.descent, placement.baselineShift);
+    const GlyphRunStyle& run = GlyphRunStyle::pooled(renderStyleOf(request), placement.ascent, placement.descent,
+                                                     placement.baselineShift, request.mark);
     if (KnownStyle* entry = known())
         entry->run = &run;
     return run;
@@ -214,7 +215,8 @@ const GlyphRunStyle& PortrayalGlyphNodeFactory::runStyleOf(const GlyphNodeReques
 std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makeGlyphContentNode(const GlyphNodeRequest& request,
                                                                       const CSItemPlacement& placement)
 {
-    if (!request.style || request.mark || request.style->has_shadow || isScript(*request.style))
+    // A mark never casts a shadow.
+    if (!request.style || (!request.mark && request.style->has_shadow) || isScript(*request.style))
         return nullptr;
     constexpr int64_t kMaxExpansion = 0xFFFF;
     if (placement.expansionIndex < 0 || placement.expansionLength < 0 || placement.expansionIndex > kMaxExpansion ||

@@ -22,8 +22,10 @@ HandleType<GlyphRenderStyle> glyphRenderStyleFor(const CSItemStyle& style, bool 
 class PortrayalGlyphNodeFactory : public GlyphNodeFactory_IF {
 public:
     std::unique_ptr<LE_IF> makeGlyphNode(const GlyphNodeRequest& request) override;
-    /// An LEGlyphCSItem for a glyph that is neither a mark nor shadowed nor shifted as a sub-
-    /// or superscript, whose expansion fits 16 bits and whose ink its style can share.
+    /// An LEGlyphCSItem for a glyph that is neither shadowed nor shifted as a sub- or
+    /// superscript, whose expansion fits 16 bits and whose ink its style can share; a mark's
+    /// node is hidden (drawn only when the view shows invisibles), as the content node around
+    /// a mark is.
     std::unique_ptr<LE_IF> makeGlyphContentNode(const GlyphNodeRequest& request,
                                                 const CSItemPlacement& placement) override;
     std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) override;

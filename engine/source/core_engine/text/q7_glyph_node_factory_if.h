@@ -49,8 +49,9 @@ public:
 
     virtual std::unique_ptr<LE_IF> makeGlyphNode(const GlyphNodeRequest& request) = 0;
     /// The content node of a character drawn as one glyph that draws the glyph itself: one
-    /// node where a content node around makeGlyphNode's node takes two. Null (the default)
-    /// when the glyph needs more than a plain glyph node; the caller then wraps that node.
+    /// node where a content node around makeGlyphNode's node takes two; a mark's is hidden
+    /// as that content node would be. Null (the default) when the glyph needs more than a
+    /// plain glyph node; the caller then wraps that node.
     virtual std::unique_ptr<LE_IF> makeGlyphContentNode(const GlyphNodeRequest& request,
                                                         const CSItemPlacement& placement);
     /// The marker node; `advance` receives the room it takes on the line.
