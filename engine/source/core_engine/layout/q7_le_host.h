@@ -152,11 +152,11 @@ protected:
         if constexpr (Policy::kHasChildren) {
             LEBoundsCache& cache = this->boundsCache();
             if (!cache.hasBounds) {
-                cache.bounds = layout_detail::uniteChildBounds(m_impl.getBounds(), this->childList(),
-                                                               layout_detail::BoundsKind::Plain, nullptr);
+                cache.bounds.set(layout_detail::uniteChildBounds(m_impl.getBounds(), this->childList(),
+                                                                 layout_detail::BoundsKind::Plain, nullptr));
                 cache.hasBounds = true;
             }
-            return cache.bounds;
+            return cache.bounds.get();
         } else {
             return m_impl.getBounds();
         }
@@ -167,11 +167,11 @@ protected:
         if constexpr (Policy::kHasChildren) {
             LEBoundsCache& cache = this->boundsCache();
             if (!cache.hasStyledBounds) {
-                cache.styledBounds = layout_detail::uniteChildBounds(m_impl.getStyledBounds(), this->childList(),
-                                                                     layout_detail::BoundsKind::Styled, nullptr);
+                cache.styledBounds.set(layout_detail::uniteChildBounds(m_impl.getStyledBounds(), this->childList(),
+                                                                       layout_detail::BoundsKind::Styled, nullptr));
                 cache.hasStyledBounds = true;
             }
-            return cache.styledBounds;
+            return cache.styledBounds.get();
         } else {
             return m_impl.getStyledBounds();
         }
@@ -183,12 +183,12 @@ protected:
             LEBoundsCache& cache = this->boundsCache();
             const double scale = view.getDeviceScale();
             if (!cache.hasRenderBounds || cache.renderDeviceScale != scale) {
-                cache.renderBounds = layout_detail::uniteChildBounds(m_impl.getRenderBounds(view), this->childList(),
-                                                                     layout_detail::BoundsKind::Render, &view);
+                cache.renderBounds.set(layout_detail::uniteChildBounds(
+                    m_impl.getRenderBounds(view), this->childList(), layout_detail::BoundsKind::Render, &view));
                 cache.renderDeviceScale = scale;
                 cache.hasRenderBounds = true;
             }
-            return cache.renderBounds;
+            return cache.renderBounds.get();
         } else {
             return m_impl.getRenderBounds(view);
         }

@@ -37,6 +37,7 @@ public:
     bool hasSelection() const override { return !m_selectionRegions.empty(); }
     void clearSelection() override;
     void addLinkRuns(std::unique_ptr<LE_IF> linkNode) override;
+    void releaseSpareRoom() override { shrinkChildList(); }
 
     PWBounds getBounds() const override;
     PWBounds getRenderBounds(PWView_IF&) const override { return getStyledBounds(); }

@@ -309,6 +309,7 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
             at = end;
             firstLine = false;
         }
+        baseline->releaseSpareRoom();
         // Looked at before the manager takes the line, which it may drop.
         const bool endsWithMark = at == items.end() && endsWithOwnMark(paragraph, flowEnd, *baseline);
         const LEBaseline_IF* placed = baseline.get();
