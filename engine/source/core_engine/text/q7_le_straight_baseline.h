@@ -82,7 +82,7 @@ public:
     /// Appends a segment over a piece of the line (from its first to its last point); false
     /// when the piece does not lie on the line's span.
     bool addSegmentFromPiece(const PWLineSegDef& piece);
-    bool hasGeometry() const override { return m_geom.hasDirection(); }
+    bool hasGeometry() const override { return m_hasDirection; }
     PWLocation locationAt(double distance) const override;
     const CSParaStyle* getLineContext() const override { return m_lineContext; }
     double depth() const override { return m_depth; }
@@ -95,13 +95,20 @@ public:
     void setSelection(const LE_IF* first, const LE_IF* last, int kind) override;
     bool isStraight() const override { return true; }
 
-    const PWLineSegDef& getGeom() const { return m_geom; }
+    /// The line from its start to its end.
+    PWLineSegDef getGeom() const { return PWLineSegDef(m_first, m_last); }
     const LEGroupHost& decorations() const { return m_decorations ? *m_decorations : noGroup(); }
     /// Makes the group on first use.
     LEGroupHost& decorations();
 
 private:
-    PWLineSegDef m_geom;
+    // The line's ends and what a PWLineSegDef between them computes, without its point list,
+    // bounds and vtables: a book holds tens of thousands of lines.
+    PWPosition m_first;
+    PWPosition m_last;
+    double m_angle;
+    double m_length;
+    bool m_hasDirection;
     mutable std::unique_ptr<PWPathDef> m_path;
     double m_depth;
     const CSParaStyle* m_lineContext;
