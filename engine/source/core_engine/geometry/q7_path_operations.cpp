@@ -184,7 +184,8 @@ bool BandIntersector::intersect(const PWBounds& band, BandPieces& pieces) const
 
     // Every edge that reaches into the open band must be vertical and cross it whole; then
     // inside the band the region is a row of vertical strips, bounded by those edges.
-    std::vector<ClipperLib::cInt> walls;
+    auto& walls = m_walls;
+    walls.clear();
     for (const Edge& edge : m_edges) {
         const ClipperLib::cInt low = std::min(edge.y0, edge.y1);
         const ClipperLib::cInt high = std::max(edge.y0, edge.y1);

@@ -48,6 +48,8 @@ private:
         int64_t x0, y0, x1, y1;
     };
     std::vector<Edge> m_edges;
+    /// Room for the walls a band meets, kept from band to band.
+    mutable std::vector<long long> m_walls;
     /// The region could be converted (finite coordinates in Clipper's range).
     bool m_usable = false;
 };

@@ -115,8 +115,10 @@ void PortrayalGlyphNodeFactory::beginLayoutPass()
 
 void PortrayalGlyphNodeFactory::endLayoutPass()
 {
-    if (m_passDepth > 0 && --m_passDepth == 0)
+    if (m_passDepth > 0 && --m_passDepth == 0) {
         m_known.clear();
+        m_lastRun = nullptr;
+    }
 }
 
 HandleType<GlyphRenderStyle> PortrayalGlyphNodeFactory::renderStyleOf(const GlyphNodeRequest& request)
@@ -137,6 +139,8 @@ HandleType<GlyphRenderStyle> PortrayalGlyphNodeFactory::renderStyleOf(const Glyp
     if (m_passDepth > 0) {
         if (m_known.size() == kMaxKnownStyles)
             m_known.erase(m_known.begin());
+        // The vector may move its entries.
+        m_lastRun = nullptr;
         m_known.push_back(KnownStyle{&style, substitute, mark, render});
     }
     return render;
@@ -203,12 +207,20 @@ const GlyphRunStyle& PortrayalGlyphNodeFactory::runStyleOf(const GlyphNodeReques
         return run.ascent == placement.ascent && run.descent == placement.descent &&
                run.baselineShift == placement.baselineShift && run.hidden == request.mark;
     };
-    if (KnownStyle* entry = known(); entry && entry->run && matches(*entry->run))
+    // Glyphs come in runs of one style: the last answer is checked first.
+    if (m_lastRun && m_lastRun->style == request.style && m_lastRun->mark == request.mark &&
+        m_lastRun->substituteFont == (request.mark ? request.substituteFont : nullptr) && matches(*m_lastRun->run))
+        return *m_lastRun->run;
+    if (KnownStyle* entry = known(); entry && entry->run && matches(*entry->run)) {
+        m_lastRun = entry;
         return *entry->run;
+    }
     const GlyphRunStyle& run = GlyphRunStyle::pooled(renderStyleOf(request), placement.ascent, placement.descent,
                                                      placement.baselineShift, request.mark);
-    if (KnownStyle* entry = known())
+    if (KnownStyle* entry = known()) {
         entry->run = &run;
+        m_lastRun = entry;
+    }
     return run;
 }
 

@@ -49,6 +49,8 @@ private:
     };
     /// The render styles met in the current pass; empty outside a pass.
     std::vector<KnownStyle> m_known;
+    /// The entry of m_known that answered runStyleOf last; null when m_known changed since.
+    KnownStyle* m_lastRun = nullptr;
     int m_passDepth = 0;
 };
 

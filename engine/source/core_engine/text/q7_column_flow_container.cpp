@@ -68,7 +68,7 @@ LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF* graphic, Flow* flow, 
                                              const PWBounds& columnBounds, LE_IF* owner)
     : m_graphic(graphic), m_columnBounds(columnBounds), m_depthAxis(PWPosition(), PWPosition()),
       m_textArea(textAreaOf(textRegion, columnBounds)), m_wrapRegion(m_textArea), m_wrapBands(m_wrapRegion.path()),
-      m_flow(flow),
+      m_wrapCrossings(m_wrapRegion.path()), m_flow(flow),
       m_baselines(std::make_unique<LEBaseLineCollection>()), m_owner(owner)
 {
     m_overflowPosition = flowEnd();
@@ -79,7 +79,7 @@ LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF* graphic, Flow* flow, 
 LEColumnFlowContainer::LEColumnFlowContainer(const LEColumnFlowContainer& other)
     : LEHostImpl(other), m_graphic(other.m_graphic), m_columnBounds(other.m_columnBounds),
       m_depthAxis(other.m_depthAxis), m_textArea(other.m_textArea), m_wrapRegion(other.m_wrapRegion),
-      m_wrapBands(other.m_wrapBands),
+      m_wrapBands(other.m_wrapBands), m_wrapCrossings(other.m_wrapCrossings),
       m_flow(other.m_flow), m_overflowMarker(other.m_overflowMarker), m_overflowPosition(other.m_overflowPosition),
       m_baselines(std::make_unique<LEBaseLineCollection>()), m_owner(other.m_owner), m_wrapped(other.m_wrapped)
 {
@@ -182,17 +182,15 @@ std::unique_ptr<LEBaseline_IF> LEColumnFlowContainer::createBaselineAt(double& d
 
 void LEColumnFlowContainer::appendFreeSegments(LEStraightBaseline& baseline, double y, double ascent, double descent)
 {
-    std::list<PWPosition> crossings;
-    intersectPathWithHorizontal(y, m_wrapRegion.path(), crossings);
-    if (crossings.size() < 2)
+    m_wrapCrossings.crossingsAt(y, m_crossings);
+    if (m_crossings.size() < 2)
         return;
-    std::vector<PWPosition> points(crossings.begin(), crossings.end());
     const double top = y + ascent;
     const double bottom = y - descent;
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-        const double s0 = points[i].x;
-        const double s1 = points[i + 1].x;
-        if (points[i] == points[i + 1])
+    for (std::size_t i = 0; i + 1 < m_crossings.size(); i += 2) {
+        const double s0 = m_crossings[i];
+        const double s1 = m_crossings[i + 1];
+        if (s0 == s1)
             continue;
         m_top.clear();
         m_bottom.clear();
@@ -471,6 +469,7 @@ void LEColumnFlowContainer::resetWrapRegion()
         return;
     m_wrapRegion = m_textArea;
     m_wrapBands = BandIntersector(m_wrapRegion.path());
+    m_wrapCrossings = HorizontalCrossings(m_wrapRegion.path());
     m_wrapped = false;
 }
 
@@ -496,6 +495,7 @@ bool LEColumnFlowContainer::applyRunarounds(const std::set<LEGraphic_IF*>& graph
     m_wrapRegion = PWRegionDef(wrapped);
     m_wrapRegion.update();
     m_wrapBands = BandIntersector(m_wrapRegion.path());
+    m_wrapCrossings = HorizontalCrossings(m_wrapRegion.path());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_path_operations.h"
 #include "core_engine/layout/q7_le_host.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -114,7 +116,9 @@ private:
     PWRegionDef m_wrapRegion;
     /// Answers for m_wrapRegion the bands no runaround reaches.
     BandIntersector m_wrapBands;
+    HorizontalCrossings m_wrapCrossings;
     BandPieces m_pieces;
+    std::vector<double> m_crossings;
     Flow* m_flow;
     bool m_overflowMarker = false;
     ContentPosition m_overflowPosition;

@@ -123,6 +123,7 @@ LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition
     m_angle = geometry.angle();
     m_length = geometry.length();
     m_hasDirection = geometry.hasDirection();
+    m_direction = PWPosition(std::cos(m_angle), std::sin(m_angle));
 }
 
 std::unique_ptr<LE_IF> LEStraightBaseline::clone() const
@@ -161,7 +162,7 @@ bool LEStraightBaseline::addSegment(const double& start, const double& end)
 
 bool LEStraightBaseline::addSegmentFromPiece(const PWLineSegDef& piece)
 {
-    const PWPosition direction(std::cos(m_angle), std::sin(m_angle));
+    const PWPosition& direction = m_direction;
     const auto along = [&](const PWPosition& p) {
         const PWPosition v = p - m_first;
         return v.x * direction.x + v.y * direction.y;
@@ -186,8 +187,7 @@ PWLocation LEStraightBaseline::locationAt(double distanceAlong) const
     const PWOrientation angle(m_angle);
     if (distanceAlong >= m_length)
         return PWLocation(m_last, angle);
-    const PWPosition direction(std::cos(m_angle), std::sin(m_angle));
-    return PWLocation(m_first + direction * distanceAlong, angle);
+    return PWLocation(m_first + m_direction * distanceAlong, angle);
 }
 
 void LEStraightBaseline::clearLine()

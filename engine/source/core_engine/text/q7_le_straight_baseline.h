@@ -109,6 +109,8 @@ private:
     double m_angle;
     double m_length;
     bool m_hasDirection;
+    /// cos and sin of the angle, which every item placed on the line needs.
+    PWPosition m_direction;
     mutable std::unique_ptr<PWPathDef> m_path;
     double m_depth;
     const CSParaStyle* m_lineContext;
