@@ -17,8 +17,11 @@ namespace Q7_NS {
 
 namespace {
 
-/// Text files larger than this are refused rather than read into memory whole.
-constexpr qint64 kMaxTextFileSize = qint64(256) * 1024 * 1024;
+/// Text files larger than this are refused rather than read into memory whole. The bound is
+/// set by memory, not by the file: every character becomes a content item (about 60 bytes)
+/// and, once laid out, a node (about 100 more), so 64 MB of text already takes gigabytes.
+constexpr qint64 kMaxTextMegabytes = 64;
+constexpr qint64 kMaxTextFileSize = kMaxTextMegabytes * 1024 * 1024;
 
 const char* const kBitmapTypes[] = {
     "image/x-icns", "image/bmp", "image/gif",  "image/vnd.microsoft.icon", "image/jpeg", "image/jp2",
@@ -132,7 +135,9 @@ bool insertTextFile(ContentStream_IF& target, const std::string& path, std::stri
         return false;
     }
     if (file.size() > kMaxTextFileSize) {
-        setError(errorText, "The file \"" + path + "\" is too large to insert as text.");
+        setError(errorText, "The file \"" + path + "\" is too large to insert as text: it holds " +
+                                std::to_string((file.size() + 1024 * 1024 - 1) / (1024 * 1024)) + " MB, and at most " +
+                                std::to_string(kMaxTextMegabytes) + " MB of text can be inserted.");
         return false;
     }
     const QByteArray bytes = file.readAll();
