@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_paragraph_iterator.h"
+#include "core_engine/hyphenation/q7_hyphenator.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/text/q7_baseline_manager.h"
 #include "core_engine/text/q7_le_layout_item.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -508,18 +511,23 @@ TEST_F(ReflowTest, AParagraphSetWindowByWindowHasTheLinesItWouldHaveWhole)
     graphic.enableRunaround(6, 20, 9, 8, 0.0);
     std::set<LEGraphic_IF*> graphics{&graphic};
     m_columns[2]->applyRunarounds(graphics);
-    const std::vector<int32_t> styles = {
+    std::vector<int32_t> styles = {
         m_styleIndex,
         paraStyleIndex([](CSParaStyle& s) { s.layout.justification_type = ParagraphLayoutAttributes::FullJustify; }),
         paraStyleIndex([](CSParaStyle& s) {
             s.layout.justification_type = ParagraphLayoutAttributes::CentreRagged;
             s.layout.first_indent = 3.0;
         }),
-        paraStyleIndex([](CSParaStyle& s) {
+    };
+    // Hyphenation only with the generated English patterns: the process's hyphenator is made
+    // once, with whatever patterns it finds then.
+    if (const char* buildDir = std::getenv("PW_BUILD_DIR")) {
+        Hyphenator::setResourceFolder(std::filesystem::path(buildDir) / "resources" / "hyphenation");
+        styles.push_back(paraStyleIndex([](CSParaStyle& s) {
             s.layout.justification_type = ParagraphLayoutAttributes::FullJustify;
             s.layout.hyphenate = true;
-        }),
-    };
+        }));
+    }
     const std::u32string text = longParagraph();
     for (const int32_t style : styles) {
         SCOPED_TRACE(style);
