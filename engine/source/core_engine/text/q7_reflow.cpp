@@ -143,8 +143,6 @@ private:
 /// either side of a window makes what an item is (its break opportunities, its kerning) what
 /// it would be among all of the paragraph's items.
 ParagraphWindow g_window;
-std::size_t& g_windowItems = g_window.items;
-std::size_t& g_windowContext = g_window.context;
 
 /// `from` moved on by up to n items, stopping at `end`.
 ContentPosition advancedBy(ContentPosition from, std::size_t n, ContentPosition end)
@@ -302,10 +300,12 @@ LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, Con
                                             ContentPosition from, int64_t fromIndex, std::size_t size)
 {
     LayoutItemList& items = m_window.items;
+    // The old items point into the expanded records, which are about to be made again.
+    items.clear();
     // The stretch built: the window with its context, clipped to the paragraph.
-    const ContentPosition first = size == 0 ? paragraph.start : movedBackBy(from, g_windowContext, paragraph.start);
+    const ContentPosition first = size == 0 ? paragraph.start : movedBackBy(from, g_window.context, paragraph.start);
     const ContentPosition limit = size == 0 ? paragraph.end : advancedBy(from, size, paragraph.end);
-    const ContentPosition end = size == 0 ? paragraph.end : advancedBy(limit, g_windowContext, paragraph.end);
+    const ContentPosition end = size == 0 ? paragraph.end : advancedBy(limit, g_window.context, paragraph.end);
     const bool reachesEnd = end == paragraph.end;
     expandRange(first, std::prev(end), container);
     BreakOpportunities breaks(m_expanded, style);
@@ -359,7 +359,7 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
     // Every window is expanded for the container the paragraph starts in, as the paragraph
     // would be whole.
     LEFlowContainer_IF* const expansionContainer = manager.currentContainer();
-    std::size_t windowSize = longerThan(paragraph, 2 * g_windowItems) ? g_windowItems : 0;
+    std::size_t windowSize = longerThan(paragraph, 2 * g_window.items) ? g_window.items : 0;
     LayoutItemPosition at = buildWindow(paragraph, flowEnd, style, expansionContainer, paragraph.start, 0, windowSize);
     const LayoutItemList& items = m_window.items;
     if (items.empty() || at == items.end())
