@@ -1,7 +1,8 @@
 // Times writing and reading the document file of the benchmark book (200 pages, 100,000
 // words, 1,000 graphics): the file written to memory and saved atomically to disk, and read
 // back into a new document (parse and build, no text layout), with the peak resident memory
-// of the read, in this process and in a fresh driver process that only opens the file.
+// of the read, in this process and in a fresh driver process that only opens the file. The
+// read is timed for a book ten times as long too: reading must cost in proportion to the file.
 #include "bench_engine.h"
 
 #include "book/pw_book.h"
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,24 +33,33 @@ using namespace Q7_NS;
 namespace {
 
 constexpr int kPages = 200;
-constexpr int kGraphics = 1000;
+constexpr int kGraphicsPerPage = 5;
 
-const Document& book()
+/// The book of the given length (five graphics a page), made once.
+const Document& book(int pages = kPages)
 {
-    static const std::unique_ptr<Document> document = [] {
+    static const bool started = [] {
         pw_bench::startBenchEngine();
-        return pw_book::makeBenchmarkBook(kPages, kGraphics);
+        return true;
     }();
+    (void)started;
+    static std::map<int, std::unique_ptr<Document>> books;
+    std::unique_ptr<Document>& document = books[pages];
+    if (!document)
+        document = pw_book::makeBenchmarkBook(pages, pages * kGraphicsPerPage);
     return *document;
 }
 
-const std::string& bookFile()
+/// The book's file, written once; the book itself is dropped once its file is made.
+const std::string& bookFile(int pages = kPages)
 {
-    static const std::string bytes = [] {
+    static std::map<int, std::string> files;
+    std::string& bytes = files[pages];
+    if (bytes.empty()) {
         std::ostringstream out;
-        writeDocument(out, book());
-        return out.str();
-    }();
+        writeDocument(out, book(pages));
+        bytes = out.str();
+    }
     return bytes;
 }
 
@@ -108,7 +119,8 @@ BENCHMARK(BM_SaveBookToDisk)->Unit(benchmark::kMillisecond);
 
 void BM_ReadBook(benchmark::State& state)
 {
-    const std::string& bytes = bookFile();
+    const int pages = static_cast<int>(state.range(0));
+    const std::string& bytes = bookFile(pages);
     const bool peakReset = resetPeakResidentMemory();
     for (auto _ : state) {
         DocumentOpenReport report;
@@ -123,8 +135,12 @@ void BM_ReadBook(benchmark::State& state)
     // left besides the reads (BM_OpenBookInFreshProcess measures a read alone).
     if (peakReset)
         state.counters["process_peak_RSS_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["ms_per_page"] = benchmark::Counter(static_cast<double>(pages) / 1000.0,
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ReadBook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBook)->Arg(kPages)->Arg(10 * kPages)->Unit(benchmark::kMillisecond);
 
 void BM_OpenBookFromDisk(benchmark::State& state)
 {
@@ -142,6 +158,38 @@ void BM_OpenBookFromDisk(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_OpenBookFromDisk)->Unit(benchmark::kMillisecond);
+
+/// A one-page book whose header carries an attribute of `megabytes` million letters.
+std::string fileWithLongAttribute(int megabytes)
+{
+    std::string bytes = bookFile(1);
+    const std::string tag = "<Header";
+    bytes.insert(bytes.find(tag) + tag.size(), " note=\"" + std::string(megabytes * 1000000, 'n') + "\"");
+    return bytes;
+}
+
+// A long attribute must cost its length, not its length squared (the parser rescans a token
+// cut by the end of a read piece).
+void BM_OpenLongAttribute(benchmark::State& state)
+{
+    const int megabytes = static_cast<int>(state.range(0));
+    const std::string path = temporaryFile("pw_document_file_bench_attribute_");
+    std::ofstream(path, std::ios::binary) << fileWithLongAttribute(megabytes);
+    for (auto _ : state) {
+        DocumentOpenReport report;
+        std::unique_ptr<Document> document = openDocument(path, report);
+        if (!document) {
+            state.SkipWithError(report.error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(document.get());
+    }
+    state.counters["ms_per_MB"] = benchmark::Counter(static_cast<double>(megabytes) / 1000.0,
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenLongAttribute)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond);
 
 // This process holds the book and the freed memory of the other cases, so its peak says little
 // about the read itself: a driver process that starts, loads the fonts and opens the file

@@ -1,6 +1,7 @@
 // Lays out the 200-page benchmark book as a document load does, then times one keystroke
 // (a character typed and laid out again from its paragraph) in the middle of page 100 and at
-// the start of the story, and reports the process's memory after the layout.
+// the start of the story, and reports the process's memory after the layout: the bytes the
+// layout takes per laid-out character and the peak resident memory.
 #include "bench_engine.h"
 
 #include "book/pw_book.h"
@@ -63,6 +64,12 @@ struct Book {
     Book()
     {
         pw_bench::startBenchEngine();
+        // The tables made once for any text (character classes, fonts' glyph caches) come
+        // with a first small layout, so that they are not charged to the book's characters.
+        {
+            std::unique_ptr<Document> warmUp = pw_book::makeBenchmarkBook(1, 0);
+            layOut(pw_book::bookFlow(*warmUp));
+        }
         rssBefore = statusMegabytes("VmRSS");
         document = pw_book::makeBenchmarkBook(kPages, 0);
         flow = &pw_book::bookFlow(*document);
@@ -74,6 +81,7 @@ struct Book {
             throw std::runtime_error("the book's frames did not give their columns to the flow");
         rssAfter = statusMegabytes("VmRSS");
         peak = statusMegabytes("VmHWM");
+        characters = static_cast<double>(flow->size());
     }
 
     static Book& instance()
@@ -88,6 +96,8 @@ struct Book {
     double rssBook = 0.0;
     double rssAfter = 0.0;
     double peak = 0.0;
+    /// The content items laid out: the book's characters and paragraph marks.
+    double characters = 0.0;
     /// Milliseconds of the first layout, on a book laid out never before (as after reading it).
     double firstLayout = 0.0;
 };
@@ -150,7 +160,8 @@ void BM_KeystrokeStartOfStory(benchmark::State& state)
 BENCHMARK(BM_KeystrokeStartOfStory)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 /// The memory held after the first layout: the whole process, the book with its layout, the
-/// layout alone, and the peak so far; and how long that first layout took.
+/// layout alone and per laid-out character, and the peak so far; and how long that first
+/// layout took.
 void BM_MemoryAfterLayout(benchmark::State& state)
 {
     Book& book = Book::instance();
@@ -159,6 +170,9 @@ void BM_MemoryAfterLayout(benchmark::State& state)
     state.counters["rss_MB"] = book.rssAfter;
     state.counters["book_MB"] = book.rssAfter - book.rssBefore;
     state.counters["layout_MB"] = book.rssAfter - book.rssBook;
+    state.counters["layout_bytes_per_char"] = (book.rssAfter - book.rssBook) * 1024.0 * 1024.0 / book.characters;
+    state.counters["book_bytes_per_char"] = (book.rssAfter - book.rssBefore) * 1024.0 * 1024.0 / book.characters;
+    state.counters["chars"] = book.characters;
     state.counters["peak_rss_MB"] = book.peak;
     state.counters["first_layout_ms"] = book.firstLayout;
 }

@@ -250,6 +250,27 @@ TEST_F(FileTypes, FilesThatAreNotTextOrCannotBeReadAreRefused)
     EXPECT_TRUE(stream.isEmpty());
 }
 
+// Text costs memory per character many times its size in the file: a file beyond 64 MB is
+// refused before it is read, with a message that names the limit.
+TEST_F(FileTypes, TextFilesBeyondSixtyFourMegabytesAreRefusedBeforeTheyAreRead)
+{
+    const std::string path = temporaryFolder() + "/long.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string megabyte(1024 * 1024, 'a');
+        for (int i = 0; i < 64; ++i)
+            out << megabyte;
+        out << 'a';
+    }
+    ContentStream stream;
+    std::string error;
+    EXPECT_FALSE(insertTextFile(stream, path, &error));
+    EXPECT_TRUE(stream.isEmpty());
+    EXPECT_EQ(error, "The file \"" + path +
+                         "\" is too large to insert as text: it holds 65 MB, and at most 64 MB of text can be inserted.");
+    std::filesystem::remove(path);
+}
+
 TEST_F(FileTypes, RTFFileIsWrittenAtomicallyAndReportsFailure)
 {
     const std::string folder = temporaryFolder();

@@ -312,6 +312,26 @@ TEST(XMLReaderTest, TextInPiecesAcrossReadBuffersIsNotLost)
     std::remove(path.c_str());
 }
 
+// A start tag far longer than the pieces the file reaches the parser in: read whole, from a
+// file and from memory. (How long it takes is the document file benchmark's to show.)
+TEST(XMLReaderTest, AnAttributeLongerThanManyReadPiecesIsReadWhole)
+{
+    const std::string id = std::string(3000000, '0') + "3";
+    const std::string data =
+        inFile("<Flow id=\"" + id + "\" note=\"" + std::string(2000000, 'n') + "\"><Para><Text style=\"0\">ab</Text>"
+               "</Para></Flow>");
+    const std::string path = ::testing::TempDir() + "q7_reader_long_attribute.xml";
+    std::ofstream(path, std::ios::binary) << data;
+    for (const bool fromFile : {true, false}) {
+        XMLLoadContext context;
+        context.keepDetachedObjects = true;
+        ASSERT_TRUE(fromFile ? parseXMLDocument(path, context) : parseXMLData(data, context)) << context.message;
+        EXPECT_EQ(onlyFlow(context).id(), 3) << fromFile;
+        EXPECT_EQ(textOf(onlyFlow(context)), U"ab\u2029") << fromFile;
+    }
+    std::remove(path.c_str());
+}
+
 TEST(XMLReaderTest, MissingFileIsReported)
 {
     XMLLoadContext context;

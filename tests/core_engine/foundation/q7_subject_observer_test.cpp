@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -187,4 +188,109 @@ TEST(SubjectObserver, ObserverAttachedDuringANotificationWaitsForTheNextOne)
     EXPECT_EQ(log, (Log{"a1"}));
     counter.bump(2);
     EXPECT_EQ(log, (Log{"a1", "a2", "l2"}));
+}
+
+// Long lists keep an index of their entries and leave holes that are removed later: order,
+// duplicates and counts must come out as a plain list would give them.
+TEST(SubjectObserver, LongListsKeepOrderAndDuplicatesThroughScatteredDetaches)
+{
+    Log log;
+    Counter counter;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (int i = 0; i < 120; ++i)
+        recorders.push_back(std::make_unique<Recorder>("r" + std::to_string(i) + ":", log));
+    // Every third observer is attached a second time, after all the others.
+    Log expected;
+    for (auto& recorder : recorders)
+        recorder->subscribe(&counter);
+    for (std::size_t i = 0; i < recorders.size(); i += 3)
+        recorders[i]->subscribe(&counter);
+    ASSERT_EQ(counter.observerCount(), 160u);
+
+    // Detach all but every seventh, back and forth through the list, so that the holes
+    // build up and are removed several times.
+    std::vector<bool> kept(recorders.size(), false);
+    for (std::size_t i = 0; i < recorders.size(); i += 7)
+        kept[i] = true;
+    for (std::size_t step = 0; step < recorders.size(); ++step) {
+        const std::size_t i = step % 2 == 0 ? step / 2 : recorders.size() - 1 - step / 2;
+        if (!kept[i])
+            recorders[i]->unsubscribeAll();
+    }
+    for (std::size_t i = 0; i < recorders.size(); ++i)
+        if (kept[i])
+            expected.push_back("r" + std::to_string(i) + ":1");
+    for (std::size_t i = 0; i < recorders.size(); i += 3)
+        if (kept[i])
+            expected.push_back("r" + std::to_string(i) + ":1");
+    EXPECT_EQ(counter.observerCount(), expected.size());
+    counter.bump(1);
+    EXPECT_EQ(log, expected);
+
+    // Attaching again after the removals appends; detaching one with two entries drops both.
+    log.clear();
+    recorders[1]->subscribe(&counter);
+    counter.detach(recorders[0].get());
+    counter.bump(2);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "r7:2");
+    EXPECT_EQ(log.back(), "r1:2");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "r0:2"), 0);
+    EXPECT_EQ(counter.observerCount(), log.size());
+    recorders[0]->forgetSubject(&counter);
+
+    // Everything detached: the list is empty and a bump reaches no one.
+    for (auto& recorder : recorders)
+        recorder->unsubscribeAll();
+    EXPECT_EQ(counter.observerCount(), 0u);
+    log.clear();
+    counter.bump(3);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(SubjectObserver, LongListsStaySafeWhenNotificationsDetachAttachAndNest)
+{
+    Log log;
+    Counter counter;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (int i = 0; i < 40; ++i) {
+        recorders.push_back(std::make_unique<Recorder>("r" + std::to_string(i) + ":", log));
+        recorders.back()->subscribe(&counter);
+    }
+    Recorder late("late:", log);
+    // The fifth observer destroys all but every fourth (before and after itself), enough for
+    // the list to want compacting, attaches a newcomer and bumps again inside the first bump.
+    bool nested = false;
+    recorders[4]->onBump = [&] {
+        if (nested)
+            return;
+        nested = true;
+        for (std::size_t i = 1; i < recorders.size(); ++i)
+            if (i % 4 != 0)
+                recorders[i].reset();
+        late.subscribe(&counter);
+        counter.bump(9);
+    };
+    counter.bump(1);
+
+    Log expected;
+    for (int i = 0; i <= 4; ++i)
+        expected.push_back("r" + std::to_string(i) + ":1");
+    // The nested bump: every fourth and the newcomer.
+    for (int i = 0; i < 40; i += 4)
+        expected.push_back("r" + std::to_string(i) + ":9");
+    expected.push_back("late:9");
+    // The outer bump goes on after the fifth with those left, not the newcomer.
+    for (int i = 8; i < 40; i += 4)
+        expected.push_back("r" + std::to_string(i) + ":1");
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(counter.observerCount(), 11u);
+
+    log.clear();
+    counter.bump(2);
+    Log after;
+    for (int i = 0; i < 40; i += 4)
+        after.push_back("r" + std::to_string(i) + ":2");
+    after.push_back("late:2");
+    EXPECT_EQ(log, after);
 }

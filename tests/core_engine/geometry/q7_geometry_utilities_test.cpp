@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <iterator>
+#include <list>
 #include <numbers>
+#include <vector>
 
 using namespace Q7_NS;
 using namespace Q7_NS::test;
@@ -299,4 +301,38 @@ TEST(LinkRectangles, GiantPathGetsBoundedStripsThatStillCoverIt)
     EXPECT_NEAR(rectangles.front().extents.width, 10.0, 1e-6);
     const PWBounds& top = rectangles.back();
     EXPECT_NEAR(top.origin.y + top.extents.height, 1e6, 1e-3);
+}
+
+// Columns cross their region with every line through HorizontalCrossings: it must find what
+// intersectPathWithHorizontal finds, in the same order, for outlines of lines and of curves.
+TEST(HorizontalCrossings, FindWhatTheListSearchFinds)
+{
+    PWPathDef path(box(0.0, 0.0, 50.0, 80.0));
+    path.appendContour(segmentContour({{10.0, 10.0}, {30.0, 15.0}, {20.0, 40.0}, {10.0, 10.0}}, true), true);
+    PWBezierDef bend(4, 20);
+    bend.pointAt(0) = PWPosition(60.0, 0.0);
+    bend.pointAt(1) = PWPosition(90.0, 20.0);
+    bend.pointAt(2) = PWPosition(40.0, 60.0);
+    bend.pointAt(3) = PWPosition(70.0, 80.0);
+    bend.update();
+    PWContourDef curved;
+    curved.appendCurve(bend, false);
+    curved.appendCurve(PWLineSegDef(PWPosition(70.0, 80.0), PWPosition(60.0, 0.0)), true);
+    curved.update();
+    path.appendContour(curved, true);
+    // A vertex exactly on a line, and an edge lying along one.
+    path.appendContour(segmentContour({{5.0, 50.0}, {15.0, 60.0}, {25.0, 50.0}, {5.0, 50.0}}, true), true);
+    const HorizontalCrossings crossings(path);
+    std::vector<double> xs;
+    for (double y = -5.0; y <= 85.0; y += 0.37) {
+        for (const double at : {y, std::round(y)}) {
+            std::list<PWPosition> expected;
+            intersectPathWithHorizontal(at, path, expected);
+            crossings.crossingsAt(at, xs);
+            ASSERT_EQ(xs.size(), expected.size()) << at;
+            std::size_t i = 0;
+            for (const PWPosition& p : expected)
+                EXPECT_EQ(xs[i++], p.x) << at;
+        }
+    }
 }

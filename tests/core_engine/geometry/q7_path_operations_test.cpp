@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <list>
 #include <numbers>
+#include <random>
+#include <vector>
 
 using namespace Q7_NS;
 using namespace Q7_NS::test;
@@ -192,4 +197,106 @@ TEST(PathOffset, GiantDistanceFailsInsteadOfExhaustingMemory)
     EXPECT_TRUE(log.contains("offsetPath() OFFSET DISTANCE NOT A NUMBER OR BEYOND TEN METRES, line "));
     EXPECT_TRUE(offsetPathOutward(result, square, 10000.0));
     EXPECT_NEAR(result.bounds().extents.width, 20010.0, 1e-2);
+}
+
+namespace {
+
+/// The rectangles a boolean result consists of, as (left, right, bottom, top) with the exact
+/// coordinates of their corners; false when a contour is not an axis-parallel rectangle.
+bool rectanglesOf(const PWPath_IF& path, std::vector<std::array<double, 4>>& rectangles)
+{
+    for (const PWContour_IF& contour : path.contours()) {
+        std::list<PWPosition> points;
+        contour.appendPoints(points);
+        std::vector<double> xs;
+        std::vector<double> ys;
+        for (const PWPosition& p : points) {
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+        }
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        std::sort(ys.begin(), ys.end());
+        ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+        if (xs.size() != 2 || ys.size() != 2 || points.size() < 4 || points.size() > 5)
+            return false;
+        rectangles.push_back({xs[0], xs[1], ys[0], ys[1]});
+    }
+    std::sort(rectangles.begin(), rectangles.end());
+    return true;
+}
+
+} // namespace
+
+// Lines that no runaround reaches skip the polygon boolean: what they get instead must be
+// the boolean's answer to the last bit, and the boolean must still answer every other band.
+TEST(BandIntersection, GivesExactlyWhatTheBooleanGivesOrDeclines)
+{
+    const PWPathDef column(box(20.0, 20.0, 82.5, 257.0));
+    PWPathDef notched;
+    ASSERT_TRUE(pathDifference(notched, column, PWPathDef(box(60.0, 150.0, 70.0, 30.25))));
+    PWPathDef slanted;
+    ASSERT_TRUE(pathDifference(
+        slanted, column,
+        PWPathDef(segmentContour({{10.0, 100.0}, {70.0, 110.0}, {30.0, 155.0}, {10.0, 100.0}}, true))));
+    // Two columns in one outline, side by side sharing an edge, and a frame with a hole.
+    PWPathDef pair(box(0.0, 0.0, 40.0, 100.0));
+    pair.appendContour(PWContourDef(box(40.0, 0.0, 45.0, 100.0)), /*update=*/true);
+    pair.update();
+    PWPathDef framed(box(0.0, 0.0, 100.0, 100.0));
+    framed.appendContour(PWContourDef(box(30.0, 20.0, 40.0, 60.0)), /*update=*/true);
+    framed.update();
+
+    struct Case {
+        const char* name;
+        const PWPathDef* region;
+        /// Some bands within the region's height meet its outline in more than walls.
+        bool declinesWithin;
+    };
+    const Case cases[] = {{"column", &column, false},
+                          {"notched", &notched, true},
+                          {"slanted", &slanted, true},
+                          {"pair", &pair, false},
+                          {"framed", &framed, true}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> along(-10.0, 130.0);
+    std::uniform_real_distribution<double> up(-10.0, 290.0);
+    std::uniform_real_distribution<double> height(0.5, 6.0);
+    for (const Case& c : cases) {
+        const BandIntersector bands(*c.region);
+        const PWBounds extent = c.region->bounds();
+        int fast = 0;
+        int declinedWithin = 0;
+        for (int i = 0; i < 3000; ++i) {
+            double x0 = along(random);
+            double x1 = along(random);
+            if (x1 < x0)
+                std::swap(x0, x1);
+            const double bottom = up(random);
+            // Some bands sit exactly on the region's own coordinates.
+            const PWBounds band = i % 5 == 0 ? PWBounds(PWPosition(20.0, 150.0), PWPosition(102.5, 150.0 + height(random)))
+                                             : PWBounds(PWPosition(x0, bottom), PWPosition(x1, bottom + height(random)));
+            BandPieces pieces;
+            if (!bands.intersect(band, pieces)) {
+                if (band.origin.y > extent.origin.y &&
+                    band.origin.y + band.extents.height < extent.origin.y + extent.extents.height)
+                    ++declinedWithin;
+                continue;
+            }
+            ++fast;
+            PWPathDef expected;
+            ASSERT_TRUE(pathIntersection(expected, PWPathDef(band), *c.region));
+            std::vector<std::array<double, 4>> rectangles;
+            ASSERT_TRUE(rectanglesOf(expected, rectangles)) << c.name << " band " << i;
+            ASSERT_EQ(pieces.ranges.size(), rectangles.size()) << c.name << " band " << i;
+            for (std::size_t r = 0; r < rectangles.size(); ++r) {
+                EXPECT_EQ(pieces.ranges[r].first, rectangles[r][0]) << c.name << " band " << i;
+                EXPECT_EQ(pieces.ranges[r].second, rectangles[r][1]) << c.name << " band " << i;
+                EXPECT_EQ(pieces.bottom, rectangles[r][2]) << c.name << " band " << i;
+                EXPECT_EQ(pieces.top, rectangles[r][3]) << c.name << " band " << i;
+            }
+        }
+        EXPECT_GT(fast, 1000) << c.name;
+        EXPECT_EQ(declinedWithin > 0, c.declinesWithin) << c.name;
+    }
 }

@@ -610,3 +610,88 @@ TEST(LEHostClone, CloneStartsUnattachedToTheSourcesSubjects)
 }
 
 } // namespace
+
+namespace {
+
+/// Interfaces and offering objects with several bases each, so that the interface sits at a
+/// different place in each kind of object, and one kind that offers the wrong interface.
+class CastFirst_IF : public Q7_NS::ObjectInterface_IF {
+public:
+    virtual int first() const = 0;
+};
+class CastSecond_IF : public Q7_NS::ObjectInterface_IF {
+public:
+    virtual int second() const = 0;
+};
+struct CastPadding {
+    virtual ~CastPadding() = default;
+    double pad[3] = {};
+};
+
+template <int N>
+class CastOffering : public CastPadding, public CastFirst_IF, public CastSecond_IF {
+public:
+    int first() const override { return N; }
+    int second() const override { return -N; }
+    Q7_NS::ObjectInterface_IF* offer(int which)
+    {
+        if (which == 1)
+            return static_cast<CastFirst_IF*>(this);
+        return static_cast<CastSecond_IF*>(this);
+    }
+    double extra[N] = {};
+};
+
+class CastOnlyFirst : public CastPadding, public CastFirst_IF {
+public:
+    int first() const override { return 9; }
+};
+
+class CastOfferer : public Q7_NS::ObjectID_IF {
+public:
+    explicit CastOfferer(Q7_NS::ObjectInterface_IF* offered) : m_offered(offered) {}
+    std::string getDebugName() const override { return "CastOfferer"; }
+    bool supports(int) const override { return m_offered != nullptr; }
+    const Q7_NS::ObjectInterface_IF* getInterface(int) const override { return m_offered; }
+    Q7_NS::ObjectInterface_IF* getInterface(int) override { return m_offered; }
+    int getObjectID() const override { return -1; }
+
+private:
+    Q7_NS::ObjectInterface_IF* m_offered;
+};
+
+} // namespace
+
+// interfaceCast remembers casts by kind of object: over many kinds in turn, each offering its
+// interfaces from different places, every answer must still be the cast's own.
+TEST(InterfaceCast, AnswersAsACastForEveryKindOfObjectInTurn)
+{
+    CastOffering<1> a;
+    CastOffering<2> b;
+    CastOffering<3> c;
+    CastOffering<4> d;
+    CastOffering<5> e;
+    CastOnlyFirst f;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [offering, n] : {std::pair<Q7_NS::ObjectInterface_IF*, int>{a.offer(1), 1},
+                                          {b.offer(1), 2}, {c.offer(1), 3}, {d.offer(1), 4}, {e.offer(1), 5},
+                                          {a.offer(2), 1}, {e.offer(2), 5},
+                                          {static_cast<CastFirst_IF*>(&f), 9}}) {
+            CastOfferer offerer(offering);
+            const CastOfferer& constant = offerer;
+            CastFirst_IF* first = Q7_NS::interfaceCast<CastFirst_IF>(offerer, 1);
+            const CastSecond_IF* second = Q7_NS::interfaceCast<CastSecond_IF>(constant, 1);
+            EXPECT_EQ(first, dynamic_cast<CastFirst_IF*>(offering)) << n;
+            EXPECT_EQ(second, dynamic_cast<CastSecond_IF*>(offering)) << n;
+            ASSERT_TRUE(first || second);
+            if (first) {
+                EXPECT_EQ(first->first(), n);
+            }
+            if (second) {
+                EXPECT_EQ(second->second(), -n);
+            }
+        }
+    }
+    CastOfferer nothing(nullptr);
+    EXPECT_EQ(Q7_NS::interfaceCast<CastFirst_IF>(nothing, 1), nullptr);
+}

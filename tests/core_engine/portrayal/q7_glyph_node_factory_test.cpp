@@ -165,6 +165,152 @@ TEST_F(GlyphNodeFactoryTest, GlyphsAreLeavesWrappedInTheirShadowAndScriptLocator
     EXPECT_EQ(std::count(view.log().begin(), view.log().end(), "portray styled glyph"), 3);
 }
 
+// A plain glyph is laid out as one node; everything a caller can see of it must be what the
+// content node wrapped around the glyph node shows.
+TEST_F(GlyphNodeFactoryTest, APlainGlyphIsOneNodeThatShowsWhatAContentNodeAroundItsGlyphShows)
+{
+    layOut(U"ab", {0, 0});
+    const LayoutItem_IF& a = item('a');
+    const std::unique_ptr<LE_IF> single = a.createNode(kInsideLine);
+    ASSERT_NE(dynamic_cast<LEGlyphCSItem*>(single.get()), nullptr);
+
+    GlyphNodeRequest request;
+    request.glyph = a.glyph();
+    request.style = a.itemStyle();
+    request.bounds = a.glyphBounds();
+    CSItemPlacement placement;
+    placement.contentPosition = a.contentPosition();
+    placement.ascent = a.itemStyle()->font.effectiveMetrics.ascent;
+    placement.descent = a.itemStyle()->font.effectiveMetrics.descent;
+    placement.baselineShift = a.itemStyle()->font.baselineShift;
+    PortrayalGlyphNodeFactory factory;
+    const auto pair = std::make_unique<LE_CSItem>(factory.makeGlyphNode(request), false, placement);
+
+    const std::unique_ptr<LE_IF> copy = single->clone();
+    for (LE_IF* node : {static_cast<LE_IF*>(pair.get()), single.get()}) {
+        node->setLocation(PWLocation(PWPosition(10.5, -3.25), PWOrientation(0.3)));
+        interfaceCast<LE_CSItem_IF>(*node, kLECSItemInterface)->setBaselineDistance(7.75);
+    }
+    const auto& content = *interfaceCast<LE_CSItem_IF>(*single, kLECSItemInterface);
+    const auto& expected = *interfaceCast<LE_CSItem_IF>(*pair, kLECSItemInterface);
+    EXPECT_EQ(single->getDebugName(), pair->getDebugName());
+    EXPECT_EQ(content.contentPosition(), expected.contentPosition());
+    EXPECT_EQ(content.ascent(), expected.ascent());
+    EXPECT_EQ(content.descent(), expected.descent());
+    EXPECT_EQ(content.baselineShift(), expected.baselineShift());
+    EXPECT_EQ(content.expansionIndex(), expected.expansionIndex());
+    EXPECT_EQ(content.expansionLength(), expected.expansionLength());
+    EXPECT_EQ(content.baselineDistance(), 7.75);
+    EXPECT_NE(interfaceCast<LELayoutItem_IF>(*single, kLELayoutItemInterface), nullptr);
+    EXPECT_EQ(single->getLocation().position, pair->getLocation().position);
+    EXPECT_EQ(single->getLocation().orientation.angle, pair->getLocation().orientation.angle);
+    pw_test::RecordingView sizing;
+    for (const auto& [mine, theirs] : {std::pair{single->getBounds(), pair->getBounds()},
+                                       {single->getStyledBounds(), pair->getStyledBounds()},
+                                       {single->getRenderBounds(sizing), pair->getRenderBounds(sizing)}}) {
+        EXPECT_EQ(mine.valid, theirs.valid);
+        EXPECT_EQ(mine.kind, theirs.kind);
+        EXPECT_EQ(mine.origin, theirs.origin);
+        EXPECT_EQ(mine.extents.width, theirs.extents.width);
+        EXPECT_EQ(mine.extents.height, theirs.extents.height);
+    }
+
+    // Drawn whole, culled away and with ink boxes outlined: the same calls in the same order.
+    for (const bool cull : {false, true}) {
+        GlyphView mine;
+        GlyphView theirs;
+        PortrayContext context;
+        context.options = kOutlineGlyphInkBoxes;
+        if (cull) {
+            mine.setVisibleArea(PWBounds(PWPosition(500.0, 500.0), PWPosition(600.0, 600.0)));
+            theirs.setVisibleArea(PWBounds(PWPosition(500.0, 500.0), PWPosition(600.0, 600.0)));
+        }
+        single->portray(mine, PWLocation(PWPosition(1.0, 2.0), PWOrientation()), context, cull);
+        pair->portray(theirs, PWLocation(PWPosition(1.0, 2.0), PWOrientation()), context, cull);
+        EXPECT_EQ(mine.log(), theirs.log()) << "cull " << cull;
+        EXPECT_EQ(mine.drawn.size(), cull ? 0U : 1U);
+    }
+    // Hit within the render box widened by the tolerance, and nowhere else.
+    const PWBounds box = single->getRenderBounds(sizing);
+    for (const PWPosition& point : {box.centre, box.origin - PWPosition(0.05, 0.0), box.origin - PWPosition(0.5, 0.0)}) {
+        double tolerance = 0.1;
+        EXPECT_EQ(single->hit(sizing, point, tolerance, nullptr, false), pair->hit(sizing, point, tolerance, nullptr, false))
+            << point.x;
+    }
+
+    // The clone keeps the glyph and the content, not the location given after it was made.
+    const auto* cloned = dynamic_cast<const LEGlyphCSItem*>(copy.get());
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_EQ(cloned->glyph(), static_cast<int32_t>('a'));
+    EXPECT_EQ(cloned->contentPosition(), a.contentPosition());
+    EXPECT_EQ(cloned->getLocation().position, PWPosition());
+
+    // Glyphs of one style share one record.
+    const std::unique_ptr<LE_IF> b = item('b').createNode(kInsideLine);
+    ASSERT_NE(dynamic_cast<LEGlyphCSItem*>(b.get()), nullptr);
+    EXPECT_EQ(&dynamic_cast<LEGlyphCSItem&>(*b).runStyle(), &dynamic_cast<LEGlyphCSItem&>(*single).runStyle());
+}
+
+TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContentNodeAroundTheirGlyph)
+{
+    layOut(U"a", {0});
+    const LayoutItem_IF& a = item('a');
+    CSItemStyle shadowed = plain();
+    shadowed.has_shadow = true;
+    CSItemStyle subscript = plain();
+    MarkupFont lowered = subscript.font;
+    lowered.sub_super_script = MarkupFont::Subscript;
+    subscript.setMarkupFont(lowered);
+    const CSItemStyle text = plain();
+
+    PortrayalGlyphNodeFactory factory;
+    struct Case {
+        const char* what;
+        const CSItemStyle* style;
+        bool mark;
+        int64_t expansionLength;
+        PWBounds ink;
+        bool single;
+    };
+    const PWBounds ink = a.glyphBounds();
+    PWBounds other = ink;
+    other.extents.width += 0.25;
+    const Case cases[] = {
+        {"plain", &text, false, 1, ink, true},
+        {"mark", &text, true, 1, ink, true},
+        {"mark of a shadowed character", &shadowed, true, 1, ink, true},
+        {"shadowed", &shadowed, false, 1, ink, false},
+        {"subscript", &subscript, false, 1, ink, false},
+        {"expansion beyond 16 bits", &text, false, 70000, ink, false},
+        {"ink unlike the style's for the glyph", &text, false, 1, other, false},
+    };
+    for (const Case& c : cases) {
+        GlyphNodeRequest request;
+        request.glyph = a.glyph();
+        request.style = c.style;
+        request.mark = c.mark;
+        request.bounds = c.ink;
+        CSItemPlacement placement;
+        placement.contentPosition = a.contentPosition();
+        placement.ascent = c.style->font.effectiveMetrics.ascent;
+        placement.descent = c.style->font.effectiveMetrics.descent;
+        placement.baselineShift = c.style->font.baselineShift;
+        placement.expansionLength = c.expansionLength;
+        const std::unique_ptr<LE_IF> node = factory.makeGlyphContentNode(request, placement);
+        EXPECT_EQ(node != nullptr, c.single) << c.what;
+        // A mark's single node is hidden unless the view shows invisibles.
+        if (node && c.mark) {
+            GlyphView view;
+            PortrayContext context;
+            node->portray(view, PWLocation(), context, false);
+            EXPECT_TRUE(view.drawn.empty()) << c.what;
+            context.options = kShowInvisibleFlowItemsOption;
+            node->portray(view, PWLocation(), context, false);
+            EXPECT_EQ(view.drawn.size(), 1U) << c.what;
+        }
+    }
+}
+
 TEST_F(GlyphNodeFactoryTest, RenderStylesArePooledAndMarksAreLight)
 {
     CSItemStyle outlined = plain();

@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_paragraph_iterator.h"
+#include "core_engine/hyphenation/q7_hyphenator.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/text/q7_baseline_manager.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -457,4 +460,95 @@ TEST_F(ReflowOracleTest, EveryIncrementalLayoutEqualsAFullOne)
 }
 
 } // namespace
+} // namespace Q7_NS::test
+
+namespace Q7_NS::test {
+namespace {
+
+/// Restores the paragraph windows of the process when a test ends.
+class WindowsRestored {
+public:
+    explicit WindowsRestored(const ParagraphWindow& window) : m_saved(paragraphWindow()) { setParagraphWindow(window); }
+    ~WindowsRestored() { setParagraphWindow(m_saved); }
+    WindowsRestored(const WindowsRestored&) = delete;
+    WindowsRestored& operator=(const WindowsRestored&) = delete;
+
+private:
+    ParagraphWindow m_saved;
+};
+
+/// One long paragraph of words of every length (some longer than a column), punctuation,
+/// runs of blanks and hyphens, then a short one.
+std::u32string longParagraph()
+{
+    std::mt19937 random(77);
+    static const std::u32string pieces[] = {U", ", U". ", U" (", U") ", U"   ", U"-", U" ", U" ", U" ", U"; "};
+    std::u32string text;
+    while (text.size() < 2500) {
+        const std::size_t letters = std::uniform_int_distribution<std::size_t>(1, 10)(random);
+        const bool huge = std::uniform_int_distribution<int>(0, 40)(random) == 0;
+        for (std::size_t i = 0; i < (huge ? 45 : letters); ++i)
+            text += static_cast<char32_t>(U'a' + std::uniform_int_distribution<int>(0, 25)(random));
+        text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+    }
+    return text + U"\nshort last paragraph";
+}
+
+} // namespace
+
+// A paragraph too long to lay out from all of its items at once is set window by window; the
+// lines must be those the whole paragraph gives, in every alignment, beside a runaround,
+// split words and overflow included, and an edit must give what a full layout gives.
+TEST_F(ReflowTest, AParagraphSetWindowByWindowHasTheLinesItWouldHaveWhole)
+{
+    for (int i = 0; i < 6; ++i)
+        addColumn(i % 2 == 0 ? 30 : 17, 60);
+    pw_test::FakeGraphicNode graphic("runaround");
+    graphic.enableRunaround(6, 20, 9, 8, 0.0);
+    std::set<LEGraphic_IF*> graphics{&graphic};
+    m_columns[2]->applyRunarounds(graphics);
+    std::vector<int32_t> styles = {
+        m_styleIndex,
+        paraStyleIndex([](CSParaStyle& s) { s.layout.justification_type = ParagraphLayoutAttributes::FullJustify; }),
+        paraStyleIndex([](CSParaStyle& s) {
+            s.layout.justification_type = ParagraphLayoutAttributes::CentreRagged;
+            s.layout.first_indent = 3.0;
+        }),
+    };
+    // Hyphenation only with the generated English patterns, which the engine's start finds in
+    // the build tree.
+    if (std::getenv("PW_BUILD_DIR") != nullptr) {
+        styles.push_back(paraStyleIndex([](CSParaStyle& s) {
+            s.layout.justification_type = ParagraphLayoutAttributes::FullJustify;
+            s.layout.hyphenate = true;
+        }));
+    }
+    const std::u32string text = longParagraph();
+    for (const int32_t style : styles) {
+        SCOPED_TRACE(style);
+        setText(text, {style});
+        reflowFlow(*m_flow);
+        const auto whole = snapshot(*m_flow);
+        const bool overflow = m_flow->overflow();
+        ASSERT_GT(whole.size(), 100u);
+        {
+            const WindowsRestored windows({40, 12});
+            reflowFlow(*m_flow);
+            EXPECT_EQ(snapshot(*m_flow), whole);
+            EXPECT_EQ(m_flow->overflow(), overflow);
+
+            // An edit in the middle of the long paragraph, laid out again incrementally.
+            m_flow->insertItem(m_flow->iteratorAt(1234), std::make_unique<CodePointCSItem>('x', 0, 0));
+            const auto incremental = snapshot(*m_flow);
+            reflowFlow(*m_flow);
+            EXPECT_EQ(incremental, snapshot(*m_flow));
+        }
+        reflowFlow(*m_flow);
+        const auto editedWhole = snapshot(*m_flow);
+        const WindowsRestored windows({40, 12});
+        reflowFlow(*m_flow);
+        EXPECT_EQ(snapshot(*m_flow), editedWhole);
+    }
+}
+
 } // namespace Q7_NS::test

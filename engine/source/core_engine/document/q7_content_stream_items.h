@@ -15,8 +15,9 @@ class Flow;
 class LEFlowContainer_IF;
 
 /// One laid-out character that a content item expands into. The text layout that asked for
-/// the expansion owns the record, and the record owns the item it generated.
-struct PWExpandedCSItem {
+/// the expansion owns the record, and the record owns the item it generated. Every layout of a
+/// paragraph makes one per character, so they come from a pool.
+struct PWExpandedCSItem : PooledAllocation<PWExpandedCSItem> {
     /// The content item that produced the record.
     ContentPosition source;
     /// 0 when the record stands for the source item itself, 1 when it holds a generated item.

@@ -330,19 +330,31 @@ private:
     bool m_failed = false;
 };
 
+/// The size of the next piece to hand expat once `fed` bytes went before. Expat 2.5 scans a
+/// token cut by a piece's end again from its start when the next piece comes, so pieces of
+/// one size make a long token (a long attribute) cost in proportion to its length squared;
+/// pieces as long as everything fed so far keep the rescans to a constant times the file.
+std::size_t nextPieceSize(std::size_t fed)
+{
+    constexpr std::size_t kFirstPiece = 1 << 16;
+    // Expat counts a piece's length in an int.
+    constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
+    return std::clamp(fed, kFirstPiece, kLargestPiece);
+}
+
 } // namespace
 
 bool parseXMLData(std::string_view data, XMLLoadContext& context)
 {
     try {
         DocumentParser parser(context);
-        // In pieces: expat counts a piece's length in an int.
-        constexpr std::size_t kPiece = 1 << 20;
+        std::size_t fed = 0;
         do {
-            const std::size_t count = std::min(kPiece, data.size());
+            const std::size_t count = std::min(nextPieceSize(fed), data.size());
             if (!parser.feed(data.data(), count, count == data.size()))
                 return false;
             data.remove_prefix(count);
+            fed += count;
         } while (!data.empty());
         return true;
     } catch (const std::bad_alloc&) {
@@ -361,9 +373,11 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
     }
     try {
         DocumentParser parser(context);
-        std::vector<char> buffer(1 << 16);
+        std::vector<char> buffer;
         std::uint64_t total = 0;
+        std::size_t fed = 0;
         while (true) {
+            buffer.resize(nextPieceSize(fed));
             const std::size_t count = file.read(buffer.data(), buffer.size());
             if (!file.error().empty()) {
                 context.message = file.error();
@@ -378,6 +392,7 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
             const bool last = count == 0;
             if (!parser.feed(buffer.data(), count, last))
                 return false;
+            fed += count;
             if (last)
                 return true;
         }

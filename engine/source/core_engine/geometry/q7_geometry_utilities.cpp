@@ -266,6 +266,36 @@ bool intersectPathWithHorizontal(double y, const PWPath_IF& path, std::list<PWPo
     return found;
 }
 
+HorizontalCrossings::HorizontalCrossings(const PWPath_IF& path)
+{
+    for (const PWContour_IFWrapper& contour : path.contours()) {
+        std::list<PWPosition> points;
+        contour.appendPoints(points);
+        m_contours.push_back(definingPoints(polyLineOf(points)));
+    }
+}
+
+void HorizontalCrossings::crossingsAt(double y, std::vector<double>& xs) const
+{
+    xs.clear();
+    // The edges and the insertion exactly as intersectPolyLineWithHorizontal has them.
+    for (const std::vector<PWPosition>& points : m_contours) {
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const PWPosition& p = points[i];
+            const PWPosition& q = points[i + 1];
+            if (p.y == q.y)
+                continue;
+            if ((p.y >= y) == (q.y >= y))
+                continue;
+            const double x = p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y);
+            auto before = xs.begin();
+            while (before != xs.end() && *before < x)
+                ++before;
+            xs.insert(before, x);
+        }
+    }
+}
+
 double distanceToSegment(const PWPosition& a, const PWPosition& b, const PWPosition& p)
 {
     const PWPosition d = b - a;

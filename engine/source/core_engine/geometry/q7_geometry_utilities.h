@@ -7,6 +7,7 @@
 #include "core_engine/geometry/q7_polyline.h"
 
 #include <list>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -44,6 +45,21 @@ bool pathCrossesBoundsEdges(const PWPath_IF& path, const PWBounds& box);
 bool intersectPolyLineWithHorizontal(double y, const PWCurve_IF& polyLine, std::list<PWPosition>& crossings);
 /// The same for every contour of the path, closed contours including their closing edge.
 bool intersectPathWithHorizontal(double y, const PWPath_IF& path, std::list<PWPosition>& crossings);
+
+/// A path's outline points kept for crossing it with many horizontal lines, as a column does
+/// for each of its lines: the crossings intersectPathWithHorizontal finds, without the lists
+/// and poly-lines it builds for every line.
+class HorizontalCrossings {
+public:
+    HorizontalCrossings() = default;
+    explicit HorizontalCrossings(const PWPath_IF& path);
+
+    /// The x of every crossing intersectPathWithHorizontal(y, path) finds, in its order.
+    void crossingsAt(double y, std::vector<double>& xs) const;
+
+private:
+    std::vector<std::vector<PWPosition>> m_contours;
+};
 
 /// Distance from p to the segment a-b; a segment whose ends coincide gives the distance to a.
 double distanceToSegment(const PWPosition& a, const PWPosition& b, const PWPosition& p);

@@ -6,6 +6,7 @@
 
 #include "core_engine/foundation/q7_log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <list>
@@ -140,6 +141,90 @@ bool pathDifference(PWPathDef& output, const PWPath_IF& subject, const PWPath_IF
 bool pathIntersection(PWPathDef& output, const PWPath_IF& subject, const PWPath_IF& clip)
 {
     return pathBoolean(output, subject, clip, ClipperLib::ctIntersection, kBooleanUnitsPerMm);
+}
+
+BandIntersector::BandIntersector(const PWPath_IF& region)
+{
+    ClipperLib::Paths polygons;
+    if (!pathToPolygons(polygons, region, kBooleanUnitsPerMm))
+        return;
+    for (const ClipperLib::Path& polygon : polygons) {
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const ClipperLib::IntPoint& p = polygon[i];
+            const ClipperLib::IntPoint& q = polygon[(i + 1) % polygon.size()];
+            m_edges.push_back(Edge{p.X, p.Y, q.X, q.Y});
+        }
+    }
+    m_usable = true;
+}
+
+bool BandIntersector::intersect(const PWBounds& band, BandPieces& pieces) const
+{
+    if (!m_usable || !band.valid)
+        return false;
+    // The band's corners exactly as PWPathDef(band) has them and pathToPolygons converts them.
+    const double corners[4] = {band.origin.x, band.origin.y, band.origin.x + band.extents.width,
+                               band.origin.y + band.extents.height};
+    ClipperLib::cInt scaled[4];
+    for (int i = 0; i < 4; ++i) {
+        const double value = corners[i] * kBooleanUnitsPerMm;
+        if (!fitsClipperRange(value))
+            return false;
+        scaled[i] = static_cast<ClipperLib::cInt>(value);
+    }
+    const ClipperLib::cInt left = scaled[0];
+    const ClipperLib::cInt bottom = scaled[1];
+    const ClipperLib::cInt right = scaled[2];
+    const ClipperLib::cInt top = scaled[3];
+    // Pieces thinner than this are left to the boolean: the callers compare coordinates
+    // with a tolerance, under which the order of nearly equal pieces would start to matter.
+    constexpr ClipperLib::cInt kThinnest = 100;
+    if (!(left < right && top - bottom >= kThinnest))
+        return false;
+
+    // Every edge that reaches into the open band must be vertical and cross it whole; then
+    // inside the band the region is a row of vertical strips, bounded by those edges.
+    auto& walls = m_walls;
+    walls.clear();
+    for (const Edge& edge : m_edges) {
+        const ClipperLib::cInt low = std::min(edge.y0, edge.y1);
+        const ClipperLib::cInt high = std::max(edge.y0, edge.y1);
+        if (high <= bottom || low >= top)
+            continue;
+        if (edge.x0 != edge.x1 || low > bottom || high < top)
+            return false;
+        walls.push_back(edge.x0);
+    }
+    std::sort(walls.begin(), walls.end());
+
+    BandPieces found;
+    found.bottom = static_cast<double>(bottom) / kBooleanUnitsPerMm;
+    found.top = static_cast<double>(top) / kBooleanUnitsPerMm;
+    // Even-odd: walls at the same x cancel in pairs; inside starts at an odd count.
+    bool inside = false;
+    ClipperLib::cInt start = 0;
+    for (std::size_t i = 0; i < walls.size();) {
+        std::size_t same = i;
+        while (same < walls.size() && walls[same] == walls[i])
+            ++same;
+        if ((same - i) % 2 == 1) {
+            if (!inside) {
+                start = walls[i];
+            } else {
+                const ClipperLib::cInt from = std::max(start, left);
+                const ClipperLib::cInt to = std::min(walls[i], right);
+                if (from < to && to - from < kThinnest)
+                    return false;
+                if (from < to)
+                    found.ranges.emplace_back(static_cast<double>(from) / kBooleanUnitsPerMm,
+                                               static_cast<double>(to) / kBooleanUnitsPerMm);
+            }
+            inside = !inside;
+        }
+        i = same;
+    }
+    pieces = std::move(found);
+    return true;
 }
 
 bool offsetPathInward(PWPathDef& output, const PWPath_IF& source, double distance)

@@ -6,6 +6,8 @@
 #include "core_engine/layout/q7_le_if.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -18,13 +20,41 @@ namespace Q7_NS {
 /// elsewhere: walk by position where the tree changes under the walk.
 using LEChildList = std::vector<LE_IF*>;
 
+/// Bounds kept as bare numbers: every laid-out line caches its subtree's, so the vtables and
+/// padding of three PWBounds would cost a book a few bytes a character.
+class CompactBounds {
+public:
+    void set(const PWBounds& bounds)
+    {
+        m_numbers = {bounds.origin.x,        bounds.origin.y,  bounds.extents.width,
+                     bounds.extents.height, bounds.centre.x, bounds.centre.y};
+        m_kind = static_cast<int8_t>(bounds.kind);
+        m_valid = bounds.valid;
+    }
+    PWBounds get() const
+    {
+        PWBounds bounds;
+        bounds.valid = m_valid;
+        bounds.kind = m_kind;
+        bounds.origin = PWPosition(m_numbers[0], m_numbers[1]);
+        bounds.extents = PWExtents(m_numbers[2], m_numbers[3]);
+        bounds.centre = PWPosition(m_numbers[4], m_numbers[5]);
+        return bounds;
+    }
+
+private:
+    std::array<double, 6> m_numbers{};
+    int8_t m_kind = PWBounds::Point;
+    bool m_valid = false;
+};
+
 /// The subtree bounds a composite keeps between tree changes, so that culling and hit tests
 /// cost in proportion to what they visit rather than to the whole tree. Render bounds are kept
 /// for the device scale they were computed at, since zoom-dependent nodes change with it.
 struct LEBoundsCache {
-    PWBounds bounds;
-    PWBounds styledBounds;
-    PWBounds renderBounds;
+    CompactBounds bounds;
+    CompactBounds styledBounds;
+    CompactBounds renderBounds;
     double renderDeviceScale = 0.0;
     bool hasBounds = false;
     bool hasStyledBounds = false;
@@ -158,6 +188,8 @@ public:
 
     /// The children in stacking order, for the host's walks.
     const LEChildList& childList() const { return m_children; }
+    /// Frees the list's room beyond its children.
+    void shrinkChildList() { m_children.shrink_to_fit(); }
     LEBoundsCache& boundsCache() const { return m_boundsCache; }
 
 protected:

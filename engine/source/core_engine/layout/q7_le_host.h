@@ -117,11 +117,13 @@ public:
 
     void setLocation(const PWLocation& location) override
     {
-        m_location = location;
+        m_x = location.position.x;
+        m_y = location.position.y;
+        m_angle = location.orientation.angle;
         if (LE_IF* parent = this->getParent())
             parent->invalidateBounds();
     }
-    PWLocation getLocation() const override { return m_location; }
+    PWLocation getLocation() const override { return PWLocation(PWPosition(m_x, m_y), PWOrientation(m_angle)); }
 
     void recordChange(const LE_IF* node, const PWBounds* area) override
     {
@@ -140,7 +142,10 @@ public:
 protected:
     /// Copies the geometry and the location; the copy has no parent and no children (and a
     /// subclass's observer base starts attached to nothing).
-    LEHostImpl(const LEHostImpl& other) : Policy(other), m_impl(other.m_impl), m_location(other.m_location) {}
+    LEHostImpl(const LEHostImpl& other)
+        : Policy(other), m_impl(other.m_impl), m_x(other.m_x), m_y(other.m_y), m_angle(other.m_angle)
+    {
+    }
     LEHostImpl& operator=(const LEHostImpl&) = delete;
 
     const Impl& impl() const { return m_impl; }
@@ -152,11 +157,11 @@ protected:
         if constexpr (Policy::kHasChildren) {
             LEBoundsCache& cache = this->boundsCache();
             if (!cache.hasBounds) {
-                cache.bounds = layout_detail::uniteChildBounds(m_impl.getBounds(), this->childList(),
-                                                               layout_detail::BoundsKind::Plain, nullptr);
+                cache.bounds.set(layout_detail::uniteChildBounds(m_impl.getBounds(), this->childList(),
+                                                                 layout_detail::BoundsKind::Plain, nullptr));
                 cache.hasBounds = true;
             }
-            return cache.bounds;
+            return cache.bounds.get();
         } else {
             return m_impl.getBounds();
         }
@@ -167,11 +172,11 @@ protected:
         if constexpr (Policy::kHasChildren) {
             LEBoundsCache& cache = this->boundsCache();
             if (!cache.hasStyledBounds) {
-                cache.styledBounds = layout_detail::uniteChildBounds(m_impl.getStyledBounds(), this->childList(),
-                                                                     layout_detail::BoundsKind::Styled, nullptr);
+                cache.styledBounds.set(layout_detail::uniteChildBounds(m_impl.getStyledBounds(), this->childList(),
+                                                                       layout_detail::BoundsKind::Styled, nullptr));
                 cache.hasStyledBounds = true;
             }
-            return cache.styledBounds;
+            return cache.styledBounds.get();
         } else {
             return m_impl.getStyledBounds();
         }
@@ -183,12 +188,12 @@ protected:
             LEBoundsCache& cache = this->boundsCache();
             const double scale = view.getDeviceScale();
             if (!cache.hasRenderBounds || cache.renderDeviceScale != scale) {
-                cache.renderBounds = layout_detail::uniteChildBounds(m_impl.getRenderBounds(view), this->childList(),
-                                                                     layout_detail::BoundsKind::Render, &view);
+                cache.renderBounds.set(layout_detail::uniteChildBounds(
+                    m_impl.getRenderBounds(view), this->childList(), layout_detail::BoundsKind::Render, &view));
                 cache.renderDeviceScale = scale;
                 cache.hasRenderBounds = true;
             }
-            return cache.renderBounds;
+            return cache.renderBounds.get();
         } else {
             return m_impl.getRenderBounds(view);
         }
@@ -203,7 +208,10 @@ protected:
 
 private:
     Impl m_impl;
-    PWLocation m_location;
+    // The location as bare numbers: a PWLocation's own vtables would double its size.
+    double m_x = 0.0;
+    double m_y = 0.0;
+    double m_angle = 0.0;
 };
 
 /// The concrete host: LEHostImpl with copying and its debug name "LEHost[" + the geometry

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <typeinfo>
 
 namespace Q7_NS {
 
@@ -45,17 +48,52 @@ public:
     virtual int getObjectID() const = 0;
 };
 
+namespace layout_detail {
+
+/// dynamic_cast<I*>(offered), remembered for the last few kinds of object: text walks ask
+/// every glyph of a line for its interface, and a cast through the multiple bases of a node
+/// costs hundreds of instructions each time. An object of the same most-derived class, offering
+/// the same base subobject, gives the same answer, so the cast is made once per kind.
+template <class I>
+I* castOffered(ObjectInterface_IF* offered)
+{
+    if (!offered)
+        return nullptr;
+    struct Known {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t fromTop = 0;
+        std::ptrdiff_t toResult = 0;
+        bool found = false;
+    };
+    constexpr std::size_t kKnown = 4;
+    thread_local std::array<Known, kKnown> known;
+    thread_local std::size_t next = 0;
+    const std::type_info& type = typeid(*offered);
+    const char* at = reinterpret_cast<const char*>(offered);
+    const std::ptrdiff_t fromTop = at - static_cast<const char*>(dynamic_cast<const void*>(offered));
+    for (const Known& entry : known) {
+        if (entry.type == &type && entry.fromTop == fromTop)
+            return entry.found ? reinterpret_cast<I*>(reinterpret_cast<char*>(offered) + entry.toResult) : nullptr;
+    }
+    I* result = dynamic_cast<I*>(offered);
+    known[next] = Known{&type, fromTop, result ? reinterpret_cast<const char*>(result) - at : 0, result != nullptr};
+    next = (next + 1) % kKnown;
+    return result;
+}
+
+} // namespace layout_detail
+
 /// The interface I that `object` offers under `id`, or null.
 template <class I>
 I* interfaceCast(ObjectID_IF& object, int id)
 {
-    return dynamic_cast<I*>(object.getInterface(id));
+    return layout_detail::castOffered<I>(object.getInterface(id));
 }
 
 template <class I>
 const I* interfaceCast(const ObjectID_IF& object, int id)
 {
-    return dynamic_cast<const I*>(object.getInterface(id));
+    return layout_detail::castOffered<I>(const_cast<ObjectInterface_IF*>(object.getInterface(id)));
 }
 
 } // namespace Q7_NS

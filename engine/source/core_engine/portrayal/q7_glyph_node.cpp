@@ -9,6 +9,8 @@
 #include "core_engine/styles/q7_colour.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace Q7_NS {
@@ -114,6 +116,133 @@ bool LEGlyphNode::hit(PWView_IF&, const PWPosition& point, double& tolerance, LE
     if (visitor && !suppressVisit)
         visitor->visit(*this);
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const GlyphRunStyle& GlyphRunStyle::pooled(HandleType<GlyphRenderStyle> render, double ascent, double descent,
+                                           double baselineShift, bool hidden)
+{
+    using Key = std::tuple<const GlyphRenderStyle*, double, double, double, bool>;
+    static std::map<Key, std::unique_ptr<GlyphRunStyle>> pool;
+    std::unique_ptr<GlyphRunStyle>& entry = pool[Key(render.get(), ascent, descent, baselineShift, hidden)];
+    if (!entry)
+        entry = std::make_unique<GlyphRunStyle>(render, ascent, descent, baselineShift, hidden);
+    return *entry;
+}
+
+GlyphRunStyle::GlyphRunStyle(HandleType<GlyphRenderStyle> render, double ascent, double descent,
+                             double baselineShift, bool hidden)
+    : render(render), ascent(ascent), descent(descent), baselineShift(baselineShift), hidden(hidden)
+{
+}
+
+bool GlyphRunStyle::noteInk(int32_t glyph, const PWBounds& ink) const
+{
+    if (glyph < 0 || glyph >= kMaxGlyph)
+        return false;
+    const std::size_t page = static_cast<std::size_t>(glyph) / kPageSize;
+    if (page >= m_pages.size())
+        m_pages.resize(page + 1);
+    if (!m_pages[page])
+        m_pages[page] = std::make_unique<Page>();
+    InkBox& box = (*m_pages[page])[static_cast<std::size_t>(glyph) % kPageSize];
+    const InkBox given{ink.origin.x, ink.origin.y, ink.extents.width, ink.extents.height,
+                       static_cast<int8_t>(ink.kind), ink.valid, true};
+    if (!box.known) {
+        box = given;
+        return true;
+    }
+    return box.x == given.x && box.y == given.y && box.width == given.width && box.height == given.height &&
+           box.kind == given.kind && box.valid == given.valid;
+}
+
+PWBounds GlyphRunStyle::ink(int32_t glyph) const
+{
+    const InkBox& box = (*m_pages[static_cast<std::size_t>(glyph) / kPageSize])[static_cast<std::size_t>(glyph) % kPageSize];
+    PWBounds bounds;
+    bounds.valid = box.valid;
+    bounds.kind = box.kind;
+    bounds.origin = PWPosition(box.x, box.y);
+    bounds.extents = PWExtents(box.width, box.height);
+    bounds.centre = PWPosition(box.x + 0.5 * box.width, box.y + 0.5 * box.height);
+    return bounds;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+LEGlyphCSItem::LEGlyphCSItem(const GlyphRunStyle& run, int32_t glyph, const ContentPosition& position,
+                             uint16_t expansionIndex, uint16_t expansionLength)
+    : m_run(&run), m_position(position), m_glyph(glyph), m_expansionIndex(expansionIndex),
+      m_expansionLength(expansionLength)
+{
+}
+
+std::unique_ptr<LE_IF> LEGlyphCSItem::clone() const
+{
+    auto copy = std::make_unique<LEGlyphCSItem>(*m_run, m_glyph, m_position, m_expansionIndex, m_expansionLength);
+    copy->m_x = m_x;
+    copy->m_y = m_y;
+    copy->m_angle = m_angle;
+    copy->m_baselineDistance = m_baselineDistance;
+    return copy;
+}
+
+const ObjectInterface_IF* LEGlyphCSItem::getInterface(int id) const
+{
+    return supports(id) ? static_cast<const LE_CSItem_IF*>(this) : nullptr;
+}
+
+ObjectInterface_IF* LEGlyphCSItem::getInterface(int id)
+{
+    return supports(id) ? static_cast<LE_CSItem_IF*>(this) : nullptr;
+}
+
+void LEGlyphCSItem::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
+                            bool cull)
+{
+    if (m_run->hidden && (context.options & kShowInvisibleFlowItemsOption) == 0)
+        return;
+    const PWLocation composed = composeLocation(parentLocation, getLocation());
+    const PWBounds ink = m_run->ink(m_glyph);
+    if (cull && !view.isVisible(glyphRenderBox(ink), composed))
+        return;
+    view.setTransform(composed);
+    view.resetGlyphStyle();
+    const HandleType<GlyphRenderStyle>& style = m_run->render;
+    if (style && style->font && drawableSize(style->textAttributes.size)) {
+        GlyphRecord record;
+        record.glyph = static_cast<Glyph>(m_glyph);
+        record.bounds = ink;
+        view.portray(record, style, /*cull=*/false);
+    }
+    if ((context.options & kOutlineGlyphInkBoxes) && ink.valid)
+        outlineInkBox(view, ink);
+}
+
+bool LEGlyphCSItem::hit(PWView_IF&, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
+                        bool suppressVisit)
+{
+    if (!isPositionInBounds(widenedBounds(glyphRenderBox(m_run->ink(m_glyph)), tolerance), point))
+        return false;
+    if (visitor && !suppressVisit)
+        visitor->visit(*this);
+    return true;
+}
+
+void LEGlyphCSItem::setLocation(const PWLocation& location)
+{
+    m_x = location.position.x;
+    m_y = location.position.y;
+    m_angle = location.orientation.angle;
+    if (LE_IF* parent = getParent())
+        parent->invalidateBounds();
+}
+
+void LEGlyphCSItem::recordChange(const LE_IF* node, const PWBounds* area)
+{
+    if (LE_IF* parent = getParent())
+        parent->recordChange(node, area);
 }
 
 } // namespace Q7_NS

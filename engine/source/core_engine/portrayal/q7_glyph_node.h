@@ -1,13 +1,17 @@
 #pragma once
 
+#include "core_engine/foundation/q7_pooled_allocation.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_font_if.h"
+#include "core_engine/text/q7_le_layout_item.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -64,6 +68,119 @@ public:
 
 private:
     LEGlyphNode(const LEGlyphNode& other) = default;
+};
+
+/// What the plain glyphs of one character style share: the pooled glyph style, the metrics
+/// their content nodes report, whether they are marks of invisible characters (drawn only when
+/// the view shows invisibles), and the ink box of every glyph of the style met so far. Pooled
+/// for the process, as the render styles it names are.
+class GlyphRunStyle {
+public:
+    /// The record of these values, made on first request; the same one for equal values.
+    static const GlyphRunStyle& pooled(HandleType<GlyphRenderStyle> render, double ascent, double descent,
+                                       double baselineShift, bool hidden);
+
+    GlyphRunStyle(HandleType<GlyphRenderStyle> render, double ascent, double descent, double baselineShift,
+                  bool hidden);
+
+    /// Records the glyph's ink box; false, recording nothing, for a glyph beyond the table or
+    /// one met before with another box (its node then keeps its own).
+    bool noteInk(int32_t glyph, const PWBounds& ink) const;
+    /// The box noted for the glyph.
+    PWBounds ink(int32_t glyph) const;
+
+    const HandleType<GlyphRenderStyle> render;
+    const double ascent;
+    const double descent;
+    const double baselineShift;
+    const bool hidden;
+
+private:
+    static constexpr std::size_t kPageSize = 256;
+    /// Glyph indices of fonts stay far below this.
+    static constexpr int32_t kMaxGlyph = 1 << 20;
+
+    struct InkBox {
+        double x = 0.0;
+        double y = 0.0;
+        double width = 0.0;
+        double height = 0.0;
+        int8_t kind = PWBounds::Point;
+        bool valid = false;
+        bool known = false;
+    };
+    using Page = std::array<InkBox, kPageSize>;
+    mutable std::vector<std::unique_ptr<Page>> m_pages;
+};
+
+/// The laid-out node of a character drawn as one plain glyph (no shadow, no script shift), or
+/// of the mark of an invisible one:
+/// the content node and the glyph it draws in one object. A laid-out book holds one per
+/// character, so it keeps the glyph's index, a shared GlyphRunStyle for the rest, and its
+/// location as bare numbers; it draws, bounds and hits as the glyph node under a content node
+/// does, and reports itself to a visitor in the glyph node's place.
+class LEGlyphCSItem final : public CompositeLeafImpl<LE_CSItem_IF>, public PooledAllocation<LEGlyphCSItem> {
+public:
+    /// `run` must have the glyph's ink noted.
+    LEGlyphCSItem(const GlyphRunStyle& run, int32_t glyph, const ContentPosition& position, uint16_t expansionIndex,
+                  uint16_t expansionLength);
+
+    std::unique_ptr<LE_IF> clone() const override;
+    std::string getDebugName() const override { return "LE_CSItem[LELayoutItemStub[LEHost[LEGlyphImpl]]]"; }
+    bool supports(int id) const override { return id == kLELayoutItemInterface || id == kLECSItemInterface; }
+    const ObjectInterface_IF* getInterface(int id) const override;
+    ObjectInterface_IF* getInterface(int id) override;
+    int getObjectID() const override { return -1; }
+
+    void update() override {}
+    void finishUpdate() override {}
+    /// With display option 0x400 the ink box is outlined as a hairline in stock colour 23.
+    void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
+                 bool cull) override;
+    PWBounds getBounds() const override { return m_run->ink(m_glyph); }
+    PWBounds getStyledBounds() const override { return m_run->ink(m_glyph); }
+    PWBounds getRenderBounds(PWView_IF&) const override { return glyphRenderBox(m_run->ink(m_glyph)); }
+    bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
+             bool suppressVisit) override;
+
+    bool hasDE() const override { return false; }
+    const DE_IF* getDE() const override { return layout_detail::parentDE(*this); }
+    DE_IF* getDE() override { return const_cast<DE_IF*>(layout_detail::parentDE(*this)); }
+    const LE_IF* getDEOwner() const override { return layout_detail::parentDEOwner(*this); }
+    LE_IF* getDEOwner() override { return const_cast<LE_IF*>(layout_detail::parentDEOwner(*this)); }
+    bool isGroup() const override { return false; }
+    bool isInGroup() const override { return layout_detail::isInGroup(*this); }
+    const LE_IF* getOutermostGroup() const override { return layout_detail::outermostGroup(*this); }
+    LE_IF* getOutermostGroup() override { return const_cast<LE_IF*>(layout_detail::outermostGroup(*this)); }
+
+    void setLocation(const PWLocation& location) override;
+    PWLocation getLocation() const override { return PWLocation(PWPosition(m_x, m_y), PWOrientation(m_angle)); }
+    void recordChange(const LE_IF* node, const PWBounds* area) override;
+    PWPathDef getOutline() const override { return PWPathDef(); }
+
+    void setBaselineDistance(const double& distance) override { m_baselineDistance = distance; }
+    double baselineDistance() const override { return m_baselineDistance; }
+
+    const ContentPosition& contentPosition() const override { return m_position; }
+    double ascent() const override { return m_run->ascent; }
+    double descent() const override { return m_run->descent; }
+    double baselineShift() const override { return m_run->baselineShift; }
+    int64_t expansionLength() const override { return m_expansionLength; }
+    int64_t expansionIndex() const override { return m_expansionIndex; }
+
+    int32_t glyph() const { return m_glyph; }
+    const GlyphRunStyle& runStyle() const { return *m_run; }
+
+private:
+    const GlyphRunStyle* m_run;
+    ContentPosition m_position;
+    double m_x = 0.0;
+    double m_y = 0.0;
+    double m_angle = 0.0;
+    double m_baselineDistance = 0.0;
+    int32_t m_glyph;
+    uint16_t m_expansionIndex;
+    uint16_t m_expansionLength;
 };
 
 } // namespace Q7_NS

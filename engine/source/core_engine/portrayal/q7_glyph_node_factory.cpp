@@ -114,8 +114,10 @@ void PortrayalGlyphNodeFactory::beginLayoutPass()
 
 void PortrayalGlyphNodeFactory::endLayoutPass()
 {
-    if (m_passDepth > 0 && --m_passDepth == 0)
+    if (m_passDepth > 0 && --m_passDepth == 0) {
         m_known.clear();
+        m_lastRun = nullptr;
+    }
 }
 
 HandleType<GlyphRenderStyle> PortrayalGlyphNodeFactory::renderStyleOf(const GlyphNodeRequest& request)
@@ -136,6 +138,8 @@ HandleType<GlyphRenderStyle> PortrayalGlyphNodeFactory::renderStyleOf(const Glyp
     if (m_passDepth > 0) {
         if (m_known.size() == kMaxKnownStyles)
             m_known.erase(m_known.begin());
+        // The vector may move its entries.
+        m_lastRun = nullptr;
         m_known.push_back(KnownStyle{&style, substitute, mark, render});
     }
     return render;
@@ -186,6 +190,55 @@ std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makePageNumberMarker(const CSI
     const PWBounds bounds = marker->getBounds();
     advance = PWPosition((bounds.valid ? bounds.extents.width : 0.0) + 2.0 * margin, 0.0);
     return marker;
+}
+
+const GlyphRunStyle& PortrayalGlyphNodeFactory::runStyleOf(const GlyphNodeRequest& request,
+                                                            const CSItemPlacement& placement)
+{
+    const auto known = [&]() -> KnownStyle* {
+        const Font_IF* substitute = request.mark ? request.substituteFont : nullptr;
+        for (KnownStyle& entry : m_known)
+            if (entry.style == request.style && entry.mark == request.mark && entry.substituteFont == substitute)
+                return &entry;
+        return nullptr;
+    };
+    const auto matches = [&](const GlyphRunStyle& run) {
+        return run.ascent == placement.ascent && run.descent == placement.descent &&
+               run.baselineShift == placement.baselineShift && run.hidden == request.mark;
+    };
+    // Glyphs come in runs of one style: the last answer is checked first.
+    if (m_lastRun && m_lastRun->style == request.style && m_lastRun->mark == request.mark &&
+        m_lastRun->substituteFont == (request.mark ? request.substituteFont : nullptr) && matches(*m_lastRun->run))
+        return *m_lastRun->run;
+    if (KnownStyle* entry = known(); entry && entry->run && matches(*entry->run)) {
+        m_lastRun = entry;
+        return *entry->run;
+    }
+    const GlyphRunStyle& run = GlyphRunStyle::pooled(renderStyleOf(request), placement.ascent, placement.descent,
+                                                     placement.baselineShift, request.mark);
+    if (KnownStyle* entry = known()) {
+        entry->run = &run;
+        m_lastRun = entry;
+    }
+    return run;
+}
+
+std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makeGlyphContentNode(const GlyphNodeRequest& request,
+                                                                      const CSItemPlacement& placement)
+{
+    // A mark never casts a shadow.
+    if (!request.style || (!request.mark && request.style->has_shadow) || isScript(*request.style))
+        return nullptr;
+    constexpr int64_t kMaxExpansion = 0xFFFF;
+    if (placement.expansionIndex < 0 || placement.expansionLength < 0 || placement.expansionIndex > kMaxExpansion ||
+        placement.expansionLength > kMaxExpansion)
+        return nullptr;
+    const GlyphRunStyle& run = runStyleOf(request, placement);
+    if (!run.noteInk(request.glyph, request.bounds))
+        return nullptr;
+    return std::make_unique<LEGlyphCSItem>(run, request.glyph, placement.contentPosition,
+                                           static_cast<uint16_t>(placement.expansionIndex),
+                                           static_cast<uint16_t>(placement.expansionLength));
 }
 
 } // namespace Q7_NS

@@ -9,6 +9,7 @@
 namespace Q7_NS {
 
 class CSItemStyle;
+class GlyphRunStyle;
 
 /// The pooled glyph render style that draws a character style: its font at its effective
 /// size, filled (or stroked for outlined text) in its colour; a mark of an invisible character
@@ -21,6 +22,12 @@ HandleType<GlyphRenderStyle> glyphRenderStyleFor(const CSItemStyle& style, bool 
 class PortrayalGlyphNodeFactory : public GlyphNodeFactory_IF {
 public:
     std::unique_ptr<LE_IF> makeGlyphNode(const GlyphNodeRequest& request) override;
+    /// An LEGlyphCSItem for a glyph that is neither shadowed nor shifted as a sub- or
+    /// superscript, whose expansion fits 16 bits and whose ink its style can share; a mark's
+    /// node is hidden (drawn only when the view shows invisibles), as the content node around
+    /// a mark is.
+    std::unique_ptr<LE_IF> makeGlyphContentNode(const GlyphNodeRequest& request,
+                                                const CSItemPlacement& placement) override;
     std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) override;
     /// The link highlight in the default hyperlink colour and opacity.
     std::unique_ptr<LE_IF> makeLinkNode(const LinkRunsRequest& request) override;
@@ -30,15 +37,20 @@ public:
 
 private:
     HandleType<GlyphRenderStyle> renderStyleOf(const GlyphNodeRequest& request);
+    const GlyphRunStyle& runStyleOf(const GlyphNodeRequest& request, const CSItemPlacement& placement);
 
     struct KnownStyle {
         const CSItemStyle* style;
         const Font_IF* substituteFont;
         bool mark;
         HandleType<GlyphRenderStyle> render;
+        /// The shared record of the style's plain glyphs, once one was asked for.
+        const GlyphRunStyle* run = nullptr;
     };
     /// The render styles met in the current pass; empty outside a pass.
     std::vector<KnownStyle> m_known;
+    /// The entry of m_known that answered runStyleOf last; null when m_known changed since.
+    KnownStyle* m_lastRun = nullptr;
     int m_passDepth = 0;
 };
 

@@ -67,7 +67,8 @@ LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF& graphic, const PWBoun
 LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF* graphic, Flow* flow, const PWPath_IF& textRegion,
                                              const PWBounds& columnBounds, LE_IF* owner)
     : m_graphic(graphic), m_columnBounds(columnBounds), m_depthAxis(PWPosition(), PWPosition()),
-      m_textArea(textAreaOf(textRegion, columnBounds)), m_wrapRegion(m_textArea), m_flow(flow),
+      m_textArea(textAreaOf(textRegion, columnBounds)), m_wrapRegion(m_textArea), m_wrapBands(m_wrapRegion.path()),
+      m_wrapCrossings(m_wrapRegion.path()), m_flow(flow),
       m_baselines(std::make_unique<LEBaseLineCollection>()), m_owner(owner)
 {
     m_overflowPosition = flowEnd();
@@ -78,6 +79,7 @@ LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF* graphic, Flow* flow, 
 LEColumnFlowContainer::LEColumnFlowContainer(const LEColumnFlowContainer& other)
     : LEHostImpl(other), m_graphic(other.m_graphic), m_columnBounds(other.m_columnBounds),
       m_depthAxis(other.m_depthAxis), m_textArea(other.m_textArea), m_wrapRegion(other.m_wrapRegion),
+      m_wrapBands(other.m_wrapBands), m_wrapCrossings(other.m_wrapCrossings),
       m_flow(other.m_flow), m_overflowMarker(other.m_overflowMarker), m_overflowPosition(other.m_overflowPosition),
       m_baselines(std::make_unique<LEBaseLineCollection>()), m_owner(other.m_owner), m_wrapped(other.m_wrapped)
 {
@@ -180,26 +182,30 @@ std::unique_ptr<LEBaseline_IF> LEColumnFlowContainer::createBaselineAt(double& d
 
 void LEColumnFlowContainer::appendFreeSegments(LEStraightBaseline& baseline, double y, double ascent, double descent)
 {
-    std::list<PWPosition> crossings;
-    intersectPathWithHorizontal(y, m_wrapRegion.path(), crossings);
-    if (crossings.size() < 2)
+    m_wrapCrossings.crossingsAt(y, m_crossings);
+    if (m_crossings.size() < 2)
         return;
-    std::vector<PWPosition> points(crossings.begin(), crossings.end());
     const double top = y + ascent;
     const double bottom = y - descent;
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-        const double s0 = points[i].x;
-        const double s1 = points[i + 1].x;
-        if (points[i] == points[i + 1])
+    for (std::size_t i = 0; i + 1 < m_crossings.size(); i += 2) {
+        const double s0 = m_crossings[i];
+        const double s1 = m_crossings[i + 1];
+        if (s0 == s1)
             continue;
         m_top.clear();
         m_bottom.clear();
         m_cuts.clear();
         m_free.clear();
-        // One clipper operation per span: the band of the line box against the wrap region.
-        PWPathDef band;
-        pathIntersection(band, PWPathDef(PWBounds(PWPosition(s0, bottom), PWPosition(s1, top))), m_wrapRegion.path());
-        classifyBand(band, top, bottom);
+        // The band of the line box against the wrap region: where no runaround reaches the
+        // band that is a row of rectangles found directly, otherwise one clipper operation.
+        const PWBounds box(PWPosition(s0, bottom), PWPosition(s1, top));
+        if (m_wrapBands.intersect(box, m_pieces)) {
+            classifyPieces(m_pieces, top, bottom);
+        } else {
+            PWPathDef band;
+            pathIntersection(band, PWPathDef(box), m_wrapRegion.path());
+            classifyBand(band, top, bottom);
+        }
         appendFreePieces(baseline, y);
     }
 }
@@ -225,6 +231,25 @@ void LEColumnFlowContainer::classifyBand(const PWPath_IF& band, double top, doub
             else if (!equal(p.x, q.x))
                 m_cuts.insert(range);
         }
+    }
+}
+
+void LEColumnFlowContainer::classifyHorizontal(double edgeY, const XInterval& range, double top, double bottom)
+{
+    if (equal(edgeY, top))
+        m_top.insert(range);
+    else if (equal(edgeY, bottom))
+        m_bottom.insert(range);
+    else
+        m_cuts.insert(range);
+}
+
+void LEColumnFlowContainer::classifyPieces(const BandPieces& pieces, double top, double bottom)
+{
+    // As classifyBand files a rectangle's edges: its sides are vertical and file nothing.
+    for (const auto& [x0, x1] : pieces.ranges) {
+        classifyHorizontal(pieces.bottom, XInterval{x0, x1}, top, bottom);
+        classifyHorizontal(pieces.top, XInterval{x0, x1}, top, bottom);
     }
 }
 
@@ -443,6 +468,8 @@ void LEColumnFlowContainer::resetWrapRegion()
     if (!m_wrapped)
         return;
     m_wrapRegion = m_textArea;
+    m_wrapBands = BandIntersector(m_wrapRegion.path());
+    m_wrapCrossings = HorizontalCrossings(m_wrapRegion.path());
     m_wrapped = false;
 }
 
@@ -467,6 +494,8 @@ bool LEColumnFlowContainer::applyRunarounds(const std::set<LEGraphic_IF*>& graph
     wrapped.update();
     m_wrapRegion = PWRegionDef(wrapped);
     m_wrapRegion.update();
+    m_wrapBands = BandIntersector(m_wrapRegion.path());
+    m_wrapCrossings = HorizontalCrossings(m_wrapRegion.path());
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/geometry/q7_line_segment.h"
+#include "core_engine/geometry/q7_path_operations.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/text/q7_baseline_collection.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
@@ -9,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -92,6 +95,10 @@ protected:
 private:
     /// Fills the top, bottom and cut intervals from the band's intersection with the region.
     void classifyBand(const PWPath_IF& band, double top, double bottom);
+    /// Files a horizontal edge of the band's intersection at edgeY as classifyBand does.
+    void classifyHorizontal(double edgeY, const XInterval& range, double top, double bottom);
+    /// classifyBand for an intersection that is a row of rectangles as high as the band.
+    void classifyPieces(const BandPieces& pieces, double top, double bottom);
     /// Appends the free stretches that the intervals leave as segments of the line at y.
     void appendFreePieces(LEStraightBaseline& baseline, double y);
     void redrawBaseline(LEBaseline_IF& baseline);
@@ -107,6 +114,11 @@ private:
     PWLineSegDef m_depthAxis;
     PWRegionDef m_textArea;
     PWRegionDef m_wrapRegion;
+    /// Answers for m_wrapRegion the bands no runaround reaches.
+    BandIntersector m_wrapBands;
+    HorizontalCrossings m_wrapCrossings;
+    BandPieces m_pieces;
+    std::vector<double> m_crossings;
     Flow* m_flow;
     bool m_overflowMarker = false;
     ContentPosition m_overflowPosition;

@@ -4,6 +4,11 @@
 
 namespace Q7_NS {
 
+std::unique_ptr<LE_IF> GlyphNodeFactory_IF::makeGlyphContentNode(const GlyphNodeRequest&, const CSItemPlacement&)
+{
+    return nullptr;
+}
+
 std::unique_ptr<LE_IF> GlyphNodeFactory_IF::makeLinkNode(const LinkRunsRequest&)
 {
     return nullptr;

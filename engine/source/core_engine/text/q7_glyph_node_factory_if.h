@@ -13,6 +13,7 @@ namespace Q7_NS {
 
 class CSItemStyle;
 class Font_IF;
+struct CSItemPlacement;
 class LE_IF;
 class LEBaseline_IF;
 
@@ -48,6 +49,12 @@ public:
     virtual ~GlyphNodeFactory_IF() = default;
 
     virtual std::unique_ptr<LE_IF> makeGlyphNode(const GlyphNodeRequest& request) = 0;
+    /// The content node of a character drawn as one glyph that draws the glyph itself: one
+    /// node where a content node around makeGlyphNode's node takes two; a mark's is hidden
+    /// as that content node would be. Null (the default) when the glyph needs more than a
+    /// plain glyph node; the caller then wraps that node.
+    virtual std::unique_ptr<LE_IF> makeGlyphContentNode(const GlyphNodeRequest& request,
+                                                        const CSItemPlacement& placement);
     /// The marker node; `advance` receives the room it takes on the line.
     virtual std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) = 0;
     /// The highlight node of a hyperlink's runs on a line; null from a factory that shows no

@@ -107,6 +107,10 @@ std::unique_ptr<LE_IF> GlyphLayoutItem::createNode(LineEnd) const
     request.style = m_itemStyle;
     request.bounds = glyphBounds();
     request.advance = advance(kInsideLine, 0.0);
+    if (isContentItem()) {
+        if (std::unique_ptr<LE_IF> node = factory->makeGlyphContentNode(request, placementOf(*this)))
+            return node;
+    }
     return wrapAsTextNode(*this, factory->makeGlyphNode(request), /*hidden=*/false);
 }
 
@@ -184,6 +188,10 @@ std::unique_ptr<LE_IF> FilteredGlyphLayoutItem::createNode(LineEnd) const
     request.bounds = m_markMetrics ? m_markMetrics->bounds : m_font->getGlyphBounds(glyph, style->font.effectiveSize);
     request.advance = m_markMetrics ? m_markMetrics->advance : m_font->getAdvance(glyph, style->font.effectiveSize);
     request.mark = true;
+    if (isContentItem()) {
+        if (std::unique_ptr<LE_IF> node = factory->makeGlyphContentNode(request, placementOf(*this)))
+            return node;
+    }
     return wrapAsTextNode(*this, factory->makeGlyphNode(request), /*hidden=*/true);
 }
 

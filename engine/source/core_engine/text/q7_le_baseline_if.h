@@ -91,6 +91,9 @@ public:
     /// Takes over a hyperlink highlight node of this line's text.
     virtual void addLinkRuns(std::unique_ptr<LE_IF> linkNode) = 0;
     virtual bool isStraight() const = 0;
+    /// Gives back the room the list of item nodes grew beyond them; called once the line is
+    /// set. A book holds tens of thousands of lines.
+    virtual void releaseSpareRoom() {}
 };
 
 /// The segment sequence's range-checked access.

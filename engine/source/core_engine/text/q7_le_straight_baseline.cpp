@@ -115,9 +115,15 @@ void LEBaselineBase::portrayRegions(StyledView_IF& view, const PWLocation& locat
 
 LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth,
                                        const CSParaStyle* lineContext, double ascent, double descent)
-    : m_geom(start, end), m_path(buildOutlinePath(m_geom)), m_depth(depth), m_lineContext(lineContext),
+    : m_first(start), m_last(end), m_angle(0.0), m_length(0.0), m_hasDirection(false), m_depth(depth),
+      m_lineContext(lineContext),
       m_ascent(ascent), m_descent(descent)
 {
+    const PWLineSegDef geometry(start, end);
+    m_angle = geometry.angle();
+    m_length = geometry.length();
+    m_hasDirection = geometry.hasDirection();
+    m_direction = PWPosition(std::cos(m_angle), std::sin(m_angle));
 }
 
 std::unique_ptr<LE_IF> LEStraightBaseline::clone() const
@@ -148,7 +154,7 @@ bool LEStraightBaseline::addSegment(const double& start, const double& end)
 {
     double s = start;
     double e = end;
-    if (!text_detail::clampSegmentRange(s, e, m_geom.length()))
+    if (!text_detail::clampSegmentRange(s, e, m_length))
         return false;
     m_segments.push_back(std::make_unique<LEStraightBaselineSegment>(*this, s, e));
     return true;
@@ -156,26 +162,32 @@ bool LEStraightBaseline::addSegment(const double& start, const double& end)
 
 bool LEStraightBaseline::addSegmentFromPiece(const PWLineSegDef& piece)
 {
-    const PWPosition direction(std::cos(m_geom.angle()), std::sin(m_geom.angle()));
+    const PWPosition& direction = m_direction;
     const auto along = [&](const PWPosition& p) {
-        const PWPosition v = p - m_geom.firstPoint();
+        const PWPosition v = p - m_first;
         return v.x * direction.x + v.y * direction.y;
     };
     double s = along(piece.firstPoint());
     double e = along(piece.lastPoint());
-    if (!text_detail::clampSegmentRange(s, e, m_geom.length()))
+    if (!text_detail::clampSegmentRange(s, e, m_length))
         return false;
     m_segments.push_back(std::make_unique<LEStraightBaselineSegment>(*this, s, e));
     return true;
 }
 
+const PWPath_IF& LEStraightBaseline::getPath() const
+{
+    if (!m_path)
+        m_path = std::make_unique<PWPathDef>(buildOutlinePath(getGeom()));
+    return *m_path;
+}
+
 PWLocation LEStraightBaseline::locationAt(double distanceAlong) const
 {
-    const PWOrientation angle(m_geom.angle());
-    if (distanceAlong >= m_geom.length())
-        return PWLocation(m_geom.lastPoint(), angle);
-    const PWPosition direction(std::cos(m_geom.angle()), std::sin(m_geom.angle()));
-    return PWLocation(m_geom.firstPoint() + direction * distanceAlong, angle);
+    const PWOrientation angle(m_angle);
+    if (distanceAlong >= m_length)
+        return PWLocation(m_last, angle);
+    return PWLocation(m_first + m_direction * distanceAlong, angle);
 }
 
 void LEStraightBaseline::clearLine()
@@ -225,7 +237,7 @@ void LEStraightBaseline::setSelection(const LE_IF* first, const LE_IF* last, int
     bool lastDefaulted = false;
     if (!beginSelection(first, last, lastDefaulted))
         return;
-    const double y = m_geom.firstPoint().y;
+    const double y = m_first.y;
     const double bottom = y - m_descent;
     const double top = y + m_ascent;
     const double x0 = first->getLocation().position.x;
@@ -255,8 +267,8 @@ void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLo
     const bool guides = (context.options & kShowBaselineGuidesOption) != 0;
     PWBounds cullBounds;
     if (guides)
-        cullBounds = PWBounds(PWPosition(m_geom.firstPoint().x, m_geom.firstPoint().y - m_descent),
-                              PWPosition(m_geom.lastPoint().x, m_geom.lastPoint().y + m_ascent));
+        cullBounds = PWBounds(PWPosition(m_first.x, m_first.y - m_descent),
+                              PWPosition(m_last.x, m_last.y + m_ascent));
     else
         cullBounds = getRenderBounds(view);
     if (!context.simplifiedDrawing)
@@ -281,14 +293,14 @@ void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLo
 // ---- LEStraightBaselineSegment ----
 
 LEStraightBaselineSegment::LEStraightBaselineSegment(LEStraightBaseline& owner, double start, double end)
-    : m_owner(&owner), m_startDist(start), m_endDist(end),
-      m_geom(owner.locationAt(start).position, owner.locationAt(end).position)
+    : m_owner(&owner), m_startDist(start), m_endDist(end)
 {
 }
 
 void LEStraightBaselineSegment::portrayGuide(StyledView_IF& view) const
 {
-    if (!m_geom.hasDirection())
+    const PWLineSegDef geometry(startPoint(), endPoint());
+    if (!geometry.hasDirection())
         return;
     view.setAntialias(true);
     view.setDrawMode(0);
@@ -302,7 +314,7 @@ void LEStraightBaselineSegment::portrayGuide(StyledView_IF& view) const
     attributes.miterLimit = 10.0;
     view.setStrokeAttributes(attributes);
     view.setStrokeColour(ColourManagerBody::instance().getStockColour(21));
-    view.portray(m_geom, 0);
+    view.portray(geometry, 0);
 }
 
 void LEStraightBaselineSegment::addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double&)

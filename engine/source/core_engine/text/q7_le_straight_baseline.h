@@ -37,6 +37,7 @@ public:
     bool hasSelection() const override { return !m_selectionRegions.empty(); }
     void clearSelection() override;
     void addLinkRuns(std::unique_ptr<LE_IF> linkNode) override;
+    void releaseSpareRoom() override { shrinkChildList(); }
 
     PWBounds getBounds() const override;
     PWBounds getRenderBounds(PWView_IF&) const override { return getStyledBounds(); }
@@ -75,32 +76,42 @@ public:
     void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                  bool cull) override;
     PWBounds getStyledBounds() const override;
-    PWPathDef getOutline() const override { return m_path; }
+    PWPathDef getOutline() const override { return PWPathDef(getPath()); }
 
     bool addSegment(const double& start, const double& end) override;
     /// Appends a segment over a piece of the line (from its first to its last point); false
     /// when the piece does not lie on the line's span.
     bool addSegmentFromPiece(const PWLineSegDef& piece);
-    bool hasGeometry() const override { return m_geom.hasDirection(); }
+    bool hasGeometry() const override { return m_hasDirection; }
     PWLocation locationAt(double distance) const override;
     const CSParaStyle* getLineContext() const override { return m_lineContext; }
     double depth() const override { return m_depth; }
     double ascent() const override { return m_ascent; }
     double descent() const override { return m_descent; }
     void clearLine() override;
-    const PWPath_IF& getPath() const override { return m_path; }
+    /// Made on first request: a book's lines are laid out and drawn without it.
+    const PWPath_IF& getPath() const override;
     std::unique_ptr<PW_LEBaselineCursor_IF> cursorAt(const PWPosition& point, int mode) const override;
     void setSelection(const LE_IF* first, const LE_IF* last, int kind) override;
     bool isStraight() const override { return true; }
 
-    const PWLineSegDef& getGeom() const { return m_geom; }
+    /// The line from its start to its end.
+    PWLineSegDef getGeom() const { return PWLineSegDef(m_first, m_last); }
     const LEGroupHost& decorations() const { return m_decorations ? *m_decorations : noGroup(); }
     /// Makes the group on first use.
     LEGroupHost& decorations();
 
 private:
-    PWLineSegDef m_geom;
-    PWPathDef m_path;
+    // The line's ends and what a PWLineSegDef between them computes, without its point list,
+    // bounds and vtables: a book holds tens of thousands of lines.
+    PWPosition m_first;
+    PWPosition m_last;
+    double m_angle;
+    double m_length;
+    bool m_hasDirection;
+    /// cos and sin of the angle, which every item placed on the line needs.
+    PWPosition m_direction;
+    mutable std::unique_ptr<PWPathDef> m_path;
     double m_depth;
     const CSParaStyle* m_lineContext;
     double m_ascent;
@@ -117,8 +128,8 @@ public:
 
     double length() const override { return m_endDist - m_startDist; }
     double startOffset() const override { return m_startDist; }
-    PWPosition startPoint() const override { return m_geom.firstPoint(); }
-    PWPosition endPoint() const override { return m_geom.lastPoint(); }
+    PWPosition startPoint() const override { return m_owner->locationAt(m_startDist).position; }
+    PWPosition endPoint() const override { return m_owner->locationAt(m_endDist).position; }
     void portrayGuide(StyledView_IF& view) const override;
     void addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double& advanceX) override;
     void addDecorationLine(const DecorationRun& run) override;
@@ -127,7 +138,6 @@ private:
     LEStraightBaseline* m_owner;
     double m_startDist;
     double m_endDist;
-    PWLineSegDef m_geom;
 };
 
 } // namespace Q7_NS

@@ -236,9 +236,11 @@ enum class Decoration { Underline, Strikethrough };
 bool decorated(const LayoutItem_IF& item, Decoration kind)
 {
     const CSItemStyle* style = item.itemStyle();
-    if (!style || item.isTrailing())
+    if (!style)
         return false;
-    return kind == Decoration::Underline ? style->underline : style->strikethrough;
+    // The style's flag first: most text has neither decoration, and asking is cheaper.
+    const bool flagged = kind == Decoration::Underline ? style->underline : style->strikethrough;
+    return flagged && !item.isTrailing();
 }
 
 DecorationEntry entryOf(const LayoutItem_IF& item)

@@ -54,6 +54,7 @@ BreakSearchState::BreakSearchState(LayoutItemPosition lineStart, LayoutItemPosit
     , candidateEnd(firstWordEnd)
     , inside{lineStart, 0.0, 0.0, LineMeasure()}
     , previousInside{lineStart, 0.0, 0.0, LineMeasure()}
+    , furthest(firstWordEnd)
 {
     measureCandidate();
     firstWordMeasure = candidateMeasure;
@@ -63,6 +64,8 @@ void BreakSearchState::measureCandidate()
 {
     const LayoutItemPosition start = candidateStart;
     const LayoutItemPosition end = candidateEnd;
+    if (end > furthest)
+        furthest = end;
     LineMeasure measure;
     if (start == end) {
         candidateMeasure = measure;

@@ -42,6 +42,9 @@ struct BreakSearchState {
     InsideMeasure inside;
     /// The inside measure before the last extension: a step back usually returns to it.
     InsideMeasure previousInside;
+    /// Just after the last item the search has looked at: what lies beyond cannot have
+    /// changed its outcome.
+    LayoutItemPosition furthest;
 
     bool candidateIsEndRange() const { return candidateStart == listEnd && candidateEnd == listEnd; }
     bool candidateIsFirstWord() const { return candidateStart == lineStart && candidateEnd == firstWordEnd; }

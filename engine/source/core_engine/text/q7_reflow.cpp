@@ -110,9 +110,25 @@ public:
                                  ContentPosition& stop);
 
 private:
-    /// Expands the paragraph for the manager's current container; with no container left,
-    /// every item stands for itself (the paragraph overflows before a page could matter).
-    void expandParagraph(const ParagraphRange& paragraph, const BaselineManager& manager);
+    /// The laid-out items of the stretch of a paragraph being set: the whole paragraph, or
+    /// for a long one a window of it with room for context on both sides.
+    struct Window {
+        LayoutItemList items;
+        /// A line whose search looked at no item from here on is set as the whole paragraph's
+        /// items would set it; items.end() when the window reaches the paragraph's end.
+        LayoutItemPosition decidable;
+    };
+
+    /// Expands the content from first to last (inclusive) for the container; with no
+    /// container left, every item stands for itself (the paragraph overflows before a page
+    /// could matter).
+    void expandRange(ContentPosition first, ContentPosition last, LEFlowContainer_IF* container);
+    /// Builds the items of the window whose lines start at content `from` (its expansion
+    /// record `fromIndex`) and runs for `size` content items (0: the whole paragraph). Returns
+    /// the item the lines start at; items.end() when no item stands for `from`.
+    LayoutItemPosition buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd, const CSParaStyle& style,
+                                   LEFlowContainer_IF* container, ContentPosition from, int64_t fromIndex,
+                                   std::size_t size);
     /// Whether the line ends with the paragraph's own mark (the flow's final mark is never
     /// looked up: no paragraph follows it).
     static bool endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line);
@@ -121,7 +137,36 @@ private:
     GlyphMetricsCache m_cache;
     ParagraphExpander m_expander;
     ExpandedItems m_expanded;
+    Window m_window;
 };
+
+/// A long paragraph is set window by window, so that its items (a few hundred bytes a
+/// character) never exist for the whole of a paragraph as long as a book. The context on
+/// either side of a window makes what an item is (its break opportunities, its kerning) what
+/// it would be among all of the paragraph's items.
+ParagraphWindow g_window;
+
+/// `from` moved on by up to n items, stopping at `end`.
+ContentPosition advancedBy(ContentPosition from, std::size_t n, ContentPosition end)
+{
+    for (; n > 0 && from != end; --n)
+        ++from;
+    return from;
+}
+
+/// `from` moved back by up to n items, stopping at `start`.
+ContentPosition movedBackBy(ContentPosition from, std::size_t n, ContentPosition start)
+{
+    for (; n > 0 && from != start; --n)
+        --from;
+    return from;
+}
+
+/// Whether the paragraph has more than n content items.
+bool longerThan(const ParagraphRange& paragraph, std::size_t n)
+{
+    return advancedBy(paragraph.start, n, paragraph.end) != paragraph.end;
+}
 
 const CSParaStyle& paragraphStyleOf(const ParagraphRange& paragraph)
 {
@@ -236,18 +281,64 @@ void addLinkRuns(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPo
     }
 }
 
-void PassContext::expandParagraph(const ParagraphRange& paragraph, const BaselineManager& manager)
+void PassContext::expandRange(ContentPosition first, ContentPosition last, LEFlowContainer_IF* container)
 {
-    if (LEFlowContainer_IF* container = manager.currentContainer()) {
-        m_expander.expand(paragraph.start, std::prev(paragraph.end), m_expanded, container);
+    if (container) {
+        m_expander.expand(first, last, m_expanded, container);
         return;
     }
     m_expanded.clear();
-    for (ContentPosition at = paragraph.start; at != paragraph.end; ++at) {
+    for (ContentPosition at = first;; ++at) {
         auto record = std::make_unique<PWExpandedCSItem>();
         record->source = at;
         m_expanded.push_back(std::move(record));
+        if (at == last)
+            break;
     }
+}
+
+LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd,
+                                            const CSParaStyle& style, LEFlowContainer_IF* container,
+                                            ContentPosition from, int64_t fromIndex, std::size_t size)
+{
+    LayoutItemList& items = m_window.items;
+    // The old items point into the expanded records, which are about to be made again.
+    items.clear();
+    // The stretch built: the window with its context, clipped to the paragraph.
+    const ContentPosition first = size == 0 ? paragraph.start : movedBackBy(from, g_window.context, paragraph.start);
+    const ContentPosition limit = size == 0 ? paragraph.end : advancedBy(from, size, paragraph.end);
+    const ContentPosition end = size == 0 ? paragraph.end : advancedBy(limit, g_window.context, paragraph.end);
+    const bool reachesEnd = end == paragraph.end;
+    expandRange(first, std::prev(end), container);
+    BreakOpportunities breaks(m_expanded, style);
+    breaks.rebuild();
+    LayoutItemBuilder(m_expanded, breaks, style, flowEnd, reachesEnd ? finalMarkOf(paragraph.end, flowEnd) : nullptr,
+                      m_cache)
+        .build(items);
+
+    const auto isRecordOf = [&](const LayoutItem_IF& item, ContentPosition content, int64_t index) {
+        return item.isContentItem() && item.contentPosition() == content &&
+               (**item.expandedPosition()).index == index;
+    };
+    LayoutItemPosition start = items.begin();
+    if (first != from || fromIndex != 0) {
+        while (start != items.end() && !isRecordOf(**start, from, fromIndex))
+            ++start;
+    }
+    m_window.decidable = items.end();
+    if (!reachesEnd) {
+        // The first item of the first record that stands for `limit` or comes after it.
+        auto record = m_expanded.begin();
+        while (record != m_expanded.end() && (*record)->source != limit)
+            ++record;
+        for (LayoutItemPosition at = start; at != items.end(); ++at) {
+            if ((*at)->isContentItem() && (*at)->expandedPosition() >= record) {
+                m_window.decidable = at;
+                break;
+            }
+        }
+    }
+    return start;
 }
 
 bool PassContext::endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line)
@@ -267,17 +358,19 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
     const LineMetrics metrics = lineMetricsForParagraph(paragraph);
     const ParagraphLayoutAttributes& layout = style.layout;
 
-    expandParagraph(paragraph, manager);
-    BreakOpportunities breaks(m_expanded, style);
-    breaks.rebuild();
-    LayoutItemList items;
-    LayoutItemBuilder(m_expanded, breaks, style, flowEnd, finalMarkOf(paragraph.end, flowEnd), m_cache).build(items);
-    if (items.empty())
+    // Every window is expanded for the container the paragraph starts in, as the paragraph
+    // would be whole.
+    LEFlowContainer_IF* const expansionContainer = manager.currentContainer();
+    std::size_t windowSize = longerThan(paragraph, 2 * g_window.items) ? g_window.items : 0;
+    LayoutItemPosition at = buildWindow(paragraph, flowEnd, style, expansionContainer, paragraph.start, 0, windowSize);
+    const LayoutItemList& items = m_window.items;
+    if (items.empty() || at == items.end())
         return LayoutStatus::Complete;
 
     const bool justified = isJustified(layout.justification_type);
-    LayoutItemPosition at = items.begin();
     bool firstLine = true;
+    // The window was built for the line being set, which still reached beyond it.
+    bool windowStartsWithLine = false;
     for (;;) {
         std::unique_ptr<LEBaseline_IF> baseline = manager.nextBaseline(paragraph, metrics, firstLine);
         LEFlowContainer_IF* container = manager.currentContainer();
@@ -294,6 +387,20 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
             const double width = segment.length() - leftInset - rightInset;
             BreakSearchState state(at, items.end());
             LayoutItemPosition end = justified ? findJustifiedBreak(width, state) : findRaggedBreak(width, state);
+            if (state.furthest > m_window.decidable) {
+                // The line reaches into the window's context: set it from a window that starts
+                // with it, a larger one if even that one is too short for the line.
+                const ContentPosition lineStart = (*at)->contentPosition();
+                const int64_t lineStartIndex = (**(*at)->expandedPosition()).index;
+                if (windowStartsWithLine)
+                    windowSize *= 2;
+                at = buildWindow(paragraph, flowEnd, style, expansionContainer, lineStart, lineStartIndex, windowSize);
+                windowStartsWithLine = true;
+                if (at == items.end())
+                    return LayoutStatus::Complete;
+                --index;
+                continue;
+            }
             const bool split = end != state.candidateEnd;
             LineMeasure measure = state.candidateMeasure;
             if (split) {
@@ -310,7 +417,9 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
             placeLine(*baseline, at, end, segment, split, flowEnd);
             at = end;
             firstLine = false;
+            windowStartsWithLine = false;
         }
+        baseline->releaseSpareRoom();
         // Looked at before the manager takes the line, which it may drop.
         const bool endsWithMark = at == items.end() && endsWithOwnMark(paragraph, flowEnd, *baseline);
         const LEBaseline_IF* placed = baseline.get();
@@ -370,6 +479,14 @@ bool findLineEndingWith(Flow& flow, ContentPosition mark, int mode, LEFlowCursor
 }
 
 } // namespace
+
+ParagraphWindow paragraphWindow() { return g_window; }
+
+void setParagraphWindow(const ParagraphWindow& window)
+{
+    g_window.items = std::max<std::size_t>(1, window.items);
+    g_window.context = std::max<std::size_t>(1, window.context);
+}
 
 LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
                              ContentPosition& stop)

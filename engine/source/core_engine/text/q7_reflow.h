@@ -23,6 +23,17 @@ enum class LayoutStatus {
     Refused = 2,
 };
 
+/// How a paragraph too long to lay out from all of its items at once is set: window by
+/// window, each built for `items` content items from its first line on, with `context` more
+/// on either side. Paragraphs of up to twice `items` content items are laid out whole.
+struct ParagraphWindow {
+    std::size_t items = 1 << 15;
+    std::size_t context = 1 << 11;
+};
+ParagraphWindow paragraphWindow();
+/// Sets the windows (tests make them small); sizes of 0 are taken as 1.
+void setParagraphWindow(const ParagraphWindow& window);
+
 /// Lays out the whole flow through its active flow containers from scratch, and records in
 /// the flow whether its text overflowed the last container.
 void reflowFlow(Flow& flow);

@@ -39,17 +39,6 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
-/// The spread canvas of the screen model that shows spreadIndex.
-LESpreadCanvas& spreadCanvasOf(LEFullDoc& model, std::size_t spreadIndex)
-{
-    for (auto it = model.getChildIterator(); !it->isAtEnd(); it->next()) {
-        auto* canvas = dynamic_cast<LESpreadCanvas*>(it->current());
-        if (canvas && canvas->getSpreadIndex() == spreadIndex)
-            return *canvas;
-    }
-    throw Q7ProgramError("renderSpread", "spreadCanvasOf()", "the screen model shows every spread");
-}
-
 /// The top-level graphic nodes under the node, in stacking order; a group counts as one.
 void collectGraphics(LE_IF& node, std::vector<LE_IF*>& graphics)
 {
@@ -106,15 +95,17 @@ CairoSurfacePtr renderSpread(Document& document, std::size_t spreadIndex, double
     if (!view.beginDrawing())
         throw Q7Exception("renderSpread", "renderSpread()", "the image cannot be drawn into");
 
-    LEFullDoc model(document, body);
-    LE_IF& contents = *spreadCanvasOf(model, spreadIndex).getSpreadContents();
-    // The view's lower-left corner is the spread's, wherever the model placed the spread.
+    // Only the spread drawn gets its canvas of the screen model: building every spread's would
+    // make drawing one cost in proportion to the document's length.
+    LESpreadCanvas canvas(document, body, spreadIndex);
+    LE_IF& contents = *canvas.getSpreadContents();
+    // The view's lower-left corner is the spread's, wherever the canvas placed the spread.
     PWLocation spreadOrigin;
     spreadOrigin.position = spreadBounds.origin;
     leLocationToGlobal(contents, spreadOrigin);
     view.setLocation(PWLocation(spreadOrigin.position, PWOrientation(0.0)));
     view.activate();
-    model.portray(view, PWLocation(), context, /*cull=*/true);
+    canvas.portray(view, PWLocation(), context, /*cull=*/true);
     // The graphics exist once the model has been drawn.
     if (selectedGraphic > 0) {
         std::vector<LE_IF*> graphics;

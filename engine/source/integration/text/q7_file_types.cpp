@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -20,8 +21,11 @@ namespace Q7_NS {
 
 namespace {
 
-/// Text files larger than this are refused rather than read into memory whole.
-constexpr std::uint64_t kMaxTextFileSize = std::uint64_t(256) * 1024 * 1024;
+/// Text files larger than this are refused rather than read into memory whole. The bound is
+/// set by memory, not by the file: every character becomes a content item (about 60 bytes)
+/// and, once laid out, a node (about 100 more), so 64 MB of text already takes gigabytes.
+constexpr std::uint64_t kMaxTextMegabytes = 64;
+constexpr std::uint64_t kMaxTextFileSize = kMaxTextMegabytes * 1024 * 1024;
 
 const char* const kBitmapTypes[] = {
     "image/x-icns", "image/bmp", "image/gif",  "image/vnd.microsoft.icon", "image/jpeg", "image/jp2",
@@ -129,6 +133,15 @@ bool insertTextFile(ContentStream_IF& target, const std::string& path, std::stri
     const QMimeType type = typeOf(path);
     if (!conformsToText(type))
         return false;
+    std::error_code sizeError;
+    const bool regular = std::filesystem::is_regular_file(path, sizeError);
+    const std::uint64_t size = regular ? std::filesystem::file_size(path, sizeError) : 0;
+    if (regular && !sizeError && size > kMaxTextFileSize) {
+        setError(errorText, "The file \"" + path + "\" is too large to insert as text: it holds " +
+                                std::to_string((size + 1024 * 1024 - 1) / (1024 * 1024)) + " MB, and at most " +
+                                std::to_string(kMaxTextMegabytes) + " MB of text can be inserted.");
+        return false;
+    }
     std::string readError;
     const std::optional<std::vector<std::uint8_t>> read = readRegularFile(path, kMaxTextFileSize, readError);
     if (!read) {

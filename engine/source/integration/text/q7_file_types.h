@@ -30,8 +30,8 @@ bool isTextFile(const std::string& path);
 /// read with its styles; other text (HTML and XML as their source) is decoded as UTF-8, as
 /// UTF-16 after a byte-order mark, else as Latin-1, line breaks becoming paragraph marks.
 /// False, the target unchanged, for a file that is not text or RTF that cannot be read
-/// (errorText untouched), and for a file that cannot be read at all (errorText says why when
-/// given).
+/// (errorText untouched), and for a file that cannot be read at all or holds more than 64 MB
+/// (errorText says why when given).
 bool insertTextFile(ContentStream_IF& target, const std::string& path, std::string* errorText = nullptr);
 
 /// Writes the whole stream as RTF to path (UTF-8), atomically: a failed write leaves any
