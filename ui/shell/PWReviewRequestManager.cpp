@@ -159,9 +159,15 @@ QDialog* PWReviewRequestManager::makeSheet(const QString& title, QLabel* message
 void PWReviewRequestManager::loadRatingsUI()
 {
     const QString title = tr("Rate Pagewick");
+    // Sheets a closed window left behind are replaced; later, since one of them may be the
+    // sender of the answer that got here.
     for (QDialog* sheet : {m_StarsSheet.data(), m_StarsCrossClickedSheet.data(), m_StarsFeedbackSheet.data(),
-                           m_RatingsRequestSheet.data()})
-        delete sheet;
+                           m_RatingsRequestSheet.data()}) {
+        if (sheet) {
+            sheet->hide();
+            sheet->deleteLater();
+        }
+    }
 
     auto* stars = new PWStarRatingsView;
     stars->setMinimumSize(stars->sizeHint());

@@ -57,7 +57,7 @@ struct ReviewRequests : ::testing::Test {
         version = defaults->metricsAppVersionAsString();
         PWReviewRequestManager::Services services;
         services.usage = [this] { return usage; };
-        services.mainWindow = [this]() -> QWidget* { return withWindow ? &mainWindow : nullptr; };
+        services.mainWindow = [this]() -> QWidget* { return !withWindow ? nullptr : current ? current : &mainWindow; };
         services.dispatchURLWithTag = [this](int tag) {
             dispatched.push_back(tag);
             return true;
@@ -70,7 +70,7 @@ struct ReviewRequests : ::testing::Test {
     /// Asks at once, as the delayed presentation would.
     void ask(PWReviewRequestManager& manager)
     {
-        mainWindow.show();
+        (current ? current : &mainWindow)->show();
         manager.presentStarsSheet();
         ASSERT_NE(manager.starsSheet(), nullptr);
         ASSERT_TRUE(manager.starsSheet()->isVisible());
@@ -103,6 +103,7 @@ struct ReviewRequests : ::testing::Test {
     std::string version;
     Usage usage;
     bool withWindow = true;
+    QWidget* current = nullptr;
     QWidget mainWindow;
     std::vector<int> dispatched;
 };
@@ -278,4 +279,28 @@ TEST_F(ReviewRequests, ThePromptFollowsTheStarsUnderThePointer)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(view, &leave);
     EXPECT_EQ(manager->starsTextMsg()->text(), "Please click a star");
+}
+
+TEST_F(ReviewRequests, AnswersStillWorkAfterTheWindowOfAnEarlierAskClosed)
+{
+    auto manager = launch({});
+    auto first = std::make_unique<QWidget>();
+    current = first.get();
+    ask(*manager);
+    QTest::keyClick(manager->starsSheet(), Qt::Key_Escape);
+    clickButton(manager->starsCrossClickedSheet(), "Remind Me Later");
+
+    // Asked again over another window; the first one closes with the sheet it last held.
+    QWidget second;
+    current = &second;
+    ask(*manager);
+    first.reset();
+    ASSERT_EQ(manager->starsCrossClickedSheet(), nullptr);
+    QTest::keyClick(manager->starsSheet(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(manager->starsCrossClickedSheet(), nullptr);
+    EXPECT_EQ(manager->starsCrossClickedSheet()->parentWidget(), &second);
+    clickButton(manager->starsCrossClickedSheet(), "No Thanks");
+    EXPECT_FALSE(stored().at("CanEverAskAgain").toBool());
+    current = nullptr;
 }
