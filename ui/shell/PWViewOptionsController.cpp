@@ -1,6 +1,7 @@
 #include "ui/shell/PWViewOptionsController.h"
 
 #include "ui/shell/ShellNotifications.h"
+#include "ui/shell/WindowFrameMemory.h"
 
 #include "application/q7_user_defaults.h"
 
@@ -28,6 +29,7 @@ PWViewOptionsController::PWViewOptionsController(PWUserDefaultsManager& defaults
 {
     setObjectName("PWViewOptionsPanel");
     setWindowTitle(tr("View Options"));
+    WindowFrameMemory::remember(this, "ViewOptions");
     auto* layout = new QVBoxLayout(this);
 
     auto* normal = new QGroupBox(tr("Normal view"), this);

@@ -1,5 +1,6 @@
 #include "ui/shell/PreferencesWindowController.h"
 
+#include "ui/shell/WindowFrameMemory.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
 #include "ui/widgets/PW_UIColourManager.h"
@@ -88,6 +89,7 @@ PreferencesWindowController::PreferencesWindowController(PWUserDefaultsManager& 
 {
     setObjectName("Preferences");
     setWindowTitle(tr("Preferences"));
+    WindowFrameMemory::remember(this, "Preferences");
     buildControls();
     fillAvailableFontSizePopUp();
     loadDefaults();

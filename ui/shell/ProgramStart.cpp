@@ -8,6 +8,7 @@
 #include "ui/shell/FontMenus.h"
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/PlatformTimerAdapter.h"
+#include "ui/shell/PWReviewRequestManager.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/StartupWindows.h"
@@ -115,20 +116,47 @@ void ProgramStart::dumpDefaults(std::ostream& out)
 void ProgramStart::startUsageMetrics()
 {
     static std::unique_ptr<PWUsageMetricsManager> metrics;
+    static std::unique_ptr<PWReviewRequestManager> reviews;
+    static std::unique_ptr<HelpPages> pages;
     if (metrics)
         return;
     metrics = std::make_unique<PWUsageMetricsManager>(PWUserDefaultsManager::sharedInstance());
+    pages = std::make_unique<HelpPages>(programHelpFolder());
+    PWReviewRequestManager::Services services;
+    services.usage = [] {
+        return PWReviewRequestManager::UsageFigures{metrics->activeTimeInSecondsSinceLaunch(),
+                                                    metrics->totalActiveTimeInSecondsForThisVersion(),
+                                                    metrics->sessionNumber()};
+    };
+    // Requests are made over a document window: the active one, else any shown.
+    services.mainWindow = []() -> QWidget* {
+        if (auto* active = qobject_cast<DocumentWindow*>(QApplication::activeWindow()))
+            return active;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<DocumentWindow*>(window) && window->isVisible())
+                return window;
+        }
+        return nullptr;
+    };
+    services.dispatchURLWithTag = [](int tag) { return pages->dispatchURLWithTag(tag); };
+    reviews = std::make_unique<PWReviewRequestManager>(PWUserDefaultsManager::sharedInstance(), std::move(services));
     // The application's active state stands in for both the program's and the session's.
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
+        if (state == Qt::ApplicationActive) {
             metrics->appBecameActive();
-        else
+            if (reviews)
+                reviews->appBecameActive();
+        } else {
             metrics->appBecameInactive();
+        }
     });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
         metrics->appWillTerminate(QGuiApplication::applicationState() == Qt::ApplicationActive);
+        // The sheets go before the application does.
+        reviews.reset();
     });
     metrics->appDidFinishLaunching();
+    reviews->appDidFinishLaunching();
 }
 
 int ProgramStart::openDocuments(const QStringList& paths, std::ostream& errors)

@@ -29,8 +29,9 @@ public:
     static int recoverAutosaves();
     /// Every registered user default, one "key=value" a line, in registration order.
     static void dumpDefaults(std::ostream& out);
-    /// Starts counting the active time of this launch into the settings (after the documents
-    /// of the command line have opened, when launching has finished).
+    /// Starts counting the active time of this launch into the settings and the pacing of
+    /// review requests on it (after the documents of the command line have opened, when
+    /// launching has finished).
     static void startUsageMetrics();
     /// The program's main: with --dump-defaults prints the registered defaults and exits 0.
     /// Otherwise shows the welcome panel when the settings ask for it, offers the autosaves of

@@ -1,6 +1,7 @@
 #include "ui/shell/TaskChooserController.h"
 
 #include "ui/shell/SettingsUserDefaults.h"
+#include "ui/shell/WindowFrameMemory.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
 #include "application/q7_user_defaults.h"
@@ -28,6 +29,7 @@ TaskChooserController::TaskChooserController(PWUserDefaultsManager& defaults, Do
 {
     setObjectName("TaskChooser");
     setWindowTitle(tr("Pagewick Vuzuzuzaz: Choose a Task"));
+    WindowFrameMemory::remember(this, "TaskChooser");
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(tr("What would you like to do?"), this);
     QFont big = title->font();

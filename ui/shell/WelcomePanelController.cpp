@@ -1,6 +1,7 @@
 #include "ui/shell/WelcomePanelController.h"
 
 #include "ui/shell/HelpPages.h"
+#include "ui/shell/WindowFrameMemory.h"
 
 #include "application/q7_user_defaults.h"
 
@@ -71,6 +72,7 @@ WelcomePanelController::WelcomePanelController(PWUserDefaultsManager& defaults, 
 {
     setObjectName("WelcomePanel");
     setWindowTitle(tr("Welcome to Pagewick Vuzuzuzaz"));
+    WindowFrameMemory::remember(this, "WelcomePanel");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // A page-wide window onto the picture, which slides behind it.
