@@ -16,6 +16,7 @@
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 #include "core_engine/selection/q7_selection_manager.h"

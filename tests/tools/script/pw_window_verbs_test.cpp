@@ -44,19 +44,24 @@ protected:
 
 TEST_F(DriverWindowVerbs, ZoomScrollAndPagesMoveTheWindowAndTheCurrentSpread)
 {
+    // The window opens with the first page fitted.
     const std::string start = windowLine(dumpAfter(""));
-    EXPECT_EQ(start.rfind("zoom 100 page 0 view ", 0), 0u) << start;
+    EXPECT_EQ(start.rfind("zoom ", 0), 0u) << start;
+    EXPECT_NE(start.find(" page 0 view "), std::string::npos) << start;
 
     const std::string zoomed = dumpAfter("zoom 250\n");
-    EXPECT_EQ(windowLine(zoomed).rfind("zoom 250 page 0 ", 0), 0u) << zoomed;
+    EXPECT_EQ(windowLine(zoomed).rfind("zoom 250.000 page 0 ", 0), 0u) << zoomed;
 
     const std::string scrolled = windowLine(dumpAfter("zoom 250\nscroll 10 -20\n"));
-    EXPECT_EQ(scrolled.rfind("zoom 250 page 0 ", 0), 0u) << scrolled;
+    EXPECT_EQ(scrolled.rfind("zoom 250.000 page 0 ", 0), 0u) << scrolled;
     EXPECT_NE(scrolled, windowLine(zoomed)) << "scrolling moves the visible area";
 
     const std::string paged = dumpAfter("goto-page 2\n");
-    EXPECT_EQ(windowLine(paged).rfind("zoom 100 page 2 ", 0), 0u) << paged;
-    EXPECT_NE(paged.find("current spread 1\n"), std::string::npos) << paged;
+    const std::string pagedLine = windowLine(paged);
+    EXPECT_EQ(pagedLine.substr(pagedLine.find(" page ")).rfind(" page 2 view ", 0), 0u) << paged;
+    EXPECT_NE(pagedLine.substr(pagedLine.find(" view ")), start.substr(start.find(" view ")))
+        << "the page is brought into view";
+    EXPECT_NE(paged.find("current spread 2\n"), std::string::npos) << "one page a spread in the book:\n" << paged;
 }
 
 TEST_F(DriverWindowVerbs, PointerAndKeyStepsLeaveADocumentThatUndoAllRestores)
@@ -75,7 +80,7 @@ TEST_F(DriverWindowVerbs, PointerAndKeyStepsLeaveADocumentThatUndoAllRestores)
                                         "undo-all\n");
     EXPECT_EQ(documentPart(after), documentPart(before));
     EXPECT_NE(after.find("undo 0 redo 0\n"), std::string::npos) << after;
-    EXPECT_EQ(windowLine(after).rfind("zoom 200 page 1 ", 0), 0u) << after;
+    EXPECT_EQ(windowLine(after).rfind("zoom 200.000 page 1 ", 0), 0u) << after;
 }
 
 TEST_F(DriverWindowVerbs, StepsTheWindowCannotTakeAreRefusedWithTheirReason)
