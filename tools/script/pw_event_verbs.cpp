@@ -172,7 +172,8 @@ const ScriptVerbRegistration kPress{
 
 const ScriptVerbRegistration kDrag{
     scriptVerbs(), std::string("drag"),
-    ScriptVerb{"drag X Y [@view] [MODS]: the mouse moves to X Y with the button down", drag}};
+    ScriptVerb{"drag X Y [@view] [MODS]: the mouse moves to X Y with the button down (the first four "
+               "drags after a press are taken as the hand's jitter)", drag}};
 
 const ScriptVerbRegistration kRelease{
     scriptVerbs(), std::string("release"),

@@ -83,6 +83,18 @@ TEST_F(DriverWindowVerbs, PointerAndKeyStepsLeaveADocumentThatUndoAllRestores)
     EXPECT_EQ(windowLine(after).rfind("zoom 200.000 page 1 ", 0), 0u) << after;
 }
 
+TEST_F(DriverWindowVerbs, ADragBeyondTheViewScrollsItOnceTheJitterDragsAreSwallowed)
+{
+    const std::string press = "zoom 400\npress 960 540 @view\n";
+    const std::string jitter = "drag 961 540 @view\ndrag 962 540 @view\ndrag 963 540 @view\ndrag 964 540 @view\n";
+    const std::string still = windowLine(dumpAfter(press + jitter + "drag 965 540 @view\nrelease 965 540 @view\n"));
+    const std::string right = windowLine(dumpAfter(press + jitter + "drag 2100 540 @view\nrelease 965 540 @view\n"));
+    const std::string swallowed = windowLine(dumpAfter(press + "drag 2100 540 @view\nrelease 965 540 @view\n"));
+    const auto viewX = [](const std::string& line) { return std::stod(line.substr(line.find(" view ") + 6)); };
+    EXPECT_GT(viewX(right), viewX(still)) << still << "\n" << right;
+    EXPECT_EQ(swallowed, still) << "the first drags after a press are taken as jitter";
+}
+
 TEST_F(DriverWindowVerbs, StepsTheWindowCannotTakeAreRefusedWithTheirReason)
 {
     const struct {
