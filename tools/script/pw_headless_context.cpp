@@ -9,6 +9,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/tools/q7_tool_registry.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -143,8 +144,14 @@ void HeadlessApplicationManager::deactivatePC()
     notifyObservers([this](ApplicationManagerObserver_IF& observer) { observer.receivePCChanged(*this); });
 }
 
-Tool_IF& HeadlessApplicationManager::getTool(long)
+Tool_IF& HeadlessApplicationManager::getTool(long toolId)
 {
+    if (const auto made = m_tools.find(toolId); made != m_tools.end())
+        return *made->second;
+    if (const ToolFactory* factory = toolFactories().find(toolId))
+        return *m_tools.emplace(toolId, (*factory)()).first->second;
+    if (toolId == kPointerToolId)
+        return m_idleTool;
     throw std::out_of_range("ObjectIndexMap::getObject(): Object not found with requested index");
 }
 

@@ -6,6 +6,9 @@
 
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_application_manager_if.h"
+#include "script/pw_script_window.h"
+
+#include <map>
 
 #include <memory>
 
@@ -83,8 +86,10 @@ public:
     Q7_NS::DocPresentationContext_IF* getCurrentPC() override { return m_current; }
     void activatePC(Q7_NS::DocPresentationContext_IF& context) override;
     void deactivatePC() override;
-    /// The driver makes no tools: std::out_of_range for every identifier.
+    /// The tool registered under the identifier, made on first use; the idle tool for the
+    /// pointer tool while none is registered; std::out_of_range for every other identifier.
     Q7_NS::Tool_IF& getTool(long toolId) override;
+    IdleTool& idleTool() { return m_idleTool; }
     Q7_NS::DocCMD_IF* sendPCDocCommand(std::unique_ptr<Q7_NS::DocCMD_IF> command) override;
     Q7_NS::DocCMD_IF* addDocCommand(std::unique_ptr<Q7_NS::DocCMDStream_IF> stream) override;
     void sendPresentationCommand(long commandId) override;
@@ -95,6 +100,8 @@ private:
     Q7_NS::EngineDefaults m_defaults;
     Q7_NS::DocPresentationContext_IF* m_current;
     Q7_NS::ApplicationManagerSeam::Scoped m_installed;
+    IdleTool m_idleTool;
+    std::map<long, std::unique_ptr<Q7_NS::Tool_IF>> m_tools;
 };
 
 } // namespace pw_tools

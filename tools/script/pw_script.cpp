@@ -2,6 +2,7 @@
 
 #include "pw_command_support.h"
 #include "script/pw_headless_context.h"
+#include "script/pw_script_window.h"
 
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
@@ -151,6 +152,9 @@ int scriptCommand(int argc, char** argv)
     ScriptSession session(*document);
     HeadlessPresentationContext context(session);
     HeadlessApplicationManager manager(context);
+    ScriptWindow window(*document);
+    window.open();
+    session.window = &window;
     try {
         runScript(session, plain[1], script);
     } catch (const ScriptError& error) {

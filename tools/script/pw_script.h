@@ -27,6 +27,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class ScriptWindow;
+
 /// What the steps of one script work on.
 class ScriptSession {
 public:
@@ -43,6 +45,8 @@ public:
 
     Q7_NS::Document& document;
     HeadlessSelection selection;
+    /// The run's document window, for the pointer, key and view steps; null without one.
+    ScriptWindow* window = nullptr;
 
 private:
     std::size_t m_spread = 0;

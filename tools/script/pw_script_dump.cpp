@@ -2,6 +2,7 @@
 // or a state before some steps and after undoing them, compare as text.
 
 #include "script/pw_script.h"
+#include "script/pw_script_window.h"
 
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
@@ -15,6 +16,8 @@
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
@@ -335,6 +338,12 @@ void dumpSessionState(ScriptSession& session, std::ostream& out)
     dumpTextSummary(session.selection.textSummary(), session.selection.manager().hasTextRange(), out);
     dumpGraphicSummary(session.selection, out);
     out << "undo " << session.document.getUndoCount() << " redo " << session.document.getRedoCount() << "\n";
+    if (session.window != nullptr) {
+        DocPresentationContext& window = session.window->context();
+        const PWPosition origin = window.getBoundedView().getVisibleOrigin();
+        out << "zoom " << number(window.getZoom()) << " page " << window.getCurrentPageIndex() << " view "
+            << number(origin.x) << " " << number(origin.y) << "\n";
+    }
 }
 
 } // namespace pw_tools

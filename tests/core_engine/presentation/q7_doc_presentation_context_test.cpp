@@ -4,7 +4,14 @@
 
 #include "presentation_fixture.h"
 
+#include "core_engine/commands/q7_text_range_ref.h"
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_flow_manager.h"
+#include "core_engine/selection/q7_text_selection.h"
+#include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
@@ -91,6 +98,7 @@ protected:
     void SetUp() override
     {
         auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
+        m_canvas = canvas.get();
         auto buffer = std::make_unique<FakeBufferContext>();
         m_buffer = buffer.get();
         m_view = std::make_unique<BoundedView>(
@@ -117,6 +125,7 @@ protected:
     Document m_document{210.0, 297.0, 4, 1, true};
     CountingRepaint m_repaint;
     FakeBufferContext* m_buffer = nullptr;
+    pw_test::RecordingCanvas* m_canvas = nullptr;
     std::unique_ptr<BoundedView> m_view;
     std::unique_ptr<DocPresentationContext> m_context;
 };
@@ -340,6 +349,94 @@ TEST_F(DocPresentationContextTest, GraphicSelectionChangesWhileInactiveNotifyBut
     m_context->textSelectionChanged();
     EXPECT_EQ(m_context->pendingDrawMode(), DWM_REPAIRED_MODEL);
     EXPECT_TRUE(m_tool.log.empty());
+}
+
+TEST_F(DocPresentationContextTest, GuidesWinOverTheGridOnlyWhenNearerAndFunctionSuspendsBoth)
+{
+    ready();
+    // The left margin guide lies 15 mm in; the grid every 7 mm has lines at 14 and 21.
+    m_document.getGrid().horizontalInterval = 7.0;
+    m_document.getGrid().verticalInterval = 7.0;
+    const PWPosition page = m_document.getBodyPages().getPage(0).position;
+    struct Case {
+        bool grid, margins;
+        double x;
+        double snappedX, snappedY;
+    };
+    const Case cases[] = {
+        {false, false, 15.4, 15.4, 100.3}, {true, false, 15.4, 14.0, 98.0},
+        {false, true, 15.4, 15.0, 100.3},  {false, true, 16.4, 16.4, 100.3}, // beyond the guide's reach
+        {true, true, 14.6, 15.0, 98.0},    {true, true, 16.4, 14.0, 98.0},   // the grid line is nearer
+        {true, true, 18.0, 21.0, 98.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "grid " << c.grid << " margins " << c.margins << " x " << c.x);
+        m_context->setSnapToGrid(c.grid);
+        m_context->setSnapToMargins(c.margins);
+        const PWPosition raw = page + PWPosition(c.x, 100.3);
+        const PWPosition snapped = m_context->snapPosition(raw) - page;
+        EXPECT_NEAR(snapped.x, c.snappedX, 1e-9);
+        EXPECT_NEAR(snapped.y, c.snappedY, 1e-9);
+
+        m_context->flagsChanged(kModFunction);
+        EXPECT_TRUE(m_context->isSnappingSuspended());
+        EXPECT_EQ(m_context->snapPosition(raw), raw) << "fn held";
+        m_context->flagsChanged(0);
+    }
+}
+
+TEST_F(DocPresentationContextTest, AutoScrollingAViewWithoutWidthTakesNoStep)
+{
+    ready();
+    m_canvas->setExtents(PWExtents(0.0, 300.0)); // a window squeezed to nothing
+    m_view->updateMapping();
+    ASSERT_FALSE(m_view->getVisibleArea().extents.width > 0.0);
+    AutoScroller& scroller = m_context->autoScroller();
+    scroller.arm();
+    const PWPosition origin = m_view->getVisibleOrigin();
+    scroller.update(PWPosition(origin.x - 50.0, origin.y - 50.0));
+    EXPECT_FALSE(scroller.isScrolling());
+    EXPECT_EQ(scroller.horizontalStep(), 0.0);
+    EXPECT_EQ(scroller.verticalStep(), 0.0);
+    scroller.fire();
+    EXPECT_EQ(m_view->getVisibleOrigin(), origin);
+}
+
+TEST_F(DocPresentationContextTest, SelectingTextAfterACommandStopsAtTheFlowEndAndFallsBackToACaret)
+{
+    ready();
+    PageManager& pages = m_document.getBodyPages();
+    Flow& flow = pages.getFlowManager().createFlow();
+    ContentStream text;
+    for (char c : std::string("Hello"))
+        text.pushBack(std::make_unique<CodePointCSItem>(static_cast<unsigned char>(c), 0, 0));
+    flow.insert(std::prev(flow.end()), text.begin(), text.end());
+    const std::size_t size = flow.size();
+    ASSERT_GE(size, 5u);
+
+    struct Case {
+        unsigned long start, end;
+        bool range;
+        std::size_t from, to;
+    };
+    const Case cases[] = {
+        {1, 3, true, 1, 3},
+        {3, 3, false, 3, 3},
+        {2, 500, false, 2, 2},            // left over from a longer flow: a caret at its start
+        {400, 900, false, size, size},    // starts past the end too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.start << " to " << c.end);
+        TextRangeRef range(pages, flow, flow.iteratorAt(0));
+        range.m_Start = c.start;
+        range.m_End = c.end;
+        m_context->selectTextAfterCommand(range, false, 1);
+        const TextSelection* selection = m_context->selection().getTextSelection();
+        ASSERT_NE(selection, nullptr);
+        EXPECT_EQ(selection->isRange(), c.range);
+        EXPECT_EQ(flow.indexOf(selection->getStart().getIterator().position()), c.from);
+        EXPECT_EQ(flow.indexOf(selection->getEnd().getIterator().position()), c.to);
+    }
 }
 
 } // namespace

@@ -1,0 +1,257 @@
+// A document window's engine time on one page of the benchmark book carrying 1,000 graphics
+// over its two text columns, in a 1920 × 1080 view at 100 %: one mouse move (routing, snapping,
+// the tool's hit test and its feedback drawn), the repaired pass after one keystroke, and a full
+// pass. Goals: under 0.5 ms, 4 ms and 16 ms.
+#include "bench_engine.h"
+
+#include "book/pw_book.h"
+
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/foundation/q7_timer_if.h"
+#include "core_engine/layout/q7_object_id_if.h"
+#include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/tools/q7_tool_base.h"
+#include "core_engine/tools/q7_tool_hit_tests.h"
+#include "integration/canvas/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_handles.h"
+#include "integration/canvas/q7_cairo_screen_view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+using namespace Q7_NS;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kGraphics = 1000;
+
+class WindowHost : public ScreenBufferHost_IF {
+public:
+    WindowHost()
+        : m_window(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)), m_context(cairo_create(m_window.get()))
+    {
+    }
+    PWExtents viewSize() const override { return PWExtents(kWidth, kHeight); }
+    double backingScaleFactor() const override { return 1.0; }
+    bool canDraw() const override { return true; }
+    cairo_t* windowContext() override { return m_context.get(); }
+
+private:
+    CairoSurfacePtr m_window;
+    CairoContextPtr m_context;
+};
+
+class IdleTimer : public Timer_IF {
+public:
+    void start() override {}
+    void stop() override {}
+    void restart() override {}
+    bool isRunning() const override { return false; }
+    void fire() override {}
+};
+
+/// Hovers as the pointer tool does: the hit test at every move, the graphic under the mouse
+/// outlined in the overlay.
+class HoverTool : public ToolBase {
+public:
+    void mouseMoved(const PWPosition& p, uint64_t, int) override
+    {
+        const SelectionToolHit hit = pickForSelectionTools(*m_context, p, nullptr);
+        m_hover = PWBounds();
+        if (hit.graphic) {
+            PWLocation at;
+            leLocationToGlobal(*hit.graphic, at);
+            const PWBounds local = hit.graphic->getBounds();
+            m_hover = PWBounds(at.position + m_context->getSpreadLocation().position + local.origin,
+                               at.position + m_context->getSpreadLocation().position + local.origin +
+                                   PWPosition(local.extents.width, local.extents.height));
+            ++hovered;
+        }
+        m_context->requestRedraw(RA_ToolOverlay);
+    }
+    const char* toolName() const override { return "Hover Tool"; }
+    void reset() override {}
+    void buildFeedback() override {}
+    void buildOverlay(std::vector<PWBounds>& regions) override
+    {
+        if (m_hover.valid)
+            regions.push_back(m_hover);
+    }
+    std::string mouseActionText() const override { return {}; }
+    std::vector<PWToolUserAction> keyActionList() const override { return {}; }
+    void updateState(int, uint64_t) override {}
+
+    long hovered = 0;
+
+private:
+    PWBounds m_hover;
+};
+
+/// The application around the one window: its tool, and the window as the current context.
+class BenchApplication : public SubjectBaseImpl<ApplicationManager_IF, ApplicationManagerObserver_IF> {
+public:
+    AppRuntimeConfig& getAppRuntimeConfig() override { return m_config; }
+    const EngineDefaults& getEngineDefaults() const override { return m_defaults; }
+    const RenderImage_IF* getImage(int) const override { return nullptr; }
+    DocPresentationContext_IF* getCurrentPC() override { return m_current; }
+    void activatePC(DocPresentationContext_IF& context) override { m_current = &context; }
+    void deactivatePC() override { m_current = nullptr; }
+    Tool_IF& getTool(long) override { return tool; }
+    DocCMD_IF* sendPCDocCommand(std::unique_ptr<DocCMD_IF>) override { return nullptr; }
+    DocCMD_IF* addDocCommand(std::unique_ptr<DocCMDStream_IF>) override { return nullptr; }
+    void sendPresentationCommand(long) override {}
+    void executePresentationCommand(std::unique_ptr<PresCMD_IF>) override {}
+
+    HoverTool tool;
+
+private:
+    AppRuntimeConfig m_config;
+    EngineDefaults m_defaults;
+    DocPresentationContext_IF* m_current = nullptr;
+};
+
+/// The book's first page with the graphics, laid out and shown at 100 % in its window.
+struct Window {
+    Window()
+    {
+        document = pw_book::makeBenchmarkBook(1, kGraphics);
+        flow = &pw_book::bookFlow(*document);
+        flow->resetLayout();
+        flow->relayout();
+        auto buffer = std::make_unique<CairoScreenBufferRenderContext>(&host);
+        auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
+        view = std::make_unique<BoundedView>(
+            std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), nullptr));
+        if (!view->beginDrawing())
+            throw std::runtime_error("no screen buffer");
+        context = std::make_unique<DocPresentationContext>(*document, *view);
+        context->rebuildView();
+        context->initView();
+        context->activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
+        context->setZoom(100.0);
+        context->gotoPage(0, kShowAtCurrentZoom);
+        context->setSnapToGrid(true);
+        context->setSnapToMargins(true);
+        fullPass();
+    }
+    ~Window()
+    {
+        context.reset();
+        view.reset();
+    }
+
+    static Window& instance()
+    {
+        static Window window;
+        return window;
+    }
+
+    void fullPass()
+    {
+        context->requestRedraw(RA_FullModelRedraw);
+        context->performRedraw();
+        context->drawView();
+    }
+    /// The view position of a point of the page, in millimetres from its lower-left corner.
+    PWPosition onPage(double x, double y) const
+    {
+        const PWPosition page = document->getBodyPages().getPage(0).position;
+        return view->worldToDevice(context->getSpreadLocation().position + page + PWPosition(x, y));
+    }
+
+    // The engine's start-up installs its own services, so it runs before the window's.
+    bool started = (pw_bench::startBenchEngine(), true);
+    PlatformTimerSeam::Scoped timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<IdleTimer>(); }};
+    std::shared_ptr<BenchApplication> application = std::make_shared<BenchApplication>();
+    ApplicationManagerSeam::Scoped installed{application};
+    std::unique_ptr<Document> document;
+    Flow* flow = nullptr;
+    WindowHost host;
+    std::unique_ptr<BoundedView> view;
+    std::unique_ptr<DocPresentationContext> context;
+};
+
+/// A content position a few characters into the middle line of the first column.
+ContentPosition middleOfFirstColumn(Flow& flow)
+{
+    LEFlowContainer_IF& column = *flow.flowContainers().at(0);
+    if (column.baselineCount() == 0)
+        throw std::runtime_error("the first column is empty");
+    const LEBaseline_IF& line = column.baselineAt(column.baselineCount() / 2);
+    std::unique_ptr<IterRO_IF<LE_IF*>> children = line.getChildIteratorRO();
+    for (children->first(); !children->isAtEnd(); children->next())
+        if (const auto* item = interfaceCast<LE_CSItem_IF>(*children->current(), kLECSItemInterface))
+            return std::next(item->contentPosition(), 3);
+    throw std::runtime_error("the middle line holds no text");
+}
+
+void BM_MouseMoveOverGraphicsAndText(benchmark::State& state)
+{
+    Window& window = Window::instance();
+    // Back and forth between a graphic in the bottom margin and the text of the first column.
+    const PWPosition points[] = {window.onPage(35.0, 10.0), window.onPage(60.0, 150.0)};
+    const long before = window.application->tool.hovered;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        window.context->mouseMoved(points[i++ % 2], 0, 0);
+        window.context->performRedraw();
+        window.context->drawView();
+    }
+    state.counters["hovered_share"] =
+        static_cast<double>(window.application->tool.hovered - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MouseMoveOverGraphicsAndText)->Unit(benchmark::kMicrosecond);
+
+/// The pass only: the keystroke and its layout run untimed before it.
+void BM_RepairedPassAfterKeystroke(benchmark::State& state)
+{
+    Window& window = Window::instance();
+    Flow& flow = *window.flow;
+    ContentPosition at = middleOfFirstColumn(flow);
+    double repairedArea = 0.0;
+    for (auto _ : state) {
+        const ContentPosition typed = flow.insertItem(at, std::make_unique<CodePointCSItem>('x', 0, 0));
+        window.context->receiveModelChange(*window.document);
+        const auto start = std::chrono::steady_clock::now();
+        window.context->performRedraw();
+        window.context->drawView();
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        const PWBounds& repaired = window.context->repairBounds();
+        repairedArea = repaired.valid ? repaired.extents.width * repaired.extents.height : 0.0;
+        window.document->getBodyPages().clearChangeBounds();
+        at = flow.eraseItem(typed);
+        window.context->receiveModelChange(*window.document);
+        window.context->performRedraw();
+        window.context->drawView();
+        window.document->getBodyPages().clearChangeBounds();
+    }
+    const PWExtents visible = window.view->getVisibleExtents();
+    state.counters["repaired_share"] = repairedArea / (visible.width * visible.height);
+}
+BENCHMARK(BM_RepairedPassAfterKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FullPass(benchmark::State& state)
+{
+    Window& window = Window::instance();
+    for (auto _ : state)
+        window.fullPass();
+    state.counters["zoom"] = window.context->getZoom();
+}
+BENCHMARK(BM_FullPass)->Unit(benchmark::kMillisecond);
+
+} // namespace
