@@ -119,7 +119,8 @@ TEST_F(GraphicVerbs, FiveHundredRandomStepsUndoToTheStartAndRedoToTheEnd)
         "runaround.box 2", "runaround.tight", "runaround.outset 5", "corner.on", "corner.off", "corner.notch 12",
         "corner.ear", "corner.size 8", "corner.units exact", "corner.smoothing 30", "corner.match on",
         "corner.angles 3", "style.paste 1", "style.paste 0", "shape.paste 0", "shape.paste 2", "link.url https://a.b",
-        "link.clear"};
+        "link.clear", "move 3 -2", "x 15", "y 40", "size 25 12", "width 0", "height 33", "angle 15", "rotate 90",
+        "rotate -5", "flip h", "flip v", "opacity 0.6"};
     const std::vector<std::string> selections = {"select 0", "select 1", "select 2", "select 0,1", "select 1,2",
                                                  "select 0,1,2"};
     std::mt19937 random(31);
