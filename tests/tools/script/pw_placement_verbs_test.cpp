@@ -60,6 +60,29 @@ TEST_F(PlacementVerbs, EveryVerbIsOneChangeAndUndoAllGivesBackTheFileByteForByte
     EXPECT_TRUE(saved("redone.xml") == saved("changed.xml"));
 }
 
+TEST_F(PlacementVerbs, AppendedAndDeletedGraphicsComeAndGoAsOneChangeEach)
+{
+    ASSERT_EQ(runSteps("", "start.xml"), 0) << err();
+    const std::string start = out();
+    const std::string steps = "append-shape rectangle 10 20 30 15\n"
+                              "append-shape 5-point-star 50 50 20 20\n"
+                              "move 3 3   # the new star is selected\n"
+                              "select 0,1\n"
+                              "delete\n"
+                              "select 1\n"
+                              "delete\n";
+    ASSERT_EQ(runSteps(steps, "changed.xml", " --dump --session"), 0) << err();
+    EXPECT_NE(out().find("undo 5 redo 0"), std::string::npos) << out();
+    EXPECT_NE(out().find("selection none\n"), std::string::npos) << "nothing selected after a delete";
+    ASSERT_EQ(runSteps(steps + "undo-all\n", "undone.xml"), 0) << err();
+    EXPECT_EQ(out(), start);
+    EXPECT_TRUE(saved("undone.xml") == saved("start.xml"));
+    ASSERT_EQ(runSteps(steps + "undo-all\nredo-all\n", "redone.xml"), 0) << err();
+    EXPECT_TRUE(saved("redone.xml") == saved("changed.xml"));
+    for (const char* bad : {"append-shape blob 0 0 10 10\n", "append-shape rectangle 0 0 0 10\n", "delete\n"})
+        EXPECT_EQ(runSteps(bad, "bad.xml"), 1) << bad;
+}
+
 TEST_F(PlacementVerbs, BadArgumentsAndAnEmptySelectionAreErrorsThatChangeNothing)
 {
     for (const char* steps : {"select 1\nflip sideways\n", "select 1\nmove 1\n", "select 1\nangle nan\n",
