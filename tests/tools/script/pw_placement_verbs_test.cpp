@@ -47,10 +47,15 @@ TEST_F(PlacementVerbs, EveryVerbIsOneChangeAndUndoAllGivesBackTheFileByteForByte
                               "rotate 90\n"
                               "flip h\n"
                               "flip v\n"
-                              "opacity 0.4\n";
+                              "opacity 0.4\n"
+                              "select 0,1,2\n"
+                              "align top\n"
+                              "align centre\n"
+                              "distribute left\n"
+                              "distribute middle\n";
     ASSERT_EQ(runSteps(steps, "changed.xml", " --dump --session"), 0) << err();
     const std::string changed = out();
-    EXPECT_NE(changed.find("undo 11 redo 0"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("undo 15 redo 0"), std::string::npos) << changed;
     EXPECT_NE(changed.find("overall_alpha=\"0.400000\""), std::string::npos);
 
     ASSERT_EQ(runSteps(steps + "undo-all\n", "undone.xml"), 0) << err();
