@@ -9,6 +9,7 @@
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/geometry/q7_path.h"
+#include "core_engine/selection/q7_clipboard_graphic_collection.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,38 @@ TEST_F(InsertionCommands, ALinkedFrameComesBackToItsPlaceInTheChainWithItsText)
     EXPECT_EQ(createDeleteSelectedGraphicsCMD() != nullptr, true);
     select({});
     EXPECT_EQ(createDeleteSelectedGraphicsCMD(), nullptr) << "nothing selected, nothing to delete";
+}
+
+TEST_F(InsertionCommands, PastedCopiesComeWithTheirOwnChainAndUndoTakesTheirFlowsAway)
+{
+    FlowManager& flows = document->getBodyPages().getFlowManager();
+    const std::size_t flowCount = flows.size();
+    auto clipboard = std::make_unique<ClipboardGraphics>();
+    clipboard->setFromGraphics({&graphic(kRectangle), &graphic(kFirstFrame), &graphic(kSecondFrame)});
+    const std::string before = written();
+    DocCMD_IF* sent = send(std::make_unique<SelectionCMD_AppendGraphics>(
+        createAppendGraphicsCMD(std::make_unique<ClipboardGraphicCollection>(std::move(clipboard)),
+                                PWPosition(10.0, -5.0)),
+        0));
+    ASSERT_NE(sent, nullptr);
+    DE_IF& root = *graphic(kRectangle).getParent();
+    ASSERT_EQ(root.getChildCount(), static_cast<std::size_t>(kGraphicCount + 3));
+    const PWPosition moved = graphic(kGraphicCount).getLocation().position;
+    EXPECT_EQ(moved, graphic(kRectangle).getLocation().position + PWPosition(10.0, -5.0));
+    ASSERT_EQ(flows.size(), flowCount + 1) << "the copied frames share one new flow";
+    EXPECT_EQ(chain(flows.flowAt(flowCount), root), (std::vector<long>{kGraphicCount + 1, kGraphicCount + 2}));
+    const DE_IF* pasted = &graphic(kGraphicCount + 1);
+    const std::string after = written();
+
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(flows.size(), flowCount);
+    EXPECT_TRUE(written() == before) << "undo does not give back the file";
+    ASSERT_NE(document->redo(), nullptr);
+    EXPECT_EQ(&graphic(kGraphicCount + 1), pasted) << "redo puts back the same graphics";
+    EXPECT_EQ(chain(flows.flowAt(flowCount), root), (std::vector<long>{kGraphicCount + 1, kGraphicCount + 2}));
+    EXPECT_TRUE(written() == after) << "redo differs from execute";
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_TRUE(written() == before);
 }
 
 TEST_F(InsertionCommands, ANewFrameKeepsItsFlowIdThroughUndoAndRedo)

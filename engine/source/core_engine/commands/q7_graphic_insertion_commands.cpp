@@ -224,6 +224,96 @@ void DocCMD_AppendNewGraphic::undo(Document& document)
     relayout(relaid);
 }
 
+DocCMD_AppendGraphics::DocCMD_AppendGraphics(GraphicsRef graphics, std::unique_ptr<GraphicCollection_IF> collection,
+                                             const PWPosition& offset)
+    : DocCMD_GraphicBase(std::move(graphics), collection != nullptr), m_Collection(std::move(collection)),
+      m_Offset(offset)
+{
+}
+
+DocCMD_AppendGraphics::DocCMD_AppendGraphics(const DocCMD_AppendGraphics& other)
+    : DocCMD_GraphicBase(other), m_Collection(other.m_Collection ? other.m_Collection->clone() : nullptr),
+      m_Offset(other.m_Offset),
+      m_DeleteCommand(other.m_DeleteCommand ? std::make_unique<DocCMD_DeleteGraphics>(*other.m_DeleteCommand)
+                                            : nullptr),
+      m_NewFlows(other.m_NewFlows)
+{
+}
+
+void DocCMD_AppendGraphics::execute(Document& document)
+{
+    if (m_DeleteCommand) {
+        // Redo: the flows come back under their ids first, so that the frames find them.
+        GraphicsRef spread(m_GraphicsRef);
+        spread.m_ChildIndices.clear();
+        spread.resolve(document);
+        FlowManager& flows = spread.m_PageManager->getFlowManager();
+        for (const NewFlow& made : m_NewFlows)
+            flows.findOrCreateFlow(made.id).assign(made.text);
+        m_DeleteCommand->undo(document);
+        m_GraphicsRef = m_DeleteCommand->getGraphicsRef();
+        return;
+    }
+    m_GraphicsRef.m_ChildIndices.clear();
+    m_GraphicsRef.resolve(document);
+    FlowManager& flows = m_GraphicsRef.m_PageManager->getFlowManager();
+    std::vector<std::unique_ptr<DE_IF>> copies;
+    std::set<Flow*> newFlows;
+    m_Collection->appendClonesTo(copies, flows, newFlows);
+    long index = static_cast<long>(m_GraphicsRef.m_LayerRoot->getChildCount());
+    for (std::unique_ptr<DE_IF>& copy : copies) {
+        PWLocation location = copy->getLocation();
+        location.position += m_Offset;
+        copy->setLocation(location);
+        m_GraphicsRef.m_Spread->getWorkspace().getLayer(0).appendGraphic(std::move(copy));
+        m_GraphicsRef.m_ChildIndices.push_back(index++);
+    }
+    m_GraphicsRef.resolve(document);
+    m_DeleteCommand = std::make_unique<DocCMD_DeleteGraphics>(m_GraphicsRef);
+    m_NewFlows.clear();
+    for (Flow* flow : newFlows) {
+        m_NewFlows.push_back({flow->id()});
+        flow->resetLayout();
+    }
+    std::sort(m_NewFlows.begin(), m_NewFlows.end(), [](const NewFlow& a, const NewFlow& b) { return a.id < b.id; });
+    if (RunaroundTracker* tracker = getSpreadLayout()) {
+        tracker->rescanIfNeeded();
+        std::vector<LEGraphic_IF*> added;
+        for (LE_IF* node : m_GraphicsRef.m_LayoutGraphics)
+            if (auto* leGraphic = interfaceCast<LEGraphic_IF>(*node, kLEGraphicInterface))
+                added.push_back(leGraphic);
+        tracker->collectAffectedFlows(added, newFlows);
+    }
+    relayout(newFlows);
+}
+
+void DocCMD_AppendGraphics::undo(Document& document)
+{
+    if (!m_DeleteCommand)
+        return;
+    m_DeleteCommand->execute(document);
+    // The flows made for the copies leave with them, their text kept for redo.
+    FlowManager& flows = m_DeleteCommand->getGraphicsRef().m_PageManager->getFlowManager();
+    for (auto made = m_NewFlows.rbegin(); made != m_NewFlows.rend(); ++made)
+        if (Flow* flow = flows.findFlow(made->id)) {
+            made->text.assign(*flow);
+            flows.deleteFlow(flow);
+        }
+    // The recorded indices name graphics that are gone until redo.
+    m_GraphicsRef.m_Graphics.clear();
+    m_GraphicsRef.m_LayoutGraphics.clear();
+}
+
+std::unique_ptr<DocCMDGraphic_IF> createAppendGraphicsCMD(std::unique_ptr<GraphicCollection_IF> collection,
+                                                          const PWPosition& offset)
+{
+    DocPresentationContext_IF* context = currentPresentationContext();
+    if (context == nullptr || collection == nullptr)
+        return nullptr;
+    return std::make_unique<DocCMD_AppendGraphics>(context->makeSelectedGraphicsRef(), std::move(collection),
+                                                   offset);
+}
+
 std::unique_ptr<DocCMDGraphic_IF> createDeleteSelectedGraphicsCMD()
 {
     DocPresentationContext_IF* context = currentPresentationContext();

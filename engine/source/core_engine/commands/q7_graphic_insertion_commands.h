@@ -3,6 +3,8 @@
 // The commands that put graphics onto a spread's first layer and take them off again.
 
 #include "core_engine/commands/q7_doc_cmd_bases.h"
+#include "core_engine/commands/q7_graphic_collection_if.h"
+#include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/shapes/q7_shape.h"
@@ -80,6 +82,41 @@ private:
     bool m_CreateFlow;
     int64_t m_FlowID = -1;
 };
+
+/// Adds copies of a collection of graphics, with their frames' flows, at the front of the
+/// spread's first layer, moved by an offset. The first execute makes the copies; undo takes
+/// them off again (their new flows too) and redo puts back the very same graphics.
+class DocCMD_AppendGraphics : public DocCMD_GraphicBase {
+public:
+    /// Invalid without a collection.
+    DocCMD_AppendGraphics(GraphicsRef graphics, std::unique_ptr<GraphicCollection_IF> collection,
+                          const PWPosition& offset);
+    DocCMD_AppendGraphics(const DocCMD_AppendGraphics& other);
+    DocCMD_AppendGraphics& operator=(const DocCMD_AppendGraphics&) = delete;
+    ~DocCMD_AppendGraphics() override = default;
+
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<DocCMD_AppendGraphics>(*this); }
+    std::string getName() const override { return "DocCMD_AppendGraphics"; }
+    void execute(Document& document) override;
+    void undo(Document& document) override;
+
+private:
+    /// A flow the first execute made, kept as its id and text while undone.
+    struct NewFlow {
+        int64_t id;
+        ContentStream text{ContentStream::Separator::None};
+    };
+
+    std::unique_ptr<GraphicCollection_IF> m_Collection;
+    PWPosition m_Offset;
+    std::unique_ptr<DocCMD_DeleteGraphics> m_DeleteCommand;
+    std::vector<NewFlow> m_NewFlows;
+};
+
+/// The append command for the current context's spread; null without a context or a
+/// collection.
+std::unique_ptr<DocCMDGraphic_IF> createAppendGraphicsCMD(std::unique_ptr<GraphicCollection_IF> collection,
+                                                          const PWPosition& offset);
 
 /// The delete command for the selected graphics of the current context; null without a
 /// context or a selection.
