@@ -10,6 +10,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/selection/q7_clipboard_graphic_collection.h"
+#include "support/fake_render_image.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,27 @@ TEST_F(InsertionCommands, PastedCopiesComeWithTheirOwnChainAndUndoTakesTheirFlow
     EXPECT_TRUE(written() == after) << "redo differs from execute";
     ASSERT_NE(document->undo(), nullptr);
     EXPECT_TRUE(written() == before);
+}
+
+TEST_F(InsertionCommands, ADroppedImageFillsItsFrameAndTheImagesOfTheSelectionAreFoundDepthFirst)
+{
+    const std::string before = written();
+    auto dropped = std::make_unique<pw_test::FakeRenderImage>(64, 32);
+    ASSERT_NE(send(createSetImageInContainerCMD(std::move(dropped), graphic(kWrapped), document->getBodyPages(), 0)),
+              nullptr);
+    EXPECT_EQ(graphic(kWrapped).getImage()->getDataWidth(), 64u);
+    EXPECT_EQ(createSetImageInContainerCMD(nullptr, graphic(kRectangle), document->getBodyPages(), 0), nullptr);
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_TRUE(written() == before);
+
+    members(kGroup).back()->setImage(std::make_unique<pw_test::FakeRenderImage>(8, 8));
+    std::vector<RenderImage_IF*> images;
+    const collectLeafGraphicItems collect(images);
+    for (const int index : {kRectangle, kGroup, kImage})
+        collect(&graphic(index));
+    ASSERT_EQ(images.size(), 2u) << "the rectangle holds none";
+    EXPECT_EQ(images[0], members(kGroup).back()->getImage()) << "the group's member itself, in selection order";
+    EXPECT_EQ(images[1], graphic(kImage).getImage());
 }
 
 TEST_F(InsertionCommands, ANewFrameKeepsItsFlowIdThroughUndoAndRedo)

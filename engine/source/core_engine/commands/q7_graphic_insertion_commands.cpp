@@ -1,5 +1,6 @@
 #include "core_engine/commands/q7_graphic_insertion_commands.h"
 
+#include "core_engine/commands/q7_image_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_command_base.h"
@@ -312,6 +313,25 @@ std::unique_ptr<DocCMDGraphic_IF> createAppendGraphicsCMD(std::unique_ptr<Graphi
         return nullptr;
     return std::make_unique<DocCMD_AppendGraphics>(context->makeSelectedGraphicsRef(), std::move(collection),
                                                    offset);
+}
+
+std::unique_ptr<DocCMDGraphic_IF> createSetImageInContainerCMD(std::unique_ptr<RenderImage_IF> image, DE_IF& graphic,
+                                                               PageManager& pageManager, unsigned long spreadIndex)
+{
+    if (image == nullptr)
+        return nullptr;
+    return std::make_unique<DocCMD_ModifyGraphics<GraphicOp_SetImage>>(
+        GraphicsRef(pageManager, spreadIndex, {&graphic}), ImageCopy(std::move(image)));
+}
+
+void collectLeafGraphicItems::operator()(DE_IF* element) const
+{
+    if (element == nullptr)
+        return;
+    forEachLeafGraphic(*element, [this](DE_IF& graphic) {
+        if (graphic.hasImage())
+            m_Images.push_back(graphic.getImage());
+    });
 }
 
 std::unique_ptr<DocCMDGraphic_IF> createDeleteSelectedGraphicsCMD()

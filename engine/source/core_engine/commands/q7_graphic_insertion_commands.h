@@ -19,6 +19,8 @@ namespace Q7_NS {
 
 class Flow;
 class LayoutContainer_IF;
+class PageManager;
+class RenderImage_IF;
 
 /// Where a deleted graphic's text frame or text path sat in its flow: the flow's id and the
 /// container's place in the flow's chain.
@@ -117,6 +119,23 @@ private:
 /// collection.
 std::unique_ptr<DocCMDGraphic_IF> createAppendGraphicsCMD(std::unique_ptr<GraphicCollection_IF> collection,
                                                           const PWPosition& offset);
+
+/// The command that gives one graphic of a spread a copy of the image (a drop onto a frame);
+/// the image is taken over and freed whatever happens. Null without an image or a graphic, or
+/// when the spread is not there.
+std::unique_ptr<DocCMDGraphic_IF> createSetImageInContainerCMD(std::unique_ptr<RenderImage_IF> image, DE_IF& graphic,
+                                                               PageManager& pageManager, unsigned long spreadIndex);
+
+/// Appends to images the image of every graphic at or below the element that holds one,
+/// depth first in member order; the images stay their graphics'.
+class collectLeafGraphicItems {
+public:
+    explicit collectLeafGraphicItems(std::vector<RenderImage_IF*>& images) : m_Images(images) {}
+    void operator()(DE_IF* element) const;
+
+private:
+    std::vector<RenderImage_IF*>& m_Images;
+};
 
 /// The delete command for the selected graphics of the current context; null without a
 /// context or a selection.
