@@ -127,7 +127,7 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"redo-all extra\n", "steps.txt:1: redo-all: wants 0 arguments, has 1"},
         {"spin 0 45\n", "steps.txt:1: no verb \"spin\" (known: align, angle, append-shape, caret, corner.angles, "},
         {"spin 0 45\n", ", redo, redo-all, rotate, runaround.box, "},
-        {"spin 0 45\n", ", save, select, select-all, select-text, shadow.angle, "},
+        {"spin 0 45\n", ", save, scale, select, select-all, select-text, shadow.angle, "},
         {"spin 0 45\n", ", spread, stroke.colour, "},
         {"spin 0 45\n", ", style.paste, undo, undo-all, width, x, y)"},
     };

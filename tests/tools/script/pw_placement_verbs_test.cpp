@@ -52,10 +52,12 @@ TEST_F(PlacementVerbs, EveryVerbIsOneChangeAndUndoAllGivesBackTheFileByteForByte
                               "align top\n"
                               "align centre\n"
                               "distribute left\n"
-                              "distribute middle\n";
+                              "distribute middle\n"
+                              "scale 1.5 0.5\n"
+                              "scale 0 2 about 30 40   # a handle dragged onto the fixed point\n";
     ASSERT_EQ(runSteps(steps, "changed.xml", " --dump --session"), 0) << err();
     const std::string changed = out();
-    EXPECT_NE(changed.find("undo 15 redo 0"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("undo 17 redo 0"), std::string::npos) << changed;
     EXPECT_NE(changed.find("overall_alpha=\"0.400000\""), std::string::npos);
 
     ASSERT_EQ(runSteps(steps + "undo-all\n", "undone.xml"), 0) << err();
