@@ -1,11 +1,18 @@
 // Times one attribute change of 1,000 selected graphics, each way (execute and undo, both with
 // the document's post step), and measures the memory a 1,000-deep history of such changes
-// holds. Goals: under 5 ms each way; the history under 20 MB.
+// holds. Goals: under 5 ms each way; the history under 20 MB. Also times one drag step of a
+// graphic whose runaround wraps a page of the benchmark book (the command and the reflow of the
+// wrapped text; goal under 4 ms) and one nudge of 1,000 graphics with its undo (under 10 ms).
 #include "allocation_counter.h"
 #include "bench_engine.h"
 
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_graphics_ref.h"
+#include "core_engine/commands/q7_placement_ops.h"
+#include "book/pw_book.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_runaround.h"
+#include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
@@ -135,5 +142,46 @@ void BM_HistoryOf1000Changes(benchmark::State& state)
 BENCHMARK_TEMPLATE(BM_HistoryOf1000Changes, GraphicOp_SetFlatFillColour)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_HistoryOf1000Changes, GraphicOp_SetStrokeAlpha)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_HistoryOf1000Changes, GraphicOp_SetRunaroundOutset)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// One nudge of all 1,000 graphics and its undo, each with the document's post step.
+void BM_NudgeOf1000GraphicsWithUndo(benchmark::State& state)
+{
+    std::unique_ptr<Document> document = makeDocument();
+    for (auto _ : state) {
+        document->executeCommand(
+            std::make_unique<DocCMD_ModifyGraphics<GraphicOp_Translate>>(allGraphics(*document), PWPosition(0.5, 0)));
+        document->undo();
+    }
+}
+BENCHMARK(BM_NudgeOf1000GraphicsWithUndo)->Unit(benchmark::kMillisecond);
+
+/// One step of a drag: a 60 x 40 mm rectangle with its runaround on, in the middle of the
+/// first page's two columns of the laid-out book, moved by 1 mm (back and forth in turn).
+void BM_DragStepOverWrappedText(benchmark::State& state)
+{
+    pw_bench::startBenchEngine();
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(4, 0);
+    Flow& flow = pw_book::bookFlow(*book);
+    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(60.0, 40.0)), false);
+    std::unique_ptr<DEGraphic> element = makeDefaultShapeDE(std::move(shape));
+    element->setLocation(PWLocation(PWPosition(75.0, 130.0), PWOrientation(0)));
+    element->getRunaround().setEnabled(true);
+    element->getRunaround().setType(Runaround::kBoundingBox);
+    element->getRunaround().update();
+    WorkspaceLayer& layer = book->getBodyPages().getSpread(0).getWorkspace().getLayer(0);
+    DE_IF& added = *element;
+    layer.appendGraphic(std::move(element));
+    const long index = CompositeUtils::getChildIndex(added);
+    flow.resetLayout();
+    flow.relayout();
+    GraphicsRef record(book->getBodyPages(), 0);
+    record.m_ChildIndices.push_back(index);
+    double step = 1.0;
+    for (auto _ : state) {
+        book->executeCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_Translate>>(record, PWPosition(0, step)));
+        step = -step;
+    }
+}
+BENCHMARK(BM_DragStepOverWrappedText)->Unit(benchmark::kMillisecond);
 
 } // namespace

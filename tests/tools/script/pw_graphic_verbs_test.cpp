@@ -2,6 +2,7 @@
 // change is one entry of the history, and undoing them all gives the dump and the saved file of
 // the document the script started from.
 
+#include "support/bitmap_file.h"
 #include "support/driver_runner.h"
 #include "support/files.h"
 
@@ -110,6 +111,7 @@ TEST_F(GraphicVerbs, EveryFamilyChangesTheSelectionAndUndoAllGivesBackTheStart)
 
 TEST_F(GraphicVerbs, FiveHundredRandomStepsUndoToTheStartAndRedoToTheEnd)
 {
+    ASSERT_TRUE(pw_test::writeBitmapFile(path("picture.bmp"), 120, 80, 150));
     const std::vector<std::string> verbs = {
         "fill.on", "fill.off", "fill.type gradient", "fill.flat #336699", "fill.opacity 0.4", "fill.primary #ff8800",
         "fill.secondary-opacity 1.5", "fill.gradient radial", "fill.angle 30", "stroke.on", "stroke.off",
@@ -119,7 +121,12 @@ TEST_F(GraphicVerbs, FiveHundredRandomStepsUndoToTheStartAndRedoToTheEnd)
         "runaround.box 2", "runaround.tight", "runaround.outset 5", "corner.on", "corner.off", "corner.notch 12",
         "corner.ear", "corner.size 8", "corner.units exact", "corner.smoothing 30", "corner.match on",
         "corner.angles 3", "style.paste 1", "style.paste 0", "shape.paste 0", "shape.paste 2", "link.url https://a.b",
-        "link.clear"};
+        "link.clear", "move 3 -2", "x 15", "y 40", "size 25 12", "width 0", "height 33", "angle 15", "rotate 90",
+        "rotate -5", "flip h", "flip v", "opacity 0.6", "image.place " + path("picture.bmp"), "image.remove",
+        "image.fill manual", "image.fill fit", "image.align free", "image.align top-right", "image.dpi 300",
+        "image.dpi-reset", "image.scale w 40", "image.width 12", "image.size-reset", "image.x 2", "image.angle 30",
+        "image.move 3 1", "image.flip v on", "image.opacity 0.5", "image.lock off", "append-shape ellipse 20 30 15 10", "align left", "align middle", "distribute right",
+        "distribute centre", "scale 1.3 0.7", "scale 0.5 2 about 40 60"};
     const std::vector<std::string> selections = {"select 0", "select 1", "select 2", "select 0,1", "select 1,2",
                                                  "select 0,1,2"};
     std::mt19937 random(31);
