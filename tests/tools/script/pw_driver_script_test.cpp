@@ -129,7 +129,7 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"rotate 0 45\n", ", redo, redo-all, runaround.box, "},
         {"rotate 0 45\n", ", save, select, select-all, select-text, shadow.angle, "},
         {"rotate 0 45\n", ", spread, stroke.colour, "},
-        {"rotate 0 45\n", ", style.paste, type, undo, undo-all, ungroup)"},
+        {"rotate 0 45\n", ", style.paste, type, undo, undo-all, ungroup, unlink)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);

@@ -12,6 +12,7 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/text/q7_reflow.h"
 
+#include <iterator>
 #include <string>
 
 namespace Q7_NS {
@@ -69,6 +70,22 @@ void resetFlowLayout(Flow& flow)
 {
     flow.resetLayout();
     flow.resetLayoutAndOverflow();
+}
+
+/// Removes the items from index first on, which a link appended. The flow's final mark cannot
+/// go, so the mark that ended the flow before takes its place: the last appended mark takes
+/// that mark's indices and the earlier one goes.
+void removeAppendedText(Flow& flow, std::size_t first)
+{
+    if (first == 0 || first >= flow.size())
+        return;
+    const ContentPosition last = std::prev(flow.end());
+    if (first + 1 < flow.size())
+        flow.erase(flow.iteratorAt(first), last);
+    const ContentPosition previous = std::prev(last);
+    (*last)->styleIndex() = (*previous)->styleIndex();
+    (*last)->customIndex() = (*previous)->customIndex();
+    flow.eraseItem(previous);
 }
 
 /// Copies of all the items of from at the end of to.
@@ -238,12 +255,12 @@ void DocCMD_LinkFlowContainers::undo(Document&)
             resetFlowLayout(*linked);
             reflowFlow(*linked);
         }
-        if (eraseAppended) {
-            const auto first = static_cast<std::size_t>(m_ItemCountBefore);
-            if (first == 0)
-                linked->clear();
-            else if (first < linked->size())
-                linked->erase(linked->iteratorAt(first), linked->end());
+        if (m_SourceCase == 1) {
+            // Made for the link and now without containers: it goes, and a redo makes it again
+            // under the same id, so the document is as it was before the link.
+            flows.deleteFlow(linked);
+        } else if (eraseAppended) {
+            removeAppendedText(*linked, static_cast<std::size_t>(m_ItemCountBefore));
         }
     }
     relayoutSpreads(pages, m_SourceSpread, m_DestSpread);
