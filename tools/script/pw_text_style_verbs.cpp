@@ -48,3 +48,33 @@ const ScriptVerbRegistration kAlign{
 } // namespace
 
 } // namespace pw_tools
+
+namespace pw_tools {
+
+namespace {
+
+ScriptVerb variantVerb(std::string usage, bool italic)
+{
+    return ScriptVerb{std::move(usage), [italic](ScriptSession&, const std::vector<std::string>& arguments) {
+                          expectScriptArguments(arguments, 1);
+                          const bool on = parseScriptWord(arguments.front(), {{"on", 1}, {"off", 0}}) != 0;
+                          std::unique_ptr<DocCMD_IF> command = DocCMD_StyleCSItems::create(
+                              CSItemStyler(std::make_unique<CSItemStyler_SetBoldItalic>(italic, on)));
+                          if (command == nullptr)
+                              throw ScriptError("no characters are selected");
+                          sendTextCommand(std::move(command));
+                      }};
+}
+
+const ScriptVerbRegistration kBold{scriptVerbs(), std::string("bold"),
+                                   variantVerb("bold on|off: the selected characters take their font's bold or "
+                                               "regular variant, where the family has one",
+                                               false)};
+const ScriptVerbRegistration kItalic{scriptVerbs(), std::string("italic"),
+                                     variantVerb("italic on|off: the selected characters take their font's italic or "
+                                                 "upright variant, where the family has one",
+                                                 true)};
+
+} // namespace
+
+} // namespace pw_tools

@@ -13,6 +13,7 @@
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,21 @@ TEST_F(TextStyleCommands, JustificationChangesTheCaretsParagraphAndUndoesExactly
     EXPECT_EQ(ContentStyleManagerImpl::instance().getCSParaStyleHandle(static_cast<uint32_t>(mark))->layout.justification_type,
               ParagraphLayoutAttributes::CentreRagged)
         << "the final paragraph mark may change its style though it never leaves the flow";
+}
+
+TEST(BoldAndItalicStylers, AFontWithoutTheVariantStaysAsItIs)
+{
+    FakeFontSpec spec;
+    spec.name = "Lonely-Regular";
+    spec.displayName = "Lonely";
+    spec.boldVariant = "Lonely-Bold";
+    spec.italicVariant = "Lonely-Italic";
+    FakeFont font(spec);
+    for (const bool italic : {false, true}) {
+        CSItemStyle style(&font, 4.0);
+        CSItemStyler_SetBoldItalic(italic, true).apply(style);
+        EXPECT_EQ(style.font.font, &font) << "no such face is loaded: the font stays, never null";
+    }
 }
 
 } // namespace

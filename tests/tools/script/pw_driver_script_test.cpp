@@ -125,7 +125,7 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"spread -1\n", "steps.txt:1: spread: \"-1\" is not a whole number from 0 up"},
         {"select 0 2\n", "steps.txt:1: select: wants the indices as one list"},
         {"redo-all extra\n", "steps.txt:1: redo-all: wants 0 arguments, has 1"},
-        {"rotate 0 45\n", "steps.txt:1: no verb \"rotate\" (known: back, backward, caret, columns, corner.angles, "},
+        {"rotate 0 45\n", "steps.txt:1: no verb \"rotate\" (known: back, backward, bold, caret, columns, corner.angles, "},
         {"rotate 0 45\n", ", redo, redo-all, runaround.box, "},
         {"rotate 0 45\n", ", save, select, select-all, select-text, shadow.angle, "},
         {"rotate 0 45\n", ", spread, stroke.colour, "},

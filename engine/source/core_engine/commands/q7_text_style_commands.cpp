@@ -8,6 +8,7 @@
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/styles/q7_font_manager.h"
 
 #include <algorithm>
 #include <iterator>
@@ -195,6 +196,16 @@ void CSItemStyler_SetSize::apply(CSItemStyle& style) const
     constexpr double kOnePoint = 25.4 / 72.0;
     style.font.base_size = std::max(m_Size, kOnePoint);
     style.font.updateDerivedMetrics();
+}
+
+void CSItemStyler_SetBoldItalic::apply(CSItemStyle& style) const
+{
+    if (style.font.font == nullptr)
+        return;
+    const FontManagerImpl& fonts = FontManagerImpl::instance();
+    Font_IF* variant = m_Italic ? fonts.getItalicFont(*style.font.font, m_On) : fonts.getBoldFont(*style.font.font, m_On);
+    if (variant != nullptr)
+        style.font.setFont(variant);
 }
 
 void CSParaStyler_SetJustification::apply(CSParaStyle& style) const { style.layout.justification_type = m_Justification; }

@@ -65,6 +65,22 @@ public:
     double m_Size;
 };
 
+/// The bold (or with italic, the italic) variant of the font, on or off, through the font
+/// manager; a font whose family has no such variant stays as it is.
+class CSItemStyler_SetBoldItalic : public CSItemStyler_IF {
+public:
+    CSItemStyler_SetBoldItalic(bool italic, bool on) : m_Italic(italic), m_On(on) {}
+    std::unique_ptr<CSItemStyler_IF> clone() const override
+    {
+        return std::make_unique<CSItemStyler_SetBoldItalic>(*this);
+    }
+    void apply(CSItemStyle& style) const override;
+    std::string getName() const override { return m_Italic ? "CSItemStyler_SetItalic" : "CSItemStyler_SetBold"; }
+
+    bool m_Italic;
+    bool m_On;
+};
+
 /// The paragraph's justification (a ParagraphLayoutAttributes::Justification).
 class CSParaStyler_SetJustification : public CSParaStyler_IF {
 public:
