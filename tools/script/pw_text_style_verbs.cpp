@@ -78,3 +78,23 @@ const ScriptVerbRegistration kItalic{scriptVerbs(), std::string("italic"),
 } // namespace
 
 } // namespace pw_tools
+
+namespace pw_tools {
+
+namespace {
+
+const ScriptVerbRegistration kSizeUp{
+    scriptVerbs(), std::string("size+"),
+    ScriptVerb{"size+: the selected characters take the next larger standard size",
+               [](ScriptSession&, const std::vector<std::string>& arguments) {
+                   expectScriptArguments(arguments, 0);
+                   std::unique_ptr<DocCMD_IF> command =
+                       DocCMD_StyleCSItems::create(CSItemStyler(std::make_unique<CSItemStyler_IncreaseSize>()));
+                   if (command == nullptr)
+                       throw ScriptError("no characters are selected");
+                   sendTextCommand(std::move(command));
+               }}};
+
+} // namespace
+
+} // namespace pw_tools

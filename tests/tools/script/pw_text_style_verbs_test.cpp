@@ -48,10 +48,14 @@ TEST_F(TextStyleVerbs, StyledTextUndoesToTheVeryFile)
     const std::string aligned = dumpAfter("caret 0 900\npara.align centre\n", "aligned.xml");
     EXPECT_NE(aligned.find("justification 2 "), std::string::npos) << aligned;
 
+    const std::string larger = dumpAfter("select-text 0 5 30\nsize 12\nsize+\n", "larger.xml");
+    EXPECT_NE(larger.find("text summary font DejaVuSans size 4.586 "), std::string::npos) << "12 pt, then 13 pt";
+
     const std::string bold = dumpAfter("select-text 0 5 30\nbold on\n", "bold.xml");
     EXPECT_NE(bold.find("text summary font DejaVuSans-Bold size 3.528 "), std::string::npos) << bold;
 
-    dumpAfter("select-text 0 5 30\nsize 13\nbold on\nitalic on\nbold off\npara.align right\ncaret 0 900\npara.align force\nundo-all\n",
+    dumpAfter("select-text 0 5 30\nsize 13\nsize+\nbold on\nitalic on\nbold off\npara.align right\n"
+              "caret 0 900\npara.align force\nundo-all\n",
               "undone.xml");
     EXPECT_EQ(file("undone.xml"), file("before.xml"));
 

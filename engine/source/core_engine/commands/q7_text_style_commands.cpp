@@ -198,6 +198,13 @@ void CSItemStyler_SetSize::apply(CSItemStyle& style) const
     style.font.updateDerivedMetrics();
 }
 
+void CSItemStyler_IncreaseSize::apply(CSItemStyle& style) const
+{
+    const double points = style.font.base_size * 72.0 / 25.4;
+    style.font.base_size = FontManagerImpl::instance().getNextLargerSize(points) * 25.4 / 72.0;
+    style.font.updateDerivedMetrics();
+}
+
 void CSItemStyler_SetBoldItalic::apply(CSItemStyle& style) const
 {
     if (style.font.font == nullptr)

@@ -65,6 +65,14 @@ public:
     double m_Size;
 };
 
+/// The next larger standard size of the font manager's list.
+class CSItemStyler_IncreaseSize : public CSItemStyler_IF {
+public:
+    std::unique_ptr<CSItemStyler_IF> clone() const override { return std::make_unique<CSItemStyler_IncreaseSize>(*this); }
+    void apply(CSItemStyle& style) const override;
+    std::string getName() const override { return "CSItemStyler_IncreaseSize"; }
+};
+
 /// The bold (or with italic, the italic) variant of the font, on or off, through the font
 /// manager; a font whose family has no such variant stays as it is.
 class CSItemStyler_SetBoldItalic : public CSItemStyler_IF {
