@@ -67,12 +67,14 @@ public:
     void receiveLeavingHierarchy(Q7_NS::DE_IF* element) override;
 
 private:
-    /// Forgets the text selection when the document reports a command.
+    /// Forgets the text selection when the document reports a command, unless the command left
+    /// it on items that are still in one of the document's flows (a text command's caret).
     class DocumentWatch : public Q7_NS::DocumentObserverImpl {
     public:
         explicit DocumentWatch(Q7_NS::SelectionManager& manager) : m_manager(manager) {}
-        void receiveDocumentCommandDone(Q7_NS::Document&) override { m_manager.forgetTextSelection(false); }
-        void receiveDocumentCommandUndone(Q7_NS::Document&) override { m_manager.forgetTextSelection(false); }
+        void receiveDocumentCommandDone(Q7_NS::Document& document) override { check(document); }
+        void receiveDocumentCommandUndone(Q7_NS::Document& document) override { check(document); }
+        void check(Q7_NS::Document& document);
 
     private:
         Q7_NS::SelectionManager& m_manager;

@@ -7,6 +7,7 @@
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_content_reader.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
@@ -59,20 +60,29 @@ TEST(HeadlessSelection, KeepsStackingOrderAndLetsGoOfGraphicsThatLeave)
     EXPECT_EQ(selection.numSelectedGraphics(), 0u) << "a destroyed graphic leaves the selection";
 }
 
-TEST(HeadlessSelection, ForgetsItsTextSelectionWhenTheDocumentRunsOrUndoesACommand)
+TEST(HeadlessSelection, ForgetsATextSelectionWhoseItemsACommandTookAwayAndKeepsTheOthers)
 {
     Document document(210.0, 297.0, 1, 1, false);
     pw_tools::HeadlessSelection selection;
     selection.watch(document);
     Flow& flow = document.getBodyPages().getFlowManager().createFlow();
+    flow.insertItem(flow.begin(), std::make_unique<CodePointCSItem>('a', 0, 0));
     for (void (Document::*report)() : {&Document::notifyDocumentCommandDone, &Document::notifyDocumentCommandUndone}) {
         FlowCursor caret(&flow);
+        caret.setIterator(std::prev(flow.end()));
         selection.setTextSelection(caret, false);
-        ASSERT_NE(selection.getTextCursor(), nullptr);
+        (document.*report)();
+        ASSERT_NE(selection.getTextCursor(), nullptr) << "a caret a text command left stays";
         EXPECT_TRUE(selection.textSummary().isValid());
+
+        caret.setIterator(flow.begin());
+        selection.setTextSelection(caret, false);
+        // The item goes and comes back as a new item, as an undo brings back a clone.
+        flow.eraseItem(flow.begin());
         (document.*report)();
         EXPECT_EQ(selection.getTextCursor(), nullptr);
         EXPECT_FALSE(selection.textSummary().isValid());
+        flow.insertItem(flow.begin(), std::make_unique<CodePointCSItem>('a', 0, 0));
     }
 }
 

@@ -23,6 +23,8 @@ public:
     void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, false); }
     void beforeUndoHook(Document&) override { clearTextSelection(false); }
     void afterUndoHook(Document&) override { restoreTextSelection(true); }
+    /// The deletion of the selected range; null without a context or a non-empty range.
+    static std::unique_ptr<DocCMDText_IF> createDocCMD(bool keepFinalSeparator);
 };
 
 /// Inserting itemCount items: the caret follows the inserted items; undo puts it back where
@@ -38,6 +40,10 @@ public:
     void afterUndoHook(Document&) override { placeCaretAfterCommand(true, false); }
     /// A caret at the item index of the range's flow.
     void placeCaretAfterInsert(unsigned long index, bool notify) { placeCaretAt(index, notify); }
+    /// Clones of [first, last) at the caret; null without a context or caret, or with a range
+    /// selected.
+    static std::unique_ptr<DocCMDText_IF> createDocCMD(ContentItemPosition first, ContentItemPosition last,
+                                                       bool restyle);
 
     unsigned long m_ItemCount;
 };

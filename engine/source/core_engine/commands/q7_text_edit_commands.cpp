@@ -1,0 +1,458 @@
+#include "core_engine/commands/q7_text_edit_commands.h"
+
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/text/q7_style_at_position.h"
+
+#include <iterator>
+#include <optional>
+
+namespace Q7_NS {
+
+namespace {
+
+/// Resolves the range of an insertion. A position after the final paragraph mark becomes the
+/// mark itself, and the range records it, so undo and the caret find what was inserted.
+ContentPosition resolveInsertionPoint(TextRangeRef& range, Document& document)
+{
+    range.resolve(document);
+    Flow& flow = *range.m_Flow;
+    ContentPosition at = *range.m_StartPos;
+    if (at == flow.end() && !flow.isEmpty()) {
+        at = std::prev(flow.end());
+        range.m_Start = range.m_End = flow.size() - 1;
+        range.m_EndIsFlowEnd = false;
+        range.m_StartPos = range.m_EndPos = at;
+    }
+    return at;
+}
+
+/// The paragraph mark that closes the paragraph of the position; end when none follows.
+ContentPosition closingSeparator(Flow& flow, ContentPosition position)
+{
+    while (position != flow.end() && !(*position)->isParagraphSeparator())
+        ++position;
+    return position;
+}
+
+bool atParagraphStart(Flow& flow, ContentPosition position)
+{
+    return position == flow.begin() || position == flow.end() || (*std::prev(position))->isParagraphSeparator();
+}
+
+/// Undo leaves the item at the range's start where the removed items go back.
+void eraseAt(Flow& flow, ContentPosition position, std::size_t count)
+{
+    ContentPosition last = position;
+    for (std::size_t i = 0; i < count && last != flow.end(); ++i)
+        ++last;
+    if (last != position)
+        flow.erase(position, last);
+}
+
+/// The caret of the current context and its range, when the context has a caret and no range.
+std::optional<TextRangeRef> caretRangeWithoutSelection()
+{
+    DocPresentationContext_IF* context = currentPresentationContext();
+    if (context == nullptr || context->getSelectionManager().getTextCursor() == nullptr ||
+        hasNonEmptyTextSelection(*context))
+        return std::nullopt;
+    TextRangeRef range = context->getCaretTextRange();
+    if (range.m_Flow == nullptr)
+        return std::nullopt;
+    return range;
+}
+
+} // namespace
+
+bool hasNonEmptyTextSelection(DocPresentationContext_IF& context)
+{
+    if (context.getSelectionManager().getTextCursor() == nullptr)
+        return false;
+    const TextRangeRef range = context.getSelectedTextRange();
+    return range.m_Flow != nullptr && range.m_Start != range.m_End;
+}
+
+// Insertions.
+
+DocCMD_InsertCodepoint::DocCMD_InsertCodepoint(TextRangeRef range, int32_t codePoint)
+    : DocCMD_TextRangeBase(std::move(range)), m_CodePoint(codePoint)
+{
+}
+
+std::unique_ptr<DocCMD_IF> DocCMD_InsertCodepoint::clone() const
+{
+    return std::make_unique<DocCMD_InsertCodepoint>(*this);
+}
+
+void DocCMD_InsertCodepoint::execute(Document& document)
+{
+    const ContentPosition at = resolveInsertionPoint(m_TextRange, document);
+    Flow& flow = *m_TextRange.m_Flow;
+    flow.insertItem(at, std::make_unique<CodePointCSItem>(m_CodePoint, insertionStyleIndexAt(m_CodePoint, flow, at),
+                                                          insertionParaStyleAt(m_CodePoint, flow, at)));
+}
+
+void DocCMD_InsertCodepoint::undo(Document& document)
+{
+    m_TextRange.resolve(document);
+    eraseAt(*m_TextRange.m_Flow, *m_TextRange.m_StartPos, 1);
+}
+
+DocCMD_InsertContentStreamItem::DocCMD_InsertContentStreamItem(TextRangeRef range,
+                                                               std::unique_ptr<ContentStreamItem_IF> item,
+                                                               bool keepItemStyle)
+    : DocCMD_TextRangeBase(std::move(range)), m_Item(std::move(item)), m_KeepItemStyle(keepItemStyle)
+{
+}
+
+DocCMD_InsertContentStreamItem::DocCMD_InsertContentStreamItem(const DocCMD_InsertContentStreamItem& other)
+    : DocCMD_TextRangeBase(other), m_Item(other.m_Item ? other.m_Item->clone() : nullptr),
+      m_KeepItemStyle(other.m_KeepItemStyle)
+{
+}
+
+std::unique_ptr<DocCMD_IF> DocCMD_InsertContentStreamItem::clone() const
+{
+    return std::make_unique<DocCMD_InsertContentStreamItem>(*this);
+}
+
+void DocCMD_InsertContentStreamItem::execute(Document& document)
+{
+    const ContentPosition at = resolveInsertionPoint(m_TextRange, document);
+    Flow& flow = *m_TextRange.m_Flow;
+    std::unique_ptr<ContentStreamItem_IF> copy = m_Item->clone();
+    if (!m_KeepItemStyle)
+        copy->styleIndex() = insertionStyleIndexAt(copy->getCodePoint(), flow, at);
+    flow.insertItem(at, std::move(copy));
+}
+
+void DocCMD_InsertContentStreamItem::undo(Document& document)
+{
+    m_TextRange.resolve(document);
+    eraseAt(*m_TextRange.m_Flow, *m_TextRange.m_StartPos, 1);
+}
+
+DocCMD_InsertText::DocCMD_InsertText(TextRangeRef range, ContentItemPosition first, ContentItemPosition last,
+                                     bool restyle)
+    : DocCMD_TextRangeBase(std::move(range)), m_Restyle(restyle)
+{
+    for (; first != last; ++first)
+        m_Items.appendItem((*first)->clone());
+}
+
+std::unique_ptr<DocCMD_IF> DocCMD_InsertText::clone() const
+{
+    return std::make_unique<DocCMD_InsertText>(*this);
+}
+
+std::unique_ptr<DocCMD_InsertText> DocCMD_InsertText::createAtIndex(ContentItemPosition first,
+                                                                    ContentItemPosition last, unsigned long index,
+                                                                    Flow& flow, Document& document, long master,
+                                                                    bool restyle)
+{
+    PageManager& pages = master != 0 ? document.getMasterPages() : document.getBodyPages();
+    return std::make_unique<DocCMD_InsertText>(TextRangeRef(pages, flow, index), first, last, restyle);
+}
+
+void DocCMD_InsertText::execute(Document& document)
+{
+    const ContentPosition at = resolveInsertionPoint(m_TextRange, document);
+    Flow& flow = *m_TextRange.m_Flow;
+    if (m_Items.isEmpty())
+        return;
+    if (!m_Restyle) {
+        flow.insert(at, m_Items.begin(), m_Items.end());
+        return;
+    }
+    ContentStream working(m_Items);
+    const ContentPosition closing = closingSeparator(flow, at);
+    const int32_t paragraphIndex = closing != flow.end() ? (*closing)->styleIndex() : 0;
+    const int32_t characterIndex =
+        (at != flow.end() && (*at)->isParagraphSeparator()) ? 0 : insertionStyleIndexAt(0x41, flow, at);
+    for (ContentPosition item = working.begin(); item != working.end(); ++item)
+        (*item)->styleIndex() = (*item)->isParagraphSeparator() ? paragraphIndex : characterIndex;
+    flow.insert(at, working.begin(), working.end());
+}
+
+void DocCMD_InsertText::undo(Document& document)
+{
+    m_TextRange.resolve(document);
+    eraseAt(*m_TextRange.m_Flow, *m_TextRange.m_StartPos, m_Items.size());
+}
+
+// Deletion.
+
+DocCMD_DeleteText::DocCMD_DeleteText(TextRangeRef range, bool keepFinalSeparator)
+    : DocCMD_TextRangeBase(std::move(range)), m_KeepFinalSeparator(keepFinalSeparator)
+{
+}
+
+std::unique_ptr<DocCMD_IF> DocCMD_DeleteText::clone() const
+{
+    return std::make_unique<DocCMD_DeleteText>(*this);
+}
+
+std::unique_ptr<DocCMD_DeleteText> DocCMD_DeleteText::createForRange(ContentPosition start, ContentPosition end,
+                                                                     Flow& flow, Document& document, long master,
+                                                                     bool keepFinalSeparator)
+{
+    PageManager& pages = master != 0 ? document.getMasterPages() : document.getBodyPages();
+    return std::make_unique<DocCMD_DeleteText>(TextRangeRef(pages, flow, start, end), keepFinalSeparator);
+}
+
+ContentPosition DocCMD_DeleteText::appendDefaultParagraphSeparator(Flow& flow)
+{
+    const auto styleIndex = static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex());
+    flow.pushBack(std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, styleIndex, 0));
+    return std::prev(flow.end());
+}
+
+void DocCMD_DeleteText::execute(Document& document)
+{
+    ContentPosition end = m_TextRange.resolve(document);
+    Flow& flow = *m_TextRange.m_Flow;
+    ContentPosition start = *m_TextRange.m_StartPos;
+    m_SavedItems.clear();
+    m_SavedParaStyleIdx = 0;
+    m_AppendedSeparator = false;
+    m_EndMovedBack = false;
+    if (start == flow.end())
+        return;
+    if (m_TextRange.m_Start == m_TextRange.m_End)
+        end = std::next(start);
+
+    // The final paragraph mark never leaves the flow: a range reaching it either stops short of
+    // it or ends at a fresh mark appended first.
+    if (atParagraphStart(flow, start) && atParagraphStart(flow, end)) {
+        if (start == flow.begin() && end == flow.end()) {
+            if (m_KeepFinalSeparator) {
+                end = std::prev(end);
+                m_EndMovedBack = true;
+            } else {
+                m_AppendedSeparator = true;
+                end = appendDefaultParagraphSeparator(flow);
+            }
+        } else if (m_KeepFinalSeparator || end == flow.end()) {
+            // A whole last paragraph deleted without keep would take the final mark with it;
+            // its mark stays, as with keep.
+            end = std::prev(end);
+            m_EndMovedBack = true;
+        }
+    } else if (atParagraphStart(flow, start)) {
+        // The rest of the end's paragraph keeps its own mark and style.
+    } else if (end == flow.end()) {
+        const int32_t firstStyle = (*closingSeparator(flow, start))->styleIndex();
+        m_AppendedSeparator = true;
+        end = appendDefaultParagraphSeparator(flow);
+        (*end)->styleIndex() = firstStyle;
+    } else {
+        const ContentPosition startSeparator = closingSeparator(flow, start);
+        const ContentPosition endSeparator = closingSeparator(flow, end);
+        if (atParagraphStart(flow, end) && m_KeepFinalSeparator) {
+            end = std::prev(end);
+            m_EndMovedBack = true;
+            m_SavedParaStyleIdx = static_cast<uint32_t>((*end)->styleIndex());
+            (*end)->styleIndex() = (*startSeparator)->styleIndex();
+        } else if (endSeparator != startSeparator) {
+            // The joined paragraph takes the style of the first one.
+            m_SavedParaStyleIdx = static_cast<uint32_t>((*endSeparator)->styleIndex());
+            (*endSeparator)->styleIndex() = (*startSeparator)->styleIndex();
+        }
+    }
+    ErasedContentItems removed;
+    flow.erase(start, end, removed);
+    for (std::unique_ptr<ContentStreamItem_IF>& item : removed)
+        m_SavedItems.appendItem(std::move(item));
+}
+
+void DocCMD_DeleteText::undo(Document& document)
+{
+    m_TextRange.resolveStart(document);
+    Flow& flow = *m_TextRange.m_Flow;
+    const ContentPosition start = *m_TextRange.m_StartPos;
+    if (m_SavedParaStyleIdx != 0) {
+        const ContentPosition separator = closingSeparator(flow, start);
+        if (separator != flow.end())
+            (*separator)->styleIndex() = static_cast<int32_t>(m_SavedParaStyleIdx);
+    }
+    if (m_AppendedSeparator) {
+        // The appended mark is the flow's last item; the removed items go back after it, so
+        // that it is no longer final when it is taken out.
+        flow.insert(flow.end(), m_SavedItems.begin(), m_SavedItems.end());
+        flow.eraseItem(start);
+    } else {
+        flow.insert(start, m_SavedItems.begin(), m_SavedItems.end());
+    }
+    m_TextRange.resolve(document);
+}
+
+// Selection commands.
+
+std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertCodepoint::createDocCMD(int32_t codePoint)
+{
+    std::optional<TextRangeRef> caret = caretRangeWithoutSelection();
+    if (!caret)
+        return nullptr;
+    return std::make_unique<DocCMD_InsertCodepoint>(std::move(*caret), codePoint);
+}
+
+SelectionCMD_InsertCodepoint::SelectionCMD_InsertCodepoint(int32_t codePoint)
+    : SelectionCMD_TextBase(createDocCMD(codePoint))
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_InsertCodepoint::clone() const
+{
+    return std::make_unique<SelectionCMD_InsertCodepoint>(*this);
+}
+
+std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertContentStreamItem::createDocCMD(
+    std::unique_ptr<ContentStreamItem_IF> item, bool keepItemStyle)
+{
+    std::optional<TextRangeRef> caret = caretRangeWithoutSelection();
+    if (!caret || item == nullptr)
+        return nullptr;
+    return std::make_unique<DocCMD_InsertContentStreamItem>(std::move(*caret), std::move(item), keepItemStyle);
+}
+
+SelectionCMD_InsertContentStreamItem::SelectionCMD_InsertContentStreamItem(std::unique_ptr<ContentStreamItem_IF> item,
+                                                                           bool keepItemStyle)
+    : SelectionCMD_TextBase(createDocCMD(std::move(item), keepItemStyle))
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_InsertContentStreamItem::clone() const
+{
+    return std::make_unique<SelectionCMD_InsertContentStreamItem>(*this);
+}
+
+std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertText::createDocCMD(ContentItemPosition first,
+                                                                     ContentItemPosition last, bool restyle)
+{
+    std::optional<TextRangeRef> caret = caretRangeWithoutSelection();
+    if (!caret)
+        return nullptr;
+    return std::make_unique<DocCMD_InsertText>(std::move(*caret), first, last, restyle);
+}
+
+std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteSelectedText::createDocCMD(bool keepFinalSeparator)
+{
+    DocPresentationContext_IF* context = currentPresentationContext();
+    if (context == nullptr || !hasNonEmptyTextSelection(*context))
+        return nullptr;
+    return std::make_unique<DocCMD_DeleteText>(context->getSelectedTextRange(), keepFinalSeparator);
+}
+
+std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteTextForwards::createDocCMD(bool& hadSelection)
+{
+    hadSelection = false;
+    DocPresentationContext_IF* context = currentPresentationContext();
+    if (context == nullptr)
+        return nullptr;
+    if (hasNonEmptyTextSelection(*context)) {
+        hadSelection = true;
+        return std::make_unique<DocCMD_DeleteText>(context->getSelectedTextRange(), false);
+    }
+    const FlowCursor* caret = context->getSelectionManager().getTextCursor();
+    if (caret == nullptr || !caret->isBeforeLastItem())
+        return nullptr;
+    return std::make_unique<DocCMD_DeleteText>(context->getCaretTextRange(), false);
+}
+
+SelectionCMD_DeleteTextForwards::Built SelectionCMD_DeleteTextForwards::build()
+{
+    Built built;
+    built.command = createDocCMD(built.hadSelection);
+    return built;
+}
+
+SelectionCMD_DeleteTextForwards::SelectionCMD_DeleteTextForwards() : SelectionCMD_DeleteTextForwards(build()) {}
+
+SelectionCMD_DeleteTextForwards::SelectionCMD_DeleteTextForwards(Built built)
+    : SelectionCMD_TextBase(std::move(built.command)), m_HadSelection(built.hadSelection)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteTextForwards::clone() const
+{
+    return std::make_unique<SelectionCMD_DeleteTextForwards>(*this);
+}
+
+void SelectionCMD_DeleteTextForwards::afterUndoHook(Document&)
+{
+    if (m_HadSelection)
+        restoreTextSelection(true);
+    else
+        placeCaretAfterCommand(true, false);
+}
+
+std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteTextBackwards::createDocCMD(bool& hadSelection)
+{
+    hadSelection = false;
+    DocPresentationContext_IF* context = currentPresentationContext();
+    if (context == nullptr)
+        return nullptr;
+    if (hasNonEmptyTextSelection(*context)) {
+        hadSelection = true;
+        return std::make_unique<DocCMD_DeleteText>(context->getSelectedTextRange(), false);
+    }
+    const FlowCursor* caret = context->getSelectionManager().getTextCursor();
+    if (caret == nullptr || caret->atStart())
+        return nullptr;
+    FlowCursor before = *caret;
+    before.prev();
+    context->getSelectionManager().setTextSelection(before, false);
+    PageManager* pages = context->getPageManager();
+    if (pages == nullptr || before.getFlow() == nullptr)
+        return nullptr;
+    return std::make_unique<DocCMD_DeleteText>(TextRangeRef(*pages, *before.getFlow(), before.getIterator().position()),
+                                               false);
+}
+
+SelectionCMD_DeleteTextBackwards::Built SelectionCMD_DeleteTextBackwards::build()
+{
+    Built built;
+    built.command = createDocCMD(built.hadSelection);
+    return built;
+}
+
+SelectionCMD_DeleteTextBackwards::SelectionCMD_DeleteTextBackwards() : SelectionCMD_DeleteTextBackwards(build()) {}
+
+SelectionCMD_DeleteTextBackwards::SelectionCMD_DeleteTextBackwards(Built built)
+    : SelectionCMD_TextBase(std::move(built.command)), m_HadSelection(built.hadSelection)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteTextBackwards::clone() const
+{
+    return std::make_unique<SelectionCMD_DeleteTextBackwards>(*this);
+}
+
+void SelectionCMD_DeleteTextBackwards::afterUndoHook(Document&)
+{
+    if (m_HadSelection)
+        restoreTextSelection(true);
+    else
+        placeCaretAfterCommand(true, true);
+}
+
+SelectionCMD_DeleteText::SelectionCMD_DeleteText(ContentPosition start, ContentPosition end, Flow& flow,
+                                                 Document& document, long master)
+    : SelectionCMD_TextBase(DocCMD_DeleteText::createForRange(start, end, flow, document, master, false))
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteText::clone() const
+{
+    return std::make_unique<SelectionCMD_DeleteText>(*this);
+}
+
+} // namespace Q7_NS

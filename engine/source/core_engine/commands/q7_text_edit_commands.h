@@ -1,0 +1,182 @@
+#pragma once
+
+#include "core_engine/commands/q7_doc_cmd_bases.h"
+#include "core_engine/commands/q7_selection_command_base.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Q7_NS {
+
+class Flow;
+
+// The commands that change the characters of a flow. Each names its text by a TextRangeRef
+// and resolves it at every execute and undo. An insertion asked for after the flow's final
+// paragraph mark goes in just before that mark, so typed text always belongs to a paragraph
+// and the flow keeps ending with its mark; the command's range then records where it went.
+
+/// Inserts one typed code point, styled like a letter typed at that place would be.
+class DocCMD_InsertCodepoint : public DocCMD_TextRangeBase {
+public:
+    DocCMD_InsertCodepoint(TextRangeRef range, int32_t codePoint);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "DocCMD_InsertCodepoint"; }
+    void execute(Document& document) override;
+    void undo(Document& document) override;
+
+    int32_t m_CodePoint;
+};
+
+/// Inserts one ready-made item (a page number, a hyperlink), with its own style or the style of
+/// the place it goes to.
+class DocCMD_InsertContentStreamItem : public DocCMD_TextRangeBase {
+public:
+    DocCMD_InsertContentStreamItem(TextRangeRef range, std::unique_ptr<ContentStreamItem_IF> item, bool keepItemStyle);
+    DocCMD_InsertContentStreamItem(const DocCMD_InsertContentStreamItem& other);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "DocCMD_InsertContentStreamItem"; }
+    void execute(Document& document) override;
+    void undo(Document& document) override;
+
+    std::unique_ptr<ContentStreamItem_IF> m_Item;
+    bool m_KeepItemStyle;
+};
+
+/// Inserts a run of items; with restyle they take the styles of the place they go to.
+class DocCMD_InsertText : public DocCMD_TextRangeBase {
+public:
+    DocCMD_InsertText(TextRangeRef range, ContentItemPosition first, ContentItemPosition last, bool restyle);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "DocCMD_InsertText"; }
+    void execute(Document& document) override;
+    void undo(Document& document) override;
+
+    /// A command inserting clones of [first, last) before item index of the flow.
+    static std::unique_ptr<DocCMD_InsertText> createAtIndex(ContentItemPosition first, ContentItemPosition last,
+                                                            unsigned long index, Flow& flow, Document& document,
+                                                            long master, bool restyle);
+
+    ContentStream m_Items{ContentStream::Separator::None};
+    bool m_Restyle;
+};
+
+/// Removes a range of items (one item for a collapsed range) and keeps them for undo. The flow
+/// never loses its final paragraph mark; joined paragraphs take the first one's style; with
+/// keep, the range's last paragraph mark stays for the insertion that replaces the text.
+class DocCMD_DeleteText : public DocCMD_TextRangeBase {
+public:
+    DocCMD_DeleteText(TextRangeRef range, bool keepFinalSeparator);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "DocCMD_DeleteText"; }
+    void execute(Document& document) override;
+    void undo(Document& document) override;
+
+    /// A command over [start, end) of the flow.
+    static std::unique_ptr<DocCMD_DeleteText> createForRange(ContentPosition start, ContentPosition end, Flow& flow,
+                                                             Document& document, long master, bool keepFinalSeparator);
+    /// Appends a paragraph mark of the default paragraph style and returns its position.
+    static ContentPosition appendDefaultParagraphSeparator(Flow& flow);
+
+    uint32_t m_SavedParaStyleIdx = 0;
+    bool m_AppendedSeparator = false;
+    bool m_KeepFinalSeparator;
+    bool m_EndMovedBack = false;
+};
+
+/// Typing one code point at the caret; the caret follows it.
+class SelectionCMD_InsertCodepoint : public SelectionCMD_TextBase {
+public:
+    explicit SelectionCMD_InsertCodepoint(int32_t codePoint);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_InsertCodepoint"; }
+    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, true); }
+    void beforeUndoHook(Document&) override { clearTextSelection(false); }
+    void afterUndoHook(Document&) override { placeCaretAfterCommand(true, false); }
+
+    /// Null without a context, without a caret, or with a range selected.
+    static std::unique_ptr<DocCMDText_IF> createDocCMD(int32_t codePoint);
+};
+
+/// Inserting a ready-made item at the caret; the caret follows it.
+class SelectionCMD_InsertContentStreamItem : public SelectionCMD_TextBase {
+public:
+    SelectionCMD_InsertContentStreamItem(std::unique_ptr<ContentStreamItem_IF> item, bool keepItemStyle);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_InsertContentStreamItem"; }
+    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, true); }
+    void beforeUndoHook(Document&) override { clearTextSelection(false); }
+    void afterUndoHook(Document&) override { placeCaretAfterCommand(true, false); }
+
+    static std::unique_ptr<DocCMDText_IF> createDocCMD(std::unique_ptr<ContentStreamItem_IF> item, bool keepItemStyle);
+};
+
+/// The forward delete key: the selected range, or the item at the caret (never the flow's
+/// final paragraph mark).
+class SelectionCMD_DeleteTextForwards : public SelectionCMD_TextBase {
+public:
+    SelectionCMD_DeleteTextForwards();
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_DeleteTextForwards"; }
+    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, false); }
+    void beforeUndoHook(Document&) override { clearTextSelection(false); }
+    void afterUndoHook(Document&) override;
+
+    static std::unique_ptr<DocCMDText_IF> createDocCMD(bool& hadSelection);
+
+    bool m_HadSelection = false;
+
+private:
+    struct Built {
+        std::unique_ptr<DocCMDText_IF> command;
+        bool hadSelection = false;
+    };
+    static Built build();
+    explicit SelectionCMD_DeleteTextForwards(Built built);
+};
+
+/// The backward delete key: the selected range, or the item before the caret (nothing at the
+/// flow's first item).
+class SelectionCMD_DeleteTextBackwards : public SelectionCMD_TextBase {
+public:
+    SelectionCMD_DeleteTextBackwards();
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_DeleteTextBackwards"; }
+    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, false); }
+    void beforeUndoHook(Document&) override { clearTextSelection(false); }
+    void afterUndoHook(Document&) override;
+
+    /// Moves the live caret one item back before it builds the command.
+    static std::unique_ptr<DocCMDText_IF> createDocCMD(bool& hadSelection);
+
+    bool m_HadSelection = false;
+
+private:
+    struct Built {
+        std::unique_ptr<DocCMDText_IF> command;
+        bool hadSelection = false;
+    };
+    static Built build();
+    explicit SelectionCMD_DeleteTextBackwards(Built built);
+};
+
+/// Deleting an explicit range (the source of a text drag moved elsewhere).
+class SelectionCMD_DeleteText : public SelectionCMD_TextBase {
+public:
+    SelectionCMD_DeleteText(ContentPosition start, ContentPosition end, Flow& flow, Document& document, long master);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_DeleteText"; }
+    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, false); }
+    void beforeUndoHook(Document&) override { clearTextSelection(false); }
+    void afterUndoHook(Document&) override { restoreTextSelection(true); }
+};
+
+/// Whether the current context's text selection covers at least one item.
+bool hasNonEmptyTextSelection(DocPresentationContext_IF& context);
+
+} // namespace Q7_NS

@@ -1,0 +1,63 @@
+// The arrange verbs, run as a user's script runs them: graphics group, ungroup and change
+// places, and undo-all gives back the dump the document started from.
+
+#include "support/driver_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+class GroupOrderVerbs : public pw_test::DriverFixture {
+protected:
+    GroupOrderVerbs() : DriverFixture("pw_group_order_verbs_") {}
+
+    void SetUp() override
+    {
+        DriverFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
+    }
+
+    std::string dumpAfter(const std::string& steps)
+    {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump --session"), 0)
+            << steps << err();
+        return out();
+    }
+
+    static std::string documentPart(const std::string& dump) { return dump.substr(0, dump.find("current spread")); }
+};
+
+TEST_F(GroupOrderVerbs, ArrangedGraphicsUndoToTheStartingDump)
+{
+    const std::string before = dumpAfter("");
+    const std::string grouped = dumpAfter("select 0,2\ngroup\n");
+    EXPECT_NE(grouped.find("  layer 0 graphic 1: group bounds 20.000 0.000 170.000 277.000 angle 0.000 members 2\n"),
+              std::string::npos)
+        << grouped;
+    EXPECT_NE(grouped.find("selection 1\n"), std::string::npos) << "the group is selected";
+
+    const std::string front = dumpAfter("select 0\nfront\n");
+    EXPECT_NE(front.find("body spread 0\n  layer 0 graphic 0: graphic bounds 20.000 0.000 30.000 20.000"),
+              std::string::npos)
+        << "the frame went above the rectangle";
+
+    const std::string steps = "select 0,2\ngroup\nselect 0\nfront\nbackward\nselect 1\nungroup\nselect 0\nforward\n"
+                              "back\n";
+    const std::string arranged = dumpAfter(steps);
+    EXPECT_NE(documentPart(arranged), documentPart(before));
+    EXPECT_EQ(documentPart(dumpAfter(steps + "undo-all\n")), documentPart(before));
+    EXPECT_EQ(documentPart(dumpAfter(steps + "undo-all\nredo-all\n")), documentPart(arranged));
+
+    for (const char* refused : {"select 0\ngroup\n", "select 0\nungroup\n", "front\n"}) {
+        std::ofstream(path("steps.txt")) << refused;
+        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt")), 1) << refused;
+    }
+}
+
+} // namespace

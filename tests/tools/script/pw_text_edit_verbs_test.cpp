@@ -1,0 +1,74 @@
+// The typing and deleting verbs, run as a user's script runs them: the text changes where the
+// caret is, and undo-all gives back the very dump the document started from.
+
+#include "support/driver_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+class TextEditVerbs : public pw_test::DriverFixture {
+protected:
+    TextEditVerbs() : DriverFixture("pw_text_edit_verbs_") {}
+
+    void SetUp() override
+    {
+        DriverFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
+    }
+
+    std::string dumpAfter(const std::string& steps)
+    {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump --session"), 0)
+            << steps << err();
+        return out();
+    }
+
+    /// The dump without the session's part (selection, undo and redo depths).
+    static std::string documentPart(const std::string& dump) { return dump.substr(0, dump.find("current spread")); }
+
+    /// The first 40 characters of flow 0's text in the dump.
+    static std::string flowText(const std::string& dump)
+    {
+        const std::string marker = "body flow 0 \"";
+        const std::size_t at = dump.find(marker);
+        return at == std::string::npos ? std::string() : dump.substr(at + marker.size(), 40);
+    }
+};
+
+TEST_F(TextEditVerbs, TypedAndDeletedTextUndoesToTheStartingDump)
+{
+    const std::string before = dumpAfter("caret 0 3\n");
+    ASSERT_EQ(flowText(before).rfind("General condition", 0), 0u) << before;
+
+    const std::string typed = dumpAfter("caret 0 3\ntype Hi there\\nX\n");
+    EXPECT_NE(typed.find("text selection caret flow 0 at 13\n"), std::string::npos) << "the caret follows the typing";
+    EXPECT_NE(typed.find("undo 10 redo 0\n"), std::string::npos) << "one command per character";
+    EXPECT_EQ(flowText(typed).substr(0, 18), "GenHi there\u00b6Xeral") << typed;
+
+    const std::string steps = "caret 0 3\ntype Hi there\\nX\ndelete-back\ndelete-back\ncaret 0 0\ndelete-forward\n"
+                              "select-text 0 2 9\ntype ab\ncaret 0 1\ndelete-range 0 4\n";
+    const std::string edited = dumpAfter(steps);
+    // X and the break go, then G; "Hi ther" becomes "ab"; "enab" goes.
+    EXPECT_EQ(flowText(edited).substr(0, 10), "eeral cond") << edited;
+
+    EXPECT_EQ(documentPart(dumpAfter(steps + "undo-all\n")), documentPart(before));
+    EXPECT_EQ(documentPart(dumpAfter(steps + "undo-all\nredo-all\n")), documentPart(edited))
+        << "redo gives the same text again";
+}
+
+TEST_F(TextEditVerbs, StepsWithNothingToActOnStopTheScript)
+{
+    for (const char* steps : {"type x\n", "caret 0 0\ndelete-back\n", "caret 0 0\ndelete-range 3 3\n"}) {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump"), 1) << steps;
+    }
+}
+
+} // namespace
