@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <sys/stat.h>
 
 using namespace Q7_NS;
@@ -201,6 +202,51 @@ TEST(ScreenBufferTarget, ShadowsOnAHiDPIBufferKeepTheirOffsetInViewPixels)
     EXPECT_EQ(cast.alpha, 255);
     EXPECT_EQ(cast.red, 0);
     EXPECT_EQ(pixelAt(context.layer(), 65, 85).alpha, 0);
+}
+
+TEST(ScreenBufferTarget, BufferOutlivesThePassUntilTheViewChangesSize)
+{
+    FakeScreenHost host(50, 40, 1.0, /*withWindow=*/true);
+    CairoScreenBufferRenderContext context(&host);
+    PWCairoCanvas canvas(context);
+    ASSERT_TRUE(canvas.prepare());
+    canvas.activate();
+    const double mmPerPixel = context.state().millimetresPerUnitX;
+    context.clearBuffer();
+    const PWBounds square = box(0, 0, 10 * mmPerPixel, 10 * mmPerPixel);
+    canvas.setFillColour(rgb(1, 0, 0));
+    canvas.portray(rectangleRegion(square), frameOf(square));
+    canvas.deactivate();
+
+    ASSERT_TRUE(canvas.prepare());
+    canvas.activate();
+    EXPECT_EQ(pixelAt(context.layer(), 5, 35).red, 255);
+    EXPECT_EQ(pixelAt(context.layer(), 5, 35).green, 0);
+    const PWBounds beside = box(20 * mmPerPixel, 0, 30 * mmPerPixel, 10 * mmPerPixel);
+    canvas.setFillColour(rgb(0, 0, 1));
+    canvas.portray(rectangleRegion(beside), frameOf(beside));
+    EXPECT_EQ(pixelAt(context.layer(), 25, 35).blue, 255);
+
+    // Feedback drawn straight into the window is wiped by copying the buffer back over it.
+    context.setBuffered(false);
+    canvas.setFillColour(rgb(0, 1, 0));
+    const PWBounds feedback = box(0, 0, 30 * mmPerPixel, 10 * mmPerPixel);
+    canvas.portray(rectangleRegion(feedback), frameOf(feedback));
+    EXPECT_EQ(pixelAt(host.window.get(), 15, 35).green, 255);
+    context.updateScreenFromBufferDirtyRegionCache({box(0, 0, 30, 10)});
+    for (const auto& [x, red, green, blue] : {std::tuple{5, 255, 0, 0}, {15, 255, 255, 255}, {25, 0, 0, 255}}) {
+        const Pixel pixel = pixelAt(host.window.get(), x, 35);
+        EXPECT_EQ(pixel.red, red) << x;
+        EXPECT_EQ(pixel.green, green) << x;
+        EXPECT_EQ(pixel.blue, blue) << x;
+        EXPECT_EQ(pixel.alpha, 255) << x;
+    }
+    canvas.deactivate();
+
+    host.size = PWExtents(60, 40);
+    ASSERT_TRUE(canvas.prepare());
+    EXPECT_EQ(cairo_image_surface_get_width(context.layer()), 60);
+    EXPECT_EQ(pixelAt(context.layer(), 5, 35).alpha, 0);
 }
 
 TEST(ScreenBufferTarget, NoWindowContextMeansNotPreparedAndNoLayer)

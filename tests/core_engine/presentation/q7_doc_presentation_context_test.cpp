@@ -75,7 +75,7 @@ public:
         log.push_back("deactivate");
     }
     void reset() override {}
-    void buildFeedback() override {}
+    void buildFeedback() override { feedbackOnInactiveCanvas += canvas && !canvas->isActive(); }
     void buildOverlay(std::vector<PWBounds>& regions) override
     {
         if (overlay.valid)
@@ -91,6 +91,8 @@ public:
     std::vector<uint64_t> dragFlags;
     PWPosition last;
     PWBounds overlay;
+    const pw_test::RecordingCanvas* canvas = nullptr;
+    int feedbackOnInactiveCanvas = 0;
 };
 
 class DocPresentationContextTest : public ::testing::Test {
@@ -200,6 +202,20 @@ TEST_F(DocPresentationContextTest, RedrawsAskForRepaintsOnceAndDropDirectPassesW
     EXPECT_EQ(m_repaint.whole, 1);
     m_context->drawView(viewCentre(), 0);
     EXPECT_EQ(m_buffer->clears, clears + 1);
+}
+
+TEST_F(DocPresentationContextTest, EveryKindOfPassDrawsOnAnActiveCanvasAndLeavesItInactive)
+{
+    m_tool.canvas = m_canvas;
+    ready();
+    for (const long reason : {long(RA_ToolOverlay), long(RA_Zoom)}) {
+        m_tool.overlay = PWBounds(m_context->getModelPosition(), m_context->getModelPosition() + PWPosition(5, 5));
+        m_context->requestRedraw(reason);
+        m_context->performRedraw();
+        m_context->drawView(viewCentre(), 0);
+        EXPECT_FALSE(m_canvas->isActive()) << reason;
+    }
+    EXPECT_EQ(m_tool.feedbackOnInactiveCanvas, 0);
 }
 
 TEST_F(DocPresentationContextTest, APressAndFiveDragsReachTheToolAsOneDrag)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace Q7_NS {
@@ -255,18 +256,46 @@ void PWRegionDef::update()
     m_path.update();
 }
 
-bool isPositionInRegion(const PWRegion_IF& region, const PWPosition& position)
+namespace {
+
+bool rayCrossesEdge(const PWPosition& a, const PWPosition& b, const PWPosition& p);
+
+/// The crossings of one contour's outline, walked in place: the hit test runs at every mouse
+/// move, so it copies no shapes.
+size_t contourRayCrossings(const PWContour_IFWrapper& contour, const PWPosition& position,
+                           std::list<PWPosition>& points)
+{
+    points.clear();
+    contour.appendPoints(points);
+    size_t crossings = 0;
+    for (auto a = points.begin(); a != points.end(); ++a) {
+        auto b = std::next(a);
+        if (b == points.end()) {
+            b = points.begin();
+            // An explicitly closed outline has already counted its closing edge.
+            if (*b == *a)
+                break;
+        }
+        if (rayCrossesEdge(*a, *b, position))
+            ++crossings;
+    }
+    return crossings;
+}
+
+} // namespace
+
+bool isPositionInOutline(const PWPath_IF& path, const PWPosition& position)
 {
     size_t crossings = 0;
-    for (const PWContour_IFWrapper& contour : region.path().contours()) {
-        PWPolyLineDef outline;
-        std::list<PWPosition> points;
-        contour.appendPoints(points);
-        for (const PWPosition& point : points)
-            outline.appendPoint(point);
-        crossings += countRayCrossings(outline, position);
-    }
+    std::list<PWPosition> points;
+    for (const PWContour_IFWrapper& contour : path.contours())
+        crossings += contourRayCrossings(contour, position, points);
     return crossings % 2 == 1;
+}
+
+bool isPositionInRegion(const PWRegion_IF& region, const PWPosition& position)
+{
+    return isPositionInOutline(region.path(), position);
 }
 
 namespace {

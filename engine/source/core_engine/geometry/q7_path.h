@@ -149,6 +149,8 @@ private:
 
 /// Even-odd test over all contours together, so holes need no special treatment.
 bool isPositionInRegion(const PWRegion_IF& region, const PWPosition& position);
+/// The same test on a path's contours, each taken as closed, without building a region.
+bool isPositionInOutline(const PWPath_IF& path, const PWPosition& position);
 
 /// Crossings of the horizontal ray from the position towards +x with the poly-line's edges;
 /// a poly-line whose last point differs from its first is closed by one more edge.

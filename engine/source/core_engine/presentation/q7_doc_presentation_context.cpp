@@ -63,6 +63,26 @@ LE_IF* childAt(LE_IF& parent, std::size_t index)
     return nullptr;
 }
 
+/// The canvas stays active for the whole pass: an inactive one logs at every state change.
+class ActiveCanvasScope {
+public:
+    explicit ActiveCanvasScope(PWView_IF& view) : m_canvas(view.getCanvas())
+    {
+        if (m_canvas)
+            m_canvas->activate();
+    }
+    ~ActiveCanvasScope()
+    {
+        if (m_canvas)
+            m_canvas->deactivate();
+    }
+    ActiveCanvasScope(const ActiveCanvasScope&) = delete;
+    ActiveCanvasScope& operator=(const ActiveCanvasScope&) = delete;
+
+private:
+    Canvas_IF* m_canvas;
+};
+
 } // namespace
 
 DrawMode drawModeForReason(int reason)
@@ -954,6 +974,7 @@ void DocPresentationContext::drawFullModel()
 {
     if (!m_view->beginDrawing())
         return;
+    const ActiveCanvasScope active(*m_view);
     m_view->clearBuffer();
     m_viewManager.portrayModel(getPortrayContext());
     if (m_screenUpdates)
@@ -966,6 +987,7 @@ void DocPresentationContext::drawRepairedModel()
 {
     if (!m_view->beginDrawing())
         return;
+    const ActiveCanvasScope active(*m_view);
     if (m_repairBounds.valid && m_view->setClipBounds(m_repairBounds)) {
         m_viewManager.portrayModel(getPortrayContext());
         m_view->clearClipBounds();
@@ -979,6 +1001,7 @@ void DocPresentationContext::drawDirect()
 {
     if (!m_view->beginDrawing())
         return;
+    const ActiveCanvasScope active(*m_view);
     m_view->updateScreenFromOverlayRegions();
     m_view->updateScreenFromPreviousOverlayRegions();
     drawOverlay();

@@ -125,8 +125,8 @@ bool LEBoundedLC::hit(PWView_IF& view, const PWPosition& point, double& toleranc
 {
     if (!isPositionInBounds(layout_detail::widenBounds(getBounds(), tolerance), point))
         return false;
-    const PWRegionDef outline = outlineRegionOf(*m_graphic);
-    const bool inOutline = !outline.path().isEmpty() && isPositionInRegion(outline, point);
+    const PWPathDef* outline = m_graphic->getGraphic() ? m_graphic->getOutline() : nullptr;
+    const bool inOutline = outline && !outline->isEmpty() && isPositionInOutline(*outline, point);
     bool inColumns = false;
     if (isPositionInBounds(layout_detail::widenBounds(subtreeRenderBounds(view), tolerance), point)) {
         for (LEFlowContainer_IF* column : m_columns) {

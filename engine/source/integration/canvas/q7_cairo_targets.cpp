@@ -437,7 +437,12 @@ void CairoScreenBufferRenderContext::updateExtentsFromView()
 
 bool CairoScreenBufferRenderContext::prepare()
 {
-    releaseLayer();
+    // The buffer outlives the pass: it holds the model image that repaired passes draw into
+    // and that erases the overlay. Only its drawing state starts afresh.
+    flushGlyphs();
+    m_layerContext.reset();
+    if (m_layer && !layerFitsHost())
+        m_layer.reset();
     setCreated(true);
     if (!isReady() && windowContext())
         setReady(true);
@@ -467,24 +472,42 @@ void CairoScreenBufferRenderContext::releaseLayer()
     m_layer.reset();
 }
 
+double CairoScreenBufferRenderContext::hostScale() const
+{
+    const double scale = m_host->backingScaleFactor();
+    return std::isfinite(scale) && scale > 0 && scale <= 16 ? static_cast<float>(scale) : 1.0;
+}
+
+bool CairoScreenBufferRenderContext::layerFitsHost() const
+{
+    if (!m_layer || !m_host)
+        return false;
+    const double scale = hostScale();
+    const PWExtents size = m_host->viewSize();
+    return scale == m_scale && cairo_image_surface_get_width(m_layer.get()) == std::ceil(size.width * scale) &&
+           cairo_image_surface_get_height(m_layer.get()) == std::ceil(size.height * scale);
+}
+
 void CairoScreenBufferRenderContext::createLayer()
 {
-    if (m_layer || !m_host)
+    if (m_layerContext || !m_host)
         return;
     const PWExtents size = m_host->viewSize();
-    double scale = m_host->backingScaleFactor();
-    m_scale = std::isfinite(scale) && scale > 0 && scale <= 16 ? static_cast<float>(scale) : 1.0;
-    // Sizes beyond cairo's image limit (32767 pixels) or not finite give no buffer.
-    const double width = std::ceil(size.width * m_scale);
-    const double height = std::ceil(size.height * m_scale);
-    if (!(width >= 1 && height >= 1 && width <= 32767 && height <= 32767))
-        return;
-    CairoSurfacePtr layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
-                                                     static_cast<int>(height)));
-    if (cairo_surface_status(layer.get()) != CAIRO_STATUS_SUCCESS)
-        return;
-    cairo_surface_set_device_scale(layer.get(), m_scale, m_scale);
-    m_layer = std::move(layer);
+    if (!m_layer) {
+        m_scale = hostScale();
+        // Sizes beyond cairo's image limit (32767 pixels) or not finite give no buffer.
+        const double width = std::ceil(size.width * m_scale);
+        const double height = std::ceil(size.height * m_scale);
+        if (!(width >= 1 && height >= 1 && width <= 32767 && height <= 32767))
+            return;
+        CairoSurfacePtr layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+                                                         static_cast<int>(height)));
+        if (cairo_surface_status(layer.get()) != CAIRO_STATUS_SUCCESS)
+            return;
+        cairo_surface_set_device_scale(layer.get(), m_scale, m_scale);
+        m_layer = std::move(layer);
+        m_layerOpaque = false;
+    }
     m_layerContext.reset(cairo_create(m_layer.get()));
     const bool wasActive = isActive();
     setActive(true);
@@ -512,6 +535,8 @@ void CairoScreenBufferRenderContext::clearBuffer()
     cairo_rectangle(target, 0.0, 0.0, size.width, size.height);
     cairo_fill(target);
     checkStatus(target, "clearBuffer");
+    if (target == m_layerContext.get())
+        m_layerOpaque = true;
 }
 
 void CairoScreenBufferRenderContext::paintLayer(cairo_t* window)
@@ -521,7 +546,8 @@ void CairoScreenBufferRenderContext::paintLayer(cairo_t* window)
     // Undo the y-up flip (it is its own inverse): the buffer is an ordinary y-down image.
     cairo_translate(window, 0.0, size.height);
     cairo_scale(window, 1.0, -1.0);
-    cairo_set_operator(window, CAIRO_OPERATOR_OVER);
+    // Over an opaque buffer both operators give the same pixels; copying skips the blending.
+    cairo_set_operator(window, m_layerOpaque ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     cairo_set_source_surface(window, m_layer.get(), 0.0, 0.0);
     cairo_new_path(window);
     cairo_rectangle(window, 0.0, 0.0, size.width, size.height);
@@ -549,13 +575,14 @@ void CairoScreenBufferRenderContext::updateScreenFromBufferDirtyRegionCache(cons
     if (!window || !m_layer)
         return;
     for (const PWBounds& r : regions) {
+        // Whole pixels, so the copy is a plain blit rather than a blend along soft edges.
+        const double left = std::floor(r.origin.x - 1.0);
+        const double bottom = std::floor(r.origin.y - 1.0);
+        const double right = std::ceil(r.origin.x + r.extents.width + 1.0);
+        const double top = std::ceil(r.origin.y + r.extents.height + 1.0);
         CairoAutoRestore restore(window);
         cairo_new_path(window);
-        cairo_move_to(window, r.origin.x - 1.0, r.origin.y - 1.0);
-        cairo_line_to(window, r.origin.x - 1.0, r.origin.y + r.extents.height + 1.0);
-        cairo_line_to(window, r.origin.x + r.extents.width + 1.0, r.origin.y + r.extents.height + 1.0);
-        cairo_line_to(window, r.origin.x + r.extents.width + 1.0, r.origin.y - 1.0);
-        cairo_close_path(window);
+        cairo_rectangle(window, left, bottom, right - left, top - bottom);
         cairo_clip(window);
         paintLayer(window);
     }

@@ -141,8 +141,12 @@ protected:
 private:
     /// The host's current context, flipped and given the state the first time it is seen.
     cairo_t* windowContext();
+    /// Makes the buffer if there is none and gives it a fresh drawing context.
     void createLayer();
     void releaseLayer();
+    /// Whether the buffer still has the host's size and scale.
+    bool layerFitsHost() const;
+    double hostScale() const;
     void updateExtentsFromView();
     /// Paints the buffer over the view's rectangle of a context in the engine's device space.
     void paintLayer(cairo_t* window);
@@ -151,6 +155,8 @@ private:
     CairoSurfacePtr m_layer;
     CairoContextPtr m_layerContext;
     bool m_buffered = true;
+    /// Set once the buffer is cleared opaque; the engine draws into it only with OVER after that.
+    bool m_layerOpaque = false;
     ColourVal m_backgroundColour;
     std::vector<PWBounds> m_modelRegions;
     std::vector<PWBounds> m_overlayRegions;
