@@ -141,6 +141,12 @@ int scriptCommand(int argc, char** argv)
     }
     if (plain.size() != 2)
         return 2;
+    // Two files claiming one verb would leave one of them unreachable without a word.
+    if (!scriptVerbs().refusedKeys().empty()) {
+        std::cerr << "pw_driver script: the verb \"" << scriptVerbs().refusedKeys().front()
+                  << "\" is registered twice\n";
+        return 1;
+    }
     std::ifstream script(plain[1]);
     if (!script) {
         std::cerr << "pw_driver script: cannot read " << plain[1] << "\n";

@@ -29,6 +29,7 @@ TEST(Registry, PartsAddThemselvesBeforeMainAndTheFirstUnderAKeyStays)
     EXPECT_TRUE(kFirst.added());
     EXPECT_TRUE(kSecond.added());
     EXPECT_FALSE(kTaken.added());
+    EXPECT_EQ(makers().refusedKeys(), (std::vector<long>{20})) << "the clash is kept for the program to report";
     EXPECT_EQ(makers().keys(), (std::vector<long>{10, 20})) << "walked in key order, not registration order";
     EXPECT_EQ(makers().get(20)(), "second");
     EXPECT_EQ(makers().find(30), nullptr);

@@ -21,8 +21,17 @@ class Registry {
 public:
     using Entries = std::map<Key, Value>;
 
-    /// False, keeping the first entry, when the key is taken.
-    bool add(const Key& key, Value value) { return m_entries.emplace(key, std::move(value)).second; }
+    /// False, keeping the first entry, when the key is taken; the refused key is remembered so
+    /// that a program can refuse to run with two parts claiming one key.
+    bool add(const Key& key, Value value)
+    {
+        const bool added = m_entries.emplace(key, std::move(value)).second;
+        if (!added)
+            m_refused.push_back(key);
+        return added;
+    }
+    /// The keys a later entry was refused under, in the order of the refusals.
+    const std::vector<Key>& refusedKeys() const { return m_refused; }
 
     /// Null when nothing is registered under the key.
     const Value* find(const Key& key) const
@@ -60,6 +69,7 @@ public:
 
 private:
     Entries m_entries;
+    std::vector<Key> m_refused;
 };
 
 /// Adds one entry to a registry when it is constructed: a static object of this type in a
