@@ -25,7 +25,7 @@ EngineOptions testEngineOptions(const test::InstalledFonts& fonts)
 
 test::InstalledFonts startTestEngine()
 {
-    test::InstalledFonts fonts = test::makeFakeFonts(test::standardFontSpecs());
+    test::InstalledFonts fonts = test::makeFakeFonts(test::standardFontTraits());
     startEngine(testEngineOptions(fonts));
     return fonts;
 }

@@ -26,12 +26,12 @@ constexpr FontProportions kFakeProportions{
 
 } // namespace
 
-FakeFont::FakeFont(FakeFontSpec entry)
-    : ProportionalFont(kFakeProportions), m_fontSpec(std::move(entry))
+FakeFont::FakeFont(FakeFontTraits entry)
+    : ProportionalFont(kFakeProportions), m_fontTraits(std::move(entry))
 {
-    m_names.fontName = m_fontSpec.loadsAs.empty() ? m_fontSpec.name : m_fontSpec.loadsAs;
-    m_names.familyName = m_fontSpec.name;
-    m_names.displayName = m_fontSpec.displayName.empty() ? m_fontSpec.name : m_fontSpec.displayName;
+    m_names.fontName = m_fontTraits.loadsAs.empty() ? m_fontTraits.name : m_fontTraits.loadsAs;
+    m_names.familyName = m_fontTraits.name;
+    m_names.displayName = m_fontTraits.displayName.empty() ? m_fontTraits.name : m_fontTraits.displayName;
 }
 
 double FakeFont::getWeight() const
@@ -41,27 +41,27 @@ double FakeFont::getWeight() const
 
 std::string FakeFont::getBoldVariantName(bool bold) const
 {
-    const std::string& variant = bold ? m_fontSpec.boldVariant : m_fontSpec.unboldVariant;
+    const std::string& variant = bold ? m_fontTraits.boldVariant : m_fontTraits.unboldVariant;
     return variant.empty() ? m_names.fontName : variant;
 }
 
 std::string FakeFont::getItalicVariantName(bool italic) const
 {
-    const std::string& variant = italic ? m_fontSpec.italicVariant : m_fontSpec.uprightVariant;
+    const std::string& variant = italic ? m_fontTraits.italicVariant : m_fontTraits.uprightVariant;
     return variant.empty() ? m_names.fontName : variant;
 }
 
 std::vector<PWFontNamePair> FakeFontPlatform::availableFonts()
 {
     std::vector<PWFontNamePair> pairs;
-    for (const FakeFontSpec& entry : fonts)
+    for (const FakeFontTraits& entry : fonts)
         pairs.push_back({entry.name, entry.displayName.empty() ? entry.name : entry.displayName});
     return pairs;
 }
 
 std::unique_ptr<Font_IF> FakeFontPlatform::createFont(const std::string& fontName)
 {
-    for (const FakeFontSpec& entry : fonts) {
+    for (const FakeFontTraits& entry : fonts) {
         if (entry.name != fontName)
             continue;
         if (entry.fails)
@@ -76,7 +76,7 @@ UserFont FakeFontPlatform::createUserFont()
 {
     if (userFontName.empty())
         return {};
-    FakeFontSpec entry;
+    FakeFontTraits entry;
     entry.name = userFontName;
     return {std::make_unique<FakeFont>(entry), userFontPoints};
 }
@@ -104,33 +104,33 @@ std::shared_ptr<const PlatformColourObject> FakeUserDefaults::platformColourForK
     return key == "DefaultTextColour" ? textColour : nullptr;
 }
 
-std::vector<FakeFontSpec> standardFontSpecs()
+std::vector<FakeFontTraits> standardFontTraits()
 {
-    std::vector<FakeFontSpec> specs(5);
-    specs[0].name = "FakeSans";
-    specs[0].displayName = "Fake Sans";
-    specs[0].boldVariant = "FakeSans-Bold";
-    specs[0].italicVariant = "FakeSans-Italic";
-    specs[1].name = "FakeSans-Bold";
-    specs[1].displayName = "Fake Sans Bold";
-    specs[1].bold = true;
-    specs[1].unboldVariant = "FakeSans";
-    specs[1].italicVariant = "FakeSans-BoldItalic";
-    specs[2].name = "FakeSans-Italic";
-    specs[2].displayName = "Fake Sans Italic";
-    specs[2].italic = true;
-    specs[2].uprightVariant = "FakeSans";
-    specs[2].boldVariant = "FakeSans-BoldItalic";
-    specs[3].name = "FakeSans-BoldItalic";
-    specs[3].displayName = "Fake Sans Bold Italic";
-    specs[3].bold = true;
-    specs[3].italic = true;
-    specs[4].name = "FakeSerif";
-    specs[4].displayName = "Fake Serif";
-    return specs;
+    std::vector<FakeFontTraits> traitsList(5);
+    traitsList[0].name = "FakeSans";
+    traitsList[0].displayName = "Fake Sans";
+    traitsList[0].boldVariant = "FakeSans-Bold";
+    traitsList[0].italicVariant = "FakeSans-Italic";
+    traitsList[1].name = "FakeSans-Bold";
+    traitsList[1].displayName = "Fake Sans Bold";
+    traitsList[1].bold = true;
+    traitsList[1].unboldVariant = "FakeSans";
+    traitsList[1].italicVariant = "FakeSans-BoldItalic";
+    traitsList[2].name = "FakeSans-Italic";
+    traitsList[2].displayName = "Fake Sans Italic";
+    traitsList[2].italic = true;
+    traitsList[2].uprightVariant = "FakeSans";
+    traitsList[2].boldVariant = "FakeSans-BoldItalic";
+    traitsList[3].name = "FakeSans-BoldItalic";
+    traitsList[3].displayName = "Fake Sans Bold Italic";
+    traitsList[3].bold = true;
+    traitsList[3].italic = true;
+    traitsList[4].name = "FakeSerif";
+    traitsList[4].displayName = "Fake Serif";
+    return traitsList;
 }
 
-InstalledFonts makeFakeFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults defaults, std::string userFont,
+InstalledFonts makeFakeFonts(std::vector<FakeFontTraits> fonts, FakeUserDefaults defaults, std::string userFont,
                              std::string fallback)
 {
     InstalledFonts made{std::make_shared<FakeFontPlatform>(), std::make_shared<FakeUserDefaults>(std::move(defaults)),
@@ -146,7 +146,7 @@ FontManagerPlatform fontPlatformOf(const InstalledFonts& fonts)
     return FontManagerPlatform{fonts.fonts, fonts.defaults, fonts.alerts, fonts.menus};
 }
 
-InstalledFonts installFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults defaults, std::string userFont,
+InstalledFonts installFonts(std::vector<FakeFontTraits> fonts, FakeUserDefaults defaults, std::string userFont,
                             std::string fallback)
 {
     InstalledFonts installed = makeFakeFonts(std::move(fonts), std::move(defaults), std::move(userFont),
@@ -159,7 +159,7 @@ InstalledFonts installFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults de
 
 InstalledFonts installStandardFonts()
 {
-    return installFonts(standardFontSpecs());
+    return installFonts(standardFontTraits());
 }
 
 } // namespace Q7_NS::test

@@ -13,7 +13,7 @@
 namespace Q7_NS::test {
 
 /// One font of the fake platform.
-struct FakeFontSpec {
+struct FakeFontTraits {
     std::string name;
     std::string displayName;
     std::string boldVariant;   ///< empty: the font's own name
@@ -35,26 +35,26 @@ public:
     static constexpr double kDescent = 0.25;
     static constexpr double kAdvance = 0.5;
 
-    explicit FakeFont(FakeFontSpec entry);
+    explicit FakeFont(FakeFontTraits entry);
 
     const FontNames& getNames() const override { return m_names; }
     double getWeight() const override;
-    bool isBold() const override { return m_fontSpec.bold; }
-    bool isItalic() const override { return m_fontSpec.italic; }
+    bool isBold() const override { return m_fontTraits.bold; }
+    bool isItalic() const override { return m_fontTraits.italic; }
     bool isFixedPitch() const override { return false; }
     bool isSerif() const override { return false; }
     std::string getBoldVariantName(bool bold) const override;
     std::string getItalicVariantName(bool italic) const override;
 
 private:
-    FakeFontSpec m_fontSpec;
+    FakeFontTraits m_fontTraits;
     FontNames m_names;
 };
 
 /// An installed-font list of fake fonts; counts the fonts it makes.
 class FakeFontPlatform : public FontPlatform_IF {
 public:
-    std::vector<FakeFontSpec> fonts;
+    std::vector<FakeFontTraits> fonts;
     std::string userFontName = "UserSans";
     double userFontPoints = 13.0;
     std::string fallbackName = "FallbackSans";
@@ -117,15 +117,15 @@ struct InstalledFonts {
 
 /// FakeSans (with -Bold, -Italic and -BoldItalic faces) and FakeSerif (regular only);
 /// the user font and the fallback are FakeSans.
-std::vector<FakeFontSpec> standardFontSpecs();
+std::vector<FakeFontTraits> standardFontTraits();
 /// Fakes of those fonts, the defaults and the user and fallback fonts, not yet installed.
-InstalledFonts makeFakeFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults defaults = {},
+InstalledFonts makeFakeFonts(std::vector<FakeFontTraits> fonts, FakeUserDefaults defaults = {},
                              std::string userFont = "FakeSans", std::string fallback = "FakeSans");
 /// The font manager's platform made of the fakes.
 FontManagerPlatform fontPlatformOf(const InstalledFonts& fonts);
 /// Installs fakes, runs FontManagerImpl::init and resets the style pools, whose
 /// defaults and pooled styles point at the fonts of the previous init.
-InstalledFonts installFonts(std::vector<FakeFontSpec> fonts, FakeUserDefaults defaults = {},
+InstalledFonts installFonts(std::vector<FakeFontTraits> fonts, FakeUserDefaults defaults = {},
                             std::string userFont = "FakeSans", std::string fallback = "FakeSans");
 InstalledFonts installStandardFonts();
 

@@ -116,12 +116,12 @@ TEST_F(TextStyleCommands, JustificationChangesTheCaretsParagraphAndUndoesExactly
 
 TEST(BoldAndItalicStylers, AFontWithoutTheVariantStaysAsItIs)
 {
-    FakeFontSpec spec;
-    spec.name = "Lonely-Regular";
-    spec.displayName = "Lonely";
-    spec.boldVariant = "Lonely-Bold";
-    spec.italicVariant = "Lonely-Italic";
-    FakeFont font(spec);
+    FakeFontTraits traits;
+    traits.name = "Lonely-Regular";
+    traits.displayName = "Lonely";
+    traits.boldVariant = "Lonely-Bold";
+    traits.italicVariant = "Lonely-Italic";
+    FakeFont font(traits);
     for (const bool italic : {false, true}) {
         CSItemStyle style(&font, 4.0);
         CSItemStyler_SetBoldItalic(italic, true).apply(style);

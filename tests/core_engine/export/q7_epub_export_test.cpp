@@ -242,9 +242,9 @@ public:
     bool isSerif() const override { return true; }
 
 private:
-    static test::FakeFontSpec choice()
+    static test::FakeFontTraits choice()
     {
-        test::FakeFontSpec s;
+        test::FakeFontTraits s;
         s.name = "Odd \"Quoted\" \\ Face\n}";
         return s;
     }

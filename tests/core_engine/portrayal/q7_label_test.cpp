@@ -19,7 +19,7 @@ namespace {
 /// A fake font whose digit 1 is narrow and whose pairs are kerned by a fixed amount.
 class KernedFont : public Q7_NS::test::FakeFont {
 public:
-    KernedFont() : FakeFont(fontSpec()) {}
+    KernedFont() : FakeFont(fontTraits()) {}
     PWPosition getAdvance(const Glyph& glyph, const PWExtents& size) const override
     {
         return PWPosition((glyph == '1' ? 0.3 : 0.5) * size.width, 0.0);
@@ -30,9 +30,9 @@ public:
     }
 
 private:
-    static Q7_NS::test::FakeFontSpec fontSpec()
+    static Q7_NS::test::FakeFontTraits fontTraits()
     {
-        Q7_NS::test::FakeFontSpec s;
+        Q7_NS::test::FakeFontTraits s;
         s.name = "Kerned";
         return s;
     }

@@ -17,9 +17,9 @@ namespace {
 
 Q7_NS::test::FakeFont fakeFont(const char* name)
 {
-    Q7_NS::test::FakeFontSpec fontSpec;
-    fontSpec.name = name;
-    return Q7_NS::test::FakeFont(fontSpec);
+    Q7_NS::test::FakeFontTraits fontTraits;
+    fontTraits.name = name;
+    return Q7_NS::test::FakeFont(fontTraits);
 }
 
 class StyledViewTest : public ::testing::Test {

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(EngineStartup, InstallsTheEnginesOwnSeamsAndEveryPlatformServiceGiven)
 {
-    const InstalledFonts fonts = makeFakeFonts(standardFontSpecs());
+    const InstalledFonts fonts = makeFakeFonts(standardFontTraits());
     EngineOptions options = pw_test::testEngineOptions(fonts);
     int imagesMade = 0;
     options.renderImages = [&](const std::string&) -> std::unique_ptr<RenderImage_IF> {
@@ -148,7 +148,7 @@ TEST_F(EngineStartup, StartingAgainStartsTheRegistriesFromTheNewPlatform)
     const uint32_t pooled = ContentStyleManagerImpl::instance().registerCSItemStyle(
         CSItemStyle(FontManagerImpl::instance().getFontByName("FakeSans"), 5.0));
 
-    const InstalledFonts serif = makeFakeFonts(standardFontSpecs(), {}, "FakeSerif", "FakeSerif");
+    const InstalledFonts serif = makeFakeFonts(standardFontTraits(), {}, "FakeSerif", "FakeSerif");
     startEngine(pw_test::testEngineOptions(serif));
     Font_IF* fakeSerif = FontManagerImpl::instance().getFontByName("FakeSerif");
     ASSERT_NE(fakeSerif, nullptr);

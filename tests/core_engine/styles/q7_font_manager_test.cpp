@@ -19,9 +19,9 @@ protected:
     void TearDown() override { installStandardFonts(); }
     FontManagerImpl& fonts() { return FontManagerImpl::instance(); }
 
-    static FakeFontSpec entry(const std::string& name, const std::string& display = {})
+    static FakeFontTraits entry(const std::string& name, const std::string& display = {})
     {
-        FakeFontSpec s;
+        FakeFontTraits s;
         s.name = name;
         s.displayName = display;
         return s;
@@ -30,13 +30,13 @@ protected:
 
 TEST_F(FontManagerTest, LoadsListedFontsSkippingHiddenFailingAndDuplicateOnes)
 {
-    std::vector<FakeFontSpec> specs = {entry("Alpha"), entry(".Hidden"), entry("Shown", ".HiddenDisplay"),
+    std::vector<FakeFontTraits> traitsList = {entry("Alpha"), entry(".Hidden"), entry("Shown", ".HiddenDisplay"),
                                        entry("Broken"), entry("Beta"), entry("BetaAlias"), entry("Gamma")};
-    specs[3].fails = true;
-    specs[5].loadsAs = "Beta"; // the system yields Beta again for this name
-    specs[6].loadsAs = "GammaReal";
+    traitsList[3].fails = true;
+    traitsList[5].loadsAs = "Beta"; // the system yields Beta again for this name
+    traitsList[6].loadsAs = "GammaReal";
     ScopedLogCapture log;
-    installFonts(specs, {}, "Alpha");
+    installFonts(traitsList, {}, "Alpha");
 
     std::vector<std::string> loaded;
     for (const auto& font : fonts().getFonts())
@@ -54,7 +54,7 @@ TEST_F(FontManagerTest, PreferredDefaultFontIsUsedWithoutAlerts)
 {
     FakeUserDefaults defaults;
     defaults.strings["DefaultFontName"] = "FakeSerif";
-    const InstalledFonts installed = installFonts(standardFontSpecs(), defaults);
+    const InstalledFonts installed = installFonts(standardFontTraits(), defaults);
     EXPECT_EQ(fonts().getDefaultFont()->getNames().fontName, "FakeSerif");
     EXPECT_TRUE(installed.alerts->alerts.empty());
     EXPECT_EQ(fonts().getRecentFontNames(), (std::set<std::string>{"FakeSerif"}));
@@ -64,7 +64,7 @@ TEST_F(FontManagerTest, MissingPreferredFontFallsBackToTheUserFontWithOneAlert)
 {
     FakeUserDefaults defaults;
     defaults.strings["DefaultFontName"] = "NotInstalled";
-    const InstalledFonts installed = installFonts(standardFontSpecs(), defaults, "FakeSerif");
+    const InstalledFonts installed = installFonts(standardFontTraits(), defaults, "FakeSerif");
     EXPECT_EQ(fonts().getDefaultFont()->getNames().fontName, "FakeSerif");
     ASSERT_EQ(installed.alerts->alerts.size(), 1u);
     EXPECT_EQ(installed.alerts->alerts[0].title, "Unable To Load Default Font");
@@ -77,7 +77,7 @@ TEST_F(FontManagerTest, MissingUserFontFallsBackToTheSansSerifMatch)
 {
     FakeUserDefaults defaults;
     defaults.strings["DefaultFontName"] = "NotInstalled";
-    const InstalledFonts installed = installFonts(standardFontSpecs(), defaults, "NoUserFont", "FakeSans-Bold");
+    const InstalledFonts installed = installFonts(standardFontTraits(), defaults, "NoUserFont", "FakeSans-Bold");
     EXPECT_EQ(fonts().getDefaultFont()->getNames().fontName, "FakeSans-Bold");
     ASSERT_EQ(installed.alerts->alerts.size(), 2u);
     EXPECT_EQ(installed.alerts->alerts[1].title, "Unable To Load the Desktop's Default Font");
@@ -123,7 +123,7 @@ TEST_F(FontManagerTest, DefaultsComeFromTheUserDefaultsWithClampedValues)
         defaults.doubles["DefaultFontSize"] = c.size;
         defaults.doubles["DefaultLineSpacingValue"] = c.spacing;
         defaults.integers["DefaultLineSpacingMode"] = 1;
-        installFonts(standardFontSpecs(), defaults);
+        installFonts(standardFontTraits(), defaults);
         EXPECT_DOUBLE_EQ(fonts().getDefaultFontSize(), c.expectedSize);
         EXPECT_EQ(fonts().getDefaultLineSpacingValue(), c.expectedSpacing);
         EXPECT_EQ(fonts().getDefaultLineSpacingMode(), 1);
@@ -132,7 +132,7 @@ TEST_F(FontManagerTest, DefaultsComeFromTheUserDefaultsWithClampedValues)
 
 TEST_F(FontManagerTest, UnsetDefaultsUseTheRegisteredValues)
 {
-    const InstalledFonts installed = installFonts(standardFontSpecs());
+    const InstalledFonts installed = installFonts(standardFontTraits());
     EXPECT_DOUBLE_EQ(fonts().getDefaultFontSize(), 12 * kMillimetresPerPoint);
     EXPECT_EQ(fonts().getDefaultLineSpacingMode(), 2);
     EXPECT_EQ(fonts().getDefaultLineSpacingValue(), 1);
@@ -149,7 +149,7 @@ TEST_F(FontManagerTest, DefaultTextColourComesFromThePlatformColour)
     FakeUserDefaults defaults;
     defaults.textColour = std::make_shared<FakePlatformColour>(FakeColourManager::kGenericRGB,
                                                                kCalibratedRGBColourSpaceId, std::vector<double>{1, 0, 0});
-    installFonts(standardFontSpecs(), defaults);
+    installFonts(standardFontTraits(), defaults);
     EXPECT_EQ(fonts().getDefaultTextColour(), ColourManagerBody::instance().getStockColour(21));
 }
 

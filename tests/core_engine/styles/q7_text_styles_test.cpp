@@ -102,7 +102,7 @@ TEST_F(TextStylesTest, LayoutAttributesDefaultsAndPersistedForm)
     FakeUserDefaults defaults;
     defaults.integers["DefaultLineSpacingMode"] = 0;
     defaults.doubles["DefaultLineSpacingValue"] = 120;
-    installFonts(standardFontSpecs(), defaults);
+    installFonts(standardFontTraits(), defaults);
     const ParagraphLayoutAttributes layout;
     EXPECT_EQ(layout.line_spacing_type, ParagraphLayoutAttributes::Scaled);
     EXPECT_EQ(layout.line_spacing, 120);

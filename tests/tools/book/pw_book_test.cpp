@@ -102,8 +102,8 @@ protected:
     void SetUp() override
     {
         test::FakeColourManager::install();
-        std::vector<test::FakeFontSpec> fonts = test::standardFontSpecs();
-        test::FakeFontSpec dejaVu;
+        std::vector<test::FakeFontTraits> fonts = test::standardFontTraits();
+        test::FakeFontTraits dejaVu;
         dejaVu.name = pw_book::kFontName;
         dejaVu.displayName = "DejaVu Sans";
         fonts.push_back(dejaVu);

@@ -121,14 +121,14 @@ TEST(SystemFacts, DarkAppearanceIsLightTextOnADarkWindow)
 
 namespace {
 
-test::FakeFontSpec fontSpec(const char* name, const char* displayName, bool hasBold)
+test::FakeFontTraits fontTraits(const char* name, const char* displayName, bool hasBold)
 {
-    test::FakeFontSpec spec;
-    spec.name = name;
-    spec.displayName = displayName;
+    test::FakeFontTraits traits;
+    traits.name = name;
+    traits.displayName = displayName;
     if (hasBold)
-        spec.boldVariant = std::string(name) + "-Bold";
-    return spec;
+        traits.boldVariant = std::string(name) + "-Bold";
+    return traits;
 }
 
 } // namespace
@@ -136,10 +136,10 @@ test::FakeFontSpec fontSpec(const char* name, const char* displayName, bool hasB
 TEST(UnavailableFaces, ReportsTheFontsThatLackTheFaceByTheirOwnNames)
 {
     test::FakeColourManager::install();
-    const test::FakeFont withBold(fontSpec("WithBold", "With Bold", true));
+    const test::FakeFont withBold(fontTraits("WithBold", "With Bold", true));
     // Regression: display names went through a byte format and "%" in a name was read as one.
-    const test::FakeFont percent(fontSpec("Percent", "Grotesk 100% \xC3\x9Cml\xC3\xA4ut \xE6\x98\x8E", false));
-    const test::FakeFont other(fontSpec("Other", "Other %s %@ Face", false));
+    const test::FakeFont percent(fontTraits("Percent", "Grotesk 100% \xC3\x9Cml\xC3\xA4ut \xE6\x98\x8E", false));
+    const test::FakeFont other(fontTraits("Other", "Other %s %@ Face", false));
 
     QString message = QStringLiteral("untouched");
     EXPECT_EQ(reportUnavailableBoldFonts({}, true, message), 2);
