@@ -367,31 +367,9 @@ std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteTextForwards::createDocCMD(boo
     return std::make_unique<DocCMD_DeleteText>(context->getCaretTextRange(), false);
 }
 
-SelectionCMD_DeleteTextForwards::Built SelectionCMD_DeleteTextForwards::build()
-{
-    Built built;
-    built.command = createDocCMD(built.hadSelection);
-    return built;
-}
-
-SelectionCMD_DeleteTextForwards::SelectionCMD_DeleteTextForwards() : SelectionCMD_DeleteTextForwards(build()) {}
-
-SelectionCMD_DeleteTextForwards::SelectionCMD_DeleteTextForwards(Built built)
-    : SelectionCMD_TextBase(std::move(built.command)), m_HadSelection(built.hadSelection)
-{
-}
-
 std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteTextForwards::clone() const
 {
     return std::make_unique<SelectionCMD_DeleteTextForwards>(*this);
-}
-
-void SelectionCMD_DeleteTextForwards::afterUndoHook(Document&)
-{
-    if (m_HadSelection)
-        restoreTextSelection(true);
-    else
-        placeCaretAfterCommand(true, false);
 }
 
 std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteTextBackwards::createDocCMD(bool& hadSelection)
@@ -417,31 +395,34 @@ std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteTextBackwards::createDocCMD(bo
                                                false);
 }
 
-SelectionCMD_DeleteTextBackwards::Built SelectionCMD_DeleteTextBackwards::build()
-{
-    Built built;
-    built.command = createDocCMD(built.hadSelection);
-    return built;
-}
-
-SelectionCMD_DeleteTextBackwards::SelectionCMD_DeleteTextBackwards() : SelectionCMD_DeleteTextBackwards(build()) {}
-
-SelectionCMD_DeleteTextBackwards::SelectionCMD_DeleteTextBackwards(Built built)
-    : SelectionCMD_TextBase(std::move(built.command)), m_HadSelection(built.hadSelection)
-{
-}
-
 std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteTextBackwards::clone() const
 {
     return std::make_unique<SelectionCMD_DeleteTextBackwards>(*this);
 }
 
-void SelectionCMD_DeleteTextBackwards::afterUndoHook(Document&)
+SelectionCMD_DeleteKeyBase::Built SelectionCMD_DeleteKeyBase::build(CommandMaker make)
+{
+    Built built;
+    built.command = make(built.hadSelection);
+    return built;
+}
+
+SelectionCMD_DeleteKeyBase::SelectionCMD_DeleteKeyBase(CommandMaker make, bool caretBefore)
+    : SelectionCMD_DeleteKeyBase(build(make), caretBefore)
+{
+}
+
+SelectionCMD_DeleteKeyBase::SelectionCMD_DeleteKeyBase(Built built, bool caretBefore)
+    : SelectionCMD_TextBase(std::move(built.command)), m_HadSelection(built.hadSelection), m_caretBefore(caretBefore)
+{
+}
+
+void SelectionCMD_DeleteKeyBase::afterUndoHook(Document&)
 {
     if (m_HadSelection)
         restoreTextSelection(true);
     else
-        placeCaretAfterCommand(true, true);
+        placeCaretAfterCommand(true, m_caretBefore);
 }
 
 SelectionCMD_DeleteText::SelectionCMD_DeleteText(ContentPosition start, ContentPosition end, Flow& flow,

@@ -113,55 +113,54 @@ public:
     static std::unique_ptr<DocCMDText_IF> createDocCMD(std::unique_ptr<ContentStreamItem_IF> item, bool keepItemStyle);
 };
 
-/// The forward delete key: the selected range, or the item at the caret (never the flow's
-/// final paragraph mark).
-class SelectionCMD_DeleteTextForwards : public SelectionCMD_TextBase {
+/// What the two delete keys share: the command is built from the selection when the key is
+/// pressed, and undo gives back the selection, or the caret on the side the key deleted from.
+class SelectionCMD_DeleteKeyBase : public SelectionCMD_TextBase {
 public:
-    SelectionCMD_DeleteTextForwards();
-    std::unique_ptr<DocCMD_IF> clone() const override;
-    std::string getName() const override { return "SelectionCMD_DeleteTextForwards"; }
+    using CommandMaker = std::unique_ptr<DocCMDText_IF> (*)(bool& hadSelection);
+
     void beforeExecuteHook(Document&) override { clearTextSelection(false); }
     void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, false); }
     void beforeUndoHook(Document&) override { clearTextSelection(false); }
     void afterUndoHook(Document&) override;
 
-    static std::unique_ptr<DocCMDText_IF> createDocCMD(bool& hadSelection);
-
     bool m_HadSelection = false;
+
+protected:
+    SelectionCMD_DeleteKeyBase(CommandMaker make, bool caretBefore);
 
 private:
     struct Built {
         std::unique_ptr<DocCMDText_IF> command;
         bool hadSelection = false;
     };
-    static Built build();
-    explicit SelectionCMD_DeleteTextForwards(Built built);
+    static Built build(CommandMaker make);
+    SelectionCMD_DeleteKeyBase(Built built, bool caretBefore);
+
+    bool m_caretBefore;
+};
+
+/// The forward delete key: the selected range, or the item at the caret (never the flow's
+/// final paragraph mark).
+class SelectionCMD_DeleteTextForwards : public SelectionCMD_DeleteKeyBase {
+public:
+    SelectionCMD_DeleteTextForwards() : SelectionCMD_DeleteKeyBase(&createDocCMD, false) {}
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_DeleteTextForwards"; }
+
+    static std::unique_ptr<DocCMDText_IF> createDocCMD(bool& hadSelection);
 };
 
 /// The backward delete key: the selected range, or the item before the caret (nothing at the
 /// flow's first item).
-class SelectionCMD_DeleteTextBackwards : public SelectionCMD_TextBase {
+class SelectionCMD_DeleteTextBackwards : public SelectionCMD_DeleteKeyBase {
 public:
-    SelectionCMD_DeleteTextBackwards();
+    SelectionCMD_DeleteTextBackwards() : SelectionCMD_DeleteKeyBase(&createDocCMD, true) {}
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_DeleteTextBackwards"; }
-    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
-    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, false); }
-    void beforeUndoHook(Document&) override { clearTextSelection(false); }
-    void afterUndoHook(Document&) override;
 
     /// Moves the live caret one item back before it builds the command.
     static std::unique_ptr<DocCMDText_IF> createDocCMD(bool& hadSelection);
-
-    bool m_HadSelection = false;
-
-private:
-    struct Built {
-        std::unique_ptr<DocCMDText_IF> command;
-        bool hadSelection = false;
-    };
-    static Built build();
-    explicit SelectionCMD_DeleteTextBackwards(Built built);
 };
 
 /// Deleting an explicit range (the source of a text drag moved elsewhere).
