@@ -21,6 +21,7 @@ PaletteView::PaletteView(PWBackgroundView* bodyContents, QWidget* parent)
         m_BodyView->setGeometry(0, kBannerHeight, body.width(), body.height());
         m_BodyView->show();
     }
+    m_ControlBanner->setTitle(QString());
     m_ControlBanner->setSelectedState(true);
     connect(m_ControlBanner, &FlexibleButton::clicked, this, &PaletteView::toggle);
 }
