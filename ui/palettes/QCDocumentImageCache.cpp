@@ -399,15 +399,17 @@ std::size_t QCDocumentImageCache::drawPendingImages(std::chrono::microseconds bu
             continue;
         const Clock::time_point before = Clock::now();
         QImage image = drawSpreadImage(m_actualCachedImageSize, index);
-        m_longestDrawing = std::max(m_longestDrawing,
-                                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before));
+        // The estimate of the next drawing: the slowest recent one, forgotten slowly, so that
+        // one slow spread makes the next slices careful without holding them back for good.
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before);
+        m_longestDrawing = std::max(took, m_longestDrawing * 9 / 10);
         ++drawn;
         if (!image.isNull()) {
             m_finished[index] = std::move(image);
             m_bodySpreadCache->editImageAtIndex(index, false);
             m_finished.erase(index);
         }
-        // Stop before a drawing as long as the longest so far would overrun the budget.
+        // Stop before a drawing that would likely overrun the budget.
         const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
         if (spent + m_longestDrawing > budget)
             break;

@@ -121,7 +121,8 @@ private:
     std::size_t m_visibleFirst = 0;
     std::size_t m_visibleLast = 0;
     std::size_t m_spreadsDrawn = 0;
-    std::chrono::microseconds m_longestDrawing{0};
+    // Until a spread has been drawn, one drawing is assumed to take the whole slice.
+    std::chrono::microseconds m_longestDrawing{kDrawingSliceBudget};
     QTimer m_drawTimer;
     QTimer m_reloadTimer;
 };
