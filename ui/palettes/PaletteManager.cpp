@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Q7_NS {

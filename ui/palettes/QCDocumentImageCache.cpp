@@ -5,6 +5,7 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_last_change_info.h"
 #include "core_engine/document/q7_page_manager.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/render/q7_styled_view.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace Q7_NS {
 
@@ -398,7 +400,14 @@ std::size_t QCDocumentImageCache::drawPendingImages(std::chrono::microseconds bu
         if (index >= m_bodySpreadCache->cacheSize())
             continue;
         const Clock::time_point before = Clock::now();
-        QImage image = drawSpreadImage(m_actualCachedImageSize, index);
+        QImage image;
+        try {
+            image = drawSpreadImage(m_actualCachedImageSize, index);
+        } catch (const std::exception& error) {
+            // Drawing runs from the event loop, where nothing may escape: the spread keeps
+            // what it shows and the others are still drawn.
+            q7Log("QCDocumentImageCache::drawPendingImages() - spread %zu not drawn: %s", index, error.what());
+        }
         // The estimate of the next drawing: the slowest recent one, forgotten slowly, so that
         // one slow spread makes the next slices careful without holding them back for good.
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before);
