@@ -1,5 +1,8 @@
 #include "ui/palettes/AppManPaletteController.h"
 
+#include "application/q7_user_defaults.h"
+#include "core_engine/foundation/q7_exception.h"
+
 #include <QMetaMethod>
 #include <QMetaObject>
 
@@ -18,6 +21,44 @@ void invokeIfPresent(QObject* target, const char* signature)
     if (index < 0)
         return;
     meta->method(index).invoke(target, Qt::DirectConnection);
+}
+
+PWUserDefaultsManager* userDefaults()
+{
+    try {
+        return &PWUserDefaultsManager::sharedInstance();
+    } catch (const Q7Exception&) {
+        // No settings installed (a tool run without the shell): open states are not kept.
+        return nullptr;
+    }
+}
+
+/// The managed boolean default under the key; false for a key the manager does not keep.
+bool readOpenState(const std::string& key)
+{
+    const PWUserDefaultsManager* defaults = userDefaults();
+    if (!defaults)
+        return false;
+#define Q7_READ_BOOLEAN(name, setter, storedKey) \
+    if (key == storedKey)                        \
+        return defaults->name();
+    Q7_USER_DEFAULTS_BOOLEANS(Q7_READ_BOOLEAN)
+#undef Q7_READ_BOOLEAN
+    return false;
+}
+
+void writeOpenState(const std::string& key, bool open)
+{
+    PWUserDefaultsManager* defaults = userDefaults();
+    if (!defaults)
+        return;
+#define Q7_WRITE_BOOLEAN(name, setter, storedKey) \
+    if (key == storedKey) {                       \
+        defaults->setter(open);                   \
+        return;                                   \
+    }
+    Q7_USER_DEFAULTS_BOOLEANS(Q7_WRITE_BOOLEAN)
+#undef Q7_WRITE_BOOLEAN
 }
 
 } // namespace
@@ -53,6 +94,26 @@ AppManPaletteController::~AppManPaletteController()
 {
     m_AppManagerObserver.reset();
     m_AppRuntimeConfigObserver.reset();
+}
+
+void AppManPaletteController::restoreOpenState()
+{
+    const bool open = readOpenState(m_openStateKey);
+    collapse();
+    if (open)
+        expand();
+}
+
+void AppManPaletteController::didExpandPaletteView()
+{
+    if (!m_openStateKey.empty())
+        writeOpenState(m_openStateKey, true);
+}
+
+void AppManPaletteController::didCollapsePaletteView()
+{
+    if (!m_openStateKey.empty())
+        writeOpenState(m_openStateKey, false);
 }
 
 void AppManPaletteController::receivePCChanged()

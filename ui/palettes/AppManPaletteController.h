@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <string>
 
 namespace Q7_NS {
 
@@ -103,6 +104,16 @@ public:
     DocPresentationContext_IF* currentPC() const { return m_CurrentPC; }
     bool hasCurrentPC() const { return m_CurrentPC != nullptr; }
 
+    /// The user default that keeps whether the palette is open ("FillInspectorOpen"); every
+    /// expand and collapse writes it.
+    void setOpenStateDefault(std::string key) { m_openStateKey = std::move(key); }
+    const std::string& openStateDefault() const { return m_openStateKey; }
+    /// Opens the palette as the user left it: reads the default first (collapsing writes it),
+    /// collapses, and expands when it was set.
+    void restoreOpenState();
+    void didExpandPaletteView() override;
+    void didCollapsePaletteView() override;
+
 public slots:
     /// Takes the manager's current context (null when there is none), then processPCChange.
     virtual void receivePCChanged();
@@ -127,6 +138,7 @@ private:
     std::unique_ptr<ObjCAppManagerObserver> m_AppManagerObserver;
     std::unique_ptr<PaletteRuntimeConfigObserver> m_AppRuntimeConfigObserver;
     DocPresentationContext_IF* m_CurrentPC = nullptr;
+    std::string m_openStateKey;
 };
 
 } // namespace Q7_NS

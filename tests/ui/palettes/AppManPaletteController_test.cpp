@@ -4,6 +4,7 @@
 #include "support/recording_context.h"
 
 #include "application/q7_application_manager.h"
+#include "application/q7_user_defaults.h"
 #include "core_engine/document/q7_document.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,31 @@ TEST_F(PaletteFollowsTheCurrentContext, APaletteMadeWhileAContextIsCurrentStarts
     context.notifyAllSelectionChange();
     manager->getAppRuntimeConfig().notifyUnitChange();
     manager->deactivatePC();
+}
+
+TEST_F(PaletteFollowsTheCurrentContext, APaletteKeepsItsOpenStateInItsDefault)
+{
+    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
+    const struct {
+        const char* key;
+        bool (PWUserDefaultsManager::*read)() const;
+        void (PWUserDefaultsManager::*write)(bool);
+    } cases[] = {{"FillInspectorOpen", &PWUserDefaultsManager::fillInspectorOpen, &PWUserDefaultsManager::setFillInspectorOpen},
+                 {"PageInspectorOpen", &PWUserDefaultsManager::pageInspectorOpen, &PWUserDefaultsManager::setPageInspectorOpen}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        for (const bool stored : {true, false}) {
+            (defaults.*c.write)(stored);
+            RecordingPalette palette;
+            palette.setOpenStateDefault(c.key);
+            // Collapsing on the way writes NO: the state must have been read before.
+            palette.restoreOpenState();
+            EXPECT_EQ(palette.paletteView().isExpanded(), stored);
+            EXPECT_EQ((defaults.*c.read)(), stored);
+            palette.paletteView().toggle();
+            EXPECT_EQ((defaults.*c.read)(), !stored);
+        }
+    }
 }
 
 } // namespace
