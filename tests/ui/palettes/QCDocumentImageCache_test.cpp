@@ -269,8 +269,8 @@ TEST(DocumentImageCache, AThumbnailMatchesTheSameSpreadExportedAsPDF)
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the thumbnail is not compared with the PDF";
-    // Text only: graphics are not yet drawn into thumbnails (they are in the exported PDF).
-    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(3, 0);
+    // Three pages of text with two framed rectangles in the bottom margin of each.
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(3, 6);
     if (textLayout()) {
         Flow& flow = pw_book::bookFlow(*book);
         flow.resetLayout();
