@@ -8,6 +8,10 @@
 #include "core_engine/document/q7_last_change_info.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_text_layout_if.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "integration/pdf/q7_pdf_export.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace Q7_NS;
 
@@ -263,43 +268,47 @@ TEST_F(Repairs, VisibleThumbnailsAreDrawnFirstAndASliceKeepsToItsBudget)
     EXPECT_TRUE(QTest::qWaitFor([this] { return !cache.hasPendingImages(); }, 5000));
 }
 
-TEST(DocumentImageCache, AThumbnailMatchesTheSameSpreadExportedAsPDF)
-{
-    pw_test::qtTestApplication();
-    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (pdftoppm.isEmpty())
-        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the thumbnail is not compared with the PDF";
-    // Three pages of text with two framed rectangles in the bottom margin of each.
-    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(3, 6);
-    if (textLayout()) {
-        Flow& flow = pw_book::bookFlow(*book);
-        flow.resetLayout();
-        flow.relayout();
-    }
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath("book.pdf");
-    ASSERT_TRUE(exportPagesToPDF(*book, pdf.toStdString()).ok);
-    QCDocumentImageCache cache(*book, 1.0F, false);
-    const QSize size = cache.actualCachedImageSize();
-    const QImage thumbnail = cache.drawSpreadImage(size, 1).convertToFormat(QImage::Format_RGB32);
-    QProcess process;
-    process.start(pdftoppm, {"-f", "2", "-l", "2", "-singlefile", "-png", "-scale-to-x", QString::number(size.width()),
-                             "-scale-to-y", QString::number(size.height()), pdf, folder.filePath("page")});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    const QImage page = QImage(folder.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(page.size(), size);
+/// How far a thumbnail is from the PDF page drawn by pdftoppm at the same size. Text is
+/// smoothed differently by the two renderers, so ink is compared over blocks of 4 by 4 pixels
+/// within the columns [fromX, toX): the mean grey difference of the blocks, and the share of
+/// blocks that differ visibly (a missing or misplaced word, line or shape does).
+struct Likeness {
+    double meanDifference = 0.0;
+    double differentBlocks = 0.0;
+    double inkedBlocks = 0.0;
+};
 
-    // Text is smoothed differently by the two renderers, so the ink is compared over blocks
-    // of 4 by 4 pixels: the mean grey difference of the blocks, and how many blocks differ
-    // visibly (a missing or misplaced word or line does).
+std::optional<Likeness> compareWithPDFPage(const QImage& thumbnailImage, const QString& pdf, int pdfPage, int fromX,
+                                           int toX)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    const QSize size = thumbnailImage.size();
+    const QString stem = pdf + QStringLiteral("-%1").arg(pdfPage);
+    QProcess process;
+    process.start(pdftoppm, {"-f", QString::number(pdfPage), "-l", QString::number(pdfPage), "-singlefile", "-png",
+                             "-scale-to-x", QString::number(size.width()), "-scale-to-y",
+                             QString::number(size.height()), pdf, stem});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm failed: " << process.readAllStandardError().toStdString();
+        return std::nullopt;
+    }
+    const QImage page = QImage(stem + ".png").convertToFormat(QImage::Format_RGB32);
+    const QImage thumbnail = thumbnailImage.convertToFormat(QImage::Format_RGB32);
+    if (page.size() != size) {
+        ADD_FAILURE() << "pdftoppm drew " << page.width() << " by " << page.height();
+        return std::nullopt;
+    }
+    if (qEnvironmentVariableIsSet("PW_KEEP_THUMBNAILS")) {
+        thumbnail.save(QDir::temp().filePath(QStringLiteral("pw-thumbnail-%1.png").arg(pdfPage)));
+        page.save(QDir::temp().filePath(QStringLiteral("pw-pdf-page-%1.png").arg(pdfPage)));
+    }
     constexpr int kBlock = 4;
     double total = 0.0;
     int different = 0;
     int blocks = 0;
     int inked = 0;
     for (int by = 0; by + kBlock <= size.height(); by += kBlock) {
-        for (int bx = 0; bx + kBlock <= size.width(); bx += kBlock) {
+        for (int bx = fromX; bx + kBlock <= toX; bx += kBlock) {
             double a = 0.0;
             double b = 0.0;
             for (int y = by; y < by + kBlock; ++y) {
@@ -315,15 +324,89 @@ TEST(DocumentImageCache, AThumbnailMatchesTheSameSpreadExportedAsPDF)
             ++blocks;
         }
     }
-    if (qEnvironmentVariableIsSet("PW_KEEP_THUMBNAILS")) {
-        thumbnail.save(QDir::temp().filePath("pw-thumbnail.png"));
-        page.save(QDir::temp().filePath("pw-pdf-page.png"));
+    std::fprintf(stderr, "PDF page %d: mean block difference %.2f of 255, visibly different blocks %.2f %%\n",
+                 pdfPage, total / blocks, 100.0 * different / blocks);
+    return Likeness{total / blocks, double(different) / blocks, double(inked) / blocks};
+}
+
+void expectAlike(const std::optional<Likeness>& likeness, double leastInk)
+{
+    ASSERT_TRUE(likeness.has_value());
+    EXPECT_GT(likeness->inkedBlocks, leastInk) << "the page has too little drawn on it to compare";
+    EXPECT_LT(likeness->meanDifference, 6.0);
+    EXPECT_LT(likeness->differentBlocks, 0.01);
+}
+
+bool havePdftoppm() { return !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty(); }
+
+TEST(DocumentImageCache, AThumbnailMatchesTheSameSpreadExportedAsPDF)
+{
+    pw_test::qtTestApplication();
+    if (!havePdftoppm())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the thumbnail is not compared with the PDF";
+    // Three pages of text with two framed rectangles in the bottom margin of each.
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(3, 6);
+    if (textLayout()) {
+        Flow& flow = pw_book::bookFlow(*book);
+        flow.resetLayout();
+        flow.relayout();
     }
-    std::fprintf(stderr, "mean block difference %.2f of 255, visibly different blocks %.2f %%\n", total / blocks,
-                 100.0 * different / blocks);
-    EXPECT_GT(inked, blocks / 10) << "the page has too little drawn on it to compare";
-    EXPECT_LT(total / blocks, 6.0);
-    EXPECT_LT(double(different) / blocks, 0.01);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("book.pdf");
+    ASSERT_TRUE(exportPagesToPDF(*book, pdf.toStdString()).ok);
+    QCDocumentImageCache cache(*book, 1.0F, false);
+    const QSize size = cache.actualCachedImageSize();
+    expectAlike(compareWithPDFPage(cache.drawSpreadImage(size, 1), pdf, 2, 0, size.width()), 0.1);
+}
+
+/// A facing-pages document of five pages with a large framed rectangle placed differently on
+/// each page, so that a page drawn in the wrong half or place shows.
+std::unique_ptr<Document> facingShapes()
+{
+    auto document = std::make_unique<Document>(210.0, 297.0, 5, 1, true);
+    PageManager& body = document->getBodyPages();
+    for (int64_t p = 0; p < 5; ++p) {
+        auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(80.0, 60.0)), false);
+        std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
+        GraphicStyle style = graphic->getGraphicStyle();
+        style.has_fill = false;
+        style.has_stroke = true;
+        style.stroke_width = 5.0;
+        graphic->setGraphicStyle(style);
+        Page& page = body.getPage(p);
+        const PWPosition at(page.position.x + 20.0 + 20.0 * double(p), page.position.y + 40.0 + 35.0 * double(p));
+        graphic->setLocation(PWLocation(at, PWOrientation(0.0)));
+        page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
+    }
+    return document;
+}
+
+TEST(DocumentImageCache, SpreadThumbnailsMatchTheReaderSpreadsExportedAsPDF)
+{
+    pw_test::qtTestApplication();
+    if (!havePdftoppm())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the thumbnails are not compared with the PDF";
+    std::unique_ptr<Document> document = facingShapes();
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("spreads.pdf");
+    ASSERT_TRUE(exportReaderSpreadsToPDF(*document, pdf.toStdString()).ok);
+    QCDocumentImageCache cache(*document, 1.0F, false);
+    const QSize size = cache.actualCachedImageSize();
+    const int half = size.width() / 2;
+    {
+        SCOPED_TRACE("two pages, each half on its own: the spine column left out");
+        const QImage spread = cache.drawSpreadImage(size, 1);
+        expectAlike(compareWithPDFPage(spread, pdf, 2, 0, half - 4), 0.01);
+        expectAlike(compareWithPDFPage(spread, pdf, 2, half + 4, size.width()), 0.01);
+    }
+    {
+        // The first spread's one page lands in the right half; its PDF page is one page wide.
+        SCOPED_TRACE("first spread: its page in the right half");
+        const QImage spread = cache.drawSpreadImage(size, 0);
+        expectAlike(compareWithPDFPage(spread.copy(half, 0, size.width() - half, size.height()), pdf, 1, 0,
+                                       size.width() - half),
+                    0.01);
+    }
 }
 
 } // namespace
