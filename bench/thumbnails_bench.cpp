@@ -72,6 +72,7 @@ void BM_AllThumbnailsOfTheBook(benchmark::State& state)
     double reload = 0.0;
     double visible = 0.0;
     double slices = 0.0;
+    double slow = 0.0;
     for (auto _ : state) {
         QCDocumentImageCache cache(*fixture.book, 0.2F, true);
         cache.setVisibleRange(100, 100 + kVisible - 1);
@@ -82,8 +83,10 @@ void BM_AllThumbnailsOfTheBook(benchmark::State& state)
         while (cache.hasPendingImages()) {
             const Clock::time_point slice = Clock::now();
             drawn += cache.drawPendingImages(QCDocumentImageCache::kDrawingSliceBudget);
-            longestSlice = std::max(longestSlice, millisecondsSince(slice));
+            const double took = millisecondsSince(slice);
+            longestSlice = std::max(longestSlice, took);
             slices += 1.0;
+            slow += took > 16.0 ? 1.0 : 0.0;
             if (visible == 0.0 && drawn >= kVisible)
                 visible = millisecondsSince(start);
         }
@@ -93,6 +96,7 @@ void BM_AllThumbnailsOfTheBook(benchmark::State& state)
     state.counters["longest_slice_ms"] = longestSlice;
     state.counters["visible_first_ms"] = visible;
     state.counters["slices"] = benchmark::Counter(slices, benchmark::Counter::kAvgIterations);
+    state.counters["slices_over_16ms"] = benchmark::Counter(slow, benchmark::Counter::kAvgIterations);
     state.counters["text_laid_out"] = fixture.laidOut;
 }
 BENCHMARK(BM_AllThumbnailsOfTheBook)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -418,9 +418,10 @@ std::size_t QCDocumentImageCache::drawPendingImages(std::chrono::microseconds bu
             m_bodySpreadCache->editImageAtIndex(index, false);
             m_finished.erase(index);
         }
-        // Stop before a drawing that would likely overrun the budget.
+        // Stop before a drawing that would likely overrun the budget, with half as much again
+        // to spare, since one spread can take longer than the slowest so far.
         const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-        if (spent + m_longestDrawing > budget)
+        if (spent + m_longestDrawing * 3 / 2 > budget)
             break;
     }
     return drawn;
