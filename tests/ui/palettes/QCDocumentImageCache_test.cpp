@@ -200,12 +200,13 @@ TEST_F(Repairs, InsertionsDrawTheNewSpreadsAtOnceAndReloadOnceHalfASecondAfterTh
     EXPECT_TRUE(cache.isReloadScheduled());
 
     // A second structural change within the half second postpones the reload.
-    QTest::qWait(300);
+    QTest::qWait(400);
     body.moveSpread(0, 5);
     document->getLastChange().moveBodySpread(0, 5);
     commandDone();
     EXPECT_EQ(drainDrawing(cache), 0U);
-    QTest::qWait(300);
+    // Past the first change's half second, well before the second's.
+    QTest::qWait(200);
     EXPECT_TRUE(cache.isReloadScheduled());
     EXPECT_EQ(cache.bodySpreadCache().cacheSize(), 12U);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !cache.isReloadScheduled(); }, 1000));
