@@ -63,15 +63,15 @@ void writeOpenState(const std::string& key, bool open)
 
 } // namespace
 
-ObjCAppManagerObserver::ObjCAppManagerObserver(QObject* target) : m_target(target) {}
+QtAppManagerObserver::QtAppManagerObserver(QObject* target) : m_target(target) {}
 
-ObjCAppManagerObserver::~ObjCAppManagerObserver() { unsubscribeAll(); }
+QtAppManagerObserver::~QtAppManagerObserver() { unsubscribeAll(); }
 
-void ObjCAppManagerObserver::send(const char* signature) { invokeIfPresent(m_target.data(), signature); }
+void QtAppManagerObserver::send(const char* signature) { invokeIfPresent(m_target.data(), signature); }
 
-PaletteRuntimeConfigObserver::~PaletteRuntimeConfigObserver() { unsubscribeAll(); }
+QtAppRuntimeConfigObserver::~QtAppRuntimeConfigObserver() { unsubscribeAll(); }
 
-void PaletteRuntimeConfigObserver::receiveUnitChange(AppRuntimeConfigSubject_IF&)
+void QtAppRuntimeConfigObserver::receiveUnitChange(AppRuntimeConfigSubject_IF&)
 {
     invokeIfPresent(m_target.data(), "receiveUnitChange()");
 }
@@ -79,8 +79,8 @@ void PaletteRuntimeConfigObserver::receiveUnitChange(AppRuntimeConfigSubject_IF&
 AppManPaletteController::AppManPaletteController(std::unique_ptr<PWBackgroundView> paletteContents, QObject* parent)
     : PaletteController(std::move(paletteContents), parent)
 {
-    m_AppManagerObserver = std::make_unique<ObjCAppManagerObserver>(this);
-    m_AppRuntimeConfigObserver = std::make_unique<PaletteRuntimeConfigObserver>(this);
+    m_AppManagerObserver = std::make_unique<QtAppManagerObserver>(this);
+    m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>(this);
     if (ApplicationManager_IF* manager = applicationManager()) {
         m_AppManagerObserver->subscribe(manager);
         m_AppRuntimeConfigObserver->subscribe(&manager->getAppRuntimeConfig());

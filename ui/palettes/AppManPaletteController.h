@@ -16,13 +16,13 @@ class DocPresentationContext_IF;
 
 /// Turns the application manager's notifications into calls of the target's slot of the same
 /// name without arguments ("receivePCChanged()"), sent only when the target has that slot.
-class ObjCAppManagerObserver : public ObserverBaseImpl<ApplicationManagerObserver_IF> {
+class QtAppManagerObserver : public ObserverBaseImpl<ApplicationManagerObserver_IF> {
 public:
     /// The target is not owned (it owns the observer).
-    explicit ObjCAppManagerObserver(QObject* target);
-    ~ObjCAppManagerObserver() override;
-    ObjCAppManagerObserver(const ObjCAppManagerObserver&) = delete;
-    ObjCAppManagerObserver& operator=(const ObjCAppManagerObserver&) = delete;
+    explicit QtAppManagerObserver(QObject* target);
+    ~QtAppManagerObserver() override;
+    QtAppManagerObserver(const QtAppManagerObserver&) = delete;
+    QtAppManagerObserver& operator=(const QtAppManagerObserver&) = delete;
 
     void receivePCChanged(ApplicationManagerSubject_IF&) override { send("receivePCChanged()"); }
     void receivePCCurrentPageChange(ApplicationManagerSubject_IF&) override { send("receivePCCurrentPageChange()"); }
@@ -77,12 +77,12 @@ private:
 };
 
 /// Delivers the working-unit change to a palette as a call of its receiveUnitChange().
-class PaletteRuntimeConfigObserver : public ObserverBaseImpl<AppRuntimeConfigObserver_IF> {
+class QtAppRuntimeConfigObserver : public ObserverBaseImpl<AppRuntimeConfigObserver_IF> {
 public:
-    explicit PaletteRuntimeConfigObserver(QObject* target) : m_target(target) {}
-    ~PaletteRuntimeConfigObserver() override;
-    PaletteRuntimeConfigObserver(const PaletteRuntimeConfigObserver&) = delete;
-    PaletteRuntimeConfigObserver& operator=(const PaletteRuntimeConfigObserver&) = delete;
+    explicit QtAppRuntimeConfigObserver(QObject* target) : m_target(target) {}
+    ~QtAppRuntimeConfigObserver() override;
+    QtAppRuntimeConfigObserver(const QtAppRuntimeConfigObserver&) = delete;
+    QtAppRuntimeConfigObserver& operator=(const QtAppRuntimeConfigObserver&) = delete;
 
     void receiveUnitChange(AppRuntimeConfigSubject_IF&) override;
 
@@ -135,8 +135,8 @@ public slots:
     virtual void receiveUnitChange() {}
 
 private:
-    std::unique_ptr<ObjCAppManagerObserver> m_AppManagerObserver;
-    std::unique_ptr<PaletteRuntimeConfigObserver> m_AppRuntimeConfigObserver;
+    std::unique_ptr<QtAppManagerObserver> m_AppManagerObserver;
+    std::unique_ptr<QtAppRuntimeConfigObserver> m_AppRuntimeConfigObserver;
     DocPresentationContext_IF* m_CurrentPC = nullptr;
     std::string m_openStateKey;
 };
