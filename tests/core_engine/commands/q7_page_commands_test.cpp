@@ -17,6 +17,9 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
 #include "support/fake_application_manager.h"
 #include "support/geometry.h"
 #include "support/recording_context.h"
@@ -401,6 +404,36 @@ TEST_F(PageCommands, DeletingAllSpreadsButTheFirstOfALongBookIsOneEntryAndOneLay
     ASSERT_NE(document->redo(), nullptr);
     EXPECT_EQ(counting->passes[&flow], 1);
     EXPECT_EQ(body().getSpreadCount(), 1u);
+}
+
+TEST_F(PageCommands, ThePageNumberInAFrameFollowsItsPageThroughInsertionAndNumbering)
+{
+    // Page index 8 shows "9"; one page before it makes it "10", numbering from 100 "108".
+    make(10, false);
+    Flow& flow = body().getFlowManager().createFlow();
+    auto frame = makeDefaultTextDE();
+    frame->setLocation(PWLocation(PWPosition(20, 40), PWOrientation(0.0)));
+    frame->setShape(std::make_unique<GenericShape>(PWPathDef(box(0, 0, 60, 30)), false));
+    frame->getBoundedLayoutContainer()->appendToFlow(flow, body().getFlowManager());
+    body().getSpread(8).getWorkspace().getLayer(0).appendGraphic(std::move(frame));
+    flow.pushFront(std::make_unique<PageNumberCSItem>(0, 0));
+    flow.resetLayout();
+    flow.relayout();
+    const auto glyphs = [&flow] {
+        return flow.flowContainers().empty() || flow.flowContainers()[0]->baselineCount() == 0
+                   ? 0u
+                   : flow.flowContainers()[0]->baselineAt(0).getChildCount();
+    };
+    const std::size_t one = glyphs();
+    ASSERT_GT(one, 0u);
+
+    ASSERT_NE(send(std::make_unique<DocCMD_InsertPages>(0, 1, 0)), nullptr);
+    EXPECT_EQ(glyphs(), one + 1) << "two digits";
+    ASSERT_NE(send(std::make_unique<DocCMD_PageNumberingSetStartPageNumber>(100)), nullptr);
+    EXPECT_EQ(glyphs(), one + 2) << "three digits";
+    ASSERT_NE(document->undo(), nullptr);
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(glyphs(), one);
 }
 
 } // namespace

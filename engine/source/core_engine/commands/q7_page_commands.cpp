@@ -1,6 +1,7 @@
 #include "core_engine/commands/q7_page_commands.h"
 
 #include "core_engine/commands/q7_graphics_ref.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -12,6 +13,7 @@
 #include "core_engine/layout/q7_workspace.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -195,10 +197,37 @@ void finishBatch(BatchState& state)
 
 } // namespace
 
+namespace {
+
+/// Only the paragraphs that hold a page number can change when pages are renumbered: each is
+/// laid out again incrementally, which stops where the lines meet the old layout. A flow that
+/// was never laid out, or whose numbers are not registered yet, is laid out whole.
+void relayoutPageNumberParagraphs(FlowManager& flows)
+{
+    for (std::size_t i = 0; i < flows.size(); ++i) {
+        Flow& flow = flows.flowAt(i);
+        if (!flow.hasPageNumbers() || flow.lcInfos().empty())
+            continue;
+        if (flow.flowContainers().empty() || flow.pageNumberItems().empty()) {
+            flow.relayout();
+            continue;
+        }
+        std::set<const ContentStreamItem_IF*> numbers(flow.pageNumberItems().begin(), flow.pageNumberItems().end());
+        std::vector<ContentPosition> positions;
+        for (ContentPosition at = flow.begin(); at != flow.end() && positions.size() < numbers.size(); ++at)
+            if (numbers.count(*at) != 0)
+                positions.push_back(at);
+        for (ContentPosition at : positions)
+            flow.relayoutRange(at, std::next(at));
+    }
+}
+
+} // namespace
+
 void relayoutPageNumberFlows(Document& document)
 {
-    document.getBodyPages().getFlowManager().relayoutPageNumberFlows();
-    document.getMasterPages().getFlowManager().relayoutPageNumberFlows();
+    relayoutPageNumberParagraphs(document.getBodyPages().getFlowManager());
+    relayoutPageNumberParagraphs(document.getMasterPages().getFlowManager());
 }
 
 PageChangeBatch::PageChangeBatch(Document& document)

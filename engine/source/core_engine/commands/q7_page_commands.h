@@ -30,8 +30,8 @@ class Spread;
 using SpreadGraphicsCopier = std::function<std::unique_ptr<GraphicCollection_IF>(const std::vector<const DE_IF*>&)>;
 using SpreadGraphicsCopierSeam = Seam<SpreadGraphicsCopier>;
 
-/// Lays out again the flows whose text can change when pages are renumbered or moved: those
-/// that ever laid out a page number, body first, then master.
+/// Lays out again the text that can change when pages are renumbered or moved: the paragraphs
+/// holding page numbers, in the flows that ever laid out one, body first, then master.
 void relayoutPageNumberFlows(Document& document);
 
 /// While one lives, the page commands run without laying out or notifying: the flows that
