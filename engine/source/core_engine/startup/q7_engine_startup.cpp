@@ -18,6 +18,7 @@
 #include "core_engine/text/q7_page_context_if.h"
 #include "core_engine/text/q7_reflow_text_layout.h"
 #include "core_engine/tools/q7_graphic_controllers.h"
+#include "core_engine/tools/q7_tool_construction.h"
 
 namespace Q7_NS {
 
@@ -58,6 +59,7 @@ void startEngine(const EngineOptions& options)
 {
     installEngineSeams();
     installPlatformSeams(options);
+    registerTools(toolFactories());
     // The registries start from what is installed now, whatever an earlier start left.
     if (options.colourPlatform)
         ColourManagerBody::instance().reset();

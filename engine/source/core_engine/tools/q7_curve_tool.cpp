@@ -152,12 +152,14 @@ void CurveTool::mouseDown(const PWPosition&, uint64_t flags, int clicks)
     // Only a curve in progress is committed: a late third click after a double click finds
     // no curve (the committed one was cleared) and must not add a second graphic.
     if (m_drawing != 0 && !m_curve.curves().empty()) {
+        // The command makes another tool current, which takes this one's context away.
+        DocPresentationContext& context = *m_context;
         m_drawing = 0;
         if (m_nodes.size() >= 3)
             m_nodes.pop_back();
         commitCurve();
         resetCurve();
-        m_context->requestRedraw(RA_ToolOverlay);
+        context.requestRedraw(RA_ToolOverlay);
     }
     updateState(kToolEventDoubleClick, flags);
 }
