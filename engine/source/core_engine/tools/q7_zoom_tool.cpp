@@ -76,7 +76,7 @@ void ZoomTool::flagsChanged(uint64_t)
 void ZoomTool::pan()
 {
     // The document follows the pointer: the view moves against the movement.
-    m_context->scrollBy(-m_panMovement.x, -m_panMovement.y);
+    m_context->scrollByOffset(PWPosition(-m_panMovement.x, -m_panMovement.y));
 }
 
 void ZoomTool::updateState(int event, uint64_t)
