@@ -1,6 +1,7 @@
 #include "core_engine/tools/q7_tool_construction.h"
 
 #include "core_engine/tools/q7_curve_tool.h"
+#include "core_engine/tools/q7_flow_link_tool.h"
 #include "core_engine/tools/q7_zoom_tool.h"
 
 #include <iterator>
@@ -16,6 +17,7 @@ std::unique_ptr<Tool_IF> makeTool()
 }
 
 const ToolConstruction kTools[] = {
+    {kFlowLinkToolId, &makeTool<FlowLinkTool>},
     {kCurveToolId, &makeTool<CurveTool>},
     {kZoomToolId, &makeTool<ZoomTool>},
 };
