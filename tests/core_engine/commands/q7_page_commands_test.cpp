@@ -255,6 +255,10 @@ TEST_F(PageCommands, TheOnlyBodySpreadIsNeverDeleted)
     auto command = std::make_unique<DocCMD_DeleteBodySpread>(*document, 0);
     EXPECT_FALSE(command->isValid());
     EXPECT_EQ(send(std::move(command)), nullptr);
+    EXPECT_EQ(send(std::make_unique<SelectionCMD_DeleteBodySpread>(
+                  SelectionCMD_DeleteBodySpread::createDocCMD(*document, 0), 0)),
+              nullptr)
+        << "its selection wrapper is refused too";
     // Even run directly, it leaves the spread in place, and its undo changes nothing.
     DocCMD_DeleteBodySpread direct(*document, 0);
     direct.execute(*document);

@@ -220,6 +220,8 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_MoveSpread::createDocCMD(long master, un
 SelectionCMD_DeleteBodySpread::SelectionCMD_DeleteBodySpread(std::unique_ptr<DocCMD_IF> command, unsigned long index)
     : SelectionCMD_Base(std::move(command)), m_Index(index)
 {
+    // A deletion of the document's last spread is refused, and so is its wrapper.
+    setValid(m_Valid && getCommand()->isValid());
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteBodySpread::clone() const
