@@ -160,5 +160,39 @@ TEST_F(CurveToolTest, CommandWithOptionDisablesEveryInformationEntry)
     EXPECT_TRUE(entries[0].enabled);
 }
 
+TEST_F(CurveToolTest, NearTheStartTheToolOffersToCloseAndDrawsEveryNode)
+{
+    const double u = view->getScale().x;
+    for (const PWPosition& node : {PWPosition(20, 20), PWPosition(80, 20), PWPosition(50, 70)}) {
+        move(at(node.x, node.y));
+        click(at(node.x, node.y));
+    }
+    move(at(20 + u, 20));
+    std::vector<PWBounds> regions;
+    tool.buildOverlay(regions);
+    EXPECT_TRUE(tool.nearStart());
+    ASSERT_FALSE(regions.empty());
+    const PWPosition start = context->getSpreadLocation().position + PWPosition(20, 20);
+    const PWBounds& area = regions.front();
+    EXPECT_LT(area.origin.x, start.x - 3.25 * u) << "the nodes' area, grown";
+    EXPECT_GT(area.origin.x + area.extents.width, start.x + 60 + 3.25 * u);
+    move(at(20 + u, 20));
+    EXPECT_EQ(tool.state(), 5);
+    ASSERT_EQ(tool.keyActionList().size(), 4u);
+    EXPECT_EQ(tool.keyActionList()[1].action, "add final node and close shape");
+
+    canvas->resetCounts();
+    tool.buildFeedback();
+    EXPECT_EQ(canvas->count("portray region"), static_cast<int>(tool.nodes().size()) + 1)
+        << "one disc per node and the box of the hint label";
+    EXPECT_EQ(canvas->count("portray contour"), 1) << "the curve";
+
+    move(at(150, 150));
+    tool.buildOverlay(regions);
+    EXPECT_FALSE(tool.nearStart());
+    move(at(150, 150));
+    EXPECT_EQ(tool.state(), 4);
+}
+
 } // namespace
 } // namespace Q7_NS::test

@@ -46,9 +46,10 @@ class ToolContextFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
+        auto made = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
+        canvas = made.get();
         view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
-            std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
+            std::move(made), std::make_unique<FakeBufferContext>(), nullptr));
         app.tools[kPointerToolId] = &idle;
         context = std::make_unique<DocPresentationContext>(document, *view);
         app.currentPC = context.get();
@@ -99,6 +100,7 @@ protected:
     pw_test::FakeApplicationManager app;
     IdleTool idle;
     Document document{210.0, 297.0, 1, 1, false};
+    pw_test::RecordingCanvas* canvas = nullptr;
     std::unique_ptr<BoundedView> view;
     std::unique_ptr<DocPresentationContext> context;
     std::vector<int> cursors;
