@@ -501,7 +501,7 @@ void DocCMD_CopySpread::undo(Document& document)
 
 void DocCMD_ConvertLastSpreadBase::convert(Document& document, bool toSinglePage)
 {
-    PageManager& pages = pagesFor(document, m_Master);
+    PageManager& pages = document.getBodyPages();
     const uint64_t before = pages.getPageCount();
     if (toSinglePage)
         pages.convertLastSpreadToSinglePage();
