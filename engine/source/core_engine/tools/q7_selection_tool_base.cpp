@@ -191,8 +191,12 @@ std::uint16_t SelectionToolBase::cursorOf(int state) const
     return m_table.cursors[static_cast<std::size_t>(state)];
 }
 
-void SelectionToolBase::updateState(int event, uint64_t)
+void SelectionToolBase::updateState(int event, uint64_t flags)
 {
+    if (event != kToolEventDeactivate) {
+        m_toolShift = (flags & kModShift) != 0;
+        m_toolOption = (flags & kModOption) != 0;
+    }
     int newState = m_state;
     m_lastEvent = event;
     SelectionToolHit pick;
@@ -479,8 +483,10 @@ void SelectionToolBase::moveStep(const PWPosition& position)
     if (!m_stream) {
         m_stream = std::make_unique<CommandStreamExecAll_2>();
         if (m_context->getModifierFlags() & kModOption)
-            if (std::unique_ptr<DocCMD_IF> duplicate = duplicateSelectionForDrag(*m_context))
+            if (std::unique_ptr<DocCMD_IF> duplicate = duplicateSelectionForDrag(*m_context)) {
+                m_duplicating = true;
                 runInStream(std::move(duplicate), true);
+            }
     }
     // Every step is kept, so that undo puts back the places from before the drag and redo
     // brings the graphics to where the drag left them.
@@ -509,6 +515,7 @@ void SelectionToolBase::mouseUp(const PWPosition&, uint64_t flags, int)
     if (!m_context)
         return;
     m_dragKind = kNoDrag;
+    m_duplicating = false;
     updateState(kToolEventMouseUp, flags);
     if (m_pressed) {
         if (m_stream) {

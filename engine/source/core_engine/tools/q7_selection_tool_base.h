@@ -119,6 +119,8 @@ public:
     int dragKind() const { return m_dragKind; }
     bool isPressed() const { return m_pressed; }
     const SelectionToolHit& currentPick() const { return m_currentPick; }
+    /// The move under way began by duplicating the selection.
+    bool isDuplicating() const { return m_duplicating; }
     /// The controllers over the selected graphics, in model coordinates.
     LE_IF& controllers() { return m_controllers; }
     /// The read-out the last overlay pass built; null before one.
@@ -173,6 +175,9 @@ protected:
     PWPosition m_pressPosition;
     PWPosition m_lastPosition;
     std::unique_ptr<DocCMDStream_IF> m_stream;
+    /// Shift and option in the flags of the tool's last event.
+    bool m_toolShift = false;
+    bool m_toolOption = false;
 
 private:
     void deleteSelection();
@@ -191,6 +196,7 @@ private:
     DragRect m_dragRect;
     LEGroupHost m_controllers;
     PWPosition m_referenceOrigin;
+    bool m_duplicating = false;
     LE_IF* m_singleGraphic = nullptr;
     std::unique_ptr<LE_IF> m_readout;
     std::vector<LE_IF*> m_rectangleGraphics;
