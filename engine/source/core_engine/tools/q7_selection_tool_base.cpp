@@ -8,6 +8,7 @@
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/foundation/q7_interaction_services.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_pickers.h"
@@ -18,7 +19,9 @@
 #include "core_engine/selection/q7_clipboard_graphics.h"
 #include "core_engine/tools/q7_tool_readouts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Q7_NS {
 
@@ -383,11 +386,16 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
     m_buttonDown = true;
     if ((flags & kModCommand) || clicks > 1) {
         DocPresentationContext& context = *m_context;
-        m_buttonDown = false;
-        context.setTool(kTextToolId);
-        if (Tool_IF* tool = context.getTool())
-            tool->mouseDown(position, flags, 1);
-        return;
+        try {
+            context.setTool(kTextToolId);
+            m_buttonDown = false;
+            if (Tool_IF* tool = context.getTool())
+                tool->mouseDown(position, flags, 1);
+            return;
+        } catch (const std::out_of_range&) {
+            // Without a text tool the press selects as a single click would.
+            q7Log("SelectionToolBase::mouseDown() NO TEXT TOOL REGISTERED, line %d", __LINE__);
+        }
     }
     if (pressHandedOver(position, flags))
         return;
