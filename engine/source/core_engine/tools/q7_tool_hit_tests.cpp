@@ -24,9 +24,11 @@ LEGraphicControl_IF* controlOf(LE_IF* node)
     return node ? interfaceCast<LEGraphicControl_IF>(*node, kLEGraphicControlInterface) : nullptr;
 }
 
+/// The context is between activation and deactivation; it need not be idle, since the tools
+/// pick while a press or a drag is being handled.
 bool inView(DocPresentationContext& context, const PWPosition& position)
 {
-    return context.isActive() && context.isModelPositionInView(position);
+    return context.isActiveFlag() && context.isModelPositionInView(position);
 }
 
 /// Runs the picker over the tool's controller tree, in main-view coordinates as it is built.
