@@ -24,10 +24,10 @@ LEGraphicControl_IF* controlOf(LE_IF* node)
     return node ? interfaceCast<LEGraphicControl_IF>(*node, kLEGraphicControlInterface) : nullptr;
 }
 
-/// The context is between activation and deactivation; it need not be idle, since the tools
-/// pick while a press or a drag is being handled.
 bool inView(DocPresentationContext& context, const PWPosition& position)
 {
+    // The context is busy (not idle) while it hands a press or a drag to the tool, which is
+    // exactly when the tool asks what lies under the mouse.
     return context.isActiveFlag() && context.isModelPositionInView(position);
 }
 
