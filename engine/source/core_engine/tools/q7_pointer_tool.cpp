@@ -1,8 +1,7 @@
 #include "core_engine/tools/q7_pointer_tool.h"
 
 #include "core_engine/commands/q7_command_streams.h"
-#include "core_engine/commands/q7_graphics_ref.h"
-#include "core_engine/commands/q7_transform_commands.h"
+#include "core_engine/commands/q7_transform_selection_commands.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
@@ -180,7 +179,6 @@ void PointerTool::handleStep(bool)
         return;
     const uint64_t flags = m_context->getModifierFlags();
     PWPosition position = snappedPointerInGrabbedFrame();
-    const GraphicsRef graphics = m_context->makeSelectedGraphicsRef();
     if (grabbedVertex()) {
         const LEGraphicControl_IF* node = m_grabbed->ownerController();
         const long control = static_cast<long>(node->handleIndex());
@@ -191,13 +189,15 @@ void PointerTool::handleStep(bool)
             projectOntoLine(m_lineVertices[0], m_lineVertices[1], position, foot);
             position = foot;
         }
-        runStep<CommandStream>(
-            std::make_unique<DocCMD_MoveGraphicCtlVertexToPosition>(graphics, *element, position, control, vertex),
-            true);
+        runStep<CommandStream>(std::make_unique<SelectionCMD_MoveGraphicCtlVertexToPosition>(
+                                   SelectionCMD_MoveGraphicCtlVertexToPosition::createDocCMD(*element, position, control,
+                                                                                            vertex)),
+                               true);
         if ((flags & kModOption) && line) {
             const PWPosition other = (m_lineVertices[0] + m_lineVertices[1]) - position;
-            runStep<CommandStream>(std::make_unique<DocCMD_MoveGraphicCtlVertexToPosition>(
-                                       graphics, *element, other, control == 1 ? 0 : 1, vertex),
+            runStep<CommandStream>(std::make_unique<SelectionCMD_MoveGraphicCtlVertexToPosition>(
+                                       SelectionCMD_MoveGraphicCtlVertexToPosition::createDocCMD(
+                                           *element, other, control == 1 ? 0 : 1, vertex)),
                                    true);
         }
         return;
@@ -206,19 +206,22 @@ void PointerTool::handleStep(bool)
                                                           (flags & kModShift) != 0, (flags & kModOption) != 0);
     if (!m_scaleBegun) {
         m_scaleBegun = true;
-        runStep<GraphicScalerCommandStream>(std::make_unique<DocCMD_BeginScaleGraphicAboutPosition>(graphics, *element),
+        runStep<GraphicScalerCommandStream>(std::make_unique<SelectionCMD_BeginScaleGraphicAboutPosition>(
+                                                SelectionCMD_BeginScaleGraphicAboutPosition::createDocCMD(*element)),
                                             true);
     }
-    runStep<GraphicScalerCommandStream>(std::make_unique<DocCMD_ScaleGraphicAboutPosition>(
-                                            graphics, *element, result.anchor, std::make_pair(result.sx, result.sy)),
-                                        true);
+    runStep<GraphicScalerCommandStream>(
+        std::make_unique<SelectionCMD_ScaleGraphicAboutPosition>(SelectionCMD_ScaleGraphicAboutPosition::createDocCMD(
+            *element, result.anchor, std::make_pair(result.sx, result.sy))),
+        true);
 }
 
 void PointerTool::handleFinished()
 {
     DE_IF* element = grabbedElement();
     if (element && m_scaleBegun && !grabbedVertex() && m_context)
-        runInStream(std::make_unique<DocCMD_EndScaleGraphicAboutPosition>(m_context->makeSelectedGraphicsRef(), *element),
+        runInStream(std::make_unique<SelectionCMD_EndScaleGraphicAboutPosition>(
+                        SelectionCMD_EndScaleGraphicAboutPosition::createDocCMD(*element)),
                     true);
     m_scaleBegun = false;
 }

@@ -1,8 +1,7 @@
 #include "core_engine/tools/q7_reshape_tool.h"
 
 #include "core_engine/commands/q7_command_streams.h"
-#include "core_engine/commands/q7_graphics_ref.h"
-#include "core_engine/commands/q7_transform_commands.h"
+#include "core_engine/commands/q7_transform_selection_commands.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/portrayal/q7_graphic_control_if.h"
@@ -104,9 +103,10 @@ void ReshapeTool::handleStep(bool)
     const LEGraphicControl_IF* owner = m_grabbed ? m_grabbed->ownerController() : nullptr;
     if (element == nullptr || owner == nullptr || !m_context)
         return;
-    runStep<CommandStream>(std::make_unique<DocCMD_MoveGraphicCtlVertexToPosition>(
-                               m_context->makeSelectedGraphicsRef(), *element, snappedPointerInGrabbedFrame(),
-                               static_cast<long>(owner->handleIndex()), static_cast<long>(m_grabbed->handleIndex())),
+    runStep<CommandStream>(std::make_unique<SelectionCMD_MoveGraphicCtlVertexToPosition>(
+                               SelectionCMD_MoveGraphicCtlVertexToPosition::createDocCMD(
+                                   *element, snappedPointerInGrabbedFrame(), static_cast<long>(owner->handleIndex()),
+                                   static_cast<long>(m_grabbed->handleIndex()))),
                            true);
 }
 

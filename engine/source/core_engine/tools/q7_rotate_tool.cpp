@@ -1,8 +1,7 @@
 #include "core_engine/tools/q7_rotate_tool.h"
 
 #include "core_engine/commands/q7_command_streams.h"
-#include "core_engine/commands/q7_graphics_ref.h"
-#include "core_engine/commands/q7_transform_commands.h"
+#include "core_engine/commands/q7_transform_selection_commands.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
@@ -139,9 +138,9 @@ void RotateTool::handleStep(bool afterDrag)
         m_current = lastDragPosition();
     else
         computePivot();
-    runStep<CommandStream>(std::make_unique<DocCMD_RotateGraphicAboutPosition>(m_context->makeSelectedGraphicsRef(),
-                                                                               *element, m_pivot,
-                                                                               targetAngle(m_current)),
+    runStep<CommandStream>(std::make_unique<SelectionCMD_RotateGraphicAboutPosition>(
+                               SelectionCMD_RotateGraphicAboutPosition::createDocCMD(*element, m_pivot,
+                                                                                     targetAngle(m_current))),
                            true);
 }
 

@@ -2,9 +2,13 @@
 
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_insertion_commands.h"
+#include "core_engine/commands/q7_migration_commands.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_placement_ops.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/commands/q7_transform_selection_commands.h"
+#include "core_engine/document/q7_engine_defaults.h"
+#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/foundation/q7_interaction_services.h"
@@ -266,8 +270,10 @@ void SelectionToolBase::deactivate(DocPresentationContext& context)
     if (m_stream && m_context == &context) {
         // The steps already ran: they go to the history as one entry rather than stay applied
         // where undo cannot reach them.
-        if (m_dragKind == kHandleDrag || m_grabbed)
+        if (m_grabbed)
             handleFinished();
+        else
+            recordMove();
         fileStream();
     }
     m_stream.reset();
@@ -484,8 +490,9 @@ void SelectionToolBase::moveStep(const PWPosition& position)
     SelectionManager& selection = m_context->selection();
     if (selection.numSelectedGraphics() == 0)
         return;
+    const PWBounds outline = selection.getSelectionOutlineBounds();
     const PWPosition target = m_context->snapPosition(m_referenceOrigin + (position - m_pressPosition));
-    const PWPosition step = target - selection.getSelectionOutlineBounds().origin;
+    const PWPosition step = target - outline.origin;
     if (std::fabs(step.x) < 1e-6 && std::fabs(step.y) < 1e-6)
         return;
     if (!m_stream) {
@@ -495,10 +502,43 @@ void SelectionToolBase::moveStep(const PWPosition& position)
                 m_duplicating = true;
                 runInStream(std::move(duplicate), true);
             }
+        m_movedGraphics = m_context->makeSelectedGraphicsRef();
+        m_movedOrigin = firstSelectedLocation();
     }
-    // Every step is kept, so that undo puts back the places from before the drag and redo
-    // brings the graphics to where the drag left them.
-    runInStream(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(step), true);
+    // The steps run and are let go: the history gets the net move at the release.
+    runInStream(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(step), false);
+    migrateAcrossSpreads(outline.centre);
+}
+
+PWLocation SelectionToolBase::firstSelectedLocation() const
+{
+    const std::vector<LE_IF*>& selected = m_context->selection().selectedGraphics();
+    const DE_IF* element = selected.empty() ? nullptr : selected.front()->getDE();
+    return element ? element->getLocation() : PWLocation();
+}
+
+void SelectionToolBase::migrateAcrossSpreads(const PWPosition& spreadCentre)
+{
+    PageManager* pages = m_context->getPageManager();
+    const PWLocation& spread = m_context->getSpreadLocation();
+    PWPosition centre = spreadCentre;
+    if (std::fabs(spread.orientation.angle) >= 1e-6)
+        centre = centre.rotated(spread.orientation.angle);
+    centre += spread.position;
+    const int64_t target = m_context->mainModel().pickSpreadIndex(m_context->getBoundedView(), centre);
+    const int64_t current = m_context->getCurrentSpreadIndex();
+    if (pages == nullptr || target < 0 || target == current)
+        return;
+    runInStream(std::make_unique<SelectionCMD_MigrateGraphicsToSpread>(
+                    SelectionCMD_MigrateGraphicsToSpread::createDocCMD(static_cast<long>(target))),
+                false);
+    // Spreads are stacked downwards by the pasteboard's height and the spacing between them;
+    // the press origin follows the graphics into the new spread's frame.
+    const double height = pages->getPasteboardExtents().height;
+    ApplicationManager_IF* app = applicationManager();
+    const double spacing = app ? app->getEngineDefaults().spreadSpacingFactor : 0.01;
+    m_referenceOrigin.y += static_cast<double>(target - current) * (height + height * spacing);
+    m_referenceOrigin.x += migrationOffsetX(*pages, static_cast<long>(current), static_cast<long>(target));
 }
 
 void SelectionToolBase::dragUpdated(const PWPosition&)
@@ -508,6 +548,17 @@ void SelectionToolBase::dragUpdated(const PWPosition&)
 }
 
 // ---- the release ----
+
+void SelectionToolBase::recordMove()
+{
+    if (!m_stream || !m_context || !m_context->getDocument())
+        return;
+    const PWPosition offset = firstSelectedLocation().position - m_movedOrigin.position;
+    m_stream->addCommand(std::make_unique<SelectionCMD_MigrateAndTranslateGraphicsToSpread>(
+                             SelectionCMD_MigrateAndTranslateGraphicsToSpread::createDocCMD(
+                                 offset, m_movedGraphics, m_context->makeSelectedGraphicsRef())),
+                         *m_context->getDocument(), true);
+}
 
 void SelectionToolBase::fileStream()
 {
@@ -529,6 +580,8 @@ void SelectionToolBase::mouseUp(const PWPosition&, uint64_t flags, int)
         if (m_stream) {
             if (m_grabbed)
                 handleFinished();
+            else
+                recordMove();
             fileStream();
         }
     } else if (m_dragRect.state() == DragRect::kActive) {
@@ -591,15 +644,8 @@ void SelectionToolBase::deleteSelection()
 
 void SelectionToolBase::nudge(int direction)
 {
-    ApplicationManager_IF* app = applicationManager();
-    if (app == nullptr || m_context == nullptr)
-        return;
-    // One screen unit at the view's scale, so that a nudge moves the same on screen at any zoom.
-    const double s = m_context->getBoundedView().getScale().x;
-    static const PWPosition kDirections[] = {PWPosition(0, 1), PWPosition(0, -1), PWPosition(-1, 0),
-                                             PWPosition(1, 0)};
-    app->sendPCDocCommand(
-        std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(kDirections[direction & 3] * s));
+    if (ApplicationManager_IF* app = applicationManager())
+        app->sendPCDocCommand(std::make_unique<SelectionCMD_NudgeGraphics>(direction));
 }
 
 // ---- the handle helpers ----

@@ -6,6 +6,7 @@
 // cursor and the information texts. Each tool brings its controllers and what dragging one of
 // their handles does; the state numbers, cursors and transitions of its machine are data.
 
+#include "core_engine/commands/q7_graphics_ref.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/tools/q7_drag_rect.h"
 #include "core_engine/tools/q7_tool_base.h"
@@ -186,6 +187,12 @@ private:
     LEGraphicControl_IF* hitController(const PWPosition& position);
     LE_IF* pickGraphic(const PWPosition& position);
     void moveStep(const PWPosition& position);
+    /// When the selection's centre (spread coordinates, before the step) lies over another
+    /// spread, the selection moves there and the press origin with it.
+    void migrateAcrossSpreads(const PWPosition& spreadCentre);
+    /// The move's closing record, added to the stream without running.
+    void recordMove();
+    PWLocation firstSelectedLocation() const;
     int classify(SelectionToolStateTable::Rule rule, const SelectionToolHit& pick, bool pressed) const;
     void applyState(int newState);
     std::uint16_t cursorOf(int state) const;
@@ -197,6 +204,8 @@ private:
     LEGroupHost m_controllers;
     PWPosition m_referenceOrigin;
     bool m_duplicating = false;
+    GraphicsRef m_movedGraphics;
+    PWLocation m_movedOrigin;
     LE_IF* m_singleGraphic = nullptr;
     std::unique_ptr<LE_IF> m_readout;
     std::vector<LE_IF*> m_rectangleGraphics;
