@@ -12,7 +12,7 @@
 #include "ui/shell/HelpPages.h"
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/StartupWindows.h"
-#include "ui/window/DocumentWindow.h"
+#include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_usage_metrics.h"
@@ -55,7 +55,7 @@ UserDefaultsStore_IF& settingsStore()
 void showDocument(std::unique_ptr<DocumentProxy> document)
 {
     document->setAutosaveInterval(DocumentController::autosaveDelay(settingsStore()));
-    (new DocumentWindow(std::move(document)))->show();
+    (new DocWindowController(std::move(document)))->show();
 }
 
 } // namespace
@@ -130,10 +130,10 @@ void ProgramStart::startUsageMetrics()
     };
     // Requests are made over a document window: the active one, else any shown.
     services.mainWindow = []() -> QWidget* {
-        if (auto* active = qobject_cast<DocumentWindow*>(QApplication::activeWindow()))
+        if (auto* active = qobject_cast<DocWindowController*>(QApplication::activeWindow()))
             return active;
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<DocumentWindow*>(window) && window->isVisible())
+            if (qobject_cast<DocWindowController*>(window) && window->isVisible())
                 return window;
         }
         return nullptr;

@@ -1,6 +1,6 @@
 #include "ui/shell/DocumentController.h"
 #include "ui/shell/DocumentProxy.h"
-#include "ui/window/DocumentWindow.h"
+#include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults_store_if.h"
@@ -257,7 +257,7 @@ TEST_F(DocumentProxyTest, ClosingTheWindowLeavesNoAutosaveOfASavedDocumentAndBri
     edit(*edited, "edited after the autosave");
 
     for (auto* proxy : {&saved, &edited}) {
-        QPointer<DocumentWindow> window = new DocumentWindow(std::move(*proxy));
+        QPointer<DocWindowController> window = new DocWindowController(std::move(*proxy));
         window->show();
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
