@@ -1,6 +1,7 @@
 #include "ui/shell/ProgramStart.h"
 
 #include "ui/shell/DesktopAlertPresenter.h"
+#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/shell/DocumentController.h"
 #include "ui/shell/DocumentProxy.h"
 #include "ui/shell/NewDocInfoController.h"
@@ -60,11 +61,18 @@ void showDocument(std::unique_ptr<DocumentProxy> document)
 
 } // namespace
 
-ApplicationManagerImpl& ProgramStart::documentManager()
+namespace {
+
+/// The program's one application manager, shared with the engine through its seam.
+const std::shared_ptr<ApplicationManagerImpl>& sharedManager()
 {
-    static ApplicationManagerImpl manager;
+    static const std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
     return manager;
 }
+
+} // namespace
+
+ApplicationManagerImpl& ProgramStart::documentManager() { return *sharedManager(); }
 
 void ProgramStart::newDocument()
 {
@@ -104,7 +112,9 @@ void ProgramStart::startEngine()
     desktop.alerts = std::make_shared<DesktopAlertPresenter>();
     desktop.menus = std::make_shared<FontMenus>();
     desktop.timers = &PlatformTimerAdapter::create;
+    desktop.applicationManager = sharedManager();
     startPlatformEngine(std::move(desktop));
+    Desktop_Q7Builder::build(documentManager(), settings.get());
 }
 
 void ProgramStart::dumpDefaults(std::ostream& out)
