@@ -91,8 +91,9 @@ void UnitChooser::paintEvent(QPaintEvent*)
     painter.setPen(PW_UIColourManager::rulerTickColour());
     painter.drawLine(rect().bottomLeft(), rect().bottomRight());
     painter.drawLine(rect().topRight(), rect().bottomRight());
+    // Eight pixels: the label has to fit the 18-pixel corner.
     QFont font = painter.font();
-    font.setPointSizeF(8.0);
+    font.setPixelSize(8);
     painter.setFont(font);
     painter.setPen(PW_UIColourManager::rulerPrimaryLabelColour());
     painter.drawText(rect(), Qt::AlignCenter, m_Label);
