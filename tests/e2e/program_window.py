@@ -111,9 +111,10 @@ class Display:
     def close(self):
         self.x.XCloseDisplay(self.display)
 
-    def capture(self, window, width, height):
-        """The window's pixels as rows of (red, green, blue) bytes; None when it cannot be read."""
-        image = self.x.XGetImage(self.display, window, 0, 0, width, height, 0xFFFFFFFF, Z_PIXMAP)
+    def capture(self, window, width, height, x=0, y=0):
+        """The pixels of the window's rectangle at (x, y) as rows of (red, green, blue) bytes;
+        None when they cannot be read."""
+        image = self.x.XGetImage(self.display, window, x, y, width, height, 0xFFFFFFFF, Z_PIXMAP)
         self.x.XSync(self.display, 0)
         if not image:
             return None
