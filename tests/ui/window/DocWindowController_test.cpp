@@ -1,5 +1,6 @@
 #include "ui/window/DocWindowController.h"
 
+#include "ui/shell/UnitChooser.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/RulerViewHolder.h"
@@ -359,4 +360,65 @@ TEST_F(DocWindowControllerTest, ClosingTearsTheContextDownAndDeletesTheWindow)
     EXPECT_EQ(m_manager->getCurrentPC(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(DocWindowControllerTest, RulerRequestsKeepTheStrongerDrawModeAndHiddenRulersStayUntouched)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    shown(*window);
+    RulerController& ruler = *window->organiser().verticalRulerController();
+    const struct {
+        int pending;
+        int action;
+        int after;
+    } cases[] = {
+        {DRM_DIRECT, RA_TextSelectionChange, DWM_REPAIRED_MODEL},
+        {DWM_REPAIRED_MODEL, RA_ToolOverlay, DWM_REPAIRED_MODEL},
+        {DWM_REPAIRED_MODEL, RA_Zoom, DWM_FULL_MODEL},
+        {DWM_FULL_MODEL, RA_ToolOverlay, DWM_FULL_MODEL},
+        {DWM_NONE, RA_GraphicsSelectionChange, DRM_DIRECT},
+    };
+    for (const auto& c : cases) {
+        window->organiser().VRulerViewHolder()->grab(); // a draw leaves nothing pending
+        ASSERT_EQ(ruler.pendingDrawMode(), DWM_NONE);
+        if (c.pending != DWM_NONE)
+            ruler.requestRedraw(c.pending == DWM_FULL_MODEL       ? RA_Zoom
+                                : c.pending == DWM_REPAIRED_MODEL ? RA_RepairModel
+                                                                  : RA_ToolOverlay);
+        ruler.requestRedraw(c.action);
+        EXPECT_EQ(ruler.pendingDrawMode(), c.after) << c.pending << " then " << c.action;
+    }
+
+    // Hidden rulers follow no zoom, but a mouse move still asks for its direct pass.
+    window->organiser().hideRulers(false);
+    EXPECT_FALSE(window->organiser().HRulerViewHolder()->isVisible());
+    shown(*window);
+    const double zoomBefore = ruler.manager().getRuler()->getZoom();
+    context(*window).setZoom(300.0);
+    EXPECT_EQ(ruler.manager().getRuler()->getZoom(), zoomBefore);
+    context(*window).updateMousePosition(PWPosition(50.0, 50.0));
+    EXPECT_EQ(ruler.pendingDrawMode(), DRM_DIRECT);
+    window->organiser().showRulers(false);
+    EXPECT_NE(ruler.manager().getRuler()->getZoom(), zoomBefore) << "shown again, the rulers catch up";
+}
+
+TEST_F(DocWindowControllerTest, UnitChooserRelabelsEveryWindowAndStoresNothingBeforeSetUp)
+{
+    std::unique_ptr<DocWindowController> first = a4Window("one.pwd");
+    std::unique_ptr<DocWindowController> second = a4Window("two.pwd");
+    first->organiser().unitChooser()->changeUnits(3);
+    EXPECT_EQ(first->organiser().unitChooser()->label(), "pt");
+    EXPECT_EQ(second->organiser().unitChooser()->label(), "pt");
+    EXPECT_EQ(second->organiser().verticalRulerController()->manager().getRuler()->getUnits(), 3);
+    first->organiser().unitChooser()->changeUnits(0);
+    EXPECT_EQ(second->organiser().unitChooser()->label(), "mm");
+
+    AppRuntimeConfig config;
+    UnitChooser chooser(config, nullptr);
+    config.setWorkingUnits(1);
+    chooser.receiveUnitChange();
+    EXPECT_EQ(chooser.label(), "") << "not set up: nothing shown";
+    chooser.setupQ7();
+    EXPECT_EQ(chooser.label(), "i/n");
+    EXPECT_EQ(UnitChooser::labelForUnits(7), "");
 }
