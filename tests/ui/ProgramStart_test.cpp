@@ -74,7 +74,9 @@ TEST(ProgramStart, OpensEachReadableDocumentAndNamesEachFileThatFails)
     EXPECT_EQ(opened, 1);
     const QList<DocWindowController*> windows = documentWindows();
     ASSERT_EQ(windows.size(), 1);
-    EXPECT_EQ(windows.front()->windowTitle(), "good.pwd");
+    // The title names the file, the window's number and its zoom.
+    EXPECT_TRUE(windows.front()->windowTitle().startsWith("  good.pwd: View 1 @ "))
+        << windows.front()->windowTitle().toStdString();
     EXPECT_TRUE(windows.front()->isVisible());
     EXPECT_EQ(windows.front()->document().getBodyPages().getPageCount(), 3u);
 
@@ -115,7 +117,7 @@ TEST(ProgramStart, ANewDocumentIsMadeFromTheSheetsSettingsAndNothingWhenItIsCanc
     ASSERT_EQ(windows.size(), 1);
     DocWindowController& window = *windows.front();
     ASSERT_NE(window.proxy(), nullptr) << "the document object owns the new document";
-    EXPECT_TRUE(window.windowTitle().startsWith("Untitled-")) << window.windowTitle().toStdString();
+    EXPECT_TRUE(window.windowTitle().startsWith("  Untitled-")) << window.windowTitle().toStdString();
     EXPECT_EQ(window.document().getBodyPages().getPageCount(), 3u);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.proxy()->isDocumentEdited());

@@ -123,6 +123,13 @@ void DocWindowController::buildWindow()
     layout->addWidget(topBar);
     m_DocViewOrganiser = new DocViewOrganiser(runtimeConfig(), defaultsStore(), this);
     layout->addWidget(m_DocViewOrganiser, 1);
+    // The next window opens with the rulers as the user left them in this one.
+    connect(m_DocViewOrganiser, &DocViewOrganiser::rulerVisibilityChanged, this, [this] {
+        if (UserDefaultsStore_IF* store = defaultsStore()) {
+            store->setObject("ShowRulers", PropertyValue(m_DocViewOrganiser->rulersVisible()));
+            store->synchronize();
+        }
+    });
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -180,8 +187,11 @@ void DocWindowController::activateContext()
         m_DocPresentationContext->activate(position,
                                            DocViewHolder::modifierFlags(QGuiApplication::queryKeyboardModifiers()));
     } catch (const std::out_of_range&) {
-        // Without a pointer tool the window shows its document but cannot edit it.
+        // Without a pointer tool the window shows its document but cannot edit it; its context
+        // is still the current one, so that what follows the main window (the palettes) sees it.
         q7Log("DocWindowController::activate() ERROR: no pointer tool registered, line %d", __LINE__);
+        if (ApplicationManager_IF* app = applicationManager())
+            app->activatePC(*m_DocPresentationContext);
     } catch (const Q7Exception& exception) {
         q7Log("DocWindowController::activate() ERROR: %s", exception.what());
     }

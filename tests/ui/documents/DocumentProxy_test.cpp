@@ -1,5 +1,6 @@
 #include "ui/shell/DocumentController.h"
 #include "ui/shell/DocumentProxy.h"
+#include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
@@ -58,7 +59,10 @@ struct DocumentProxyTest : ::testing::Test {
     static void SetUpTestSuite()
     {
         pw_test::qtTestApplication();
-        startPlatformEngine();
+        // The windows' contexts run timers, as the program's do.
+        DesktopServices desktop;
+        desktop.timers = &PlatformTimerAdapter::create;
+        startPlatformEngine(desktop);
     }
 
     DocumentProxyTest()

@@ -7,6 +7,7 @@
 
 #include "application/q7_application_manager.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
@@ -421,4 +422,26 @@ TEST_F(DocWindowControllerTest, UnitChooserRelabelsEveryWindowAndStoresNothingBe
     chooser.setupQ7();
     EXPECT_EQ(chooser.label(), "i/n");
     EXPECT_EQ(UnitChooser::labelForUnits(7), "");
+}
+
+TEST(DocWindowControllerWithoutTools, ShowsTheDocumentAndMakesItsContextCurrentThoughNoToolCanEdit)
+{
+    pw_test::qtTestApplication();
+    ScreenResolutionSeam::Scoped screen{
+        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
+    auto manager = std::make_shared<ApplicationManagerImpl>();
+    ApplicationManagerSeam::Scoped installed{manager};
+    ScopedLogCapture log;
+    DocWindowController window(std::make_unique<Document>(210.0, 297.0, 2, 1, false), "bare.pwd");
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(400, 500);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(log.contains("no pointer tool registered"));
+    EXPECT_FALSE(window.getDocPresentationContext()->isActive());
+    EXPECT_EQ(manager->getCurrentPC(), window.getDocPresentationContext());
+    EXPECT_FALSE(whiteBounds(window.organiser().docViewHolder()->grab().toImage()).isNull());
+    window.close();
+    EXPECT_EQ(manager->getCurrentPC(), nullptr);
 }
