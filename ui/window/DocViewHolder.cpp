@@ -11,6 +11,9 @@
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/selection/q7_text_selection.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/styles/q7_colour.h"
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_handles.h"
@@ -494,14 +497,35 @@ void DocViewHolder::inputMethodEvent(QInputMethodEvent* event)
     event->accept();
 }
 
+QPointF DocViewHolder::textInputPoint() const
+{
+    // The middle of the view unless the text being edited can be placed.
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    if (!m_IsQ7Setup)
+        return middle;
+    const TextSelection* selection = m_PresentationContext->selection().getTextSelection();
+    if (!selection)
+        return middle;
+    const FlowCursor& cursor = selection->getStart();
+    if (cursor.atEnd() || cursor.isInOvermatter())
+        return middle;
+    const LE_IF* host = cursor.getLayoutHost();
+    PWPosition model;
+    if (!host || !m_PresentationContext->nodePointToModel(*host, host->getBounds().origin, model))
+        return middle;
+    const PWPosition device = m_Q7DocView->worldToDevice(model);
+    if (!std::isfinite(device.x) || !std::isfinite(device.y))
+        return middle;
+    return QPointF(device.x, height() - device.y);
+}
+
 QVariant DocViewHolder::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
     case Qt::ImEnabled:
         return m_IsQ7Setup;
     case Qt::ImCursorRectangle:
-        // The input method's window opens at the middle of the view.
-        return QRect(width() / 2, height() / 2, 1, 1);
+        return QRect(textInputPoint().toPoint(), QSize(1, 1));
     case Qt::ImHints:
         return static_cast<int>(Qt::ImhNoPredictiveText);
     default:

@@ -66,6 +66,9 @@ public:
     void insertText(const QString& text);
     /// Moves the context's mouse to where the pointer is now (after a menu, on focus).
     void synchMouse();
+    /// Where an input method's window goes, in widget coordinates: the origin of the text
+    /// frame holding the start of the text selection, else the middle of the view.
+    QPointF textInputPoint() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

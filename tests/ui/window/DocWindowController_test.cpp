@@ -7,6 +7,9 @@
 
 #include "application/q7_application_manager.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "book/pw_book.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/presentation/q7_bounded_view.h"
@@ -444,4 +447,30 @@ TEST(DocWindowControllerWithoutTools, ShowsTheDocumentAndMakesItsContextCurrentT
     EXPECT_FALSE(whiteBounds(window.organiser().docViewHolder()->grab().toImage()).isNull());
     window.close();
     EXPECT_EQ(manager->getCurrentPC(), nullptr);
+}
+
+TEST_F(DocWindowControllerTest, InputMethodWindowOpensAtTheTextBeingEdited)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    DocWindowController window(std::move(book), "book.pwd");
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(500, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DocViewHolder& holder = view(window);
+    const QRect page = whiteBounds(holder.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    ASSERT_FALSE(page.isNull());
+    const QPointF middle(holder.width() / 2.0, holder.height() / 2.0);
+    EXPECT_EQ(holder.textInputPoint(), middle) << "no text selected";
+
+    // The caret at the start of the book's text: its frame's corner is near the page's top left.
+    context(window).selection().setTextSelection(FlowCursor(&flow), false);
+    const QPointF at = holder.textInputPoint();
+    EXPECT_NE(at, middle);
+    EXPECT_TRUE(page.contains(at.toPoint())) << at.x() << ", " << at.y();
+    EXPECT_LT(at.x(), page.center().x());
+    EXPECT_EQ(static_cast<QWidget&>(holder).inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft(), at.toPoint());
 }
