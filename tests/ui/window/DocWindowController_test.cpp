@@ -11,6 +11,7 @@
 #include "core_engine/text/q7_flow_cursor.h"
 #include "book/pw_book.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
@@ -83,9 +84,24 @@ public:
     std::string mouseActionText() const override { return {}; }
     std::vector<PWToolUserAction> keyActionList() const override { return {}; }
     void updateState(int, uint64_t) override {}
+    bool isSelectionTool() const override { return selects; }
 
     std::vector<uint32_t> typed;
     std::vector<int> clicks;
+    bool selects = false;
+};
+
+/// A presentation command that counts its runs.
+class CountingCommand : public PresCMD_IF {
+public:
+    explicit CountingCommand(int* runs) : m_runs(runs) {}
+    std::unique_ptr<PresCMD_IF> clone() const override { return std::make_unique<CountingCommand>(m_runs); }
+    std::string getName() const override { return "Counting"; }
+    void execute(DocPresentationContext_IF&) override { ++*m_runs; }
+    void afterExecute(DocPresentationContext_IF&) override {}
+
+private:
+    int* m_runs;
 };
 
 class DocWindowControllerTest : public ::testing::Test {
@@ -449,7 +465,7 @@ TEST(DocWindowControllerWithoutTools, ShowsTheDocumentAndMakesItsContextCurrentT
     EXPECT_EQ(manager->getCurrentPC(), nullptr);
 }
 
-TEST_F(DocWindowControllerTest, InputMethodWindowOpensAtTheTextBeingEdited)
+TEST_F(DocWindowControllerTest, InputMethodWindowAndContextMenuFollowTheTextBeingEdited)
 {
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
     Flow& flow = pw_book::bookFlow(*book);
@@ -465,6 +481,7 @@ TEST_F(DocWindowControllerTest, InputMethodWindowOpensAtTheTextBeingEdited)
     ASSERT_FALSE(page.isNull());
     const QPointF middle(holder.width() / 2.0, holder.height() / 2.0);
     EXPECT_EQ(holder.textInputPoint(), middle) << "no text selected";
+    EXPECT_EQ(holder.contextMenuForSelection(), holder.noSelectionPopupMenu());
 
     // The caret at the start of the book's text: its frame's corner is near the page's top left.
     context(window).selection().setTextSelection(FlowCursor(&flow), false);
@@ -472,5 +489,39 @@ TEST_F(DocWindowControllerTest, InputMethodWindowOpensAtTheTextBeingEdited)
     EXPECT_NE(at, middle);
     EXPECT_TRUE(page.contains(at.toPoint())) << at.x() << ", " << at.y();
     EXPECT_LT(at.x(), page.center().x());
+    EXPECT_EQ(holder.contextMenuForSelection(), holder.textPopupMenu());
     EXPECT_EQ(static_cast<QWidget&>(holder).inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft(), at.toPoint());
+}
+
+TEST_F(DocWindowControllerTest, TabSelectsTheNextGraphicWithASelectionToolAndTypesATabOtherwise)
+{
+    int next = 0;
+    int previous = 0;
+    m_manager->registerPresentationCommand(5002, std::make_unique<CountingCommand>(&next));
+    m_manager->registerPresentationCommand(5003, std::make_unique<CountingCommand>(&previous));
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    const struct {
+        bool selects;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<uint32_t> typed;
+        int next;
+        int previous;
+    } cases[] = {
+        {true, Qt::Key_Tab, Qt::NoModifier, {}, 1, 0},
+        {false, Qt::Key_Tab, Qt::NoModifier, {9}, 0, 0},
+        {true, Qt::Key_Backtab, Qt::ShiftModifier, {}, 0, 1},
+        {false, Qt::Key_Backtab, Qt::ShiftModifier, {}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        m_tool.selects = c.selects;
+        m_tool.typed.clear();
+        next = previous = 0;
+        QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers, "\t");
+        QCoreApplication::sendEvent(&view(*window), &key);
+        EXPECT_EQ(m_tool.typed, c.typed) << c.key << " " << c.selects;
+        EXPECT_EQ(next, c.next) << c.key << " " << c.selects;
+        EXPECT_EQ(previous, c.previous) << c.key << " " << c.selects;
+    }
+    m_tool.selects = false;
 }
