@@ -13,6 +13,7 @@
 #include "ui/shell/HelpPages.h"
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/StartupWindows.h"
+#include "ui/shell/UserDefaultsViewStore.h"
 #include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
@@ -215,6 +216,8 @@ int ProgramStart::run(int& argc, char** argv)
     startEngine();
     PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
     defaults.setNotificationPoster(ShellNotifications::poster());
+    // Document windows start from the view options the user set.
+    ViewDefaultsSeam::install(std::make_shared<UserDefaultsViewStore>(defaults));
     const HelpPages help(programHelpFolder());
     StartupWindows::showWelcomePanelIfAsked(defaults, &help);
     const int recovered = recoverAutosaves();

@@ -1,6 +1,7 @@
 #include "ui/window/DocWindowController.h"
 
 #include "ui/shell/DocumentProxy.h"
+#include "ui/shell/ShellNotifications.h"
 #include "ui/shell/UnitChooser.h"
 #include "ui/shell/WindowFrameMemory.h"
 #include "ui/widgets/InterfaceUtilities.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPageSize>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -172,6 +174,15 @@ void DocWindowController::setupQ7()
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());
     m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>(runtimeConfig(), *this);
+    // Each change of the view options is taken up a moment later, once the options window has
+    // written them all.
+    connect(&ShellNotifications::instance(), &ShellNotifications::posted, this, [this](const QString& name) {
+        if (name == QLatin1String(PWNotificationViewDefaultsChange))
+            QTimer::singleShot(kViewDefaultsDelayMilliseconds, this, [this] {
+                if (m_DocPresentationContext)
+                    m_DocPresentationContext->reloadViewDefaults();
+            });
+    });
     m_IsQ7Setup = true;
     if (isActiveWindow())
         activateContext();

@@ -29,6 +29,8 @@ class DocWindowController : public QWidget {
 public:
     /// Share of the screen's usable width a new window takes.
     static constexpr float kWidthShare = 0.65f;
+    /// How long after a change of the view options the window takes them up.
+    static constexpr int kViewDefaultsDelayMilliseconds = 100;
 
     /// `path` is the file the document was read from; `document` must not be null.
     DocWindowController(std::unique_ptr<Document> document, const QString& path, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "ui/window/DocWindowController.h"
 
+#include "ui/shell/ShellNotifications.h"
 #include "ui/shell/UnitChooser.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
@@ -524,4 +525,25 @@ TEST_F(DocWindowControllerTest, TabSelectsTheNextGraphicWithASelectionToolAndTyp
         EXPECT_EQ(previous, c.previous) << c.key << " " << c.selects;
     }
     m_tool.selects = false;
+}
+
+TEST_F(DocWindowControllerTest, ChangedViewOptionsReachTheWindowAMomentLater)
+{
+    struct Store : ViewDefaultsStore_IF {
+        ViewDefaults read() const override { return values; }
+        void setSnapToGridOn(bool) override {}
+        void setSnapToMarginsOn(bool) override {}
+        ViewDefaults values;
+    };
+    auto store = std::make_shared<Store>();
+    ViewDefaultsSeam::Scoped installed{store};
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    constexpr uint64_t kTextShadows = uint64_t{1} << 16;
+    ASSERT_NE(context(*window).getPortrayContext(0).options & kTextShadows, 0u);
+
+    store->values.showTextShadows = false;
+    ShellNotifications::instance().post(PWNotificationViewDefaultsChange);
+    EXPECT_NE(context(*window).getPortrayContext(0).options & kTextShadows, 0u) << "not at once";
+    QTest::qWait(DocWindowController::kViewDefaultsDelayMilliseconds * 3);
+    EXPECT_EQ(context(*window).getPortrayContext(0).options & kTextShadows, 0u);
 }
