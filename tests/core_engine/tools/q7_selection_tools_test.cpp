@@ -427,5 +427,54 @@ TEST_F(SelectionToolsTest, ARotationDrawsItsProtractorOnlyWhileAHandleIsDragged)
     EXPECT_EQ(overlayCounts(), idle);
 }
 
+TEST_F(SelectionToolsTest, AnOptionDragOfTwoShapesSaysItDuplicatesAndUndoRemovesTheCopies)
+{
+    add(rectangle(20, 20, 30, 30));
+    add(rectangle(60, 20, 30, 30));
+    open();
+    press(10, 10);
+    drag(100, 60);
+    release(100, 60);
+    ASSERT_EQ(selected().size(), 2u);
+    press(35, 35, kModOption);
+    drag(45, 35, kModOption);
+    EXPECT_EQ(m_pointer.mouseActionText(), "dragging 2 duplicate shapes");
+    release(45, 35, kModOption);
+    EXPECT_EQ(layer().getLayoutRoot().getChildCount(), 4u);
+    EXPECT_EQ(m_document.getUndoCount(), 1u);
+    m_document.undo();
+    EXPECT_EQ(layer().getLayoutRoot().getChildCount(), 2u);
+}
+
+TEST_F(SelectionToolsTest, TheInformationBarOffersWhatTheStateAndTheModifiersAllow)
+{
+    add(rectangle(20, 20, 30, 30));
+    open();
+    const auto messages = [](const std::vector<PWToolUserAction>& rows) {
+        std::vector<std::string> out;
+        for (const PWToolUserAction& row : rows)
+            out.push_back(row.action + (row.active ? " +" : "") + (row.enabled ? "" : " (off)"));
+        return out;
+    };
+    move(150, 150);
+    EXPECT_EQ(messages(m_pointer.keyActionList()),
+              (std::vector<std::string>{"select shapes within an area", "ignore snap", "go to Text Tool",
+                                        "create text box"}));
+    press(150, 150, kModShift);
+    drag(160, 160, kModShift);
+    EXPECT_EQ(m_pointer.state(), 14);
+    EXPECT_EQ(messages(m_pointer.keyActionList()), std::vector<std::string>{"include shapes not fully enclosed +"});
+    release(160, 160, kModShift);
+
+    m_context->setTool(kRotateToolId);
+    click(35, 35);
+    move(50, 50);
+    EXPECT_EQ(m_rotate.state(), 5);
+    m_context->flagsChanged(kModCommand);
+    const std::vector<std::string> rows = messages(m_rotate.keyActionList());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "rotate (off)") << "command turns the rotation off";
+}
+
 } // namespace
 } // namespace Q7_NS::test
