@@ -2,6 +2,9 @@
 
 #include "core_engine/tools/q7_curve_tool.h"
 #include "core_engine/tools/q7_flow_link_tool.h"
+#include "core_engine/tools/q7_pointer_tool.h"
+#include "core_engine/tools/q7_reshape_tool.h"
+#include "core_engine/tools/q7_rotate_tool.h"
 #include "core_engine/tools/q7_zoom_tool.h"
 
 #include <iterator>
@@ -17,6 +20,9 @@ std::unique_ptr<Tool_IF> makeTool()
 }
 
 const ToolConstruction kTools[] = {
+    {kPointerToolId, &makeTool<PointerTool>},
+    {kRotateToolId, &makeTool<RotateTool>},
+    {kReshapeToolId, &makeTool<ReshapeTool>},
     {kFlowLinkToolId, &makeTool<FlowLinkTool>},
     {kCurveToolId, &makeTool<CurveTool>},
     {kZoomToolId, &makeTool<ZoomTool>},
