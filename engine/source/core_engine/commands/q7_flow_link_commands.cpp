@@ -182,6 +182,9 @@ void DocCMD_LinkFlowContainers::execute(Document&)
         setFlowForContainerChain(tail, *source->next(), Emptied::Delete);
         resetFlowLayout(tail);
         reflowFlow(tail);
+        // The source's flow must forget the layout nodes that left with its followers before
+        // text is added to it below.
+        resetFlowLayout(*linked);
         m_SourceFlowId = linked->id();
         m_SourceCase = 3;
     }
