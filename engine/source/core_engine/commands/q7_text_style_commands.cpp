@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace Q7_NS {
 
@@ -105,23 +106,36 @@ void DocCMD_StyleCSItems::execute(Document& document)
     m_SavedFrom = m_TextRange.m_Start;
     m_SavedIndices = indicesOf(start, end);
     if (!m_ParagraphMode) {
-        // Every flow ends with a paragraph mark, so every character has one after it.
-        const ContentPosition mark = closingMark(flow, start);
-        const CSItemStyle* base = mark != flow.end() ? &paraStyleOf((*mark)->styleIndex()).itemStyle : nullptr;
+        // Every flow ends with a paragraph mark, so every character has one after it. Equal
+        // styles restyle alike: each is styled and pooled once (a whole story holds few).
+        std::unordered_map<int64_t, int32_t> restyled;
+        const auto baseOf = [&](ContentPosition from, int64_t& key) -> const CSItemStyle* {
+            const ContentPosition mark = closingMark(flow, from);
+            if (mark == flow.end())
+                return nullptr;
+            key = -1 - static_cast<int64_t>((*mark)->styleIndex());
+            return &paraStyleOf((*mark)->styleIndex()).itemStyle;
+        };
+        int64_t baseKey = 0;
+        const CSItemStyle* base = baseOf(start, baseKey);
         for (ContentPosition at = start; at != end; ++at) {
             if ((*at)->isParagraphSeparator()) {
-                const ContentPosition next = closingMark(flow, std::next(at));
-                if (next != flow.end())
-                    base = &paraStyleOf((*next)->styleIndex()).itemStyle;
+                if (const CSItemStyle* next = baseOf(std::next(at), baseKey))
+                    base = next;
                 continue;
             }
-            if ((*at)->styleIndex() == 0 && base == nullptr)
+            const int32_t index = (*at)->styleIndex();
+            if (index == 0 && base == nullptr)
                 continue;
-            CSItemStyle style = (*at)->styleIndex() != 0
-                                    ? *styles().getCSItemStyleHandle(static_cast<uint32_t>((*at)->styleIndex()))
-                                    : *base;
+            const int64_t key = index != 0 ? index : baseKey;
+            const auto known = restyled.find(key);
+            if (known != restyled.end()) {
+                (*at)->styleIndex() = known->second;
+                continue;
+            }
+            CSItemStyle style = index != 0 ? *styles().getCSItemStyleHandle(static_cast<uint32_t>(index)) : *base;
             m_Styler.apply(style);
-            (*at)->styleIndex() = pooled(style);
+            (*at)->styleIndex() = restyled[key] = pooled(style);
         }
     } else {
         const auto [first, last] = wholeParagraphs(flow, start, end);
