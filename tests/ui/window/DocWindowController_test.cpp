@@ -38,6 +38,7 @@
 
 #include <cmath>
 #include <list>
+#include <set>
 #include <memory>
 
 using namespace Q7_NS;
@@ -546,4 +547,32 @@ TEST_F(DocWindowControllerTest, ChangedViewOptionsReachTheWindowAMomentLater)
     EXPECT_NE(context(*window).getPortrayContext(0).options & kTextShadows, 0u) << "not at once";
     QTest::qWait(DocWindowController::kViewDefaultsDelayMilliseconds * 3);
     EXPECT_EQ(context(*window).getPortrayContext(0).options & kTextShadows, 0u);
+}
+
+TEST_F(DocWindowControllerTest, MouseMarkerFollowsTheMouseAcrossTheRulerAndLeavesNothingBehind)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    shown(*window);
+    RulerViewHolder& ruler = *window->organiser().HRulerViewHolder();
+    DocViewHolder& holder = view(*window);
+    // With the mouse far off the spread the ruler shows no marker.
+    context(*window).updateMousePosition(PWPosition(-1e4, -1e4));
+    const QImage clean = ruler.grab().toImage();
+    // The columns where the ruler differs from its clean picture.
+    const auto changedColumns = [&](const QImage& image) {
+        std::set<int> columns;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) != clean.pixel(x, y))
+                    columns.insert(x);
+        return columns;
+    };
+    for (int x : {holder.width() / 2, holder.width() / 3}) {
+        QTest::mouseMove(&holder, QPoint(x, holder.height() / 2));
+        const std::set<int> columns = changedColumns(ruler.grab().toImage());
+        ASSERT_FALSE(columns.empty()) << "no marker at " << x;
+        // One dashed line over the mouse: the marker of the last position is gone.
+        EXPECT_LE(*columns.rbegin() - *columns.begin(), 2) << x;
+        EXPECT_NEAR(*columns.begin(), x, 2.0);
+    }
 }
