@@ -2,9 +2,8 @@
 """Runs the desktop program on a generated document under a virtual X server (xvfb-run) and
 checks what a user would see: a window titled with the document's name and its zoom showing a
 white page on the pasteboard under a ruler with its labels and a marker that follows the mouse,
-which Ctrl and the wheel zoom out
-to the size the title says, and which closes when asked and lets the program end. A document that cannot
-be read ends the program with an error naming it. Started without a document on a fresh
+which Ctrl and the wheel zoom out to the size the title says, and which closes when asked and
+lets the program end. A document that cannot be read ends the program with an error naming it. Started without a document on a fresh
 settings folder, the program shows the welcome panel, then, once that is closed, the task
 chooser, and ends when that is closed. With the start-up action set to a new document, it shows
 the new-document sheet, then the document made, and ends when that is closed.
