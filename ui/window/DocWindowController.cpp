@@ -1,5 +1,6 @@
 #include "ui/window/DocWindowController.h"
 
+#include "ui/palettes/AppManPaletteController.h"
 #include "ui/shell/DocumentProxy.h"
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/UnitChooser.h"
@@ -173,7 +174,8 @@ void DocWindowController::setupQ7()
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());
-    m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>(runtimeConfig(), *this);
+    m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>(this);
+    m_AppRuntimeConfigObserver->subscribe(&runtimeConfig());
     // Each change of the view options is taken up a moment later, once the options window has
     // written them all.
     connect(&ShellNotifications::instance(), &ShellNotifications::posted, this, [this](const QString& name) {
@@ -361,13 +363,5 @@ void QtDocPresentationContextObserver::receiveDocumentPageSizeChange(DocPresenta
 {
     m_Target->receiveDocumentPageSizeChange();
 }
-
-QtAppRuntimeConfigObserver::QtAppRuntimeConfigObserver(AppRuntimeConfig& config, DocWindowController& target)
-    : m_Target(&target)
-{
-    subscribe(&config);
-}
-
-void QtAppRuntimeConfigObserver::receiveUnitChange(AppRuntimeConfigSubject_IF&) { m_Target->receiveUnitChange(); }
 
 } // namespace Q7_NS

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "core_engine/commands/q7_presentation_context_if.h"
-#include "core_engine/document/q7_app_runtime_config.h"
-
-#include <string>
 
 namespace Q7_NS {
 
@@ -19,18 +16,6 @@ public:
     void receiveBoundedMove(DocPresentationContextSubject_IF&) override;
     void receiveDocumentEditStatusChange(DocPresentationContextSubject_IF&) override;
     void receiveDocumentPageSizeChange(DocPresentationContextSubject_IF&) override;
-
-private:
-    DocWindowController* m_Target;
-};
-
-/// Hands a change of the working units on to a window controller.
-class QtAppRuntimeConfigObserver final : public ObserverBaseImpl<AppRuntimeConfigObserver_IF> {
-public:
-    QtAppRuntimeConfigObserver(AppRuntimeConfig& config, DocWindowController& target);
-
-    void receiveUnitChange(AppRuntimeConfigSubject_IF&) override;
-    std::string observerName() const { return "QtAppRuntimeConfigObserver"; }
 
 private:
     DocWindowController* m_Target;
