@@ -156,6 +156,8 @@ TEST_F(DocWindowControllerTest, TitleShowsNameViewAndZoomAndThePageSizeLabelTheP
 
     window->setControllerNumber(2);
     EXPECT_TRUE(window->windowTitle().contains(": View 2 @ "));
+    window->document().setModified();
+    EXPECT_TRUE(window->windowTitle().startsWith("  Spring Brochure.pwd*: View 2 @ ")) << "an edit shows at once";
 
     // The units follow the unit chooser at once, in every window.
     m_manager->getAppRuntimeConfig().setWorkingUnits(3);
