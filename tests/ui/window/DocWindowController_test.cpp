@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -577,4 +578,32 @@ TEST_F(DocWindowControllerTest, MouseMarkerFollowsTheMouseAcrossTheRulerAndLeave
         EXPECT_LE(*columns.rbegin() - *columns.begin(), 2) << x;
         EXPECT_NEAR(*columns.begin(), x, 2.0);
     }
+}
+
+TEST_F(DocWindowControllerTest, WheelScrollsTheViewActiveOrNotAndCtrlWheelZooms)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    shown(*window);
+    context(*window).setZoom(400.0);
+    const double top = 0.0;
+    context(*window).scrollToFraction(1, &top);
+    DocViewOrganiser& organiser = window->organiser();
+    const QPointF centre = organiser.rect().center();
+    const auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(centre, organiser.mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&organiser, &event);
+    };
+    for (bool active : {true, false}) {
+        if (!active)
+            context(*window).deactivate();
+        ASSERT_EQ(context(*window).isActive(), active);
+        const double before = context(*window).getBoundedView().getLocation().position.y;
+        wheel(-2, Qt::NoModifier);
+        EXPECT_LT(context(*window).getBoundedView().getLocation().position.y, before) << "active " << active;
+    }
+    const double zoom = context(*window).getZoom();
+    wheel(-1, Qt::ControlModifier);
+    EXPECT_NEAR(context(*window).getZoom(), zoom / DocViewOrganiser::kZoomPerNotch, 1e-6 * zoom);
+    EXPECT_TRUE(window->windowTitle().contains(QString("@ %1%").arg(std::lround(context(*window).getZoom()))));
 }
