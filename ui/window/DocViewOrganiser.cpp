@@ -226,9 +226,6 @@ void DocViewOrganiser::wheelEvent(QWheelEvent* event)
         QPointF delta = event->pixelDelta();
         if (delta.isNull())
             delta = QPointF(event->angleDelta()) / 120.0 * kPixelsPerNotch;
-        // Shift turns a plain wheel sideways, as desktops do.
-        if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0.0)
-            delta = QPointF(delta.y(), 0.0);
         const float dx = static_cast<float>(delta.x()) * 0.1f;
         const float dy = static_cast<float>(delta.y()) * 0.1f;
         if (context.isActive()) {
