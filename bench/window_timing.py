@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times the desktop program on the 200-page benchmark book (1,000 graphics) under a virtual X
 server: from starting it to the first painted page, and its peak memory (VmHWM) once the book
-shows, after scrolling twenty screens with the wheel and after zooming with Ctrl and the wheel.
+shows, after scrolling twenty screens with the scroll bar and after zooming with Ctrl and the wheel.
 Goals: first page under 1.5 s, peak memory under 250 MB. The frame times of scrolling and
 zooming are measured in-process by window_bench.
 
@@ -21,7 +21,7 @@ import program_window as pw  # noqa: E402  (the end-to-end checks' X helpers and
 FIRST_PAGE_GOAL = 1.5
 MEMORY_GOAL_MB = 250
 PAGES, GRAPHICS = 200, 1000
-SCROLL_NOTCHES = 20
+SCROLL_SCREENS = 20
 
 
 def peak_memory_mb(pid):
@@ -66,10 +66,12 @@ def inside(args):
     try:
         seconds, window, width, height = first_page_shown(display, program)
         shown_mb = peak_memory_mb(program.pid)
-        pw.xdotool('mousemove', '--window', str(window), str(width // 2), str(height // 2))
-        for _ in range(SCROLL_NOTCHES):
-            pw.xdotool('click', '5')
+        # A screen at a time: clicks on the vertical scroll bar's track below its knob.
+        pw.xdotool('mousemove', '--window', str(window), str(width - 5), str(height - 40))
+        for _ in range(SCROLL_SCREENS):
+            pw.xdotool('click', '1')
         time.sleep(1.0)
+        pw.xdotool('mousemove', '--window', str(window), str(width // 2), str(height // 2))
         scrolled_mb = peak_memory_mb(program.pid)
         pw.xdotool('keydown', 'ctrl')
         for _ in range(8):

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Runs the desktop program on a generated document under a virtual X server (xvfb-run) and
 checks what a user would see: a window titled with the document's name and its zoom showing a
-white page on the pasteboard under a ruler with its labels, which Ctrl and the wheel zoom out
-to the size the title says, and which closes when asked and lets the program end. A document that cannot
-be read ends the program with an error naming it. Started without a document on a fresh
+white page on the pasteboard under a ruler with its labels and a marker that follows the mouse,
+which Ctrl and the wheel zoom out to the size the title says, and which closes when asked and
+lets the program end. A document that cannot be read ends the program with an error naming it. Started without a document on a fresh
 settings folder, the program shows the welcome panel, then, once that is closed, the task
 chooser, and ends when that is closed. With the start-up action set to a new document, it shows
 the new-document sheet, then the document made, and ends when that is closed.
@@ -237,6 +237,28 @@ def ruler_problems(rows):
     return ''
 
 
+def check_mouse_marker(program, window, width, height, display):
+    """The ruler's marker follows the mouse across the page: between two places of the mouse
+    the ruler changes only at those two places."""
+    rows = display.capture(window, width, height)
+    left, top, right, bottom = white_bounds(rows)
+    y = (top + bottom) // 2
+    bands = []
+    for x in (left + (right - left) // 3, left + 2 * (right - left) // 3):
+        xdotool('mousemove', '--window', str(window), str(x), str(y))
+        time.sleep(0.5)
+        band = wait_for('ruler band', PAINT_TIMEOUT, lambda: ruler_band(display.capture(window, width, height)),
+                        program)
+        bands.append((x, band))
+    (x1, first), (x2, second) = bands
+    changed = [x for x in range(width)
+               if any(a[3 * x: 3 * x + 3] != b[3 * x: 3 * x + 3] for a, b in zip(first, second))]
+    stray = [x for x in changed if min(abs(x - x1), abs(x - x2)) > 3]
+    if not changed or stray:
+        raise Failure(f'moving the mouse from x {x1} to {x2} changed the ruler at {changed[:12]}')
+    log(f'the ruler marker moved with the mouse from x {x1} to {x2}')
+
+
 def title_zoom(title):
     match = re.search(r'@ (\d+)%', title)
     return int(match.group(1)) if match else None
@@ -433,6 +455,7 @@ def check_document_window(args, work, display):
         ruler_problem = ruler_problems(last['rows'])
         if ruler_problem:
             raise Failure(ruler_problem)
+        check_mouse_marker(program, window, width, height, display)
         check_wheel_zoom(program, window, width, height, display, work)
 
         display.ask_to_close(window)
@@ -477,7 +500,7 @@ def inside_display(args):
         raise
     finally:
         display.close()
-    log('the window showed the document with its rulers, zoomed with Ctrl and the wheel, and closed; a missing document was refused; '
+    log('the window showed the document with its rulers and their marker, zoomed with Ctrl and the wheel, and closed; a missing document was refused; '
         'a first start showed the welcome panel, then the task chooser; start-up action 2 showed the '
         'new-document sheet, and confirming it the new document')
     return 0

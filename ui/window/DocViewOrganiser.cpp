@@ -226,10 +226,19 @@ void DocViewOrganiser::wheelEvent(QWheelEvent* event)
         QPointF delta = event->pixelDelta();
         if (delta.isNull())
             delta = QPointF(event->angleDelta()) / 120.0 * kPixelsPerNotch;
-        // Shift turns a plain wheel sideways, as desktops do.
-        if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0.0)
-            delta = QPointF(delta.y(), 0.0);
-        context.scrollWheel(flags, static_cast<float>(delta.x()) * 0.1f, static_cast<float>(delta.y()) * 0.1f);
+        const float dx = static_cast<float>(delta.x()) * 0.1f;
+        const float dy = static_cast<float>(delta.y()) * 0.1f;
+        if (context.isActive()) {
+            context.scrollWheel(flags, dx, dy);
+        } else {
+            // A window in the background scrolls under the wheel too, as desktops do; its
+            // context, not being active, would leave the event alone.
+            if (static_cast<long>(dy * 100.0f) != 0)
+                context.scrollStep(DocPresentationContext::kVertical, dy < 0, std::fabs(dy));
+            if (static_cast<long>(dx * 100.0f) != 0)
+                context.scrollStep(DocPresentationContext::kHorizontal, dx >= 0, std::fabs(dx));
+            context.performRedraw();
+        }
     } catch (const Q7Exception& exception) {
         q7Log("DocViewOrganiser::scrollWheel ERROR: %s", exception.what());
     }

@@ -1,5 +1,6 @@
 #include "ui/window/DocWindowController.h"
 
+#include "ui/palettes/AppManPaletteController.h"
 #include "ui/shell/DocumentProxy.h"
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/UnitChooser.h"

@@ -73,6 +73,9 @@ public:
     void receiveBoundedMove();
     void receiveDocumentEditStatusChange();
     void receiveDocumentPageSizeChange();
+
+public slots:
+    /// The working units changed: the unit chooser and the page-size label follow.
     void receiveUnitChange();
 
 protected:

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "core_engine/commands/q7_presentation_context_if.h"
-#include "core_engine/document/q7_app_runtime_config.h"
-
-#include <string>
 
 namespace Q7_NS {
 

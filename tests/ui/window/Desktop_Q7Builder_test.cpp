@@ -51,21 +51,23 @@ bool unique(const Container& values)
 
 TEST(Desktop_Q7BuilderTest, RegistersEveryToolAndCommandTheRegistriesHoldAndNoOther)
 {
-    // One listed identifier and one the tables do not know: both are the registry's to give.
-    ASSERT_TRUE(toolFactories().add(1, [] { return std::make_unique<NamedTool>(); }));
+    // Identifiers the tables do not know are the registry's to give too, beside the engine's
+    // own tools.
+    ASSERT_TRUE(toolFactories().add(9002, [] { return std::make_unique<NamedTool>(); }));
     ASSERT_TRUE(toolFactories().add(9001, [] { return std::make_unique<NamedTool>(); }));
     ASSERT_TRUE(presentationCommandPrototypes().add(64001, PresCMD(std::make_unique<CountingCommand>())));
-    // The engine's start-up has registered its own tools already.
-    const std::size_t held = toolFactories().keys().size();
+    const std::size_t held = toolFactories().size();
     ApplicationManagerImpl manager;
     const std::size_t tools = Desktop_Q7Builder::registerTools(manager);
     const std::size_t commands = Desktop_Q7Builder::registerPresentationCommands(manager);
-    toolFactories().remove(1);
+    toolFactories().remove(9002);
     toolFactories().remove(9001);
     presentationCommandPrototypes().remove(64001);
 
     EXPECT_EQ(tools, held);
-    EXPECT_STREQ(manager.getTool(1).toolName(), "Named Tool");
+    EXPECT_STREQ(manager.getTool(9002).toolName(), "Named Tool");
+    for (long id : toolFactories().keys())
+        EXPECT_NO_THROW(manager.getTool(id)) << id;
     EXPECT_STREQ(manager.getTool(9001).toolName(), "Named Tool");
     EXPECT_THROW(manager.getTool(2), std::out_of_range);
     EXPECT_GE(commands, 1u);

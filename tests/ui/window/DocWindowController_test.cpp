@@ -33,11 +33,13 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <list>
+#include <set>
 #include <memory>
 
 using namespace Q7_NS;
@@ -155,6 +157,8 @@ TEST_F(DocWindowControllerTest, TitleShowsNameViewAndZoomAndThePageSizeLabelTheP
 
     window->setControllerNumber(2);
     EXPECT_TRUE(window->windowTitle().contains(": View 2 @ "));
+    window->document().setModified();
+    EXPECT_TRUE(window->windowTitle().startsWith("  Spring Brochure.pwd*: View 2 @ ")) << "an edit shows at once";
 
     // The units follow the unit chooser at once, in every window.
     m_manager->getAppRuntimeConfig().setWorkingUnits(3);
@@ -546,4 +550,60 @@ TEST_F(DocWindowControllerTest, ChangedViewOptionsReachTheWindowAMomentLater)
     EXPECT_NE(context(*window).getPortrayContext(0).options & kTextShadows, 0u) << "not at once";
     QTest::qWait(DocWindowController::kViewDefaultsDelayMilliseconds * 3);
     EXPECT_EQ(context(*window).getPortrayContext(0).options & kTextShadows, 0u);
+}
+
+TEST_F(DocWindowControllerTest, MouseMarkerFollowsTheMouseAcrossTheRulerAndLeavesNothingBehind)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    shown(*window);
+    RulerViewHolder& ruler = *window->organiser().HRulerViewHolder();
+    DocViewHolder& holder = view(*window);
+    // With the mouse far off the spread the ruler shows no marker.
+    context(*window).updateMousePosition(PWPosition(-1e4, -1e4));
+    const QImage clean = ruler.grab().toImage();
+    // The columns where the ruler differs from its clean picture.
+    const auto changedColumns = [&](const QImage& image) {
+        std::set<int> columns;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) != clean.pixel(x, y))
+                    columns.insert(x);
+        return columns;
+    };
+    for (int x : {holder.width() / 2, holder.width() / 3}) {
+        QTest::mouseMove(&holder, QPoint(x, holder.height() / 2));
+        const std::set<int> columns = changedColumns(ruler.grab().toImage());
+        ASSERT_FALSE(columns.empty()) << "no marker at " << x;
+        // One dashed line over the mouse: the marker of the last position is gone.
+        EXPECT_LE(*columns.rbegin() - *columns.begin(), 2) << x;
+        EXPECT_NEAR(*columns.begin(), x, 2.0);
+    }
+}
+
+TEST_F(DocWindowControllerTest, WheelScrollsTheViewActiveOrNotAndCtrlWheelZooms)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    shown(*window);
+    context(*window).setZoom(400.0);
+    const double top = 0.0;
+    context(*window).scrollToFraction(1, &top);
+    DocViewOrganiser& organiser = window->organiser();
+    const QPointF centre = organiser.rect().center();
+    const auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(centre, organiser.mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&organiser, &event);
+    };
+    for (bool active : {true, false}) {
+        if (!active)
+            context(*window).deactivate();
+        ASSERT_EQ(context(*window).isActive(), active);
+        const double before = context(*window).getBoundedView().getLocation().position.y;
+        wheel(-2, Qt::NoModifier);
+        EXPECT_LT(context(*window).getBoundedView().getLocation().position.y, before) << "active " << active;
+    }
+    const double zoom = context(*window).getZoom();
+    wheel(-1, Qt::ControlModifier);
+    EXPECT_NEAR(context(*window).getZoom(), zoom / DocViewOrganiser::kZoomPerNotch, 1e-6 * zoom);
+    EXPECT_TRUE(window->windowTitle().contains(QString("@ %1%").arg(std::lround(context(*window).getZoom()))));
 }

@@ -31,7 +31,13 @@ RulerManager::RulerManager(DocPresentationContext& context, ScreenView_IF& view)
 
 RulerManager::~RulerManager() = default;
 
-void RulerManager::portray() { m_Ruler->portray(*m_View, m_Location); }
+void RulerManager::portray()
+{
+    m_Ruler->portray(*m_View, m_Location);
+    // The strip's placement is its own: whatever is drawn on the view next starts from the
+    // view's own coordinates.
+    m_View->setTransform(PWLocation(PWPosition(0.0, 0.0), PWOrientation(0.0)));
+}
 
 void RulerManager::updateZoom()
 {
@@ -93,7 +99,9 @@ double RulerManager::pasteboardLength(bool vertical) const
 
 void RulerManager::strokeMarker(const PWPosition& from, const PWPosition& to)
 {
-    m_View->setLocation(PWLocation(PWPosition(0.0, 0.0), PWOrientation(0.0)));
+    // The strip was drawn turned and moved into place; the marker is given in the view's own
+    // coordinates.
+    m_View->setTransform(PWLocation(PWPosition(0.0, 0.0), PWOrientation(0.0)));
     m_View->setAntialias(false);
     const uint16_t mode = m_View->getDrawMode();
     m_View->setDrawMode(kDifferenceDrawMode);
