@@ -196,14 +196,15 @@ BENCHMARK(BM_DragStepOverWrappedText)->Unit(benchmark::kMillisecond);
 
 /// One step of a drag as the pointer tool runs it: a step of the drag's command stream (run
 /// with its post step; the stream keeps the first, the previous and the latest step), the
-/// rectangle moved by 1 mm up and down in turn. The stream enters the history when the drag
-/// ends, untimed.
+/// rectangle moved up and down in turn by 1 mm (the page's line breaks change and the rest of
+/// the story moves) or by 0.01 mm (they stay: only the page's columns are laid out again). The
+/// stream enters the history when the drag ends.
 void BM_DragStepInAStream(benchmark::State& state)
 {
     GraphicsRef record;
     std::unique_ptr<Document> book = makeWrappedBook(record);
     auto stream = std::make_unique<CommandStream>();
-    double step = 1.0;
+    double step = state.range(0) == 0 ? 1.0 : 0.01;
     for (auto _ : state) {
         stream->executeCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_Translate>>(record, PWPosition(0, step)),
                                *book, true);
@@ -211,6 +212,6 @@ void BM_DragStepInAStream(benchmark::State& state)
     }
     book->addCommand(std::move(stream));
 }
-BENCHMARK(BM_DragStepInAStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepInAStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
