@@ -1,13 +1,19 @@
-// Undo restores exactly: 500 random attribute changes on random selections of shapes, a group,
-// a line, an image frame and linked text frames, mixed with inserting, duplicating, deleting
-// and moving the spreads after the first and with page numbering changes, then undo of them
-// all leaves the saved file and every outline, runaround and laid-out line as they were; redo
-// of them all gives the state after the changes again.
+// Undo restores exactly: 500 random attribute, placement, alignment, nudge and image changes on
+// random selections of shapes, a group, a line, an image frame and linked text frames, mixed
+// with inserting, duplicating, deleting and moving the spreads after the first and with page
+// numbering changes, then undo of them all leaves the saved file and every outline, runaround
+// and laid-out line as they were; redo of them all gives the state after the changes again.
 
 #include "graphic_command_fixture.h"
 
+#include "core_engine/commands/q7_alignment_commands.h"
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_page_commands.h"
+#include "core_engine/commands/q7_image_ops.h"
+#include "core_engine/commands/q7_placement_ops.h"
+#include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/commands/q7_transform_commands.h"
+#include "core_engine/commands/q7_transform_selection_commands.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_runaround_tracker.h"
@@ -162,6 +168,30 @@ protected:
             [&] { return std::make_unique<DocCMD_MoveSpread>(0, laterSpread(false), laterSpread(false)); },
             [&] { return std::make_unique<DocCMD_PageNumberingSetStartAtPage>(integer(1, 4)); },
             [&] { return std::make_unique<DocCMD_PageNumberingSetStartPageNumber>(integer(1, 9)); },
+            // Placement, transforms, alignment and images.
+            [&] { return make<GraphicOp_Translate>(PWPosition(number(-20, 20), uniform(-20, 20))); },
+            [&] { return make<GraphicOp_Rotate>(number(-3, 3)); },
+            [&] { return make<GraphicOp_SetAngle>(uniform(-1, 1)); },
+            [&] { return make<GraphicOp_SetGlobalX>(uniform(0, 150)); },
+            [&] { return make<GraphicOp_SetWidth>(number(-5, 80)); },
+            [&] { return make<GraphicOp_SetHeight>(uniform(1, 60)); },
+            [&] { return make<GraphicOp_Flip>(integer(0, 1)); },
+            [&] { return std::make_unique<SelectionCMD_AlignGraphics>(createAlignSelectedGraphicsCMD(integer(0, 11))); },
+            [&] {
+                return std::make_unique<SelectionCMD_DistributeGraphics>(
+                    createDistributeSelectedGraphicsCMD(integer(0, 3)));
+            },
+            [&] {
+                context.zoom = uniform(10, 900);
+                context.modifierFlags = coin() ? 0x20000 : 0;
+                return std::make_unique<SelectionCMD_NudgeGraphics>(integer(0, 3));
+            },
+            [&] { return std::make_unique<SelectionCMD_NudgeImage>(integer(0, 3)); },
+            [&] { return make<GraphicOp_SetImageFillAndAlignType>(std::make_pair(integer(0, 5), coin() ? 13 : 1)); },
+            [&] { return make<GraphicOp_SetImageUserDPI>(static_cast<unsigned>(integer(0, 600))); },
+            [&] { return make<GraphicOp_SetImageWidthScale>(number(0.1, 3)); },
+            [&] { return make<GraphicOp_ImageTranslate>(PWPosition(uniform(-5, 5), uniform(-5, 5))); },
+            [&] { return imageDrag(); },
         };
         return makers[static_cast<std::size_t>(integer(0, static_cast<int>(makers.size()) - 1))]();
     }
@@ -173,6 +203,18 @@ protected:
         const auto count = static_cast<int>(document->getBodyPages().getSpreadCount());
         const int last = end ? count : count - 1;
         return last < 1 ? 0 : static_cast<unsigned long>(integer(1, last));
+    }
+
+    /// A handle drag on the first selected graphic's image, as the image tool sends it.
+    std::unique_ptr<DocCMD_IF> imageDrag()
+    {
+        DE_IF& dragged = *context.selection.graphics.front()->getDE();
+        const int handle = integer(9, 18);
+        const PWPosition delta(uniform(-15, 15), uniform(-15, 15));
+        if (isImageScaledAboutPosition(dragged))
+            return std::make_unique<SelectionCMD_ScaleImageAboutPosition>(
+                SelectionCMD_ScaleImageAboutPosition::createDocCMD(dragged, handle, delta));
+        return std::make_unique<SelectionCMD_ScaleImage>(SelectionCMD_ScaleImage::createDocCMD(dragged, handle, delta));
     }
 
     /// Another graphic's shape, or a triangle.

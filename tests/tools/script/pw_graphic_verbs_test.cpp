@@ -126,7 +126,8 @@ TEST_F(GraphicVerbs, FiveHundredRandomStepsUndoToTheStartAndRedoToTheEnd)
         "image.fill manual", "image.fill fit", "image.align free", "image.align top-right", "image.dpi 300",
         "image.dpi-reset", "image.scale w 40", "image.width 12", "image.size-reset", "image.x 2", "image.angle 30",
         "image.move 3 1", "image.flip v on", "image.opacity 0.5", "image.lock off", "append-shape ellipse 20 30 15 10", "align left", "align middle", "distribute right",
-        "distribute centre", "scale 1.3 0.7", "scale 0.5 2 about 40 60",
+        "distribute centre", "scale 1.3 0.7", "scale 0.5 2 about 40 60", "nudge left", "image.nudge up",
+        "image.drag right 3 1",
         // Page structure changes, each leaving spread 0 current with its three graphics.
         "page.insert 1\nspread 0", "page.insert 2 3\nspread 0", "spread.copy 0 1\nspread 0",
         "spread.copy 0 2\npage.delete 2\nspread 0", "spread.copy 0 1\nspread.move 1 0\nspread 0",
@@ -139,7 +140,7 @@ TEST_F(GraphicVerbs, FiveHundredRandomStepsUndoToTheStartAndRedoToTheEnd)
     for (int i = 0; i < 500; ++i) {
         steps << selections[random() % selections.size()] << "\n" << verbs[random() % verbs.size()] << "\n";
         if (random() % 25 == 0)
-            steps << "undo\nredo\n";
+            steps << "undo\nredo\nspread 0\n"; // a redone page step shows its own spread
     }
     const std::string start = dumpAfter("", "start.xml");
     const std::string changed = dumpAfter(steps.str(), "changed.xml");

@@ -168,6 +168,25 @@ void RunaroundTracker::collectFlowsAffectedBy(LEGraphic_IF& graphic, std::set<Fl
         addFrameFlow(graphic, flows);
 }
 
+void RunaroundTracker::collectChangedFrames(const std::vector<LEGraphic_IF*>& graphics,
+                                            std::vector<LEGraphic_IF*>& frames)
+{
+    const auto add = [&frames](LEGraphic_IF& frame) {
+        if (frame.getFrameFlow() != nullptr && std::find(frames.begin(), frames.end(), &frame) == frames.end())
+            frames.push_back(&frame);
+    };
+    for (LEGraphic_IF* graphic : graphics) {
+        if (graphic->hasRunaround()) {
+            const int64_t order = orderIn(m_runaroundGraphics, *graphic);
+            for (const Entry& entry : m_flowGraphics)
+                if (entry.order < order && frameWrapChanged(*entry.graphic))
+                    add(*entry.graphic);
+        }
+        if (graphic->isInFlow() && frameWrapChanged(*graphic))
+            add(*graphic);
+    }
+}
+
 void RunaroundTracker::collectFlowsBelow(int64_t order, std::set<Flow*>& flows)
 {
     collectChangedFramesBelow(order, flows);

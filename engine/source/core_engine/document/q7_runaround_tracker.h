@@ -56,6 +56,9 @@ public:
     void collectAffectedFlows(const std::vector<LEGraphic_IF*>& graphics, std::set<Flow*>& flows);
     /// The frames below a runaround graphic whose wrap changed, and the graphic's own frame.
     void collectFlowsAffectedBy(LEGraphic_IF& graphic, std::set<Flow*>& flows);
+    /// The frames whose wrap the graphics changed (as collectFlowsAffectedBy finds them), each
+    /// once, in the order found; the caller lays their flows out.
+    void collectChangedFrames(const std::vector<LEGraphic_IF*>& graphics, std::vector<LEGraphic_IF*>& frames);
     /// The frames below a stacking order whose wrap changed.
     void collectFlowsBelow(int64_t order, std::set<Flow*>& flows);
     /// The graphic's order in the runaround list, or 0.
