@@ -9,6 +9,7 @@
 #include "core_engine/portrayal/q7_glyph_node_factory.h"
 #include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
+#include "core_engine/presentation/q7_presentation_commands.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_font_manager.h"
@@ -30,6 +31,7 @@ void installEngineSeams()
     PageContextSeam::install(unowned<PageContext_IF>(PageNumberContext::instance()));
     DocumentFileFormatSeam::install(documentFileFormat());
     GraphicControllerFactorySeam::install(makeGraphicControllerFactory());
+    registerPresentationCommands();
 }
 
 void installPlatformSeams(const EngineOptions& options)
