@@ -16,6 +16,7 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
@@ -119,6 +120,33 @@ std::unique_ptr<DocCMD_IF> appendCollection(std::unique_ptr<ClipboardGraphics> g
 }
 
 } // namespace
+
+PasteboardCopyManager::PasteboardCopyManager(std::unique_ptr<PlatformClipboard_IF> clipboard)
+    : m_Clipboard(std::move(clipboard)), m_Seen(m_Clipboard ? m_Clipboard->changeCount() : 0)
+{
+    if (!m_Clipboard)
+        throw Q7ProgramError("PasteboardCopyManager", "PasteboardCopyManager()", "NULL != clipboard");
+}
+
+PasteboardCopyManager::~PasteboardCopyManager() = default;
+
+void PasteboardCopyManager::setUpdated() { m_Seen = m_Clipboard->changeCount(); }
+
+bool PasteboardCopyManager::isPlatformDataNewerThanQ7Data() const { return m_Clipboard->changeCount() > m_Seen; }
+
+void setUpCopyManager()
+{
+    CopyManagerBase& manager = CopyManagerBase::instance();
+    if (manager.isSetup())
+        return;
+    std::unique_ptr<PlatformClipboard_IF> clipboard = makePlatformClipboard(PasteboardKind::kGeneral);
+    if (!clipboard)
+        return;
+    // Lives as long as the process's copy manager, which keeps a plain pointer to it.
+    static std::unique_ptr<PasteboardCopyManager> platform;
+    platform = std::make_unique<PasteboardCopyManager>(std::move(clipboard));
+    manager.setup(platform.get());
+}
 
 bool PasteLocation::operator<(const PasteLocation& other) const
 {

@@ -37,6 +37,22 @@ public:
     virtual bool isPlatformDataNewerThanQ7Data() const = 0;
 };
 
+/// The platform copy manager over a clipboard of the general pasteboard: foreign changes are
+/// those that raised the pasteboard's change count since the engine last took it as its own.
+class PasteboardCopyManager final : public PlatformCopyManager_IF {
+public:
+    explicit PasteboardCopyManager(std::unique_ptr<PlatformClipboard_IF> clipboard);
+    ~PasteboardCopyManager() override;
+
+    PlatformClipboard_IF& getPlatformClipboard() override { return *m_Clipboard; }
+    void setUpdated() override;
+    bool isPlatformDataNewerThanQ7Data() const override;
+
+private:
+    std::unique_ptr<PlatformClipboard_IF> m_Clipboard;
+    uint64_t m_Seen = 0;
+};
+
 /// The subject through which the copy manager says that the clipboard's content changed.
 class CopyManagerSubject_IF : public SubjectBase_IF<CopyManagerObserver_IF> {
 public:
@@ -158,5 +174,9 @@ private:
     PasteLocation m_PasteTarget;
     std::map<PasteLocation, int32_t> m_PasteCounts;
 };
+
+/// Sets the process's copy manager up over the installed platform's general pasteboard, once;
+/// without a platform clipboard copies stay unavailable.
+void setUpCopyManager();
 
 } // namespace Q7_NS

@@ -9,6 +9,7 @@
 #include "core_engine/portrayal/q7_glyph_node_factory.h"
 #include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
+#include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/presentation/q7_presentation_commands.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
@@ -45,6 +46,8 @@ void installPlatformSeams(const EngineOptions& options)
     HyphenationResourcesSeam::install(HyphenationResources{
         options.hyphenationFolder.empty() ? programHyphenationResources() : options.hyphenationFolder});
     ApplicationManagerSeam::install(options.applicationManager);
+    // The copy manager binds to the first general pasteboard a start-up offers.
+    setUpCopyManager();
 }
 
 } // namespace
