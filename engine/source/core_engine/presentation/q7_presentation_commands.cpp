@@ -273,10 +273,32 @@ ContentPosition nextWordEnd(const FlowCursor& cursor)
     return boundary == from ? wordScan(cursor, from) : boundary;
 }
 
-void moveTo(FlowCursor& cursor, ContentPosition position)
+// Cursors step item by item to where they go: placing a cursor anew looks its layout position
+// up from the flow's start, which in a long story costs far more than the few items a word or
+// a paragraph spans.
+
+/// Forward to a position at or after the cursor's.
+void moveForwardTo(FlowCursor& cursor, ContentPosition position)
 {
-    if (positionOf(cursor) != position)
-        cursor.setIterator(position);
+    while (positionOf(cursor) != position) {
+        if (cursor.atEnd()) {
+            cursor.setIterator(position);
+            return;
+        }
+        cursor.next();
+    }
+}
+
+/// Back to a position at or before the cursor's.
+void moveBackTo(FlowCursor& cursor, ContentPosition position)
+{
+    while (positionOf(cursor) != position) {
+        if (cursor.atStart()) {
+            cursor.setIterator(position);
+            return;
+        }
+        cursor.prev();
+    }
 }
 
 /// Forward one item at a time until the cursor is in overmatter or at the end position.
@@ -302,7 +324,9 @@ std::optional<TextEnds> textEnds(DocPresentationContext_IF& context)
     const FlowCursor* second = selection.getSecondTextCursor();
     if (second == nullptr || second->getFlow() != first->getFlow())
         second = first;
-    return TextEnds{*first, *second, *second < *first ? *second : *first};
+    // A caret needs no ordering, which in overmatter costs a walk through the flow.
+    const bool secondFirst = second != first && *second < *first;
+    return TextEnds{*first, *second, secondFirst ? *second : *first};
 }
 
 // ---- scopes ----
@@ -325,10 +349,10 @@ void scopeWord(FlowCursor& first, FlowCursor& second, int& mode)
     const ContentPosition start = positionOf(first);
     const ContentPosition boundary = wordForward(first, start);
     if (boundary == start) {
-        moveTo(second, wordScan(first, start));
+        moveForwardTo(second, wordScan(first, start));
     } else {
-        moveTo(first, wordBackward(first, boundary));
-        moveTo(second, boundary);
+        moveBackTo(first, wordBackward(first, boundary));
+        moveForwardTo(second, boundary);
     }
     mode = SelectionManager_IF::kWordMode;
 }
@@ -344,8 +368,8 @@ void scopeLine(FlowCursor& first, FlowCursor& second, int&)
 void scopeParagraph(FlowCursor& first, FlowCursor& second, int& mode)
 {
     const ContentPosition start = positionOf(first);
-    moveTo(first, paragraphStart(first, start));
-    moveTo(second, afterParagraphEnd(second, start));
+    moveBackTo(first, paragraphStart(first, start));
+    moveForwardTo(second, afterParagraphEnd(second, start));
     mode = SelectionManager_IF::kParagraphMode;
 }
 
@@ -373,7 +397,7 @@ void extendSelection(DocPresentationContext_IF& context)
 
 void extendCharForward(FlowCursor& active) { active.next(); }
 void extendCharBackward(FlowCursor& active) { active.prev(); }
-void extendWordForward(FlowCursor& active) { moveTo(active, nextWordEnd(active)); }
+void extendWordForward(FlowCursor& active) { moveForwardTo(active, nextWordEnd(active)); }
 
 void extendWordBackward(FlowCursor& active)
 {
@@ -381,7 +405,7 @@ void extendWordBackward(FlowCursor& active)
     ContentPosition boundary = wordBackward(active, wordForward(active, from));
     if (boundary == from)
         boundary = wordBackward(active, boundary);
-    moveTo(active, boundary);
+    moveBackTo(active, boundary);
 }
 
 void extendNextLine(FlowCursor& active)
@@ -411,7 +435,7 @@ void extendLineStart(FlowCursor& active)
         active.moveToPrevLine();
 }
 
-void extendParagraphEnd(FlowCursor& active) { moveTo(active, afterParagraphEnd(active, positionOf(active))); }
+void extendParagraphEnd(FlowCursor& active) { moveForwardTo(active, afterParagraphEnd(active, positionOf(active))); }
 
 /// The start of the position's paragraph; from a paragraph start, the previous one's.
 ContentPosition previousParagraphStart(const FlowCursor& cursor)
@@ -423,7 +447,7 @@ ContentPosition previousParagraphStart(const FlowCursor& cursor)
     return start;
 }
 
-void extendParagraphStart(FlowCursor& active) { moveTo(active, previousParagraphStart(active)); }
+void extendParagraphStart(FlowCursor& active) { moveBackTo(active, previousParagraphStart(active)); }
 void extendFlowEnd(FlowCursor& active) { active.moveToEnd(); }
 void extendFlowStart(FlowCursor& active) { active.moveToStart(); }
 
@@ -441,13 +465,16 @@ void moveCaret(DocPresentationContext_IF& context)
 
 void caretWordEnd(FlowCursor& caret)
 {
-    moveTo(caret, nextWordEnd(caret));
+    moveForwardTo(caret, nextWordEnd(caret));
     // The caret never stands after the final separator.
     if (caret.atEnd())
         caret.prev();
 }
 
-void caretWordStart(FlowCursor& caret) { moveTo(caret, wordBackward(caret, wordForward(caret, positionOf(caret)))); }
+void caretWordStart(FlowCursor& caret)
+{
+    moveBackTo(caret, wordBackward(caret, wordForward(caret, positionOf(caret))));
+}
 
 void caretLineEnd(FlowCursor& caret)
 {
@@ -486,11 +513,11 @@ void caretParagraphEnd(FlowCursor& caret)
     ContentPosition target = afterParagraphEnd(caret, from);
     if (from != flowEnd(caret) && isSeparator(from))
         target = afterParagraphEnd(caret, std::next(from));
-    moveTo(caret, target);
+    moveForwardTo(caret, target);
     caret.prev();
 }
 
-void caretParagraphStart(FlowCursor& caret) { moveTo(caret, previousParagraphStart(caret)); }
+void caretParagraphStart(FlowCursor& caret) { moveBackTo(caret, previousParagraphStart(caret)); }
 
 void caretFlowEnd(FlowCursor& caret)
 {
