@@ -5,12 +5,19 @@
 #include "reflow_fixture.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/foundation/q7_text.h"
 #include "core_engine/presentation/q7_presentation_commands.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_text_character_classes.h"
 #include "support/recording_context.h"
 
 #include <gtest/gtest.h>
+
+#if PW_HAVE_ICU
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#endif
 
 #include <fstream>
 #include <functional>
@@ -415,6 +422,47 @@ TEST_F(WordBreakDataTest, WordMovesStopAtTheBoundariesOfTheUnicodeTestData)
     }
     // Most of the data uses classes and rules the engine has.
     EXPECT_GT(checked, 300u);
+}
+
+/// The word boundaries ICU finds inside the text (its end included), in code points.
+std::vector<long> icuBoundaries(const std::u32string& text)
+{
+    std::vector<long> boundaries;
+#if PW_HAVE_ICU
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> words(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return boundaries;
+    const icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()), static_cast<int32_t>(text.size()));
+    words->setText(unicode);
+    for (int32_t at = words->next(); at != icu::BreakIterator::DONE; at = words->next())
+        boundaries.push_back(unicode.countChar32(0, at));
+#else
+    (void)text;
+#endif
+    return boundaries;
+}
+
+TEST_F(WordBreakDataTest, WordMovesOverLatinTextAgreeWithICU)
+{
+#if !PW_HAVE_ICU
+    GTEST_SKIP() << "ICU is not installed";
+#endif
+    addColumn(200, 100);
+    const std::u32string sentences[] = {
+        U"The quick (\"brown\") fox can't jump 32.3 feet, right?",
+        U"Co-operation at 10:30 costs $4,000.50 for e.g. Jos\u00e9's caf\u00e9_bar.",
+        U"na\u0131ve r\u00e9sum\u00e9s \u2014 don't stop; 1st/2nd items... done!",
+    };
+    for (const std::u32string& text : sentences) {
+        setCodePoints(text);
+        const std::vector<long> expected = icuBoundaries(text);
+        ASSERT_FALSE(expected.empty());
+        std::vector<long> forward = expected;
+        forward.push_back(static_cast<long>(text.size()) + 1);
+        EXPECT_EQ(walk(5052, 0, static_cast<int>(forward.size())), forward) << encodeUTF8(text);
+    }
 }
 
 } // namespace
