@@ -332,6 +332,23 @@ TEST_F(CopyManagerTest, DuplicateAndDragDuplicationReplaceTheClipboard)
     EXPECT_EQ(m_manager.getClipboard().getGraphics().graphics()[0]->getLocation().position, PWPosition(20, 30));
 }
 
+TEST_F(CopyManagerTest, APlainPasteOfStylesAppliesTheParagraphStyleOnly)
+{
+    Flow& flow = textFrame("hello world");
+    m_context->setTool(1);
+    m_context->selection().setTextSelection(at(flow, 3), true);
+    m_manager.copy(*m_context); // a caret copies both styles and no text
+    m_context->selection().setTextRangeSelection(at(flow, 0), at(flow, 5), true, SelectionManager_IF::kCharacterMode);
+    ASSERT_TRUE(m_manager.canPasteCharStyle(*m_context));
+    m_app.calls.clear();
+    m_manager.paste(*m_context);
+    EXPECT_EQ(m_app.calls, std::vector<std::string>{"sendPCDocCommand DocCMD_StyleCSParas"});
+    m_app.calls.clear();
+    m_manager.pasteCharStyle(*m_context);
+    EXPECT_EQ(m_app.calls, std::vector<std::string>{"sendPCDocCommand DocCMD_StyleSingleCSItems"});
+    EXPECT_EQ(textOf(flow), "hello world");
+}
+
 TEST_F(CopyManagerTest, WithoutThePlatformNothingIsCopiedOrPasted)
 {
     CopyManagerBase unset;
