@@ -20,6 +20,7 @@
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/tools/q7_tool_base.h"
 #include "support/fake_application_manager.h"
+#include "support/fake_render_image.h"
 #include "support/geometry.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,10 @@ public:
         written.push_back(text);
     }
     void setImages(const std::vector<RenderImage_IF*>& images) override { imagesWritten += images.size(); }
-    void getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>&) override
+    void getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>& images) override
     {
+        for (const PWExtents& extents : readableImages)
+            images.push_back(pw_test::FakeRenderImage::withExtents(extents.width, extents.height).release());
         for (const std::string& text : readable) {
             auto* stream = new ContentStream();
             for (char c : text)
@@ -67,6 +70,7 @@ public:
     uint64_t imageCount = 0;
     /// What getData yields: fewer items than announced when files cannot be read.
     std::vector<std::string> readable;
+    std::vector<PWExtents> readableImages;
     std::vector<std::string> written;
     std::size_t imagesWritten = 0;
 };
@@ -300,6 +304,30 @@ TEST_F(CopyManagerTest, NewGraphicsFromNothingReadableSendNoCommandAndLeaveTheDo
     EXPECT_EQ(m_document.getUndoCount(), 0u);
     EXPECT_FALSE(m_document.isModified());
     EXPECT_TRUE(positions().empty());
+}
+
+TEST_F(CopyManagerTest, ImagesFromAnotherProgramBecomeNewGraphicsCascadingFromThePageCentre)
+{
+    m_platform.clipboard.announcedImages = 2;
+    m_platform.clipboard.readableImages = {PWExtents(100, 50), PWExtents(400, 400)};
+    m_platform.foreignChange();
+    m_manager.synchWithPlatform();
+    m_manager.paste(*m_context);
+    EXPECT_EQ(m_document.getUndoCount(), 1u) << "both images in one step";
+    const std::vector<PWPosition> placed = positions();
+    ASSERT_EQ(placed.size(), 2u);
+    // The first is centred on the 210 x 297 page; the next lies one step further on.
+    LEGroupHost& host = layer(m_document).getLayoutRoot();
+    auto child = host.getChildIteratorRO();
+    const PWBounds first = child->current()->getDE()->getBounds();
+    EXPECT_NEAR(placed[0].x + first.extents.width / 2, 105.0, 1e-9);
+    EXPECT_NEAR(placed[0].y + first.extents.height / 2, 148.5, 1e-9);
+    EXPECT_EQ(placed[1], PWPosition(placed[0].x + 5, placed[0].y - 5));
+    // A square bitmap larger than the page is fitted into 80 % of the page's width.
+    child->next();
+    const PWBounds second = child->current()->getDE()->getBounds();
+    EXPECT_NEAR(second.extents.width, 168.0, 1e-4);
+    EXPECT_NEAR(second.extents.height, 168.0, 1e-4);
 }
 
 TEST_F(CopyManagerTest, CopiedShapesPasteAsNewGraphicsCascadingFromThePageCentre)
