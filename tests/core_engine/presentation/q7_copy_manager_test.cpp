@@ -377,6 +377,24 @@ TEST_F(CopyManagerTest, APlainPasteOfStylesAppliesTheParagraphStyleOnly)
     EXPECT_EQ(textOf(flow), "hello world");
 }
 
+/// Counts the clipboard notices a context passes on to its window.
+class ClipboardNoticeCounter : public ObserverBaseImpl<DocPresentationContextObserver_IF> {
+public:
+    void receiveClipboardDataChanged(DocPresentationContextSubject_IF&) override { ++notices; }
+    int notices = 0;
+};
+
+TEST_F(CopyManagerTest, EveryContextPassesTheProcessClipboardsChangesToItsWindow)
+{
+    ClipboardNoticeCounter window;
+    window.subscribe(m_context.get());
+    CopyManagerBase::instance().notifyClipboardChanged();
+    EXPECT_EQ(window.notices, 1);
+    m_context.reset();
+    CopyManagerBase::instance().notifyClipboardChanged(); // a closed window hears nothing
+    EXPECT_EQ(window.notices, 1);
+}
+
 TEST_F(CopyManagerTest, WithoutThePlatformNothingIsCopiedOrPasted)
 {
     CopyManagerBase unset;

@@ -134,6 +134,13 @@ void PasteboardCopyManager::setUpdated() { m_Seen = m_Clipboard->changeCount(); 
 
 bool PasteboardCopyManager::isPlatformDataNewerThanQ7Data() const { return m_Clipboard->changeCount() > m_Seen; }
 
+ClipboardChangeRelay::ClipboardChangeRelay(DocPresentationContext& context) : m_Context(&context)
+{
+    subscribe(&CopyManagerBase::instance());
+}
+
+void ClipboardChangeRelay::clipboardContentsChanged(CopyManagerSubject_IF&) { m_Context->clipboardContentsChanged(); }
+
 void setUpCopyManager()
 {
     CopyManagerBase& manager = CopyManagerBase::instance();

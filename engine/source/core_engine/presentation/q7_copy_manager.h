@@ -67,6 +67,17 @@ public:
     virtual void clipboardContentsChanged(CopyManagerSubject_IF&) {}
 };
 
+/// Tells one presentation context whenever the process's copy manager's clipboard changed; a
+/// context keeps one attached for its whole life.
+class ClipboardChangeRelay final : public ObserverBaseImpl<CopyManagerObserver_IF> {
+public:
+    explicit ClipboardChangeRelay(DocPresentationContext& context);
+    void clipboardContentsChanged(CopyManagerSubject_IF&) override;
+
+private:
+    DocPresentationContext* m_Context;
+};
+
 /// Where a copy was made or a paste went: a document, its body or master pages and a page.
 struct PasteLocation {
     std::string m_DocumentName;
