@@ -10,6 +10,7 @@
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/portrayal/q7_element_layout_factory_impl.h"
@@ -264,6 +265,23 @@ TEST_F(CopyManagerTest, PastedTextReplacesTheSelectedRangeAsOneUndoStep)
     EXPECT_EQ(m_document.getUndoCount(), 1u);
     m_document.undo();
     EXPECT_EQ(textOf(flow), "hello world");
+}
+
+TEST_F(CopyManagerTest, TextPastedWithoutATextSelectionGoesIntoANewUnselectedFrame)
+{
+    Flow& flow = textFrame("hello world");
+    m_context->setTool(1);
+    m_context->selection().setTextRangeSelection(at(flow, 0), at(flow, 5), true, SelectionManager_IF::kCharacterMode);
+    m_manager.copy(*m_context);
+    m_context->selection().clearSelection(true);
+    m_manager.paste(*m_context);
+    FlowManager& flows = m_document.getBodyPages().getFlowManager();
+    ASSERT_EQ(flows.size(), 2u);
+    EXPECT_EQ(textOf(flows.flowAt(1)), "hello");
+    EXPECT_EQ(positions().size(), 2u);
+    EXPECT_EQ(m_context->selection().numSelectedGraphics(), 0u) << "the new frame is left for typing";
+    EXPECT_EQ(m_context->getToolId(), 1);
+    EXPECT_EQ(m_document.getUndoCount(), 1u);
 }
 
 TEST_F(CopyManagerTest, APasteThatReadsNothingKeepsTheSelectedTextAndTheHistory)

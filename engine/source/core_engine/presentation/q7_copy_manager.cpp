@@ -105,10 +105,25 @@ DE_IF* singleUngroupedGraphic(DocPresentationContext& context)
     return elements.front();
 }
 
+/// Appending text pasted as new frames: the frames' page is shown and the text tool made
+/// current, but the frames are not selected, so that the text can be worked on at once.
+class AppendUnselectedGraphics final : public SelectionCMD_AppendGraphics {
+public:
+    using SelectionCMD_AppendGraphics::SelectionCMD_AppendGraphics;
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<AppendUnselectedGraphics>(*this); }
+    void afterExecuteHook(Document&) override
+    {
+        gotoPageOfGraphics();
+        if (isPageSetShown())
+            currentPresentationContext()->setTool(m_ToolAfter);
+    }
+};
+
 /// The command that appends a collection of new graphics to the context's spread, selecting
-/// them; null for an empty collection, which must leave no trace in the history.
+/// them unless told not to; null for an empty collection, which must leave no trace in the
+/// history.
 std::unique_ptr<DocCMD_IF> appendCollection(std::unique_ptr<ClipboardGraphics> graphics, const PWPosition& offset,
-                                            int toolAfter)
+                                            int toolAfter, bool select = true)
 {
     if (!graphics || graphics->empty())
         return nullptr;
@@ -116,6 +131,8 @@ std::unique_ptr<DocCMD_IF> appendCollection(std::unique_ptr<ClipboardGraphics> g
         createAppendGraphicsCMD(std::make_unique<ClipboardGraphicCollection>(std::move(graphics)), offset);
     if (!inner)
         return nullptr;
+    if (!select)
+        return std::make_unique<AppendUnselectedGraphics>(std::move(inner), toolAfter);
     return std::make_unique<SelectionCMD_AppendGraphics>(std::move(inner), toolAfter);
 }
 
@@ -679,7 +696,7 @@ void CopyManagerBase::pasteTextAsNewFrames(DocPresentationContext& context)
         frame->setLocation(PWLocation(plus(m_PasteAnchor, times(n, PasteStep)), PWOrientation(0)));
         collection->addTextFrameGraphic(std::move(frame), *text);
     }
-    sendCommand(appendCollection(std::move(collection), PWPosition(0, 0), kTextToolId));
+    sendCommand(appendCollection(std::move(collection), PWPosition(0, 0), kTextToolId, false));
     context.scrollSelectedGraphicIntoView();
 }
 
