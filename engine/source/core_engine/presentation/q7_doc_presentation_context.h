@@ -156,6 +156,8 @@ public:
     const PWLocation& getSpreadLocation() const { return m_spreadLocation; }
     LE_IF* getCurrentSpreadNode() const { return m_spreadNode; }
     bool isSnappingSuspended() const { return m_snappingSuspended; }
+    /// Whether a mouse position was received since the context was made.
+    bool isMouseKnown() const { return m_mouseKnown; }
     bool isToolLocked() const { return m_toolLock; }
     bool isPanning() const { return m_panning; }
     bool isDragging() const { return m_dragging; }
