@@ -146,6 +146,8 @@ void HeadlessApplicationManager::deactivatePC()
 
 Tool_IF& HeadlessApplicationManager::getTool(long toolId)
 {
+    if (toolId == kScriptIdleToolId)
+        return m_idleTool;
     if (const auto made = m_tools.find(toolId); made != m_tools.end())
         return *made->second;
     if (const ToolFactory* factory = toolFactories().find(toolId))

@@ -89,6 +89,8 @@ public:
     /// The tool registered under the identifier, made on first use; the idle tool for the
     /// pointer tool while none is registered; std::out_of_range for every other identifier.
     Q7_NS::Tool_IF& getTool(long toolId) override;
+    /// The identifier under which getTool answers the idle tool whatever the registry holds.
+    static constexpr long kScriptIdleToolId = -1;
     IdleTool& idleTool() { return m_idleTool; }
     Q7_NS::DocCMD_IF* sendPCDocCommand(std::unique_ptr<Q7_NS::DocCMD_IF> command) override;
     Q7_NS::DocCMD_IF* addDocCommand(std::unique_ptr<Q7_NS::DocCMDStream_IF> stream) override;

@@ -7,6 +7,7 @@
 #include "ui/window/RulerViewHolder.h"
 
 #include "application/q7_application_manager.h"
+#include "core_engine/commands/q7_presentation_command_registry.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/text/q7_flow_cursor.h"
@@ -502,8 +503,22 @@ TEST_F(DocWindowControllerTest, TabSelectsTheNextGraphicWithASelectionToolAndTyp
 {
     int next = 0;
     int previous = 0;
-    m_manager->registerPresentationCommand(5002, std::make_unique<CountingCommand>(&next));
-    m_manager->registerPresentationCommand(5003, std::make_unique<CountingCommand>(&previous));
+    // A manager starts with the engine's commands; this one has counters under the two that
+    // Tab and Shift+Tab send.
+    PresentationCommandRegistry& prototypes = presentationCommandPrototypes();
+    std::vector<std::pair<long, PresCMD>> engineCommands;
+    for (const long id : {5002L, 5003L})
+        if (const PresCMD* prototype = prototypes.find(id)) {
+            engineCommands.emplace_back(id, *prototype);
+            prototypes.remove(id);
+        }
+    auto manager = std::make_shared<ApplicationManagerImpl>();
+    for (auto& [id, prototype] : engineCommands)
+        prototypes.add(id, std::move(prototype));
+    ApplicationManagerSeam::Scoped installed{manager};
+    manager->registerTool(0, &m_tool);
+    manager->registerPresentationCommand(5002, std::make_unique<CountingCommand>(&next));
+    manager->registerPresentationCommand(5003, std::make_unique<CountingCommand>(&previous));
     std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
     const struct {
         bool selects;

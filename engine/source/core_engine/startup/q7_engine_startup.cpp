@@ -10,6 +10,8 @@
 #include "core_engine/portrayal/q7_glyph_node_factory.h"
 #include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
+#include "core_engine/presentation/q7_copy_manager.h"
+#include "core_engine/presentation/q7_presentation_commands.h"
 #include "core_engine/selection/q7_clipboard_graphic_collection.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
@@ -38,6 +40,7 @@ void installEngineSeams()
         copies->setFromGraphics(graphics);
         return std::unique_ptr<GraphicCollection_IF>(std::make_unique<ClipboardGraphicCollection>(std::move(copies)));
     });
+    registerPresentationCommands();
 }
 
 void installPlatformSeams(const EngineOptions& options)
@@ -51,6 +54,8 @@ void installPlatformSeams(const EngineOptions& options)
     HyphenationResourcesSeam::install(HyphenationResources{
         options.hyphenationFolder.empty() ? programHyphenationResources() : options.hyphenationFolder});
     ApplicationManagerSeam::install(options.applicationManager);
+    // The copy manager binds to the first general pasteboard a start-up offers.
+    setUpCopyManager();
 }
 
 } // namespace
