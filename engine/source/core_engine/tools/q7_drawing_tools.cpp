@@ -4,7 +4,7 @@
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/shapes/q7_preset_shapes.h"
 #include "core_engine/shapes/q7_shape.h"
-// IMAGE #include "core_engine/tools/q7_image_tool.h"
+#include "core_engine/tools/q7_image_tool.h"
 #include "core_engine/tools/q7_line_seg_tool.h"
 #include "core_engine/tools/q7_multi_line_tool.h"
 #include "core_engine/tools/q7_scribble_tool.h"
@@ -49,7 +49,7 @@ void registerDrawingTools()
     addTool<LineSegTool>(registry, kLineSegToolId);
     addTool<MultiLineTool>(registry, kMultiLineToolId);
     addTool<ScribbleTool>(registry, kScribbleToolId);
-    // IMAGE addTool<ImageTool>(registry, kImageToolId);
+    addTool<ImageTool>(registry, kImageToolId);
     for (const PWPresetShape& preset : presetShapes()) {
         if (registry.contains(preset.id))
             continue;
