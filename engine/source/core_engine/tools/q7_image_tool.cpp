@@ -9,7 +9,9 @@
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_graphic_style.h"
+#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_page_settings.h"
+#include "core_engine/layout/q7_workspace.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/geometry/q7_path.h"
@@ -533,21 +535,25 @@ void ImageTool::selectImagesInRect(const PWBounds& band)
         return;
     SelectionManager& selection = m_context->selection();
     selection.clearGraphicSelection(false);
-    LE_IF* spread = m_context->getCurrentSpreadNode();
-    if (spread) {
+    const int64_t spreadIndex = m_context->getCurrentSpreadIndex();
+    PageManager* pages = m_context->getPageManager();
+    if (pages && spreadIndex >= 0 && static_cast<std::size_t>(spreadIndex) < pages->getSpreadCount()) {
         const PWLocation& at = m_context->getSpreadLocation();
-        std::vector<LE_IF*> nodes;
-        collectNodesSupporting(*spread, kLEGraphicInterface, nodes);
-        for (LE_IF* node : nodes) {
-            const ImageFrame frame = imageFrameOf(*node);
-            if (!frame.valid)
-                continue;
-            PWBounds bounds = boundsOf(frame);
-            bounds.origin = at.position + turned(bounds.origin, at.orientation.angle);
-            const PWPosition topLeft(bounds.origin.x, bounds.origin.y + bounds.extents.height);
-            const PWPosition bottomRight(bounds.origin.x + bounds.extents.width, bounds.origin.y);
-            if (isPositionInBounds(band, topLeft) && isPositionInBounds(band, bottomRight))
-                selection.insertGraphicInStackingOrder(node);
+        Workspace& workspace = pages->getSpread(static_cast<std::size_t>(spreadIndex)).getWorkspace();
+        for (std::size_t layer = 0; layer < workspace.getLayerCount(); ++layer) {
+            std::vector<LE_IF*> nodes;
+            collectNodesSupporting(workspace.getLayer(layer).getLayoutRoot(), kLEGraphicInterface, nodes);
+            for (LE_IF* node : nodes) {
+                const ImageFrame frame = imageFrameOf(*node);
+                if (!frame.valid)
+                    continue;
+                PWBounds bounds = boundsOf(frame);
+                bounds.origin = at.position + turned(bounds.origin, at.orientation.angle);
+                const PWPosition topLeft(bounds.origin.x, bounds.origin.y + bounds.extents.height);
+                const PWPosition bottomRight(bounds.origin.x + bounds.extents.width, bounds.origin.y);
+                if (isPositionInBounds(band, topLeft) && isPositionInBounds(band, bottomRight))
+                    selection.insertGraphicInStackingOrder(node);
+            }
         }
     }
     m_context->graphicSelectionChanged();
