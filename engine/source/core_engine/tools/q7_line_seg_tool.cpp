@@ -89,12 +89,15 @@ void LineSegTool::mouseDown(const PWPosition&, uint64_t flags, int)
         m_line.update();
         m_phase = 1;
         m_context->requestRedraw(RA_ToolOverlay);
-    } else if (distinctEndOf(drawnLine()).length() < kShortestLine) {
+    } else {
+        // The end node goes where the button went down, even without a move before it.
+        aimEndNode();
         // The second click of a double click lands on the start node: a line of no length
         // would be invisible and unselectable, so the start node waits for a real end.
-    } else {
-        createLine();
-        m_phase = 0;
+        if (distinctEndOf(drawnLine()).length() >= kShortestLine) {
+            createLine();
+            m_phase = 0;
+        }
     }
     updateState(kToolEventMouseDown, flags);
 }

@@ -104,6 +104,8 @@ void MultiLineTool::mouseDown(const PWPosition&, uint64_t flags, int clicks)
         event = kToolEventDoubleClick;
     } else {
         if (m_building) {
+            // The node goes where the button went down, even without a move before it.
+            updatePreview();
             const PWCurve_IF* preview = m_builder.currentSegment();
             // A click on the last node again would fix a segment of no length.
             if (preview && distance(preview->firstPoint(), preview->lastPoint()) >= kShortestSegment) {

@@ -1,0 +1,117 @@
+// The drawing tools driven by pw_driver script on a new document: the graphic each gesture
+// leaves in the canonical dump, as one history entry.
+
+#include "support/driver_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// The context takes the first drags after a press as the hand's jitter.
+const char* const kJitter = "drag {x} {y}\ndrag {x} {y}\ndrag {x} {y}\ndrag {x} {y}\n";
+
+class DrawingToolsScript : public pw_test::DriverFixture {
+protected:
+    DrawingToolsScript() : DriverFixture("pw_driver_drawing_") {}
+
+    void SetUp() override
+    {
+        DriverFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(run("new --pages 1 " + path("doc.xml")), 0) << err();
+    }
+
+    /// A press at x y with the jitter drags after it.
+    static std::string pressAt(double x, double y, const std::string& mods = "")
+    {
+        const std::string at = std::to_string(x) + " " + std::to_string(y);
+        std::string steps = "press " + at + (mods.empty() ? "" : " " + mods) + "\n";
+        std::string jitter = kJitter;
+        steps += std::regex_replace(jitter, std::regex("\\{x\\} \\{y\\}"), at);
+        return steps;
+    }
+    std::string dumpAfter(const std::string& steps)
+    {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path("doc.xml") + " " + path("steps.txt") + " --dump --session"), 0)
+            << steps << err();
+        return out();
+    }
+    /// The positions of the dumped shapes' outlines, in order.
+    static std::vector<std::pair<double, double>> positions(const std::string& dump)
+    {
+        std::vector<std::pair<double, double>> points;
+        const std::regex position("<Position x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"");
+        for (auto it = std::sregex_iterator(dump.begin(), dump.end(), position); it != std::sregex_iterator(); ++it)
+            points.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+        return points;
+    }
+    static long graphics(const std::string& dump)
+    {
+        long count = 0;
+        for (std::size_t at = dump.find(": graphic bounds"); at != std::string::npos;
+             at = dump.find(": graphic bounds", at + 1))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(DrawingToolsScript, RectangleToolSpansTheDragWithTheDefaultStrokeAndFill)
+{
+    const std::string dump = dumpAfter("tool 102\n" + pressAt(10, 10) + "drag 30 25\ndrag 40 30\nrelease 40 30\n");
+    EXPECT_NE(dump.find("graphic 0: graphic bounds 10.000 10.000 30.000 20.000 angle 0.000"), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("stroke_width=\"0.352778\""), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("has_stroke=\"false\""), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("has_fill=\"false\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("undo 1 redo 0"), std::string::npos) << dump;
+    // Undoing the drawing leaves the document as it was.
+    EXPECT_EQ(graphics(dumpAfter("tool 102\n" + pressAt(10, 10) + "drag 40 30\nrelease 40 30\nundo\n")), 0);
+}
+
+TEST_F(DrawingToolsScript, ShiftLineAt47DegreesIsDrawnAt45WithItsLength)
+{
+    const double x = 10 + 40 * std::cos(47.0 * M_PI / 180.0);
+    const double y = 10 + 40 * std::sin(47.0 * M_PI / 180.0);
+    const std::string end = std::to_string(x) + " " + std::to_string(y);
+    const std::string dump = dumpAfter("tool 10\nclick 10 10\npress " + end + " shift\nrelease " + end + " shift\n");
+    ASSERT_EQ(graphics(dump), 1) << dump;
+    const auto points = positions(dump);
+    ASSERT_GE(points.size(), 2u) << dump;
+    const double dx = points[1].first - points[0].first;
+    const double dy = points[1].second - points[0].second;
+    char angle[16];
+    std::snprintf(angle, sizeof angle, "%.2f", std::atan2(dy, dx) * 180.0 / M_PI);
+    EXPECT_STREQ(angle, "45.00") << dump;
+    EXPECT_NEAR(std::hypot(dx, dy), 40.0, 1e-3) << dump;
+}
+
+TEST_F(DrawingToolsScript, MultiLineEndingWithinTheClosingDistanceIsClosed)
+{
+    const std::string closed =
+        dumpAfter("tool 11\nclick 10 10\nclick 50 10\nclick 50 50\nclick 10.3 10\nclick 10.3 10 2\n");
+    ASSERT_EQ(graphics(closed), 1) << closed;
+    EXPECT_NE(closed.find("is_closed=\"true\""), std::string::npos) << closed;
+    const std::string open = dumpAfter("tool 11\nclick 10 10\nclick 50 10\nclick 50 50\nclick 10 30\nclick 10 30 2\n");
+    ASSERT_EQ(graphics(open), 1) << open;
+    EXPECT_EQ(open.find("is_closed=\"true\""), std::string::npos) << open;
+}
+
+TEST_F(DrawingToolsScript, StraightScribbleGivesTwoPoints)
+{
+    std::string steps = "tool 13\n" + pressAt(10, 10);
+    for (int x = 12; x <= 60; x += 2)
+        steps += "drag " + std::to_string(x) + " 10\n";
+    const std::string dump = dumpAfter(steps + "release 60 10\n");
+    ASSERT_EQ(graphics(dump), 1) << dump;
+    EXPECT_EQ(positions(dump).size(), 2u) << dump;
+}
+
+} // namespace
