@@ -60,6 +60,7 @@ protected:
     void SetUp() override
     {
         auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
+        m_canvas = canvas.get();
         m_view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
             std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
         m_app.tools[kPointerToolId] = &m_pointer;
@@ -160,6 +161,7 @@ protected:
     StandInTool m_pointer{"Pointer Tool"};
     StandInTool m_text{"Text Tool"};
     Document m_document{210.0, 297.0, 1, 1, true};
+    pw_test::RecordingCanvas* m_canvas = nullptr;
     std::unique_ptr<BoundedView> m_view;
     std::unique_ptr<DocPresentationContext> m_context;
     std::map<long, std::unique_ptr<Tool_IF>> m_made;

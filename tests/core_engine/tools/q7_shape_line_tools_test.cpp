@@ -178,6 +178,37 @@ TEST_F(DrawingToolTest, RubberBandOnlyRepairsAroundTheRectangleAndItsReadout)
     release(40, 30);
 }
 
+TEST_F(DrawingToolTest, FeedbackIsDrawnOnlyWhileAGestureIsUnderWay)
+{
+    // Every drawing tool's feedback, with and without modifiers, reaches the canvas only
+    // while its gesture is under way.
+    struct Case {
+        long tool;
+        uint64_t flags;
+    };
+    for (const Case c : {Case{102, 0}, Case{206, kModCommand}, Case{302, kModShift | kModOption},
+                         Case{kScribbleToolId, 0}}) {
+        SCOPED_TRACE(c.tool);
+        choose(c.tool);
+        m_context->flagsChanged(c.flags);
+        press(10, 10, c.flags);
+        drag(30, 20, c.flags);
+        m_canvas->resetCounts();
+        drag(40, 30, c.flags);
+        m_context->drawView();
+        EXPECT_FALSE(m_canvas->log().empty());
+        m_context->cancelOperation();
+        release(40, 30, c.flags);
+        m_context->flagsChanged(0);
+        m_canvas->resetCounts();
+        move(50, 50);
+        std::vector<PWBounds> regions;
+        m_context->getTool()->buildOverlay(regions);
+        EXPECT_TRUE(regions.empty());
+        m_context->setTool(kPointerToolId);
+    }
+}
+
 TEST(FiveDegreeConstraint, TurnsToTheNearestStepAndKeepsTheLength)
 {
     struct Case {

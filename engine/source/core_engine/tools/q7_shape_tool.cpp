@@ -10,6 +10,7 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/render/q7_render_attributes.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/shapes/q7_filleter_set.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/tools/q7_le_clipper.h"
@@ -197,7 +198,14 @@ void ShapeTool::buildFeedback()
     view.setLocation(PWLocation());
     strokeFeedback(view, rectanglePath(rectangle), false, 1.0, 0.0);
 
-    const PWPathDef outline = scaledOutline(rectangle);
+    PWPathDef outline = scaledOutline(rectangle);
+    if (m_style.getHasFillets()) {
+        PWPathDef filleted;
+        if (PWFilleterSet::instance().applyFillets(outline, m_style.getFilletSpecification(), filleted)) {
+            filleted.update();
+            outline = filleted;
+        }
+    }
     const PWLocation placed(rectangle.origin - outline.bounds().origin, PWOrientation(0.0));
     if (m_filled || m_commandHeld) {
         const EngineColour tint = applicationManager() ? applicationManager()->getEngineDefaults().toolFeedbackColour
