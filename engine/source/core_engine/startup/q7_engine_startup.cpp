@@ -17,6 +17,7 @@
 #include "core_engine/text/q7_reflow_text_layout.h"
 #include "core_engine/tools/q7_drawing_tools.h"
 #include "core_engine/tools/q7_graphic_controllers.h"
+#include "core_engine/tools/q7_selection_tools.h"
 
 namespace Q7_NS {
 
@@ -31,6 +32,7 @@ void installEngineSeams()
     PageContextSeam::install(unowned<PageContext_IF>(PageNumberContext::instance()));
     DocumentFileFormatSeam::install(documentFileFormat());
     GraphicControllerFactorySeam::install(makeGraphicControllerFactory());
+    registerSelectionTools();
     registerDrawingTools();
 }
 
