@@ -143,8 +143,6 @@ public:
     MainModel_IF& getMainModel() override { return m_viewManager.getMainModel(); }
     MainModel& mainModel() { return m_viewManager.getMainModel(); }
     MainViewManager& viewManager() { return m_viewManager; }
-    /// The pointer has been seen over the view at least once.
-    bool isMouseKnown() const { return m_mouseKnown; }
     const PWPosition& getViewPosition() const { return m_viewPosition; }
     const PWPosition& getModelPosition() const { return m_modelPosition; }
     const PWPosition& getSpreadPosition() const { return m_spreadPosition; }

@@ -216,16 +216,6 @@ void portrayReadout(DocPresentationContext& context, LE_IF& label)
     label.portray(context.getBoundedView(), PWLocation(), options, false);
 }
 
-PWToolUserAction userAction(const char* trigger, std::string message, bool active, bool enabled)
-{
-    PWToolUserAction action;
-    action.trigger = trigger;
-    action.action = std::move(message);
-    action.active = active;
-    action.enabled = enabled;
-    return action;
-}
-
 std::string formatFixed(double value, int decimals)
 {
     char buffer[64];

@@ -7,6 +7,7 @@
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/layout/q7_le_if.h"
+#include "core_engine/tools/q7_selection_action_rows.h"
 #include "core_engine/tools/q7_tool_base.h"
 
 #include <cstdint>
@@ -93,10 +94,6 @@ std::unique_ptr<LE_IF> makeReadoutAtPointer(const DocPresentationContext& contex
 PWBounds placedBounds(const LE_IF& label);
 /// Draws a read-out label made by makeReadoutAtPointer.
 void portrayReadout(DocPresentationContext& context, LE_IF& label);
-
-/// One line of the information bar: the trigger ("click", "drag", "click-drag", "double-click",
-/// "esc", "shift", "fn", "option", "command", "backspace", ...) and what it does.
-PWToolUserAction userAction(const char* trigger, std::string message, bool active, bool enabled);
 
 /// A number with the given decimals, independent of the locale.
 std::string formatFixed(double value, int decimals);

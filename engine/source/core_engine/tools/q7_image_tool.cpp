@@ -194,7 +194,7 @@ void ImageTool::activate(DocPresentationContext& context)
     m_dragKind = kNoDrag;
     m_stream.reset();
     filterSelectionToImages();
-    if (context.isMouseKnown())
+    if (context.isMousePositionKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 
@@ -688,8 +688,8 @@ std::vector<PWToolUserAction> ImageTool::keyActionList() const
     const LE_IF* hitImage = imageGraphicOf(m_lastHit);
     const bool notOriginal = hitImage && !atOriginalSize(hitImage);
     const auto textTool = [&] {
-        a.push_back(userAction("command-click", "go to Text Tool", command, !option));
-        a.push_back(userAction("command-click-drag", "create text box", command, !option));
+        a.push_back(userAction("cmd-click", "go to Text Tool", command, !option));
+        a.push_back(userAction("cmd-click-drag", "create text box", command, !option));
     };
     switch (m_state) {
     case kOverCanvas:

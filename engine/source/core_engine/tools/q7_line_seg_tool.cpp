@@ -53,7 +53,7 @@ void LineSegTool::activate(DocPresentationContext& context)
     ToolBase::activate(context);
     context.getSelectionManager().clearSelection(true);
     m_phase = 0;
-    if (context.isMouseKnown())
+    if (context.isMousePositionKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 
@@ -250,7 +250,7 @@ std::vector<PWToolUserAction> LineSegTool::keyActionList() const
         actions.push_back(userAction("click", "set end node", false, enabled));
         actions.push_back(userAction("fn", "ignore snap", fn, enabled));
         actions.push_back(userAction("shift", "constrain to 5°", m_shiftHeld, enabled));
-        actions.push_back(userAction("option", "create about center", m_optionHeld, enabled));
+        actions.push_back(userAction("alt", "create about center", m_optionHeld, enabled));
         actions.push_back(userAction("esc", "remove start node", false, enabled));
     }
     return actions;

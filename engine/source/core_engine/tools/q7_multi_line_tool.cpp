@@ -53,7 +53,7 @@ void MultiLineTool::activate(DocPresentationContext& context)
     m_building = false;
     m_builder.clear();
     notifyContextChange();
-    if (context.isMouseKnown())
+    if (context.isMousePositionKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 

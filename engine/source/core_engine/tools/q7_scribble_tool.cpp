@@ -46,7 +46,7 @@ void ScribbleTool::activate(DocPresentationContext& context)
     ToolBase::activate(context);
     context.getSelectionManager().clearSelection(true);
     m_drawing = false;
-    if (context.isMouseKnown())
+    if (context.isMousePositionKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 

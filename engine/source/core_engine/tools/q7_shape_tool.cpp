@@ -68,7 +68,7 @@ void ShapeTool::activate(DocPresentationContext& context)
     ToolBase::activate(context);
     context.getSelectionManager().clearSelection(true);
     clearFlags();
-    if (context.isMouseKnown())
+    if (context.isMousePositionKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 
@@ -291,8 +291,8 @@ std::vector<PWToolUserAction> ShapeTool::keyActionList() const
         actions.push_back(userAction("drag", "draw shape", false, true));
     actions.push_back(userAction("shift", "constrain proportions", m_shiftHeld, true));
     actions.push_back(userAction("fn", "ignore snap", (m_context->getModifierFlags() & kModFunction) != 0, true));
-    actions.push_back(userAction("option", "create about center", m_optionHeld, true));
-    actions.push_back(userAction("command", "text shape", m_commandHeld, true));
+    actions.push_back(userAction("alt", "create about center", m_optionHeld, true));
+    actions.push_back(userAction("cmd", "text shape", m_commandHeld, true));
     return actions;
 }
 
