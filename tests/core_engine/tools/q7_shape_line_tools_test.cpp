@@ -137,6 +137,9 @@ TEST_F(DrawingToolTest, CommandMakesATextShapeAndTheNextPlainShapeGetsStrokeAndF
     EXPECT_FALSE(graphic(0).getGraphicStyle().getHasFill());
     EXPECT_NE(graphic(0).getBoundedLayoutContainer(), nullptr);
     EXPECT_EQ(m_context->getToolId(), kTextToolId);
+    // The caret waits at the start of the new frame's text.
+    EXPECT_NE(m_context->selection().getTextCursor(), nullptr);
+    EXPECT_EQ(m_context->selection().numSelectedGraphics(), 0u);
     EXPECT_FALSE(tool.toolStyle().getHasStroke());
 
     m_context->setTool(200);

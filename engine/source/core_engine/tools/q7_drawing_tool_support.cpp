@@ -2,7 +2,7 @@
 
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/commands/q7_graphic_insertion_commands.h"
-#include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/commands/q7_insertion_selection_commands.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
@@ -123,8 +123,9 @@ bool appendDrawnGraphic(std::unique_ptr<PWShape_IF> shape, const GraphicStyle& s
     ApplicationManager_IF* manager = applicationManager();
     if (manager == nullptr)
         return false;
-    auto command = std::make_unique<SelectionCMD_AppendGraphics>(
-        createAppendNewGraphicCMD(std::move(shape), style, location, textShape), static_cast<int>(toolAfter));
+    auto command = std::make_unique<SelectionCMD_AppendNewGraphic>(
+        createAppendNewGraphicCMD(std::move(shape), style, location, textShape), textShape,
+        static_cast<int>(toolAfter), true);
     if (!command->isValid()) {
         q7Log("ApplicationManagerImpl::sendPCDocCommand() INVALID COMMAND: DELETING, line %d", __LINE__);
         return false;

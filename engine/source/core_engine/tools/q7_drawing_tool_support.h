@@ -68,8 +68,8 @@ long toolAfterDrawing(const DocPresentationContext& context, long otherwise);
 GraphicStyle drawnLineStyle();
 
 /// Appends a new graphic to the current context's spread as one undoable command; afterwards
-/// the graphic is selected and the tool given becomes current. False when there is no current
-/// context to take it.
+/// the tool given becomes current and the graphic is selected (a text shape gets a caret in its
+/// new text frame instead). False when there is no current context to take it.
 bool appendDrawnGraphic(std::unique_ptr<PWShape_IF> shape, const GraphicStyle& style, const PWLocation& location,
                         bool textShape, long toolAfter);
 
