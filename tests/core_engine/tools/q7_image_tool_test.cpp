@@ -3,6 +3,7 @@
 
 #include "core_engine/tools/drawing_tool_fixture.h"
 
+#include "core_engine/commands/q7_transform_selection_commands.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/shapes/q7_shape.h"
@@ -162,19 +163,52 @@ TEST_F(ImageToolTest, RubberBandSelectsImagesLyingWhollyInside)
     EXPECT_EQ(m_context->selection().numSelectedGraphics(), 1u);
 }
 
-TEST_F(ImageToolTest, ArrowKeysNudgeBySteppedGridIntervals)
+TEST_F(ImageToolTest, ArrowKeysNudgeTheImagesOneCommandAKey)
 {
     addPicture(kImageManual, kAlignFit);
     choose(kImageToolId);
     click(50, 40);
     const PWBounds before = tool().selectedImagesBounds();
-    const double step = zoomDependentStep(m_document.getGrid().horizontalInterval, m_context->getZoom()).second;
+    const double right = SelectionCMD_NudgeImage::nudgeOffset(3).x;
+    const double up = SelectionCMD_NudgeImage::nudgeOffset(0).y;
+    ASSERT_GT(right, 0.0);
+    ASSERT_GT(up, 0.0);
     m_context->moveRight();
     m_context->moveUp();
+    m_context->moveUp();
     const PWBounds after = tool().selectedImagesBounds();
-    EXPECT_NEAR(after.origin.x - before.origin.x, step, 1e-6);
-    EXPECT_NEAR(after.origin.y - before.origin.y,
-                zoomDependentStep(m_document.getGrid().verticalInterval, m_context->getZoom()).second, 1e-6);
+    EXPECT_NEAR(after.origin.x - before.origin.x, right, 1e-6);
+    EXPECT_NEAR(after.origin.y - before.origin.y, 2 * up, 1e-6);
+    EXPECT_EQ(m_document.getUndoCount(), 3u);
+}
+
+TEST_F(ImageToolTest, DraggingACornerHandleScalesTheImageAsOneHistoryEntry)
+{
+    DEGraphic& picture = addPicture(kImageManual, kAlignFit);
+    GraphicStyle style = picture.getGraphicStyle();
+    style.setImageScaleAspectLocked(false);
+    picture.setGraphicStyle(style);
+    picture.styleChanged();
+    choose(kImageToolId);
+    click(50, 40);
+    const PWBounds before = tool().selectedImagesBounds();
+    const double x = before.origin.x + before.extents.width;
+    const double y = before.origin.y + before.extents.height;
+    const std::size_t history = m_document.getUndoCount();
+    press(x, y);
+    ASSERT_EQ(tool().state(), ImageTool::kPressedHandle);
+    drag(x + 5, y + 2);
+    drag(x + 10, y + 4);
+    release(x + 10, y + 4);
+    const PWBounds after = tool().selectedImagesBounds();
+    EXPECT_NEAR(after.extents.width, before.extents.width + 10, 1e-3);
+    EXPECT_NEAR(after.extents.height, before.extents.height + 4, 1e-3);
+    // The opposite corner stays.
+    EXPECT_NEAR(after.origin.x, before.origin.x, 1e-3);
+    EXPECT_NEAR(after.origin.y, before.origin.y, 1e-3);
+    EXPECT_EQ(m_document.getUndoCount(), history + 1);
+    m_document.undo();
+    EXPECT_NEAR(tool().selectedImagesBounds().extents.width, before.extents.width, 1e-6);
 }
 
 TEST_F(ImageToolTest, CommandClickGoesToTheTextToolWithOneClick)

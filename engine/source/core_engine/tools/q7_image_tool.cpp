@@ -5,6 +5,7 @@
 #include "core_engine/commands/q7_image_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_selection_command_base.h"
+#include "core_engine/commands/q7_transform_selection_commands.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
@@ -29,8 +30,6 @@ namespace Q7_NS {
 namespace {
 
 constexpr double kTiny = 1e-6;
-/// An image is never scaled below this drawn size by a handle, in millimetres.
-constexpr double kSmallestImage = 0.1;
 
 PWPosition turned(const PWPosition& p, double angle) { return std::fabs(angle) < kTiny ? p : p.rotated(angle); }
 
@@ -413,37 +412,18 @@ void ImageTool::runStep(std::unique_ptr<DocCMD_IF> step)
 void ImageTool::scaleBy(const PWPosition& displacement)
 {
     LE_IF* graphic = m_grabbed->controlledGraphic();
-    DE_IF* element = graphic ? graphic->getDE() : nullptr;
-    const ImageFrame frame = graphic ? imageFrameOf(*graphic) : ImageFrame();
-    if (!element || !frame.valid)
+    const DE_IF* element = graphic ? graphic->getDE() : nullptr;
+    if (!element || !element->hasImage())
         return;
-    const int kind = m_grabbed->handleCode();
-    const PWPosition f = handleFraction(kind);
-    const PWPosition local = turned(displacement, -frame.at.orientation.angle);
-    // The handle's side follows the mouse; the opposite side stays where it is.
-    const bool left = f.x == 0.0 && kind != 15 && kind != 17;
-    const bool right = f.x == 1.0;
-    const bool bottom = f.y == 0.0 && kind != 14 && kind != 16;
-    const bool top = f.y == 1.0;
-    double width = frame.size.width + (right ? local.x : left ? -local.x : 0.0);
-    double height = frame.size.height + (top ? local.y : bottom ? -local.y : 0.0);
-    if (width < kSmallestImage || height < kSmallestImage)
-        return;
-    const GraphicsRef graphics(*m_context->getPageManager(),
-                               static_cast<unsigned long>(std::max<int64_t>(m_context->getCurrentSpreadIndex(), 0)),
-                               std::vector<DE_IF*>{element});
-    const bool locked = element->getGraphicStyle().getImageScaleAspectLocked();
-    auto step = std::make_unique<CommandList>();
-    if (!locked || left || right)
-        step->addCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_SetImageWidth>>(graphics, width));
-    if (!locked || !(left || right))
-        step->addCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_SetImageHeight>>(graphics, height));
-    if (movable(graphic) && (left || bottom)) {
-        const PWPosition shift(left ? local.x : 0.0, bottom ? local.y : 0.0);
-        step->addCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_ImageTranslate>>(
-            graphics, turned(shift, frame.at.orientation.angle)));
-    }
-    runStep(std::move(step));
+    const int handle = m_grabbed->handleCode();
+    // A freely placed image keeps the sides opposite the handle where they are; any other
+    // image is placed again by its frame.
+    if (movable(graphic))
+        runStep(std::make_unique<SelectionCMD_ScaleImageAboutPosition>(
+            SelectionCMD_ScaleImageAboutPosition::createDocCMD(*element, handle, displacement)));
+    else
+        runStep(std::make_unique<SelectionCMD_ScaleImage>(
+            SelectionCMD_ScaleImage::createDocCMD(*element, handle, displacement)));
 }
 
 void ImageTool::mouseDragged(const PWPosition& position, const PWPosition& movement, uint64_t flags)
@@ -566,17 +546,7 @@ void ImageTool::removeImages()
 
 void ImageTool::nudge(int direction)
 {
-    PWPosition offset;
-    if (DocPresentationContext_IF* context = currentPresentationContext()) {
-        const Grid& grid = context->getDocument()->getGrid();
-        const double zoom = context->getZoom();
-        const double h = zoomDependentStep(grid.horizontalInterval, zoom).second;
-        const double v = zoomDependentStep(grid.verticalInterval, zoom).second;
-        static const PWPosition kDirections[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
-        const PWPosition d = kDirections[std::clamp(direction, 0, 3)];
-        offset = PWPosition(d.x * h, d.y * v);
-    }
-    sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_ImageTranslate>>(offset));
+    sendCommand(std::make_unique<SelectionCMD_NudgeImage>(direction));
 }
 
 void ImageTool::buildOverlay(std::vector<PWBounds>& regions)
