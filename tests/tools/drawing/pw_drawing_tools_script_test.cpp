@@ -1,6 +1,7 @@
 // The drawing tools driven by pw_driver script on a new document: the graphic each gesture
 // leaves in the canonical dump, as one history entry.
 
+#include "support/bitmap_file.h"
 #include "support/driver_runner.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,17 @@ TEST_F(DrawingToolsScript, RectangleToolSpansTheDragWithTheDefaultStrokeAndFill)
     EXPECT_EQ(graphics(dumpAfter("tool 102\n" + pressAt(10, 10) + "drag 40 30\nrelease 40 30\nundo\n")), 0);
 }
 
+TEST_F(DrawingToolsScript, TheToolGoesBackToThePointerUnlessCapsLockHoldsIt)
+{
+    const auto twoRectangles = [](const std::string& mods) {
+        const std::string m = mods.empty() ? "" : " " + mods;
+        return "tool 102\n" + pressAt(10, 10, mods) + "drag 40 30" + m + "\nrelease 40 30" + m + "\n" +
+               pressAt(60, 60, mods) + "drag 90 90" + m + "\nrelease 90 90" + m + "\n";
+    };
+    EXPECT_EQ(graphics(dumpAfter(twoRectangles(""))), 1) << "the second drag belongs to the pointer tool";
+    EXPECT_EQ(graphics(dumpAfter(twoRectangles("capslock"))), 2);
+}
+
 TEST_F(DrawingToolsScript, ShiftLineAt47DegreesIsDrawnAt45WithItsLength)
 {
     const double x = 10 + 40 * std::cos(47.0 * M_PI / 180.0);
@@ -112,6 +124,39 @@ TEST_F(DrawingToolsScript, StraightScribbleGivesTwoPoints)
     const std::string dump = dumpAfter(steps + "release 60 10\n");
     ASSERT_EQ(graphics(dump), 1) << dump;
     EXPECT_EQ(positions(dump).size(), 2u) << dump;
+}
+
+/// The value of a style attribute of the first graphic in the dump; the style leaves out a
+/// value of 0.
+double attribute(const std::string& dump, const std::string& name)
+{
+    const std::size_t at = dump.find(" " + name + "=\"");
+    return at == std::string::npos ? 0.0 : std::stod(dump.substr(at + name.size() + 3));
+}
+
+TEST_F(DrawingToolsScript, ImageToolRefitsMovesAndRemovesTheImageOfAFrame)
+{
+    ASSERT_TRUE(pw_test::writeBitmapFile(path("picture.bmp"), 60, 40, 72));
+    const std::string fitted = "append-shape rectangle 20 20 60 40\nimage.place " + path("picture.bmp") + "\n";
+    const std::string before = dumpAfter(fitted);
+    EXPECT_NE(before.find("image_fill_type=\"fit\""), std::string::npos) << before;
+
+    const std::string manual = fitted + "tool 15\nclick 50 40 2\n";
+    const std::string refitted = dumpAfter(manual);
+    EXPECT_NE(refitted.find("image_fill_type=\"manual\" image_align_type=\"fit\""), std::string::npos) << refitted;
+    EXPECT_NE(refitted.find("undo 3 redo 0"), std::string::npos) << refitted;
+
+    const std::string dragged = manual + pressAt(50, 40) + "drag 55 42\ndrag 60 45\nrelease 60 45\n";
+    const std::string moved = dumpAfter(dragged);
+    EXPECT_NE(moved.find("undo 4 redo 0"), std::string::npos) << "one entry for the whole drag\n" << moved;
+    EXPECT_NEAR(attribute(moved, "image_location_x") - attribute(refitted, "image_location_x"), 10.0, 1e-3) << moved;
+    EXPECT_NEAR(attribute(moved, "image_location_y") - attribute(refitted, "image_location_y"), 5.0, 1e-3) << moved;
+
+    const std::string removed = dumpAfter(dragged + "key delete\n");
+    EXPECT_EQ(graphics(removed), 1) << removed;
+    EXPECT_NE(removed.find("graphic bounds 20.000 20.000 60.000 40.000 angle 0.000 frame flow none path flow none\n"),
+              std::string::npos)
+        << "the frame stays without its image\n" << removed;
 }
 
 } // namespace
