@@ -17,7 +17,6 @@
 #include "core_engine/shapes/q7_shape_builders.h"
 #include "core_engine/styles/q7_colour.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace Q7_NS {
@@ -215,13 +214,6 @@ void portrayReadout(DocPresentationContext& context, LE_IF& label)
     PortrayContext options;
     options.options = 0x430000;
     label.portray(context.getBoundedView(), PWLocation(), options, false);
-}
-
-std::string formatFixed(double value, int decimals)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("??");
 }
 
 } // namespace Q7_NS

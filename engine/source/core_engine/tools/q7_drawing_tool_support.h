@@ -4,11 +4,13 @@
 // their feedback sizes follow, the 5° constraint, the style and the command of a new graphic,
 // and the feedback pen.
 
+#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/tools/q7_selection_action_rows.h"
 #include "core_engine/tools/q7_tool_base.h"
+#include "core_engine/tools/q7_tool_readouts.h"
 
 #include <cstdint>
 #include <memory>
@@ -94,8 +96,5 @@ std::unique_ptr<LE_IF> makeReadoutAtPointer(const DocPresentationContext& contex
 PWBounds placedBounds(const LE_IF& label);
 /// Draws a read-out label made by makeReadoutAtPointer.
 void portrayReadout(DocPresentationContext& context, LE_IF& label);
-
-/// A number with the given decimals, independent of the locale.
-std::string formatFixed(double value, int decimals);
 
 } // namespace Q7_NS

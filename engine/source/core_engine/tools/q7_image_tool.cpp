@@ -561,8 +561,8 @@ void ImageTool::buildOverlay(std::vector<PWBounds>& regions)
             PWBounds image = boundsOf(imageFrameOf(*m_grabbed->controlledGraphic()));
             image.origin += spreadOrigin;
             addRepairBounds(regions, image);
-            m_hint = makeReadoutAtPointer(*m_context, {"W: " + formatFixed(image.extents.width, 3) + " mm",
-                                                       "H: " + formatFixed(image.extents.height, 3) + " mm"});
+            m_hint = makeReadoutAtPointer(*m_context, {formatLinearReadout('W', image.extents.width, currentWorkingUnits()),
+                                                       formatLinearReadout('H', image.extents.height, currentWorkingUnits())});
             addRepairBounds(regions, placedBounds(*m_hint));
         }
     } else if (m_dragKind == kRubberBand) {
@@ -573,8 +573,8 @@ void ImageTool::buildOverlay(std::vector<PWBounds>& regions)
         PWBounds images = selectedImagesBounds();
         images.origin += spreadOrigin;
         addRepairBounds(regions, images);
-        m_hint = makeReadoutAtPointer(*m_context, {"X: " + formatFixed(images.origin.x - spreadOrigin.x, 3) + " mm",
-                                                   "Y: " + formatFixed(images.origin.y - spreadOrigin.y, 3) + " mm"});
+        m_hint = makeReadoutAtPointer(*m_context, {formatLinearReadout('X', images.origin.x - spreadOrigin.x, currentWorkingUnits()),
+                                                   formatLinearReadout('Y', images.origin.y - spreadOrigin.y, currentWorkingUnits())});
         addRepairBounds(regions, placedBounds(*m_hint));
     }
     if ((m_state == kPressedFreeController || m_state == kPressedFixedController || m_state == kDraggingImages) &&

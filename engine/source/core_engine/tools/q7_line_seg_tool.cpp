@@ -192,11 +192,14 @@ void LineSegTool::buildOverlay(std::vector<PWBounds>& regions)
     const PWPosition start = m_line.startPoint();
     regions.push_back(PWBounds(start - PWPosition(7.0 * s, 7.0 * s), start + PWPosition(7.0 * s, 7.0 * s)));
     const PWPosition d = distinctEndOf(m_line);
+    const int units = currentWorkingUnits();
     std::vector<std::string> lines;
     if (m_shiftHeld)
         lines.emplace_back("Constrain to 5°");
-    lines.push_back("W: " + formatFixed(std::fabs(d.x), 3) + " mm  H: " + formatFixed(std::fabs(d.y), 3) + " mm");
-    lines.push_back("L: " + formatFixed(d.length(), 3) + " mm  A: " + formatFixed(directionDegrees(d), 2) + "°");
+    lines.push_back(formatLinearReadout('W', std::fabs(d.x), units));
+    lines.push_back(formatLinearReadout('H', std::fabs(d.y), units));
+    lines.push_back(formatLinearReadout('L', d.length(), units));
+    lines.push_back(formatAngleReadout(directionDegrees(d)));
     m_readout = makeReadoutAtPointer(*m_context, lines);
     regions.push_back(placedBounds(*m_readout));
 }

@@ -292,14 +292,16 @@ void MultiLineTool::buildOverlay(std::vector<PWBounds>& regions)
         const PWPosition start = preview->firstPoint();
         addRepairBounds(regions, PWBounds(start - PWPosition(7.0 * s, 7.0 * s), start + PWPosition(7.0 * s, 7.0 * s)));
     }
+    const int units = currentWorkingUnits();
     std::vector<std::string> lines{hintText()};
     if (!contour.curves().empty()) {
         const PWCurve_IF& last = contour.curves().back();
         const PWPosition d = last.lastPoint() - last.firstPoint();
-        lines.push_back("W: " + formatFixed(std::fabs(d.x), 3) + " mm  H: " + formatFixed(std::fabs(d.y), 3) + " mm");
+        lines.push_back(formatLinearReadout('W', std::fabs(d.x), units));
+        lines.push_back(formatLinearReadout('H', std::fabs(d.y), units));
         if (preview && isStraightKind(m_kind)) {
-            lines.push_back("L: " + formatFixed(last.length(), 3) + " mm  A: " + formatFixed(directionDegrees(d), 2) +
-                            "°");
+            lines.push_back(formatLinearReadout('L', last.length(), units));
+            lines.push_back(formatAngleReadout(directionDegrees(d)));
             if (m_shiftHeld)
                 lines.emplace_back("Constrain to 5°");
         }

@@ -258,8 +258,8 @@ void ShapeTool::buildOverlay(std::vector<PWBounds>& regions)
     if (!rectangle.valid)
         return;
     addRepairBounds(regions, rectangle);
-    m_readout = makeReadoutAtPointer(*m_context, {"W: " + formatFixed(rectangle.extents.width, 3) + " mm",
-                                                  "H: " + formatFixed(rectangle.extents.height, 3) + " mm"});
+    m_readout = makeReadoutAtPointer(*m_context, {formatLinearReadout('W', rectangle.extents.width, currentWorkingUnits()),
+                                                  formatLinearReadout('H', rectangle.extents.height, currentWorkingUnits())});
     addRepairBounds(regions, placedBounds(*m_readout));
 }
 
