@@ -212,6 +212,27 @@ TEST_F(DrawingToolTest, FeedbackIsDrawnOnlyWhileAGestureIsUnderWay)
     }
 }
 
+TEST_F(DrawingToolTest, ClickToolsShowTheirLineBetweenClicksUntilEscape)
+{
+    for (const long id : {long(kLineSegToolId), long(kMultiLineToolId)}) {
+        SCOPED_TRACE(id);
+        choose(id);
+        click(10, 10);
+        m_canvas->resetCounts();
+        move(30, 20);
+        m_context->drawView();
+        EXPECT_FALSE(m_canvas->log().empty());
+        std::vector<PWBounds> regions;
+        m_context->getTool()->buildOverlay(regions);
+        EXPECT_FALSE(regions.empty());
+        m_context->cancelOperation();
+        regions.clear();
+        m_context->getTool()->buildOverlay(regions);
+        EXPECT_TRUE(regions.empty());
+        m_context->setTool(kPointerToolId);
+    }
+}
+
 TEST(FiveDegreeConstraint, TurnsToTheNearestStepAndKeepsTheLength)
 {
     struct Case {

@@ -7,6 +7,8 @@
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/geometry/q7_contour.h"
+#include "core_engine/geometry/q7_line_segment.h"
+#include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
@@ -17,6 +19,7 @@
 #include "core_engine/shapes/q7_shape_builders.h"
 #include "core_engine/styles/q7_colour.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Q7_NS {
@@ -31,6 +34,11 @@ constexpr uint16_t kDifferenceDrawMode = 256;
 constexpr int kMarkerFillStock = 28;
 constexpr int kMarkerOutlineStock = 23;
 constexpr int kWhiteStock = 0;
+/// The angle indicator's wedge fill and outline, and the handle markers (stock colours 3, 21
+/// and 19).
+constexpr int kWedgeFillStock = 3;
+constexpr int kIndicatorStock = 21;
+constexpr int kHandleStock = 19;
 
 StrokeAttributes feedbackPen(double width, double dash)
 {
@@ -190,6 +198,58 @@ void drawNodeMarker(StyledView_IF& view, const PWPosition& centre, double radius
     view.setStrokeAttributes(solid);
     view.setStrokeColour(colours.getStockColour(kMarkerOutlineStock));
     view.portray(path, 0);
+}
+
+void portrayAngleIndicator(StyledView_IF& view, const PWPosition& at, double degrees, double viewScale,
+                           double wedge, double outerRadius)
+{
+    const ColourManagerBody& colours = ColourManagerBody::instance();
+    const double radians = degrees * kRadiansPerDegree;
+    const double radius = wedge * viewScale;
+    // The wedge: the centre, then the arc from 0° to the angle in steps of at most 5°.
+    PWPolyLineDef outline;
+    outline.appendPoint(at);
+    const int steps = std::max(1, static_cast<int>(std::ceil(degrees / 5.0)));
+    for (int i = 0; i <= steps; ++i) {
+        const double a = radians * i / steps;
+        outline.appendPoint(at + PWPosition(radius * std::cos(a), radius * std::sin(a)));
+    }
+    outline.appendPoint(at);
+    outline.update();
+    PWContourDef contour;
+    contour.appendCurve(outline, false);
+    contour.setClosed(true);
+    contour.update();
+    PWPathDef path(contour);
+    view.setLocation(PWLocation());
+    view.setAntialias(true);
+    view.setDrawMode(0);
+    FillAttributes fill = view.getFillAttributes();
+    fill.kind = kFlatFill;
+    fill.primaryAlpha = 0.85;
+    view.setFillAttributes(fill);
+    view.setFillColour(colours.getStockColour(kWedgeFillStock));
+    view.portray(PWRegionDef(path), true);
+    StrokeAttributes pen = feedbackPen(kOnePointStroke * viewScale, 0.0);
+    view.setStrokeAttributes(pen);
+    view.setStrokeColour(colours.getStockColour(kIndicatorStock));
+    view.portray(path, 0);
+    const double ray = outerRadius * viewScale;
+    view.portray(PWLineSegDef(at, at + PWPosition(ray, 0.0)), 0);
+    view.portray(PWLineSegDef(at, at + PWPosition(ray * std::cos(radians), ray * std::sin(radians))), 0);
+}
+
+void portrayHandleMarker(StyledView_IF& view, const PWPosition& at, double viewScale, double arm, double radius)
+{
+    view.setLocation(PWLocation());
+    view.setAntialias(true);
+    view.setDrawMode(0);
+    view.setStrokeAttributes(feedbackPen(0.5 * kOnePointStroke * viewScale, 0.0));
+    view.setStrokeColour(ColourManagerBody::instance().getStockColour(kHandleStock));
+    view.portray(static_cast<const PWContour_IF&>(buildEllipseContour(radius * viewScale, 20, at)), 0);
+    const double a = arm * viewScale;
+    view.portray(PWLineSegDef(at - PWPosition(a, 0.0), at + PWPosition(a, 0.0)), 0);
+    view.portray(PWLineSegDef(at - PWPosition(0.0, a), at + PWPosition(0.0, a)), 0);
 }
 
 std::unique_ptr<LE_IF> makeReadoutAtPointer(const DocPresentationContext& context, const std::vector<std::string>& lines)

@@ -89,6 +89,13 @@ void strokeFeedback(StyledView_IF& view, const PWCurve_IF& curve, bool antialias
 double feedbackDash(double viewScale);
 /// Fills a circle of the radius at the centre with the tools' marker colour and outlines it.
 void drawNodeMarker(StyledView_IF& view, const PWPosition& centre, double radius);
+/// The angle a line leaves at: rays along 0° and along the angle (degrees) of the outer
+/// radius, and the wedge between them of the first wedge size, filled; sizes are screen
+/// millimetres (multiples of the view scale).
+void portrayAngleIndicator(StyledView_IF& view, const PWPosition& at, double degrees, double viewScale,
+                           double wedge, double outerRadius);
+/// A handle marker: a cross of the arm length and a circle of the radius (screen millimetres).
+void portrayHandleMarker(StyledView_IF& view, const PWPosition& at, double viewScale, double arm, double radius);
 /// A read-out label of one or more lines placed at the pointer (offset (5, -5) screen
 /// millimetres); its bounds go to the regions when asked.
 std::unique_ptr<LE_IF> makeReadoutAtPointer(const DocPresentationContext& context, const std::vector<std::string>& lines);

@@ -214,9 +214,11 @@ void LineSegTool::buildFeedback()
     view.setLocation(PWLocation());
     if (drawn.bounds().valid && drawn.bounds().kind == PWBounds::Area)
         strokeFeedback(view, PWPathDef(drawn.bounds()), false, 0.5, feedbackDash(s));
+    portrayAngleIndicator(view, m_line.startPoint(), directionDegrees(distinctEndOf(drawn)), s, 4.0, 7.0);
     drawNodeMarker(view, m_line.startPoint(), 1.5 * s);
     view.setLocation(PWLocation());
     strokeFeedback(view, drawn, true, 1.0, 0.0);
+    portrayHandleMarker(view, (drawn.startPoint() + drawn.endPoint()) / 2.0, s, 2.5, 1.5);
     if (m_readout)
         portrayReadout(*m_context, *m_readout);
 }

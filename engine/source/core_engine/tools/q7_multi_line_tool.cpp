@@ -320,6 +320,9 @@ void MultiLineTool::buildFeedback()
     view.setLocation(PWLocation());
     if (contour.bounds().valid && contour.bounds().kind == PWBounds::Area)
         strokeFeedback(view, PWPathDef(contour.bounds()), false, 0.5, feedbackDash(s));
+    if (const PWCurve_IF* preview = m_builder.currentSegment(); preview && isStraightKind(m_kind))
+        portrayAngleIndicator(view, preview->firstPoint(), directionDegrees(preview->lastPoint() - preview->firstPoint()),
+                              s, 4.0, 7.0);
     bool first = true;
     for (const PWCurve_IF& curve : contour.curves()) {
         if (curve.pointCount() == 0)
