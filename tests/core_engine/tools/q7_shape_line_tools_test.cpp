@@ -149,6 +149,20 @@ TEST_F(DrawingToolTest, CommandMakesATextShapeAndTheNextPlainShapeGetsStrokeAndF
     EXPECT_TRUE(graphic(1).getGraphicStyle().getHasFill());
 }
 
+TEST_F(DrawingToolTest, TextShapeWithoutATextToolKeepsTheHistoryAndGoesToThePointer)
+{
+    m_app.tools.erase(kTextToolId);
+    choose(200);
+    dragFromTo(10, 10, 40, 40);
+    m_context->flagsChanged(kModCommand);
+    m_context->setTool(200);
+    dragFromTo(50, 50, 70, 70, kModCommand);
+    m_context->flagsChanged(0);
+    EXPECT_EQ(graphicCount(), 2);
+    EXPECT_EQ(m_document.getUndoCount(), 2u);
+    EXPECT_EQ(m_context->getToolId(), kPointerToolId);
+}
+
 TEST_F(DrawingToolTest, LineShapesAreDrawnWithoutFill)
 {
     choose(302);

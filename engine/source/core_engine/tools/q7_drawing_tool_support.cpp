@@ -20,6 +20,7 @@
 #include "core_engine/styles/q7_colour.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cmath>
 
 namespace Q7_NS {
@@ -112,7 +113,21 @@ PWPosition constrainToFiveDegrees(const PWPosition& start, const PWPosition& end
 
 long toolAfterDrawing(const DocPresentationContext& context, long otherwise)
 {
-    return (context.getModifierFlags() & kModCapsLock) != 0 ? context.getToolId() : otherwise;
+    if ((context.getModifierFlags() & kModCapsLock) != 0)
+        return context.getToolId();
+    if (otherwise == kPointerToolId)
+        return otherwise;
+    // Asking the command for a tool the application lacks would throw while the command runs,
+    // and the document would drop its whole history with it.
+    ApplicationManager_IF* manager = applicationManager();
+    try {
+        if (manager != nullptr)
+            manager->getTool(otherwise);
+        return otherwise;
+    } catch (const std::out_of_range&) {
+        q7Log("toolAfterDrawing() NO TOOL %ld, THE POINTER TOOL FOLLOWS, line %d", otherwise, __LINE__);
+        return kPointerToolId;
+    }
 }
 
 GraphicStyle drawnLineStyle()

@@ -63,7 +63,8 @@ double directionDegrees(const PWPosition& vector);
 PWPosition constrainToFiveDegrees(const PWPosition& start, const PWPosition& end);
 
 /// The tool that becomes current after a drawing: the current one while caps lock (the tool
-/// lock) is held, the one given otherwise.
+/// lock) is held, the one given otherwise, and the pointer tool when the application has no
+/// tool of that identifier.
 long toolAfterDrawing(const DocPresentationContext& context, long otherwise);
 
 /// The style of a drawn line: the defaults with a one-point stroke and no fill.
