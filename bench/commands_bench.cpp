@@ -3,11 +3,17 @@
 // holds. Goals: under 5 ms each way; the history under 20 MB. Also times one drag step of a
 // graphic whose runaround wraps a page of the benchmark book (the command and the reflow of the
 // wrapped text; goal under 4 ms) and one nudge of 1,000 graphics with its undo (under 10 ms).
+// Page structure of the 200-page benchmark book: inserting one page (the command and the
+// layout of the flows it affects; goal under 50 ms), also with a page number in the book's
+// text, which makes the whole flow affected; and deleting 199 pages in one command (under
+// 500 ms).
 #include "allocation_counter.h"
 #include "bench_engine.h"
 
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_graphics_ref.h"
+#include "core_engine/commands/q7_page_commands.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/commands/q7_placement_ops.h"
 #include "book/pw_book.h"
 #include "core_engine/document/q7_flow.h"
@@ -183,5 +189,45 @@ void BM_DragStepOverWrappedText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DragStepOverWrappedText)->Unit(benchmark::kMillisecond);
+
+/// The laid-out 200-page benchmark book; with a page number at the start of its text when
+/// asked, so that renumbering the pages affects its one flow.
+std::unique_ptr<Document> makeLaidOutBook(bool pageNumber)
+{
+    pw_bench::startBenchEngine();
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(200, 0);
+    Flow& flow = pw_book::bookFlow(*book);
+    if (pageNumber)
+        flow.pushFront(std::make_unique<PageNumberCSItem>(0, 0));
+    flow.resetLayout();
+    flow.relayout();
+    return book;
+}
+
+/// One page inserted in the middle of the book (timed), then undone (not timed).
+void BM_InsertPageIntoBook(benchmark::State& state)
+{
+    std::unique_ptr<Document> book = makeLaidOutBook(state.range(0) != 0);
+    for (auto _ : state) {
+        book->executeCommand(std::make_unique<DocCMD_InsertPages>(0, 1, 100));
+        state.PauseTiming();
+        book->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertPageIntoBook)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// Every page but the first deleted as one command (timed), then undone (not timed).
+void BM_Delete199PagesOfBook(benchmark::State& state)
+{
+    std::unique_ptr<Document> book = makeLaidOutBook(false);
+    for (auto _ : state) {
+        book->addCommand(deleteBodySpreads(*book, 1, 199));
+        state.PauseTiming();
+        book->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Delete199PagesOfBook)->Unit(benchmark::kMillisecond);
 
 } // namespace

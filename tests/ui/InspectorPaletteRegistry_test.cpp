@@ -1,5 +1,7 @@
 #include "ui/palettes/InspectorPaletteRegistry.h"
 
+#include "ui/palettes/PaletteController.h"
+
 #include "support/qt_test_application.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,12 @@ using namespace Q7_NS;
 
 namespace {
 
-std::unique_ptr<QWidget> labelled(const char* text)
+/// A palette whose body holds one label with the text.
+std::unique_ptr<PaletteController> labelled(const char* text)
 {
-    return std::make_unique<QLabel>(QString::fromUtf8(text));
+    auto body = std::make_unique<PWBackgroundView>();
+    (new QLabel(QString::fromUtf8(text), body.get()))->setObjectName("text");
+    return std::make_unique<PaletteController>(std::move(body));
 }
 
 // Palettes register themselves from their own files, in whatever order the files start.
@@ -32,8 +37,8 @@ TEST(InspectorPaletteRegistry, ThePanelMakesThePalettesInTheirOrder)
     std::vector<QString> bodies;
     for (const auto& [order, palette] : inspectorPalettes()) {
         titles.push_back(palette.title);
-        const std::unique_ptr<QWidget> body = palette.make();
-        bodies.push_back(static_cast<QLabel*>(body.get())->text());
+        const std::unique_ptr<PaletteController> controller = palette.make();
+        bodies.push_back(controller->paletteContents()->findChild<QLabel*>("text")->text());
     }
     EXPECT_EQ(titles, (std::vector<QString>{"Paragraph", "Shadow"}));
     EXPECT_EQ(bodies, (std::vector<QString>{"para", "shadow"}));

@@ -8,6 +8,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_workspace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iostream>
@@ -62,7 +63,7 @@ ScriptVerbRegistry& scriptVerbs()
 
 WorkspaceLayer& ScriptSession::currentLayer()
 {
-    return document.getBodyPages().getSpread(m_spread).getWorkspace().getLayer(0);
+    return document.getBodyPages().getSpread(currentSpread()).getWorkspace().getLayer(0);
 }
 
 DE_IF& ScriptSession::graphicAt(long index)
@@ -70,12 +71,18 @@ DE_IF& ScriptSession::graphicAt(long index)
     DE_IF& root = *currentLayer().getDocumentRoot().asDE();
     const auto count = static_cast<long>(root.getChildCount());
     if (index < 0 || index >= count)
-        throw ScriptError("no graphic " + std::to_string(index) + " on spread " + std::to_string(m_spread) +
+        throw ScriptError("no graphic " + std::to_string(index) + " on spread " + std::to_string(currentSpread()) +
                           " (it has " + std::to_string(count) + ")");
     auto child = root.getChildIteratorRO();
     for (long i = 0; i < index; ++i)
         child->next();
     return *child->current();
+}
+
+std::size_t ScriptSession::currentSpread() const
+{
+    const std::size_t count = document.getBodyPages().getSpreadCount();
+    return count == 0 ? 0 : std::min(m_spread, count - 1);
 }
 
 void ScriptSession::setCurrentSpread(long index)

@@ -41,7 +41,8 @@ public:
     /// Makes the body spread current and empties the selection; ScriptError for a spread the
     /// document does not have.
     void setCurrentSpread(long index);
-    std::size_t currentSpread() const { return m_spread; }
+    /// The current body spread; the last one when spreads were deleted from under it.
+    std::size_t currentSpread() const;
 
     Q7_NS::Document& document;
     HeadlessSelection selection;

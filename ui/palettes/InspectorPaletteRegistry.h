@@ -7,14 +7,30 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 namespace Q7_NS {
 
-/// One inspector palette: its fixed English title and how to make it.
+class PaletteController;
+
+/// The places of the inspector palettes in the order the panel appends them; the panel shows
+/// the last appended on top, so Document heads it and Paragraph ends it.
+enum InspectorPaletteOrder : int {
+    kParagraphInspector = 1,
+    kCharactersInspector = 2,
+    kFlowInspector = 3,
+    kShadowInspector = 4,
+    kImageInspector = 5,
+    kFillInspector = 6,
+    kStrokeInspector = 7,
+    kCornerInspector = 8,
+    kObjectInspector = 9,
+    kPageInspector = 10,
+    kDocumentInspector = 11,
+};
+
+/// One inspector palette: its fixed English title and how to make its controller.
 struct InspectorPaletteEntry {
     QString title;
-    std::function<std::unique_ptr<QWidget>()> make;
+    std::function<std::unique_ptr<PaletteController>()> make;
 };
 
 /// The inspector palettes by their place in the inspector panel: each palette adds itself from

@@ -1,11 +1,13 @@
 // Undo restores exactly: 500 random attribute changes on random selections of shapes, a group,
-// a line, an image frame and linked text frames, then undo of them all leaves the saved file
-// and every outline, runaround and laid-out line as they were; redo of them all gives the state
-// after the changes again.
+// a line, an image frame and linked text frames, mixed with inserting, duplicating, deleting
+// and moving the spreads after the first and with page numbering changes, then undo of them
+// all leaves the saved file and every outline, runaround and laid-out line as they were; redo
+// of them all gives the state after the changes again.
 
 #include "graphic_command_fixture.h"
 
 #include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_runaround_tracker.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -152,8 +155,24 @@ protected:
             [&] { return make<GraphicOp_AddHyperlink>(PWGraphicHyperlink("https://example.org/" +
                                                                          std::to_string(integer(0, 99)))); },
             [&] { return make<GraphicOp_ClearHyperlink>(NoValue{}); },
+            // The page structure around the first spread, which stays where it is.
+            [&] { return std::make_unique<DocCMD_InsertPages>(0, integer(1, 2), laterSpread(true)); },
+            [&] { return std::make_unique<DocCMD_CopySpread>(0, 0, laterSpread(true)); },
+            [&] { return std::make_unique<DocCMD_DeleteBodySpread>(*document, laterSpread(false)); },
+            [&] { return std::make_unique<DocCMD_MoveSpread>(0, laterSpread(false), laterSpread(false)); },
+            [&] { return std::make_unique<DocCMD_PageNumberingSetStartAtPage>(integer(1, 4)); },
+            [&] { return std::make_unique<DocCMD_PageNumberingSetStartPageNumber>(integer(1, 9)); },
         };
         return makers[static_cast<std::size_t>(integer(0, static_cast<int>(makers.size()) - 1))]();
+    }
+
+    /// A spread index after the first; with end, the spread count may be drawn too. 0 (which a
+    /// deletion refuses) while the document has a single spread.
+    unsigned long laterSpread(bool end)
+    {
+        const auto count = static_cast<int>(document->getBodyPages().getSpreadCount());
+        const int last = end ? count : count - 1;
+        return last < 1 ? 0 : static_cast<unsigned long>(integer(1, last));
     }
 
     /// Another graphic's shape, or a triangle.
@@ -175,10 +194,12 @@ TEST_F(UndoExactness, FiveHundredRandomChangesUndoToTheStartAndRedoToTheEnd)
     ASSERT_NE(derivedState().find("container 1"), std::string::npos) << "laid-out lines to compare:\n"
                                                                        << derivedState();
     std::size_t recorded = 0;
+    std::size_t mostSpreads = 1;
     for (int step = 0; step < 500; ++step) {
         selectRandomGraphics();
         if (send(randomCommand()) != nullptr)
             ++recorded;
+        mostSpreads = std::max(mostSpreads, document->getBodyPages().getSpreadCount());
         // Now and then a change is undone and redone on the way.
         if (integer(0, 9) == 0 && document->getUndoCount() != 0) {
             ASSERT_NE(document->undo(), nullptr);
@@ -186,6 +207,7 @@ TEST_F(UndoExactness, FiveHundredRandomChangesUndoToTheStartAndRedoToTheEnd)
         }
     }
     EXPECT_GT(recorded, 400u);
+    EXPECT_GT(mostSpreads, 2u) << "the page structure changed on the way";
     EXPECT_LT(recorded, 500u) << "some values were refused and left no entry";
     ASSERT_EQ(document->getUndoCount(), recorded);
     const std::string end = state();

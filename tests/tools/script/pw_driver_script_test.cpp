@@ -128,7 +128,8 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"spin 0 45\n", "steps.txt:1: no verb \"spin\" (known: align, angle, append-shape, back, backward, bold, caret, click, columns, corner.angles, "},
         {"spin 0 45\n", ", redo, redo-all, release, rotate, runaround.box, "},
         {"spin 0 45\n", ", save, scale, scroll, select, select-all, select-text, shadow.angle, "},
-        {"spin 0 45\n", ", spread, stroke.colour, "},
+        {"spin 0 45\n", ", page.delete, page.insert, page.number, page.start, page.to-single, page.to-spread, "},
+        {"spin 0 45\n", ", spread, spread.copy, spread.move, stroke.colour, "},
         {"spin 0 45\n", ", style.paste, text.size, text.size+, tool, type, undo, undo-all, ungroup, unlink, width, x, y, zoom)"},
     };
     for (const Case& c : cases) {

@@ -126,7 +126,12 @@ TEST_F(GraphicVerbs, FiveHundredRandomStepsUndoToTheStartAndRedoToTheEnd)
         "image.fill manual", "image.fill fit", "image.align free", "image.align top-right", "image.dpi 300",
         "image.dpi-reset", "image.scale w 40", "image.width 12", "image.size-reset", "image.x 2", "image.angle 30",
         "image.move 3 1", "image.flip v on", "image.opacity 0.5", "image.lock off", "append-shape ellipse 20 30 15 10", "align left", "align middle", "distribute right",
-        "distribute centre", "scale 1.3 0.7", "scale 0.5 2 about 40 60"};
+        "distribute centre", "scale 1.3 0.7", "scale 0.5 2 about 40 60",
+        // Page structure changes, each leaving spread 0 current with its three graphics.
+        "page.insert 1\nspread 0", "page.insert 2 3\nspread 0", "spread.copy 0 1\nspread 0",
+        "spread.copy 0 2\npage.delete 2\nspread 0", "spread.copy 0 1\nspread.move 1 0\nspread 0",
+        "page.insert 1 2\npage.delete 1 2\nspread 0", "spread.move 1 0\nspread.move 0 1\nspread 0",
+        "page.start 2", "page.number 5"};
     const std::vector<std::string> selections = {"select 0", "select 1", "select 2", "select 0,1", "select 1,2",
                                                  "select 0,1,2"};
     std::mt19937 random(31);

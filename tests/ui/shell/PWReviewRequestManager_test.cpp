@@ -1,5 +1,6 @@
 #include "ui/shell/PWReviewRequestManager.h"
 
+#include "application/memory_defaults_store.h"
 #include "application/q7_user_defaults.h"
 #include "support/qt_test_application.h"
 
@@ -17,24 +18,7 @@ using namespace Q7_NS;
 
 namespace {
 
-class MemoryStore : public UserDefaultsStore_IF {
-public:
-    PropertyValue objectForKey(const std::string& key) const override
-    {
-        auto found = values.find(key);
-        return found != values.end() ? found->second : registered.count(key) ? registered.at(key) : PropertyValue();
-    }
-    void setObject(const std::string& key, const PropertyValue& value) override { values[key] = value; }
-    void registerDefaults(const std::vector<RegisteredDefault>& defaults) override
-    {
-        for (const auto& [key, value] : defaults)
-            registered[key] = value;
-    }
-    void synchronize() override {}
-
-    std::map<std::string, PropertyValue> values;
-    std::map<std::string, PropertyValue> registered;
-};
+using MemoryStore = test::MemoryDefaultsStore;
 
 using Usage = PWReviewRequestManager::UsageFigures;
 using Dict = PropertyValue::Dictionary;
@@ -52,7 +36,7 @@ struct ReviewRequests : ::testing::Test {
         UserDefaultsEnvironment environment;
         environment.shortVersion = "3.0.1";
         registerUserDefaults(store, environment);
-        store.values["ReviewMetrics"] = stored;
+        store.stored["ReviewMetrics"] = stored;
         defaults = std::make_unique<PWUserDefaultsManager>(store, environment.shortVersion);
         version = defaults->metricsAppVersionAsString();
         PWReviewRequestManager::Services services;
@@ -96,7 +80,7 @@ struct ReviewRequests : ::testing::Test {
         FAIL() << "no button " << title.toStdString();
     }
 
-    Dict stored() const { return store.values.at("ReviewMetrics").toDictionary(); }
+    Dict stored() const { return store.stored.at("ReviewMetrics").toDictionary(); }
 
     MemoryStore store;
     std::unique_ptr<PWUserDefaultsManager> defaults;

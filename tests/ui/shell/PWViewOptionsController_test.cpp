@@ -2,6 +2,7 @@
 
 #include "ui/shell/ShellNotifications.h"
 
+#include "application/memory_defaults_store.h"
 #include "application/q7_user_defaults.h"
 #include "support/qt_test_application.h"
 
@@ -17,25 +18,7 @@ using namespace Q7_NS;
 
 namespace {
 
-/// Settings in memory with the registered defaults, posting through the shell's centre.
-class MemoryStore : public UserDefaultsStore_IF {
-public:
-    PropertyValue objectForKey(const std::string& key) const override
-    {
-        auto found = values.find(key);
-        return found != values.end() ? found->second : registered.count(key) ? registered.at(key) : PropertyValue();
-    }
-    void setObject(const std::string& key, const PropertyValue& value) override { values[key] = value; }
-    void registerDefaults(const std::vector<RegisteredDefault>& defaults) override
-    {
-        for (const auto& [key, value] : defaults)
-            registered[key] = value;
-    }
-    void synchronize() override {}
-
-    std::map<std::string, PropertyValue> values;
-    std::map<std::string, PropertyValue> registered;
-};
+using MemoryStore = test::MemoryDefaultsStore;
 
 struct ViewOptions : ::testing::Test {
     ViewOptions()
@@ -62,7 +45,7 @@ TEST_F(ViewOptions, QualityRadioButtonsShowOnlyTheOfferedQualities)
 {
     for (const auto& [quality, on] : {std::pair{0, 0}, {5, 1}, {6, 2}, {4, -1}, {7, -1}, {8, -1}}) {
         SCOPED_TRACE(quality);
-        store.values["ImageDisplayQuality"] = quality;
+        store.stored["ImageDisplayQuality"] = quality;
         defaults.reset();
         PWViewOptionsController panel(manager());
         const QRadioButton* radios[] = {panel.NormalView_DisplayQuality_Original, panel.NormalView_DisplayQuality_Medium,
@@ -74,7 +57,7 @@ TEST_F(ViewOptions, QualityRadioButtonsShowOnlyTheOfferedQualities)
 
 TEST_F(ViewOptions, ClickingAQualityStoresItAndLeavesOneButtonOn)
 {
-    store.values["ImageDisplayQuality"] = 7;
+    store.stored["ImageDisplayQuality"] = 7;
     PWViewOptionsController panel(manager());
     panel.show();
     QTest::mouseClick(panel.NormalView_DisplayQuality_Low, Qt::LeftButton);

@@ -3,6 +3,7 @@
 
 #include "ui/shell/HelpPages.h"
 
+#include "application/memory_defaults_store.h"
 #include "application/q7_user_defaults.h"
 #include "support/qt_test_application.h"
 
@@ -23,24 +24,7 @@ using namespace Q7_NS;
 
 namespace {
 
-class MemoryStore : public UserDefaultsStore_IF {
-public:
-    PropertyValue objectForKey(const std::string& key) const override
-    {
-        auto found = values.find(key);
-        return found != values.end() ? found->second : registered.count(key) ? registered.at(key) : PropertyValue();
-    }
-    void setObject(const std::string& key, const PropertyValue& value) override { values[key] = value; }
-    void registerDefaults(const std::vector<RegisteredDefault>& defaults) override
-    {
-        for (const auto& [key, value] : defaults)
-            registered[key] = value;
-    }
-    void synchronize() override {}
-
-    std::map<std::string, PropertyValue> values;
-    std::map<std::string, PropertyValue> registered;
-};
+using MemoryStore = test::MemoryDefaultsStore;
 
 struct StartupWindows : ::testing::Test {
     StartupWindows()

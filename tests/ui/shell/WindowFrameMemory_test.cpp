@@ -1,6 +1,7 @@
 #include "ui/shell/PWCustomWindow.h"
 #include "ui/shell/WindowFrameMemory.h"
 
+#include "application/memory_defaults_store.h"
 #include "application/q7_user_defaults.h"
 #include "support/qt_test_application.h"
 
@@ -15,19 +16,7 @@ using namespace Q7_NS;
 
 namespace {
 
-class MemoryStore : public UserDefaultsStore_IF {
-public:
-    PropertyValue objectForKey(const std::string& key) const override
-    {
-        auto found = values.find(key);
-        return found != values.end() ? found->second : PropertyValue();
-    }
-    void setObject(const std::string& key, const PropertyValue& value) override { values[key] = value; }
-    void registerDefaults(const std::vector<RegisteredDefault>&) override {}
-    void synchronize() override {}
-
-    std::map<std::string, PropertyValue> values;
-};
+using MemoryStore = test::MemoryDefaultsStore;
 
 struct WindowFrames : ::testing::Test {
     WindowFrames() { pw_test::qtTestApplication(); }
@@ -55,7 +44,7 @@ TEST_F(WindowFrames, ADialogOpensWhereItWasLeft)
 {
     for (const bool fixed : {false, true}) {
         SCOPED_TRACE(fixed ? "sized for its contents" : "resizable");
-        store.values.clear();
+        store.stored.clear();
         {
             auto first = open("Panel", fixed);
             first->move(120, 90);
@@ -63,7 +52,7 @@ TEST_F(WindowFrames, ADialogOpensWhereItWasLeft)
                 first->resize(320, 240);
             first->hide();
         }
-        EXPECT_TRUE(store.values.at(WindowFrameMemory::settingsKey("Panel")).isString());
+        EXPECT_TRUE(store.stored.at(WindowFrameMemory::settingsKey("Panel")).isString());
         auto again = open("Panel", fixed);
         EXPECT_EQ(again->pos(), QPoint(120, 90));
         EXPECT_EQ(again->size(), fixed ? QSize(200, 120) : QSize(320, 240));
@@ -80,13 +69,13 @@ TEST_F(WindowFrames, AnUnusablePlaceIsIgnored)
     fresh.reset();
     for (const char* stored : {"40000 40000 200 120", "12 x 200 120", "10 10 200", "10 10 0 120", ""}) {
         SCOPED_TRACE(stored);
-        store.values[WindowFrameMemory::settingsKey("Panel")] = std::string(stored);
+        store.stored[WindowFrameMemory::settingsKey("Panel")] = std::string(stored);
         auto dialog = open("Panel", false);
         EXPECT_EQ(dialog->pos(), defaultPlace);
         EXPECT_EQ(dialog->size(), QSize(200, 120));
     }
     // An integer where text belongs is read as nothing, not as a place.
-    store.values[WindowFrameMemory::settingsKey("Panel")] = int64_t(5);
+    store.stored[WindowFrameMemory::settingsKey("Panel")] = int64_t(5);
     EXPECT_EQ(open("Panel", false)->pos(), defaultPlace);
 }
 
@@ -106,9 +95,9 @@ TEST_F(WindowFrames, TheCustomWindowKeepsItsFrameInTheInstalledSettings)
     EXPECT_EQ(again.geometry().size(), QSize(300, 200));
     EXPECT_EQ(again.pos(), QPoint(140, 70));
 
-    store.values.clear();
+    store.stored.clear();
     PWCustomWindow unnamed;
     unnamed.show();
     unnamed.hide();
-    EXPECT_TRUE(store.values.empty());
+    EXPECT_TRUE(store.stored.empty());
 }

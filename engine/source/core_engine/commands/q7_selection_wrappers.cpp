@@ -1,6 +1,9 @@
 #include "core_engine/commands/q7_selection_wrappers.h"
 
+#include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
 
 namespace Q7_NS {
@@ -119,10 +122,20 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteGraphics::clone() const
     return std::make_unique<SelectionCMD_DeleteGraphics>(*this);
 }
 
-SelectionCMD_InsertSpreads::SelectionCMD_InsertSpreads(std::unique_ptr<DocCMD_IF> command, unsigned long index,
-                                                       long master)
-    : SelectionCMD_Base(std::move(command)), m_Index(index), m_Master(master)
+void SelectionCMD_InsertionBase::beforeExecuteHook(Document&)
 {
+    m_ReturnPage = currentPageIfShown(m_Master);
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_InsertionBase::beforeUndoHook(Document&)
+{
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_InsertionBase::afterUndoHook(Document&)
+{
+    gotoPageIfShown(m_Master, m_ReturnPage);
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_InsertSpreads::clone() const
@@ -130,31 +143,17 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_InsertSpreads::clone() const
     return std::make_unique<SelectionCMD_InsertSpreads>(*this);
 }
 
-void SelectionCMD_InsertSpreads::beforeExecuteHook(Document&)
-{
-    m_ReturnPage = currentPageIfShown(m_Master);
-    clearCurrentSelection(true);
-}
-
 void SelectionCMD_InsertSpreads::afterExecuteHook(Document&)
 {
     gotoSpreadIfShown(m_Master, m_Index);
 }
 
-void SelectionCMD_InsertSpreads::beforeUndoHook(Document&)
+std::unique_ptr<DocCMD_IF> SelectionCMD_InsertSpreads::createDocCMD(long master, long count, unsigned long index,
+                                                                    unsigned long pagesPerSpread)
 {
-    clearCurrentSelection(true);
-}
-
-void SelectionCMD_InsertSpreads::afterUndoHook(Document&)
-{
-    gotoPageIfShown(m_Master, m_ReturnPage);
-}
-
-SelectionCMD_InsertPages::SelectionCMD_InsertPages(std::unique_ptr<DocCMD_IF> command, unsigned long index,
-                                                   long master)
-    : SelectionCMD_Base(std::move(command)), m_Index(index), m_Master(master)
-{
+    if (!currentPresentationContext())
+        return nullptr;
+    return std::make_unique<DocCMD_InsertSpreads>(master, count, index, pagesPerSpread);
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_InsertPages::clone() const
@@ -162,31 +161,36 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_InsertPages::clone() const
     return std::make_unique<SelectionCMD_InsertPages>(*this);
 }
 
-void SelectionCMD_InsertPages::beforeExecuteHook(Document&)
-{
-    m_ReturnPage = currentPageIfShown(m_Master);
-    clearCurrentSelection(true);
-}
-
 void SelectionCMD_InsertPages::afterExecuteHook(Document&)
 {
     gotoPageIfShown(m_Master, static_cast<long>(m_Index));
 }
 
-void SelectionCMD_InsertPages::beforeUndoHook(Document&)
+std::unique_ptr<DocCMD_IF> SelectionCMD_InsertPages::createDocCMD(long master, long count, unsigned long index)
+{
+    if (!currentPresentationContext())
+        return nullptr;
+    return std::make_unique<DocCMD_InsertPages>(master, count, index);
+}
+
+void SelectionCMD_SpreadPairBase::beforeExecuteHook(Document&)
 {
     clearCurrentSelection(true);
 }
 
-void SelectionCMD_InsertPages::afterUndoHook(Document&)
+void SelectionCMD_SpreadPairBase::afterExecuteHook(Document&)
 {
-    gotoPageIfShown(m_Master, m_ReturnPage);
+    gotoSpreadIfShown(m_Master, m_To);
 }
 
-SelectionCMD_CopySpread::SelectionCMD_CopySpread(std::unique_ptr<DocCMD_IF> command, unsigned long from,
-                                                 unsigned long to, long master)
-    : SelectionCMD_Base(std::move(command)), m_From(from), m_To(to), m_Master(master)
+void SelectionCMD_SpreadPairBase::beforeUndoHook(Document&)
 {
+    clearCurrentSelection(true);
+}
+
+void SelectionCMD_SpreadPairBase::afterUndoHook(Document&)
+{
+    gotoSpreadIfShown(m_Master, m_From);
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_CopySpread::clone() const
@@ -194,30 +198,11 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_CopySpread::clone() const
     return std::make_unique<SelectionCMD_CopySpread>(*this);
 }
 
-void SelectionCMD_CopySpread::beforeExecuteHook(Document&)
+std::unique_ptr<DocCMD_IF> SelectionCMD_CopySpread::createDocCMD(long master, unsigned long from, unsigned long to)
 {
-    clearCurrentSelection(true);
-}
-
-void SelectionCMD_CopySpread::afterExecuteHook(Document&)
-{
-    gotoSpreadIfShown(m_Master, m_To);
-}
-
-void SelectionCMD_CopySpread::beforeUndoHook(Document&)
-{
-    clearCurrentSelection(true);
-}
-
-void SelectionCMD_CopySpread::afterUndoHook(Document&)
-{
-    gotoSpreadIfShown(m_Master, m_From);
-}
-
-SelectionCMD_MoveSpread::SelectionCMD_MoveSpread(std::unique_ptr<DocCMD_IF> command, unsigned long from,
-                                                 unsigned long to, long master)
-    : SelectionCMD_Base(std::move(command)), m_From(from), m_To(to), m_Master(master)
-{
+    if (!currentPresentationContext())
+        return nullptr;
+    return std::make_unique<DocCMD_CopySpread>(master, from, to);
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_MoveSpread::clone() const
@@ -225,34 +210,30 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_MoveSpread::clone() const
     return std::make_unique<SelectionCMD_MoveSpread>(*this);
 }
 
-void SelectionCMD_MoveSpread::beforeExecuteHook(Document&)
+std::unique_ptr<DocCMD_IF> SelectionCMD_MoveSpread::createDocCMD(long master, unsigned long from, unsigned long to)
 {
-    clearCurrentSelection(true);
-}
-
-void SelectionCMD_MoveSpread::afterExecuteHook(Document&)
-{
-    gotoSpreadIfShown(m_Master, m_To);
-}
-
-void SelectionCMD_MoveSpread::beforeUndoHook(Document&)
-{
-    clearCurrentSelection(true);
-}
-
-void SelectionCMD_MoveSpread::afterUndoHook(Document&)
-{
-    gotoSpreadIfShown(m_Master, m_From);
+    if (!currentPresentationContext())
+        return nullptr;
+    return std::make_unique<DocCMD_MoveSpread>(master, from, to);
 }
 
 SelectionCMD_DeleteBodySpread::SelectionCMD_DeleteBodySpread(std::unique_ptr<DocCMD_IF> command, unsigned long index)
     : SelectionCMD_Base(std::move(command)), m_Index(index)
 {
+    // A deletion of the document's last spread is refused, and so is its wrapper.
+    setValid(m_Valid && getCommand()->isValid());
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteBodySpread::clone() const
 {
     return std::make_unique<SelectionCMD_DeleteBodySpread>(*this);
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteBodySpread::createDocCMD(Document& document, unsigned long index)
+{
+    if (!currentPresentationContext())
+        return nullptr;
+    return std::make_unique<DocCMD_DeleteBodySpread>(document, index);
 }
 
 void SelectionCMD_DeleteBodySpread::beforeExecuteHook(Document&)
@@ -276,6 +257,13 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSetStartAtPage::clone() con
     return std::make_unique<SelectionCMD_PageNumberingSetStartAtPage>(*this);
 }
 
+std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSetStartAtPage::createDocCMD(long value)
+{
+    if (!currentPresentationContext())
+        return nullptr;
+    return std::make_unique<DocCMD_PageNumberingSetStartAtPage>(value);
+}
+
 void SelectionCMD_PageNumberingSetStartAtPage::beforeExecuteHook(Document&)
 {
     clearCurrentSelection(true);
@@ -290,6 +278,13 @@ SelectionCMD_PageNumberingSetStartPageNumber::SelectionCMD_PageNumberingSetStart
 std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSetStartPageNumber::clone() const
 {
     return std::make_unique<SelectionCMD_PageNumberingSetStartPageNumber>(*this);
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSetStartPageNumber::createDocCMD(long value)
+{
+    if (!currentPresentationContext())
+        return nullptr;
+    return std::make_unique<DocCMD_PageNumberingSetStartPageNumber>(value);
 }
 
 void SelectionCMD_PageNumberingSetStartPageNumber::beforeExecuteHook(Document&)

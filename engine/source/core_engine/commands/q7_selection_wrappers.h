@@ -118,70 +118,102 @@ public:
     }
 };
 
-/// Inserting spreads at index: shows the first new spread, and on undo the page that was
-/// current before.
-class SelectionCMD_InsertSpreads : public SelectionCMD_Base<DocCMD> {
+/// The insertion wrappers: the page current before is kept for undo, the selection is cleared
+/// both ways, and after the execute the view shows what was inserted.
+class SelectionCMD_InsertionBase : public SelectionCMD_Base<DocCMD> {
 public:
-    SelectionCMD_InsertSpreads(std::unique_ptr<DocCMD_IF> command, unsigned long index, long master);
-    std::unique_ptr<DocCMD_IF> clone() const override;
-    std::string getName() const override { return "SelectionCMD_InsertSpreads"; }
     void beforeExecuteHook(Document&) override;
-    void afterExecuteHook(Document&) override;
     void beforeUndoHook(Document&) override;
     void afterUndoHook(Document&) override;
 
     long m_ReturnPage = 0;
     unsigned long m_Index;
     long m_Master;
+
+protected:
+    SelectionCMD_InsertionBase(std::unique_ptr<DocCMD_IF> command, unsigned long index, long master)
+        : SelectionCMD_Base(std::move(command)), m_Index(index), m_Master(master)
+    {
+    }
+    SelectionCMD_InsertionBase(const SelectionCMD_InsertionBase&) = default;
+};
+
+/// Inserting spreads at index: shows the first new spread, and on undo the page that was
+/// current before.
+class SelectionCMD_InsertSpreads : public SelectionCMD_InsertionBase {
+public:
+    SelectionCMD_InsertSpreads(std::unique_ptr<DocCMD_IF> command, unsigned long index, long master)
+        : SelectionCMD_InsertionBase(std::move(command), index, master)
+    {
+    }
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_InsertSpreads"; }
+    void afterExecuteHook(Document&) override;
+    /// Null without a current context.
+    static std::unique_ptr<DocCMD_IF> createDocCMD(long master, long count, unsigned long index,
+                                                   unsigned long pagesPerSpread);
 };
 
 /// Inserting pages at index: shows the first new page, and on undo the page that was current
 /// before.
-class SelectionCMD_InsertPages : public SelectionCMD_Base<DocCMD> {
+class SelectionCMD_InsertPages : public SelectionCMD_InsertionBase {
 public:
-    SelectionCMD_InsertPages(std::unique_ptr<DocCMD_IF> command, unsigned long index, long master);
+    SelectionCMD_InsertPages(std::unique_ptr<DocCMD_IF> command, unsigned long index, long master)
+        : SelectionCMD_InsertionBase(std::move(command), index, master)
+    {
+    }
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_InsertPages"; }
+    void afterExecuteHook(Document&) override;
+    /// Null without a current context.
+    static std::unique_ptr<DocCMD_IF> createDocCMD(long master, long count, unsigned long index);
+};
+
+/// The wrappers of a change from one spread index to another: the selection is cleared both
+/// ways; the view shows spread to after the execute and spread from after undo.
+class SelectionCMD_SpreadPairBase : public SelectionCMD_Base<DocCMD> {
+public:
     void beforeExecuteHook(Document&) override;
     void afterExecuteHook(Document&) override;
     void beforeUndoHook(Document&) override;
     void afterUndoHook(Document&) override;
 
-    long m_ReturnPage = 0;
-    unsigned long m_Index;
+    unsigned long m_From;
+    unsigned long m_To;
     long m_Master;
+
+protected:
+    SelectionCMD_SpreadPairBase(std::unique_ptr<DocCMD_IF> command, unsigned long from, unsigned long to, long master)
+        : SelectionCMD_Base(std::move(command)), m_From(from), m_To(to), m_Master(master)
+    {
+    }
+    SelectionCMD_SpreadPairBase(const SelectionCMD_SpreadPairBase&) = default;
 };
 
-/// Copying spread from to the index to: shows the copy, and on undo the original.
-class SelectionCMD_CopySpread : public SelectionCMD_Base<DocCMD> {
+/// Copying spread from to the index to.
+class SelectionCMD_CopySpread : public SelectionCMD_SpreadPairBase {
 public:
-    SelectionCMD_CopySpread(std::unique_ptr<DocCMD_IF> command, unsigned long from, unsigned long to, long master);
+    SelectionCMD_CopySpread(std::unique_ptr<DocCMD_IF> command, unsigned long from, unsigned long to, long master)
+        : SelectionCMD_SpreadPairBase(std::move(command), from, to, master)
+    {
+    }
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_CopySpread"; }
-    void beforeExecuteHook(Document&) override;
-    void afterExecuteHook(Document&) override;
-    void beforeUndoHook(Document&) override;
-    void afterUndoHook(Document&) override;
-
-    unsigned long m_From;
-    unsigned long m_To;
-    long m_Master;
+    /// Null without a current context.
+    static std::unique_ptr<DocCMD_IF> createDocCMD(long master, unsigned long from, unsigned long to);
 };
 
-/// Moving spread from to the index to: shows it where it went, and on undo where it was.
-class SelectionCMD_MoveSpread : public SelectionCMD_Base<DocCMD> {
+/// Moving spread from to the index to.
+class SelectionCMD_MoveSpread : public SelectionCMD_SpreadPairBase {
 public:
-    SelectionCMD_MoveSpread(std::unique_ptr<DocCMD_IF> command, unsigned long from, unsigned long to, long master);
+    SelectionCMD_MoveSpread(std::unique_ptr<DocCMD_IF> command, unsigned long from, unsigned long to, long master)
+        : SelectionCMD_SpreadPairBase(std::move(command), from, to, master)
+    {
+    }
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_MoveSpread"; }
-    void beforeExecuteHook(Document&) override;
-    void afterExecuteHook(Document&) override;
-    void beforeUndoHook(Document&) override;
-    void afterUndoHook(Document&) override;
-
-    unsigned long m_From;
-    unsigned long m_To;
-    long m_Master;
+    /// Null without a current context.
+    static std::unique_ptr<DocCMD_IF> createDocCMD(long master, unsigned long from, unsigned long to);
 };
 
 /// Deleting a body spread: the selection is cleared both ways.
@@ -192,6 +224,8 @@ public:
     std::string getName() const override { return "SelectionCMD_DeleteBodySpread"; }
     void beforeExecuteHook(Document&) override;
     void beforeUndoHook(Document&) override;
+    /// Null without a current context; Q7RangeError for an index that names no body spread.
+    static std::unique_ptr<DocCMD_IF> createDocCMD(Document& document, unsigned long index);
 
     unsigned long m_Index;
 };
@@ -203,6 +237,8 @@ public:
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_PageNumberingSetStartAtPage"; }
     void beforeExecuteHook(Document&) override;
+    /// Null without a current context.
+    static std::unique_ptr<DocCMD_IF> createDocCMD(long value);
 };
 
 /// Setting the number shown on the first numbered page: the selection is cleared first.
@@ -212,6 +248,8 @@ public:
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_PageNumberingSetStartPageNumber"; }
     void beforeExecuteHook(Document&) override;
+    /// Null without a current context.
+    static std::unique_ptr<DocCMD_IF> createDocCMD(long value);
 };
 
 } // namespace Q7_NS

@@ -153,6 +153,8 @@ public:
     bool isSnappingSuspended() const { return m_snappingSuspended; }
     /// A pointer position has been recorded since the context was made.
     bool isMousePositionKnown() const { return m_mouseKnown; }
+    /// Whether a mouse position was received since the context was made.
+    bool isMouseKnown() const { return m_mouseKnown; }
     bool isToolLocked() const { return m_toolLock; }
     bool isPanning() const { return m_panning; }
     bool isDragging() const { return m_dragging; }

@@ -1,5 +1,6 @@
 #include "core_engine/startup/q7_engine_startup.h"
 
+#include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/document/q7_document_file_format.h"
 #include "core_engine/document/q7_element_layout_factory.h"
 #include "core_engine/document/q7_text_layout_if.h"
@@ -9,6 +10,7 @@
 #include "core_engine/portrayal/q7_glyph_node_factory.h"
 #include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
+#include "core_engine/selection/q7_clipboard_graphic_collection.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_font_manager.h"
@@ -18,6 +20,7 @@
 #include "core_engine/tools/q7_drawing_tools.h"
 #include "core_engine/tools/q7_graphic_controllers.h"
 #include "core_engine/tools/q7_selection_tools.h"
+#include "core_engine/tools/q7_tool_construction.h"
 
 namespace Q7_NS {
 
@@ -32,6 +35,11 @@ void installEngineSeams()
     PageContextSeam::install(unowned<PageContext_IF>(PageNumberContext::instance()));
     DocumentFileFormatSeam::install(documentFileFormat());
     GraphicControllerFactorySeam::install(makeGraphicControllerFactory());
+    SpreadGraphicsCopierSeam::install([](const std::vector<const DE_IF*>& graphics) {
+        auto copies = std::make_unique<ClipboardGraphics>();
+        copies->setFromGraphics(graphics);
+        return std::unique_ptr<GraphicCollection_IF>(std::make_unique<ClipboardGraphicCollection>(std::move(copies)));
+    });
     registerSelectionTools();
     registerDrawingTools();
 }
@@ -55,6 +63,7 @@ void startEngine(const EngineOptions& options)
 {
     installEngineSeams();
     installPlatformSeams(options);
+    registerTools(toolFactories());
     // The registries start from what is installed now, whatever an earlier start left.
     if (options.colourPlatform)
         ColourManagerBody::instance().reset();

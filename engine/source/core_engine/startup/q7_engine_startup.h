@@ -39,7 +39,7 @@ struct EngineOptions {
 /// factory, page context, document file format and on-canvas controllers, and from the options
 /// the colour and font platforms, render images, screen resolution, timers, platform
 /// clipboards, hyphenation resources and the
-/// application manager. Then the
+/// application manager; adds the engine's tools to the tool registry. Then the
 /// registries start from them: the colour registry afresh (with a colour platform), the
 /// fonts loaded and the default text styles made again (with a font platform).
 /// Call once, first thing: colours, styles and documents made before are void. There is

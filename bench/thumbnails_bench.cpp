@@ -1,0 +1,151 @@
+// Spread thumbnails of the 200-page benchmark book (laid out, 1,000 graphics), drawn as the
+// page thumbnails view draws them: in slices between events, the visible ones first. Goals:
+// all of them in under 2 s, no slice (nor the reload that starts them) holding the event loop
+// for more than 16 ms; one edit redraws one thumbnail.
+#include "bench_engine.h"
+
+#include "book/pw_book.h"
+#include "ui/palettes/QCDocumentImageCache.h"
+
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_last_change_info.h"
+#include "core_engine/document/q7_text_layout_if.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+using namespace Q7_NS;
+
+namespace {
+
+constexpr int kPages = 200;
+constexpr int kGraphics = 1000;
+// About one screenful of thumbnails at the default zoom.
+constexpr std::size_t kVisible = 12;
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Fixture {
+    Fixture()
+    {
+        static int argc = 1;
+        static char name[] = "thumbnails_bench";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QCoreApplication>(argc, argv);
+        pw_bench::startBenchEngine();
+        book = pw_book::makeBenchmarkBook(kPages, kGraphics);
+        laidOut = textLayout() != nullptr;
+        if (laidOut) {
+            Flow& flow = pw_book::bookFlow(*book);
+            flow.resetLayout();
+            flow.relayout();
+        }
+    }
+
+    static Fixture& instance()
+    {
+        static Fixture fixture;
+        return fixture;
+    }
+
+    std::unique_ptr<QCoreApplication> application;
+    std::unique_ptr<Document> book;
+    bool laidOut = false;
+};
+
+/// Every thumbnail from an empty cache: the reload (blank pages at once), then the slices.
+void BM_AllThumbnailsOfTheBook(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    double longestSlice = 0.0;
+    double reload = 0.0;
+    double visible = 0.0;
+    double slices = 0.0;
+    double slow = 0.0;
+    for (auto _ : state) {
+        QCDocumentImageCache cache(*fixture.book, 0.2F, true);
+        cache.setVisibleRange(100, 100 + kVisible - 1);
+        const Clock::time_point start = Clock::now();
+        cache.reload();
+        reload = std::max(reload, millisecondsSince(start));
+        std::size_t drawn = 0;
+        while (cache.hasPendingImages()) {
+            const Clock::time_point slice = Clock::now();
+            drawn += cache.drawPendingImages(QCDocumentImageCache::kDrawingSliceBudget);
+            const double took = millisecondsSince(slice);
+            longestSlice = std::max(longestSlice, took);
+            slices += 1.0;
+            slow += took > 16.0 ? 1.0 : 0.0;
+            if (visible == 0.0 && drawn >= kVisible)
+                visible = millisecondsSince(start);
+        }
+        benchmark::DoNotOptimize(drawn);
+    }
+    state.counters["reload_ms"] = reload;
+    state.counters["longest_slice_ms"] = longestSlice;
+    state.counters["visible_first_ms"] = visible;
+    state.counters["slices"] = benchmark::Counter(slices, benchmark::Counter::kAvgIterations);
+    state.counters["slices_over_16ms"] = benchmark::Counter(slow, benchmark::Counter::kAvgIterations);
+    state.counters["text_laid_out"] = fixture.laidOut;
+}
+BENCHMARK(BM_AllThumbnailsOfTheBook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Each spread drawn once, directly: the cost of one thumbnail, the longest and how many
+/// take more than a slice's budget on their own.
+void BM_EachThumbnailAlone(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    QCDocumentImageCache cache(*fixture.book, 0.2F, false);
+    double longest = 0.0;
+    double over = 0.0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kPages); ++i) {
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(cache.drawSpreadImage(cache.actualCachedImageSize(), i));
+            const double ms = millisecondsSince(start);
+            longest = std::max(longest, ms);
+            over += ms > 16.0 ? 1.0 : 0.0;
+        }
+    }
+    state.counters["longest_ms"] = longest;
+    state.counters["over_16ms"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
+    state.counters["per_thumbnail_ms"] =
+        benchmark::Counter(static_cast<double>(kPages), benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert) ;
+}
+BENCHMARK(BM_EachThumbnailAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// One edited spread after a command: the repair and the one thumbnail it draws.
+void BM_OneEditRedrawsOneThumbnail(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    QCDocumentImageCache cache(*fixture.book, 0.2F, true);
+    cache.reload();
+    while (cache.hasPendingImages())
+        cache.drawPendingImages(std::chrono::hours(1));
+    std::size_t redrawn = 0;
+    for (auto _ : state) {
+        const std::size_t before = cache.spreadsDrawn();
+        fixture.book->getLastChange().addEditedBodySpread(57);
+        fixture.book->notifyDocumentCommandDone();
+        fixture.book->getLastChange().clear();
+        while (cache.hasPendingImages())
+            cache.drawPendingImages(QCDocumentImageCache::kDrawingSliceBudget);
+        redrawn = cache.spreadsDrawn() - before;
+    }
+    state.counters["thumbnails_redrawn"] = static_cast<double>(redrawn);
+}
+BENCHMARK(BM_OneEditRedrawsOneThumbnail)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core_engine/portrayal/q7_pickers.h"
+#include "core_engine/presentation/q7_main_view_picker.h"
+#include "core_engine/tools/q7_tool_base.h"
+
+#include <string>
+#include <vector>
+
+namespace Q7_NS {
+
+class LayoutContainer_IF;
+
+/// Links text containers into a flow and unlinks them: a click on a source frame or path, then
+/// on a destination, sends one link command; a click on empty space cuts the source's outgoing
+/// link. Command-click and double click hand the click to the text tool.
+class FlowLinkTool : public ToolBase {
+public:
+    using Pick = MainViewPicker<LELayoutContainerPicker>;
+
+    FlowLinkTool() = default;
+    ~FlowLinkTool() override = default;
+
+    void activate(DocPresentationContext& context) override;
+    void deactivate(DocPresentationContext& context) override;
+    void mouseDown(const PWPosition& position, uint64_t flags, int clicks) override;
+    void mouseUp(const PWPosition& position, uint64_t flags, int clicks) override;
+    void mouseMoved(const PWPosition& position, uint64_t flags, int button) override;
+    void flagsChanged(uint64_t flags) override;
+    void cancelOperation() override;
+    void reset() override;
+    void flowChanged() override;
+    void currentSpreadChanged() override {}
+    const char* toolName() const override { return "Text Flow Tool"; }
+    void buildFeedback() override;
+    void buildOverlay(std::vector<PWBounds>& regions) override;
+    std::string mouseActionText() const override;
+    std::vector<PWToolUserAction> keyActionList() const override;
+    void updateState(int event, uint64_t flags) override;
+
+    int state() const { return m_state; }
+    bool isLinking() const { return m_linking != 0; }
+    static int cursorForState(int state);
+
+private:
+    void clearPicks();
+    /// H, the host under the mouse; S, the chosen source; null when none.
+    LE_IF* hovered() const { return m_hover.getPicked(); }
+    LE_IF* source() const { return m_source.getPicked(); }
+    bool sourceHasLink() const;
+    /// H comes before S in the flow they share.
+    bool hoverIsEarlier() const;
+    int chooseState() const;
+    int targetState() const;
+    void setState(int state);
+
+    int m_linking = 0;
+    Pick m_hover;
+    Pick m_source;
+    int m_state = 0;
+    int m_previousState = 0;
+    int m_lastEvent = 1;
+};
+
+/// The container a picked host stands for: its frame when the host is a frame, else its path;
+/// null for none.
+LayoutContainer_IF* layoutContainerOfHost(LE_IF* host);
+
+} // namespace Q7_NS

@@ -1,0 +1,45 @@
+#include "core_engine/tools/q7_tool_construction.h"
+
+#include "core_engine/tools/q7_curve_tool.h"
+#include "core_engine/tools/q7_flow_link_tool.h"
+#include "core_engine/tools/q7_zoom_tool.h"
+
+#include <iterator>
+
+namespace Q7_NS {
+
+namespace {
+
+template <class Tool>
+std::unique_ptr<Tool_IF> makeTool()
+{
+    return std::make_unique<Tool>();
+}
+
+const ToolConstruction kTools[] = {
+    {kFlowLinkToolId, &makeTool<FlowLinkTool>},
+    {kCurveToolId, &makeTool<CurveTool>},
+    {kZoomToolId, &makeTool<ZoomTool>},
+};
+
+} // namespace
+
+const ToolConstruction* toolConstructions(std::size_t& count)
+{
+    count = std::size(kTools);
+    return kTools;
+}
+
+std::size_t registerTools(ToolRegistry& registry)
+{
+    std::size_t added = 0;
+    for (const ToolConstruction& row : kTools) {
+        if (registry.contains(row.toolId))
+            continue;
+        registry.add(row.toolId, ToolFactory(row.make));
+        ++added;
+    }
+    return added;
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,413 @@
+#include "ui/palettes/QCDocumentImageCache.h"
+
+#include "support/qt_test_application.h"
+
+#include "book/pw_book.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_last_change_info.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/document/q7_text_layout_if.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "integration/pdf/q7_pdf_export.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+using namespace Q7_NS;
+
+namespace {
+
+constexpr std::chrono::microseconds kNoLimit{std::chrono::hours(1)};
+
+/// Draws every waiting thumbnail; how many were drawn.
+std::size_t drainDrawing(QCDocumentImageCache& cache)
+{
+    std::size_t drawn = 0;
+    while (cache.hasPendingImages())
+        drawn += cache.drawPendingImages(kNoLimit);
+    return drawn;
+}
+
+std::vector<QString> texts(QCDocumentImageCache& cache, bool subtitles)
+{
+    std::vector<QString> result;
+    for (std::size_t i = 0; i < cache.numberOfImagesInCache(cache.bodySpreadCache()); ++i)
+        result.push_back(subtitles ? cache.subtitleForImageAtIndex(cache.bodySpreadCache(), i)
+                                   : cache.titleForImageAtIndex(cache.bodySpreadCache(), i));
+    return result;
+}
+
+TEST(DocumentImageCache, ThumbnailsShrinkAsTheDocumentGrows)
+{
+    pw_test::qtTestApplication();
+    // Single A4 pages: 595.3 by 841.9 points, the height the longer side.
+    const struct {
+        uint64_t pages;
+        int32_t permitted;
+    } cases[] = {{1, 400}, {50, 400}, {51, 300}, {100, 300}, {101, 200}, {200, 200}, {201, 150}, {400, 150}, {401, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages);
+        Document document(210.0, 297.0, c.pages, 1, false);
+        QCDocumentImageCache cache(document, 0.5F, false);
+        EXPECT_EQ(cache.maxPermittedGreaterImageDimension(), c.permitted);
+        EXPECT_NEAR(cache.maxCachedImageSize().height(), c.permitted, 1e-3);
+        EXPECT_NEAR(cache.minCachedImageSize().height(), 50.0, 1e-3);
+        EXPECT_NEAR(cache.maxCachedImageSize().width() / cache.maxCachedImageSize().height(), 210.0 / 297.0, 1e-6);
+        const double half = (c.permitted + 50.0) / 2.0;
+        EXPECT_EQ(cache.actualCachedImageSize().height(), static_cast<int>(half + 0.5));
+        EXPECT_EQ(cache.bodySpreadCache().imageSize(), cache.actualCachedImageSize());
+    }
+    // Facing pages: the spread is two pages wide, which makes the width the longer side.
+    Document facing(210.0, 297.0, 6, 1, true);
+    QCDocumentImageCache cache(facing, 1.0F, false);
+    EXPECT_NEAR(cache.documentSpreadSize().width(), 2 * 210.0 * 72.0 / 25.4, 1e-9);
+    EXPECT_EQ(cache.actualCachedImageSize().width(), 400);
+    EXPECT_EQ(cache.actualCachedImageSize().height(), 283);
+}
+
+TEST(DocumentImageCache, ScaleFactorsAreClampedExceptWhenDerivedFromAWidth)
+{
+    pw_test::qtTestApplication();
+    Document document(210.0, 297.0, 3, 1, false);
+    QCDocumentImageCache below(document, -0.5F, false);
+    EXPECT_EQ(below.imageScaleFactor(), 0.0F);
+    below.setImageScaleFactor(1.7F);
+    EXPECT_EQ(below.imageScaleFactor(), 1.0F);
+    EXPECT_EQ(below.actualCachedImageSize().height(), 400);
+    const auto widest = static_cast<float>(below.maxCachedImageSize().width());
+    EXPECT_GT(below.getScaleFactorForImageWidth(widest + 10.0F), 1.0F);
+    EXPECT_NEAR(below.getScaleFactorForImageWidth(widest), 1.0F, 1e-5);
+}
+
+TEST(DocumentImageCache, TitlesAndSubtitlesNameTheSpreadsAndTheirPages)
+{
+    pw_test::qtTestApplication();
+    const struct {
+        uint64_t pages;
+        bool facing;
+        std::vector<QString> titles;
+        std::vector<QString> subtitles;
+    } cases[] = {
+        {5, true, {"Spread 1", "Spread 2", "Spread 3"}, {"Page 1", "Pages 2,3", "Pages 4,5"}},
+        {6, true, {"Spread 1", "Spread 2", "Spread 3", "Spread 4"}, {"Page 1", "Pages 2,3", "Pages 4,5", "Page 6"}},
+        {3, false, {"Page 1", "Page 2", "Page 3"}, {"", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages);
+        Document document(210.0, 297.0, c.pages, 1, c.facing);
+        QCDocumentImageCache cache(document, 0.0F, false);
+        EXPECT_EQ(texts(cache, false), c.titles);
+        EXPECT_EQ(texts(cache, true), c.subtitles);
+    }
+}
+
+TEST(DocumentImageCache, OnePageSpreadsAreGreyInTheirEmptyHalfAndTwoPageSpreadsShowTheSpine)
+{
+    pw_test::qtTestApplication();
+    Document document(210.0, 297.0, 6, 1, true);
+    QCDocumentImageCache cache(document, 0.0F, false);
+    const QSize size(100, 70);
+    const QRgb grey = qRgb(102, 102, 102);
+    const QRgb white = qRgb(255, 255, 255);
+    const struct {
+        std::size_t spread;
+        QRgb left;
+        QRgb right;
+    } cases[] = {{0, grey, white}, {1, white, white}, {3, white, grey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spread);
+        const QImage image = cache.drawSpreadImage(size, c.spread);
+        ASSERT_EQ(image.size(), size);
+        EXPECT_EQ(image.pixel(10, 35), c.left);
+        EXPECT_EQ(image.pixel(90, 35), c.right);
+        // The spine: one dark column in the middle of a two-page spread only.
+        const QColor spine = image.pixelColor(50, 35);
+        EXPECT_EQ(spine.red() < 100, c.spread == 1) << spine.red();
+    }
+}
+
+/// A single-sided book of ten pages with a graphic on each, observed by a filled cache.
+struct Repairs : ::testing::Test {
+    Repairs()
+    {
+        cache.reload();
+        drainDrawing(cache);
+    }
+
+    /// As a command would: the record written, the observers told, the record cleared.
+    void commandDone()
+    {
+        document->notifyDocumentCommandDone();
+        document->getLastChange().clear();
+    }
+
+    QApplication& application = pw_test::qtTestApplication();
+    std::unique_ptr<Document> document = pw_book::makeBenchmarkBook(10, 10);
+    QCDocumentImageCache cache{*document, 0.3F, true};
+};
+
+TEST_F(Repairs, EditsRedrawOnlyTheSpreadsTheyTouchedAndKeepThePicturesMeanwhile)
+{
+    EXPECT_EQ(cache.spreadsDrawn(), 10U);
+    const qint64 before = cache.bodySpreadCache().imageArray()[4]->imageRepresentation().cacheKey();
+    document->getLastChange().addEditedBodySpread(4);
+    document->getLastChange().addEditedBodySpread(6);
+    commandDone();
+    // Until its turn comes a thumbnail shows what it showed before.
+    EXPECT_EQ(cache.bodySpreadCache().imageArray()[4]->imageRepresentation().cacheKey(), before);
+    EXPECT_EQ(drainDrawing(cache), 2U);
+    EXPECT_NE(cache.bodySpreadCache().imageArray()[4]->imageRepresentation().cacheKey(), before);
+
+    const struct {
+        uint64_t master;
+        std::size_t redrawn;
+    } masters[] = {{0, 1}, {2, 1}, {1, 10}};
+    for (const auto& m : masters) {
+        SCOPED_TRACE(m.master);
+        document->getLastChange().addEditedMasterSpread(m.master);
+        commandDone();
+        EXPECT_EQ(drainDrawing(cache), m.redrawn);
+    }
+    EXPECT_FALSE(cache.isReloadScheduled());
+}
+
+TEST_F(Repairs, InsertionsDrawTheNewSpreadsAtOnceAndReloadOnceHalfASecondAfterTheLastChange)
+{
+    PageManager& body = document->getBodyPages();
+    body.insertSpreadWithPages(3, 1);
+    body.insertSpreadWithPages(3, 1);
+    ASSERT_EQ(body.getSpreadCount(), 12U);
+    document->getLastChange().insertBodySpreads(3, 2);
+    commandDone();
+    EXPECT_EQ(cache.bodySpreadCache().cacheSize(), 12U);
+    EXPECT_EQ(drainDrawing(cache), 2U);
+    EXPECT_TRUE(cache.isReloadScheduled());
+
+    // A second structural change within the half second postpones the reload.
+    QTest::qWait(400);
+    body.moveSpread(0, 5);
+    document->getLastChange().moveBodySpread(0, 5);
+    commandDone();
+    EXPECT_EQ(drainDrawing(cache), 0U);
+    // Past the first change's half second, well before the second's.
+    QTest::qWait(200);
+    EXPECT_TRUE(cache.isReloadScheduled());
+    EXPECT_EQ(cache.bodySpreadCache().cacheSize(), 12U);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !cache.isReloadScheduled(); }, 1000));
+    EXPECT_EQ(drainDrawing(cache), 12U);
+}
+
+TEST_F(Repairs, RemovalsDrawNothingUntilTheReload)
+{
+    PageManager& body = document->getBodyPages();
+    // The spreads are taken out first, as the command does, then the record is read.
+    const std::unique_ptr<Spread> second = body.detachSpread(2);
+    const std::unique_ptr<Spread> third = body.detachSpread(2);
+    document->getLastChange().removeBodySpreads(2, 2);
+    commandDone();
+    EXPECT_EQ(cache.bodySpreadCache().cacheSize(), 8U);
+    EXPECT_EQ(texts(cache, false).back(), "Page 8");
+    EXPECT_EQ(drainDrawing(cache), 0U);
+    EXPECT_TRUE(cache.isReloadScheduled());
+}
+
+TEST_F(Repairs, CrossingASizeBoundRedrawsEverythingAtTheNewSize)
+{
+    auto big = std::make_unique<Document>(210.0, 297.0, 50, 1, false);
+    QCDocumentImageCache bigCache(*big, 1.0F, true);
+    bigCache.reload();
+    drainDrawing(bigCache);
+    EXPECT_EQ(bigCache.actualCachedImageSize().height(), 400);
+    big->getBodyPages().insertSpreadWithPages(50, 1);
+    big->getLastChange().insertBodySpreads(50, 1);
+    big->notifyDocumentCommandDone();
+    EXPECT_EQ(bigCache.actualCachedImageSize().height(), 300);
+    EXPECT_EQ(bigCache.bodySpreadCache().cacheSize(), 51U);
+    EXPECT_EQ(drainDrawing(bigCache), 51U);
+    EXPECT_FALSE(bigCache.isReloadScheduled());
+}
+
+TEST_F(Repairs, ACacheThatDoesNotObserveIsNotRepaired)
+{
+    QCDocumentImageCache quiet(*document, 0.3F, false);
+    quiet.reload();
+    drainDrawing(quiet);
+    document->getLastChange().addEditedMasterSpread(1);
+    commandDone();
+    EXPECT_EQ(drainDrawing(quiet), 0U);
+    EXPECT_EQ(drainDrawing(cache), 10U);
+}
+
+TEST_F(Repairs, VisibleThumbnailsAreDrawnFirstAndASliceKeepsToItsBudget)
+{
+    cache.reload();
+    cache.setVisibleRange(7, 8);
+    // A budget of nothing still draws one thumbnail per slice: the first visible one.
+    EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 1U);
+    const QImage expected = cache.drawSpreadImage(cache.actualCachedImageSize(), 7);
+    EXPECT_EQ(cache.bodySpreadCache().imageArray()[7]->imageRepresentation(), expected);
+    EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 1U);
+    EXPECT_EQ(cache.bodySpreadCache().imageArray()[8]->imageRepresentation(),
+              cache.drawSpreadImage(cache.actualCachedImageSize(), 8));
+    // The rest is drawn between events without being asked.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !cache.hasPendingImages(); }, 5000));
+}
+
+/// How far a thumbnail is from the PDF page drawn by pdftoppm at the same size. Text is
+/// smoothed differently by the two renderers, so ink is compared over blocks of 4 by 4 pixels
+/// within the columns [fromX, toX): the mean grey difference of the blocks, and the share of
+/// blocks that differ visibly (a missing or misplaced word, line or shape does).
+struct Likeness {
+    double meanDifference = 0.0;
+    double differentBlocks = 0.0;
+    double inkedBlocks = 0.0;
+};
+
+std::optional<Likeness> compareWithPDFPage(const QImage& thumbnailImage, const QString& pdf, int pdfPage, int fromX,
+                                           int toX)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    const QSize size = thumbnailImage.size();
+    const QString stem = pdf + QStringLiteral("-%1").arg(pdfPage);
+    QProcess process;
+    process.start(pdftoppm, {"-f", QString::number(pdfPage), "-l", QString::number(pdfPage), "-singlefile", "-png",
+                             "-scale-to-x", QString::number(size.width()), "-scale-to-y",
+                             QString::number(size.height()), pdf, stem});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm failed: " << process.readAllStandardError().toStdString();
+        return std::nullopt;
+    }
+    const QImage page = QImage(stem + ".png").convertToFormat(QImage::Format_RGB32);
+    const QImage thumbnail = thumbnailImage.convertToFormat(QImage::Format_RGB32);
+    if (page.size() != size) {
+        ADD_FAILURE() << "pdftoppm drew " << page.width() << " by " << page.height();
+        return std::nullopt;
+    }
+    if (qEnvironmentVariableIsSet("PW_KEEP_THUMBNAILS")) {
+        thumbnail.save(QDir::temp().filePath(QStringLiteral("pw-thumbnail-%1.png").arg(pdfPage)));
+        page.save(QDir::temp().filePath(QStringLiteral("pw-pdf-page-%1.png").arg(pdfPage)));
+    }
+    constexpr int kBlock = 4;
+    double total = 0.0;
+    int different = 0;
+    int blocks = 0;
+    int inked = 0;
+    for (int by = 0; by + kBlock <= size.height(); by += kBlock) {
+        for (int bx = fromX; bx + kBlock <= toX; bx += kBlock) {
+            double a = 0.0;
+            double b = 0.0;
+            for (int y = by; y < by + kBlock; ++y) {
+                for (int x = bx; x < bx + kBlock; ++x) {
+                    a += qGray(thumbnail.pixel(x, y));
+                    b += qGray(page.pixel(x, y));
+                }
+            }
+            const double d = std::abs(a - b) / (kBlock * kBlock);
+            total += d;
+            different += d > 48.0 ? 1 : 0;
+            inked += b / (kBlock * kBlock) < 200.0 ? 1 : 0;
+            ++blocks;
+        }
+    }
+    std::fprintf(stderr, "PDF page %d: mean block difference %.2f of 255, visibly different blocks %.2f %%\n",
+                 pdfPage, total / blocks, 100.0 * different / blocks);
+    return Likeness{total / blocks, double(different) / blocks, double(inked) / blocks};
+}
+
+void expectAlike(const std::optional<Likeness>& likeness, double leastInk)
+{
+    ASSERT_TRUE(likeness.has_value());
+    EXPECT_GT(likeness->inkedBlocks, leastInk) << "the page has too little drawn on it to compare";
+    EXPECT_LT(likeness->meanDifference, 6.0);
+    EXPECT_LT(likeness->differentBlocks, 0.01);
+}
+
+bool havePdftoppm() { return !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty(); }
+
+TEST(DocumentImageCache, AThumbnailMatchesTheSameSpreadExportedAsPDF)
+{
+    pw_test::qtTestApplication();
+    if (!havePdftoppm())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the thumbnail is not compared with the PDF";
+    // Three pages of text with two framed rectangles in the bottom margin of each.
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(3, 6);
+    if (textLayout()) {
+        Flow& flow = pw_book::bookFlow(*book);
+        flow.resetLayout();
+        flow.relayout();
+    }
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("book.pdf");
+    ASSERT_TRUE(exportPagesToPDF(*book, pdf.toStdString()).ok);
+    QCDocumentImageCache cache(*book, 1.0F, false);
+    const QSize size = cache.actualCachedImageSize();
+    expectAlike(compareWithPDFPage(cache.drawSpreadImage(size, 1), pdf, 2, 0, size.width()), 0.1);
+}
+
+/// A facing-pages document of five pages with a large framed rectangle placed differently on
+/// each page, so that a page drawn in the wrong half or place shows.
+std::unique_ptr<Document> facingShapes()
+{
+    auto document = std::make_unique<Document>(210.0, 297.0, 5, 1, true);
+    PageManager& body = document->getBodyPages();
+    for (int64_t p = 0; p < 5; ++p) {
+        auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(80.0, 60.0)), false);
+        std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
+        GraphicStyle style = graphic->getGraphicStyle();
+        style.has_fill = false;
+        style.has_stroke = true;
+        style.stroke_width = 5.0;
+        graphic->setGraphicStyle(style);
+        Page& page = body.getPage(p);
+        const PWPosition at(page.position.x + 20.0 + 20.0 * double(p), page.position.y + 40.0 + 35.0 * double(p));
+        graphic->setLocation(PWLocation(at, PWOrientation(0.0)));
+        page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
+    }
+    return document;
+}
+
+TEST(DocumentImageCache, SpreadThumbnailsMatchTheReaderSpreadsExportedAsPDF)
+{
+    pw_test::qtTestApplication();
+    if (!havePdftoppm())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the thumbnails are not compared with the PDF";
+    std::unique_ptr<Document> document = facingShapes();
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("spreads.pdf");
+    ASSERT_TRUE(exportReaderSpreadsToPDF(*document, pdf.toStdString()).ok);
+    QCDocumentImageCache cache(*document, 1.0F, false);
+    const QSize size = cache.actualCachedImageSize();
+    const int half = size.width() / 2;
+    {
+        SCOPED_TRACE("two pages, each half on its own: the spine column left out");
+        const QImage spread = cache.drawSpreadImage(size, 1);
+        expectAlike(compareWithPDFPage(spread, pdf, 2, 0, half - 4), 0.01);
+        expectAlike(compareWithPDFPage(spread, pdf, 2, half + 4, size.width()), 0.01);
+    }
+    {
+        // The first spread's one page lands in the right half; its PDF page is one page wide.
+        SCOPED_TRACE("first spread: its page in the right half");
+        const QImage spread = cache.drawSpreadImage(size, 0);
+        expectAlike(compareWithPDFPage(spread.copy(half, 0, size.width() - half, size.height()), pdf, 1, 0,
+                                       size.width() - half),
+                    0.01);
+    }
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#include "ui/palettes/AppManPaletteController.h"
+
+#include "application/q7_user_defaults.h"
+#include "core_engine/foundation/q7_exception.h"
+
+#include <QMetaMethod>
+#include <QMetaObject>
+
+namespace Q7_NS {
+
+namespace {
+
+/// Calls the target's method of that signature when it has one; otherwise nothing, not even a
+/// log line, since most palettes implement only a few of the notifications.
+void invokeIfPresent(QObject* target, const char* signature)
+{
+    if (!target)
+        return;
+    const QMetaObject* meta = target->metaObject();
+    const int index = meta->indexOfMethod(signature);
+    if (index < 0)
+        return;
+    meta->method(index).invoke(target, Qt::DirectConnection);
+}
+
+PWUserDefaultsManager* userDefaults()
+{
+    try {
+        return &PWUserDefaultsManager::sharedInstance();
+    } catch (const Q7Exception&) {
+        // No settings installed (a tool run without the shell): open states are not kept.
+        return nullptr;
+    }
+}
+
+/// The managed boolean default under the key; false for a key the manager does not keep.
+bool readOpenState(const std::string& key)
+{
+    const PWUserDefaultsManager* defaults = userDefaults();
+    if (!defaults)
+        return false;
+#define Q7_READ_BOOLEAN(name, setter, storedKey) \
+    if (key == storedKey)                        \
+        return defaults->name();
+    Q7_USER_DEFAULTS_BOOLEANS(Q7_READ_BOOLEAN)
+#undef Q7_READ_BOOLEAN
+    return false;
+}
+
+void writeOpenState(const std::string& key, bool open)
+{
+    PWUserDefaultsManager* defaults = userDefaults();
+    if (!defaults)
+        return;
+#define Q7_WRITE_BOOLEAN(name, setter, storedKey) \
+    if (key == storedKey) {                       \
+        defaults->setter(open);                   \
+        return;                                   \
+    }
+    Q7_USER_DEFAULTS_BOOLEANS(Q7_WRITE_BOOLEAN)
+#undef Q7_WRITE_BOOLEAN
+}
+
+} // namespace
+
+QtAppManagerObserver::QtAppManagerObserver(QObject* target) : m_target(target) {}
+
+QtAppManagerObserver::~QtAppManagerObserver() { unsubscribeAll(); }
+
+void QtAppManagerObserver::send(const char* signature) { invokeIfPresent(m_target.data(), signature); }
+
+QtAppRuntimeConfigObserver::~QtAppRuntimeConfigObserver() { unsubscribeAll(); }
+
+void QtAppRuntimeConfigObserver::receiveUnitChange(AppRuntimeConfigSubject_IF&)
+{
+    invokeIfPresent(m_target.data(), "receiveUnitChange()");
+}
+
+AppManPaletteController::AppManPaletteController(std::unique_ptr<PWBackgroundView> paletteContents, QObject* parent)
+    : PaletteController(std::move(paletteContents), parent)
+{
+    m_AppManagerObserver = std::make_unique<QtAppManagerObserver>(this);
+    m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>(this);
+    if (ApplicationManager_IF* manager = applicationManager()) {
+        m_AppManagerObserver->subscribe(manager);
+        m_AppRuntimeConfigObserver->subscribe(&manager->getAppRuntimeConfig());
+    }
+    // A palette made while a document window is main starts in its state. Called directly, as
+    // a subclass is not built yet: its own set-up follows and asks again as it needs.
+    AppManPaletteController::receivePCChanged();
+}
+
+AppManPaletteController::~AppManPaletteController()
+{
+    m_AppManagerObserver.reset();
+    m_AppRuntimeConfigObserver.reset();
+}
+
+void AppManPaletteController::restoreOpenState()
+{
+    const bool open = readOpenState(m_openStateKey);
+    collapse();
+    if (open)
+        expand();
+}
+
+void AppManPaletteController::didExpandPaletteView()
+{
+    if (!m_openStateKey.empty())
+        writeOpenState(m_openStateKey, true);
+}
+
+void AppManPaletteController::didCollapsePaletteView()
+{
+    if (!m_openStateKey.empty())
+        writeOpenState(m_openStateKey, false);
+}
+
+void AppManPaletteController::receivePCChanged()
+{
+    ApplicationManager_IF* manager = applicationManager();
+    m_CurrentPC = manager ? manager->getCurrentPC() : nullptr;
+    processPCChange();
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "uikit/PWBackgroundView.h"
+
+#include <QSize>
+
+#include <functional>
+
+namespace Q7_NS {
+
+class GreyGradientBanner;
+class PaletteView;
+
+/// Told after a pane expanded or collapsed (the palette controller records its open state).
+class PWPaletteViewDelegate {
+public:
+    virtual ~PWPaletteViewDelegate() = default;
+    virtual void didExpandPaletteView() {}
+    virtual void didCollapsePaletteView() {}
+};
+
+/// One collapsible pane of a palette stack: a 20-point title banner above the palette's body.
+class PaletteView : public PWBackgroundView {
+    Q_OBJECT
+public:
+    static constexpr int kBannerHeight = 20;
+
+    /// Makes a pane around the body (which may be null): the pane takes the body's origin and
+    /// width and is 20 points taller; the body keeps its own frame below the banner.
+    explicit PaletteView(PWBackgroundView* bodyContents, QWidget* parent = nullptr);
+    ~PaletteView() override;
+
+    GreyGradientBanner& controlBanner() { return *m_ControlBanner; }
+    PWBackgroundView* bodyView() const { return m_BodyView; }
+    bool isExpanded() const { return m_IsExpanded; }
+    QSize fullSize() const { return m_FullSize; }
+
+    /// The banner's click: collapses an expanded pane, expands a collapsed one.
+    void toggle();
+    /// Nothing when already expanded: else the pane grows back to its remembered height, its
+    /// top edge staying, and the action and delegate are told.
+    void expand();
+    /// Nothing when already collapsed: else the pane shrinks to its banner, remembering its
+    /// size, and the action and delegate are told.
+    void collapse();
+    void setTitle(const QString& title);
+    QString title() const;
+
+    /// Called with the pane after every expand and collapse (the manager restacks).
+    void setAction(std::function<void(PaletteView&)> action) { m_Action = std::move(action); }
+    PWPaletteViewDelegate* delegate() const { return m_Delegate; }
+    /// Not owned.
+    void setDelegate(PWPaletteViewDelegate* delegate) { m_Delegate = delegate; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void changed(bool expanded);
+
+    GreyGradientBanner* m_ControlBanner;
+    PWBackgroundView* m_BodyView;
+    QSize m_FullSize;
+    bool m_IsExpanded = true;
+    std::function<void(PaletteView&)> m_Action;
+    PWPaletteViewDelegate* m_Delegate = nullptr;
+};
+
+} // namespace Q7_NS

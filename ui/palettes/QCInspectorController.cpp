@@ -1,0 +1,192 @@
+#include "ui/palettes/QCInspectorController.h"
+
+#include "ui/palettes/InspectorPaletteRegistry.h"
+#include "ui/palettes/PaletteController.h"
+#include "ui/palettes/PaletteManager.h"
+#include "ui/shell/ShellNotifications.h"
+#include "ui/shell/WindowFrameMemory.h"
+#include "ui/widgets/InterfaceImage.h"
+#include "ui/widgets/PW_UIColourManager.h"
+
+#include "application/q7_user_defaults.h"
+#include "core_engine/foundation/q7_exception.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr const char* kVisibilityNotification = "PWNotificationInspectorsVisibilityChange";
+// The panel's first size; its height becomes the screen's at once.
+constexpr int kPanelWidth = 260;
+constexpr int kPanelMinimumHeight = 200;
+
+/// The main screen's free area; an empty rectangle without a screen.
+QRect mainScreenVisibleFrame()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+QCInspectorController::QCInspectorController(QWidget* parent)
+    : QWidget(parent, Qt::Tool)
+    , m_PaletteManager(new PaletteManager(this))
+{
+    setWindowTitle(QStringLiteral("Inspector"));
+    setMinimumSize(kPanelWidth / 2, kPanelMinimumHeight);
+    resize(kPanelWidth, 600);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_PaletteManager);
+    windowDidLoad();
+}
+
+QCInspectorController::~QCInspectorController() = default;
+
+void QCInspectorController::windowDidLoad()
+{
+    for (const auto& [order, entry] : inspectorPalettes()) {
+        if (!entry.make)
+            continue;
+        std::unique_ptr<PaletteController> controller = entry.make();
+        if (!controller)
+            continue;
+        controller->setPaletteTitle(entry.title);
+        m_PaletteManager->appendPalette(std::move(controller));
+    }
+    m_PaletteManager->setBannerImagesUsingNormalImage(InterfaceImage::named("inspector_palette_banner_bg_1x20"),
+                                                      InterfaceImage::named("inspector_palette_banner_bg_d_1x20"));
+    for (const auto& controller : m_PaletteManager->paletteControllers()) {
+        if (PWBackgroundView* body = controller->paletteView().bodyView()) {
+            body->setBgFillOn(true);
+            body->setBgFillType(PWBackgroundView::kSolidFill);
+            body->setBgFillColour1(PW_UIColourManager::inspectorPaletteBackgroundColour());
+            body->setReallyOpaque(true);
+        }
+    }
+    for (PWBackgroundView* view : {&m_PaletteManager->paletteHolderView(), static_cast<PWBackgroundView*>(m_PaletteManager)}) {
+        view->setBgFillOn(true);
+        view->setBgFillType(PWBackgroundView::kSolidFill);
+        view->setBgFillColour1(PW_UIColourManager::inspectorsPanelBackgroundColour());
+    }
+    const QRect visible = mainScreenVisibleFrame();
+    setGeometry(visible.x() + visible.width() - width(), visible.y(), width(),
+                visible.isEmpty() ? height() : visible.height());
+    // A place the user left the panel at replaces the one above whenever it is shown.
+    WindowFrameMemory::remember(this, QString::fromUtf8(kFrameAutosaveName));
+}
+
+void QCInspectorController::park()
+{
+    const QRect visible = mainScreenVisibleFrame();
+    const QRect frame = frameGeometry();
+    move(visible.x() + visible.width() - frame.width(), visible.y());
+}
+
+void QCInspectorController::openAll() { m_PaletteManager->openAll(); }
+
+void QCInspectorController::closeAll() { m_PaletteManager->closeAll(); }
+
+void QCInspectorController::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit windowWillClose();
+}
+
+QCInspectorControllerSingleton& QCInspectorControllerSingleton::sharedInstance()
+{
+    // Never released: the panel lives until the program ends.
+    static auto* instance = new QCInspectorControllerSingleton;
+    return *instance;
+}
+
+QCInspectorControllerSingleton::QCInspectorControllerSingleton()
+{
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { appWillTerminate(); });
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                appDidBecomeActive();
+        });
+    }
+}
+
+void QCInspectorControllerSingleton::showInspectors()
+{
+    if (!m_InspectorsController) {
+        m_InspectorsController = new QCInspectorController;
+        m_InspectorsController->setAttribute(Qt::WA_DeleteOnClose, false);
+        connect(m_InspectorsController.data(), &QCInspectorController::windowWillClose, this,
+                &QCInspectorControllerSingleton::windowWillClose);
+    }
+    m_InspectorsController->show();
+    m_InspectorsController->raise();
+    m_InspectorsController->activateWindow();
+    emit PWNotificationInspectorsVisibilityChange(this);
+    ShellNotifications::instance().post(QString::fromUtf8(kVisibilityNotification));
+    setVisibleDefault(true);
+    fixRenderingForVersion_1_5();
+}
+
+void QCInspectorControllerSingleton::hideInspectors()
+{
+    if (!isVisible())
+        return;
+    m_InspectorsController->hide();
+    emit PWNotificationInspectorsVisibilityChange(this);
+    ShellNotifications::instance().post(QString::fromUtf8(kVisibilityNotification));
+    setVisibleDefault(false);
+}
+
+bool QCInspectorControllerSingleton::isVisible() const
+{
+    return m_InspectorsController && m_InspectorsController->isVisible();
+}
+
+void QCInspectorControllerSingleton::toggleVisible()
+{
+    if (isVisible())
+        hideInspectors();
+    else
+        showInspectors();
+}
+
+void QCInspectorControllerSingleton::fixRenderingForVersion_1_5()
+{
+    if (m_InspectorsController)
+        m_InspectorsController->paletteManager().layoutPalettes();
+}
+
+void QCInspectorControllerSingleton::appDidBecomeActive()
+{
+    if (isVisible())
+        fixRenderingForVersion_1_5();
+}
+
+void QCInspectorControllerSingleton::windowWillClose()
+{
+    // Closing at quit leaves the setting as it was, so the panel comes back at the next start.
+    if (m_appIsTerminating)
+        return;
+    emit PWNotificationInspectorsVisibilityChange(this);
+    ShellNotifications::instance().post(QString::fromUtf8(kVisibilityNotification));
+    setVisibleDefault(false);
+}
+
+void QCInspectorControllerSingleton::setVisibleDefault(bool visible)
+{
+    try {
+        PWUserDefaultsManager::sharedInstance().setInspectorsVisible(visible);
+    } catch (const Q7Exception&) {
+        // No settings installed (a tool run without the shell): nothing to remember.
+    }
+}
+
+} // namespace Q7_NS
