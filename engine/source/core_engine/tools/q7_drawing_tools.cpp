@@ -4,10 +4,7 @@
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/shapes/q7_preset_shapes.h"
 #include "core_engine/shapes/q7_shape.h"
-#include "core_engine/tools/q7_image_tool.h"
-#include "core_engine/tools/q7_line_seg_tool.h"
-#include "core_engine/tools/q7_multi_line_tool.h"
-#include "core_engine/tools/q7_scribble_tool.h"
+#include "core_engine/tools/q7_drawing_tool_support.h"
 #include "core_engine/tools/q7_shape_tool.h"
 #include "core_engine/tools/q7_tool_registry.h"
 
@@ -34,22 +31,11 @@ std::unique_ptr<Tool_IF> makeShapeTool(const PWPresetShape& preset)
                                        preset.name, filled, style);
 }
 
-template <class Tool>
-void addTool(ToolRegistry& registry, long id)
-{
-    if (!registry.contains(id))
-        registry.add(id, [] { return std::unique_ptr<Tool_IF>(std::make_unique<Tool>()); });
-}
-
 } // namespace
 
 void registerDrawingTools()
 {
     ToolRegistry& registry = toolFactories();
-    addTool<LineSegTool>(registry, kLineSegToolId);
-    addTool<MultiLineTool>(registry, kMultiLineToolId);
-    addTool<ScribbleTool>(registry, kScribbleToolId);
-    addTool<ImageTool>(registry, kImageToolId);
     for (const PWPresetShape& preset : presetShapes()) {
         if (registry.contains(preset.id))
             continue;

@@ -2,6 +2,10 @@
 
 #include "core_engine/tools/q7_curve_tool.h"
 #include "core_engine/tools/q7_flow_link_tool.h"
+#include "core_engine/tools/q7_image_tool.h"
+#include "core_engine/tools/q7_line_seg_tool.h"
+#include "core_engine/tools/q7_multi_line_tool.h"
+#include "core_engine/tools/q7_scribble_tool.h"
 #include "core_engine/tools/q7_zoom_tool.h"
 
 #include <iterator>
@@ -18,7 +22,11 @@ std::unique_ptr<Tool_IF> makeTool()
 
 const ToolConstruction kTools[] = {
     {kFlowLinkToolId, &makeTool<FlowLinkTool>},
+    {kLineSegToolId, &makeTool<LineSegTool>},
+    {kMultiLineToolId, &makeTool<MultiLineTool>},
     {kCurveToolId, &makeTool<CurveTool>},
+    {kScribbleToolId, &makeTool<ScribbleTool>},
+    {kImageToolId, &makeTool<ImageTool>},
     {kZoomToolId, &makeTool<ZoomTool>},
 };
 
