@@ -211,6 +211,29 @@ TEST_F(ImageToolTest, DraggingACornerHandleScalesTheImageAsOneHistoryEntry)
     EXPECT_NEAR(tool().selectedImagesBounds().extents.width, before.extents.width, 1e-6);
 }
 
+TEST_F(ImageToolTest, DoubleClickOnAHandleFlipsTheAspectLockAndKeepsTheHandle)
+{
+    DEGraphic& picture = addPicture(kImageManual, kAlignFit);
+    GraphicStyle style = picture.getGraphicStyle();
+    style.setImageScaleAspectLocked(false);
+    picture.setGraphicStyle(style);
+    picture.styleChanged();
+    choose(kImageToolId);
+    click(50, 40);
+    const PWBounds image = tool().selectedImagesBounds();
+    const double x = image.origin.x + image.extents.width;
+    const double y = image.origin.y + image.extents.height;
+    click(x, y);
+    press(x, y, 0, 2);
+    EXPECT_TRUE(picture.getGraphicStyle().getImageScaleAspectLocked());
+    // The rebuilt controller's handle is the one held: the drag scales with the lock on.
+    drag(x + 10, y);
+    release(x + 10, y);
+    const PWBounds scaled = tool().selectedImagesBounds();
+    EXPECT_GT(scaled.extents.width, image.extents.width + 1.0);
+    EXPECT_NEAR(scaled.extents.width / scaled.extents.height, image.extents.width / image.extents.height, 1e-3);
+}
+
 TEST_F(ImageToolTest, CommandClickGoesToTheTextToolWithOneClick)
 {
     addPicture(kImageFit, kAlignFit);
