@@ -69,18 +69,11 @@ QtAppManagerObserver::~QtAppManagerObserver() { unsubscribeAll(); }
 
 void QtAppManagerObserver::send(const char* signature) { invokeIfPresent(m_target.data(), signature); }
 
-QtAppRuntimeConfigObserver::~QtAppRuntimeConfigObserver() { unsubscribeAll(); }
-
-void QtAppRuntimeConfigObserver::receiveUnitChange(AppRuntimeConfigSubject_IF&)
-{
-    invokeIfPresent(m_target.data(), "receiveUnitChange()");
-}
-
 AppManPaletteController::AppManPaletteController(std::unique_ptr<PWBackgroundView> paletteContents, QObject* parent)
     : PaletteController(std::move(paletteContents), parent)
 {
     m_AppManagerObserver = std::make_unique<QtAppManagerObserver>(this);
-    m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>(this);
+    m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>([this] { invokeIfPresent(this, "receiveUnitChange()"); });
     if (ApplicationManager_IF* manager = applicationManager()) {
         m_AppManagerObserver->subscribe(manager);
         m_AppRuntimeConfigObserver->subscribe(&manager->getAppRuntimeConfig());

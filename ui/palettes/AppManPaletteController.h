@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/palettes/PaletteController.h"
+#include "ui/shell/QtAppRuntimeConfigObserver.h"
 
 #include "core_engine/document/q7_app_runtime_config.h"
 #include "core_engine/document/q7_application_manager_if.h"
@@ -73,20 +74,6 @@ public:
 private:
     void send(const char* signature);
 
-    QPointer<QObject> m_target;
-};
-
-/// Delivers the working-unit change to a palette as a call of its receiveUnitChange().
-class QtAppRuntimeConfigObserver : public ObserverBaseImpl<AppRuntimeConfigObserver_IF> {
-public:
-    explicit QtAppRuntimeConfigObserver(QObject* target) : m_target(target) {}
-    ~QtAppRuntimeConfigObserver() override;
-    QtAppRuntimeConfigObserver(const QtAppRuntimeConfigObserver&) = delete;
-    QtAppRuntimeConfigObserver& operator=(const QtAppRuntimeConfigObserver&) = delete;
-
-    void receiveUnitChange(AppRuntimeConfigSubject_IF&) override;
-
-private:
     QPointer<QObject> m_target;
 };
 

@@ -20,7 +20,7 @@
 #include "core_engine/tools/q7_pointer_tool.h"
 #include "core_engine/tools/q7_reshape_tool.h"
 #include "core_engine/tools/q7_rotate_tool.h"
-#include "core_engine/tools/q7_selection_tools.h"
+#include "core_engine/tools/q7_tool_construction.h"
 #include "core_engine/tools/q7_tool_readouts.h"
 #include "core_engine/tools/q7_tool_registry.h"
 #include "support/fake_application_manager.h"
@@ -87,6 +87,19 @@ std::unique_ptr<DEGraphic> rectangle(double x, double y, double width, double he
     return graphic;
 }
 
+TEST(ToolReadouts, ALineReadsItsExtentsLengthAndDirection)
+{
+    const std::string title = "Line";
+    EXPECT_EQ(lineReadoutLines(PWPosition(10, 10), PWPosition(7, 6),
+                               kReadoutTitle | kReadoutWidth | kReadoutHeight | kReadoutLength | kReadoutAngle, &title,
+                               nullptr, kUnitsMillimetres),
+              (std::vector<std::string>{"Line", "W: 3.00 mm", "H: 4.00 mm", "L: 5.00 mm",
+                                        "A: 233.13\u00B0 (-126.87\u00B0)"}));
+    // Just below a full turn the direction reads as none.
+    EXPECT_EQ(lineReadoutLines(PWPosition(0, 0), PWPosition(100, -0.05), kReadoutAngle, nullptr, nullptr, 0),
+              (std::vector<std::string>{"A: 0.00\u00B0"}));
+}
+
 TEST(ToolReadouts, AGraphicReadsItsUnturnedSizeAndItsAngleOnlyWhenTurned)
 {
     const auto upright = rectangle(0, 0, 25.4, 50.8);
@@ -125,6 +138,7 @@ protected:
     void SetUp() override
     {
         auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
+        m_canvas = canvas.get();
         m_view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
             std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
         m_app.tools[kPointerToolId] = &m_pointer;
@@ -193,12 +207,23 @@ protected:
     std::unique_ptr<BoundedView> m_view;
     std::unique_ptr<DocPresentationContext> m_context;
     RecordingCursor* m_cursor = nullptr;
+    pw_test::RecordingCanvas* m_canvas = nullptr;
+
+    /// The overlay drawn alone (a direct pass): how many segments and filled regions it drew.
+    std::pair<int, int> overlayCounts()
+    {
+        m_context->requestRedraw(RA_ToolOverlay);
+        m_context->performRedraw();
+        m_canvas->resetCounts();
+        m_context->drawView();
+        return {m_canvas->count("portray segment"), m_canvas->count("portray region")};
+    }
 };
 
 TEST_F(SelectionToolsTest, StartUpRegistersTheThreeToolsOnce)
 {
-    registerSelectionTools();
-    registerSelectionTools();
+    registerTools(toolFactories());
+    registerTools(toolFactories());
     for (const long id : {kPointerToolId, kRotateToolId, kReshapeToolId}) {
         const ToolFactory* factory = toolFactories().find(id);
         ASSERT_NE(factory, nullptr) << id;
@@ -382,6 +407,73 @@ TEST_F(SelectionToolsTest, OptionTurnsAboutTheOppositeCornerAndShiftSnapsTheTota
     m_document.undo();
     EXPECT_NEAR(graphic.getLocation().orientation.angle, 0.0, 1e-12);
     EXPECT_NEAR(graphic.getLocation().position.x, 20.0, 1e-9);
+}
+
+TEST_F(SelectionToolsTest, ARotationDrawsItsProtractorOnlyWhileAHandleIsDragged)
+{
+    add(rectangle(20, 20, 30, 30));
+    open(kRotateToolId);
+    click(35, 35);
+    const auto idle = overlayCounts();
+    press(50, 50);
+    drag(40, 58);
+    const auto dragging = overlayCounts();
+    EXPECT_EQ(m_rotate.mouseActionText(), "dragging rotate handle");
+    // At least the 24 ticks and two rays; the filled wedge and the read-out's box.
+    EXPECT_GE(dragging.first - idle.first, 26);
+    EXPECT_GE(dragging.second - idle.second, 2);
+    ASSERT_NE(m_rotate.readout(), nullptr);
+    release(40, 58);
+    EXPECT_EQ(overlayCounts(), idle);
+}
+
+TEST_F(SelectionToolsTest, AnOptionDragOfTwoShapesSaysItDuplicatesAndUndoRemovesTheCopies)
+{
+    add(rectangle(20, 20, 30, 30));
+    add(rectangle(60, 20, 30, 30));
+    open();
+    press(10, 10);
+    drag(100, 60);
+    release(100, 60);
+    ASSERT_EQ(selected().size(), 2u);
+    press(35, 35, kModOption);
+    drag(45, 35, kModOption);
+    EXPECT_EQ(m_pointer.mouseActionText(), "dragging 2 duplicate shapes");
+    release(45, 35, kModOption);
+    EXPECT_EQ(layer().getLayoutRoot().getChildCount(), 4u);
+    EXPECT_EQ(m_document.getUndoCount(), 1u);
+    m_document.undo();
+    EXPECT_EQ(layer().getLayoutRoot().getChildCount(), 2u);
+}
+
+TEST_F(SelectionToolsTest, TheInformationBarOffersWhatTheStateAndTheModifiersAllow)
+{
+    add(rectangle(20, 20, 30, 30));
+    open();
+    const auto messages = [](const std::vector<PWToolUserAction>& rows) {
+        std::vector<std::string> out;
+        for (const PWToolUserAction& row : rows)
+            out.push_back(row.action + (row.active ? " +" : "") + (row.enabled ? "" : " (off)"));
+        return out;
+    };
+    move(150, 150);
+    EXPECT_EQ(messages(m_pointer.keyActionList()),
+              (std::vector<std::string>{"select shapes within an area", "ignore snap", "go to Text Tool",
+                                        "create text box"}));
+    press(150, 150, kModShift);
+    drag(160, 160, kModShift);
+    EXPECT_EQ(m_pointer.state(), 14);
+    EXPECT_EQ(messages(m_pointer.keyActionList()), std::vector<std::string>{"include shapes not fully enclosed +"});
+    release(160, 160, kModShift);
+
+    m_context->setTool(kRotateToolId);
+    click(35, 35);
+    move(50, 50);
+    EXPECT_EQ(m_rotate.state(), 5);
+    m_context->flagsChanged(kModCommand);
+    const std::vector<std::string> rows = messages(m_rotate.keyActionList());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "rotate (off)") << "command turns the rotation off";
 }
 
 } // namespace

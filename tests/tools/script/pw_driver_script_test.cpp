@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,12 +128,7 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"spread -1\n", "steps.txt:1: spread: \"-1\" is not a whole number from 0 up"},
         {"select 0 2\n", "steps.txt:1: select: wants the indices as one list"},
         {"redo-all extra\n", "steps.txt:1: redo-all: wants 0 arguments, has 1"},
-        {"spin 0 45\n", "steps.txt:1: no verb \"spin\" (known: align, angle, append-shape, back, backward, bold, caret, click, columns, corner.angles, "},
-        {"spin 0 45\n", ", redo, redo-all, release, rotate, runaround.box, "},
-        {"spin 0 45\n", ", save, scale, scroll, select, select-all, select-text, shadow.angle, "},
-        {"spin 0 45\n", ", page.delete, page.insert, page.number, page.start, page.to-single, page.to-spread, "},
-        {"spin 0 45\n", ", spread, spread.copy, spread.move, stroke.colour, "},
-        {"spin 0 45\n", ", style.paste, text.size, text.size+, tool, type, undo, undo-all, ungroup, unlink, width, x, y, zoom)"},
+        {"spin 0 45\n", "steps.txt:1: no verb \"spin\" (known: align, "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -140,6 +138,23 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         EXPECT_TRUE(out().empty()) << "no dump of a script that stopped";
         EXPECT_FALSE(exists("out.xml"));
     }
+    // The unknown verb's message lists every verb once, in order, from every family.
+    std::ofstream(path("steps.txt")) << "spin 0 45\n";
+    EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt")), 1);
+    const std::string message = err();
+    const std::size_t open = message.find("(known: ");
+    const std::size_t close = message.find(')', open);
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << message;
+    std::vector<std::string> verbs;
+    std::istringstream list(message.substr(open + 8, close - open - 8));
+    for (std::string verb; std::getline(list, verb, ',');)
+        verbs.push_back(verb.substr(verb.front() == ' ' ? 1 : 0));
+    EXPECT_TRUE(std::is_sorted(verbs.begin(), verbs.end()));
+    EXPECT_EQ(std::adjacent_find(verbs.begin(), verbs.end()), verbs.end());
+    for (const char* verb : {"align", "bold", "corner.radius", "delete-back", "fill.flat", "image.dpi", "link", "move",
+                             "page.insert", "para.leading", "press", "redo-all", "select-text", "spread.move",
+                             "stroke.width", "text.size+", "tool", "type", "undo-all", "zoom"})
+        EXPECT_NE(std::find(verbs.begin(), verbs.end(), verb), verbs.end()) << verb;
     EXPECT_EQ(run("script " + path("book.xml") + " " + path("missing.txt")), 1);
     EXPECT_NE(err().find("cannot read"), std::string::npos);
     EXPECT_EQ(run("script " + path("book.xml")), 2) << "usage";

@@ -88,6 +88,39 @@ TEST_F(DriverPointerVerbs, ADragMovesTheGraphicAsOneEntryThatUndoTakesBack)
     EXPECT_EQ(graphicLine(redone, 0), graphicLine(moved, 0));
 }
 
+TEST_F(DriverPointerVerbs, ADragOntoTheNextSpreadTakesTheGraphicThereAndUndoBringsItBack)
+{
+    ASSERT_EQ(run("new --pages 2 " + path("doc.xml")), 0) << err();
+    const std::string before = dumpAfter(kRectangle);
+    // Zoomed out so that both spreads are in view; the centre passes onto spread 1 on the way.
+    const std::string steps = std::string(kRectangle) + "zoom 10\ntool 0\npress 30 30\n" + jitter("30 30") +
+                              "drag 30 -100\ndrag 30 -250\ndrag 30 -300\nrelease 30 -300\n";
+    const std::string moved = dumpAfter(steps);
+    const std::size_t second = moved.find("body spread 1");
+    ASSERT_NE(second, std::string::npos) << moved;
+    EXPECT_NE(moved.find("layer 0 graphic 0", second), std::string::npos) << "the graphic is on spread 1:\n" << moved;
+    EXPECT_EQ(moved.find("layer 0 graphic 0"), moved.find("layer 0 graphic 0", second)) << "and only there";
+    EXPECT_EQ(undoDepth(moved), undoDepth(before) + 1);
+    const std::string undone = dumpAfter(steps + "undo\n");
+    EXPECT_LT(undone.find("layer 0 graphic 0"), undone.find("body spread 1")) << undone;
+    EXPECT_EQ(graphicLine(undone, 0), graphicLine(before, 0));
+    const std::string redone = dumpAfter(steps + "undo\nredo\n");
+    EXPECT_EQ(graphicLine(redone, 0), graphicLine(moved, 0));
+    EXPECT_GT(redone.find("layer 0 graphic 0"), redone.find("body spread 1")) << redone;
+}
+
+TEST_F(DriverPointerVerbs, ArrowKeysNudgeTheSelectionOneEntryAKey)
+{
+    const std::string before = dumpAfter(kRectangle);
+    const std::string steps = std::string(kRectangle) + "tool 0\nclick 30 30\nkey right\nkey up\n";
+    const std::string nudged = dumpAfter(steps);
+    const std::string line = graphicLine(nudged, 0);
+    EXPECT_GT(field(line, "bounds"), 10.0) << line;
+    EXPECT_GT(field(line, "bounds", 1), 10.0) << line;
+    EXPECT_EQ(undoDepth(nudged), undoDepth(before) + 2);
+    EXPECT_EQ(graphicLine(dumpAfter(steps + "undo\nundo\n"), 0), graphicLine(before, 0));
+}
+
 TEST_F(DriverPointerVerbs, ClicksAndDragsThatChangeNothingLeaveTheHistoryAlone)
 {
     const std::string before = dumpAfter(kRectangle);

@@ -59,6 +59,31 @@ TEST_F(TextStyleVerbs, StyledTextUndoesToTheVeryFile)
               "undone.xml");
     EXPECT_EQ(file("undone.xml"), file("before.xml"));
 
+    const std::string serif = dumpAfter("select-text 0 5 30\nfont DejaVu Serif\n", "serif.xml");
+    EXPECT_NE(serif.find("text summary font DejaVuSerif size 3.528 "), std::string::npos) << serif;
+    const std::string led = dumpAfter("caret 0 900\npara.leading 15\n", "led.xml");
+    EXPECT_NE(file("led.xml").find("line_spacing=\"150\""), std::string::npos) << "15 pt kept in tenths";
+    EXPECT_EQ(led.find("[861,862) style 1 "), led.find("[861,862) style ")) << "the paragraph before keeps its style";
+    EXPECT_EQ(led.find("[1709,1710) style 1 "), std::string::npos) << "the caret's paragraph changes";
+    dumpAfter("select-text 0 5 30\nfont DejaVuSerif\ncaret 0 900\npara.leading 15\nundo-all\n", "undone2.xml");
+    EXPECT_EQ(file("undone2.xml"), file("before.xml"));
+
+    struct Refused {
+        const char* steps;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {"select-text 0 5 30\nfont Nowhere Sans\n", "font: no installed font is named \"Nowhere Sans\""},
+        {"caret 0 5\npara.leading 3276.8\n", "para.leading: a leading runs from 0.1 to 3276.7 points"},
+        {"caret 0 5\npara.leading 0\n", "para.leading: a leading runs from 0.1 to 3276.7 points"},
+        {"caret 0 5\nfont DejaVu Serif\n", "font: no characters are selected"},
+    };
+    for (const Refused& r : refused) {
+        std::ofstream(path("steps.txt")) << r.steps;
+        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt")), 1) << r.steps;
+        EXPECT_NE(err().find(r.message), std::string::npos) << err();
+    }
+
     std::ofstream(path("steps.txt")) << "caret 0 3\ntext.size 12\n";
     EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt")), 1) << "a caret has no characters to size";
 }

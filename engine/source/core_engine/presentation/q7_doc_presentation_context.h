@@ -151,8 +151,6 @@ public:
     const PWLocation& getSpreadLocation() const { return m_spreadLocation; }
     LE_IF* getCurrentSpreadNode() const { return m_spreadNode; }
     bool isSnappingSuspended() const { return m_snappingSuspended; }
-    /// A pointer position has been recorded since the context was made.
-    bool isMousePositionKnown() const { return m_mouseKnown; }
     /// Whether a mouse position was received since the context was made.
     bool isMouseKnown() const { return m_mouseKnown; }
     bool isToolLocked() const { return m_toolLock; }

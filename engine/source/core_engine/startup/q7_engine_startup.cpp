@@ -19,7 +19,6 @@
 #include "core_engine/text/q7_reflow_text_layout.h"
 #include "core_engine/tools/q7_drawing_tools.h"
 #include "core_engine/tools/q7_graphic_controllers.h"
-#include "core_engine/tools/q7_selection_tools.h"
 #include "core_engine/tools/q7_tool_construction.h"
 
 namespace Q7_NS {
@@ -40,7 +39,6 @@ void installEngineSeams()
         copies->setFromGraphics(graphics);
         return std::unique_ptr<GraphicCollection_IF>(std::make_unique<ClipboardGraphicCollection>(std::move(copies)));
     });
-    registerSelectionTools();
     registerDrawingTools();
 }
 

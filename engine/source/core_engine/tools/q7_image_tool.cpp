@@ -193,7 +193,7 @@ void ImageTool::activate(DocPresentationContext& context)
     m_dragKind = kNoDrag;
     m_stream.reset();
     filterSelectionToImages();
-    if (context.isMousePositionKnown())
+    if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 

@@ -53,7 +53,7 @@ void LineSegTool::activate(DocPresentationContext& context)
     ToolBase::activate(context);
     context.getSelectionManager().clearSelection(true);
     m_phase = 0;
-    if (context.isMousePositionKnown())
+    if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 

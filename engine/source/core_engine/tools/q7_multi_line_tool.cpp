@@ -53,7 +53,7 @@ void MultiLineTool::activate(DocPresentationContext& context)
     m_building = false;
     m_builder.clear();
     notifyContextChange();
-    if (context.isMousePositionKnown())
+    if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 

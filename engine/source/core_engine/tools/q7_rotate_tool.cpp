@@ -171,6 +171,8 @@ void RotateTool::handleFeedback()
 {
     followGraphic();
     if (DE_IF* element = grabbedElement()) {
+        bool line = false;
+        portrayAngleIndicator(*m_context, m_modelPivot, rotationReadout(*element, line), 4.0, 1.5, 7.0, 4.5);
         portrayBoundsFeedback(shapeBoundsInSpread(*element), *m_context, true, false, 0.5, 0.66, 0.66);
         portrayReadout();
     }

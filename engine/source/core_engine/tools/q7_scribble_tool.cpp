@@ -46,7 +46,7 @@ void ScribbleTool::activate(DocPresentationContext& context)
     ToolBase::activate(context);
     context.getSelectionManager().clearSelection(true);
     m_drawing = false;
-    if (context.isMousePositionKnown())
+    if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 

@@ -261,7 +261,7 @@ void SelectionToolBase::activate(DocPresentationContext& context)
     clearPress();
     m_stream.reset();
     rebuildControllers();
-    if (context.isMousePositionKnown())
+    if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 

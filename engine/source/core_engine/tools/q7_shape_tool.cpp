@@ -68,7 +68,7 @@ void ShapeTool::activate(DocPresentationContext& context)
     ToolBase::activate(context);
     context.getSelectionManager().clearSelection(true);
     clearFlags();
-    if (context.isMousePositionKnown())
+    if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
 

@@ -5,6 +5,9 @@
 #include "core_engine/tools/q7_image_tool.h"
 #include "core_engine/tools/q7_line_seg_tool.h"
 #include "core_engine/tools/q7_multi_line_tool.h"
+#include "core_engine/tools/q7_pointer_tool.h"
+#include "core_engine/tools/q7_reshape_tool.h"
+#include "core_engine/tools/q7_rotate_tool.h"
 #include "core_engine/tools/q7_scribble_tool.h"
 #include "core_engine/tools/q7_zoom_tool.h"
 
@@ -21,6 +24,9 @@ std::unique_ptr<Tool_IF> makeTool()
 }
 
 const ToolConstruction kTools[] = {
+    {kPointerToolId, &makeTool<PointerTool>},
+    {kRotateToolId, &makeTool<RotateTool>},
+    {kReshapeToolId, &makeTool<ReshapeTool>},
     {kFlowLinkToolId, &makeTool<FlowLinkTool>},
     {kLineSegToolId, &makeTool<LineSegTool>},
     {kMultiLineToolId, &makeTool<MultiLineTool>},

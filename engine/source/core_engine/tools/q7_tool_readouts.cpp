@@ -13,9 +13,12 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/render/q7_render_context.h"
+#include "core_engine/shapes/q7_shape_builders.h"
+#include "core_engine/presentation/q7_main_model.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/text/q7_locator_nodes.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -197,6 +200,79 @@ std::unique_ptr<LE_IF> makeRotationReadoutAtPointer(DocPresentationContext& cont
                      makeGraphicReadout(context, element, content, kPointerCorners, title, nullptr, kLabelOpacity));
 }
 
+std::unique_ptr<LE_IF> makeExtentsReadout(DocPresentationContext& context, const PWBounds& bounds,
+                                          const std::string* title)
+{
+    const int units = currentWorkingUnits();
+    std::vector<std::string> lines;
+    if (title)
+        lines.push_back(*title);
+    lines.push_back(formatLinearReadout('W', bounds.extents.width, units));
+    lines.push_back(formatLinearReadout('H', bounds.extents.height, units));
+    return makeStyledTextLabel(lines, kPointerCorners, false, viewScale(context), kLabelOpacity);
+}
+
+std::unique_ptr<LE_IF> makeExtentsReadoutAtPointer(DocPresentationContext& context, const PWBounds& bounds,
+                                                   const std::string* title)
+{
+    return atPointer(context, makeExtentsReadout(context, bounds, title));
+}
+
+std::unique_ptr<LE_IF> makeTextReadoutAtPointer(DocPresentationContext& context, const std::string* text)
+{
+    const std::vector<std::string> lines{text ? *text : std::string("??")};
+    return atPointer(context, makeStyledTextLabel(lines, kPointerCorners, false, viewScale(context), kLabelOpacity));
+}
+
+std::unique_ptr<LE_IF> makeImageReadoutAtPointer(DocPresentationContext& context, const DE_IF& element)
+{
+    unsigned content = kReadoutImageWidth | kReadoutImageHeight;
+    if (std::fabs(imageAngleDegrees(element)) >= 1e-6)
+        content |= kReadoutImageAngle;
+    return atPointer(context,
+                     makeGraphicReadout(context, element, content, kPointerCorners, nullptr, nullptr, kLabelOpacity));
+}
+
+std::vector<std::string> lineReadoutLines(const PWPosition& start, const PWPosition& end, unsigned content,
+                                          const std::string* title, const std::string* title2, int units)
+{
+    std::vector<std::string> lines;
+    if ((content & kReadoutTitle) && title)
+        lines.push_back(*title);
+    if ((content & kReadoutTitle2) && title2)
+        lines.push_back(*title2);
+    const PWPosition d = end - start;
+    if (content & kReadoutWidth)
+        lines.push_back(formatLinearReadout('W', std::fabs(d.x), units));
+    if (content & kReadoutHeight)
+        lines.push_back(formatLinearReadout('H', std::fabs(d.y), units));
+    if (content & kReadoutLength)
+        lines.push_back(formatLinearReadout('L', d.length(), units));
+    if (content & kReadoutAngle)
+        lines.push_back(formatAngleReadout(normaliseReadoutDegrees(std::atan2(d.y, d.x) * 57.29577951308232)));
+    return lines;
+}
+
+std::unique_ptr<LE_IF> makeLineReadout(DocPresentationContext& context, const PWPosition& start,
+                                       const PWPosition& end, unsigned content, const std::string* title,
+                                       const std::string* title2)
+{
+    const std::vector<std::string> lines =
+        lineReadoutLines(start, end, content, title, title2, currentWorkingUnits());
+    return makeStyledTextLabel(lines, kPointerCorners, (content & kReadoutTitle) && title, viewScale(context),
+                               kLabelOpacity);
+}
+
+std::unique_ptr<LE_IF> makeLineReadoutAtPointer(DocPresentationContext& context, const PWPosition& start,
+                                                const PWPosition& end, bool full, const std::string* title,
+                                                const std::string* title2)
+{
+    const unsigned content = full ? kReadoutTitle | kReadoutTitle2 | kReadoutWidth | kReadoutHeight |
+                                        kReadoutLength | kReadoutAngle
+                                  : kReadoutTitle | kReadoutWidth | kReadoutHeight;
+    return atPointer(context, makeLineReadout(context, start, end, content, title, title2));
+}
+
 std::unique_ptr<LE_IF> makePositionReadout(DocPresentationContext& context, const PWBounds& bounds, bool moveToModel)
 {
     const int units = currentWorkingUnits();
@@ -319,6 +395,106 @@ void strokeFeedbackSegment(BoundedView& view, const PWPosition& a, const PWPosit
 }
 
 } // namespace
+
+void strokeFeedbackGeometry(DocPresentationContext& context, const PWPosition& from, const PWPosition& to,
+                            bool antialias, double width, const std::vector<double>& dash)
+{
+    BoundedView& view = context.getBoundedView();
+    DashPattern pattern;
+    for (std::size_t i = 0; i + 1 < dash.size(); i += 2)
+        pattern.entries.push_back(DashEntry{dash[i], dash[i + 1]});
+    strokeFeedbackSegment(view, from, to, width * viewScale(context), pattern);
+    view.setAntialias(antialias);
+}
+
+void portrayProtractorTicks(DocPresentationContext& context, const PWPosition& at, double outerRadius,
+                            double innerRadius)
+{
+    const double s = viewScale(context);
+    const double inner = innerRadius * s;
+    const double band = (outerRadius - innerRadius) * s;
+    const auto tick = [&](double degrees, double share) {
+        const PWPosition direction = PWPosition(1.0, 0.0).rotated(degrees * M_PI / 180.0);
+        strokeFeedbackGeometry(context, at + direction * inner, at + direction * (inner + band * share), false, 0.5,
+                               {});
+    };
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const double base = 90.0 * quarter;
+        tick(base, 1.0);
+        tick(base + 45.0, 0.75);
+        for (const double minor : {15.0, 30.0, 60.0, 75.0})
+            tick(base + minor, 0.4);
+    }
+}
+
+void portrayAngleIndicator(DocPresentationContext& context, const PWPosition& at, double degrees,
+                           double firstWedge, double secondWedge, double outerRadius, double innerRadius)
+{
+    portrayProtractorTicks(context, at, outerRadius, innerRadius);
+    const double s = viewScale(context);
+    BoundedView& view = context.getBoundedView();
+    ColourManagerBody& colours = ColourManagerBody::instance();
+    const PWPathDef wedge = pathAtLocation(
+        PWPathDef(buildArcJoinedSegments(firstWedge * s, secondWedge * s, static_cast<float>(degrees))),
+        PWLocation(at, PWOrientation()));
+    const ColourVal stroke = view.getStrokeColour();
+    FillAttributes fill;
+    fill.primaryAlpha = 0.85;
+    view.setFillAttributes(fill);
+    view.setFillColour(colours.getStockColour(3));
+    view.portray(PWRegionDef(wedge), false);
+    StrokeAttributes outline = view.getStrokeAttributes();
+    outline.width = kPointsToMillimetres * s;
+    outline.dash = DashPattern();
+    view.setStrokeAttributes(outline);
+    view.setStrokeColour(colours.getStockColour(21));
+    view.portray(wedge, 1);
+    const double ray = outerRadius * s;
+    view.portray(PWLineSegDef(at, at + PWPosition(ray, 0.0)), 1);
+    view.portray(PWLineSegDef(at, at + PWPosition(ray, 0.0).rotated(degrees * M_PI / 180.0)), 1);
+    view.setStrokeColour(stroke);
+}
+
+PWBounds portrayHandleMarker(DocPresentationContext& context, const PWPosition& at, bool cross, bool circle,
+                             double arm, double radius)
+{
+    const double s = viewScale(context);
+    BoundedView& view = context.getBoundedView();
+    const ColourVal stroke = view.getStrokeColour();
+    StrokeAttributes pen = view.getStrokeAttributes();
+    pen.width = 0.5 * kPointsToMillimetres * s;
+    pen.dash = DashPattern();
+    view.setStrokeAttributes(pen);
+    view.setStrokeColour(ColourManagerBody::instance().getStockColour(19));
+    if (circle)
+        view.portray(buildEllipseContour(radius * s, 32, at), 1);
+    if (cross) {
+        view.portray(PWLineSegDef(at - PWPosition(arm * s, 0.0), at + PWPosition(arm * s, 0.0)), 1);
+        view.portray(PWLineSegDef(at - PWPosition(0.0, arm * s), at + PWPosition(0.0, arm * s)), 1);
+    }
+    view.setStrokeColour(stroke);
+    const double half = std::max(radius, arm) * s;
+    return PWBounds(at - PWPosition(half, half), at + PWPosition(half, half));
+}
+
+Spread* spreadAtViewPosition(DocPresentationContext& context, const PWPosition& position, PWPosition& spreadPosition)
+{
+    MainModel& model = context.mainModel();
+    const int64_t index = model.pickSpreadIndex(context.getBoundedView(), position);
+    if (index < 0)
+        return nullptr;
+    LE_IF* node = model.getSpreadNode(index);
+    PageManager* pages = context.getPageManager();
+    if (node == nullptr || pages == nullptr)
+        return nullptr;
+    PWLocation origin;
+    leLocationToGlobal(*node, origin);
+    PWPosition local = position - origin.position;
+    if (std::fabs(origin.orientation.angle) >= 1e-6)
+        local = local.rotated(-origin.orientation.angle);
+    spreadPosition = local;
+    return &pages->getSpread(static_cast<std::size_t>(index));
+}
 
 void portrayBoundsFeedback(const PWBounds& bounds, DocPresentationContext& context, bool moveToModel, bool diagonals,
                            double lineWidth, double dashOn, double dashOff)

@@ -17,6 +17,7 @@ namespace Q7_NS {
 class DE_IF;
 class DocPresentationContext;
 class LE_IF;
+class Spread;
 
 /// How one working unit turns millimetres into a read-out value.
 struct ReadoutUnit {
@@ -76,6 +77,28 @@ std::unique_ptr<LE_IF> makeRotationReadoutAtPointer(DocPresentationContext& cont
 /// the grid is on and not suspended; the label's maximum corner touches the origin.
 std::unique_ptr<LE_IF> makePositionReadout(DocPresentationContext& context, const PWBounds& bounds, bool moveToModel);
 
+/// W and H of the bounds' extents, under the title when one is given (not styled as a title).
+std::unique_ptr<LE_IF> makeExtentsReadout(DocPresentationContext& context, const PWBounds& bounds,
+                                          const std::string* title);
+std::unique_ptr<LE_IF> makeExtentsReadoutAtPointer(DocPresentationContext& context, const PWBounds& bounds,
+                                                   const std::string* title);
+/// One line of text at the pointer; "??" without a text.
+std::unique_ptr<LE_IF> makeTextReadoutAtPointer(DocPresentationContext& context, const std::string* text);
+/// The image's size inside its frame, with its angle there when it is turned.
+std::unique_ptr<LE_IF> makeImageReadoutAtPointer(DocPresentationContext& context, const DE_IF& element);
+
+/// The lines of a line read-out: W and H of the segment's bounds, its length L and its direction
+/// A in [0, 360), titles first.
+std::vector<std::string> lineReadoutLines(const PWPosition& start, const PWPosition& end, unsigned content,
+                                          const std::string* title, const std::string* title2, int workingUnits);
+std::unique_ptr<LE_IF> makeLineReadout(DocPresentationContext& context, const PWPosition& start,
+                                       const PWPosition& end, unsigned content, const std::string* title,
+                                       const std::string* title2);
+/// The full read-out (titles, W, H, L, A) or the short one (first title, W, H) at the pointer.
+std::unique_ptr<LE_IF> makeLineReadoutAtPointer(DocPresentationContext& context, const PWPosition& start,
+                                                const PWPosition& end, bool full, const std::string* title,
+                                                const std::string* title2);
+
 /// The bounds moved from the current spread's coordinates to the view's model coordinates.
 PWBounds spreadBoundsToModel(const DocPresentationContext& context, const PWBounds& bounds);
 
@@ -99,7 +122,28 @@ void selectGraphicsInRectangle(DocPresentationContext& context, const PWBounds& 
 /// view with the tool feedback pen: a dash of on and off screen points when both are above 0.
 void portrayBoundsFeedback(const PWBounds& bounds, DocPresentationContext& context, bool moveToModel, bool diagonals,
                            double lineWidth, double dashOn, double dashOff);
+/// A protractor at the position (model coordinates): ticks between the inner and outer radius,
+/// the wedge of the angle (degrees) between two radii, and the rays along 0 and the angle;
+/// sizes in screen units.
+void portrayAngleIndicator(DocPresentationContext& context, const PWPosition& at, double degrees,
+                           double firstWedge, double secondWedge, double outerRadius, double innerRadius);
+/// The protractor's ticks about the position: every 90° across the band, every 45° over three
+/// quarters of it, 15°, 30°, 60° and 75° past each right angle over two fifths.
+void portrayProtractorTicks(DocPresentationContext& context, const PWPosition& at, double outerRadius,
+                            double innerRadius);
+/// A handle marker at the position: a circle, a cross or both, half a point wide; answers the
+/// square it covers.
+PWBounds portrayHandleMarker(DocPresentationContext& context, const PWPosition& at, bool cross, bool circle,
+                             double arm, double radius);
+/// The tool feedback pen along one segment: width in screen units, dash in millimetres.
+void strokeFeedbackGeometry(DocPresentationContext& context, const PWPosition& from, const PWPosition& to,
+                            bool antialias, double width, const std::vector<double>& dash);
+
 /// The outlines of the graphics the rectangle catches, highlighted.
 void portrayGraphicsInRectangle(DocPresentationContext& context, const PWBounds& rectangle, double width);
+
+/// The spread under a model position (null for none) and, through spreadPosition, the position
+/// in that spread's frame.
+Spread* spreadAtViewPosition(DocPresentationContext& context, const PWPosition& position, PWPosition& spreadPosition);
 
 } // namespace Q7_NS

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core_engine/commands/q7_presentation_context_if.h"
+
+namespace Q7_NS {
+
+class DocWindowController;
+
+/// Hands the notifications of a window's presentation context on to its window controller.
+class QtDocPresentationContextObserver final : public ObserverBaseImpl<DocPresentationContextObserver_IF> {
+public:
+    /// Subscribes to the context; the target (not owned) outlives the observer.
+    QtDocPresentationContextObserver(DocPresentationContextSubject_IF& context, DocWindowController& target);
+
+    void receiveZoomChange(DocPresentationContextSubject_IF&) override;
+    void receiveBoundedMove(DocPresentationContextSubject_IF&) override;
+    void receiveDocumentEditStatusChange(DocPresentationContextSubject_IF&) override;
+    void receiveDocumentPageSizeChange(DocPresentationContextSubject_IF&) override;
+
+private:
+    DocWindowController* m_Target;
+};
+
+} // namespace Q7_NS
