@@ -3,7 +3,8 @@
 // the tool's hit test and its feedback drawn), the repaired pass after one keystroke, and a full
 // pass. Goals: under 0.5 ms, 4 ms and 16 ms. Then each mouse move of the pointer tool dragging
 // one graphic with text wrap over the first text column (pick, move step, reflow, repaired
-// pass): under 8 ms.
+// pass): under 8 ms. Drawing a shape or a scribble, each mouse move (the tool's feedback drawn
+// directly, only the rubber band's region repaired): under 4 ms.
 #include "bench_engine.h"
 
 #include "book/pw_book.h"
@@ -32,6 +33,8 @@
 #include "core_engine/tools/q7_pointer_tool.h"
 #include "core_engine/tools/q7_tool_base.h"
 #include "core_engine/tools/q7_tool_hit_tests.h"
+#include "core_engine/tools/q7_scribble_tool.h"
+#include "core_engine/tools/q7_tool_registry.h"
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_handles.h"
 #include "integration/canvas/q7_cairo_screen_view.h"
@@ -39,6 +42,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -121,11 +126,17 @@ public:
     DocPresentationContext_IF* getCurrentPC() override { return m_current; }
     void activatePC(DocPresentationContext_IF& context) override { m_current = &context; }
     void deactivatePC() override { m_current = nullptr; }
+    /// The drawing tools are the registered ones.
     Tool_IF& getTool(long id) override
     {
         if (id == kPointerToolId && usePointer)
             return pointer;
-        return id == kZoomToolId ? spare : tool;
+        if (id == kZoomToolId || id == kPointerToolId)
+            return id == kZoomToolId ? spare : tool;
+        std::unique_ptr<Tool_IF>& made = tools[id];
+        if (!made)
+            made = toolFactories().get(id)();
+        return *made;
     }
     DocCMD_IF* sendPCDocCommand(std::unique_ptr<DocCMD_IF>) override { return nullptr; }
     DocCMD_IF* addDocCommand(std::unique_ptr<DocCMDStream_IF>) override { return nullptr; }
@@ -138,6 +149,7 @@ public:
     PointerTool pointer;
     /// The pointer tool answers for identifier 0 instead of the hover tool.
     bool usePointer = false;
+    std::map<long, std::unique_ptr<Tool_IF>> tools;
 
 private:
     AppRuntimeConfig m_config;
@@ -265,6 +277,75 @@ void BM_RepairedPassAfterKeystroke(benchmark::State& state)
     state.counters["repaired_share"] = repairedArea / (visible.width * visible.height);
 }
 BENCHMARK(BM_RepairedPassAfterKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// Presses with the tool at a point of the page and lets the context swallow its jitter drags.
+void pressWithTool(Window& window, long toolId, const PWPosition& at)
+{
+    window.context->setTool(toolId);
+    window.context->mouseMoved(at, 0, 0);
+    window.context->mouseDown(at, 0, 1);
+    for (int jitter = 0; jitter < 4; ++jitter)
+        window.context->mouseDragged(at, PWPosition(), 0);
+    window.context->performRedraw();
+    window.context->drawView();
+}
+
+void releaseTool(Window& window, const PWPosition& at)
+{
+    // The application drops the new graphic's command: the page stays as the next run finds it.
+    window.context->mouseUp(at, 0, 1);
+    window.context->setTool(0);
+    window.fullPass();
+}
+
+/// Dragging a rectangle with the rectangle tool over the graphics and the text.
+void BM_DrawShapeMouseMove(benchmark::State& state)
+{
+    Window& window = Window::instance();
+    const PWPosition start = window.onPage(30.0, 60.0);
+    const PWPosition corners[] = {window.onPage(120.0, 160.0), window.onPage(125.0, 150.0)};
+    pressWithTool(window, kFirstShapeToolId + 2, start);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        window.context->mouseDragged(corners[i++ % 2], PWPosition(), 0);
+        window.context->performRedraw();
+        window.context->drawView();
+    }
+    releaseTool(window, corners[0]);
+}
+BENCHMARK(BM_DrawShapeMouseMove)->Unit(benchmark::kMicrosecond);
+
+/// Scribbling round a circle of 40 mm over the graphics and the text in steps of 3.2 mm, so
+/// that every move keeps a sample; a scribble is started afresh after 400 of them (untimed).
+void BM_ScribbleMouseMove(benchmark::State& state)
+{
+    Window& window = Window::instance();
+    constexpr int kSamplesPerScribble = 400;
+    const auto pointAt = [&window](int step) {
+        const double angle = step * 0.08;
+        return window.onPage(100.0 + 40.0 * std::cos(angle), 140.0 + 40.0 * std::sin(angle));
+    };
+    pressWithTool(window, kScribbleToolId, pointAt(0));
+    int step = 0;
+    for (auto _ : state) {
+        if (++step == kSamplesPerScribble) {
+            state.PauseTiming();
+            window.context->cancelOperation();
+            window.context->mouseUp(pointAt(step), 0, 1);
+            pressWithTool(window, kScribbleToolId, pointAt(0));
+            step = 1;
+            state.ResumeTiming();
+        }
+        window.context->mouseDragged(pointAt(step), PWPosition(), 0);
+        window.context->performRedraw();
+        window.context->drawView();
+    }
+    const auto& scribbler = dynamic_cast<const ScribbleTool&>(window.application->getTool(kScribbleToolId));
+    state.counters["samples"] = static_cast<double>(scribbler.samples().pointCount());
+    window.context->cancelOperation();
+    releaseTool(window, pointAt(step));
+}
+BENCHMARK(BM_ScribbleMouseMove)->Unit(benchmark::kMicrosecond);
 
 void BM_FullPass(benchmark::State& state)
 {

@@ -19,6 +19,7 @@
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_page_context_if.h"
 #include "core_engine/text/q7_reflow_text_layout.h"
+#include "core_engine/tools/q7_drawing_tools.h"
 #include "core_engine/tools/q7_graphic_controllers.h"
 #include "core_engine/tools/q7_tool_construction.h"
 
@@ -41,6 +42,7 @@ void installEngineSeams()
         return std::unique_ptr<GraphicCollection_IF>(std::make_unique<ClipboardGraphicCollection>(std::move(copies)));
     });
     registerPresentationCommands();
+    registerDrawingTools();
 }
 
 void installPlatformSeams(const EngineOptions& options)

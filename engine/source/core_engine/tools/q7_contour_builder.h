@@ -34,6 +34,8 @@ public:
     bool isStarted() const { return m_started; }
     const PWPosition& startPosition() const { return m_start; }
     const PWCurve_IF* pendingSegment() const { return m_pending.get(); }
+    /// The pending segment for a following segment that smooths the join into it.
+    PWCurve_IF* pendingSegment() { return m_pending.get(); }
     const PWCurve_IF* currentSegment() const { return m_current.get(); }
     /// The committed segments only.
     const PWContourDef& committedContour() const { return m_contour; }

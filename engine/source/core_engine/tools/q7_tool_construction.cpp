@@ -2,9 +2,13 @@
 
 #include "core_engine/tools/q7_curve_tool.h"
 #include "core_engine/tools/q7_flow_link_tool.h"
+#include "core_engine/tools/q7_image_tool.h"
+#include "core_engine/tools/q7_line_seg_tool.h"
+#include "core_engine/tools/q7_multi_line_tool.h"
 #include "core_engine/tools/q7_pointer_tool.h"
 #include "core_engine/tools/q7_reshape_tool.h"
 #include "core_engine/tools/q7_rotate_tool.h"
+#include "core_engine/tools/q7_scribble_tool.h"
 #include "core_engine/tools/q7_zoom_tool.h"
 
 #include <iterator>
@@ -24,7 +28,11 @@ const ToolConstruction kTools[] = {
     {kRotateToolId, &makeTool<RotateTool>},
     {kReshapeToolId, &makeTool<ReshapeTool>},
     {kFlowLinkToolId, &makeTool<FlowLinkTool>},
+    {kLineSegToolId, &makeTool<LineSegTool>},
+    {kMultiLineToolId, &makeTool<MultiLineTool>},
     {kCurveToolId, &makeTool<CurveTool>},
+    {kScribbleToolId, &makeTool<ScribbleTool>},
+    {kImageToolId, &makeTool<ImageTool>},
     {kZoomToolId, &makeTool<ZoomTool>},
 };
 
