@@ -16,6 +16,7 @@
 #include "core_engine/text/q7_page_context_if.h"
 #include "core_engine/text/q7_reflow_text_layout.h"
 #include "core_engine/tools/q7_graphic_controllers.h"
+#include "core_engine/tools/q7_selection_tools.h"
 
 namespace Q7_NS {
 
@@ -30,6 +31,7 @@ void installEngineSeams()
     PageContextSeam::install(unowned<PageContext_IF>(PageNumberContext::instance()));
     DocumentFileFormatSeam::install(documentFileFormat());
     GraphicControllerFactorySeam::install(makeGraphicControllerFactory());
+    registerSelectionTools();
 }
 
 void installPlatformSeams(const EngineOptions& options)
