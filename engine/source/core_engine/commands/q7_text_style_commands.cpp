@@ -8,7 +8,6 @@
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_cs_para_style.h"
-#include "core_engine/styles/q7_font_manager.h"
 
 #include <algorithm>
 #include <iterator>
@@ -190,31 +189,22 @@ void DocCMD_StyleCSParas::undo(Document& document)
     restoreIndices(flow, wholeParagraphs(flow, *m_TextRange.m_StartPos, end).first, m_SavedIndices);
 }
 
-void CSItemStyler_SetSize::apply(CSItemStyle& style) const
+void DocCMD_RemoveCSItemStyles::execute(Document& document)
 {
-    // A size below one point would lay out nothing readable, and 0 nothing at all.
-    constexpr double kOnePoint = 25.4 / 72.0;
-    style.font.base_size = std::max(m_Size, kOnePoint);
-    style.font.updateDerivedMetrics();
+    const ContentPosition end = m_TextRange.resolve(document);
+    Flow& flow = *m_TextRange.m_Flow;
+    const ContentPosition start = *m_TextRange.m_StartPos;
+    m_SavedIndices = indicesOf(start, end);
+    for (ContentPosition at = start; at != end; ++at)
+        if (!(*at)->isParagraphSeparator())
+            (*at)->styleIndex() = 0;
+    flow.relayoutRange(start, end);
 }
 
-void CSItemStyler_IncreaseSize::apply(CSItemStyle& style) const
+void DocCMD_RemoveCSItemStyles::undo(Document& document)
 {
-    const double points = style.font.base_size * 72.0 / 25.4;
-    style.font.base_size = FontManagerImpl::instance().getNextLargerSize(points) * 25.4 / 72.0;
-    style.font.updateDerivedMetrics();
+    m_TextRange.resolve(document);
+    restoreIndices(*m_TextRange.m_Flow, *m_TextRange.m_StartPos, m_SavedIndices);
 }
-
-void CSItemStyler_SetBoldItalic::apply(CSItemStyle& style) const
-{
-    if (style.font.font == nullptr)
-        return;
-    const FontManagerImpl& fonts = FontManagerImpl::instance();
-    Font_IF* variant = m_Italic ? fonts.getItalicFont(*style.font.font, m_On) : fonts.getBoldFont(*style.font.font, m_On);
-    if (variant != nullptr)
-        style.font.setFont(variant);
-}
-
-void CSParaStyler_SetJustification::apply(CSParaStyle& style) const { style.layout.justification_type = m_Justification; }
 
 } // namespace Q7_NS
