@@ -17,6 +17,7 @@
 #include "core_engine/text/q7_reflow_text_layout.h"
 #include "core_engine/tools/q7_graphic_controllers.h"
 #include "core_engine/tools/q7_selection_tools.h"
+#include "core_engine/tools/q7_text_tools.h"
 
 namespace Q7_NS {
 
@@ -32,6 +33,7 @@ void installEngineSeams()
     DocumentFileFormatSeam::install(documentFileFormat());
     GraphicControllerFactorySeam::install(makeGraphicControllerFactory());
     registerSelectionTools();
+    registerTextTools();
 }
 
 void installPlatformSeams(const EngineOptions& options)
