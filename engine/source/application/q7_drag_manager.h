@@ -4,6 +4,7 @@
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/presentation/q7_drag_hooks_if.h"
 #include "core_engine/selection/q7_clipboard.h"
+#include "core_engine/selection/q7_platform_drag_manager_if.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,16 +16,6 @@ class DocCMD_IF;
 class DocPresentationContext;
 class Document;
 class Flow;
-class PlatformClipboard_IF;
-
-/// The platform side of drag and drop: the clipboard over the pasteboard of the current drag.
-class PlatformDragManager_IF {
-public:
-    virtual ~PlatformDragManager_IF() = default;
-    virtual PlatformClipboard_IF* getPlatformClipboard() = 0;
-    /// The clipboard writes to and reads from the program's own drag pasteboard from now on.
-    virtual void useDragPasteboard() = 0;
-};
 
 /// The engine side of drag and drop into document views: what is being dragged, whether it
 /// can be dropped at the pointer and whether the drop moves it, the drop feedback, and the
