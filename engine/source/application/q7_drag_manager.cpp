@@ -81,15 +81,13 @@ std::size_t indexOf(Flow& flow, const ContentStream_IF::ContentStreamCursor& cur
     return flow.indexOf(cursor.position());
 }
 
-PWBounds grownByDeviceUnits(PWBounds bounds, double s)
+PWBounds grownByDeviceUnits(const PWBounds& bounds, double s)
 {
     if (!bounds.valid)
         return bounds;
-    bounds.origin = bounds.origin - PWPosition(2.0 / s, 2.0 / s);
-    bounds.extents.width += 4.0 / s;
-    bounds.extents.height += 4.0 / s;
-    bounds.updateKind();
-    return bounds;
+    const PWPosition margin(2.0 / s, 2.0 / s);
+    const PWPosition far = bounds.origin + PWPosition(bounds.extents.width, bounds.extents.height);
+    return PWBounds(bounds.origin - margin, far + margin);
 }
 
 } // namespace
@@ -425,7 +423,7 @@ void DragManager::drawDropFeedback(DocPresentationContext_IF& target)
             return;
         PWRegionDef region{pathAtLocation(graphic->getOutline(), picker.m_PickedLocation)};
         region.update();
-        view.setLocation(PWLocation());
+        view.setTransform(PWLocation());
         view.setAntialias(true);
         view.setDrawMode(0);
         view.portray(static_cast<const PWRegion_IF&>(region), false);

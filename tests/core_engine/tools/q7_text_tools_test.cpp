@@ -421,14 +421,23 @@ TEST_F(TextToolsTest, TheCaretBlinksAndIsDrawnAsALineWithoutAnImage)
     EXPECT_TRUE(caret->isVisible());
     EXPECT_TRUE(caret->isBlinkOn());
     EXPECT_TRUE(caret->isTimerRunning());
+    // The caret stands at item 10 of the text, in the view's model coordinates.
+    const PWPosition item = m_context->getSpreadLocation().position + itemAt(10);
+    EXPECT_NEAR(caret->lineStart().x, item.x, 1e-6);
+    EXPECT_LT(caret->lineStart().y, item.y);
+    EXPECT_GT(caret->lineEnd().y, item.y);
     const PWBounds b = caret->getBounds();
     EXPECT_NEAR(b.origin.x, caret->lineStart().x - 1.0, 1e-9);
     EXPECT_NEAR(b.extents.height, std::fabs(caret->lineEnd().y - caret->lineStart().y) + 2.0, 1e-9);
     EXPECT_GT(caret->height(), 1.0F) << "as tall as the line";
+    EXPECT_NEAR(b.centre.x, caret->lineStart().x, 1e-9) << "the view scrolls by the centre";
+    EXPECT_NEAR(b.centre.y, (caret->lineStart().y + caret->lineEnd().y) / 2.0, 1e-9);
 
     m_canvas->resetCounts();
+    const PWPosition scrolled = m_view->getVisibleOrigin();
     caret->portray();
     EXPECT_EQ(m_canvas->count("portray segment"), 1) << "no caret image: a line";
+    EXPECT_EQ(m_view->getVisibleOrigin(), scrolled) << "drawing the caret leaves the view where it was";
     m_canvas->resetCounts();
     caret->timerFired(*static_cast<Timer*>(nullptr));
     EXPECT_FALSE(caret->isBlinkOn());
@@ -442,6 +451,7 @@ TEST_F(TextToolsTest, TheCaretBlinksAndIsDrawnAsALineWithoutAnImage)
     EXPECT_TRUE(still.isVisible());
     m_canvas->resetCounts();
     still.portray();
+    EXPECT_EQ(m_view->getVisibleOrigin(), scrolled);
     EXPECT_EQ(m_canvas->count("portray image"), 1);
     EXPECT_EQ(m_canvas->count("portray segment"), 0);
 }

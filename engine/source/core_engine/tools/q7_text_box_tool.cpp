@@ -83,7 +83,7 @@ void portrayTextBoxBand(DocPresentationContext& context, const DragRect& drag, b
     if (!r.valid || r.kind != PWBounds::Area)
         return;
     BoundedView& view = context.getBoundedView();
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     PWRegionDef region{PWPathDef(r)};
     region.update();
     view.setAntialias(true);

@@ -144,7 +144,7 @@ void TextOnPathTool::buildFeedback()
     const double s = view.getScale().x;
     const StrokeAttributes saved = view.getStrokeAttributes();
     const ColourVal savedColour = view.getStrokeColour();
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     view.setAntialias(true);
     view.setDrawMode(0);
     StrokeAttributes stroke;
@@ -174,13 +174,11 @@ void TextOnPathTool::buildOverlay(std::vector<PWBounds>& regions)
     if (!m_context || !m_needsText || !m_hovered)
         return;
     const double s = m_context->getBoundedView().getScale().x;
-    PWBounds outline = outlineInView(*m_context, *m_hovered).bounds();
+    const PWBounds outline = outlineInView(*m_context, *m_hovered).bounds();
     if (outline.valid) {
-        outline.origin = outline.origin - PWPosition(s, s);
-        outline.extents.width += 2.0 * s;
-        outline.extents.height += 2.0 * s;
-        outline.updateKind();
-        addRepairBounds(outline, regions, *m_context, false, false);
+        const PWPosition far = outline.origin + PWPosition(outline.extents.width, outline.extents.height);
+        addRepairBounds(PWBounds(outline.origin - PWPosition(s, s), far + PWPosition(s, s)), regions, *m_context,
+                        false, false);
     }
     const std::string text = "Click to add path text";
     m_hoverLabel = makeToolLabel(&text, s);

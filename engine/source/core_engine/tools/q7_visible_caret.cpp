@@ -103,12 +103,9 @@ void VisibleCaret::setCursor(const FlowCursor& cursor)
     const double angle = m_location.orientation.angle;
     m_lineStart = m_location.position + turned(PWPosition(0.0, m_bottom), angle);
     m_lineEnd = m_location.position + turned(PWPosition(0.0, baseline + ascent), angle);
-    PWBounds bounds(m_lineStart, m_lineEnd);
-    bounds.origin = bounds.origin - PWPosition(1.0, 1.0);
-    bounds.extents.width += 2.0;
-    bounds.extents.height += 2.0;
-    bounds.updateKind();
-    m_bounds = bounds;
+    const PWBounds line(m_lineStart, m_lineEnd);
+    const PWPosition far = line.origin + PWPosition(line.extents.width, line.extents.height);
+    m_bounds = PWBounds(line.origin - PWPosition(1.0, 1.0), far + PWPosition(1.0, 1.0));
 }
 
 void VisibleCaret::update()
@@ -141,7 +138,7 @@ void VisibleCaret::portray()
     if (!m_visible || (m_blinking && !m_blinkOn))
         return;
     BoundedView& view = m_context->getBoundedView();
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     const bool hasImage = m_image != nullptr && m_image->isValid();
     view.setDrawMode(0);
     const bool antialias = view.getAntialias();
@@ -150,10 +147,10 @@ void VisibleCaret::portray()
     const double angle = m_location.orientation.angle;
     if (hasImage) {
         const double width = drawnWidth(scale, m_image->getExtents().width);
-        view.setLocation(PWLocation(m_location.position + turned(PWPosition(-width / 2.0, m_bottom), angle),
+        view.setTransform(PWLocation(m_location.position + turned(PWPosition(-width / 2.0, m_bottom), angle),
                                     m_location.orientation));
         view.portray(*m_image, 0, PWExtents(width, m_height), 1.0, false, false, false);
-        view.setLocation(PWLocation());
+        view.setTransform(PWLocation());
     } else {
         // Without the image the caret must still show: a solid bar of the image's width.
         StrokeAttributes stroke = view.getStrokeAttributes();
