@@ -130,6 +130,7 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"spin 0 45\n", ", save, scale, scroll, select, select-all, select-text, shadow.angle, "},
         {"spin 0 45\n", ", spread, stroke.colour, "},
         {"spin 0 45\n", ", flip, font, forward, "},
+        {"spin 0 45\n", ", distribute, drag, drag-file, drag-text, drop, fill.angle, "},
         {"spin 0 45\n", ", opacity, para.align, para.leading, press, "},
         {"spin 0 45\n", ", style.paste, text.size, text.size+, tool, type, undo, undo-all, ungroup, unlink, width, x, y, zoom)"},
     };
