@@ -439,7 +439,8 @@ TEST_F(TextToolsTest, TheCaretBlinksAndIsDrawnAsALineWithoutAnImage)
     EXPECT_EQ(m_canvas->count("portray segment"), 1) << "no caret image: a line";
     EXPECT_EQ(m_view->getVisibleOrigin(), scrolled) << "drawing the caret leaves the view where it was";
     m_canvas->resetCounts();
-    caret->timerFired(*static_cast<Timer*>(nullptr));
+    Timer tick(TimerMode::Repeating, nullptr, VisibleCaret::kBlinkSeconds);
+    caret->timerFired(tick);
     EXPECT_FALSE(caret->isBlinkOn());
     m_canvas->resetCounts();
     caret->portray();
