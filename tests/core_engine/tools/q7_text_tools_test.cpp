@@ -345,6 +345,13 @@ TEST_F(TextToolsTest, AClickBesideEveryGraphicHandsTheClickToThePointerTool)
     click(150, 200);
     EXPECT_EQ(m_context->getToolId(), kPointerToolId);
     EXPECT_EQ(m_context->selection().getTextSelection(), nullptr);
+
+    // Without a pointer tool to take it the click is dropped, and the text tool stays.
+    m_context->setTool(kTextToolId);
+    m_app.tools.erase(kPointerToolId);
+    click(150, 200);
+    EXPECT_EQ(m_context->getToolId(), kTextToolId);
+    EXPECT_FALSE(m_text.isPressed());
 }
 
 TEST_F(TextToolsTest, ArrowKeysMoveTheCaretAndCollapseRanges)

@@ -5,6 +5,7 @@
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/foundation/q7_interaction_services.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
@@ -16,6 +17,8 @@
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/tools/q7_selection_action_rows.h"
 #include "core_engine/tools/q7_tool_readouts.h"
+
+#include <stdexcept>
 
 namespace Q7_NS {
 
@@ -111,9 +114,13 @@ void TextOnPathTool::mouseDown(const PWPosition& position, uint64_t flags, int c
                         std::make_unique<SelectionCMD_CreatePathFlow>(SelectionCMD_CreatePathFlow::createDocCMD(node)));
                 m_needsText = false;
             }
-            context.setTool(kTextToolId);
-            if (Tool_IF* tool = context.getTool(); tool && tool != this)
-                tool->mouseDown(position, flags, clicks);
+            try {
+                context.setTool(kTextToolId);
+                if (Tool_IF* tool = context.getTool(); tool && tool != this)
+                    tool->mouseDown(position, flags, clicks);
+            } catch (const std::out_of_range&) {
+                q7Log("TextOnPathTool::mouseDown() NO TEXT TOOL REGISTERED, line %d", __LINE__);
+            }
         }
     }
     updateState(kToolEventMouseDown, flags);

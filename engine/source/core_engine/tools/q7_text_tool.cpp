@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 namespace Q7_NS {
 
@@ -209,7 +210,12 @@ void TextTool::handToPointer(const PWPosition& position, uint64_t flags, int cli
     m_pressed = false;
     if (context.selection().getTextSelection())
         context.selection().clearTextSelection(true);
-    context.setTool(kPointerToolId);
+    try {
+        context.setTool(kPointerToolId);
+    } catch (const std::out_of_range&) {
+        q7Log("TextTool::mouseDown() NO POINTER TOOL REGISTERED, line %d", __LINE__);
+        return;
+    }
     if (Tool_IF* tool = context.getTool(); tool && tool != this)
         tool->mouseDown(position, flags, clicks);
 }
