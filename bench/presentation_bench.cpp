@@ -1,7 +1,9 @@
 // A document window's engine time on one page of the benchmark book carrying 1,000 graphics
 // over its two text columns, in a 1920 × 1080 view at 100 %: one mouse move (routing, snapping,
 // the tool's hit test and its feedback drawn), the repaired pass after one keystroke, and a full
-// pass. Goals: under 0.5 ms, 4 ms and 16 ms. Then each mouse move of the pointer tool dragging
+// pass. Goals: under 0.5 ms, 4 ms and 16 ms. Typing one character into page 100 of the
+// 200-page book through the text tool, from the key event to the repaired screen buffer: under
+// 4 ms. Then each mouse move of the pointer tool dragging
 // one graphic with text wrap over the first text column (pick, move step, reflow, repaired
 // pass): under 8 ms. Drawing a shape or a scribble, each mouse move (the tool's feedback drawn
 // directly, only the rubber band's region repaired): under 4 ms.
@@ -31,6 +33,7 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/tools/q7_pointer_tool.h"
+#include "core_engine/tools/q7_text_tool.h"
 #include "core_engine/tools/q7_tool_base.h"
 #include "core_engine/tools/q7_tool_hit_tests.h"
 #include "core_engine/tools/q7_scribble_tool.h"
@@ -409,5 +412,107 @@ void BM_DragGraphicOverWrappedText(benchmark::State& state)
     window.context->setTool(kPointerToolId);
 }
 BENCHMARK(BM_DragGraphicOverWrappedText)->Unit(benchmark::kMillisecond);
+
+/// The application of the typing window: the text tool, and commands run on the document.
+class TypingApplication : public SubjectBaseImpl<ApplicationManager_IF, ApplicationManagerObserver_IF> {
+public:
+    AppRuntimeConfig& getAppRuntimeConfig() override { return m_config; }
+    const EngineDefaults& getEngineDefaults() const override { return m_defaults; }
+    const RenderImage_IF* getImage(int) const override { return nullptr; }
+    DocPresentationContext_IF* getCurrentPC() override { return m_current; }
+    void activatePC(DocPresentationContext_IF& context) override { m_current = &context; }
+    void deactivatePC() override { m_current = nullptr; }
+    Tool_IF& getTool(long id) override
+    {
+        if (id == kTextToolId)
+            return *text;
+        return idle;
+    }
+    DocCMD_IF* sendPCDocCommand(std::unique_ptr<DocCMD_IF> command) override
+    {
+        return m_current ? m_current->getDocument()->executeCommand(std::move(command)) : nullptr;
+    }
+    DocCMD_IF* addDocCommand(std::unique_ptr<DocCMDStream_IF> stream) override
+    {
+        return m_current ? m_current->getDocument()->executeCommand(std::move(stream)) : nullptr;
+    }
+    void sendPresentationCommand(long) override {}
+    void executePresentationCommand(std::unique_ptr<PresCMD_IF>) override {}
+
+    std::unique_ptr<TextTool> text;
+    HoverTool idle;
+
+private:
+    AppRuntimeConfig m_config;
+    EngineDefaults m_defaults;
+    DocPresentationContext_IF* m_current = nullptr;
+};
+
+/// The 200-page book at 100 % with page 100 shown and the caret placed by a click into its
+/// first column.
+struct TypingWindow {
+    explicit TypingWindow(TypingApplication& application)
+    {
+        application.text = std::make_unique<TextTool>();
+        document = pw_book::makeBenchmarkBook(200);
+        Flow& flow = pw_book::bookFlow(*document);
+        flow.resetLayout();
+        flow.relayout();
+        auto buffer = std::make_unique<CairoScreenBufferRenderContext>(&host);
+        auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
+        view = std::make_unique<BoundedView>(
+            std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), nullptr));
+        if (!view->beginDrawing())
+            throw std::runtime_error("no screen buffer");
+        context = std::make_unique<DocPresentationContext>(*document, *view);
+        context->rebuildView();
+        context->initView();
+        context->activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
+        context->setZoom(100.0);
+        context->gotoPage(kPage, kShowAtCurrentZoom);
+        context->setTool(kTextToolId);
+        const PWPosition page = document->getBodyPages().getPage(kPage).position;
+        const PWPosition click = view->worldToDevice(context->getSpreadLocation().position + page +
+                                                     PWPosition(60.0, 150.0));
+        context->mouseDown(click, 0, 1);
+        context->mouseUp(click, 0, 1);
+        if (context->selection().getTextCursor() == nullptr)
+            throw std::runtime_error("the click placed no caret on page 100");
+        context->requestRedraw(RA_FullModelRedraw);
+        context->performRedraw();
+        context->drawView();
+    }
+
+    static constexpr int64_t kPage = 99;
+    std::unique_ptr<Document> document;
+    WindowHost host;
+    std::unique_ptr<BoundedView> view;
+    std::unique_ptr<DocPresentationContext> context;
+};
+
+/// One key: the text tool's command, the relayout of the paragraph and the repaired pass;
+/// undoing it runs untimed.
+void BM_TypeCharacterOnPage100(benchmark::State& state)
+{
+    pw_bench::startBenchEngine();
+    const PlatformTimerSeam::Scoped timers{
+        [](TimerMode, Timer_IF*, double) { return std::make_unique<IdleTimer>(); }};
+    static TypingApplication application;
+    const ApplicationManagerSeam::Scoped installed{unowned<ApplicationManager_IF>(application)};
+    static TypingWindow window(application);
+    application.activatePC(*window.context);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        window.context->keyTyped('x');
+        window.context->performRedraw();
+        window.context->drawView();
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        window.document->undo();
+        window.context->performRedraw();
+        window.context->drawView();
+    }
+}
+BENCHMARK(BM_TypeCharacterOnPage100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -343,6 +343,8 @@ void dumpSessionState(ScriptSession& session, std::ostream& out)
         const PWPosition origin = window.getBoundedView().getVisibleOrigin();
         out << "zoom " << number(window.getZoom()) << " page " << window.getCurrentPageIndex() << " view "
             << number(origin.x) << " " << number(origin.y) << "\n";
+        out << "window tool " << window.getToolId() << " ";
+        dumpTextSelection(window.selection(), out);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "script/pw_text_verbs.h"
 
 #include "script/pw_graphic_verbs.h"
+#include "script/pw_script_window.h"
 
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_text_edit_commands.h"
@@ -12,6 +13,8 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/foundation/q7_content_stream_item.h"
 #include "core_engine/foundation/q7_text.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/text/q7_flow_cursor.h"
 
 #include <limits>
@@ -51,10 +54,32 @@ CodepointString typedText(const std::vector<std::string>& arguments)
     return text;
 }
 
+/// Typed into the window's text tool, key by key, while the window's context is the current
+/// one, as the keyboard of a document window does.
+void typeIntoWindow(ScriptWindow& window, const CodepointString& text)
+{
+    DocPresentationContext& context = window.context();
+    ApplicationManager_IF* manager = applicationManager();
+    DocPresentationContext_IF* previous = manager ? manager->getCurrentPC() : nullptr;
+    if (manager)
+        manager->activatePC(context);
+    for (const int32_t codePoint : text)
+        context.keyTyped(static_cast<uint32_t>(codePoint));
+    if (manager && previous)
+        manager->activatePC(*previous);
+}
+
 void typeText(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     if (arguments.empty())
         throw ScriptError("wants the text to type");
+    if (session.window != nullptr && session.window->context().getTool() != nullptr &&
+        session.window->context().getTool()->isTextTool()) {
+        if (session.window->context().selection().getTextCursor() == nullptr)
+            throw ScriptError("no caret in the window");
+        typeIntoWindow(*session.window, typedText(arguments));
+        return;
+    }
     if (session.selection.getTextCursor() == nullptr)
         throw ScriptError("no caret");
     // Typing over a range replaces it; the range's last paragraph mark stays for the new text.
@@ -86,7 +111,7 @@ void deleteRange(ScriptSession& session, const std::vector<std::string>& argumen
 const ScriptVerbRegistration kType{
     scriptVerbs(), std::string("type"),
     ScriptVerb{"type TEXT: type the words at the caret, one command per character (\\n a paragraph break); a "
-               "selected range is replaced",
+               "selected range is replaced; with the window's text tool current, typed into the window",
                typeText}};
 
 const ScriptVerbRegistration kDeleteBack{

@@ -5,6 +5,7 @@
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/tools/q7_tool_base.h"
 #include "core_engine/tools/q7_tool_construction.h"
+#include "support/hand_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,10 @@ TEST(ToolConstruction, EveryTableToolStartsInactiveUnderItsStandardName)
     const ToolConstruction* rows = toolConstructions(count);
     ASSERT_GT(count, 0u);
     int cursorsSet = 0;
+    // Tools that blink or wait for a held press make their timers as they are made.
+    PlatformTimerSeam::Scoped timers{[](TimerMode, Timer_IF* owner, double) -> std::unique_ptr<Timer_IF> {
+        return std::make_unique<pw_test::HandTimer>(owner);
+    }};
     MouseManager::instance().setImpl(std::make_unique<Cursors>(cursorsSet));
     std::set<long> ids;
     for (std::size_t i = 0; i < count; ++i) {
@@ -49,7 +54,6 @@ TEST(ToolConstruction, EveryTableToolStartsInactiveUnderItsStandardName)
         tool->zoomChanged();
         EXPECT_EQ(tool->mouseActionText(), "");
         EXPECT_TRUE(tool->keyActionList().empty());
-        EXPECT_FALSE(tool->usesModifier(kModOption));
     }
     EXPECT_EQ(cursorsSet, 0) << "without a context no event reaches a state machine";
     MouseManager::instance().setImpl(nullptr);

@@ -153,7 +153,7 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
     EXPECT_EQ(std::adjacent_find(verbs.begin(), verbs.end()), verbs.end());
     for (const char* verb : {"align", "bold", "corner.radius", "delete-back", "fill.flat", "image.dpi", "link", "move",
                              "page.insert", "para.leading", "press", "redo-all", "select-text", "spread.move",
-                             "stroke.width", "text.size+", "tool", "type", "undo-all", "vertex", "nudge", "copy", "paste", "do", "zoom"})
+                             "stroke.width", "text.size+", "tool", "type", "undo-all", "vertex", "nudge", "copy", "paste", "do", "drag-text", "drop", "zoom"})
         EXPECT_NE(std::find(verbs.begin(), verbs.end(), verb), verbs.end()) << verb;
     EXPECT_EQ(run("script " + path("book.xml") + " " + path("missing.txt")), 1);
     EXPECT_NE(err().find("cannot read"), std::string::npos);

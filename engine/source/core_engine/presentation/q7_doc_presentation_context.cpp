@@ -1487,7 +1487,12 @@ bool DocPresentationContext::pickTextAt(const PWPosition& p, Flow*& flow, LE_IF*
     const TextSelection* selection = m_selection.getTextSelection();
     if (!selection || selection->getFirstCursor().getFlow() != pickedFlow)
         return false;
-    const PWPosition local = toSpread(p);
+    // The cursor wants the point in the picked node's own frame, not the spread's.
+    PWLocation node;
+    leLocationToGlobal(*pickedGraphic, node);
+    PWPosition local = toSpread(p) - node.position;
+    if (std::fabs(node.orientation.angle) >= 1e-6)
+        local = local.rotated(-node.orientation.angle);
     const FlowCursor at(pickedFlow, *pickedGraphic, local);
     if (at < selection->getStart() || selection->getEnd() < at)
         return false;

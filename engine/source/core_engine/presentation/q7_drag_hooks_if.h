@@ -30,6 +30,8 @@ public:
     virtual void drawDropFeedback(DocPresentationContext_IF& context) = 0;
     /// The context is going away: the manager must not keep it as the one a drag is over.
     virtual void forgetContext(DocPresentationContext_IF& /*context*/) {}
+    /// The text tool's press and hold on the selection: the selected text starts to drag.
+    virtual void beginTextDrag(DocPresentationContext_IF& /*context*/) {}
 };
 
 /// Registers the drag manager's hooks (not owned; null removes them); returns those replaced.

@@ -8,6 +8,9 @@
 #include "core_engine/tools/q7_pointer_tool.h"
 #include "core_engine/tools/q7_reshape_tool.h"
 #include "core_engine/tools/q7_rotate_tool.h"
+#include "core_engine/tools/q7_text_box_tool.h"
+#include "core_engine/tools/q7_text_on_path_tool.h"
+#include "core_engine/tools/q7_text_tool.h"
 #include "core_engine/tools/q7_scribble_tool.h"
 #include "core_engine/tools/q7_zoom_tool.h"
 
@@ -27,6 +30,9 @@ const ToolConstruction kTools[] = {
     {kPointerToolId, &makeTool<PointerTool>},
     {kRotateToolId, &makeTool<RotateTool>},
     {kReshapeToolId, &makeTool<ReshapeTool>},
+    {kTextToolId, &makeTool<TextTool>},
+    {kTextOnPathToolId, &makeTool<TextOnPathTool>},
+    {kTextBoxToolId, &makeTool<TextBoxTool>},
     {kFlowLinkToolId, &makeTool<FlowLinkTool>},
     {kLineSegToolId, &makeTool<LineSegTool>},
     {kMultiLineToolId, &makeTool<MultiLineTool>},

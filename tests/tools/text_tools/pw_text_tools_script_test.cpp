@@ -1,0 +1,111 @@
+// The text tools driven by pw_driver script through the document window's pointer and key
+// steps: a text box drawn and typed into, a word selected by a double click and deleted, and
+// undo giving back exactly what was typed.
+
+#include "support/bitmap_file.h"
+#include "support/driver_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class TextToolsScript : public pw_test::DriverFixture {
+protected:
+    TextToolsScript() : DriverFixture("pw_driver_text_tools_") {}
+
+    void SetUp() override
+    {
+        DriverFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(run("new --pages 1 " + path("doc.xml")), 0) << err();
+    }
+    std::string dumpAfter(const std::string& steps)
+    {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path("doc.xml") + " " + path("steps.txt") + " --dump --session"), 0)
+            << steps << err();
+        return out();
+    }
+    static std::string line(const std::string& dump, const std::string& key)
+    {
+        const std::size_t at = dump.find(key);
+        return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+    }
+
+    /// A text box from (20, 20) to (80, 60) (the press, the jitter the window swallows, the
+    /// drag), then "Hello world" typed into it. The first line's baseline lies 4 mm below the
+    /// box's top edge at y 60.
+    static constexpr const char* kHello = "tool 16\npress 20 20\ndrag 20 20\ndrag 20 20\ndrag 20 20\ndrag 20 20\n"
+                                          "drag 50 40\ndrag 80 60\nrelease 80 60\ntype Hello world\n";
+};
+
+TEST_F(TextToolsScript, DoubleClickOnAWordThenBackspaceDeletesItAndUndoGivesItBack)
+{
+    const std::string typed = dumpAfter(kHello);
+    EXPECT_EQ(line(typed, "body flow 0"), "body flow 0 \"Hello world\u00B6\"") << typed;
+    EXPECT_EQ(line(typed, "window tool"), "window tool 1 text selection caret flow 0 at 11");
+
+    const std::string selected = dumpAfter(std::string(kHello) + "click 36 57 2\n");
+    EXPECT_EQ(line(selected, "window tool"), "window tool 1 text selection range flow 0 from 6 to 11 mode 2");
+
+    const std::string deleted = dumpAfter(std::string(kHello) + "click 36 57 2\nkey backspace\n");
+    EXPECT_EQ(line(deleted, "body flow 0"), "body flow 0 \"Hello \u00B6\"") << deleted;
+    EXPECT_EQ(line(deleted, "window tool"), "window tool 1 text selection caret flow 0 at 6");
+
+    const std::string undone = dumpAfter(std::string(kHello) + "click 36 57 2\nkey backspace\nundo\n");
+    EXPECT_EQ(line(undone, "body flow 0"), "body flow 0 \"Hello world\u00B6\"") << undone;
+}
+
+TEST_F(TextToolsScript, ClicksInTheBoxPlaceTheCaretOrSelectTheParagraphAndBesideItGoToThePointer)
+{
+    const struct {
+        const char* steps;
+        const char* window;
+    } cases[] = {
+        {"click 30 57\n", "window tool 1 text selection caret flow 0 at 5"},
+        {"click 30 57 3\n", "window tool 1 text selection range flow 0 from 0 to 12 mode 5"},
+        {"click 150 150\n", "window tool 0 text selection none"},
+    };
+    for (const auto& c : cases) {
+        const std::string dump = dumpAfter(std::string(kHello) + c.steps);
+        EXPECT_EQ(line(dump, "window tool"), c.window) << c.steps;
+    }
+}
+
+TEST_F(TextToolsScript, AWordDraggedForwardLandsWhereItWasDroppedAndUndoPutsItBack)
+{
+    // "Hello" (items 0 to 5) dropped behind "world" (index 11): it goes in at 11 - 5.
+    const std::string steps = std::string(kHello) + "click 22 57 2\ndrag-text\ndrop 46 57\n";
+    const std::string moved = dumpAfter(steps);
+    EXPECT_EQ(line(moved, "body flow 0"), "body flow 0 \" worldHello\u00B6\"") << moved;
+    EXPECT_EQ(line(moved, "window tool"), "window tool 1 text selection range flow 0 from 6 to 11 mode 2");
+    const std::string copied = dumpAfter(std::string(kHello) + "click 22 57 2\ndrag-text\ndrop 46 57 copy\n");
+    EXPECT_EQ(line(copied, "body flow 0"), "body flow 0 \"Hello worldHello\u00B6\"") << copied;
+    const std::string undone = dumpAfter(steps + "undo\n");
+    EXPECT_EQ(line(undone, "body flow 0"), "body flow 0 \"Hello world\u00B6\"") << undone;
+}
+
+TEST_F(TextToolsScript, ADroppedPictureFillsTheFrameUnderItOrWithShiftIsCentredOnTheDrop)
+{
+    ASSERT_TRUE(pw_test::writeBitmapFile(path("picture.bmp"), 60, 40, 72));
+    const std::string box = "tool 16\npress 20 20\ndrag 20 20\ndrag 20 20\ndrag 20 20\ndrag 20 20\ndrag 80 60\n"
+                            "release 80 60\n";
+    const std::string into = dumpAfter(box + "drag-file " + path("picture.bmp") + "\ndrop 50 40\n");
+    EXPECT_NE(line(into, "layer 0 graphic 0").find(" image"), std::string::npos) << into;
+    EXPECT_EQ(line(into, "layer 0 graphic 1"), "");
+
+    const std::string centred = dumpAfter(box + "drag-file " + path("picture.bmp") + "\ndrop 150 150 shift\n");
+    const std::string picture = line(centred, "layer 0 graphic 1");
+    ASSERT_NE(picture.find(" image"), std::string::npos) << centred;
+    double x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(picture.c_str(), "layer 0 graphic 1: graphic bounds %lf %lf %lf %lf", &x, &y, &w, &h), 4);
+    EXPECT_NEAR(x + w / 2.0, 150.0, 0.002);
+    EXPECT_NEAR(y + h / 2.0, 150.0, 0.002);
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// The script verbs of drag and drop in the document window: the window's selected text dragged
+// as the text tool's press and hold starts it, a file dragged in from another program, and the
+// drop at a point of the current spread (with Shift: not into the frame or text there; as a
+// copy: the dragged text stays).
+
+#include "script/pw_graphic_verbs.h"
+#include "script/pw_script.h"
+#include "script/pw_script_window.h"
+
+#include "application/q7_drag_manager.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "integration/clipboard/q7_platform_drag_manager.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace Q7_NS;
+
+namespace pw_tools {
+
+namespace {
+
+ScriptWindow& windowOf(ScriptSession& session)
+{
+    if (session.window == nullptr)
+        throw ScriptError("the run has no document window");
+    return *session.window;
+}
+
+double millimetres(const std::string& text)
+{
+    std::size_t used = 0;
+    double value = 0.0;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || !std::isfinite(value) || std::fabs(value) > 1e6)
+        throw ScriptError("\"" + text + "\" is not a number from -1000000 to 1000000");
+    return value;
+}
+
+/// While a drag step runs, the window's context is the current one, as in the program.
+class WindowCurrent {
+public:
+    explicit WindowCurrent(ScriptWindow& window) : m_app(applicationManager())
+    {
+        if (m_app == nullptr)
+            return;
+        m_previous = m_app->getCurrentPC();
+        m_app->activatePC(window.context());
+    }
+    WindowCurrent(const WindowCurrent&) = delete;
+    WindowCurrent& operator=(const WindowCurrent&) = delete;
+    ~WindowCurrent()
+    {
+        if (m_app && m_previous)
+            m_app->activatePC(*m_previous);
+    }
+
+private:
+    ApplicationManager_IF* m_app;
+    DocPresentationContext_IF* m_previous = nullptr;
+};
+
+/// The platform side the verbs share: one for the whole run.
+PlatformDragManager& platform()
+{
+    static PlatformDragManager manager;
+    DragManager& engine = DragManager::instance();
+    if (!engine.isSetup())
+        engine.setup(&manager);
+    return manager;
+}
+
+void dragText(ScriptSession& session, const std::vector<std::string>& arguments)
+{
+    expectScriptArguments(arguments, 0);
+    ScriptWindow& window = windowOf(session);
+    PlatformDragManager& pasteboards = platform();
+    DragManager& manager = DragManager::instance();
+    DocPresentationContext& context = window.context();
+    if (!context.selection().hasTextRange())
+        throw ScriptError("no text selected in the window");
+    manager.beginTextDrag(context);
+    // The drag leaves the window and comes back: its own data, known again.
+    const std::unique_ptr<QMimeData> data = pasteboards.dragData();
+    if (pasteboards.enterDrag(*data))
+        manager.setInternalDragTarget(context);
+}
+
+void dragFile(ScriptSession& session, const std::vector<std::string>& arguments)
+{
+    expectScriptArguments(arguments, 1);
+    ScriptWindow& window = windowOf(session);
+    PlatformDragManager& pasteboards = platform();
+    DragManager& manager = DragManager::instance();
+    const std::filesystem::path file = std::filesystem::absolute(arguments.front());
+    if (!std::filesystem::is_regular_file(file))
+        throw ScriptError("no file " + file.string());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    if (!pasteboards.enterDrag(data)) {
+        manager.updateFromPlatformDrag();
+        manager.setExternalDragTarget(window.context());
+    }
+}
+
+void drop(ScriptSession& session, const std::vector<std::string>& arguments)
+{
+    if (arguments.size() < 2 || arguments.size() > 4)
+        throw ScriptError("wants X Y, then shift and copy if any");
+    bool shift = false;
+    bool copy = false;
+    for (std::size_t i = 2; i < arguments.size(); ++i) {
+        if (arguments[i] == "shift")
+            shift = true;
+        else if (arguments[i] == "copy")
+            copy = true;
+        else
+            throw ScriptError("\"" + arguments[i] + "\" is neither shift nor copy");
+    }
+    ScriptWindow& window = windowOf(session);
+    DragManager& manager = DragManager::instance();
+    if (manager.getDragState() == 0)
+        throw ScriptError("nothing is being dragged (drag-text or drag-file first)");
+    const PWPosition at = window.viewPosition(PWPosition(millimetres(arguments[0]), millimetres(arguments[1])), false);
+    const WindowCurrent current(window);
+    manager.setUseDropTargets(!shift);
+    manager.dragUpdated(at, copy);
+    if (!manager.canDrop()) {
+        manager.concludeDrag(at);
+        throw ScriptError("the drop is refused there");
+    }
+    // Within one document a drag moves; the Option key (copy) restricts it to a copy.
+    manager.setIsCopy(copy || !manager.canMove());
+    manager.concludeDrag(at);
+}
+
+const ScriptVerbRegistration kDragText{
+    scriptVerbs(), std::string("drag-text"),
+    ScriptVerb{"drag-text: the window's selected text starts to drag, as a press held on it does", dragText}};
+
+const ScriptVerbRegistration kDragFile{
+    scriptVerbs(), std::string("drag-file"),
+    ScriptVerb{"drag-file PATH: the file is dragged into the window from another program", dragFile}};
+
+const ScriptVerbRegistration kDrop{
+    scriptVerbs(), std::string("drop"),
+    ScriptVerb{"drop X Y [shift] [copy]: what is dragged drops at X Y (shift: as new graphics; copy: the "
+               "dragged text stays)",
+               drop}};
+
+} // namespace
+
+} // namespace pw_tools
