@@ -388,6 +388,7 @@ void BM_DragGraphicOverWrappedText(benchmark::State& state)
     for (int i = 0; i < 4; ++i)
         window.context->mouseDragged(grip, PWPosition(), 0);
     window.context->performRedraw();
+    window.document->clearChangeBounds();
     window.context->drawView();
     const PWPosition points[] = {window.onPage(70.0, 200.0), window.onPage(60.0, 212.0)};
     std::size_t i = 0;
@@ -398,6 +399,8 @@ void BM_DragGraphicOverWrappedText(benchmark::State& state)
         window.context->mouseDragged(points[i++ % 2], PWPosition(), 0);
         stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         window.context->performRedraw();
+        // As the window does before it paints: what the pass collected is not collected again.
+        window.document->clearChangeBounds();
         window.context->drawView();
     }
     const PWBounds& repaired = window.context->repairBounds();

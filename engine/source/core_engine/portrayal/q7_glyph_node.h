@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,8 @@ public:
 
     int32_t glyph() const { return m_glyph; }
     const GlyphRunStyle& runStyle() const { return *m_run; }
+    /// The pooled run style holds everything but the glyph and the location.
+    std::optional<LayoutItemDrawing> drawing() const override { return LayoutItemDrawing{m_run, m_glyph}; }
 
 private:
     const GlyphRunStyle* m_run;

@@ -88,6 +88,8 @@ LEColumnFlowContainer::LEColumnFlowContainer(const LEColumnFlowContainer& other)
 
 LEColumnFlowContainer::~LEColumnFlowContainer()
 {
+    if (LineDamageBatch* batch = LineDamageBatch::open())
+        batch->forget(*this);
     m_baselines->setParent(nullptr);
 }
 
@@ -270,11 +272,28 @@ void LEColumnFlowContainer::appendFreePieces(LEStraightBaseline& baseline, doubl
     }
 }
 
-void LEColumnFlowContainer::redrawBaseline(LEBaseline_IF& baseline)
+void LEColumnFlowContainer::recordLineDamage(const PWBounds& area)
+{
+    LE_IF* source = findEnclosingGraphic(this);
+    recordChange(source ? source : this, &area);
+}
+
+void LEColumnFlowContainer::lineLeaving(LEBaseline_IF& baseline)
 {
     const PWBounds bounds = baseline.getStyledBounds();
-    LE_IF* source = findEnclosingGraphic(this);
-    recordChange(source ? source : this, &bounds);
+    if (LineDamageBatch* batch = LineDamageBatch::open())
+        batch->lineLeaving(*this, baseline, bounds);
+    else
+        recordLineDamage(bounds);
+}
+
+void LEColumnFlowContainer::lineEntered(LEBaseline_IF& baseline)
+{
+    const PWBounds bounds = baseline.getStyledBounds();
+    if (LineDamageBatch* batch = LineDamageBatch::open())
+        batch->lineEntered(*this, baseline, bounds);
+    else
+        recordLineDamage(bounds);
 }
 
 void LEColumnFlowContainer::appendBaseline(std::unique_ptr<LEBaseline_IF> baseline, const LineMetrics&)
@@ -283,7 +302,7 @@ void LEColumnFlowContainer::appendBaseline(std::unique_ptr<LEBaseline_IF> baseli
         return;
     LEBaseline_IF& added = *baseline;
     m_baselines->appendBaseline(std::move(baseline));
-    redrawBaseline(added);
+    lineEntered(added);
 }
 
 void LEColumnFlowContainer::insertBaselines(std::size_t index, std::vector<std::unique_ptr<LEBaseline_IF>> baselines)
@@ -294,13 +313,13 @@ void LEColumnFlowContainer::insertBaselines(std::size_t index, std::vector<std::
     m_baselines->insertBaselines(index, std::move(baselines));
     m_lastDepth.reset();
     for (LEBaseline_IF* baseline : inserted)
-        redrawBaseline(*baseline);
+        lineEntered(*baseline);
 }
 
 void LEColumnFlowContainer::clearBaselines()
 {
     for (std::size_t i = 0; i < m_baselines->count(); ++i)
-        redrawBaseline(m_baselines->at(i));
+        lineLeaving(m_baselines->at(i));
     m_baselines->clear();
     m_selStartIndex = m_selEndIndex = 0;
     m_selActive = false;
@@ -313,7 +332,7 @@ bool LEColumnFlowContainer::removeBaselines(const LEFlowContainerCursor& from, c
     const std::size_t first = from.isAtEnd() ? 0 : from.baselineIndex();
     const std::size_t end = to.isAtEnd() ? count : std::min(count, to.baselineIndex() + 1);
     for (std::size_t i = first; i < end; ++i)
-        redrawBaseline(m_baselines->at(i));
+        lineLeaving(m_baselines->at(i));
     m_lastDepth.reset();
     return m_baselines->removeBaselines(first, end);
 }
@@ -324,7 +343,7 @@ bool LEColumnFlowContainer::removeBaselineRange(std::size_t first, std::size_t e
     if (first >= end)
         return false;
     for (std::size_t i = first; i < end; ++i)
-        redrawBaseline(m_baselines->at(i));
+        lineLeaving(m_baselines->at(i));
     m_lastDepth.reset();
     return m_baselines->removeBaselines(first, end);
 }

@@ -7,6 +7,7 @@
 #include "core_engine/text/q7_baseline_collection.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_flow_cursor.h"
+#include "core_engine/text/q7_line_damage.h"
 #include "core_engine/text/q7_x_interval_set.h"
 
 #include <memory>
@@ -24,7 +25,8 @@ inline constexpr double kMinimumLineAdvance = 0.1;
 /// One column of a text frame as a flow container: it takes straight lines across its text
 /// area until the area's height is used, setting each line on the stretches that the
 /// runarounds wrapping the column leave free.
-class LEColumnFlowContainer : public LEHostImpl<LENullImpl, LEFlowContainer_IF, CompositeLeafImpl> {
+class LEColumnFlowContainer : public LEHostImpl<LENullImpl, LEFlowContainer_IF, CompositeLeafImpl>,
+                              public LineDamageTarget_IF {
 public:
     /// The column of the graphic's text frame at the rectangle (in the frame's coordinates).
     LEColumnFlowContainer(PWGraphic_IF& graphic, const PWBounds& columnBounds, LE_IF* owner);
@@ -101,7 +103,10 @@ private:
     void classifyPieces(const BandPieces& pieces, double top, double bottom);
     /// Appends the free stretches that the intervals leave as segments of the line at y.
     void appendFreePieces(LEStraightBaseline& baseline, double y);
-    void redrawBaseline(LEBaseline_IF& baseline);
+    /// The line's area recorded as changed, or held by the open damage batch.
+    void lineLeaving(LEBaseline_IF& baseline);
+    void lineEntered(LEBaseline_IF& baseline);
+    void recordLineDamage(const PWBounds& area) override;
     void selectWhole(std::size_t first, std::size_t end, int kind);
     void clearRange(std::size_t first, std::size_t end);
 

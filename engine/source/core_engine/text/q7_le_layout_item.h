@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Q7_NS {
@@ -14,12 +15,22 @@ namespace Q7_NS {
 /// The view option bit that draws invisible characters (ShowInvisibleFlowItems).
 inline constexpr uint64_t kShowInvisibleFlowItemsOption = 0x40;
 
+/// The pooled style and glyph index a plain glyph item draws with.
+struct LayoutItemDrawing {
+    const void* style = nullptr;
+    int32_t glyph = 0;
+    bool operator==(const LayoutItemDrawing&) const = default;
+};
+
 /// A laid-out text node (interface id 30): one placed glyph, tab or break on a baseline, with
 /// its distance along that baseline in millimetres.
 class LELayoutItem_IF : public LE_IF, public ObjectInterface_IF {
 public:
     virtual void setBaselineDistance(const double& distance) = 0;
     virtual double baselineDistance() const = 0;
+    /// What the item draws, as values: two items with equal drawings at the same location
+    /// draw the same pixels. Nothing for an item that cannot say so.
+    virtual std::optional<LayoutItemDrawing> drawing() const { return std::nullopt; }
 };
 
 /// A laid-out text node that stands for one character of a flow's content stream

@@ -12,6 +12,7 @@
 #include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/text/q7_line_alignment.h"
 #include "core_engine/text/q7_line_breaking.h"
+#include "core_engine/text/q7_line_damage.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow.h"
@@ -512,6 +513,7 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
 void reflowFlow(Flow& flow)
 {
     const GlyphNodeLayoutPass nodes;
+    const LineDamageBatch damage;
     for (LEFlowContainer_IF* container : flow.flowContainers())
         container->clearBaselines();
     PassContext pass(&MarkLines::of(flow));
@@ -550,6 +552,7 @@ void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end)
 void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
 {
     const GlyphNodeLayoutPass nodes;
+    const LineDamageBatch damage;
     if (from.isAtEnd()) {
         // Only a content that does not end in a paragraph mark names no paragraph here; its
         // last paragraph is then unknown, and a full pass is as cheap as finding it.

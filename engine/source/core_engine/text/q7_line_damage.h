@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core_engine/foundation/q7_value_types.h"
+#include "core_engine/text/q7_le_layout_item.h"
+
+#include <vector>
+
+namespace Q7_NS {
+
+class LEBaseline_IF;
+
+/// What one laid-out line draws, kept as values so that it outlives the line.
+class LineDrawing {
+public:
+    explicit LineDrawing(const LEBaseline_IF& line);
+
+    /// Whether both lines are known to draw the same pixels: neither holds a selection, a
+    /// link, a decoration or an item that cannot describe itself, and every item matches.
+    bool drawsLike(const LineDrawing& other) const;
+
+private:
+    struct Item {
+        LayoutItemDrawing drawing;
+        PWLocation location;
+        bool operator==(const Item& other) const
+        {
+            return drawing == other.drawing && location.position == other.location.position &&
+                   location.orientation.angle == other.location.orientation.angle;
+        }
+    };
+    bool m_described = false;
+    PWBounds m_bounds;
+    /// The line's location, ends, metrics and free stretches, which its guides follow.
+    std::vector<double> m_geometry;
+    std::vector<Item> m_items;
+};
+
+/// Where the damage of a replaced line is recorded: the container holding it.
+class LineDamageTarget_IF {
+public:
+    virtual ~LineDamageTarget_IF() = default;
+    /// Records the area (as the line's styled bounds in the container) as needing a repaint.
+    virtual void recordLineDamage(const PWBounds& area) = 0;
+};
+
+/// Holds back the damage of the lines that leave and enter flow containers while a reflow
+/// runs, then records it when the outermost batch closes, except for a line laid out again
+/// where it was and drawing the same: a graphic dragged over a column repaints the lines its
+/// wrap changed, not the whole frame. Containers must outlive the batch or leave it first.
+class LineDamageBatch {
+public:
+    LineDamageBatch();
+    ~LineDamageBatch();
+    LineDamageBatch(const LineDamageBatch&) = delete;
+    LineDamageBatch& operator=(const LineDamageBatch&) = delete;
+
+    /// The outermost batch open, or null.
+    static LineDamageBatch* open();
+
+    void lineLeaving(LineDamageTarget_IF& target, const LEBaseline_IF& line, const PWBounds& area);
+    void lineEntered(LineDamageTarget_IF& target, const LEBaseline_IF& line, const PWBounds& area);
+    /// Drops what is held for the target: a container going away takes its lines' damage
+    /// with it, recorded by the graphic that owned it.
+    void forget(const LineDamageTarget_IF& target);
+
+private:
+    struct Held {
+        LineDamageTarget_IF* target;
+        PWBounds area;
+        LineDrawing drawing;
+    };
+    void recordHeld();
+
+    bool m_outermost;
+    std::vector<Held> m_left;
+    std::vector<Held> m_entered;
+};
+
+} // namespace Q7_NS
