@@ -281,19 +281,25 @@ void LEColumnFlowContainer::recordLineDamage(const PWBounds& area)
 void LEColumnFlowContainer::lineLeaving(LEBaseline_IF& baseline)
 {
     const PWBounds bounds = baseline.getStyledBounds();
-    if (LineDamageBatch* batch = LineDamageBatch::open())
+    if (LineDamageBatch* batch = LineDamageBatch::open()) {
+        // The damage waits for the batch, the bounds that hold the line do not.
+        invalidateBounds();
         batch->lineLeaving(*this, baseline, bounds);
-    else
+    } else {
         recordLineDamage(bounds);
+    }
 }
 
 void LEColumnFlowContainer::lineEntered(LEBaseline_IF& baseline)
 {
     const PWBounds bounds = baseline.getStyledBounds();
-    if (LineDamageBatch* batch = LineDamageBatch::open())
+    if (LineDamageBatch* batch = LineDamageBatch::open()) {
+        // The damage waits for the batch, the bounds that hold the line do not.
+        invalidateBounds();
         batch->lineEntered(*this, baseline, bounds);
-    else
+    } else {
         recordLineDamage(bounds);
+    }
 }
 
 void LEColumnFlowContainer::appendBaseline(std::unique_ptr<LEBaseline_IF> baseline, const LineMetrics&)
