@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the desktop program on a generated document under a virtual X server (xvfb-run) and
-checks what a user would see: a window titled with the document's name showing a white page
-on the pasteboard, which closes when asked and lets the program end. A document that cannot
+checks what a user would see: a window titled with the document's name and its zoom showing a
+white page on the pasteboard under a ruler with its labels, which Ctrl and the wheel zoom out
+to the size the title says, and which closes when asked and lets the program end. A document that cannot
 be read ends the program with an error naming it. Started without a document on a fresh
 settings folder, the program shows the welcome panel, then, once that is closed, the task
 chooser, and ends when that is closed. With the start-up action set to a new document, it shows
@@ -16,6 +17,7 @@ import argparse
 import ctypes
 import os
 import pathlib
+import re
 import shutil
 import struct
 import subprocess
@@ -30,6 +32,11 @@ EXIT_TIMEOUT = 60
 SCREEN = '-screen 0 1280x1024x24'
 DOCUMENT_NAME = 'Four Pages.pwd'
 A4_RATIO = 210.0 / 297.0
+A4_WIDTH_MM = 210.0
+RULER_THICKNESS = 18
+# The logical resolution the program is told to use, so that 100 % is a known size.
+SCREEN_DPI = 96
+WHEEL_NOTCHES = 6
 
 
 class Failure(Exception):
@@ -104,9 +111,10 @@ class Display:
     def close(self):
         self.x.XCloseDisplay(self.display)
 
-    def capture(self, window, width, height):
-        """The window's pixels as rows of (red, green, blue) bytes; None when it cannot be read."""
-        image = self.x.XGetImage(self.display, window, 0, 0, width, height, 0xFFFFFFFF, Z_PIXMAP)
+    def capture(self, window, width, height, x=0, y=0):
+        """The pixels of the window's rectangle at (x, y) as rows of (red, green, blue) bytes;
+        None when they cannot be read."""
+        image = self.x.XGetImage(self.display, window, x, y, width, height, 0xFFFFFFFF, Z_PIXMAP)
         self.x.XSync(self.display, 0)
         if not image:
             return None
@@ -200,6 +208,75 @@ def page_problems(rows):
     return problems
 
 
+def ruler_band(rows):
+    """The rows of the horizontal ruler: the 18 rows above the pasteboard, found by walking up
+    from the page's top left corner through the pasteboard's one colour; None when there is no
+    such band."""
+    bounds = white_bounds(rows)
+    if bounds is None:
+        return None
+    left, top = bounds[0], bounds[1]
+    x = left + 2
+    pasteboard = rows[top - 2][3 * x: 3 * x + 3]
+    y = top - 2
+    while y > 0 and rows[y][3 * x: 3 * x + 3] == pasteboard:
+        y -= 1
+    return rows[max(0, y - RULER_THICKNESS + 1): y + 1] if y > RULER_THICKNESS else None
+
+
+def ruler_problems(rows):
+    """Empty when the horizontal ruler shows ticks and labels along its length."""
+    band = ruler_band(rows)
+    if band is None:
+        return 'no horizontal ruler above the document view'
+    width = len(band[0]) // 3
+    marked = [x for x in range(width) if any(max(row[3 * x: 3 * x + 3]) < 100 for row in band)]
+    # A label every centimetre: at 100 % and more, many dark columns spread along the ruler.
+    if len(marked) < 40 or marked[-1] - marked[0] < width // 2:
+        return f'the horizontal ruler shows only {len(marked)} marked columns'
+    return ''
+
+
+def title_zoom(title):
+    match = re.search(r'@ (\d+)%', title)
+    return int(match.group(1)) if match else None
+
+
+def check_wheel_zoom(program, window, width, height, display, work):
+    """Ctrl with the wheel turned towards the user zooms out about the mouse: the title shows
+    the new zoom, and the page is as wide as that share of its real width on this screen."""
+    before = title_zoom(xdotool('getwindowname', str(window)))
+    xdotool('mousemove', '--window', str(window), str(width // 2), str(height // 2))
+    xdotool('keydown', 'ctrl')
+    for _ in range(WHEEL_NOTCHES):
+        xdotool('click', '5')
+    xdotool('keyup', 'ctrl')
+
+    def zoomed():
+        zoom = title_zoom(xdotool('getwindowname', str(window)))
+        return zoom if zoom is not None and zoom != before else None
+
+    zoom = wait_for('zoom change in the title', PAINT_TIMEOUT, zoomed, program)
+    # The page at that zoom: its real width times the zoom at the screen's logical resolution.
+    expected = A4_WIDTH_MM * zoom / 100.0 * SCREEN_DPI / 25.4
+    last = {}
+
+    def painted():
+        rows = display.capture(window, width, height)
+        bounds = white_bounds(rows) if rows else None
+        if bounds is None:
+            return None
+        last['rows'], last['width'] = rows, bounds[2] - bounds[0] + 1
+        # The title's zoom is rounded to a whole per cent.
+        return abs(last['width'] - expected) <= 0.005 * A4_WIDTH_MM * SCREEN_DPI / 25.4 + 2
+    try:
+        wait_for(f'page {expected:.0f} pixels wide at {zoom} %', PAINT_TIMEOUT, painted, program)
+    finally:
+        if 'rows' in last:
+            write_png(work / 'zoomed.png', last['rows'])
+    log(f'Ctrl+wheel zoomed from {before} % to {zoom} %: the page is {last["width"]} pixels wide')
+
+
 # ----------------------------------------------------------------------------------------
 
 def wait_for(what, timeout, probe, program=None):
@@ -225,6 +302,7 @@ def xdotool(*arguments):
 def program_environment(config=None):
     environment = dict(os.environ)
     environment['QT_QPA_PLATFORM'] = 'xcb'
+    environment['QT_FONT_DPI'] = str(SCREEN_DPI)
     if config is not None:
         environment['XDG_CONFIG_HOME'] = str(config)
     return environment
@@ -350,6 +428,12 @@ def check_document_window(args, work, display):
             if 'rows' in last:
                 write_png(work / 'screenshot.png', last['rows'])
                 log(f'screenshot of {width} x {height} in {work / "screenshot.png"}')
+        if '@ ' not in title:
+            raise Failure(f'the window title {title!r} does not show the zoom')
+        ruler_problem = ruler_problems(last['rows'])
+        if ruler_problem:
+            raise Failure(ruler_problem)
+        check_wheel_zoom(program, window, width, height, display, work)
 
         display.ask_to_close(window)
         try:
@@ -393,7 +477,7 @@ def inside_display(args):
         raise
     finally:
         display.close()
-    log('the window showed the document and closed; a missing document was refused; '
+    log('the window showed the document with its rulers, zoomed with Ctrl and the wheel, and closed; a missing document was refused; '
         'a first start showed the welcome panel, then the task chooser; start-up action 2 showed the '
         'new-document sheet, and confirming it the new document')
     return 0

@@ -3,7 +3,7 @@
 #include "ui/shell/DocumentProxy.h"
 #include "ui/shell/NewDocInfoController.h"
 #include "ui/widgets/PWNumberField.h"
-#include "ui/window/DocumentWindow.h"
+#include "ui/window/DocWindowController.h"
 
 #include "core_engine/document/q7_document.h"
 #include "core_engine/file/q7_document_file.h"
@@ -37,11 +37,11 @@ std::string temporaryFile(const std::string& name)
     return (folder / name).string();
 }
 
-QList<DocumentWindow*> documentWindows()
+QList<DocWindowController*> documentWindows()
 {
-    QList<DocumentWindow*> windows;
+    QList<DocWindowController*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<DocumentWindow*>(widget))
+        if (auto* window = qobject_cast<DocWindowController*>(widget))
             windows.append(window);
     }
     return windows;
@@ -72,9 +72,11 @@ TEST(ProgramStart, OpensEachReadableDocumentAndNamesEachFileThatFails)
         {QString::fromStdString(missing), QString::fromStdString(good), QString::fromStdString(broken)}, errors);
 
     EXPECT_EQ(opened, 1);
-    const QList<DocumentWindow*> windows = documentWindows();
+    const QList<DocWindowController*> windows = documentWindows();
     ASSERT_EQ(windows.size(), 1);
-    EXPECT_EQ(windows.front()->windowTitle(), "good.pwd");
+    // The title names the file, the window's number and its zoom.
+    EXPECT_TRUE(windows.front()->windowTitle().startsWith("  good.pwd: View 1 @ "))
+        << windows.front()->windowTitle().toStdString();
     EXPECT_TRUE(windows.front()->isVisible());
     EXPECT_EQ(windows.front()->document().getBodyPages().getPageCount(), 3u);
 
@@ -87,7 +89,7 @@ TEST(ProgramStart, OpensEachReadableDocumentAndNamesEachFileThatFails)
     EXPECT_TRUE(second.starts_with("pagewick: " + broken + ": ")) << second;
     EXPECT_FALSE(std::getline(lines, extra)) << errors.str();
 
-    for (DocumentWindow* window : windows)
+    for (DocWindowController* window : windows)
         delete window;
     std::filesystem::remove_all(std::filesystem::path(good).parent_path());
 }
@@ -111,11 +113,11 @@ TEST(ProgramStart, ANewDocumentIsMadeFromTheSheetsSettingsAndNothingWhenItIsCanc
         sheet->createButton()->click();
     });
     ProgramStart::newDocument();
-    const QList<DocumentWindow*> windows = documentWindows();
+    const QList<DocWindowController*> windows = documentWindows();
     ASSERT_EQ(windows.size(), 1);
-    DocumentWindow& window = *windows.front();
+    DocWindowController& window = *windows.front();
     ASSERT_NE(window.proxy(), nullptr) << "the document object owns the new document";
-    EXPECT_TRUE(window.windowTitle().startsWith("Untitled-")) << window.windowTitle().toStdString();
+    EXPECT_TRUE(window.windowTitle().startsWith("  Untitled-")) << window.windowTitle().toStdString();
     EXPECT_EQ(window.document().getBodyPages().getPageCount(), 3u);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.proxy()->isDocumentEdited());

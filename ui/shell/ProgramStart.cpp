@@ -1,6 +1,7 @@
 #include "ui/shell/ProgramStart.h"
 
 #include "ui/shell/DesktopAlertPresenter.h"
+#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/shell/DocumentController.h"
 #include "ui/shell/DocumentProxy.h"
 #include "ui/shell/NewDocInfoController.h"
@@ -12,7 +13,8 @@
 #include "ui/shell/HelpPages.h"
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/StartupWindows.h"
-#include "ui/window/DocumentWindow.h"
+#include "ui/shell/UserDefaultsViewStore.h"
+#include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_usage_metrics.h"
@@ -55,16 +57,23 @@ UserDefaultsStore_IF& settingsStore()
 void showDocument(std::unique_ptr<DocumentProxy> document)
 {
     document->setAutosaveInterval(DocumentController::autosaveDelay(settingsStore()));
-    (new DocumentWindow(std::move(document)))->show();
+    (new DocWindowController(std::move(document)))->show();
 }
 
 } // namespace
 
-ApplicationManagerImpl& ProgramStart::documentManager()
+namespace {
+
+/// The program's one application manager, shared with the engine through its seam.
+const std::shared_ptr<ApplicationManagerImpl>& sharedManager()
 {
-    static ApplicationManagerImpl manager;
+    static const std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
     return manager;
 }
+
+} // namespace
+
+ApplicationManagerImpl& ProgramStart::documentManager() { return *sharedManager(); }
 
 void ProgramStart::newDocument()
 {
@@ -104,7 +113,9 @@ void ProgramStart::startEngine()
     desktop.alerts = std::make_shared<DesktopAlertPresenter>();
     desktop.menus = std::make_shared<FontMenus>();
     desktop.timers = &PlatformTimerAdapter::create;
+    desktop.applicationManager = sharedManager();
     startPlatformEngine(std::move(desktop));
+    Desktop_Q7Builder::build(documentManager(), settings.get());
 }
 
 void ProgramStart::dumpDefaults(std::ostream& out)
@@ -130,10 +141,10 @@ void ProgramStart::startUsageMetrics()
     };
     // Requests are made over a document window: the active one, else any shown.
     services.mainWindow = []() -> QWidget* {
-        if (auto* active = qobject_cast<DocumentWindow*>(QApplication::activeWindow()))
+        if (auto* active = qobject_cast<DocWindowController*>(QApplication::activeWindow()))
             return active;
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<DocumentWindow*>(window) && window->isVisible())
+            if (qobject_cast<DocWindowController*>(window) && window->isVisible())
                 return window;
         }
         return nullptr;
@@ -205,6 +216,8 @@ int ProgramStart::run(int& argc, char** argv)
     startEngine();
     PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
     defaults.setNotificationPoster(ShellNotifications::poster());
+    // Document windows start from the view options the user set.
+    ViewDefaultsSeam::install(std::make_shared<UserDefaultsViewStore>(defaults));
     const HelpPages help(programHelpFolder());
     StartupWindows::showWelcomePanelIfAsked(defaults, &help);
     const int recovered = recoverAutosaves();

@@ -12,8 +12,10 @@ class ApplicationManagerImpl;
 /// window for each document named on the command line.
 class ProgramStart {
 public:
-    /// Starts the engine for the desktop: platform services, fonts, hyphenation resources and
-    /// the platform timer. Needs the QApplication; call once, before the first document opens.
+    /// Starts the engine for the desktop: platform services, fonts, hyphenation resources, the
+    /// platform timer and the application manager, then has the builder register the tools,
+    /// commands and images with it. Needs the QApplication; call once, before the first
+    /// document opens.
     static void startEngine();
     /// The application manager of the program's documents.
     static ApplicationManagerImpl& documentManager();

@@ -1,6 +1,7 @@
 #include "ui/shell/DocumentController.h"
 #include "ui/shell/DocumentProxy.h"
-#include "ui/window/DocumentWindow.h"
+#include "ui/shell/PlatformTimerAdapter.h"
+#include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults_store_if.h"
@@ -58,7 +59,10 @@ struct DocumentProxyTest : ::testing::Test {
     static void SetUpTestSuite()
     {
         pw_test::qtTestApplication();
-        startPlatformEngine();
+        // The windows' contexts run timers, as the program's do.
+        DesktopServices desktop;
+        desktop.timers = &PlatformTimerAdapter::create;
+        startPlatformEngine(desktop);
     }
 
     DocumentProxyTest()
@@ -257,7 +261,7 @@ TEST_F(DocumentProxyTest, ClosingTheWindowLeavesNoAutosaveOfASavedDocumentAndBri
     edit(*edited, "edited after the autosave");
 
     for (auto* proxy : {&saved, &edited}) {
-        QPointer<DocumentWindow> window = new DocumentWindow(std::move(*proxy));
+        QPointer<DocWindowController> window = new DocWindowController(std::move(*proxy));
         window->show();
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

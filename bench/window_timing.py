@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Times the desktop program on the 200-page benchmark book (1,000 graphics) under a virtual X
+server: from starting it to the first painted page, and its peak memory (VmHWM) once the book
+shows, after scrolling twenty screens with the wheel and after zooming with Ctrl and the wheel.
+Goals: first page under 1.5 s, peak memory under 250 MB. The frame times of scrolling and
+zooming are measured in-process by window_bench.
+
+usage: window_timing.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
+"""
+import argparse
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' / 'e2e'))
+import program_window as pw  # noqa: E402  (the end-to-end checks' X helpers and waits)
+
+FIRST_PAGE_GOAL = 1.5
+MEMORY_GOAL_MB = 250
+PAGES, GRAPHICS = 200, 1000
+SCROLL_NOTCHES = 20
+
+
+def peak_memory_mb(pid):
+    for line in pathlib.Path(f'/proc/{pid}/status').read_text().splitlines():
+        if line.startswith('VmHWM:'):
+            return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def first_page_shown(display, program):
+    """Seconds from the start until a row across the middle of the window shows white paper."""
+    start = time.monotonic()
+    window = int(pw.wait_for('visible window of the program', pw.WINDOW_TIMEOUT,
+                             lambda: pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split('\n')[0],
+                             program))
+    geometry = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
+    width, height = int(geometry['WIDTH']), int(geometry['HEIGHT'])
+
+    def white_row():
+        rows = display.capture(window, width, 1, 0, height // 2)
+        return rows is not None and b'\xff\xff\xff' * 8 in rows[0]
+    # Polled often: the figure is the time to the first poll that sees the page.
+    deadline = time.monotonic() + pw.PAINT_TIMEOUT
+    while not white_row():
+        if program.poll() is not None or time.monotonic() > deadline:
+            raise pw.Failure('no page was painted')
+        time.sleep(0.005)
+    return time.monotonic() - start, window, width, height
+
+
+def inside(args):
+    work = pathlib.Path(args.work)
+    # Autosaves stay in the work folder.
+    os.environ['XDG_DATA_HOME'] = str(work / 'data')
+    book = work / 'book.xml'
+    subprocess.run([args.driver, 'gen-book', '--pages', str(PAGES), '--graphics', str(GRAPHICS), str(book)],
+                   check=True, timeout=600)
+    environment = pw.program_environment(pw.settings_without_welcome(args, work))
+    display = pw.Display()
+    program = subprocess.Popen([args.program, str(book)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=environment)
+    try:
+        seconds, window, width, height = first_page_shown(display, program)
+        shown_mb = peak_memory_mb(program.pid)
+        pw.xdotool('mousemove', '--window', str(window), str(width // 2), str(height // 2))
+        for _ in range(SCROLL_NOTCHES):
+            pw.xdotool('click', '5')
+        time.sleep(1.0)
+        scrolled_mb = peak_memory_mb(program.pid)
+        pw.xdotool('keydown', 'ctrl')
+        for _ in range(8):
+            pw.xdotool('click', '4')
+        pw.xdotool('keyup', 'ctrl')
+        time.sleep(1.0)
+        zoomed_mb = peak_memory_mb(program.pid)
+        display.ask_to_close(window)
+        program.wait(timeout=pw.EXIT_TIMEOUT)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        display.close()
+    peak = max(shown_mb, scrolled_mb, zoomed_mb)
+    print(f'start to first painted page: {seconds:.2f} s (goal {FIRST_PAGE_GOAL} s) '
+          f'{"met" if seconds < FIRST_PAGE_GOAL else "MISSED"}')
+    print(f'peak memory: {shown_mb:.0f} MB with the book shown, {scrolled_mb:.0f} MB after scrolling, '
+          f'{zoomed_mb:.0f} MB after zooming (goal {MEMORY_GOAL_MB} MB) '
+          f'{"met" if peak < MEMORY_GOAL_MB else "MISSED"}')
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--program', required=True)
+    parser.add_argument('--driver', required=True)
+    parser.add_argument('--work', required=True)
+    parser.add_argument('--inside', action='store_true', help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    try:
+        if args.inside:
+            return inside(args)
+        work = pathlib.Path(args.work)
+        shutil.rmtree(work, ignore_errors=True)
+        work.mkdir(parents=True)
+        return subprocess.run(['xvfb-run', '-a', '-s', pw.SCREEN, sys.executable, __file__, '--inside',
+                               '--program', args.program, '--driver', args.driver, '--work', args.work]).returncode
+    except (pw.Failure, subprocess.SubprocessError) as failure:
+        print(f'window_timing: FAILED: {failure}')
+        return 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())

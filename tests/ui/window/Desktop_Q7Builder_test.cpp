@@ -1,0 +1,113 @@
+#include "ui/shell/Desktop_Q7Builder.h"
+
+#include "application/q7_application_manager.h"
+#include "core_engine/commands/q7_command_envelopes.h"
+#include "core_engine/commands/q7_pres_cmd_if.h"
+#include "core_engine/commands/q7_presentation_command_registry.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/tools/q7_tool_base.h"
+#include "core_engine/tools/q7_tool_registry.h"
+#include "support/qt_test_application.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+using namespace Q7_NS;
+
+namespace {
+
+class NamedTool : public ToolBase {
+public:
+    const char* toolName() const override { return "Named Tool"; }
+    void reset() override {}
+    void buildFeedback() override {}
+    void buildOverlay(std::vector<PWBounds>&) override {}
+    std::string mouseActionText() const override { return {}; }
+    std::vector<PWToolUserAction> keyActionList() const override { return {}; }
+    void updateState(int, uint64_t) override {}
+};
+
+class CountingCommand : public PresCMD_IF {
+public:
+    std::unique_ptr<PresCMD_IF> clone() const override { return std::make_unique<CountingCommand>(); }
+    std::string getName() const override { return "Counting"; }
+    void execute(DocPresentationContext_IF&) override {}
+    void afterExecute(DocPresentationContext_IF&) override {}
+};
+
+template <class Container>
+bool unique(const Container& values)
+{
+    return std::set<typename Container::value_type>(values.begin(), values.end()).size() == values.size();
+}
+
+} // namespace
+
+TEST(Desktop_Q7BuilderTest, RegistersEveryToolAndCommandTheRegistriesHoldAndNoOther)
+{
+    // One listed identifier and one the tables do not know: both are the registry's to give.
+    ASSERT_TRUE(toolFactories().add(1, [] { return std::make_unique<NamedTool>(); }));
+    ASSERT_TRUE(toolFactories().add(9001, [] { return std::make_unique<NamedTool>(); }));
+    ASSERT_TRUE(presentationCommandPrototypes().add(64001, PresCMD(std::make_unique<CountingCommand>())));
+    ApplicationManagerImpl manager;
+    const std::size_t tools = Desktop_Q7Builder::registerTools(manager);
+    const std::size_t commands = Desktop_Q7Builder::registerPresentationCommands(manager);
+    toolFactories().remove(1);
+    toolFactories().remove(9001);
+    presentationCommandPrototypes().remove(64001);
+
+    EXPECT_EQ(tools, 2u);
+    EXPECT_STREQ(manager.getTool(1).toolName(), "Named Tool");
+    EXPECT_STREQ(manager.getTool(9001).toolName(), "Named Tool");
+    EXPECT_THROW(manager.getTool(2), std::out_of_range);
+    EXPECT_GE(commands, 1u);
+    ScopedLogCapture log;
+    manager.sendPresentationCommand(64001);
+    EXPECT_FALSE(log.contains("NO MAPPED PRES CMD FOUND"));
+}
+
+TEST(Desktop_Q7BuilderTest, IdentifierTablesNameEachToolCommandAndCursorOnce)
+{
+    const std::vector<long>& tools = Desktop_Q7Builder::toolIdentifiers();
+    EXPECT_EQ(tools.size(), 13u + 56u);
+    EXPECT_TRUE(unique(tools));
+    for (long unused : {2L, 4L, 8L, 9L, 14L, 17L, 29L, 700L, 705L})
+        EXPECT_EQ(std::count(tools.begin(), tools.end(), unused), 0) << unused;
+    EXPECT_EQ(tools.front(), 0) << "the pointer tool comes first";
+
+    const std::vector<long>& commands = Desktop_Q7Builder::presentationCommandIdentifiers();
+    EXPECT_EQ(commands.size(), 74u);
+    EXPECT_TRUE(unique(commands));
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 5032L), 0);
+
+    const std::vector<std::string>& cursors = Desktop_Q7Builder::cursorIdentifierNames();
+    ASSERT_EQ(cursors.size(), 38u);
+    const std::pair<std::size_t, const char*> named[] = {
+        {0, "MCID_UNSET"},          {7, "MCID_CROSS HAND"}, {8, "NONE"},
+        {13, "MCID_TEXT_CURSOR_PATH_PLUS"}, {25, "NONE"},  {31, "MCID_ZOOMOUT"},
+        {32, "MCID_BOUNDED_FLOW_IN_CURSOR"}, {37, "MCID_DISAPPEARING_CURSOR"},
+    };
+    for (const auto& [index, name] : named)
+        EXPECT_EQ(cursors[index], name) << index;
+}
+
+TEST(Desktop_Q7BuilderTest, MissingImageResourcesAreLoggedAndLeftEmpty)
+{
+    pw_test::qtTestApplication();
+    ApplicationManagerImpl manager;
+    ScopedLogCapture log;
+    Desktop_Q7Builder::loadImageResources(manager);
+    for (int id : {kImageToolIconImage, kPointerIconImage, kBrokenImagePlaceholderImage, kCaretImage, kCaretImage2x}) {
+        const std::string name = applicationImageName(id);
+        const bool present = QFile::exists(QString::fromStdString(":/pagewick/images/" + name + ".png"));
+        EXPECT_EQ(log.contains("Desktop_Q7Builder::loadImageResources(): FAILED to load image: " + name), !present)
+            << name;
+        EXPECT_EQ(manager.getImage(id) != nullptr, present) << name;
+    }
+}

@@ -1,0 +1,549 @@
+#include "ui/window/DocWindowController.h"
+
+#include "ui/shell/ShellNotifications.h"
+#include "ui/shell/UnitChooser.h"
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/DocViewOrganiser.h"
+#include "ui/window/RulerViewHolder.h"
+
+#include "application/q7_application_manager.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "book/pw_book.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/commands/q7_pres_cmd_if.h"
+#include "core_engine/layout/q7_le_if.h"
+#include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_ruler.h"
+#include "core_engine/presentation/q7_ruler_controller.h"
+#include "core_engine/presentation/q7_ruler_manager.h"
+#include "core_engine/render/q7_screen_resolution.h"
+#include "core_engine/tools/q7_tool_base.h"
+#include "support/fake_screen_resolution.h"
+#include "support/qt_test_application.h"
+
+#include <QDragEnterEvent>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <list>
+#include <memory>
+
+using namespace Q7_NS;
+
+namespace {
+
+// The fake screen below: 400 points over 100 mm.
+constexpr double kPixelsPerMm = 4.0;
+
+bool isWhite(QRgb pixel) { return (pixel & 0xFFFFFFu) == 0xFFFFFFu; }
+
+/// The smallest rectangle holding every white pixel of the image; null when there is none.
+QRect whiteBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (isWhite(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+/// Share of white pixels inside the rectangle.
+double whiteShare(const QImage& image, const QRect& rect)
+{
+    int white = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            white += isWhite(image.pixel(x, y));
+    }
+    return static_cast<double>(white) / (rect.width() * rect.height());
+}
+
+/// The pointer tool of these tests: records what is typed and the click counts.
+class RecordingTool : public ToolBase {
+public:
+    void mouseDown(const PWPosition&, uint64_t, int clicks) override { this->clicks.push_back(clicks); }
+    void keyTyped(uint32_t codePoint) override { typed.push_back(codePoint); }
+    const char* toolName() const override { return "Recording Tool"; }
+    void reset() override {}
+    void buildFeedback() override {}
+    void buildOverlay(std::vector<PWBounds>&) override {}
+    std::string mouseActionText() const override { return {}; }
+    std::vector<PWToolUserAction> keyActionList() const override { return {}; }
+    void updateState(int, uint64_t) override {}
+    bool isSelectionTool() const override { return selects; }
+
+    std::vector<uint32_t> typed;
+    std::vector<int> clicks;
+    bool selects = false;
+};
+
+/// A presentation command that counts its runs.
+class CountingCommand : public PresCMD_IF {
+public:
+    explicit CountingCommand(int* runs) : m_runs(runs) {}
+    std::unique_ptr<PresCMD_IF> clone() const override { return std::make_unique<CountingCommand>(m_runs); }
+    std::string getName() const override { return "Counting"; }
+    void execute(DocPresentationContext_IF&) override { ++*m_runs; }
+    void afterExecute(DocPresentationContext_IF&) override {}
+
+private:
+    int* m_runs;
+};
+
+class DocWindowControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pw_test::qtTestApplication();
+        m_manager->registerTool(0, &m_tool);
+    }
+
+    ScreenResolutionSeam::Scoped m_screen{
+        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
+    std::shared_ptr<ApplicationManagerImpl> m_manager = std::make_shared<ApplicationManagerImpl>();
+    ApplicationManagerSeam::Scoped m_installed{m_manager};
+    RecordingTool m_tool;
+
+    /// A shown, active window over a new document of A4 pages, one spread each.
+    std::unique_ptr<DocWindowController> a4Window(const QString& path, QSize size = QSize(500, 600))
+    {
+        auto window =
+            std::make_unique<DocWindowController>(std::make_unique<Document>(210.0, 297.0, 2, 1, false), path);
+        window->resize(size);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return window;
+    }
+
+    static DocViewHolder& view(DocWindowController& window) { return *window.organiser().docViewHolder(); }
+    static DocPresentationContext& context(DocWindowController& window)
+    {
+        return *window.getDocPresentationContext();
+    }
+    static QImage shown(DocWindowController& window)
+    {
+        return view(window).grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+} // namespace
+
+TEST_F(DocWindowControllerTest, TitleShowsNameViewAndZoomAndThePageSizeLabelThePaper)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("/tmp/some folder/Spring Brochure.pwd");
+    const int zoom = static_cast<int>(std::lround(context(*window).getZoom()));
+    EXPECT_EQ(window->windowTitle(), QString("  Spring Brochure.pwd: View 1 @ %1%  ").arg(zoom));
+    EXPECT_EQ(window->pageSizeLabel()->text(), "A4 - 209.90 mm x 297.04 mm");
+    EXPECT_EQ(window->docSizeOnDiskLabel()->text(), "<unsaved>");
+
+    window->setControllerNumber(2);
+    EXPECT_TRUE(window->windowTitle().contains(": View 2 @ "));
+
+    // The units follow the unit chooser at once, in every window.
+    m_manager->getAppRuntimeConfig().setWorkingUnits(3);
+    m_manager->getAppRuntimeConfig().notifyUnitChange();
+    EXPECT_EQ(window->pageSizeLabel()->text(), "A4 - 595.0 pt x 842.0 pt");
+    m_manager->getAppRuntimeConfig().setWorkingUnits(0);
+    m_manager->getAppRuntimeConfig().notifyUnitChange();
+}
+
+TEST_F(DocWindowControllerTest, TitleRoundsTheZoomHalfAwayFromZero)
+{
+    const struct {
+        const char* name;
+        bool edited;
+        int number;
+        double zoom;
+        const char* title;
+    } cases[] = {
+        {"Untitled-1", true, 1, 99.5, "  Untitled-1*: View 1 @ 100%  "},
+        {"Untitled-1", false, 1, 12.5, "  Untitled-1: View 1 @ 13%  "},
+        {"Untitled-1", false, 2, 12.4, "  Untitled-1: View 2 @ 12%  "},
+        {"100% sure %s %d", false, 1, 0.4, "  100% sure %s %d: View 1 @ 0%  "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DocWindowController::titleText(c.name, c.edited, c.number, c.zoom), QString(c.title)) << c.name;
+}
+
+TEST_F(DocWindowControllerTest, PageSizeLabelFormatsEachUnitAndNeverReadsThePaperNameAsAFormat)
+{
+    const QSizeF a4(595, 842);
+    const struct {
+        QString name;
+        int units;
+        const char* label;
+    } cases[] = {
+        {"A4", 0, "A4 - 209.90 mm x 297.04 mm"},
+        {"A4", 1, "A4 - 8.264\" x 11.694\""},
+        {"A4", 2, "A4 - 8.264\" x 11.694\""},
+        {"A4", 3, "A4 - 595.0 pt x 842.0 pt"},
+        {"", 0, "Custom Paper Size - 209.90 mm x 297.04 mm"},
+        {"6F9619FF-8B86-D011-B42D-00C04FC964FF", 0, "Custom Paper Size - 209.90 mm x 297.04 mm"},
+        {"%s %n %.2f mm", 0, "%s %n %.2f mm - 209.90 mm x 297.04 mm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DocWindowController::pageSizeText(c.name, a4, c.units), QString(c.label)) << c.name.toStdString();
+}
+
+TEST_F(DocWindowControllerTest, NewWindowTakesTwoThirdsOfTheWidthCentredAndTheFullHeight)
+{
+    const QRect frame = DocWindowController::placement(QRect(100, 23, 1440, 877));
+    EXPECT_EQ(frame.width(), 936);
+    EXPECT_EQ(frame.height(), 877);
+    EXPECT_EQ(frame.y(), 23);
+    EXPECT_EQ(frame.x(), 352);
+}
+
+TEST_F(DocWindowControllerTest, ViewShowsTheWhitePageOnThePasteboardAtTheZoomOfTheTitle)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    const QImage first = shown(*window);
+    const QRect page = whiteBounds(first);
+    ASSERT_FALSE(page.isNull()) << "the grab of the view is blank";
+    EXPECT_GT(whiteShare(first, page), 0.95);
+    EXPECT_FALSE(isWhite(first.pixel(0, 0))) << "pasteboard around the page";
+    const double zoom = context(*window).getZoom() / 100.0;
+    EXPECT_NEAR(page.height(), 297.0 * zoom * kPixelsPerMm, 3.0);
+
+    context(*window).setZoom(12.5);
+    context(*window).performRedraw();
+    EXPECT_TRUE(window->windowTitle().endsWith("@ 13%  ")) << window->windowTitle().toStdString();
+    const QRect small = whiteBounds(shown(*window));
+    ASSERT_FALSE(small.isNull());
+    EXPECT_NEAR(small.width(), 210.0 * 0.125 * kPixelsPerMm, 2.0);
+}
+
+TEST_F(DocWindowControllerTest, ScrollBarsFollowTheViewAndStepItDown)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    shown(*window);
+    QScrollBar& vertical = *window->organiser().verticalScroller();
+    context(*window).setZoom(5.0);
+    EXPECT_FALSE(vertical.isEnabled()) << "the whole pasteboard shows: nothing to scroll";
+
+    context(*window).setZoom(400.0);
+    EXPECT_TRUE(vertical.isEnabled());
+    const double top = 0.0;
+    context(*window).scrollToFraction(1, &top);
+    EXPECT_EQ(vertical.value(), 0) << "the bar shows the view at the top";
+    const double before = context(*window).getBoundedView().getLocation().position.y;
+    const int value = vertical.value();
+    vertical.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_LT(context(*window).getBoundedView().getLocation().position.y, before) << "the down arrow goes down";
+    EXPECT_GT(vertical.value(), value);
+}
+
+TEST_F(DocWindowControllerTest, TypedTextReachesTheToolAsWholeCodePoints)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    ASSERT_TRUE(context(*window).isActive()) << "the active window's context is current";
+    EXPECT_EQ(m_manager->getCurrentPC(), window->getDocPresentationContext());
+    const struct {
+        QString commit;
+        std::vector<uint32_t> typed;
+    } cases[] = {
+        {QString::fromUtf8("😀"), {0x1F600}},
+        {QString(QChar(0xD83D)) + "a", {0xFFFD, 'a'}},
+        {QString("b") + QChar(0xDE00), {'b', 0xFFFD}},
+        {QString(QChar(0xDE00)) + QChar(0xD83D), {0xFFFD, 0xFFFD}},
+    };
+    for (const auto& c : cases) {
+        m_tool.typed.clear();
+        QInputMethodEvent commit;
+        commit.setCommitString(c.commit);
+        QCoreApplication::sendEvent(&view(*window), &commit);
+        EXPECT_EQ(m_tool.typed, c.typed);
+    }
+}
+
+TEST_F(DocWindowControllerTest, ReturnBreaksTheParagraphAndOnlyShiftReturnTheLine)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    constexpr quint32 kCapsLock = 0x2;
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        quint32 native;
+        uint32_t typed;
+    } cases[] = {
+        {Qt::NoModifier, 0, DocViewHolder::kParagraphSeparator},
+        {Qt::ShiftModifier, 0, DocViewHolder::kLineSeparator},
+        {Qt::NoModifier, kCapsLock, DocViewHolder::kParagraphSeparator},
+        {Qt::ShiftModifier, kCapsLock, DocViewHolder::kLineSeparator},
+    };
+    for (const auto& c : cases) {
+        m_tool.typed.clear();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, c.modifiers, 0, 0, c.native, "\r");
+        QCoreApplication::sendEvent(&view(*window), &key);
+        EXPECT_EQ(m_tool.typed, std::vector<uint32_t>{c.typed}) << "native " << c.native;
+    }
+    DocViewHolder::noteNativeModifiers(0);
+}
+
+TEST_F(DocWindowControllerTest, ClicksInARowCountUpToFour)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    const QPoint centre = view(*window).rect().center();
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(&view(*window), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(m_tool.clicks, (std::vector<int>{1, 2, 3, 4, 4}));
+}
+
+TEST_F(DocWindowControllerTest, ViewBeforeSetUpIgnoresEveryEventAndPaintsPlain)
+{
+    DocViewHolder view;
+    view.resize(200, 100);
+    QMimeData data;
+    data.setText("dropped");
+    QDragEnterEvent drag(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &drag);
+    EXPECT_FALSE(drag.isAccepted());
+    EXPECT_EQ(drag.dropAction(), Qt::IgnoreAction);
+
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(&view, &key);
+    EXPECT_FALSE(key.isAccepted());
+    QInputMethodEvent commit;
+    commit.setCommitString("a");
+    QCoreApplication::sendEvent(&view, &commit);
+    EXPECT_FALSE(commit.isAccepted());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    EXPECT_FALSE(press.isAccepted());
+    EXPECT_EQ(view.contextMenuForSelection(), nullptr);
+
+    const QImage plain = view.grab().toImage();
+    EXPECT_EQ(plain.pixel(0, 0), plain.pixel(199, 99));
+}
+
+TEST_F(DocWindowControllerTest, RulersPlaceTheSpreadAndShowTheMouseMarkerOnlyInsideIt)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    shown(*window);
+    DocPresentationContext& pc = context(*window);
+    RulerController& vertical = *window->organiser().verticalRulerController();
+    RulerController& horizontal = *window->organiser().horizontalRulerController();
+    ASSERT_TRUE(vertical.rulersVisible());
+
+    // The vertical strip starts at the spread canvas' origin as the view shows it.
+    PWLocation canvas;
+    leLocationToGlobal(*pc.mainModel().getSpreadCanvas(0), canvas);
+    const BoundedView& bounded = pc.getBoundedView();
+    EXPECT_NEAR(vertical.manager().getLocation().position.y,
+                (canvas.position.y - bounded.getLocation().position.y) / bounded.getScale().x, 1e-9);
+    // The horizontal strip lies along the top of its view, turned a quarter turn.
+    const double rulerHeight = horizontal.getScreenView().getExtents().height;
+    EXPECT_DOUBLE_EQ(horizontal.manager().getLocation().position.y, rulerHeight);
+
+    // Over the middle of the page both rulers mark the mouse; far outside the spread neither.
+    const QPoint middle = view(*window).rect().center();
+    QTest::mouseMove(&view(*window), middle);
+    std::list<PWBounds> marks;
+    vertical.manager().addMouseMarkerBounds(marks);
+    horizontal.manager().addMouseMarkerBounds(marks);
+    EXPECT_EQ(marks.size(), 2u);
+    pc.zoomTo(pc.getModelPosition(), 0.01);
+    pc.updateMousePosition(PWPosition(1.0, 1.0));
+    marks.clear();
+    vertical.manager().addMouseMarkerBounds(marks);
+    horizontal.manager().addMouseMarkerBounds(marks);
+    EXPECT_TRUE(marks.empty());
+
+    // The ruler draws its ticks: not one flat colour.
+    const QImage ruler = window->organiser().HRulerViewHolder()->grab().toImage();
+    QSet<QRgb> colours;
+    for (int x = 0; x < ruler.width(); ++x)
+        colours.insert(ruler.pixel(x, ruler.height() / 2));
+    EXPECT_GT(colours.size(), 2);
+}
+
+TEST_F(DocWindowControllerTest, ClosingTearsTheContextDownAndDeletesTheWindow)
+{
+    QPointer<DocWindowController> window = a4Window("book.pwd").release();
+    window->close();
+    EXPECT_EQ(m_manager->getCurrentPC(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(DocWindowControllerTest, RulerRequestsKeepTheStrongerDrawModeAndHiddenRulersStayUntouched)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    shown(*window);
+    RulerController& ruler = *window->organiser().verticalRulerController();
+    const struct {
+        int pending;
+        int action;
+        int after;
+    } cases[] = {
+        {DRM_DIRECT, RA_TextSelectionChange, DWM_REPAIRED_MODEL},
+        {DWM_REPAIRED_MODEL, RA_ToolOverlay, DWM_REPAIRED_MODEL},
+        {DWM_REPAIRED_MODEL, RA_Zoom, DWM_FULL_MODEL},
+        {DWM_FULL_MODEL, RA_ToolOverlay, DWM_FULL_MODEL},
+        {DWM_NONE, RA_GraphicsSelectionChange, DRM_DIRECT},
+    };
+    for (const auto& c : cases) {
+        window->organiser().VRulerViewHolder()->grab(); // a draw leaves nothing pending
+        ASSERT_EQ(ruler.pendingDrawMode(), DWM_NONE);
+        if (c.pending != DWM_NONE)
+            ruler.requestRedraw(c.pending == DWM_FULL_MODEL       ? RA_Zoom
+                                : c.pending == DWM_REPAIRED_MODEL ? RA_RepairModel
+                                                                  : RA_ToolOverlay);
+        ruler.requestRedraw(c.action);
+        EXPECT_EQ(ruler.pendingDrawMode(), c.after) << c.pending << " then " << c.action;
+    }
+
+    // Hidden rulers follow no zoom, but a mouse move still asks for its direct pass.
+    window->organiser().hideRulers(false);
+    EXPECT_FALSE(window->organiser().HRulerViewHolder()->isVisible());
+    shown(*window);
+    const double zoomBefore = ruler.manager().getRuler()->getZoom();
+    context(*window).setZoom(300.0);
+    EXPECT_EQ(ruler.manager().getRuler()->getZoom(), zoomBefore);
+    context(*window).updateMousePosition(PWPosition(50.0, 50.0));
+    EXPECT_EQ(ruler.pendingDrawMode(), DRM_DIRECT);
+    window->organiser().showRulers(false);
+    EXPECT_NE(ruler.manager().getRuler()->getZoom(), zoomBefore) << "shown again, the rulers catch up";
+}
+
+TEST_F(DocWindowControllerTest, UnitChooserRelabelsEveryWindowAndStoresNothingBeforeSetUp)
+{
+    std::unique_ptr<DocWindowController> first = a4Window("one.pwd");
+    std::unique_ptr<DocWindowController> second = a4Window("two.pwd");
+    first->organiser().unitChooser()->changeUnits(3);
+    EXPECT_EQ(first->organiser().unitChooser()->label(), "pt");
+    EXPECT_EQ(second->organiser().unitChooser()->label(), "pt");
+    EXPECT_EQ(second->organiser().verticalRulerController()->manager().getRuler()->getUnits(), 3);
+    first->organiser().unitChooser()->changeUnits(0);
+    EXPECT_EQ(second->organiser().unitChooser()->label(), "mm");
+
+    AppRuntimeConfig config;
+    UnitChooser chooser(config, nullptr);
+    config.setWorkingUnits(1);
+    chooser.receiveUnitChange();
+    EXPECT_EQ(chooser.label(), "") << "not set up: nothing shown";
+    chooser.setupQ7();
+    EXPECT_EQ(chooser.label(), "i/n");
+    EXPECT_EQ(UnitChooser::labelForUnits(7), "");
+}
+
+TEST(DocWindowControllerWithoutTools, ShowsTheDocumentAndMakesItsContextCurrentThoughNoToolCanEdit)
+{
+    pw_test::qtTestApplication();
+    ScreenResolutionSeam::Scoped screen{
+        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
+    auto manager = std::make_shared<ApplicationManagerImpl>();
+    ApplicationManagerSeam::Scoped installed{manager};
+    ScopedLogCapture log;
+    DocWindowController window(std::make_unique<Document>(210.0, 297.0, 2, 1, false), "bare.pwd");
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(400, 500);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(log.contains("no pointer tool registered"));
+    EXPECT_FALSE(window.getDocPresentationContext()->isActive());
+    EXPECT_EQ(manager->getCurrentPC(), window.getDocPresentationContext());
+    EXPECT_FALSE(whiteBounds(window.organiser().docViewHolder()->grab().toImage()).isNull());
+    window.close();
+    EXPECT_EQ(manager->getCurrentPC(), nullptr);
+}
+
+TEST_F(DocWindowControllerTest, InputMethodWindowAndContextMenuFollowTheTextBeingEdited)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    DocWindowController window(std::move(book), "book.pwd");
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(500, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DocViewHolder& holder = view(window);
+    const QRect page = whiteBounds(holder.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    ASSERT_FALSE(page.isNull());
+    const QPointF middle(holder.width() / 2.0, holder.height() / 2.0);
+    EXPECT_EQ(holder.textInputPoint(), middle) << "no text selected";
+    EXPECT_EQ(holder.contextMenuForSelection(), holder.noSelectionPopupMenu());
+
+    // The caret at the start of the book's text: its frame's corner is near the page's top left.
+    context(window).selection().setTextSelection(FlowCursor(&flow), false);
+    const QPointF at = holder.textInputPoint();
+    EXPECT_NE(at, middle);
+    EXPECT_TRUE(page.contains(at.toPoint())) << at.x() << ", " << at.y();
+    EXPECT_LT(at.x(), page.center().x());
+    EXPECT_EQ(holder.contextMenuForSelection(), holder.textPopupMenu());
+    EXPECT_EQ(static_cast<QWidget&>(holder).inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft(), at.toPoint());
+}
+
+TEST_F(DocWindowControllerTest, TabSelectsTheNextGraphicWithASelectionToolAndTypesATabOtherwise)
+{
+    int next = 0;
+    int previous = 0;
+    m_manager->registerPresentationCommand(5002, std::make_unique<CountingCommand>(&next));
+    m_manager->registerPresentationCommand(5003, std::make_unique<CountingCommand>(&previous));
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    const struct {
+        bool selects;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<uint32_t> typed;
+        int next;
+        int previous;
+    } cases[] = {
+        {true, Qt::Key_Tab, Qt::NoModifier, {}, 1, 0},
+        {false, Qt::Key_Tab, Qt::NoModifier, {9}, 0, 0},
+        {true, Qt::Key_Backtab, Qt::ShiftModifier, {}, 0, 1},
+        {false, Qt::Key_Backtab, Qt::ShiftModifier, {}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        m_tool.selects = c.selects;
+        m_tool.typed.clear();
+        next = previous = 0;
+        QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers, "\t");
+        QCoreApplication::sendEvent(&view(*window), &key);
+        EXPECT_EQ(m_tool.typed, c.typed) << c.key << " " << c.selects;
+        EXPECT_EQ(next, c.next) << c.key << " " << c.selects;
+        EXPECT_EQ(previous, c.previous) << c.key << " " << c.selects;
+    }
+    m_tool.selects = false;
+}
+
+TEST_F(DocWindowControllerTest, ChangedViewOptionsReachTheWindowAMomentLater)
+{
+    struct Store : ViewDefaultsStore_IF {
+        ViewDefaults read() const override { return values; }
+        void setSnapToGridOn(bool) override {}
+        void setSnapToMarginsOn(bool) override {}
+        ViewDefaults values;
+    };
+    auto store = std::make_shared<Store>();
+    ViewDefaultsSeam::Scoped installed{store};
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    constexpr uint64_t kTextShadows = uint64_t{1} << 16;
+    ASSERT_NE(context(*window).getPortrayContext(0).options & kTextShadows, 0u);
+
+    store->values.showTextShadows = false;
+    ShellNotifications::instance().post(PWNotificationViewDefaultsChange);
+    EXPECT_NE(context(*window).getPortrayContext(0).options & kTextShadows, 0u) << "not at once";
+    QTest::qWait(DocWindowController::kViewDefaultsDelayMilliseconds * 3);
+    EXPECT_EQ(context(*window).getPortrayContext(0).options & kTextShadows, 0u);
+}

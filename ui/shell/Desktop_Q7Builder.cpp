@@ -1,0 +1,243 @@
+#include "ui/shell/Desktop_Q7Builder.h"
+
+#include "ui/widgets/PW_UIColourManager.h"
+#include "ui/widgets/PlatformMouseManagerImpl.h"
+
+#include "application/q7_application_manager.h"
+#include "application/q7_user_defaults.h"
+#include "core_engine/commands/q7_pres_cmd_if.h"
+#include "core_engine/commands/q7_presentation_command_registry.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_mouse_manager.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/render/q7_interface_colours.h"
+#include "core_engine/render/q7_render_image_if.h"
+#include "core_engine/tools/q7_tool_registry.h"
+#include "core_engine/unicode/q7_character_data.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace Q7_NS {
+
+namespace {
+
+/// The engine's cursor holder shows cursors through the desktop's cursor service.
+class DesktopMouseManagerImpl final : public MouseManagerImpl_IF {
+public:
+    DesktopMouseManagerImpl() : m_service(std::make_unique<PlatformMouseManagerImpl>()) {}
+    void setCursor(uint16_t cursorId) override
+    {
+        m_service->setCursorTarget(QApplication::widgetAt(QCursor::pos()));
+        m_service->setCursor(cursorId);
+    }
+
+private:
+    std::unique_ptr<PlatformMouseManagerImpl> m_service;
+};
+
+/// The engine's interface colours from the desktop's colour manager, light or dark.
+class DesktopInterfaceColours final : public InterfaceColours_IF {
+public:
+    InterfaceColour colourForRole(InterfaceColourRole role) const override
+    {
+        const QColor colour = qtColour(role);
+        if (!colour.isValid())
+            return fixedInterfaceColour(role);
+        return InterfaceColour{colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()};
+    }
+
+private:
+    static QColor qtColour(InterfaceColourRole role)
+    {
+        switch (role) {
+        case InterfaceColourRole::kDocumentViewBackground:
+            return PW_UIColourManager::documentViewBackgroundColour();
+        case InterfaceColourRole::kThumbnailsViewBackground:
+            return PW_UIColourManager::thumbnailsViewBackgroundColour();
+        case InterfaceColourRole::kRulerViewBackground:
+            return PW_UIColourManager::rulerViewBackgroundColour();
+        case InterfaceColourRole::kRulerBackground:
+            return PW_UIColourManager::rulerBackgroundColour();
+        case InterfaceColourRole::kRulerTick:
+            return PW_UIColourManager::rulerTickColour();
+        case InterfaceColourRole::kRulerPrimaryLabel:
+            return PW_UIColourManager::rulerPrimaryLabelColour();
+        case InterfaceColourRole::kRulerSecondaryLabel:
+            return PW_UIColourManager::rulerSecondaryLabelColour();
+        default:
+            return QColor();
+        }
+    }
+};
+
+/// The tools made here live until the program ends, as the application manager expects.
+std::vector<std::unique_ptr<Tool_IF>>& toolObjects()
+{
+    static std::vector<std::unique_ptr<Tool_IF>> tools;
+    return tools;
+}
+
+/// The identifiers of `order` first, then the rest of `available`, each once.
+std::vector<long> registrationOrder(const std::vector<long>& order, const std::vector<long>& available)
+{
+    const std::set<long> held(available.begin(), available.end());
+    std::vector<long> result;
+    std::set<long> taken;
+    for (long id : order) {
+        if (held.count(id) && taken.insert(id).second)
+            result.push_back(id);
+    }
+    for (long id : available) {
+        if (taken.insert(id).second)
+            result.push_back(id);
+    }
+    return result;
+}
+
+} // namespace
+
+const std::vector<long>& Desktop_Q7Builder::toolIdentifiers()
+{
+    static const std::vector<long> ids = {
+        0,   1,   15,  16,  3,   5,   6,   7,   10,  11,  12,  13,  30,                              //
+        100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,                                   //
+        200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211,                                   //
+        300, 301, 302, 303,                                                                           //
+        400, 401, 402, 403, 404, 405, 406, 407,                                                       //
+        500, 501, 502, 503, 504, 505, 506, 507,                                                       //
+        600, 601, 602, 603,                                                                           //
+        701, 702, 704, 703, 709, 706, 707, 708,
+    };
+    return ids;
+}
+
+const std::vector<long>& Desktop_Q7Builder::presentationCommandIdentifiers()
+{
+    static const std::vector<long> ids = [] {
+        std::vector<long> list = {4001, 4002, 4003, 4004, 4005, 4006, 4010, 4011, 4012, 4020, 4021,
+                                  4030, 4031, 4032, 4033, 4034, 4050, 4051, 4052, 4053, 4054, 4055};
+        for (long id = 4080; id <= 4092; ++id)
+            list.push_back(id);
+        for (long id = 5000; id <= 5004; ++id)
+            list.push_back(id);
+        for (long id : {5030L, 5031L, 5033L, 5034L, 5035L, 5036L})
+            list.push_back(id);
+        for (long id = 5050; id <= 5065; ++id)
+            list.push_back(id);
+        for (long id = 5100; id <= 5111; ++id)
+            list.push_back(id);
+        return list;
+    }();
+    return ids;
+}
+
+const std::vector<std::string>& Desktop_Q7Builder::cursorIdentifierNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list(32, "NONE");
+        const std::pair<int, const char*> named[] = {
+            {0, "MCID_UNSET"},
+            {1, "MCID_ARROW"},
+            {2, "MCID_BUSY"},
+            {3, "MCID_CROSSHAIR"},
+            {4, "MCID_UNKNOWN"},
+            {5, "MCID_HAND"},
+            {6, "MCID_POINTING_HAND"},
+            {7, "MCID_CROSS HAND"},
+            {10, "MCID_TEXT_CURSOR"},
+            {11, "MCID_TEXT_CURSOR_PLUS"},
+            {12, "MCID_TEXT_CURSOR_PATH"},
+            {13, "MCID_TEXT_CURSOR_PATH_PLUS"},
+            {20, "MCID_GRAPHIC_DRAG"},
+            {21, "MCID_LEFT_DIAG_DRAG"},
+            {22, "MCID_RIGHT_DIAG_DRAG"},
+            {23, "MCID_HORIZ_DRAG"},
+            {24, "MCID_VERT_DRAG"},
+            {30, "MCID_ZOOMIN"},
+            {31, "MCID_ZOOMOUT"},
+        };
+        for (const auto& [index, name] : named)
+            list[static_cast<std::size_t>(index)] = name;
+        // These six are known to the cursor holder as 40 to 43, 50 and 51, not by their index.
+        for (const char* name : {"MCID_BOUNDED_FLOW_IN_CURSOR", "MCID_BOUNDED_FLOW_OUT_CURSOR",
+                                 "MCID_PATH_FLOW_IN_CURSOR", "MCID_PATH_FLOW_OUT_CURSOR", "MCID_NO_ENTRY_CURSOR",
+                                 "MCID_DISAPPEARING_CURSOR"})
+            list.emplace_back(name);
+        return list;
+    }();
+    return names;
+}
+
+std::size_t Desktop_Q7Builder::registerTools(ApplicationManagerImpl& manager)
+{
+    std::size_t registered = 0;
+    for (long id : registrationOrder(toolIdentifiers(), toolFactories().keys())) {
+        std::unique_ptr<Tool_IF> tool = toolFactories().get(id)();
+        if (!tool)
+            continue;
+        manager.registerTool(id, tool.get());
+        toolObjects().push_back(std::move(tool));
+        ++registered;
+    }
+    return registered;
+}
+
+std::size_t Desktop_Q7Builder::registerPresentationCommands(ApplicationManagerImpl& manager)
+{
+    std::size_t registered = 0;
+    for (long id : registrationOrder(presentationCommandIdentifiers(), presentationCommandPrototypes().keys())) {
+        const PresCMD& prototype = presentationCommandPrototypes().get(id);
+        if (!prototype.getCommand())
+            continue;
+        manager.registerPresentationCommand(id, prototype.clone());
+        ++registered;
+    }
+    return registered;
+}
+
+std::size_t Desktop_Q7Builder::loadImageResources(ApplicationManagerImpl& manager)
+{
+    std::size_t loaded = 0;
+    for (int id : {kImageToolIconImage, kPointerIconImage, kCaretImage, kCaretImage2x, kBrokenImagePlaceholderImage}) {
+        const char* name = applicationImageName(id);
+        QFile file(QStringLiteral(":/pagewick/images/%1.png").arg(QString::fromLatin1(name)));
+        std::unique_ptr<RenderImage_IF> image;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            image = makeRenderImageForType("public.png");
+            if (image)
+                image->setData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        }
+        if (!image || !image->isValid()) {
+            q7Log("Desktop_Q7Builder::loadImageResources(): FAILED to load image: %s", name);
+            continue;
+        }
+        // Images are kept until the program ends.
+        manager.addImage(id, image.release());
+        ++loaded;
+    }
+    return loaded;
+}
+
+void Desktop_Q7Builder::build(ApplicationManagerImpl& manager, UserDefaultsStore_IF* defaults)
+{
+    if (defaults)
+        manager.getAppRuntimeConfig().setWorkingUnits(storedWorkingUnits(*defaults));
+    // The fonts were loaded by the engine's start-up; the character tables are made now,
+    // before the first document needs them.
+    (void)characterDataInstance();
+    registerTools(manager);
+    registerPresentationCommands(manager);
+    loadImageResources(manager);
+    MouseManager::instance().setImpl(std::make_unique<DesktopMouseManagerImpl>());
+    static DesktopInterfaceColours colours;
+    setInterfaceColours(&colours);
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Q7_NS {
+
+class ApplicationManagerImpl;
+class UserDefaultsStore_IF;
+
+/// Assembles the desktop program's engine services once at start-up: the stored working
+/// units, the tools and presentation commands by identifier, the image resources, and the
+/// desktop's cursor and interface-colour services. Keeps no state of its own.
+class Desktop_Q7Builder {
+public:
+    /// Everything, in order; `defaults` (may be null) gives the stored working units.
+    static void build(ApplicationManagerImpl& manager, UserDefaultsStore_IF* defaults);
+    /// One tool object per identifier the tool registry holds, in the order of
+    /// toolIdentifiers and then any others; returns how many were registered.
+    static std::size_t registerTools(ApplicationManagerImpl& manager);
+    /// The prototype of every identifier the command registry holds; returns how many.
+    static std::size_t registerPresentationCommands(ApplicationManagerImpl& manager);
+    /// The five image resources; a missing one is logged and left out. Returns how many loaded.
+    static std::size_t loadImageResources(ApplicationManagerImpl& manager);
+
+    /// The tool identifiers in registration order: the thirteen tools, then the 56 shapes.
+    static const std::vector<long>& toolIdentifiers();
+    /// The 74 presentation-command identifiers the program's menus, keys and bars send.
+    static const std::vector<long>& presentationCommandIdentifiers();
+    /// The names of the mouse-cursor identifiers, by list index (38 of them).
+    static const std::vector<std::string>& cursorIdentifierNames();
+};
+
+} // namespace Q7_NS

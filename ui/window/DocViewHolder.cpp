@@ -1,0 +1,558 @@
+#include "ui/window/DocViewHolder.h"
+
+#include "ui/widgets/PW_UIColourManager.h"
+#include "ui/window/WidgetRepaintRequest.h"
+
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/selection/q7_text_selection.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/styles/q7_colour.h"
+#include "integration/canvas/q7_cairo_canvas.h"
+#include "integration/canvas/q7_cairo_handles.h"
+#include "integration/canvas/q7_cairo_screen_view.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStyleHints>
+#include <QWindow>
+
+#include <cmath>
+
+namespace Q7_NS {
+
+namespace {
+
+// X11's LockMask in a key event's native modifier state.
+constexpr quint32 kX11LockMask = 0x2;
+// Presentation commands: select the next and the previous graphic on the canvas.
+constexpr long kSelectNextShapeCommand = 5002;
+constexpr long kSelectPreviousShapeCommand = 5003;
+
+bool g_CapsLock = false;
+
+/// Runs one call on the context; an engine failure is logged and the event is dropped, so a
+/// fault in a tool never takes the window down.
+template <class Call>
+void guarded(const char* what, Call&& call)
+{
+    try {
+        call();
+    } catch (const Q7Exception& exception) {
+        q7Log("DocViewHolder::%s ERROR: %s", what, exception.what());
+    } catch (const std::exception& exception) {
+        q7Log("DocViewHolder::%s ERROR: %s", what, exception.what());
+    }
+}
+
+ColourVal engineColour(const QColor& colour)
+{
+    return ColourManagerBody::instance().makeRGBColour(colour.redF(), colour.greenF(), colour.blueF());
+}
+
+} // namespace
+
+DocViewHolder::DocViewHolder(QWidget* parent)
+    : QWidget(parent),
+      m_Repaint(std::make_unique<WidgetRepaintRequest>(this)),
+      m_ShapeSelectionPopupMenu(new QMenu(this)),
+      m_NoSelectionPopupMenu(new QMenu(this)),
+      m_TextPopupMenu(new QMenu(this))
+{
+    ScreenBufferHost_IF* host = this;
+    auto buffer = std::make_unique<CairoScreenBufferRenderContext>(host);
+    auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
+    auto screenView = std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), m_Repaint.get());
+    screenView->setBackgroundColour(engineColour(PW_UIColourManager::documentViewBackgroundColour()));
+    m_Q7DocView = std::make_unique<BoundedView>(std::move(screenView));
+    m_ShapeSelectionPopupMenu->setObjectName("shapeSelectionPopupMenu");
+    m_NoSelectionPopupMenu->setObjectName("noSelectionPopupMenu");
+    m_TextPopupMenu->setObjectName("textPopupMenu");
+    for (QMenu* menu : {m_ShapeSelectionPopupMenu, m_NoSelectionPopupMenu, m_TextPopupMenu})
+        connect(menu, &QMenu::aboutToHide, this, [this] { synchMouse(); });
+    // Every pixel comes from the frame, so Qt need not clear the widget first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+}
+
+DocViewHolder::~DocViewHolder() = default;
+
+void DocViewHolder::setupQ7(DocPresentationContext* context)
+{
+    m_PresentationContext = context;
+    m_IsQ7Setup = context != nullptr;
+}
+
+// ---------------------------------------------------------------- screen buffer host
+
+PWExtents DocViewHolder::viewSize() const { return PWExtents(width(), height()); }
+
+double DocViewHolder::backingScaleFactor() const { return devicePixelRatioF(); }
+
+bool DocViewHolder::canDraw() const { return m_WindowContext != nullptr; }
+
+cairo_t* DocViewHolder::windowContext() { return m_WindowContext; }
+
+// ---------------------------------------------------------------- conversions
+
+PWPosition DocViewHolder::viewPosition(const QPointF& widgetPoint) const
+{
+    return PWPosition(widgetPoint.x(), height() - widgetPoint.y());
+}
+
+void DocViewHolder::noteNativeModifiers(quint32 nativeModifiers) { g_CapsLock = (nativeModifiers & kX11LockMask) != 0; }
+
+uint64_t DocViewHolder::modifierFlags(Qt::KeyboardModifiers modifiers)
+{
+    uint64_t flags = 0;
+    if (g_CapsLock)
+        flags |= kModCapsLock;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= kModShift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= kModCommand;
+    if (modifiers & Qt::AltModifier)
+        flags |= kModOption;
+    if (modifiers & Qt::MetaModifier)
+        flags |= kModControl;
+    return flags;
+}
+
+std::vector<uint32_t> DocViewHolder::codePoints(const QString& text)
+{
+    std::vector<uint32_t> points;
+    points.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            points.push_back(QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()));
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            // Half a pair names no character and must never reach a content stream.
+            points.push_back(kReplacementCharacter);
+        } else {
+            points.push_back(unit);
+        }
+    }
+    return points;
+}
+
+// ---------------------------------------------------------------- drawing
+
+bool DocViewHolder::readyFrame()
+{
+    const double scale = devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
+    if (pixels.isEmpty())
+        return false;
+    if (m_Frame.size() != pixels || m_Frame.devicePixelRatio() != scale) {
+        m_Frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (m_Frame.isNull())
+            return false;
+        m_Frame.setDevicePixelRatio(scale);
+        m_Frame.fill(PW_UIColourManager::documentViewBackgroundColour());
+    }
+    return true;
+}
+
+void DocViewHolder::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    if (!m_IsQ7Setup || !readyFrame()) {
+        painter.fillRect(rect(), PW_UIColourManager::documentViewBackgroundColour());
+        return;
+    }
+    const double scale = m_Frame.devicePixelRatio();
+    // cairo's ARGB32 is Qt's premultiplied ARGB32: both are native-endian 32-bit words.
+    CairoSurfacePtr surface(cairo_image_surface_create_for_data(m_Frame.bits(), CAIRO_FORMAT_ARGB32, m_Frame.width(),
+                                                                m_Frame.height(),
+                                                                static_cast<int>(m_Frame.bytesPerLine())));
+    cairo_surface_set_device_scale(surface.get(), scale, scale);
+    CairoContextPtr context(cairo_create(surface.get()));
+    m_WindowContext = context.get();
+    guarded("drawRect", [&] {
+        if (Document* document = m_PresentationContext->getDocument())
+            document->clearChangeBounds();
+        const QPointF mouse = mapFromGlobal(QCursor::pos());
+        m_PresentationContext->drawView(viewPosition(mouse), modifierFlags(QGuiApplication::queryKeyboardModifiers()));
+    });
+    m_WindowContext = nullptr;
+    context.reset();
+    cairo_surface_flush(surface.get());
+    surface.reset();
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPoint(0, 0), m_Frame);
+}
+
+void DocViewHolder::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_IsQ7Setup)
+        guarded("notifyFrameChange", [&] { m_PresentationContext->viewFrameChanged(); });
+}
+
+void DocViewHolder::backingChanged()
+{
+    if (m_IsQ7Setup)
+        m_PresentationContext->requestRedraw(RA_ResizeView);
+    update();
+}
+
+void DocViewHolder::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A move to a screen of another pixel ratio rebuilds the buffer at the new ratio.
+    if (!m_ScreenConnected && window()->windowHandle()) {
+        connect(window()->windowHandle(), &QWindow::screenChanged, this, [this] { backingChanged(); });
+        m_ScreenConnected = true;
+    }
+}
+
+// ---------------------------------------------------------------- mouse
+
+void DocViewHolder::checkMouseInView(const QPointF& point)
+{
+    const bool was = m_MouseInView;
+    m_MouseInView = rect().contains(point.toPoint());
+    if (was == m_MouseInView || !m_IsQ7Setup)
+        return;
+    if (was)
+        m_PresentationContext->mouseExitedView();
+    else
+        m_PresentationContext->mouseEnteredView();
+}
+
+int DocViewHolder::countClick(const QMouseEvent& event)
+{
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    const bool again = m_LastPress.isValid() && m_LastPress.elapsed() <= interval &&
+                       event.button() == m_LastPressButton &&
+                       (event.position() - m_LastPressPoint).manhattanLength() <= distance;
+    m_ClickCount = again ? std::min(m_ClickCount + 1, kMaximumClickCount) : 1;
+    m_LastPress.start();
+    m_LastPressPoint = event.position();
+    m_LastPressButton = event.button();
+    return m_ClickCount;
+}
+
+void DocViewHolder::pressed(QMouseEvent* event)
+{
+    const int clicks = countClick(*event);
+    if (!m_IsQ7Setup) {
+        event->ignore();
+        return;
+    }
+    const PWPosition position = viewPosition(event->position());
+    const uint64_t flags = modifierFlags(event->modifiers());
+    const bool contextClick =
+        event->button() == Qt::RightButton || (event->button() == Qt::LeftButton && (flags & kModControl) != 0);
+    if (contextClick) {
+        guarded("rightMouseDown", [&] { m_PresentationContext->rightMouseDown(position, flags, clicks); });
+        m_LastMouse = position;
+        showContextMenu(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A click that only brings the window forward changes nothing in the document.
+    if (!isActiveWindow())
+        return;
+    checkMouseInView(event->position());
+    guarded("mouseDown", [&] { m_PresentationContext->mouseDown(position, flags, clicks); });
+    m_LastMouse = position;
+}
+
+void DocViewHolder::mousePressEvent(QMouseEvent* event) { pressed(event); }
+
+void DocViewHolder::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The press that came with it was counted already: the click count says it all.
+    event->setAccepted(m_IsQ7Setup);
+}
+
+void DocViewHolder::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_IsQ7Setup) {
+        const PWPosition position = viewPosition(event->position());
+        const uint64_t flags = modifierFlags(event->modifiers());
+        if (event->button() == Qt::RightButton) {
+            guarded("rightMouseUp", [&] { m_PresentationContext->rightMouseUp(position, flags, m_ClickCount); });
+        } else if (event->button() == Qt::LeftButton) {
+            checkMouseInView(event->position());
+            guarded("mouseUp", [&] { m_PresentationContext->mouseUp(position, flags, m_ClickCount); });
+            m_LastMouse = position;
+        }
+    } else {
+        event->ignore();
+    }
+    if (event->button() == Qt::LeftButton)
+        m_DragErrorState = false;
+}
+
+void DocViewHolder::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_IsQ7Setup) {
+        event->ignore();
+        return;
+    }
+    const PWPosition position = viewPosition(event->position());
+    const uint64_t flags = modifierFlags(event->modifiers());
+    checkMouseInView(event->position());
+    if (event->buttons() & Qt::LeftButton) {
+        if (m_DragErrorState)
+            return;
+        const PWPosition movement = position - m_LastMouse;
+        guarded("mouseDragged", [&] { m_PresentationContext->mouseDragged(position, movement, flags); });
+    } else if (event->buttons() & Qt::RightButton) {
+        const PWPosition movement = position - m_LastMouse;
+        guarded("rightMouseDragged", [&] { m_PresentationContext->rightMouseDragged(position, movement, flags); });
+    } else {
+        guarded("mouseMoved", [&] {
+            if (m_PresentationContext->isActiveFlag()) {
+                m_PresentationContext->mouseMoved(position, flags, 0);
+            } else {
+                // A window in the background still shows where the mouse is on its rulers.
+                m_PresentationContext->updateMousePosition(position);
+                m_PresentationContext->performRedraw();
+            }
+        });
+    }
+    m_LastMouse = position;
+}
+
+void DocViewHolder::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    checkMouseInView(QPointF(-1.0, -1.0));
+}
+
+void DocViewHolder::synchMouse()
+{
+    if (!m_IsQ7Setup)
+        return;
+    const QPointF point = mapFromGlobal(QCursor::pos());
+    const PWPosition position = viewPosition(point);
+    guarded("synchMouse", [&] {
+        m_PresentationContext->mouseMoved(position, modifierFlags(QGuiApplication::queryKeyboardModifiers()), 0);
+        m_PresentationContext->synchToolMouse();
+    });
+    m_LastMouse = position;
+    checkMouseInView(point);
+}
+
+void DocViewHolder::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    synchMouse();
+}
+
+QMenu* DocViewHolder::contextMenuForSelection() const
+{
+    if (!m_IsQ7Setup)
+        return nullptr;
+    SelectionManager& selection = m_PresentationContext->selection();
+    if (selection.numSelectedGraphics() > 0)
+        return m_ShapeSelectionPopupMenu;
+    if (selection.getTextCursor() != nullptr)
+        return m_TextPopupMenu;
+    return m_NoSelectionPopupMenu;
+}
+
+void DocViewHolder::showContextMenu(const QPoint& globalPosition)
+{
+    QMenu* menu = contextMenuForSelection();
+    // The menus' items come with the window's menus; an empty menu is not shown.
+    if (menu && !menu->actions().isEmpty())
+        menu->popup(globalPosition);
+}
+
+// ---------------------------------------------------------------- keys and text
+
+void DocViewHolder::insertNewline(Qt::KeyboardModifiers modifiers)
+{
+    // Only Shift makes a line break: Caps Lock is the tool lock, not a second Shift.
+    m_PresentationContext->keyTyped((modifiers & Qt::ShiftModifier) ? kLineSeparator : kParagraphSeparator);
+}
+
+void DocViewHolder::insertText(const QString& text)
+{
+    if (!m_IsQ7Setup)
+        return;
+    for (const uint32_t codePoint : codePoints(text))
+        guarded("insertText", [&] { m_PresentationContext->keyTyped(codePoint); });
+}
+
+bool DocViewHolder::focusNextPrevChild(bool) { return false; }
+
+void DocViewHolder::keyPressEvent(QKeyEvent* event)
+{
+    noteNativeModifiers(event->nativeModifiers());
+    if (!m_IsQ7Setup) {
+        event->ignore();
+        return;
+    }
+    DocPresentationContext& context = *m_PresentationContext;
+    guarded("keyDown", [&] {
+        switch (event->key()) {
+        case Qt::Key_Tab:
+            if (DocPresentationContext_IF* current = applicationManager() ? applicationManager()->getCurrentPC() : nullptr;
+                current && current->canSelectGraphics())
+                applicationManager()->sendPresentationCommand(kSelectNextShapeCommand);
+            else
+                context.keyTyped(9);
+            return;
+        case Qt::Key_Backtab:
+            if (applicationManager())
+                applicationManager()->sendPresentationCommand(kSelectPreviousShapeCommand);
+            return;
+        case Qt::Key_Up:
+            context.moveUp();
+            return;
+        case Qt::Key_Down:
+            context.moveDown();
+            return;
+        case Qt::Key_Left:
+            context.moveLeft();
+            return;
+        case Qt::Key_Right:
+            context.moveRight();
+            return;
+        case Qt::Key_Backspace:
+            context.deleteBackward();
+            return;
+        case Qt::Key_Delete:
+            context.deleteForward();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            insertNewline(event->modifiers());
+            return;
+        case Qt::Key_Escape:
+            context.cancelOperation();
+            return;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return;
+        default:
+            break;
+        }
+        // Ctrl and Meta chords are shortcuts, never text.
+        if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+            event->ignore();
+            return;
+        }
+        const QString text = event->text();
+        if (text.isEmpty() || (text.size() == 1 && (text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7F))) {
+            context.flagsChanged(modifierFlags(event->modifiers()));
+            return;
+        }
+        insertText(text);
+    });
+}
+
+void DocViewHolder::keyReleaseEvent(QKeyEvent* event)
+{
+    noteNativeModifiers(event->nativeModifiers());
+    if (!m_IsQ7Setup) {
+        event->ignore();
+        return;
+    }
+    if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control || event->key() == Qt::Key_Alt ||
+        event->key() == Qt::Key_Meta || event->key() == Qt::Key_CapsLock)
+        guarded("flagsChanged", [&] { m_PresentationContext->flagsChanged(modifierFlags(event->modifiers())); });
+}
+
+void DocViewHolder::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!m_IsQ7Setup) {
+        event->ignore();
+        return;
+    }
+    // Marked (pre-edit) text is not shown; only what the input method commits is typed.
+    insertText(event->commitString());
+    event->accept();
+}
+
+QPointF DocViewHolder::textInputPoint() const
+{
+    // The middle of the view unless the text being edited can be placed.
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    if (!m_IsQ7Setup)
+        return middle;
+    const TextSelection* selection = m_PresentationContext->selection().getTextSelection();
+    if (!selection)
+        return middle;
+    const FlowCursor& cursor = selection->getStart();
+    if (cursor.atEnd() || cursor.isInOvermatter())
+        return middle;
+    const LE_IF* host = cursor.getLayoutHost();
+    PWPosition model;
+    if (!host || !m_PresentationContext->nodePointToModel(*host, host->getBounds().origin, model))
+        return middle;
+    const PWPosition device = m_Q7DocView->worldToDevice(model);
+    if (!std::isfinite(device.x) || !std::isfinite(device.y))
+        return middle;
+    return QPointF(device.x, height() - device.y);
+}
+
+QVariant DocViewHolder::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return m_IsQ7Setup;
+    case Qt::ImCursorRectangle:
+        return QRect(textInputPoint().toPoint(), QSize(1, 1));
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhNoPredictiveText);
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+// ---------------------------------------------------------------- drag and drop
+
+void DocViewHolder::dragEnterEvent(QDragEnterEvent* event)
+{
+    // The view takes no drops of its own yet: every drag is answered with no action, so
+    // nothing dragged over a view reaches a context, set up or not.
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+void DocViewHolder::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+void DocViewHolder::dropEvent(QDropEvent* event)
+{
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+} // namespace Q7_NS

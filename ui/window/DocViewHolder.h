@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core_engine/foundation/q7_value_types.h"
+#include "integration/canvas/q7_cairo_targets.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QMenu;
+
+namespace Q7_NS {
+
+class BoundedView;
+class DocPresentationContext;
+class WidgetRepaintRequest;
+
+/// The document view of a window: owns the screen buffer, its canvas and the bounded view the
+/// window's presentation context draws through, and turns the widget's mouse, key, text-input,
+/// context-menu and paint events into calls on that context. Until setupQ7 it ignores input
+/// and paints a plain background.
+class DocViewHolder : public QWidget, private ScreenBufferHost_IF {
+    Q_OBJECT
+public:
+    /// Clicks closer in time than the desktop's double-click interval count up to this.
+    static constexpr int kMaximumClickCount = 4;
+    static constexpr uint32_t kLineSeparator = 0x2028;
+    static constexpr uint32_t kParagraphSeparator = 0x2029;
+    static constexpr uint32_t kReplacementCharacter = 0xFFFD;
+
+    explicit DocViewHolder(QWidget* parent = nullptr);
+    ~DocViewHolder() override;
+
+    /// The engine view the window's context is made on.
+    BoundedView& getQ7View() { return *m_Q7DocView; }
+    /// Attaches the context (not owned, outlives the view); from now on events reach it.
+    void setupQ7(DocPresentationContext* context);
+    bool isQ7Setup() const { return m_IsQ7Setup; }
+    DocPresentationContext* presentationContext() const { return m_PresentationContext; }
+
+    /// A widget point (y down, logical pixels) as the engine's view position (y up).
+    PWPosition viewPosition(const QPointF& widgetPoint) const;
+    /// The engine's modifier bits for the desktop's modifiers (Ctrl is Command, Alt is
+    /// Option, Meta is Control) and the remembered Caps Lock state.
+    static uint64_t modifierFlags(Qt::KeyboardModifiers modifiers);
+    /// Remembers Caps Lock from a key event's native (X11) state.
+    static void noteNativeModifiers(quint32 nativeModifiers);
+    /// The code points of UTF-16 text; a surrogate without its partner becomes U+FFFD.
+    static std::vector<uint32_t> codePoints(const QString& text);
+
+    /// The three context menus: graphics selected, text selected, nothing selected.
+    QMenu* shapeSelectionPopupMenu() const { return m_ShapeSelectionPopupMenu; }
+    QMenu* textPopupMenu() const { return m_TextPopupMenu; }
+    QMenu* noSelectionPopupMenu() const { return m_NoSelectionPopupMenu; }
+    /// The menu a context click shows for the context's selection now; null before set-up.
+    QMenu* contextMenuForSelection() const;
+    bool isMouseInView() const { return m_MouseInView; }
+
+    /// Hands the typed text to the context, one keyTyped per code point.
+    void insertText(const QString& text);
+    /// Moves the context's mouse to where the pointer is now (after a menu, on focus).
+    void synchMouse();
+    /// Where an input method's window goes, in widget coordinates: the origin of the text
+    /// frame holding the start of the text selection, else the middle of the view.
+    QPointF textInputPoint() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    PWExtents viewSize() const override;
+    double backingScaleFactor() const override;
+    bool canDraw() const override;
+    cairo_t* windowContext() override;
+
+    void pressed(QMouseEvent* event);
+    int countClick(const QMouseEvent& event);
+    void checkMouseInView(const QPointF& point);
+    void showContextMenu(const QPoint& globalPosition);
+    void insertNewline(Qt::KeyboardModifiers modifiers);
+    void backingChanged();
+    /// Makes the frame match the widget's device pixels; false when it cannot be made.
+    bool readyFrame();
+
+    std::unique_ptr<WidgetRepaintRequest> m_Repaint;
+    std::unique_ptr<BoundedView> m_Q7DocView;
+    PWPosition m_LastMouse;
+    DocPresentationContext* m_PresentationContext = nullptr;
+    bool m_IsQ7Setup = false;
+    bool m_DragErrorState = false;
+    bool m_MouseInView = false;
+    QMenu* m_ShapeSelectionPopupMenu;
+    QMenu* m_NoSelectionPopupMenu;
+    QMenu* m_TextPopupMenu;
+    /// The window pixels the buffer is copied to; kept between paints so that a pass that
+    /// repaints a few regions leaves the rest as it was.
+    QImage m_Frame;
+    /// Non-null only inside a paint event.
+    cairo_t* m_WindowContext = nullptr;
+    // Click counting: the last press, its place and button, and how many came in a row.
+    QElapsedTimer m_LastPress;
+    QPointF m_LastPressPoint;
+    Qt::MouseButton m_LastPressButton = Qt::NoButton;
+    int m_ClickCount = 0;
+    bool m_ScreenConnected = false;
+};
+
+} // namespace Q7_NS

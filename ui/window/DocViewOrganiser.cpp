@@ -1,0 +1,298 @@
+#include "ui/window/DocViewOrganiser.h"
+
+#include "ui/shell/UnitChooser.h"
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/RulerViewHolder.h"
+
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_ruler_controller.h"
+#include "core_engine/presentation/q7_tool_if.h"
+
+#include <QGridLayout>
+#include <QNativeGestureEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace Q7_NS {
+
+DocViewOrganiser::DocViewOrganiser(AppRuntimeConfig& config, UserDefaultsStore_IF* defaults, QWidget* parent)
+    : QWidget(parent),
+      m_DocViewHolder(new DocViewHolder(this)),
+      m_VertRulerHolder(new RulerViewHolder(this)),
+      m_HorizRulerHolder(new RulerViewHolder(this)),
+      m_Vscroller(new QScrollBar(Qt::Vertical, this)),
+      m_Hscroller(new QScrollBar(Qt::Horizontal, this)),
+      m_UnitChooser(new UnitChooser(config, defaults, this))
+{
+    m_DocViewHolder->setObjectName("docViewHolder");
+    m_HorizRulerHolder->setObjectName("horizontalRuler");
+    m_VertRulerHolder->setObjectName("verticalRuler");
+    m_HorizRulerHolder->setFixedHeight(RulerViewHolder::kThickness);
+    m_VertRulerHolder->setFixedWidth(RulerViewHolder::kThickness);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_UnitChooser, 0, 0);
+    layout->addWidget(m_HorizRulerHolder, 0, 1);
+    layout->addWidget(m_VertRulerHolder, 1, 0);
+    layout->addWidget(m_DocViewHolder, 1, 1);
+    // The vertical bar stands above the horizontal one, which takes the full width.
+    layout->addWidget(m_Vscroller, 0, 2, 2, 1);
+    layout->addWidget(m_Hscroller, 2, 0, 1, 3);
+    layout->setRowStretch(1, 1);
+    layout->setColumnStretch(1, 1);
+    for (QScrollBar* bar : {m_Hscroller, m_Vscroller}) {
+        bar->setRange(0, kScrollRange);
+        bar->setPageStep(kScrollRange / 3);
+        bar->setValue(kScrollRange / 2);
+        bar->setEnabled(true);
+        connect(bar, &QScrollBar::sliderPressed, this, [this] { setScrolling(true); });
+        connect(bar, &QScrollBar::sliderReleased, this, [this] {
+            setScrolling(false);
+            if (m_IsQ7Setup) {
+                m_PresentationContext->requestRedraw(RA_FullModelRedraw);
+                m_PresentationContext->performRedraw();
+            }
+        });
+    }
+    connect(m_Hscroller, &QScrollBar::actionTriggered, this, [this](int action) { scrollerAction(0, action); });
+    connect(m_Vscroller, &QScrollBar::actionTriggered, this, [this](int action) { scrollerAction(1, action); });
+    m_ScrollPhaseTimer.setSingleShot(true);
+    m_ScrollPhaseTimer.setInterval(kScrollPhaseMilliseconds);
+    connect(&m_ScrollPhaseTimer, &QTimer::timeout, this, [this] { scrollPhaseComplete(); });
+}
+
+DocViewOrganiser::~DocViewOrganiser()
+{
+    // The ruler views refer to their controllers while they live.
+    m_HorizRulerHolder->setupQ7(nullptr);
+    m_VertRulerHolder->setupQ7(nullptr);
+}
+
+void DocViewOrganiser::setupQ7(DocPresentationContext* context)
+{
+    if (!context)
+        return;
+    m_PresentationContext = context;
+    m_DocViewHolder->setupQ7(context);
+    const bool visible = rulersVisible();
+    m_HRulerController = std::make_unique<RulerController>(*context, m_HorizRulerHolder->getQ7View(), false);
+    m_HRulerController->rebuildView();
+    m_HRulerController->setRulersVisible(visible);
+    m_HorizRulerHolder->setupQ7(m_HRulerController.get());
+    m_VRulerController = std::make_unique<RulerController>(*context, m_VertRulerHolder->getQ7View(), true);
+    m_VRulerController->rebuildView();
+    m_VRulerController->setRulersVisible(visible);
+    m_VertRulerHolder->setupQ7(m_VRulerController.get());
+    m_UnitChooser->setupQ7();
+    m_IsQ7Setup = true;
+}
+
+// ---------------------------------------------------------------- scroll bars
+
+void DocViewOrganiser::scrollerAction(int axis, int action)
+{
+    if (!m_IsQ7Setup)
+        return;
+    DocPresentationContext& context = *m_PresentationContext;
+    // The engine's y axis points up: the vertical bar's directions are the horizontal's reversed.
+    const bool vertical = axis == 1;
+    try {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            context.scrollStep(axis, vertical, 1.0);
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            context.scrollStep(axis, !vertical, 1.0);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            context.scrollPage(axis, vertical);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            context.scrollPage(axis, !vertical);
+            break;
+        case QAbstractSlider::SliderMove: {
+            QScrollBar* bar = vertical ? m_Vscroller : m_Hscroller;
+            const double fraction = static_cast<double>(bar->sliderPosition()) / kScrollRange;
+            context.scrollToFraction(axis, &fraction);
+            break;
+        }
+        default:
+            break;
+        }
+        context.performRedraw();
+    } catch (const Q7Exception& exception) {
+        q7Log("DocViewOrganiser::notifyScroller ERROR: %s", exception.what());
+    }
+    // The bar shows where the view went, not where the bar's own step would have put it.
+    synchScrollers();
+}
+
+void DocViewOrganiser::synchScrollers()
+{
+    if (!m_IsQ7Setup)
+        return;
+    const BoundedView& view = m_PresentationContext->getBoundedView();
+    const auto [ratioX, ratioY] = view.getVisibleToBoundsRatio();
+    const PWBounds& bounds = view.getScrollBounds();
+    const PWExtents visible = view.getVisibleExtents();
+    const PWPosition location = view.getLocation().position;
+    const auto place = [](QScrollBar* bar, double proportion, double value) {
+        const QSignalBlocker blocker(bar);
+        if (!(proportion < 1.0) || !std::isfinite(value)) {
+            if (bar->isEnabled())
+                bar->setEnabled(false);
+            return;
+        }
+        const double page = proportion / (1.0 - proportion) * kScrollRange;
+        bar->setPageStep(static_cast<int>(std::lround(std::clamp(page, 1.0, 1e9))));
+        const int position = static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * kScrollRange));
+        bar->setValue(position);
+        bar->setSliderPosition(position);
+        if (!bar->isEnabled())
+            bar->setEnabled(true);
+    };
+    const float rangeX = static_cast<float>(bounds.extents.width - visible.width);
+    place(m_Hscroller, ratioX, static_cast<float>(location.x - bounds.origin.x) / rangeX);
+    const float rangeY = static_cast<float>(bounds.extents.height - visible.height);
+    place(m_Vscroller, ratioY, 1.0 - static_cast<float>(location.y - bounds.origin.y) / rangeY);
+}
+
+// ---------------------------------------------------------------- wheel and gestures
+
+void DocViewOrganiser::setScrolling(bool scrolling)
+{
+    if (!m_IsQ7Setup)
+        return;
+    m_PresentationContext->setScrolling(scrolling);
+    m_PresentationContext->updateFastDrawFlag();
+}
+
+void DocViewOrganiser::scrollPhaseComplete()
+{
+    if (!m_IsQ7Setup)
+        return;
+    setScrolling(false);
+    m_PresentationContext->requestRedraw(RA_FullModelRedraw);
+    m_PresentationContext->performRedraw();
+}
+
+void DocViewOrganiser::wheelEvent(QWheelEvent* event)
+{
+    if (!m_IsQ7Setup) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    switch (event->phase()) {
+    case Qt::ScrollBegin:
+    case Qt::ScrollUpdate:
+        m_ScrollPhaseTimer.stop();
+        setScrolling(true);
+        break;
+    case Qt::ScrollEnd:
+        m_ScrollPhaseTimer.start();
+        break;
+    case Qt::ScrollMomentum:
+        m_ScrollPhaseTimer.stop();
+        setScrolling(true);
+        break;
+    default:
+        // A plain wheel has no phases: its gesture ends when the wheel rests.
+        setScrolling(true);
+        m_ScrollPhaseTimer.start();
+        break;
+    }
+    DocPresentationContext& context = *m_PresentationContext;
+    const uint64_t flags = DocViewHolder::modifierFlags(event->modifiers());
+    try {
+        if (event->modifiers() & Qt::ControlModifier) {
+            const double notches = event->angleDelta().y() / 120.0;
+            if (notches == 0.0)
+                return;
+            const QPointF inView = m_DocViewHolder->mapFrom(this, event->position());
+            context.updateMousePosition(m_DocViewHolder->viewPosition(inView));
+            context.zoomTo(context.getModelPosition(), std::pow(kZoomPerNotch, notches));
+            context.performRedraw();
+            return;
+        }
+        QPointF delta = event->pixelDelta();
+        if (delta.isNull())
+            delta = QPointF(event->angleDelta()) / 120.0 * kPixelsPerNotch;
+        // Shift turns a plain wheel sideways, as desktops do.
+        if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0.0)
+            delta = QPointF(delta.y(), 0.0);
+        context.scrollWheel(flags, static_cast<float>(delta.x()) * 0.1f, static_cast<float>(delta.y()) * 0.1f);
+    } catch (const Q7Exception& exception) {
+        q7Log("DocViewOrganiser::scrollWheel ERROR: %s", exception.what());
+    }
+}
+
+bool DocViewOrganiser::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture && m_IsQ7Setup) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            m_PresentationContext->magnify(DocViewHolder::modifierFlags(gesture->modifiers()),
+                                           static_cast<float>(gesture->value()));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+// ---------------------------------------------------------------- rulers
+
+bool DocViewOrganiser::rulersVisible() const { return m_RulersShown; }
+
+void DocViewOrganiser::setRulerWidgetsVisible(bool visible)
+{
+    m_RulersShown = visible;
+    m_UnitChooser->setVisible(visible);
+    m_HorizRulerHolder->setVisible(visible);
+    m_VertRulerHolder->setVisible(visible);
+}
+
+void DocViewOrganiser::toggleRulers(bool)
+{
+    if (!m_IsQ7Setup)
+        return;
+    const bool show = !rulersVisible();
+    setRulerWidgetsVisible(show);
+    for (RulerController* controller : {m_HRulerController.get(), m_VRulerController.get()}) {
+        controller->setRulersVisible(show);
+        if (show)
+            controller->synchRulerManager();
+    }
+    emit rulerVisibilityChanged();
+}
+
+void DocViewOrganiser::hideRulers(bool animate)
+{
+    if (rulersVisible())
+        toggleRulers(animate);
+}
+
+void DocViewOrganiser::showRulers(bool animate)
+{
+    if (!rulersVisible())
+        toggleRulers(animate);
+}
+
+void DocViewOrganiser::effectiveAppearanceChanged()
+{
+    if (!m_IsQ7Setup)
+        return;
+    m_PresentationContext->effectiveAppearanceChanged();
+    m_HRulerController->effectiveAppearanceChanged();
+    m_VRulerController->effectiveAppearanceChanged();
+}
+
+} // namespace Q7_NS

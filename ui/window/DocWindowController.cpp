@@ -1,0 +1,373 @@
+#include "ui/window/DocWindowController.h"
+
+#include "ui/shell/DocumentProxy.h"
+#include "ui/shell/ShellNotifications.h"
+#include "ui/shell/UnitChooser.h"
+#include "ui/shell/WindowFrameMemory.h"
+#include "ui/widgets/InterfaceUtilities.h"
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/DocViewOrganiser.h"
+#include "ui/window/DocWindowObservers.h"
+
+#include "application/q7_user_defaults.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageSize>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace Q7_NS {
+
+namespace {
+
+/// The run-time configuration of the installed application manager; a window made without
+/// one (a test of a bare document) works in millimetres.
+AppRuntimeConfig& runtimeConfig()
+{
+    if (ApplicationManager_IF* app = applicationManager())
+        return app->getAppRuntimeConfig();
+    static AppRuntimeConfig millimetres;
+    return millimetres;
+}
+
+UserDefaultsStore_IF* defaultsStore() { return UserDefaultsSeam::installed().store.get(); }
+
+/// Rounds half away from zero, the magnitude in single precision.
+int roundedPercent(double zoom)
+{
+    const float magnitude = std::fabs(static_cast<float>(zoom));
+    const float whole = std::floor(magnitude);
+    const float rounded = magnitude - whole >= 0.5f ? whole + 1.0f : whole;
+    return static_cast<int>(zoom < 0.0 ? -rounded : rounded);
+}
+
+/// The paper of a page size in millimetres: its standard name ("A4") and size in whole points
+/// when it is one of the standard sizes, else no name and the size itself.
+std::pair<QString, QSizeF> paperFor(const PWExtents& millimetres)
+{
+    const QPageSize size(QSizeF(millimetres.width, millimetres.height), QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
+    if (size.id() != QPageSize::Custom)
+        return {size.name(), QSizeF(size.sizePoints())};
+    return {QString(), QSizeF(millimetres.width * 72.0 / 25.4, millimetres.height * 72.0 / 25.4)};
+}
+
+} // namespace
+
+DocWindowController::DocWindowController(std::unique_ptr<Document> document, const QString& path, QWidget* parent)
+    : QWidget(parent), m_document(std::move(document)), m_shown(m_document.get()), m_path(path)
+{
+    if (!path.isEmpty())
+        setWindowFilePath(QFileInfo(path).absoluteFilePath());
+    buildWindow();
+    configure();
+}
+
+DocWindowController::DocWindowController(std::unique_ptr<DocumentProxy> proxy, QWidget* parent)
+    : QWidget(parent), m_proxy(std::move(proxy)), m_shown(m_proxy->getQ7Document()), m_path(m_proxy->fileName())
+{
+    if (!m_path.isEmpty())
+        setWindowFilePath(m_path);
+    buildWindow();
+    configure();
+}
+
+DocWindowController::~DocWindowController()
+{
+    m_DocPresentationContextObserver.reset();
+    m_AppRuntimeConfigObserver.reset();
+    // The context draws through the document view as it goes, so it goes first; the rulers
+    // observing it forget it then. The views go next, and the document last.
+    m_DocPresentationContext.reset();
+    delete m_DocViewOrganiser;
+    m_DocViewOrganiser = nullptr;
+}
+
+QString DocWindowController::displayName() const
+{
+    if (m_proxy)
+        return m_proxy->displayName();
+    return QFileInfo(m_path).fileName();
+}
+
+void DocWindowController::buildWindow()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* topBar = new QWidget(this);
+    auto* topLayout = new QHBoxLayout(topBar);
+    topLayout->setContentsMargins(8, 2, 8, 2);
+    m_PageSizeLabel = new QLabel(topBar);
+    m_PageSizeLabel->setObjectName("pageSizeLabel");
+    m_DocSizeOnDiskLabel = new QLabel(topBar);
+    m_DocSizeOnDiskLabel->setObjectName("docSizeOnDiskLabel");
+    topLayout->addWidget(m_PageSizeLabel);
+    topLayout->addStretch(1);
+    topLayout->addWidget(m_DocSizeOnDiskLabel);
+    layout->addWidget(topBar);
+    m_DocViewOrganiser = new DocViewOrganiser(runtimeConfig(), defaultsStore(), this);
+    layout->addWidget(m_DocViewOrganiser, 1);
+    // The next window opens with the rulers as the user left them in this one.
+    connect(m_DocViewOrganiser, &DocViewOrganiser::rulerVisibilityChanged, this, [this] {
+        if (UserDefaultsStore_IF* store = defaultsStore()) {
+            store->setObject("ShowRulers", PropertyValue(m_DocViewOrganiser->rulersVisible()));
+            store->synchronize();
+        }
+    });
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(placement(screen->availableGeometry()));
+    // A document with a file comes back where its window last closed.
+    if (!m_path.isEmpty())
+        WindowFrameMemory::remember(this, QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(),
+                                    defaultsStore());
+}
+
+QRect DocWindowController::placement(const QRect& available)
+{
+    const int width = static_cast<int>(std::lround(kWidthShare * static_cast<float>(available.width())));
+    const int left = available.x() + static_cast<int>(std::lround((available.width() - width) * 0.5));
+    return QRect(left, available.y(), width, available.height());
+}
+
+void DocWindowController::configure()
+{
+    setupQ7();
+    setDocumentViewTitlePageSize();
+    synchronizeWindowTitleWithDocumentName();
+    updateDocumentSizeOnDiskDisplay();
+    const UserDefaultsStore_IF* store = defaultsStore();
+    if (!store || store->boolForKey("ShowRulers"))
+        m_DocViewOrganiser->showRulers(false);
+    else
+        m_DocViewOrganiser->hideRulers(false);
+    m_DocViewOrganiser->docViewHolder()->setFocus();
+    m_DocViewOrganiser->update();
+}
+
+void DocWindowController::setupQ7()
+{
+    DocViewHolder& view = *m_DocViewOrganiser->docViewHolder();
+    m_DocPresentationContext = std::make_unique<DocPresentationContext>(*m_shown, view.getQ7View());
+    m_DocPresentationContext->rebuildView();
+    m_DocPresentationContextObserver =
+        std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
+    m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());
+    m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>(runtimeConfig(), *this);
+    // Each change of the view options is taken up a moment later, once the options window has
+    // written them all.
+    connect(&ShellNotifications::instance(), &ShellNotifications::posted, this, [this](const QString& name) {
+        if (name == QLatin1String(PWNotificationViewDefaultsChange))
+            QTimer::singleShot(kViewDefaultsDelayMilliseconds, this, [this] {
+                if (m_DocPresentationContext)
+                    m_DocPresentationContext->reloadViewDefaults();
+            });
+    });
+    m_IsQ7Setup = true;
+    if (isActiveWindow())
+        activateContext();
+}
+
+void DocWindowController::activateContext()
+{
+    if (!m_IsQ7Setup)
+        return;
+    DocViewHolder& view = *m_DocViewOrganiser->docViewHolder();
+    const PWPosition position = view.viewPosition(view.mapFromGlobal(QCursor::pos()));
+    try {
+        m_DocPresentationContext->activate(position,
+                                           DocViewHolder::modifierFlags(QGuiApplication::queryKeyboardModifiers()));
+    } catch (const std::out_of_range&) {
+        // Without a pointer tool the window shows its document but cannot edit it; its context
+        // is still the current one, so that what follows the main window (the palettes) sees it.
+        q7Log("DocWindowController::activate() ERROR: no pointer tool registered, line %d", __LINE__);
+        if (ApplicationManager_IF* app = applicationManager())
+            app->activatePC(*m_DocPresentationContext);
+    } catch (const Q7Exception& exception) {
+        q7Log("DocWindowController::activate() ERROR: %s", exception.what());
+    }
+}
+
+void DocWindowController::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !m_IsQ7Setup)
+        return;
+    if (isActiveWindow())
+        activateContext();
+    else
+        m_DocPresentationContext->deactivate();
+}
+
+void DocWindowController::setControllerNumber(int number)
+{
+    m_DocControllerNumber = number;
+    synchronizeWindowTitleWithDocumentName();
+}
+
+// ---------------------------------------------------------------- title and labels
+
+QString DocWindowController::titleText(const QString& displayName, bool edited, int controllerNumber,
+                                       double zoomPercent)
+{
+    return QStringLiteral("  %1%2: View %3 @ %4%  ")
+        .arg(displayName, edited ? QStringLiteral("*") : QString(), QString::number(controllerNumber),
+             QString::number(roundedPercent(zoomPercent)));
+}
+
+QString DocWindowController::windowTitleForDocumentDisplayName(const QString& name) const
+{
+    if (!m_IsQ7Setup)
+        return name;
+    return titleText(name, m_shown->isModified(), m_DocControllerNumber, m_DocPresentationContext->getZoom());
+}
+
+void DocWindowController::synchronizeWindowTitleWithDocumentName()
+{
+    setWindowTitle(windowTitleForDocumentDisplayName(displayName()));
+}
+
+QString DocWindowController::pageSizeText(const QString& paperName, const QSizeF& paperPoints, int units)
+{
+    const QString name = paperName.isEmpty() || isUUIDString(paperName) ? QStringLiteral("Custom Paper Size") : paperName;
+    const auto number = [](double points, double factor, int decimals) {
+        return QString::number(static_cast<double>(static_cast<float>(points * factor)), 'f', decimals);
+    };
+    // The name is only ever text beside the numbers, never a format.
+    QString size;
+    switch (units) {
+    case 1:
+    case 2:
+        size = number(paperPoints.width(), 1.0 / 72.0, 3) + "\" x " + number(paperPoints.height(), 1.0 / 72.0, 3) + "\"";
+        break;
+    case 3:
+        size = number(paperPoints.width(), 1.0, 1) + " pt x " + number(paperPoints.height(), 1.0, 1) + " pt";
+        break;
+    default:
+        size = number(paperPoints.width(), 0.35277777777777775, 2) + " mm x " +
+               number(paperPoints.height(), 0.35277777777777775, 2) + " mm";
+        break;
+    }
+    return name + " - " + size;
+}
+
+void DocWindowController::setDocumentViewTitlePageSize()
+{
+    if (!m_IsQ7Setup)
+        return;
+    const auto [name, points] = paperFor(m_shown->getPageSize());
+    m_PageSizeLabel->setText(pageSizeText(name, points, runtimeConfig().getWorkingUnits()));
+}
+
+void DocWindowController::updateDocumentSizeOnDiskDisplay()
+{
+    const uint64_t bytes = m_proxy ? m_proxy->fileSizeOnDisk() : 0;
+    m_DocSizeOnDiskLabel->setText(bytes != 0 ? fileSizeString(bytes) : tr("<unsaved>"));
+}
+
+// ---------------------------------------------------------------- notifications
+
+void DocWindowController::receiveZoomChange()
+{
+    if (!m_IsQ7Setup)
+        return;
+    synchronizeWindowTitleWithDocumentName();
+    m_DocViewOrganiser->synchScrollers();
+}
+
+void DocWindowController::receiveBoundedMove()
+{
+    if (m_IsQ7Setup)
+        m_DocViewOrganiser->synchScrollers();
+}
+
+void DocWindowController::receiveDocumentEditStatusChange()
+{
+    if (!m_IsQ7Setup)
+        return;
+    setWindowModified(m_shown->isModified());
+    synchronizeWindowTitleWithDocumentName();
+}
+
+void DocWindowController::receiveDocumentPageSizeChange() { setDocumentViewTitlePageSize(); }
+
+void DocWindowController::receiveUnitChange()
+{
+    if (!m_IsQ7Setup)
+        return;
+    m_DocViewOrganiser->unitChooser()->receiveUnitChange();
+    setDocumentViewTitlePageSize();
+}
+
+void DocWindowController::closeEvent(QCloseEvent* event)
+{
+    if (m_IsQ7Setup)
+        m_DocPresentationContext->teardownView();
+    if (m_proxy) {
+        // Unsaved edits stay recoverable: nothing here asks the user to save them.
+        if (m_proxy->isDocumentEdited())
+            m_proxy->autosave();
+        else
+            m_proxy->closeCleanly();
+    }
+    QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- observers
+
+QtDocPresentationContextObserver::QtDocPresentationContextObserver(DocPresentationContextSubject_IF& context,
+                                                                   DocWindowController& target)
+    : m_Target(&target)
+{
+    subscribe(&context);
+}
+
+void QtDocPresentationContextObserver::receiveZoomChange(DocPresentationContextSubject_IF&)
+{
+    m_Target->receiveZoomChange();
+}
+
+void QtDocPresentationContextObserver::receiveBoundedMove(DocPresentationContextSubject_IF&)
+{
+    m_Target->receiveBoundedMove();
+}
+
+void QtDocPresentationContextObserver::receiveDocumentEditStatusChange(DocPresentationContextSubject_IF&)
+{
+    m_Target->receiveDocumentEditStatusChange();
+}
+
+void QtDocPresentationContextObserver::receiveDocumentPageSizeChange(DocPresentationContextSubject_IF&)
+{
+    m_Target->receiveDocumentPageSizeChange();
+}
+
+QtAppRuntimeConfigObserver::QtAppRuntimeConfigObserver(AppRuntimeConfig& config, DocWindowController& target)
+    : m_Target(&target)
+{
+    subscribe(&config);
+}
+
+void QtAppRuntimeConfigObserver::receiveUnitChange(AppRuntimeConfigSubject_IF&) { m_Target->receiveUnitChange(); }
+
+} // namespace Q7_NS

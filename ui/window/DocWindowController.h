@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core_engine/foundation/q7_value_types.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+
+namespace Q7_NS {
+
+class Document;
+class DocumentProxy;
+class DocPresentationContext;
+class DocViewOrganiser;
+class QtAppRuntimeConfigObserver;
+class QtDocPresentationContextObserver;
+
+/// A document's window: owns the document (or the document object that owns it) and the
+/// window's presentation context, shows the document in its view organiser, keeps the title,
+/// the page-size label and the size-on-disk label current, and makes the context current
+/// while the window is active. Deletes itself, and the document, when closed.
+class DocWindowController : public QWidget {
+    Q_OBJECT
+public:
+    /// Share of the screen's usable width a new window takes.
+    static constexpr float kWidthShare = 0.65f;
+    /// How long after a change of the view options the window takes them up.
+    static constexpr int kViewDefaultsDelayMilliseconds = 100;
+
+    /// `path` is the file the document was read from; `document` must not be null.
+    DocWindowController(std::unique_ptr<Document> document, const QString& path, QWidget* parent = nullptr);
+    /// The window of a document object (not null), titled with its display name. Closed
+    /// without unsaved edits, the document drops its autosave; with edits, the autosave is
+    /// brought up to date and kept for recovery.
+    explicit DocWindowController(std::unique_ptr<DocumentProxy> proxy, QWidget* parent = nullptr);
+    ~DocWindowController() override;
+
+    Document& document() { return *m_shown; }
+    /// Null for a window made on a bare document.
+    DocumentProxy* proxy() const { return m_proxy.get(); }
+    DocViewOrganiser& organiser() { return *m_DocViewOrganiser; }
+    /// The window's context; null before set-up.
+    DocPresentationContext* getDocPresentationContext() const { return m_DocPresentationContext.get(); }
+    bool isQ7Setup() const { return m_IsQ7Setup; }
+    int controllerNumber() const { return m_DocControllerNumber; }
+    void setControllerNumber(int number);
+    QLabel* pageSizeLabel() const { return m_PageSizeLabel; }
+    QLabel* docSizeOnDiskLabel() const { return m_DocSizeOnDiskLabel; }
+    QString displayName() const;
+
+    /// The title for a display name: the name itself before set-up, else "  name*: View n @
+    /// z%  " with the zoom rounded half away from zero.
+    QString windowTitleForDocumentDisplayName(const QString& displayName) const;
+    static QString titleText(const QString& displayName, bool edited, int controllerNumber, double zoomPercent);
+    /// "name - w x h" in the unit's format, the paper's size given in points; an empty name or
+    /// one that is a UUID shows as "Custom Paper Size".
+    static QString pageSizeText(const QString& paperName, const QSizeF& paperPoints, int units);
+    /// The frame of a new window on a screen's usable area: 0.65 of its width, its full
+    /// height, centred.
+    static QRect placement(const QRect& available);
+
+    void synchronizeWindowTitleWithDocumentName();
+    void setDocumentViewTitlePageSize();
+    void updateDocumentSizeOnDiskDisplay();
+
+    // ---- what the context and the run-time configuration tell the window ----
+    void receiveZoomChange();
+    void receiveBoundedMove();
+    void receiveDocumentEditStatusChange();
+    void receiveDocumentPageSizeChange();
+    void receiveUnitChange();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildWindow();
+    void configure();
+    void setupQ7();
+    void activateContext();
+
+    // The context and the views refer to the document, so they are declared after it and
+    // destroyed before it.
+    std::unique_ptr<DocumentProxy> m_proxy;
+    std::unique_ptr<Document> m_document;
+    Document* m_shown;
+    QString m_path;
+    DocViewOrganiser* m_DocViewOrganiser = nullptr;
+    QLabel* m_PageSizeLabel = nullptr;
+    QLabel* m_DocSizeOnDiskLabel = nullptr;
+    int m_DocControllerNumber = 1;
+    bool m_IsQ7Setup = false;
+    std::unique_ptr<DocPresentationContext> m_DocPresentationContext;
+    std::unique_ptr<QtDocPresentationContextObserver> m_DocPresentationContextObserver;
+    std::unique_ptr<QtAppRuntimeConfigObserver> m_AppRuntimeConfigObserver;
+};
+
+} // namespace Q7_NS
