@@ -1,7 +1,9 @@
 // A document window's engine time on one page of the benchmark book carrying 1,000 graphics
 // over its two text columns, in a 1920 × 1080 view at 100 %: one mouse move (routing, snapping,
 // the tool's hit test and its feedback drawn), the repaired pass after one keystroke, and a full
-// pass. Goals: under 0.5 ms, 4 ms and 16 ms.
+// pass. Goals: under 0.5 ms, 4 ms and 16 ms. Then each mouse move of the pointer tool dragging
+// one graphic with text wrap over the first text column (pick, move step, reflow, repaired
+// pass): under 8 ms.
 #include "bench_engine.h"
 
 #include "book/pw_book.h"
@@ -19,6 +21,15 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_graphics_ref.h"
+#include "core_engine/commands/q7_modify_graphics.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_graphic_style.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "core_engine/tools/q7_pointer_tool.h"
 #include "core_engine/tools/q7_tool_base.h"
 #include "core_engine/tools/q7_tool_hit_tests.h"
 #include "integration/canvas/q7_cairo_canvas.h"
@@ -110,13 +121,23 @@ public:
     DocPresentationContext_IF* getCurrentPC() override { return m_current; }
     void activatePC(DocPresentationContext_IF& context) override { m_current = &context; }
     void deactivatePC() override { m_current = nullptr; }
-    Tool_IF& getTool(long) override { return tool; }
+    Tool_IF& getTool(long id) override
+    {
+        if (id == kPointerToolId && usePointer)
+            return pointer;
+        return id == kZoomToolId ? spare : tool;
+    }
     DocCMD_IF* sendPCDocCommand(std::unique_ptr<DocCMD_IF>) override { return nullptr; }
     DocCMD_IF* addDocCommand(std::unique_ptr<DocCMDStream_IF>) override { return nullptr; }
     void sendPresentationCommand(long) override {}
     void executePresentationCommand(std::unique_ptr<PresCMD_IF>) override {}
 
     HoverTool tool;
+    /// Current between the hover tool and the pointer tool, so that the window changes tools.
+    HoverTool spare;
+    PointerTool pointer;
+    /// The pointer tool answers for identifier 0 instead of the hover tool.
+    bool usePointer = false;
 
 private:
     AppRuntimeConfig m_config;
@@ -253,5 +274,59 @@ void BM_FullPass(benchmark::State& state)
     state.counters["zoom"] = window.context->getZoom();
 }
 BENCHMARK(BM_FullPass)->Unit(benchmark::kMillisecond);
+
+/// The pointer tool drags one graphic, its text wrap on, back and forth across the first text
+/// column: every timed move is the tool's pick, one move step of its command stream with the
+/// text reflowed around the graphic, and the repaired pass.
+void BM_DragGraphicOverWrappedText(benchmark::State& state)
+{
+    Window& window = Window::instance();
+    Document& document = *window.document;
+    PageManager& pages = document.getBodyPages();
+    const PWPosition page = pages.getPage(0).position;
+    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(30.0, 20.0)), false);
+    std::unique_ptr<DEGraphic> made = makeDefaultShapeDE(std::move(shape));
+    GraphicStyle style = made->getGraphicStyle();
+    style.has_fill = true;
+    made->setGraphicStyle(style);
+    made->setLocation(PWLocation(page + PWPosition(50.0, 200.0), PWOrientation(0.0)));
+    DEGraphic& graphic = *made;
+    pages.getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(made));
+    document.executeCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_SetRunaroundEnabled>>(
+        GraphicsRef(pages, 0, {&graphic}), true));
+    window.fullPass();
+
+    window.application->usePointer = true;
+    window.context->setTool(kZoomToolId);
+    window.context->setTool(kPointerToolId);
+    const PWPosition grip = window.onPage(65.0, 210.0);
+    window.context->mouseDown(grip, 0, 1);
+    for (int i = 0; i < 4; ++i)
+        window.context->mouseDragged(grip, PWPosition(), 0);
+    window.context->performRedraw();
+    window.context->drawView();
+    const PWPosition points[] = {window.onPage(70.0, 200.0), window.onPage(60.0, 212.0)};
+    std::size_t i = 0;
+    // The share of the time before the repaired pass: routing, pick, move step and reflow.
+    double stepSeconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        window.context->mouseDragged(points[i++ % 2], PWPosition(), 0);
+        stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        window.context->performRedraw();
+        window.context->drawView();
+    }
+    const PWBounds& repaired = window.context->repairBounds();
+    const PWExtents visible = window.view->getVisibleExtents();
+    state.counters["repaired_share"] =
+        repaired.valid ? repaired.extents.width * repaired.extents.height / (visible.width * visible.height) : 0.0;
+    state.counters["step_ms"] = 1000.0 * stepSeconds / static_cast<double>(state.iterations());
+    state.counters["moving"] = window.application->pointer.dragKind() == SelectionToolBase::kMoveDrag ? 1.0 : 0.0;
+    window.context->mouseUp(points[(i + 1) % 2], 0, 1);
+    window.context->setTool(kZoomToolId);
+    window.application->usePointer = false;
+    window.context->setTool(kPointerToolId);
+}
+BENCHMARK(BM_DragGraphicOverWrappedText)->Unit(benchmark::kMillisecond);
 
 } // namespace

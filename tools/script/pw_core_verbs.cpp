@@ -2,6 +2,7 @@
 // history and saving.
 
 #include "script/pw_script.h"
+#include "script/pw_script_window.h"
 
 #include "pw_command_support.h"
 
@@ -9,6 +10,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
 
 #include <limits>
 #include <sstream>
@@ -56,6 +58,10 @@ void step(ScriptSession& session, bool undo)
     Document& document = session.document;
     if ((undo ? document.getUndoCount() : document.getRedoCount()) == 0)
         throw ScriptError(std::string("nothing to ") + (undo ? "undo" : "redo"));
+    // The history's selection steps reach the run's context, not the window's: the window lets
+    // go of graphics that the step may take out of the document.
+    if (session.window)
+        session.window->context().selection().clearGraphicSelection(true);
     if ((undo ? document.undo() : document.redo()) == nullptr)
         throw ScriptError("the command failed; the document dropped its history");
 }

@@ -4,6 +4,7 @@
 #include "script/pw_script.h"
 #include "script/pw_script_window.h"
 
+#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_tool_if.h"
@@ -42,6 +43,31 @@ double parseMillimetres(const std::string& text)
         throw ScriptError("\"" + text + "\" is not a number from -1000000 to 1000000");
     return value;
 }
+
+/// While a window event runs, the window's context is the application's current one, so that
+/// the commands a tool builds from the selection take the window's selection; the run's own
+/// context is current again afterwards.
+class WindowIsCurrent {
+public:
+    explicit WindowIsCurrent(ScriptWindow& window) : m_app(applicationManager())
+    {
+        if (m_app == nullptr)
+            return;
+        m_previous = m_app->getCurrentPC();
+        m_app->activatePC(window.context());
+    }
+    WindowIsCurrent(const WindowIsCurrent&) = delete;
+    WindowIsCurrent& operator=(const WindowIsCurrent&) = delete;
+    ~WindowIsCurrent()
+    {
+        if (m_app && m_previous)
+            m_app->activatePC(*m_previous);
+    }
+
+private:
+    ApplicationManager_IF* m_app;
+    DocPresentationContext_IF* m_previous = nullptr;
+};
 
 /// Modifier names joined by "+", such as shift+option.
 uint64_t parseModifiers(const std::string& text)
@@ -87,6 +113,7 @@ PointerStep pointerStep(ScriptSession& session, const std::vector<std::string>& 
 void press(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     const PointerStep step = pointerStep(session, arguments);
+    const WindowIsCurrent current(windowOf(session));
     windowOf(session).context().mouseDown(step.view, step.flags, 1);
 }
 
@@ -94,6 +121,7 @@ void drag(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     const PointerStep step = pointerStep(session, arguments);
     ScriptWindow& window = windowOf(session);
+    const WindowIsCurrent current(window);
     DocPresentationContext& context = window.context();
     context.mouseDragged(step.view, step.view - context.getViewPosition(), step.flags);
     // A drag outside the view scrolls once, as the window's timer would while the mouse rests.
@@ -103,6 +131,7 @@ void drag(ScriptSession& session, const std::vector<std::string>& arguments)
 void release(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     const PointerStep step = pointerStep(session, arguments);
+    const WindowIsCurrent current(windowOf(session));
     windowOf(session).context().mouseUp(step.view, step.flags, 1);
 }
 
@@ -119,6 +148,7 @@ void click(ScriptSession& session, const std::vector<std::string>& arguments)
             clicks = parseScriptNumber(arguments[i], 1, 3);
     }
     const PointerStep step = pointerStep(session, position);
+    const WindowIsCurrent current(windowOf(session));
     DocPresentationContext& context = windowOf(session).context();
     for (long n = 1; n <= clicks; ++n) {
         context.mouseDown(step.view, 0, static_cast<int>(n));
@@ -146,6 +176,7 @@ void key(ScriptSession& session, const std::vector<std::string>& arguments)
                                   static_cast<unsigned char>(name[0]) > 0x7e))
         throw ScriptError("\"" + name + "\" is neither one printable character nor a key name (left, right, up, "
                           "down, delete, backspace, escape)");
+    const WindowIsCurrent current(windowOf(session));
     context.flagsChanged(flags);
     if (named != kNamed.end())
         (context.*(named->second))();
@@ -163,6 +194,7 @@ const ScriptVerbRegistration kTool{
                    const long id = parseScriptNumber(arguments.front(), 0, kLargest);
                    if (toolFactories().find(id) == nullptr)
                        throw ScriptError("no tool " + arguments.front() + " is registered");
+                   const WindowIsCurrent current(windowOf(session));
                    windowOf(session).context().setTool(id);
                }}};
 

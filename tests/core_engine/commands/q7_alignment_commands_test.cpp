@@ -96,5 +96,39 @@ TEST_F(AlignmentCommands, LeftEdgesAreSpacedEvenlyBetweenTheOutermostTwo)
     EXPECT_EQ(createDistributeSelectedGraphicsCMD(kAlignModeLeft), nullptr);
 }
 
+TEST_F(AlignmentCommands, TagsNameTheModesAndOfEqualEdgesTheHigherGraphicStays)
+{
+    struct Tag {
+        int tag;
+        int mode;
+    };
+    for (const Tag t : {Tag{204, kAlignModeLeft}, Tag{205, kAlignModeHCentre}, Tag{206, kAlignModeRight},
+                        Tag{207, kAlignModeTop}, Tag{208, kAlignModeVMiddle}, Tag{209, kAlignModeBottom},
+                        Tag{203, kAlignModeLeft}, Tag{210, kAlignModeLeft}, Tag{0, kAlignModeLeft}})
+        EXPECT_EQ(alignModeForTag(t.tag), t.mode) << t.tag;
+
+    // Left edges 0, 0 and 10: the two at 0 share the first place, the one higher in the stacking
+    // order keeps it and the other goes to the middle.
+    for (const auto& [index, x] : std::vector<std::pair<int, double>>{{kRectangle, 0.0}, {kLine, 0.0}, {kImage, 10.0}}) {
+        select({index});
+        ASSERT_NE(send(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetGlobalX>>(x)), nullptr);
+    }
+    select({kRectangle, kLine, kImage});
+    const std::string before = written();
+    ASSERT_NE(send(distribute(kAlignModeLeft)), nullptr);
+    EXPECT_NEAR(measured(kAlignModeLeft, graphic(kLine)), 0.0, 1e-9);
+    EXPECT_NEAR(measured(kAlignModeLeft, graphic(kRectangle)), 5.0, 1e-9);
+    EXPECT_NEAR(measured(kAlignModeLeft, graphic(kImage)), 10.0, 1e-9);
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_TRUE(written() == before);
+
+    // A distribution of one graphic moves nothing, and neither does its undo.
+    select({kImage});
+    ASSERT_NE(send(distribute(kAlignModeRight)), nullptr);
+    EXPECT_TRUE(written() == before);
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_TRUE(written() == before);
+}
+
 } // namespace
 } // namespace Q7_NS::test

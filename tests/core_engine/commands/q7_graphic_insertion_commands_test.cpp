@@ -4,6 +4,12 @@
 #include "graphic_command_fixture.h"
 
 #include "core_engine/commands/q7_graphic_insertion_commands.h"
+#include "core_engine/commands/q7_insertion_selection_commands.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
@@ -178,6 +184,126 @@ TEST_F(InsertionCommands, ANewFrameKeepsItsFlowIdThroughUndoAndRedo)
     ASSERT_NE(document->undo(), nullptr);
     ASSERT_NE(document->undo(), nullptr);
     EXPECT_TRUE(written() == before);
+}
+
+TEST_F(InsertionCommands, AMiddleFrameAndTheOuterTwoComeBackToTheirPlacesInAChainOfThree)
+{
+    // A third frame continues the flow: A, B, C.
+    PageManager& body = document->getBodyPages();
+    auto third = makeDefaultTextDE();
+    third->setShape(std::make_unique<GenericShape>(PWPathDef(PWBounds(60.0, 30.0)), false));
+    third->setLocation(PWLocation(PWPosition(20, 200), PWOrientation(0.0)));
+    third->update();
+    third->getBoundedLayoutContainer()->appendToFlow(flow(), body.getFlowManager());
+    body.getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(third));
+    flow().resetLayout();
+    flow().relayout();
+    const int kThirdFrame = kGraphicCount;
+    DE_IF& root = *graphic(kRectangle).getParent();
+    const std::vector<long> abc = {kFirstFrame, kSecondFrame, kThirdFrame};
+    ASSERT_EQ(chain(flow(), root), abc);
+    const std::size_t textSize = flow().size();
+    const std::string before = written();
+
+    select({kSecondFrame});
+    ASSERT_NE(send(deleteSelected()), nullptr);
+    EXPECT_EQ(chain(flow(), root), (std::vector<long>{kFirstFrame, kThirdFrame - 1})) << "C follows A";
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(chain(flow(), root), abc);
+    EXPECT_TRUE(written() == before);
+
+    select({kFirstFrame, kThirdFrame});
+    ASSERT_NE(send(deleteSelected()), nullptr);
+    EXPECT_EQ(chain(flow(), root), (std::vector<long>{kSecondFrame - 1}));
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(chain(flow(), root), abc);
+    EXPECT_EQ(flow().size(), textSize);
+    EXPECT_EQ(flow().flowContainers().size(), 3u) << "every frame shows its text again";
+    EXPECT_TRUE(written() == before);
+}
+
+TEST_F(InsertionCommands, NewGraphicsEndSelectedOrWithACaretInTheNewFrameUnderTheToolAsked)
+{
+    struct Case {
+        bool isTextFrame;
+        bool selectAfter;
+        std::vector<std::string> selection;
+        std::string lastCall;
+    };
+    const std::vector<Case> cases = {
+        {false, true, {"clearSelection silent", "addGraphic silent"}, "selectGraphicsAfterCommand 7 notify"},
+        {true, true, {"clearSelection silent", "setTextSelection notify"}, "setTool 1"},
+        {false, false, {"clearSelection silent"}, "setTool 1"},
+    };
+    for (const Case& c : cases) {
+        context.calls.clear();
+        context.selection.calls.clear();
+        auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(30.0, 20.0)), false);
+        auto inner = createAppendNewGraphicCMD(std::move(shape), GraphicStyle(), PWLocation(), c.isTextFrame);
+        ASSERT_NE(send(std::make_unique<SelectionCMD_AppendNewGraphic>(std::move(inner), c.isTextFrame, 1,
+                                                                       c.selectAfter)),
+                  nullptr);
+        EXPECT_EQ(context.selection.calls, c.selection) << c.isTextFrame << c.selectAfter;
+        EXPECT_EQ(context.calls.back(), c.lastCall) << c.isTextFrame << c.selectAfter;
+        if (c.isTextFrame) {
+            ASSERT_TRUE(context.selection.first.has_value());
+            EXPECT_EQ(context.selection.first->getFlow(), graphic(kGraphicCount).getBoundedLayoutContainer()->flow())
+                << "the caret stands in the new frame's flow";
+        }
+        context.selection.calls.clear();
+        ASSERT_NE(document->undo(), nullptr);
+        EXPECT_EQ(context.selection.calls.front(), "clearSelection notify");
+        EXPECT_EQ(context.calls.back(), "setCurrentPage 0");
+    }
+}
+
+TEST_F(InsertionCommands, PastedCollectionsAndDroppedImagesSelectWhatChangedWhereTheViewShowsIt)
+{
+    const std::string before = written();
+    auto clipboard = std::make_unique<ClipboardGraphics>();
+    clipboard->setFromGraphics({&graphic(kRectangle), &graphic(kLine)});
+    auto paste = SelectionCMD_AppendGraphicCollection::createDocCMD(
+        std::make_unique<ClipboardGraphicCollection>(std::move(clipboard)), document.get(), false, 0);
+    ASSERT_NE(paste, nullptr);
+    context.calls.clear();
+    ASSERT_NE(send(std::make_unique<SelectionCMD_AppendGraphicCollection>(std::move(paste), 4, true)), nullptr);
+    EXPECT_EQ(graphic(kGraphicCount + 1).getLocation().position, graphic(kLine).getLocation().position) << "no offset";
+    EXPECT_EQ(context.calls, (std::vector<std::string>{"setCurrentPage 0",
+                                                       "selectGraphicsAfterCommand 7,8 notify", "setTool 4"}));
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_TRUE(written() == before);
+
+    context.calls.clear();
+    context.selection.calls.clear();
+    auto drop = SelectionCMD_GraphicsSetImageInContainer::createDocCMD(
+        std::make_unique<pw_test::FakeRenderImage>(64, 32), graphic(kWrapped), document.get(), false, 0);
+    ASSERT_NE(send(std::make_unique<SelectionCMD_GraphicsSetImageInContainer>(std::move(drop), 0)), nullptr);
+    EXPECT_EQ(graphic(kWrapped).getImage()->getDataWidth(), 64u);
+    EXPECT_EQ(context.calls, (std::vector<std::string>{"setCurrentPage 0", "selectGraphicsAfterCommand 6 notify",
+                                                       "setTool 0"}));
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_TRUE(written() == before);
+
+    // A context showing another document is left alone; bad arguments build nothing.
+    Document other(210.0, 297.0, 1, 1, false);
+    context.document = &other;
+    context.calls.clear();
+    context.selection.calls.clear();
+    auto elsewhere = SelectionCMD_GraphicsSetImageInContainer::createDocCMD(
+        std::make_unique<pw_test::FakeRenderImage>(8, 8), graphic(kWrapped), document.get(), false, 0);
+    ASSERT_NE(document->executeCommand(
+                  std::make_unique<SelectionCMD_GraphicsSetImageInContainer>(std::move(elsewhere), 0)),
+              nullptr);
+    EXPECT_TRUE(context.selection.calls.empty());
+    EXPECT_TRUE(context.calls.empty());
+    EXPECT_EQ(SelectionCMD_AppendGraphicCollection::createDocCMD(nullptr, document.get(), false, 0), nullptr);
+    EXPECT_EQ(SelectionCMD_GraphicsSetImageInContainer::createDocCMD(nullptr, graphic(kWrapped), document.get(),
+                                                                     false, 0),
+              nullptr);
+    EXPECT_THROW(SelectionCMD_AppendGraphicCollection::createDocCMD(
+                     std::make_unique<ClipboardGraphicCollection>(std::make_unique<ClipboardGraphics>()),
+                     document.get(), false, 5),
+                 Q7RangeError);
 }
 
 } // namespace

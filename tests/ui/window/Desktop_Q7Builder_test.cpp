@@ -55,6 +55,8 @@ TEST(Desktop_Q7BuilderTest, RegistersEveryToolAndCommandTheRegistriesHoldAndNoOt
     ASSERT_TRUE(toolFactories().add(1, [] { return std::make_unique<NamedTool>(); }));
     ASSERT_TRUE(toolFactories().add(9001, [] { return std::make_unique<NamedTool>(); }));
     ASSERT_TRUE(presentationCommandPrototypes().add(64001, PresCMD(std::make_unique<CountingCommand>())));
+    // The engine's start-up has registered its own tools already.
+    const std::size_t held = toolFactories().keys().size();
     ApplicationManagerImpl manager;
     const std::size_t tools = Desktop_Q7Builder::registerTools(manager);
     const std::size_t commands = Desktop_Q7Builder::registerPresentationCommands(manager);
@@ -62,7 +64,7 @@ TEST(Desktop_Q7BuilderTest, RegistersEveryToolAndCommandTheRegistriesHoldAndNoOt
     toolFactories().remove(9001);
     presentationCommandPrototypes().remove(64001);
 
-    EXPECT_EQ(tools, 2u);
+    EXPECT_EQ(tools, held);
     EXPECT_STREQ(manager.getTool(1).toolName(), "Named Tool");
     EXPECT_STREQ(manager.getTool(9001).toolName(), "Named Tool");
     EXPECT_THROW(manager.getTool(2), std::out_of_range);

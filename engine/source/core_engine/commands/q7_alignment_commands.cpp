@@ -47,8 +47,12 @@ void shift(DE_IF& graphic, int mode, double delta)
     graphic.locationChanged();
 }
 
+/// Puts back the saved locations, only when they are the record's: one per graphic, at least
+/// one.
 void restore(GraphicsRef& graphics, const std::vector<PWLocation>& mementos)
 {
+    if (mementos.empty() || mementos.size() != graphics.m_ChildIndices.size())
+        return;
     const std::size_t count = std::min(graphics.m_Graphics.size(), mementos.size());
     for (std::size_t i = 0; i < count; ++i) {
         graphics.m_Graphics[i]->setLocation(mementos[i]);
@@ -126,6 +130,9 @@ void DocCMD_DistributeGraphics::execute(Document& document)
             m_Mementos.push_back(graphic->getLocation());
             sorted.emplace_back(keyOf(m_Mode, shapeBoundsInSpread(*graphic)), graphic);
         }
+        // Among equal keys the graphic further up the record comes first: which of them moves
+        // is part of what a stored distribution reproduces.
+        std::reverse(sorted.begin(), sorted.end());
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         const double first = sorted.front().first;
@@ -140,8 +147,27 @@ void DocCMD_DistributeGraphics::execute(Document& document)
 void DocCMD_DistributeGraphics::undo(Document& document)
 {
     m_GraphicsRef.resolve(document);
-    restore(m_GraphicsRef, m_Mementos);
+    if (m_GraphicsRef.m_ChildIndices.size() != 1)
+        restore(m_GraphicsRef, m_Mementos);
     reflowWrappedText(*this);
+}
+
+int alignModeForTag(int tag)
+{
+    switch (tag) {
+    case kAlignTagHCentre:
+        return kAlignModeHCentre;
+    case kAlignTagRight:
+        return kAlignModeRight;
+    case kAlignTagTop:
+        return kAlignModeTop;
+    case kAlignTagVMiddle:
+        return kAlignModeVMiddle;
+    case kAlignTagBottom:
+        return kAlignModeBottom;
+    default:
+        return kAlignModeLeft;
+    }
 }
 
 namespace {

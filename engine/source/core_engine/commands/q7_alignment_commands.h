@@ -18,6 +18,15 @@ enum AlignmentMode : int {
     kAlignModeVMiddle = 11
 };
 
+/// The tags of the document window's align actions.
+enum AlignmentTag : int {
+    kAlignTagLeft = 204, kAlignTagHCentre = 205, kAlignTagRight = 206, kAlignTagTop = 207, kAlignTagVMiddle = 208,
+    kAlignTagBottom = 209
+};
+
+/// The mode of an align action's tag; every tag outside 205 to 209 means left.
+int alignModeForTag(int tag);
+
 /// Moves the graphics so that the mode's edge or centre of each lines up with the outermost
 /// one among them (the centres with the middle of their span); a single graphic lines up with
 /// its page. Undo puts back the saved locations.

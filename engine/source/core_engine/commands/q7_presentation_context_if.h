@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -18,6 +19,28 @@ class LE_IF;
 class PageManager;
 class PresCMD_IF;
 class SelectionManager_IF;
+
+/// The zoom-dependent nudge step: for the zoom percentage z = 100 / viewScale, the step (1, 5,
+/// 10, 20, 50, 100 or 200, growing with z) and value / step, so that a key press moves less the
+/// closer the view looks.
+inline std::pair<double, double> zoomDependentStep(double value, double viewScale)
+{
+    const double z = 100.0 / viewScale;
+    double step = 200.0;
+    if (z < 25.0)
+        step = 1.0;
+    else if (z < 50.0)
+        step = 5.0;
+    else if (z < 250.0)
+        step = 10.0;
+    else if (z < 500.0)
+        step = 20.0;
+    else if (z < 1000.0)
+        step = 50.0;
+    else if (z < 2500.0)
+        step = 100.0;
+    return {value / step, step};
+}
 
 /// What a redraw request asks for; the pending request only ever grows stronger.
 enum RedrawAction : int {

@@ -169,4 +169,105 @@ void DocCMD_MoveGraphicCtlVertexToPosition::undo(Document& document)
     relayoutAround(*graphic);
 }
 
+namespace {
+
+struct MovingSides {
+    bool minX = false, maxX = false, minY = false, maxY = false;
+    bool corner = false;
+};
+
+MovingSides sidesOf(int handle)
+{
+    switch (handle) {
+    case kImageHandleMinXMaxY:
+        return {true, false, false, true, true};
+    case kImageHandleMaxXMaxY:
+        return {false, true, false, true, true};
+    case kImageHandleMaxXMinY:
+        return {false, true, true, false, true};
+    case kImageHandleMinX:
+        return {true, false, false, false, false};
+    case kImageHandleMaxY:
+        return {false, false, false, true, false};
+    case kImageHandleMaxX:
+        return {false, true, false, false, false};
+    case kImageHandleMinY:
+        return {false, false, true, false, false};
+    default:
+        return {true, false, true, false, true};
+    }
+}
+
+/// The factor that gives an extent of at least 1 mm; the old factor for an extent of nothing.
+double factorFor(double extent, double newExtent, double factor)
+{
+    return extent > kPWTolerance ? std::max(1.0, newExtent) / extent * factor : factor;
+}
+
+} // namespace
+
+DocCMD_ScaleImage::DocCMD_ScaleImage(const GraphicsRef& graphics, const DE_IF& graphic, int handle,
+                                     const PWPosition& delta)
+    : DocCMD_DragStepBase(graphics, graphic), m_Handle(handle), m_Delta(delta)
+{
+    m_Valid = m_Valid && std::isfinite(delta.x) && std::isfinite(delta.y);
+}
+
+void DocCMD_ScaleImage::execute(Document& document)
+{
+    m_Before = ImageMemento();
+    DE_IF* graphic = resolveGraphic(document);
+    if (graphic == nullptr || graphic->isGroup() || !graphic->hasImage())
+        return;
+    m_Before = captureImageStates(*graphic, false);
+    m_Before.acted = true;
+
+    const PWLocation imageLocation = graphic->getImageLocation();
+    const double theta = graphic->getLocation().orientation.angle + imageLocation.orientation.angle;
+    const double u = m_Delta.x * std::cos(theta) + m_Delta.y * std::sin(theta);
+    const double v = m_Delta.y * std::cos(theta) - m_Delta.x * std::sin(theta);
+    const PWExtents before = graphic->getImagePlacement().extents;
+    const auto [sx, sy] = graphic->getImageScaleFactors();
+    const MovingSides sides = sidesOf(m_Handle);
+
+    const bool setsX = sides.minX || sides.maxX;
+    const bool setsY = (sides.minY || sides.maxY) && !(sides.corner && graphic->getImageScaleAspectLocked());
+    if (setsX)
+        graphic->setImageWidthScaleFactor(factorFor(before.width, sides.minX ? before.width - u : before.width + u, sx));
+    if (setsY)
+        graphic->setImageHeightScaleFactor(
+            factorFor(before.height, sides.minY ? before.height - v : before.height + v, sy));
+
+    if (keepsOppositeSides() && (sides.minX || sides.minY)) {
+        // The shift is what the moving side actually travelled, so the opposite side stays put
+        // also where the extent met its minimum or the aspect lock made the other factor follow.
+        const PWExtents after = graphic->getImagePlacement().extents;
+        PWPosition shift(sides.minX ? before.width - after.width : 0.0,
+                         sides.minY ? before.height - after.height : 0.0);
+        const double phi = imageLocation.orientation.angle;
+        if (std::fabs(phi) >= kPWTolerance)
+            shift = shift.rotated(phi);
+        PWLocation moved = graphic->getImageLocation();
+        moved.position = imageLocation.position + shift;
+        moved.orientation = imageLocation.orientation;
+        graphic->setImageLocation(moved);
+    }
+    graphic->styleChanged();
+}
+
+void DocCMD_ScaleImage::undo(Document& document)
+{
+    DE_IF* graphic = resolveGraphic(document);
+    if (graphic == nullptr || !m_Before.acted)
+        return;
+    restoreImageStates(*graphic, m_Before, false);
+}
+
+bool isImageScaledAboutPosition(const DE_IF& graphic)
+{
+    const int fill = graphic.getImageFillType();
+    return (fill == kImageOriginalSize || fill == kImageTile || fill == kImageManual) &&
+           graphic.getImageAlignType() == kAlignFit;
+}
+
 } // namespace Q7_NS

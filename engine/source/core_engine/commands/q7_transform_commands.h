@@ -5,6 +5,7 @@
 // the geometry saved when the step ran, never the inverse arithmetic.
 
 #include "core_engine/commands/q7_doc_cmd_bases.h"
+#include "core_engine/commands/q7_image_ops.h"
 #include "core_engine/commands/q7_placement_ops.h"
 
 #include <memory>
@@ -120,5 +121,53 @@ private:
     long m_VertexIndex;
     GeometryMemento m_Before;
 };
+
+/// The image handles, named by the image's own axes (x along its width, y along its height;
+/// the image location is the corner of smallest x and y): four corners, then four edges.
+enum ImageHandle : int {
+    kImageHandleMinXMinY = 10, kImageHandleMinXMaxY = 11, kImageHandleMaxXMaxY = 12, kImageHandleMaxXMinY = 13,
+    kImageHandleMinX = 14, kImageHandleMaxY = 15, kImageHandleMaxX = 16, kImageHandleMinY = 17
+};
+
+/// One step of an image handle drag: the sides the handle moves follow the displacement (spread
+/// coordinates), none closer than 1 mm to the opposite side. Undo gives back the graphic's
+/// image state as it was before the step; a graphic without an image is left alone.
+class DocCMD_ScaleImage : public DocCMD_DragStepBase {
+public:
+    /// Invalid for a displacement that is not finite. Codes outside 10 to 17 are handle 10.
+    DocCMD_ScaleImage(const GraphicsRef& graphics, const DE_IF& graphic, int handle, const PWPosition& delta);
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<DocCMD_ScaleImage>(*this); }
+    std::string getName() const override { return "DocCMD_ScaleImage"; }
+    void execute(Document& document) override;
+    void undo(Document& document) override;
+
+protected:
+    /// Whether the image location moves so that the sides opposite the dragged ones stay.
+    virtual bool keepsOppositeSides() const { return false; }
+
+private:
+    int m_Handle;
+    PWPosition m_Delta;
+    ImageMemento m_Before;
+};
+
+/// The image handle drag of a freely placed image: as DocCMD_ScaleImage, and the image location
+/// moves so that the sides opposite the dragged ones stay where they were.
+class DocCMD_ScaleImageAboutPosition : public DocCMD_ScaleImage {
+public:
+    using DocCMD_ScaleImage::DocCMD_ScaleImage;
+    std::unique_ptr<DocCMD_IF> clone() const override
+    {
+        return std::make_unique<DocCMD_ScaleImageAboutPosition>(*this);
+    }
+    std::string getName() const override { return "DocCMD_ScaleImageAboutPosition"; }
+
+protected:
+    bool keepsOppositeSides() const override { return true; }
+};
+
+/// Whether the image tool drags this graphic's image about its position: natural size, tile or
+/// manual fill, placed by its own location.
+bool isImageScaledAboutPosition(const DE_IF& graphic);
 
 } // namespace Q7_NS

@@ -100,25 +100,6 @@ DrawMode drawModeForReason(int reason)
     }
 }
 
-std::pair<double, double> zoomDependentStep(double value, double zoomFactor)
-{
-    const double s = 100.0 / zoomFactor;
-    double step = 200.0;
-    if (s < 25.0)
-        step = 1.0;
-    else if (s < 50.0)
-        step = 5.0;
-    else if (s < 250.0)
-        step = 10.0;
-    else if (s < 500.0)
-        step = 20.0;
-    else if (s < 1000.0)
-        step = 50.0;
-    else if (s < 2500.0)
-        step = 100.0;
-    return {value / step, step};
-}
-
 // ---------------------------------------------------------------- auto-scroller
 
 AutoScroller::AutoScroller(DocPresentationContext& context)

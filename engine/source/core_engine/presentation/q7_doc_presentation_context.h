@@ -45,10 +45,6 @@ enum DrawMode : int { DWM_NONE = 0, DWM_FULL_MODEL = 1, DWM_REPAIRED_MODEL = 2, 
 /// The draw mode a redraw reason asks for (RedrawAction; unknown reasons ask for full).
 DrawMode drawModeForReason(int reason);
 
-/// The zoom-dependent nudge step: for s = 100 / zoomFactor, the step (1, 5, 10, 20, 50, 100 or
-/// 200) and value / step.
-std::pair<double, double> zoomDependentStep(double value, double zoomFactor);
-
 /// Scrolls the context's view every 0.025 s while a tool drag is outside the visible area.
 class AutoScroller : public Timer {
 public:
@@ -157,6 +153,8 @@ public:
     bool isSnappingSuspended() const { return m_snappingSuspended; }
     /// Whether a mouse position was received since the context was made.
     bool isMouseKnown() const { return m_mouseKnown; }
+    /// A pointer position has been recorded since the context was made.
+    bool isMousePositionKnown() const { return m_mouseKnown; }
     bool isToolLocked() const { return m_toolLock; }
     bool isPanning() const { return m_panning; }
     bool isDragging() const { return m_dragging; }

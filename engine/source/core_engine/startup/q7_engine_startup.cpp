@@ -19,6 +19,7 @@
 #include "core_engine/text/q7_reflow_text_layout.h"
 #include "core_engine/tools/q7_graphic_controllers.h"
 #include "core_engine/tools/q7_tool_construction.h"
+#include "core_engine/tools/q7_selection_tools.h"
 
 namespace Q7_NS {
 
@@ -38,6 +39,7 @@ void installEngineSeams()
         copies->setFromGraphics(graphics);
         return std::unique_ptr<GraphicCollection_IF>(std::make_unique<ClipboardGraphicCollection>(std::move(copies)));
     });
+    registerSelectionTools();
 }
 
 void installPlatformSeams(const EngineOptions& options)

@@ -26,7 +26,9 @@ LEGraphicControl_IF* controlOf(LE_IF* node)
 
 bool inView(DocPresentationContext& context, const PWPosition& position)
 {
-    return context.isActive() && context.isModelPositionInView(position);
+    // The context is busy (not idle) while it hands a press or a drag to the tool, which is
+    // exactly when the tool asks what lies under the mouse.
+    return context.isActiveFlag() && context.isModelPositionInView(position);
 }
 
 /// Runs the picker over the tool's controller tree, in main-view coordinates as it is built.

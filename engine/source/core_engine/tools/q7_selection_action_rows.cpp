@@ -1,0 +1,220 @@
+#include "core_engine/tools/q7_selection_action_rows.h"
+
+#include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+
+namespace Q7_NS {
+
+namespace {
+
+using Rows = std::vector<PWToolUserAction>;
+
+void commandRows(Rows& rows, const ActionTerms& t)
+{
+    rows.push_back(userAction("cmd-click", "go to Text Tool", t.command, !t.option));
+    rows.push_back(userAction("cmd-click-drag", "create text box", t.command, !t.option));
+}
+
+} // namespace
+
+PWToolUserAction userAction(const char* trigger, std::string message, bool active, bool enabled)
+{
+    PWToolUserAction action;
+    action.trigger = trigger;
+    action.action = std::move(message);
+    action.active = active;
+    action.enabled = enabled;
+    return action;
+}
+
+std::string textActionOf(const SelectionToolHit& pick)
+{
+    if (!pick.textGraphic)
+        return {};
+    if (pick.pathText)
+        return "edit path text";
+    const LayoutContainer_IF* container = textGraphicContainer(pick);
+    if (container && container->hasFlow())
+        return "edit column text";
+    const DE_IF* element = pick.textGraphic->getDE();
+    bool line = false;
+    if (element && (rotationReadout(*element, line), line))
+        return {};
+    return "add column text";
+}
+
+std::string zoomTextOf(const SelectionToolHit& pick)
+{
+    if (pick.graphic && (pick.graphic->isGroup() || pick.graphic->isInGroup()))
+        return "zoom to group";
+    return "zoom to shape";
+}
+
+ActionTerms actionTerms(DocPresentationContext& context, const SelectionToolHit& pick)
+{
+    const uint64_t flags = context.getModifierFlags();
+    return ActionTerms{(flags & kModFunction) != 0,
+                       (flags & kModShift) != 0,
+                       (flags & kModOption) != 0,
+                       (flags & kModCommand) != 0,
+                       context.selection().numSelectedGraphics() > 0,
+                       context.getCurrentPageItemCount() != 0,
+                       textActionOf(pick),
+                       zoomTextOf(pick)};
+}
+
+std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context, int state,
+                                                const SelectionToolHit& pick, bool toolShift, bool toolOption)
+{
+    const ActionTerms t = actionTerms(context, pick);
+    const bool optionCommand = t.option && t.command;
+    Rows rows;
+    switch (state) {
+    case 3:
+        if (t.selection)
+            rows.push_back(userAction("click", "clear selection", false, !t.command));
+        if (!t.text.empty())
+            rows.push_back(userAction("double-click", t.text, false, !optionCommand));
+        if (t.pageHasItems)
+            rows.push_back(userAction("click-drag", "select shapes within an area", false, !t.command));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, !t.option));
+        commandRows(rows, t);
+        break;
+    case 4:
+        rows.push_back(userAction("click", "select", false, !t.command && !(t.shift && t.selection)));
+        rows.push_back(userAction("click-drag", "move", false, !t.option && !t.command));
+        if (!t.text.empty())
+            rows.push_back(userAction("double-click", t.text, false, !t.option));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
+        if (t.selection)
+            rows.push_back(userAction("shift-click", "add to selection", t.shift, !t.command));
+        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.command));
+        rows.push_back(userAction("alt-double-click", t.zoom, t.option, !t.command));
+        commandRows(rows, t);
+        break;
+    case 5:
+        rows.push_back(userAction("click-drag", "resize", false, !t.command));
+        if (!t.text.empty())
+            rows.push_back(userAction("double-click", t.text, false, !t.option));
+        rows.push_back(userAction("shift", "constrain proportions", toolShift, !t.command));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
+        rows.push_back(userAction("alt", "resize about center", toolOption, !t.command));
+        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, !(t.shift && t.command)));
+        commandRows(rows, t);
+        break;
+    case 6:
+        rows.push_back(userAction("click-drag", "move", false, !t.shift && !t.option && !t.command));
+        if (!t.text.empty())
+            rows.push_back(
+                userAction("double-click", t.text, false, !optionCommand && !(t.option && !t.shift)));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
+        rows.push_back(userAction("shift-click", "remove from selection", t.shift, !t.command));
+        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.shift && !t.command));
+        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, !t.shift || optionCommand));
+        commandRows(rows, t);
+        break;
+    case 7:
+        rows.push_back(userAction("click", "go to Image Tool", false, !t.command));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, !t.option));
+        rows.push_back(userAction("alt-double-click",
+                                  context.selection().numSelectedGraphics() > 1 ? "go to Image Tool, zoom to selection"
+                                                                                : "go to Image Tool, zoom to shape",
+                                  t.option, true));
+        commandRows(rows, t);
+        break;
+    case 9:
+        if (t.pageHasItems)
+            rows.push_back(userAction("drag", "select shapes within an area", false, true));
+        break;
+    case 11:
+        rows.push_back(userAction("drag", "resize", false, true));
+        rows.push_back(userAction("shift", "constrain proportions", toolShift, true));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        rows.push_back(userAction("alt", "resize about center", toolOption, true));
+        break;
+    case 12:
+        rows.push_back(userAction("drag", "move", false, !t.option));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        rows.push_back(userAction("alt-drag", "duplicate", t.option, true));
+        break;
+    case 14:
+        rows.push_back(userAction("shift", "include shapes not fully enclosed", t.shift, true));
+        break;
+    case 15:
+        rows.push_back(userAction("shift", "constrain proportions", toolShift, true));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        rows.push_back(userAction("alt", "resize about center", toolOption, true));
+        break;
+    case 16:
+        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        break;
+    default:
+        break;
+    }
+    return rows;
+}
+
+std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& context, int state,
+                                                        const SelectionToolHit& pick)
+{
+    const ActionTerms t = actionTerms(context, pick);
+    const bool optionCommand = t.option && t.command;
+    const bool plain = !t.shift && !t.option && !t.command;
+    Rows rows;
+    switch (state) {
+    case 3:
+        if (t.selection)
+            rows.push_back(userAction("click", "clear selection", false, !t.command));
+        rows.push_back(userAction("double-click", t.text.empty() ? std::string("go to Pointer Tool") : t.text, false,
+                                  t.text.empty() ? !t.command : !optionCommand));
+        if (t.pageHasItems)
+            rows.push_back(userAction("click-drag", "select shapes within an area", false, !t.command));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, !t.option));
+        commandRows(rows, t);
+        break;
+    case 4:
+        rows.push_back(userAction("click", "select", false, !t.command && (!t.shift || !t.selection)));
+        rows.push_back(userAction("click-drag", "move", false, !t.command && !t.option));
+        if (!t.text.empty())
+            rows.push_back(userAction("double-click", t.text, false, !t.option));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
+        if (t.selection)
+            rows.push_back(userAction("shift-click", "add to selection", t.shift, !t.command));
+        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.command));
+        rows.push_back(userAction("alt-double-click", t.zoom, t.option, !t.command));
+        commandRows(rows, t);
+        break;
+    case 6:
+        rows.push_back(userAction("click-drag", "move", false, plain));
+        if (!t.text.empty())
+            rows.push_back(userAction("double-click", t.text, false, (t.shift || !t.option) && !optionCommand));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
+        rows.push_back(userAction("shift-click", "remove from selection", t.shift, !t.command));
+        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.command && !t.shift));
+        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, optionCommand || !t.shift));
+        commandRows(rows, t);
+        break;
+    case 8:
+        if (t.pageHasItems)
+            rows.push_back(userAction("drag", "select shapes within an area", false, true));
+        break;
+    case 11:
+        rows.push_back(userAction("drag", "move", false, !t.option));
+        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        rows.push_back(userAction("alt-drag", "duplicate", t.option, true));
+        break;
+    case 12:
+        rows.push_back(userAction("shift", "include shapes not fully enclosed", t.shift, true));
+        break;
+    case 14:
+        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        break;
+    default:
+        break;
+    }
+    return rows;
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,431 @@
+// The pointer, reshape and rotate tools over a real presentation context: read-outs in the
+// working units, selecting, moving, resizing, rotating and reshaping as single history
+// entries, the state machine's cursors, and drags that end by deactivation.
+
+#include "core_engine/presentation/presentation_fixture.h"
+
+#include "core_engine/commands/q7_modify_graphics.h"
+#include "core_engine/commands/q7_placement_ops.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_graphic_style.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/foundation/q7_mouse_manager.h"
+#include "core_engine/layout/q7_composite_utils.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "core_engine/tools/q7_pointer_tool.h"
+#include "core_engine/tools/q7_reshape_tool.h"
+#include "core_engine/tools/q7_rotate_tool.h"
+#include "core_engine/tools/q7_selection_tools.h"
+#include "core_engine/tools/q7_tool_readouts.h"
+#include "core_engine/tools/q7_tool_registry.h"
+#include "support/fake_application_manager.h"
+#include "support/fake_render_image.h"
+#include "support/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Q7_NS::test {
+namespace {
+
+// ---- read-outs ----
+
+TEST(ToolReadouts, LinearValuesReadInTheWorkingUnits)
+{
+    const struct {
+        int units;
+        double millimetres;
+        const char* text;
+    } cases[] = {
+        {kUnitsInches, 25.4, "W: 1.000 in"},
+        {kUnitsInchesFractions, 12.7, "W: 0.500 in"},
+        {kUnitsPoints, 25.4, "W: 72.0 pt"},
+        {kUnitsPicas, 25.4, "W: 6.0 pc"},
+        {kUnitsMillimetres, 25.4, "W: 25.40 mm"},
+        {kUnitsMillimetres, -0.001, "W: 0.00 mm"},
+        {99, 3.0, "W: 3.00 mm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatLinearReadout('W', c.millimetres, c.units), c.text) << c.units << " " << c.millimetres;
+}
+
+TEST(ToolReadouts, AnglesAboveHalfATurnAlsoReadAsNegative)
+{
+    const struct {
+        double degrees;
+        const char* text;
+    } cases[] = {
+        {270.0, "A: 270.00\u00B0 (-90.00\u00B0)"},
+        {normaliseReadoutDegrees(359.97), "A: 0.00\u00B0"},
+        {normaliseReadoutDegrees(-90.0), "A: 270.00\u00B0 (-90.00\u00B0)"},
+        {180.0, "A: 180.00\u00B0"},
+        {180.01, "A: 180.01\u00B0 (-179.99\u00B0)"},
+        // An image angle is not normalised: it keeps its value and shows the negative one.
+        {359.97, "A: 359.97\u00B0 (-0.03\u00B0)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatAngleReadout(c.degrees), c.text) << c.degrees;
+}
+
+std::unique_ptr<DEGraphic> rectangle(double x, double y, double width, double height, double angle = 0.0)
+{
+    auto shape = std::make_unique<GenericShape>(PWPathDef(box(0, 0, width, height)), false);
+    std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
+    GraphicStyle style = graphic->getGraphicStyle();
+    style.has_fill = true;
+    graphic->setGraphicStyle(style);
+    graphic->setLocation(PWLocation(PWPosition(x, y), PWOrientation(angle)));
+    return graphic;
+}
+
+TEST(ToolReadouts, ALineReadsItsExtentsLengthAndDirection)
+{
+    const std::string title = "Line";
+    EXPECT_EQ(lineReadoutLines(PWPosition(10, 10), PWPosition(7, 6),
+                               kReadoutTitle | kReadoutWidth | kReadoutHeight | kReadoutLength | kReadoutAngle, &title,
+                               nullptr, kUnitsMillimetres),
+              (std::vector<std::string>{"Line", "W: 3.00 mm", "H: 4.00 mm", "L: 5.00 mm",
+                                        "A: 233.13\u00B0 (-126.87\u00B0)"}));
+    // Just below a full turn the direction reads as none.
+    EXPECT_EQ(lineReadoutLines(PWPosition(0, 0), PWPosition(100, -0.05), kReadoutAngle, nullptr, nullptr, 0),
+              (std::vector<std::string>{"A: 0.00\u00B0"}));
+}
+
+TEST(ToolReadouts, AGraphicReadsItsUnturnedSizeAndItsAngleOnlyWhenTurned)
+{
+    const auto upright = rectangle(0, 0, 25.4, 50.8);
+    EXPECT_EQ(graphicReadoutContent(*upright), kReadoutWidth | kReadoutHeight);
+    EXPECT_EQ(graphicReadoutLines(*upright, graphicReadoutContent(*upright), nullptr, nullptr, kUnitsInches),
+              (std::vector<std::string>{"W: 1.000 in", "H: 2.000 in"}));
+
+    const auto turned = rectangle(0, 0, 25.4, 50.8, -M_PI / 2.0);
+    const std::string title = "Constrain to 5\u00B0";
+    EXPECT_EQ(graphicReadoutLines(*turned, graphicReadoutContent(*turned) | kReadoutTitle, &title, nullptr,
+                                  kUnitsInches),
+              (std::vector<std::string>{title, "W: 1.000 in", "H: 2.000 in", "A: 270.00\u00B0 (-90.00\u00B0)"}));
+}
+
+// ---- the tools over a context ----
+
+class StillTimer : public Timer_IF {
+public:
+    void start() override {}
+    void stop() override {}
+    void restart() override {}
+    bool isRunning() const override { return false; }
+    void fire() override {}
+};
+
+class RecordingCursor : public MouseManagerImpl_IF {
+public:
+    void setCursor(uint16_t id) override { last = id; }
+    uint16_t last = 0;
+};
+
+/// An active context over a one-page document, fitted to a 400 by 300 mm view, with the
+/// three selection tools registered in the application manager.
+class SelectionToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
+        m_canvas = canvas.get();
+        m_view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
+            std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
+        m_app.tools[kPointerToolId] = &m_pointer;
+        m_app.tools[kRotateToolId] = &m_rotate;
+        m_app.tools[kReshapeToolId] = &m_reshape;
+        m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
+        auto cursor = std::make_unique<RecordingCursor>();
+        m_cursor = cursor.get();
+        MouseManager::instance().setImpl(std::move(cursor));
+    }
+    void TearDown() override
+    {
+        m_context.reset();
+        MouseManager::instance().setImpl(nullptr);
+    }
+
+    DEGraphic& add(std::unique_ptr<DEGraphic> graphic)
+    {
+        DEGraphic& added = *graphic;
+        layer().appendGraphic(std::move(graphic));
+        return added;
+    }
+    WorkspaceLayer& layer() { return m_document.getBodyPages().getSpread(0).getWorkspace().getLayer(0); }
+    void open(long tool = kPointerToolId)
+    {
+        m_context->rebuildView();
+        m_context->activate(PWPosition(200, 150), 0);
+        m_context->gotoPage(0, kShowFitted);
+        m_view->beginDrawing();
+        m_context->drawView(PWPosition(200, 150), 0);
+        m_context->setTool(tool);
+    }
+    LE_IF& nodeOf(DEGraphic& element)
+    {
+        LE_IF* node = graphicUnderIndex(static_cast<DE_IF&>(element), layer().getLayoutRoot());
+        EXPECT_NE(node, nullptr);
+        return *node;
+    }
+    /// The view position of a point of the first spread.
+    PWPosition at(double x, double y) { return m_view->worldToDevice(m_context->getSpreadLocation().position + PWPosition(x, y)); }
+
+    void move(double x, double y, uint64_t flags = 0) { m_context->mouseMoved(at(x, y), flags, 0); }
+    /// A press and the four drags the context takes as jitter.
+    void press(double x, double y, uint64_t flags = 0)
+    {
+        m_context->mouseDown(at(x, y), flags, 1);
+        for (int i = 0; i < 4; ++i)
+            m_context->mouseDragged(at(x, y), PWPosition(), flags);
+    }
+    void drag(double x, double y, uint64_t flags = 0) { m_context->mouseDragged(at(x, y), PWPosition(), flags); }
+    void release(double x, double y, uint64_t flags = 0) { m_context->mouseUp(at(x, y), flags, 1); }
+    void click(double x, double y, uint64_t flags = 0)
+    {
+        m_context->mouseDown(at(x, y), flags, 1);
+        m_context->mouseUp(at(x, y), flags, 1);
+    }
+    std::vector<LE_IF*> selected() { return m_context->selection().selectedGraphics(); }
+    static PWBounds boundsOf(const DEGraphic& graphic) { return shapeBoundsInSpread(graphic); }
+
+    PlatformTimerSeam::Scoped m_timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<StillTimer>(); }};
+    pw_test::FakeApplicationManager m_app;
+    PointerTool m_pointer;
+    RotateTool m_rotate;
+    ReshapeTool m_reshape;
+    Document m_document{210.0, 297.0, 1, 1, true};
+    std::unique_ptr<BoundedView> m_view;
+    std::unique_ptr<DocPresentationContext> m_context;
+    RecordingCursor* m_cursor = nullptr;
+    pw_test::RecordingCanvas* m_canvas = nullptr;
+
+    /// The overlay drawn alone (a direct pass): how many segments and filled regions it drew.
+    std::pair<int, int> overlayCounts()
+    {
+        m_context->requestRedraw(RA_ToolOverlay);
+        m_context->performRedraw();
+        m_canvas->resetCounts();
+        m_context->drawView();
+        return {m_canvas->count("portray segment"), m_canvas->count("portray region")};
+    }
+};
+
+TEST_F(SelectionToolsTest, StartUpRegistersTheThreeToolsOnce)
+{
+    registerSelectionTools();
+    registerSelectionTools();
+    for (const long id : {kPointerToolId, kRotateToolId, kReshapeToolId}) {
+        const ToolFactory* factory = toolFactories().find(id);
+        ASSERT_NE(factory, nullptr) << id;
+        EXPECT_STREQ((*factory)()->toolName(), standardToolName(id)) << id;
+    }
+    EXPECT_TRUE(toolFactories().refusedKeys().empty());
+}
+
+TEST_F(SelectionToolsTest, ClicksSelectShiftClicksToggleAndEmptyCanvasClears)
+{
+    DEGraphic& a = add(rectangle(20, 20, 30, 30));
+    DEGraphic& b = add(rectangle(100, 20, 30, 30));
+    open();
+    click(35, 35);
+    EXPECT_EQ(selected(), std::vector<LE_IF*>{&nodeOf(a)});
+    click(115, 35, kModShift);
+    EXPECT_EQ(selected().size(), 2u);
+    click(35, 35, kModShift);
+    EXPECT_EQ(selected(), std::vector<LE_IF*>{&nodeOf(b)});
+    click(115, 35);
+    EXPECT_EQ(selected(), std::vector<LE_IF*>{&nodeOf(b)});
+    click(180, 200);
+    EXPECT_TRUE(selected().empty());
+    EXPECT_EQ(m_document.getUndoCount(), 0u) << "selecting is not an edit";
+}
+
+TEST_F(SelectionToolsTest, ARectangleCatchesWholeGraphicsAndWithShiftThoseItCrosses)
+{
+    DEGraphic& inside = add(rectangle(20, 20, 30, 30));
+    DEGraphic& crossed = add(rectangle(60, 20, 30, 30));
+    open();
+    const struct {
+        uint64_t flags;
+        std::vector<LE_IF*> expected;
+    } cases[] = {
+        {0, {&nodeOf(inside)}},
+        {kModShift, {&nodeOf(inside), &nodeOf(crossed)}},
+    };
+    for (const auto& c : cases) {
+        press(10, 10, c.flags);
+        drag(70, 60, c.flags);
+        release(70, 60, c.flags);
+        EXPECT_EQ(selected(), c.expected) << c.flags;
+    }
+    // A rectangle without area selects nothing and leaves the selection the press cleared.
+    press(10, 10);
+    drag(10, 60);
+    release(10, 60);
+    EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(SelectionToolsTest, AMoveIsOneEntryAndAStillPressNone)
+{
+    DEGraphic& graphic = add(rectangle(20, 20, 30, 30));
+    open();
+    const PWBounds before = boundsOf(graphic);
+    press(35, 35);
+    drag(35, 35);
+    release(35, 35);
+    EXPECT_EQ(m_document.getUndoCount(), 0u);
+
+    press(35, 35);
+    drag(40, 37);
+    drag(45, 40);
+    EXPECT_EQ(m_pointer.state(), 16);
+    EXPECT_EQ(m_pointer.mouseActionText(), "dragging 1 shape");
+    release(45, 40);
+    EXPECT_EQ(m_document.getUndoCount(), 1u);
+    EXPECT_NEAR(boundsOf(graphic).origin.x, before.origin.x + 10, 1e-9);
+    EXPECT_NEAR(boundsOf(graphic).origin.y, before.origin.y + 5, 1e-9);
+    m_document.undo();
+    EXPECT_NEAR(boundsOf(graphic).origin.x, before.origin.x, 1e-9);
+    EXPECT_NEAR(boundsOf(graphic).origin.y, before.origin.y, 1e-9);
+}
+
+TEST_F(SelectionToolsTest, TheCursorFollowsWhatLiesUnderThePointer)
+{
+    add(rectangle(20, 20, 30, 30));
+    open();
+    move(150, 150);
+    EXPECT_EQ(m_pointer.state(), 3);
+    EXPECT_EQ(m_cursor->last, MCID_ARROW);
+    move(35, 35);
+    EXPECT_EQ(m_pointer.state(), 4);
+    EXPECT_EQ(m_cursor->last, MCID_GRAPHIC_DRAG);
+    // Pressed after hovering, the press is classified before the click selects.
+    m_context->mouseDown(at(35, 35), kModOption, 1);
+    EXPECT_EQ(m_pointer.state(), 12);
+    EXPECT_EQ(m_cursor->last, MCID_DRAG_COPY_CURSOR);
+    m_context->mouseUp(at(35, 35), kModOption, 1);
+    EXPECT_EQ(m_pointer.state(), 6);
+    move(50, 50);
+    EXPECT_EQ(m_pointer.state(), 5) << "the corner handle of the selected graphic";
+    EXPECT_EQ(m_cursor->last, 60);
+}
+
+TEST_F(SelectionToolsTest, AHandleDragOnAnAlignedImageIsUndoableAndKeepsTheHistory)
+{
+    DEGraphic& graphic = add(rectangle(20, 20, 40, 30));
+    graphic.setImage(std::make_unique<pw_test::FakeRenderImage>(10, 10));
+    GraphicStyle style = graphic.getGraphicStyle();
+    style.setImageFillType(kImageFit);
+    graphic.setGraphicStyle(style);
+    open();
+    click(40, 35);
+    ASSERT_EQ(selected().size(), 1u);
+    m_app.sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(PWPosition(0, 0)));
+    const std::size_t history = m_document.getUndoCount();
+    ASSERT_EQ(history, 1u);
+    const PWBounds before = boundsOf(graphic);
+
+    press(60, 50);
+    drag(70, 60);
+    drag(80, 70);
+    EXPECT_EQ(m_pointer.state(), 15);
+    release(80, 70);
+    EXPECT_NEAR(boundsOf(graphic).extents.width, 60.0, 1e-6);
+    EXPECT_NEAR(boundsOf(graphic).extents.height, 50.0, 1e-6);
+    EXPECT_EQ(m_document.getUndoCount(), history + 1);
+    m_document.undo();
+    EXPECT_NEAR(boundsOf(graphic).extents.width, before.extents.width, 1e-9);
+    EXPECT_NEAR(boundsOf(graphic).origin.x, before.origin.x, 1e-9);
+    EXPECT_EQ(m_document.getUndoCount(), history) << "the older entry is still there";
+}
+
+TEST_F(SelectionToolsTest, DeactivatingMidDragFilesTheChangeAsOneEntry)
+{
+    const struct {
+        const char* name;
+        long tool;
+        double pressX, pressY, dragX, dragY;
+    } cases[] = {
+        {"move", kPointerToolId, 35, 35, 45, 35},
+        {"resize", kPointerToolId, 50, 50, 60, 60},
+        {"rotate", kRotateToolId, 50, 50, 35, 58},
+        {"reshape", kReshapeToolId, 50, 50, 60, 55},
+    };
+    DEGraphic& graphic = add(rectangle(20, 20, 30, 30));
+    open();
+    for (const auto& c : cases) {
+        m_context->setTool(c.tool);
+        click(35, 35);
+        ASSERT_EQ(selected().size(), 1u) << c.name;
+        const PWBounds before = boundsOf(graphic);
+        const std::size_t history = m_document.getUndoCount();
+        press(c.pressX, c.pressY);
+        drag(c.dragX, c.dragY);
+        m_context->setTool(c.tool == kPointerToolId ? kReshapeToolId : kPointerToolId);
+        m_context->mouseUp(at(c.dragX, c.dragY), 0, 1);
+        EXPECT_EQ(m_document.getUndoCount(), history + 1) << c.name;
+        EXPECT_FALSE(boundsOf(graphic).origin == before.origin && boundsOf(graphic).extents == before.extents)
+            << c.name;
+        m_document.undo();
+        EXPECT_NEAR(boundsOf(graphic).origin.x, before.origin.x, 1e-9) << c.name;
+        EXPECT_NEAR(boundsOf(graphic).extents.width, before.extents.width, 1e-9) << c.name;
+    }
+}
+
+TEST_F(SelectionToolsTest, OptionTurnsAboutTheOppositeCornerAndShiftSnapsTheTotalAngle)
+{
+    DEGraphic& graphic = add(rectangle(20, 20, 30, 30));
+    open(kRotateToolId);
+    click(35, 35);
+    // Corner (x1, y1) with option: the pivot is the shape's origin corner.
+    press(50, 50, kModOption);
+    EXPECT_EQ(m_rotate.state(), 10);
+    EXPECT_NEAR(m_rotate.pivot().x, 0.0, 1e-9);
+    EXPECT_NEAR(m_rotate.pivot().y, 0.0, 1e-9);
+    release(50, 50, kModOption);
+    EXPECT_EQ(m_document.getUndoCount(), 0u) << "a press without a drag records nothing";
+
+    // Without option the graphic turns about its centre; shift rounds to 5 degrees.
+    press(50, 50, kModShift);
+    EXPECT_NEAR(m_rotate.pivot().x, 15.0, 1e-9);
+    drag(37, 57, kModShift);
+    release(37, 57, kModShift);
+    const double degrees = graphic.getLocation().orientation.angle * 180.0 / M_PI;
+    EXPECT_GT(std::fabs(degrees), 1.0);
+    EXPECT_NEAR(std::remainder(degrees, 5.0), 0.0, 1e-9) << degrees;
+    EXPECT_EQ(m_document.getUndoCount(), 1u);
+    m_document.undo();
+    EXPECT_NEAR(graphic.getLocation().orientation.angle, 0.0, 1e-12);
+    EXPECT_NEAR(graphic.getLocation().position.x, 20.0, 1e-9);
+}
+
+TEST_F(SelectionToolsTest, ARotationDrawsItsProtractorOnlyWhileAHandleIsDragged)
+{
+    add(rectangle(20, 20, 30, 30));
+    open(kRotateToolId);
+    click(35, 35);
+    const auto idle = overlayCounts();
+    press(50, 50);
+    drag(40, 58);
+    const auto dragging = overlayCounts();
+    EXPECT_EQ(m_rotate.mouseActionText(), "dragging rotate handle");
+    // At least the 24 ticks and two rays; the filled wedge and the read-out's box.
+    EXPECT_GE(dragging.first - idle.first, 26);
+    EXPECT_GE(dragging.second - idle.second, 2);
+    ASSERT_NE(m_rotate.readout(), nullptr);
+    release(40, 58);
+    EXPECT_EQ(overlayCounts(), idle);
+}
+
+} // namespace
+} // namespace Q7_NS::test

@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""Runs the desktop program on a document holding one red rectangle under a virtual X server
+(xvfb-run) and uses the pointer tool as a user does: a click on the rectangle selects it (its
+scale handles appear at its corners), and dragging it 20 mm to the right moves it by 20 mm at
+the window's zoom, as the screenshot shows.
+
+usage: pointer_drag.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
+
+The screenshots, the document and the program's output stay in FOLDER for a look afterwards.
+"""
+import argparse
+import pathlib
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+
+DOCUMENT_NAME = 'One Rectangle.pwd'
+DRAG_MM = 20.0
+# Drag steps: the window takes the first few after a press as the hand's jitter.
+DRAG_STEPS = 12
+HANDLE_REACH = 6
+
+
+def log(message):
+    print(f'pointer_drag: {message}', flush=True)
+
+
+def is_red(pixel):
+    return pixel[0] > 200 and pixel[1] < 70 and pixel[2] < 70
+
+
+def red_bounds(rows):
+    """(left, top, right, bottom) of the red pixels, inclusive; None when there are none."""
+    xs, ys = [], []
+    for y, row in enumerate(rows):
+        red = [x for x in range(len(row) // 3) if is_red(row[3 * x: 3 * x + 3])]
+        if red:
+            ys.append(y)
+            xs.extend((red[0], red[-1]))
+    return (min(xs), min(ys), max(xs), max(ys)) if ys else None
+
+
+def changed_near_corners(before, after, bounds):
+    """How many of the rectangle's four corners have pixels outside the red area that the
+    click changed (the handles are drawn over the corners, half outside the graphic)."""
+    left, top, right, bottom = bounds
+    corners = 0
+    for cx, cy in ((left, top), (right, top), (left, bottom), (right, bottom)):
+        changed = False
+        for y in range(max(0, cy - HANDLE_REACH), min(len(after), cy + HANDLE_REACH + 1)):
+            for x in range(max(0, cx - HANDLE_REACH), min(len(after[0]) // 3, cx + HANDLE_REACH + 1)):
+                inside = left <= x <= right and top <= y <= bottom
+                if not inside and before[y][3 * x: 3 * x + 3] != after[y][3 * x: 3 * x + 3]:
+                    changed = True
+        corners += changed
+    return corners
+
+
+def make_document(args, work):
+    empty = work / 'empty.pwd'
+    subprocess.run([args.driver, 'new', str(empty)], check=True, timeout=120)
+    steps = work / 'steps.txt'
+    steps.write_text('append-shape rectangle 60 150 50 40\nfill.flat #FF0000\nstroke.off\n')
+    document = work / DOCUMENT_NAME
+    subprocess.run([args.driver, 'script', str(empty), str(steps), '--save', str(document)], check=True,
+                   timeout=120)
+    return document
+
+
+def check_click_and_drag(args, work, display):
+    document = make_document(args, work)
+    output = open(work / 'pagewick.log', 'w')
+    program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
+                               env=pw.program_environment(pw.settings_without_welcome(args, work)))
+    try:
+        window = int(pw.wait_for('visible window of the program', pw.WINDOW_TIMEOUT,
+                                 lambda: pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split('\n')[0],
+                                 program))
+        geometry = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
+        width, height = int(geometry['WIDTH']), int(geometry['HEIGHT'])
+        shots = {}
+
+        def rectangle_shown(name):
+            def probe():
+                rows = display.capture(window, width, height)
+                if rows is None:
+                    return None
+                shots[name] = rows
+                return red_bounds(rows)
+            return probe
+
+        before = pw.wait_for('red rectangle on the page', pw.PAINT_TIMEOUT, rectangle_shown('before'), program)
+        pw.write_png(work / 'before.png', shots['before'])
+        left, top, right, bottom = before
+        log(f'the rectangle shows at {before}')
+        centre_x, centre_y = (left + right) // 2, (top + bottom) // 2
+
+        # Without a window manager the window is made the active one by hand: a click that
+        # only brings a window forward changes nothing in the document.
+        pw.xdotool('windowfocus', '--sync', str(window))
+        pw.xdotool('mousemove', '--window', str(window), str(centre_x), str(centre_y))
+        pw.xdotool('click', '1')
+
+        def handles_shown():
+            rows = display.capture(window, width, height)
+            if rows is None:
+                return None
+            shots['selected'] = rows
+            return changed_near_corners(shots['before'], rows, before) == 4
+        try:
+            pw.wait_for('scale handles at the four corners', pw.PAINT_TIMEOUT, handles_shown, program)
+        finally:
+            if 'selected' in shots:
+                pw.write_png(work / 'selected.png', shots['selected'])
+        log('the click selected the rectangle: handles at its four corners')
+
+        zoom = pw.title_zoom(pw.xdotool('getwindowname', str(window)))
+        if zoom is None:
+            raise pw.Failure('the window title shows no zoom')
+        distance = DRAG_MM * zoom / 100.0 * pw.SCREEN_DPI / 25.4
+        # A press soon after the click would make a double click, which hands over to the text tool.
+        time.sleep(1.5)
+        pw.xdotool('mousemove', '--window', str(window), str(centre_x), str(centre_y))
+        pw.xdotool('mousedown', '1')
+        for step in range(1, DRAG_STEPS + 1):
+            x = centre_x + round(distance * step / DRAG_STEPS)
+            pw.xdotool('mousemove', '--window', str(window), str(x), str(centre_y))
+        pw.xdotool('mouseup', '1')
+        tolerance = 0.005 * DRAG_MM * pw.SCREEN_DPI / 25.4 + 2
+
+        def moved():
+            rows = display.capture(window, width, height)
+            bounds = red_bounds(rows) if rows else None
+            if bounds is None:
+                return None
+            shots['after'], shots['bounds'] = rows, bounds
+            return abs(bounds[0] - left - distance) <= tolerance and abs(bounds[1] - top) <= 2
+        try:
+            pw.wait_for(f'rectangle moved {distance:.0f} pixels to the right at {zoom} %', pw.PAINT_TIMEOUT, moved,
+                        program)
+        except pw.Failure as failure:
+            raise pw.Failure(f'{failure}: it shows at {shots.get("bounds")}')
+        finally:
+            if 'after' in shots:
+                pw.write_png(work / 'after.png', shots['after'])
+        log(f'the drag moved the rectangle from x {left} to x {shots["bounds"][0]} ({distance:.1f} pixels '
+            f'are {DRAG_MM:.0f} mm at {zoom} %)')
+
+        # The settled picture after the release, for a look afterwards.
+        time.sleep(1.0)
+        settled = display.capture(window, width, height)
+        if settled:
+            pw.write_png(work / 'settled.png', settled)
+
+        display.ask_to_close(window)
+        try:
+            program.wait(timeout=pw.EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise pw.Failure(f'the program did not end within {pw.EXIT_TIMEOUT} s of its window closing')
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        output.close()
+
+
+def inside_display(args):
+    work = pathlib.Path(args.work)
+    pw.os.environ['XDG_DATA_HOME'] = str(work / 'data')
+    display = pw.Display()
+    try:
+        check_click_and_drag(args, work, display)
+    except pw.Failure:
+        output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
+        log('the program wrote:\n' + (output or '(nothing)'))
+        raise
+    finally:
+        display.close()
+    return 0
+
+
+def under_xvfb(args):
+    missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool') if not shutil.which(tool)]
+    if missing:
+        raise pw.Failure(f'{", ".join(missing)} not found: install them with tools/install-deps.sh')
+    work = pathlib.Path(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', pw.SCREEN, sys.executable, __file__,
+               '--inside', '--program', args.program, '--driver', args.driver, '--work', args.work]
+    return subprocess.run(command).returncode
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--program', required=True)
+    parser.add_argument('--driver', required=True)
+    parser.add_argument('--work', required=True)
+    parser.add_argument('--inside', action='store_true', help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    try:
+        return inside_display(args) if args.inside else under_xvfb(args)
+    except (pw.Failure, subprocess.SubprocessError) as failure:
+        log(f'FAILED: {failure}')
+        return 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
