@@ -25,6 +25,7 @@ public:
     void clearTextSelection(bool notify) override;
     bool containsGroup() const override;
     const Q7_NS::FlowCursor* getTextCursor() const override { return first ? &*first : nullptr; }
+    const Q7_NS::FlowCursor* getSecondTextCursor() const override { return second ? &*second : nullptr; }
     int getTextSelectionMode() const override { return mode; }
     void setTextRangeSelection(const Q7_NS::FlowCursor& firstCursor, const Q7_NS::FlowCursor& secondCursor, bool notify,
                                int selectionMode) override;

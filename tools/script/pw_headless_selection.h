@@ -39,6 +39,7 @@ public:
     void clearTextSelection(bool notify) override { m_manager.clearTextSelection(notify); }
     bool containsGroup() const override { return m_manager.containsGroup(); }
     const Q7_NS::FlowCursor* getTextCursor() const override { return m_manager.getTextCursor(); }
+    const Q7_NS::FlowCursor* getSecondTextCursor() const override { return m_manager.getSecondTextCursor(); }
     int getTextSelectionMode() const override { return m_manager.getTextSelectionMode(); }
     void setTextRangeSelection(const Q7_NS::FlowCursor& first, const Q7_NS::FlowCursor& second, bool notify,
                                int mode) override

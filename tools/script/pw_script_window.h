@@ -28,6 +28,9 @@ public:
     void mouseDragged(const Q7_NS::PWPosition& p, const Q7_NS::PWPosition& movement, uint64_t flags) override;
     void keyTyped(uint32_t) override { ++keys; }
     const char* toolName() const override { return "Idle Tool"; }
+    /// What the clipboard steps let it select while they run; nothing otherwise.
+    bool isSelectionTool() const override { return selectsGraphics; }
+    bool isTextTool() const override { return selectsText; }
     void reset() override {}
     void buildFeedback() override {}
     void buildOverlay(std::vector<Q7_NS::PWBounds>&) override {}
@@ -39,6 +42,8 @@ public:
     int drags = 0;
     int releases = 0;
     int keys = 0;
+    bool selectsGraphics = false;
+    bool selectsText = false;
 };
 
 /// The script's document window: its presentation context, set up and active, over a

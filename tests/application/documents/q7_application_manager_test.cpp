@@ -63,21 +63,22 @@ TEST_F(ManagerFixture, PresentationCommandsRunAsFreshClonesAndUnknownIdentifiers
 {
     int runs = 0;
     auto prototype = std::make_unique<CountingPresCMD>(&runs);
-    manager.registerPresentationCommand(4001, std::move(prototype));
+    // An identifier the program's own commands do not use.
+    manager.registerPresentationCommand(64001, std::move(prototype));
     int otherRuns = 0;
-    manager.registerPresentationCommand(4001, std::make_unique<CountingPresCMD>(&otherRuns));
+    manager.registerPresentationCommand(64001, std::make_unique<CountingPresCMD>(&otherRuns));
 
     ScopedLogCapture log;
-    manager.sendPresentationCommand(4001); // no context: nothing, not even the lookup
+    manager.sendPresentationCommand(64001); // no context: nothing, not even the lookup
     manager.sendPresentationCommand(5032);
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(log.lines().empty());
 
     manager.activatePC(context);
-    manager.sendPresentationCommand(4001);
-    manager.sendPresentationCommand(4001);
+    manager.sendPresentationCommand(64001);
+    manager.sendPresentationCommand(64001);
     EXPECT_EQ(runs, 2);
-    EXPECT_EQ(otherRuns, 0) << "the second registration under 4001 must be dropped";
+    EXPECT_EQ(otherRuns, 0) << "the second registration under one identifier must be dropped";
     manager.sendPresentationCommand(5032);
     EXPECT_TRUE(log.contains("ApplicationManagerImpl::sendPresentationCommand() NO MAPPED PRES CMD FOUND, idx 5032"));
     EXPECT_EQ(runs, 2);

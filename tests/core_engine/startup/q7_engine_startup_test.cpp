@@ -1,5 +1,6 @@
 #include "core_engine/startup/q7_engine_startup.h"
 
+#include "core_engine/commands/q7_presentation_command_registry.h"
 #include "core_engine/document/q7_document_file_format.h"
 #include "core_engine/document/q7_element_layout_factory.h"
 #include "core_engine/document/q7_text_layout_if.h"
@@ -95,6 +96,9 @@ TEST_F(EngineStartup, InstallsTheEnginesOwnSeamsAndEveryPlatformServiceGiven)
     EXPECT_EQ(DocumentFileFormatSeam::installed().reader, documentFileFormat().reader);
     EXPECT_EQ(DocumentFileFormatSeam::installed().writer, documentFileFormat().writer);
     EXPECT_NE(DocumentFileFormatSeam::installed().writer, nullptr);
+    // The presentation commands, which no static object of the engine library could register.
+    EXPECT_TRUE(presentationCommandPrototypes().contains(4001));
+    EXPECT_TRUE(presentationCommandPrototypes().contains(5111));
 
     // The platform's, each one reached through the engine's own entry point.
     EXPECT_NE(dynamic_cast<FakeColourManager*>(&ColourManagerBody::instance().platform()), nullptr);

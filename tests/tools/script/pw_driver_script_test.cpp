@@ -125,7 +125,7 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"spread -1\n", "steps.txt:1: spread: \"-1\" is not a whole number from 0 up"},
         {"select 0 2\n", "steps.txt:1: select: wants the indices as one list"},
         {"redo-all extra\n", "steps.txt:1: redo-all: wants 0 arguments, has 1"},
-        {"spin 0 45\n", "steps.txt:1: no verb \"spin\" (known: align, angle, append-shape, back, backward, bold, caret, click, columns, corner.angles, "},
+        {"spin 0 45\n", "steps.txt:1: no verb \"spin\" (known: align, angle, append-shape, back, backward, bold, caret, click, columns, copy, corner.angles, "},
         {"spin 0 45\n", ", redo, redo-all, release, rotate, runaround.box, "},
         {"spin 0 45\n", ", save, scale, scroll, select, select-all, select-text, shadow.angle, "},
         {"spin 0 45\n", ", page.delete, page.insert, page.number, page.start, page.to-single, page.to-spread, "},

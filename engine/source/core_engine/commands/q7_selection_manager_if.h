@@ -34,6 +34,9 @@ public:
 
     /// The first cursor of the text selection (the caret when collapsed); null without one.
     virtual const FlowCursor* getTextCursor() const = 0;
+    /// The active end of a range (the cursor given second); null for a caret or without a
+    /// text selection.
+    virtual const FlowCursor* getSecondTextCursor() const { return nullptr; }
     virtual int getTextSelectionMode() const = 0;
     /// A range between two cursors on one flow (equal cursors too), with its mode.
     virtual void setTextRangeSelection(const FlowCursor& first, const FlowCursor& second, bool notify, int mode) = 0;

@@ -18,6 +18,7 @@
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/presentation/q7_drag_hooks_if.h"
 #include "core_engine/presentation/q7_main_view_manager.h"
 #include "core_engine/presentation/q7_timer.h"
@@ -348,6 +349,8 @@ private:
     bool m_scrolling = false;
     unsigned m_dragsToSwallow = 0;
     bool m_screenUpdates = true;
+    // Last, so that it lets go of the copy manager before anything it might reach goes.
+    ClipboardChangeRelay m_clipboardRelay{*this};
 };
 
 } // namespace Q7_NS

@@ -36,6 +36,9 @@ public:
     virtual void setImages(const std::vector<RenderImage_IF*>& images) = 0;
     /// Reads the pasteboard, appending new streams and images (owned by the caller).
     virtual void getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>& images) = 0;
+    /// Grows whenever the pasteboard's content changes, whoever changed it; a pasteboard that
+    /// cannot tell answers 0 always.
+    virtual uint64_t changeCount() const { return 0; }
 };
 
 /// Which pasteboard a platform clipboard is bound to.

@@ -83,6 +83,10 @@ public:
     const TextSelection* getTextSelection() const { return m_textSelection.get(); }
     /// The first cursor of the text selection; null without one.
     const FlowCursor* getTextCursor() const override;
+    const FlowCursor* getSecondTextCursor() const override
+    {
+        return m_textSelection ? m_textSelection->getSecondCursor() : nullptr;
+    }
     int getTextSelectionMode() const override { return m_mode; }
     /// A text selection whose two cursors differ.
     bool hasTextRange() const { return m_textSelection && m_textSelection->isRange(); }

@@ -11,6 +11,8 @@
 #include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
 #include "core_engine/selection/q7_clipboard_graphic_collection.h"
+#include "core_engine/presentation/q7_copy_manager.h"
+#include "core_engine/presentation/q7_presentation_commands.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_font_manager.h"
@@ -40,6 +42,7 @@ void installEngineSeams()
         return std::unique_ptr<GraphicCollection_IF>(std::make_unique<ClipboardGraphicCollection>(std::move(copies)));
     });
     registerSelectionTools();
+    registerPresentationCommands();
 }
 
 void installPlatformSeams(const EngineOptions& options)
@@ -53,6 +56,8 @@ void installPlatformSeams(const EngineOptions& options)
     HyphenationResourcesSeam::install(HyphenationResources{
         options.hyphenationFolder.empty() ? programHyphenationResources() : options.hyphenationFolder});
     ApplicationManagerSeam::install(options.applicationManager);
+    // The copy manager binds to the first general pasteboard a start-up offers.
+    setUpCopyManager();
 }
 
 } // namespace

@@ -177,6 +177,41 @@ QByteArray encodeImage(const QImage& image, const char* format)
 
 } // namespace
 
+/// The connection that counts the desktop clipboard's changes; the count outlives it, so a
+/// signal arriving while the pasteboard goes away finds it still there.
+struct SystemPasteboard::Watch {
+    std::shared_ptr<uint64_t> changes = std::make_shared<uint64_t>(0);
+    QMetaObject::Connection connection;
+    bool connected = false;
+
+    void connect()
+    {
+        if (connected || guiApplication() == nullptr)
+            return;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        connection = QObject::connect(clipboard, &QClipboard::dataChanged, clipboard,
+                                      [counter = changes] { ++*counter; });
+        connected = true;
+    }
+};
+
+SystemPasteboard::SystemPasteboard() : m_watch(std::make_unique<Watch>())
+{
+    m_watch->connect();
+}
+
+SystemPasteboard::~SystemPasteboard()
+{
+    if (m_watch->connected)
+        QObject::disconnect(m_watch->connection);
+}
+
+uint64_t SystemPasteboard::changeCount() const
+{
+    m_watch->connect();
+    return *m_watch->changes;
+}
+
 const QMimeData* SystemPasteboard::contents() const
 {
     QGuiApplication* application = guiApplication();
@@ -199,6 +234,7 @@ DataPasteboard::~DataPasteboard() = default;
 void DataPasteboard::setContents(std::unique_ptr<QMimeData> data)
 {
     m_data = std::move(data);
+    ++m_changes;
 }
 
 PlatformClipboard::PlatformClipboard(std::shared_ptr<AlertPresenter_IF> alerts) : m_Alerts(std::move(alerts)) {}

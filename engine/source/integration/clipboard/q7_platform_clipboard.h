@@ -18,14 +18,27 @@ public:
     virtual const QMimeData* contents() const = 0;
     /// Replaces everything the pasteboard holds.
     virtual void setContents(std::unique_ptr<QMimeData> data) = 0;
+    /// Grows with every change of the content.
+    virtual uint64_t changeCount() const = 0;
 };
 
 /// The desktop's clipboard. Without a running Qt GUI application it holds nothing and
 /// whatever is put on it is dropped.
 class SystemPasteboard : public Pasteboard {
 public:
+    SystemPasteboard();
+    ~SystemPasteboard() override;
+    SystemPasteboard(const SystemPasteboard&) = delete;
+    SystemPasteboard& operator=(const SystemPasteboard&) = delete;
     const QMimeData* contents() const override;
     void setContents(std::unique_ptr<QMimeData> data) override;
+    /// The changes seen since the desktop's clipboard was first watched (from the first
+    /// question asked once a GUI application runs).
+    uint64_t changeCount() const override;
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
 };
 
 /// Data held by the pasteboard itself: what a drag carries.
@@ -35,9 +48,11 @@ public:
     ~DataPasteboard() override;
     const QMimeData* contents() const override { return m_data.get(); }
     void setContents(std::unique_ptr<QMimeData> data) override;
+    uint64_t changeCount() const override { return m_changes; }
 
 private:
     std::unique_ptr<QMimeData> m_data;
+    uint64_t m_changes = 0;
 };
 
 /// The MIME types the clipboard writes and reads.
@@ -73,6 +88,7 @@ public:
     void setText(const ContentStream_IF& stream, ContentItemPosition first, ContentItemPosition end) override;
     void setImages(const std::vector<RenderImage_IF*>& images) override;
     void getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>& images) override;
+    uint64_t changeCount() const override { return m_Pasteboard ? m_Pasteboard->changeCount() : 0; }
 
 private:
     /// Logs the failed precondition; true when it holds.

@@ -1,0 +1,80 @@
+// The clipboard verbs and the presentation commands by identifier, run as a user's script runs
+// them: repeated pastes step away from the copy, cut text pastes back where the caret is, and
+// the selection and caret commands change the session's selection.
+
+#include "support/driver_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+class ClipboardVerbs : public pw_test::DriverFixture {
+protected:
+    ClipboardVerbs() : DriverFixture("pw_clipboard_verbs_") {}
+
+    void SetUp() override
+    {
+        DriverFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
+    }
+
+    std::string dumpAfter(const std::string& steps)
+    {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump --session"), 0)
+            << steps << err();
+        return out();
+    }
+
+    static std::string flowText(const std::string& dump)
+    {
+        const std::string marker = "body flow 0 \"";
+        const std::size_t at = dump.find(marker);
+        return at == std::string::npos ? std::string() : dump.substr(at + marker.size(), 26);
+    }
+};
+
+TEST_F(ClipboardVerbs, ThreePastesLandOneTwoAndThreeStepsFromTheCopy)
+{
+    const std::string before = dumpAfter("select 0\n");
+    ASSERT_NE(before.find("graphic 0: graphic bounds 20.000 20.000 170.000 257.000"), std::string::npos) << before;
+    const std::string pasted = dumpAfter("select 0\ncopy\npaste\npaste\npaste\n");
+    EXPECT_NE(pasted.find("graphic 3: graphic bounds 25.000 15.000 170.000 257.000"), std::string::npos) << pasted;
+    EXPECT_NE(pasted.find("graphic 4: graphic bounds 30.000 10.000 170.000 257.000"), std::string::npos) << pasted;
+    EXPECT_NE(pasted.find("graphic 5: graphic bounds 35.000 5.000 170.000 257.000"), std::string::npos) << pasted;
+    EXPECT_NE(pasted.find("selection 5\n"), std::string::npos) << "the last copy is selected";
+    EXPECT_NE(pasted.find("undo 3 redo 0\n"), std::string::npos);
+    // Duplicating is a copy and a paste: one step from the graphic it copies.
+    const std::string duplicated = dumpAfter("select 1\nduplicate\n");
+    EXPECT_NE(duplicated.find("graphic 3: graphic bounds 25.000 -5.000 30.000 20.000"), std::string::npos)
+        << duplicated;
+}
+
+TEST_F(ClipboardVerbs, CutTextPastesBackAtTheCaretAsOneStepEach)
+{
+    const std::string moved = dumpAfter("select-text 0 0 8\ncut\ncaret 0 10\npaste\n");
+    EXPECT_EQ(flowText(moved), "condition General after ha") << moved;
+    EXPECT_NE(moved.find("text selection caret flow 0 at 18\n"), std::string::npos) << "the caret follows the paste";
+    EXPECT_NE(moved.find("undo 2 redo 0\n"), std::string::npos);
+    EXPECT_EQ(flowText(dumpAfter("select-text 0 0 8\ncut\ncaret 0 10\npaste\nundo-all\n")), "General condition after ha");
+}
+
+TEST_F(ClipboardVerbs, PresentationCommandsRunByIdentifier)
+{
+    EXPECT_NE(dumpAfter("caret 0 3\ndo 5030\n").find("text selection range flow 0 from 0 to 7 mode 2\n"),
+              std::string::npos);
+    EXPECT_NE(dumpAfter("caret 0 3\ndo 5100\n").find("text selection caret flow 0 at 7\n"), std::string::npos);
+    EXPECT_NE(dumpAfter("do 5002\ndo 5002\n").find("selection 1\n"), std::string::npos)
+        << "Tab steps from the front-most graphic towards the back";
+    for (const char* steps : {"do 5032\n", "do\n", "do 4001 4002\n"}) {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump"), 1) << steps;
+    }
+}
+
+} // namespace
