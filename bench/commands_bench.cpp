@@ -10,6 +10,7 @@
 #include "allocation_counter.h"
 #include "bench_engine.h"
 
+#include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_graphics_ref.h"
 #include "core_engine/commands/q7_page_commands.h"
@@ -161,9 +162,9 @@ void BM_NudgeOf1000GraphicsWithUndo(benchmark::State& state)
 }
 BENCHMARK(BM_NudgeOf1000GraphicsWithUndo)->Unit(benchmark::kMillisecond);
 
-/// One step of a drag: a 60 x 40 mm rectangle with its runaround on, in the middle of the
-/// first page's two columns of the laid-out book, moved by 1 mm (back and forth in turn).
-void BM_DragStepOverWrappedText(benchmark::State& state)
+/// The laid-out benchmark book with a 60 x 40 mm rectangle, its runaround on, in the middle of
+/// the first page's two columns; the record names the rectangle.
+std::unique_ptr<Document> makeWrappedBook(GraphicsRef& record)
 {
     pw_bench::startBenchEngine();
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(4, 0);
@@ -180,8 +181,17 @@ void BM_DragStepOverWrappedText(benchmark::State& state)
     const long index = CompositeUtils::getChildIndex(added);
     flow.resetLayout();
     flow.relayout();
-    GraphicsRef record(book->getBodyPages(), 0);
+    record = GraphicsRef(book->getBodyPages(), 0);
     record.m_ChildIndices.push_back(index);
+    return book;
+}
+
+/// One step of a drag, sent as a command of its own: the rectangle moved by 1 mm (back and
+/// forth in turn).
+void BM_DragStepOverWrappedText(benchmark::State& state)
+{
+    GraphicsRef record;
+    std::unique_ptr<Document> book = makeWrappedBook(record);
     double step = 1.0;
     for (auto _ : state) {
         book->executeCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_Translate>>(record, PWPosition(0, step)));
@@ -229,5 +239,24 @@ void BM_Delete199PagesOfBook(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Delete199PagesOfBook)->Unit(benchmark::kMillisecond);
+
+/// One step of a drag as the pointer tool runs it: a step of the drag's command stream (run
+/// with its post step; the stream keeps the first, the previous and the latest step), the
+/// rectangle moved by 1 mm up and down in turn. The stream enters the history when the drag
+/// ends, untimed.
+void BM_DragStepInAStream(benchmark::State& state)
+{
+    GraphicsRef record;
+    std::unique_ptr<Document> book = makeWrappedBook(record);
+    auto stream = std::make_unique<CommandStream>();
+    double step = 1.0;
+    for (auto _ : state) {
+        stream->executeCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_Translate>>(record, PWPosition(0, step)),
+                               *book, true);
+        step = -step;
+    }
+    book->addCommand(std::move(stream));
+}
+BENCHMARK(BM_DragStepInAStream)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -130,7 +130,7 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"spin 0 45\n", ", save, scale, scroll, select, select-all, select-text, shadow.angle, "},
         {"spin 0 45\n", ", page.delete, page.insert, page.number, page.start, page.to-single, page.to-spread, "},
         {"spin 0 45\n", ", spread, spread.copy, spread.move, stroke.colour, "},
-        {"spin 0 45\n", ", style.paste, text.size, text.size+, tool, type, undo, undo-all, ungroup, unlink, width, x, y, zoom)"},
+        {"spin 0 45\n", ", style.paste, text.size, text.size+, tool, type, undo, undo-all, ungroup, unlink, vertex, width, x, y, zoom)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);

@@ -131,7 +131,8 @@ TEST_F(GraphicVerbs, FiveHundredRandomStepsUndoToTheStartAndRedoToTheEnd)
         "page.insert 1\nspread 0", "page.insert 2 3\nspread 0", "spread.copy 0 1\nspread 0",
         "spread.copy 0 2\npage.delete 2\nspread 0", "spread.copy 0 1\nspread.move 1 0\nspread 0",
         "page.insert 1 2\npage.delete 1 2\nspread 0", "spread.move 1 0\nspread.move 0 1\nspread 0",
-        "page.start 2", "page.number 5"};
+        "page.start 2", "page.number 5", "nudge left", "image.nudge up",
+        "image.drag right 3 1"};
     const std::vector<std::string> selections = {"select 0", "select 1", "select 2", "select 0,1", "select 1,2",
                                                  "select 0,1,2"};
     std::mt19937 random(31);

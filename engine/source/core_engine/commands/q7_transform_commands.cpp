@@ -102,6 +102,10 @@ void DocCMD_ScaleGraphicAboutPosition::undo(Document& document)
     if (graphic == nullptr || m_Before.locations.empty())
         return;
     restoreGeometry(*graphic, m_Before);
+    // The saved outline was taken mid-drag and brought the drag's reference back with it; the
+    // drag is over, and a later drag must start from the outline as it is then.
+    if (graphic->hasSavedGeometry())
+        graphic->discardSavedGeometry();
     relayoutAround(*graphic);
 }
 
