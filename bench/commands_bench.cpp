@@ -7,11 +7,26 @@
 // layout of the flows it affects; goal under 50 ms), also with a page number in the book's
 // text, which makes the whole flow affected; and deleting 199 pages in one command (under
 // 500 ms).
+// On the 200-page benchmark book, laid out: one character typed in the middle of page 100
+// through the typing command (the command, the incremental relayout and the document's post
+// step; goal under 1 ms), 10,000 words pasted into page 1 (under 100 ms), and the whole story
+// made bold by one command and that command undone (under 500 ms each).
 #include "allocation_counter.h"
 #include "bench_engine.h"
 
 #include "core_engine/commands/q7_command_streams.h"
+#include "core_engine/commands/q7_character_stylers.h"
 #include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_text_edit_commands.h"
+#include "core_engine/commands/q7_text_style_commands.h"
+#include "core_engine/document/q7_content_reader.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_flow_manager.h"
+#include "core_engine/foundation/q7_text.h"
+#include "core_engine/layout/q7_object_id_if.h"
+#include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/commands/q7_graphics_ref.h"
 #include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/document/q7_content_stream_items.h"
@@ -32,6 +47,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace Q7_NS;
@@ -258,5 +274,119 @@ void BM_DragStepInAStream(benchmark::State& state)
     book->addCommand(std::move(stream));
 }
 BENCHMARK(BM_DragStepInAStream)->Unit(benchmark::kMillisecond);
+/// The 200-page benchmark book, made and laid out once for the text benchmarks.
+struct LaidOutBook {
+    LaidOutBook()
+    {
+        pw_bench::startBenchEngine();
+        document = pw_book::makeBenchmarkBook(200, 0);
+        flow = &pw_book::bookFlow(*document);
+        flow->resetLayout();
+        flow->relayout();
+        if (flow->flowContainers().size() != static_cast<std::size_t>(200 * pw_book::kColumns))
+            throw std::runtime_error("the book's frames did not give their columns to the flow");
+    }
+    static LaidOutBook& instance()
+    {
+        static LaidOutBook book;
+        return book;
+    }
+    /// A place a few characters into the middle line of the page's first column.
+    unsigned long middleOfPage(int page)
+    {
+        LEFlowContainer_IF& column =
+            *flow->flowContainers().at(static_cast<std::size_t>((page - 1) * pw_book::kColumns));
+        const LEBaseline_IF& line = column.baselineAt(column.baselineCount() / 2);
+        std::unique_ptr<IterRO_IF<LE_IF*>> children = line.getChildIteratorRO();
+        for (children->first(); !children->isAtEnd(); children->next())
+            if (const auto* item = interfaceCast<LE_CSItem_IF>(*children->current(), kLECSItemInterface))
+                return static_cast<unsigned long>(flow->indexOf(std::next(item->contentPosition(), 3)));
+        throw std::runtime_error("the middle line holds no text");
+    }
+    TextRangeRef caretAt(unsigned long index) { return TextRangeRef(document->getBodyPages(), *flow, index); }
+
+    std::unique_ptr<Document> document;
+    Flow* flow = nullptr;
+};
+
+/// Times the command's execute (with the document's post step); its undo runs untimed, so that
+/// every iteration edits the same book.
+void timeCommand(benchmark::State& state, Document& document, const DocCMD_IF& command)
+{
+    for (auto _ : state) {
+        std::unique_ptr<DocCMD_IF> copy = command.clone();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = document.executeCommand(std::move(copy)) != nullptr;
+        const auto stop = std::chrono::steady_clock::now();
+        if (!ran) {
+            state.SkipWithError("the command did not run");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        document.undo();
+    }
+}
+
+void BM_TypeOneCharacterMiddleOfPage100(benchmark::State& state)
+{
+    LaidOutBook& book = LaidOutBook::instance();
+    const DocCMD_InsertCodepoint typing(book.caretAt(book.middleOfPage(100)), 'x');
+    timeCommand(state, *book.document, typing);
+}
+BENCHMARK(BM_TypeOneCharacterMiddleOfPage100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Paste10000WordsIntoPage1(benchmark::State& state)
+{
+    LaidOutBook& book = LaidOutBook::instance();
+    // 20 pages of the book's filler are 10,000 words, as plain text in paragraphs.
+    ContentStream pasted;
+    const int32_t mark = (*std::prev(book.flow->end()))->styleIndex();
+    std::string paragraph;
+    for (const char c : pw_book::generateText(20, 7) + "\n") {
+        if (c != '\n') {
+            paragraph += c;
+            continue;
+        }
+        appendTextRunItems(pasted, decodeUTF8(paragraph), {});
+        pasted.appendParagraphSeparator(mark);
+        paragraph.clear();
+    }
+    const DocCMD_InsertText paste(book.caretAt(book.middleOfPage(1)), pasted.begin(), pasted.end(), false);
+    timeCommand(state, *book.document, paste);
+    state.counters["items"] = static_cast<double>(pasted.size());
+}
+BENCHMARK(BM_Paste10000WordsIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The whole story bold as one command: its execute (Arg 0) or its undo (Arg 1).
+void BM_WholeStoryBold(benchmark::State& state)
+{
+    const bool timeUndo = state.range(0) == 1;
+    LaidOutBook& book = LaidOutBook::instance();
+    TextRangeRef story(book.document->getBodyPages(), *book.flow, book.flow->begin(), book.flow->end());
+    Document& document = *book.document;
+    if (document.executeCommand(std::make_unique<DocCMD_StyleCSItems>(
+            story, false, CSItemStyler(std::make_unique<CSItemStylerSetFontBoldState>(true)))) == nullptr) {
+        state.SkipWithError("the command did not run");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (timeUndo)
+            document.undo();
+        else
+            document.redo();
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        if (timeUndo)
+            document.redo();
+        else
+            document.undo();
+    }
+    // The book goes back to regular for the benchmarks after this one.
+    if (document.getUndoCount() != 0)
+        document.undo();
+    state.SetLabel(timeUndo ? "undo" : "execute");
+}
+BENCHMARK(BM_WholeStoryBold)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -117,6 +117,16 @@ TEST_F(FlowLinkCommands, EverySourceAndDestinationCaseUndoesExactly)
     EXPECT_EQ(state(), start);
 }
 
+TEST_F(FlowLinkCommands, ASourceWithFollowersLinksToTheOnlyFrameOfAnotherFlow)
+{
+    ASSERT_NE(send(link(kSecondFrame, kRectangle)), nullptr);
+    ASSERT_NE(send(unlink(kSecondFrame)), nullptr);
+    ASSERT_EQ(chains(), "n00") << "the rectangle alone in a flow of its own";
+    // The followers leave the source's flow before the rectangle's text joins it: the flow
+    // must not lay out into the layout nodes that left.
+    EXPECT_EQ(roundTrip(link(kFirstFrame, kRectangle)), "00n");
+}
+
 TEST_F(FlowLinkCommands, LinksThatWouldChangeNothingDoNothing)
 {
     const std::string start = state();

@@ -11,10 +11,13 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
+#include "support/fake_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +265,97 @@ TEST_F(TextEditCommands, ClonesRepeatTheCommandIndependently)
     page.reset();
     EXPECT_EQ(roundTrip(std::move(copy)), "kab1cd2ef3");
     EXPECT_EQ(deletion->getName(), "DocCMD_DeleteText");
+}
+
+TEST_F(TextEditCommands, TextDroppedAtAnIndexIsSelectedWithTheTextTool)
+{
+    ContentStream dropped;
+    dropped.appendItem(item('x'));
+    dropped.appendItem(item('y'));
+    context.toolId = 0;
+    auto drop = std::make_unique<SelectionCMD_InsertTextAtIndex>(dropped.begin(), dropped.end(), 3, flow(), *document, 0);
+    EXPECT_EQ(drop->m_ItemCount, 2u);
+    EXPECT_EQ(roundTrip(drop->clone()), "ab1xycd2ef3");
+    ASSERT_NE(send(std::move(drop)), nullptr);
+    EXPECT_EQ(context.toolId, 1);
+    EXPECT_EQ(context.calls.back(), "selectTextAfterCommand 3-5 notify mode 0");
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(caret(), 3);
+
+    // Into another document: this context's view is left alone.
+    Document other(210.0, 297.0, 1, 1, false);
+    Flow& otherFlow = other.getBodyPages().getFlowManager().createFlow();
+    context.calls.clear();
+    context.toolId = 0;
+    auto elsewhere =
+        std::make_unique<SelectionCMD_InsertTextAtIndex>(dropped.begin(), dropped.end(), 0, otherFlow, other, 0);
+    ASSERT_NE(other.executeCommand(std::move(elsewhere)), nullptr);
+    EXPECT_EQ(otherFlow.size(), 3u);
+    EXPECT_EQ(context.toolId, 0);
+    EXPECT_TRUE(context.calls.empty());
+}
+
+TEST_F(TextEditCommands, SampleTextIsThreeParagraphsAtTheCaret)
+{
+    ContentStream items;
+    SelectionCMD_InsertTestText::buildTestText(items);
+    std::vector<std::string> paragraphs(1);
+    const int32_t defaultMark = static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex());
+    for (ContentPosition at = items.begin(); at != items.end(); ++at) {
+        if ((*at)->isParagraphSeparator()) {
+            EXPECT_EQ((*at)->styleIndex(), defaultMark);
+            paragraphs.emplace_back();
+            continue;
+        }
+        EXPECT_EQ((*at)->styleIndex(), 0);
+        EXPECT_LT((*at)->getCodePoint(), 0x80);
+        paragraphs.back() += static_cast<char>((*at)->getCodePoint());
+    }
+    ASSERT_EQ(paragraphs.size(), 4u);
+    EXPECT_TRUE(paragraphs[3].empty()) << "the last paragraph is closed";
+    EXPECT_EQ(paragraphs[0].size(), 489u);
+    EXPECT_EQ(paragraphs[1].size(), 819u);
+    EXPECT_EQ(paragraphs[2].size(), 579u);
+    EXPECT_EQ(paragraphs[0].rfind("Lorem ipsum dolor sit amet, consectetur adipiscing elit.", 0), 0u);
+    EXPECT_EQ(paragraphs[1].rfind("Suspendisse lacinia, massa a rutrum finibus,", 0), 0u);
+    EXPECT_EQ(paragraphs[2].rfind("Ut tincidunt arcu nisl, nec dictum felis mattis quis.", 0), 0u);
+
+    caretAt(3);
+    auto sample = std::make_unique<SelectionCMD_InsertTestText>();
+    ASSERT_TRUE(sample->isValid());
+    EXPECT_EQ(sample->clone()->getName(), "SelectionCMD_InsertTestText");
+    const std::string before = state();
+    ASSERT_NE(send(std::move(sample)), nullptr);
+    EXPECT_EQ(flow().size(), 9u + items.size());
+    EXPECT_EQ(caret(), static_cast<long>(3 + items.size()));
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(state(), before);
+
+    selectText(0, 2);
+    EXPECT_FALSE(SelectionCMD_InsertTestText().isValid()) << "a selected range is deleted first by the caller";
+}
+
+TEST_F(TextEditCommands, AnItemKeptInItsOwnStyleCountsItsFontAsUsed)
+{
+    FontManagerImpl& fonts = FontManagerImpl::instance();
+    // A font no other test uses; pooled styles live as long as the process.
+    static FakeFont serif([] {
+        FakeFontTraits traits;
+        traits.name = "KeptSerif";
+        return traits;
+    }());
+    const auto serifStyle =
+        static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSItemStyle(CSItemStyle(&serif, 4.0)));
+    auto restyled = std::make_unique<DocCMD_InsertContentStreamItem>(
+        range(1, 1), std::make_unique<CodePointCSItem>(0xE666, serifStyle, 0), false);
+    ASSERT_NE(document->executeCommand(std::move(restyled)), nullptr);
+    EXPECT_EQ((*flow().iteratorAt(1))->styleIndex(), 0) << "takes the style of its place";
+    EXPECT_EQ(fonts.getRecentFontNames().count("KeptSerif"), 0u);
+    auto kept = std::make_unique<DocCMD_InsertContentStreamItem>(
+        range(1, 1), std::make_unique<CodePointCSItem>(0xE666, serifStyle, 0), true);
+    ASSERT_NE(document->executeCommand(std::move(kept)), nullptr);
+    EXPECT_EQ((*flow().iteratorAt(1))->styleIndex(), serifStyle);
+    EXPECT_EQ(fonts.getRecentFontNames().count("KeptSerif"), 1u);
 }
 
 } // namespace

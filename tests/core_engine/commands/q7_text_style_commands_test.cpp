@@ -3,7 +3,7 @@
 
 #include "graphic_command_fixture.h"
 
-#include "core_engine/commands/q7_text_style_commands.h"
+#include "core_engine/commands/q7_style_selection_commands.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_runaround_tracker.h"
@@ -82,7 +82,7 @@ protected:
 TEST_F(TextStyleCommands, ASizeChangeStylesExactlyTheSelectedCharactersAndIsClamped)
 {
     selectText(10, 40);
-    roundTrip(DocCMD_StyleCSItems::create(CSItemStyler(std::make_unique<CSItemStyler_SetSize>(6.0))));
+    roundTrip(DocCMD_StyleCSItems::create(CSItemStyler(std::make_unique<CSItemStylerFontSizer>(6.0 * 72.0 / 25.4))));
     EXPECT_EQ(sizeAt(9), -1) << "before the range nothing changes";
     EXPECT_DOUBLE_EQ(sizeAt(10), 6.0);
     EXPECT_DOUBLE_EQ(sizeAt(39), 6.0);
@@ -90,14 +90,14 @@ TEST_F(TextStyleCommands, ASizeChangeStylesExactlyTheSelectedCharactersAndIsClam
 
     selectText(10, 12);
     ASSERT_NE(document->executeCommand(
-                  DocCMD_StyleCSItems::create(CSItemStyler(std::make_unique<CSItemStyler_SetSize>(0.0)))),
+                  DocCMD_StyleCSItems::create(CSItemStyler(std::make_unique<CSItemStylerFontSizer>(0.0)))),
               nullptr);
     EXPECT_DOUBLE_EQ(sizeAt(10), 25.4 / 72.0) << "no size below one point";
 
     selectText(5, 5);
     context.selection.second.reset();
     context.selectedRange = context.caretRange;
-    EXPECT_EQ(DocCMD_StyleCSItems::create(CSItemStyler(std::make_unique<CSItemStyler_SetSize>(6.0))), nullptr)
+    EXPECT_EQ(DocCMD_StyleCSItems::create(CSItemStyler(std::make_unique<CSItemStylerFontSizer>(6.0 * 72.0 / 25.4))), nullptr)
         << "a caret styles no characters";
 }
 
@@ -106,7 +106,7 @@ TEST_F(TextStyleCommands, JustificationChangesTheCaretsParagraphAndUndoesExactly
     selectText(20, 20);
     context.selection.second.reset();
     context.selectedRange = context.caretRange;
-    roundTrip(DocCMD_StyleCSParas::create(CSParaStyler(std::make_unique<CSParaStyler_SetJustification>(
+    roundTrip(DocCMD_StyleCSParas::create(CSParaStyler(std::make_unique<CSParaStylerJustifier>(
         ParagraphLayoutAttributes::CentreRagged))));
     const int32_t mark = (*std::prev(flow().end()))->styleIndex();
     EXPECT_EQ(ContentStyleManagerImpl::instance().getCSParaStyleHandle(static_cast<uint32_t>(mark))->layout.justification_type,
@@ -124,7 +124,10 @@ TEST(BoldAndItalicStylers, AFontWithoutTheVariantStaysAsItIs)
     FakeFont font(traits);
     for (const bool italic : {false, true}) {
         CSItemStyle style(&font, 4.0);
-        CSItemStyler_SetBoldItalic(italic, true).apply(style);
+        if (italic)
+            CSItemStylerSetFontItalicState(true).apply(style);
+        else
+            CSItemStylerSetFontBoldState(true).apply(style);
         EXPECT_EQ(style.font.font, &font) << "no such face is loaded: the font stays, never null";
     }
 }

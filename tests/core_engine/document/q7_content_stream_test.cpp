@@ -12,6 +12,7 @@
 
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace Q7_NS::test {
@@ -114,6 +115,73 @@ TEST(ContentStream, IndexingWalksAndStopsAtTheEnd)
     ContentStream other = streamOf("z");
     EXPECT_EQ(stream.indexOf(other.begin()), 3u); // not in the stream
     EXPECT_EQ(ContentStream().indexOf(other.begin()), 0u);
+}
+
+TEST(ContentStream, IndexingAgreesWithAWalkFromTheStartAfterAnyEdits)
+{
+    // Look-ups remember where they landed; edits near and far from there, found by look-up or
+    // by walking, must never leave a look-up answering another item.
+    ContentStream stream = streamOf("abcdefghij");
+    std::string model = "abcdefghij";
+    std::mt19937 random(77);
+    const auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(random); };
+    // The position of index k, half the time through a look-up and half by a plain walk.
+    const auto at = [&](std::size_t k) { return pick(1) == 0 ? stream.iteratorAt(k) : std::next(stream.begin(), static_cast<long>(k)); };
+    for (int step = 0; step < 4000; ++step) {
+        const char letter = static_cast<char>('a' + pick(25));
+        switch (pick(6)) {
+        case 0: {
+            const std::size_t k = pick(model.size());
+            stream.insertItem(at(k), std::make_unique<CodePointCSItem>(letter, 0, 0));
+            model.insert(k, 1, letter);
+            break;
+        }
+        case 1: {
+            const ContentStream piece = streamOf(std::string(pick(3) + 1, letter));
+            const std::size_t k = pick(model.size());
+            stream.insert(at(k), piece.begin(), piece.end());
+            model.insert(k, piece.size(), letter);
+            break;
+        }
+        case 2:
+            if (!model.empty()) {
+                const std::size_t k = pick(model.size() - 1);
+                stream.eraseItem(at(k));
+                model.erase(k, 1);
+            }
+            break;
+        case 3: {
+            const std::size_t first = pick(model.size());
+            const std::size_t last = std::min(model.size(), first + pick(4));
+            const ContentPosition from = at(first);
+            stream.erase(from, std::next(from, static_cast<long>(last - first)));
+            model.erase(first, last - first);
+            break;
+        }
+        case 4:
+            stream.pushBack(std::make_unique<CodePointCSItem>(letter, 0, 0));
+            model.push_back(letter);
+            break;
+        case 5:
+            stream.pushFront(std::make_unique<CodePointCSItem>(letter, 0, 0));
+            model.insert(model.begin(), letter);
+            break;
+        default: {
+            const std::size_t k = pick(model.size());
+            EXPECT_EQ(stream.indexOf(std::next(stream.begin(), static_cast<long>(k))), k);
+            break;
+        }
+        }
+        ASSERT_EQ(stream.size(), model.size());
+        for (int probe = 0; probe < 3 && !model.empty(); ++probe) {
+            const std::size_t k = pick(model.size() - 1);
+            ASSERT_EQ((*stream.iteratorAt(k))->getCodePoint(), model[k]) << "step " << step << " index " << k;
+            ASSERT_EQ(stream.indexOf(std::next(stream.begin(), static_cast<long>(k))), k) << "step " << step;
+        }
+        if (model.size() > 200)
+            stream.erase(stream.iteratorAt(100), stream.end()), model.resize(100);
+    }
+    EXPECT_EQ(textOf(stream), model);
 }
 
 TEST(ContentStream, CopyingAndAssigningClone)

@@ -2,6 +2,8 @@
 
 #include "core_engine/commands/q7_doc_cmd_bases.h"
 #include "core_engine/commands/q7_selection_command_base.h"
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/layout/q7_le_node_path.h"
 
 #include <memory>
 #include <string>
@@ -9,6 +11,90 @@
 namespace Q7_NS {
 
 class BoundedLayoutContainer;
+class DE_IF;
+class LE_IF;
+
+/// The text inset a stroked frame gets when it first joins a flow, so that its text does not
+/// touch the stroke: 1 mm, 0.05 in, 3 pt or one sixth of an inch by the working units.
+double defaultTextInset(int workingUnits);
+
+/// Gives the graphic's text frame the default text inset when its stroke is on and its inset
+/// is 0; answers whether it did.
+bool applyDefaultTextInset(DE_IF& graphic);
+
+/// Gives a graphic's text frame (at any depth, also inside a group) a new flow, with the given
+/// text or one empty paragraph. A stroked frame without inset gets the default text inset.
+/// Redo makes the flow again under the id of the first execute, so that text commands recorded
+/// against it find it.
+class DocCMD_CreateBoundedFlow : public DocCMD_GraphicBase {
+public:
+    /// content may be null; a text that does not end with a paragraph mark gets one of the
+    /// default paragraph style.
+    DocCMD_CreateBoundedFlow(LE_IF* graphic, const ContentStream* content, const GraphicsRef& graphics);
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<DocCMD_CreateBoundedFlow>(*this); }
+    std::string getName() const override { return "DocCMD_CreateBoundedFlow"; }
+    void execute(Document& document) override;
+    void undo(Document& document) override;
+
+    LENodePath m_GraphicPath;
+    long m_FlowId = -1;
+    bool m_InsetWasSet = false;
+    bool m_HasContent;
+    ContentStream m_Content{ContentStream::Separator::None};
+
+private:
+    /// The graphic again, and the record naming it alone.
+    DE_IF& resolveGraphic(Document& document);
+};
+
+/// Gives a graphic's text path a new flow with one empty paragraph.
+class DocCMD_CreatePathFlow : public DocCMD_GraphicBase {
+public:
+    DocCMD_CreatePathFlow(LE_IF* graphic, const GraphicsRef& graphics);
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<DocCMD_CreatePathFlow>(*this); }
+    std::string getName() const override { return "DocCMD_CreatePathFlow"; }
+    void execute(Document& document) override;
+    void undo(Document& document) override;
+
+    LENodePath m_GraphicPath;
+    long m_FlowId = -1;
+
+private:
+    DE_IF& resolveGraphic(Document& document);
+};
+
+/// The text tool's click into a frame without a flow: then the tool toolId is current and a
+/// caret stands at the start of the new flow (or, without placeCaret, the graphic is selected).
+class SelectionCMD_CreateBoundedFlow : public SelectionCMD_GraphicBase {
+public:
+    SelectionCMD_CreateBoundedFlow(std::unique_ptr<DocCMDGraphic_IF> command, int toolId, bool placeCaret);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_CreateBoundedFlow"; }
+    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void afterExecuteHook(Document& document) override;
+    void beforeUndoHook(Document&) override { clearSelection(true); }
+
+    /// Null without a context, for a group and for a frame that has a flow.
+    static std::unique_ptr<DocCMDGraphic_IF> createDocCMD(LE_IF* graphic, const ContentStream* content);
+
+    int m_ToolId;
+    bool m_PlaceCaret;
+};
+
+/// The text-on-path tool's click into a path without a flow: a caret at the start of the new
+/// flow.
+class SelectionCMD_CreatePathFlow : public SelectionCMD_GraphicBase {
+public:
+    explicit SelectionCMD_CreatePathFlow(std::unique_ptr<DocCMDGraphic_IF> command);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_CreatePathFlow"; }
+    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void afterExecuteHook(Document& document) override;
+    void beforeUndoHook(Document&) override { clearSelection(true); }
+
+    /// Null without a context, for a group and for a path that has a flow.
+    static std::unique_ptr<DocCMDGraphic_IF> createDocCMD(LE_IF* graphic);
+};
 
 /// A change of one column setting of the text frame of the first recorded graphic: execute
 /// applies the new value, undo the value the frame had when the command was built, each

@@ -1,5 +1,6 @@
 #include "core_engine/commands/q7_flow_link_commands.h"
 
+#include "core_engine/commands/q7_column_commands.h"
 #include "core_engine/commands/q7_doc_cmd_bases.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_flow.h"
@@ -33,8 +34,8 @@ int kindOf(LayoutContainer_IF* container)
     return container != nullptr ? container->containerType() : LayoutContainer_IF::kBoundedContainer;
 }
 
-/// The container a record names, or null when the spread, the graphic or the container is gone.
-LayoutContainer_IF* findContainer(PageManager& pages, long spread, long graphic, int kind)
+/// The graphic a record names, or null when it is gone.
+DE_IF* findGraphic(PageManager& pages, long spread, long graphic)
 {
     if (spread < 0 || static_cast<std::size_t>(spread) >= pages.getSpreadCount())
         throw Q7RangeError("FlowLink", "findContainer()", "no spread " + std::to_string(spread));
@@ -42,9 +43,15 @@ LayoutContainer_IF* findContainer(PageManager& pages, long spread, long graphic,
     auto it = root->getChildIterator();
     for (long step = 0; step < graphic && !it->isAtEnd(); ++step)
         it->next();
-    if (it->isAtEnd())
+    return it->isAtEnd() ? nullptr : it->current();
+}
+
+/// The container a record names, or null when the spread, the graphic or the container is gone.
+LayoutContainer_IF* findContainer(PageManager& pages, long spread, long graphic, int kind)
+{
+    DE_IF* element = findGraphic(pages, spread, graphic);
+    if (element == nullptr)
         return nullptr;
-    DE_IF* element = it->current();
     if (kind == LayoutContainer_IF::kPathContainer)
         return element->getPathLayoutContainer();
     return element->getBoundedLayoutContainer();
@@ -86,6 +93,19 @@ void removeAppendedText(Flow& flow, std::size_t first)
     (*last)->styleIndex() = (*previous)->styleIndex();
     (*last)->customIndex() = (*previous)->customIndex();
     flow.eraseItem(previous);
+}
+
+/// Puts the inset back to 0 when the link gave the frame its default one.
+void takeBackInset(PageManager& pages, long spread, long graphic, bool& wasSet)
+{
+    if (!wasSet)
+        return;
+    wasSet = false;
+    DE_IF* element = findGraphic(pages, spread, graphic);
+    if (element != nullptr && element->getBoundedLayoutContainer() != nullptr) {
+        element->getBoundedLayoutContainer()->setInset(0.0);
+        element->boundedLCChanged();
+    }
 }
 
 /// Copies of all the items of from at the end of to.
@@ -130,6 +150,8 @@ void DocCMD_LinkFlowContainers::execute(Document&)
     LayoutContainer_IF* dest = findContainer(pages, m_DestSpread, m_DestGraphic, m_DestKind);
     m_SourceCase = 0;
     m_DestCase = 0;
+    m_SourceInsetWasSet = false;
+    m_DestInsetWasSet = false;
     if (source == nullptr || dest == nullptr || source == dest)
         return;
     if (dest->hasFlow() && dest->isBefore(*source))
@@ -145,6 +167,7 @@ void DocCMD_LinkFlowContainers::execute(Document&)
         m_SourceFlowId = linked->id();
         if (created && dest->hasFlow() && !dest->hasPrevious())
             linked->clear();
+        m_SourceInsetWasSet = applyDefaultTextInset(*findGraphic(pages, m_SourceSpread, m_SourceGraphic));
         source->appendToFlow(*linked, flows);
         source->notifyFlowChange();
         m_SourceCase = 1;
@@ -159,12 +182,16 @@ void DocCMD_LinkFlowContainers::execute(Document&)
         setFlowForContainerChain(tail, *source->next(), Emptied::Delete);
         resetFlowLayout(tail);
         reflowFlow(tail);
+        // The source's flow must forget the layout nodes that left with its followers before
+        // text is added to it below.
+        resetFlowLayout(*linked);
         m_SourceFlowId = linked->id();
         m_SourceCase = 3;
     }
     m_SourceIndex = source->indexInFlow();
 
     if (!dest->hasFlow()) {
+        m_DestInsetWasSet = applyDefaultTextInset(*findGraphic(pages, m_DestSpread, m_DestGraphic));
         dest->appendToFlow(*linked, flows);
         dest->notifyFlowChange();
         m_DestCase = 1;
@@ -255,6 +282,8 @@ void DocCMD_LinkFlowContainers::undo(Document&)
             resetFlowLayout(*linked);
             reflowFlow(*linked);
         }
+        takeBackInset(pages, m_SourceSpread, m_SourceGraphic, m_SourceInsetWasSet);
+        takeBackInset(pages, m_DestSpread, m_DestGraphic, m_DestInsetWasSet);
         if (m_SourceCase == 1) {
             // Made for the link and now without containers: it goes, and a redo makes it again
             // under the same id, so the document is as it was before the link.

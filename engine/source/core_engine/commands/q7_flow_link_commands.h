@@ -52,6 +52,10 @@ public:
     int m_DestCase = 0;
     bool m_OwnsOldDestFlow = false;
     long m_ItemCountBefore = 0;
+    /// The last execute gave the source's (destination's) frame the default text inset; undo
+    /// takes it back, so that undo gives back the very document.
+    bool m_SourceInsetWasSet = false;
+    bool m_DestInsetWasSet = false;
 };
 
 /// Cuts a flow after a container: the containers after it form a new, empty flow.

@@ -8,6 +8,8 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_item_style.h"
+#include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_style_at_position.h"
 
@@ -131,6 +133,10 @@ void DocCMD_InsertContentStreamItem::execute(Document& document)
     std::unique_ptr<ContentStreamItem_IF> copy = m_Item->clone();
     if (!m_KeepItemStyle)
         copy->styleIndex() = insertionStyleIndexAt(copy->getCodePoint(), flow, at);
+    else if (copy->styleIndex() != 0)
+        // The item brings its own font into the text: it counts as used.
+        FontManagerImpl::instance().addRecentFont(
+            ContentStyleManagerImpl::instance().getCSItemStyleHandle(static_cast<uint32_t>(copy->styleIndex()))->font.font);
     flow.insertItem(at, std::move(copy));
 }
 
@@ -434,6 +440,118 @@ SelectionCMD_DeleteText::SelectionCMD_DeleteText(ContentPosition start, ContentP
 std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteText::clone() const
 {
     return std::make_unique<SelectionCMD_DeleteText>(*this);
+}
+
+// Text at an explicit index.
+
+SelectionCMD_InsertTextAtIndex::SelectionCMD_InsertTextAtIndex(ContentItemPosition first, ContentItemPosition last,
+                                                               unsigned long index, Flow& flow, Document& document,
+                                                               long master)
+    : SelectionCMD_TextBase(DocCMD_InsertText::createAtIndex(first, last, index, flow, document, master, false)),
+      m_ItemCount(static_cast<uint64_t>(std::distance(first, last))), m_StartIndex(index)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_InsertTextAtIndex::clone() const
+{
+    return std::make_unique<SelectionCMD_InsertTextAtIndex>(*this);
+}
+
+bool SelectionCMD_InsertTextAtIndex::showsDocument(Document& document) const
+{
+    DocPresentationContext_IF* context = currentPresentationContext();
+    return isPageSetShown() && context->getDocument() == &document;
+}
+
+void SelectionCMD_InsertTextAtIndex::beforeExecuteHook(Document& document)
+{
+    if (showsDocument(document))
+        clearTextSelection(false);
+}
+
+void SelectionCMD_InsertTextAtIndex::afterExecuteHook(Document& document)
+{
+    if (!showsDocument(document))
+        return;
+    DocPresentationContext_IF& context = *currentPresentationContext();
+    context.setTool(1);
+    // An index after the final paragraph mark went in before it: the range says where.
+    const TextRangeRef& range = getTextRange();
+    if (range.m_PageManager == nullptr || range.m_Flow == nullptr)
+        return;
+    TextRangeRef inserted(*range.m_PageManager, *range.m_Flow, range.m_Start, static_cast<unsigned long>(m_ItemCount));
+    context.selectTextAfterCommand(inserted, true, m_TextSelectionMode);
+}
+
+void SelectionCMD_InsertTextAtIndex::beforeUndoHook(Document& document)
+{
+    if (showsDocument(document))
+        clearTextSelection(false);
+}
+
+void SelectionCMD_InsertTextAtIndex::afterUndoHook(Document& document)
+{
+    if (showsDocument(document))
+        placeCaretAfterCommand(true, false);
+}
+
+// Sample text.
+
+namespace {
+
+const char* const kTestParagraphs[] = {
+    "Lorem ipsum dolor sit amet, consectetur adipiscing elit. Senectus id mollit vel ac nostrud "
+    "quis vel est. Integer quis incididunt mollit reprehenderit aliqua tempor pretium aliquet "
+    "donec consectetur. Non mollit mauris integer mauris ad viverra ipsum feugiat sed. Amet "
+    "nostrud ex turpis sit id. Deserunt ac exercitation orci aliquip donec in porta. Posuere "
+    "eiusmod anim mauris aute sunt. Eiusmod sapien commodo velit aliquip vel irure sit sed "
+    "netus. Posuere aliquet orci fames magna ac amet.",
+    "Suspendisse lacinia, massa a rutrum finibus, est pariatur purus voluptate amet dolor. "
+    "Donec do laborum sed voluptate velit magna do do mollit. Sint consectetur sapien dolore "
+    "fugiat pariatur eiusmod vitae est do. Culpa sit porta malesuada ipsum viverra posuere "
+    "occaecat occaecat fames ipsum egestas. Eiusmod tempor donec labore commodo culpa. Cillum "
+    "cupidatat aliquet fames anim deserunt id morbi eiusmod orci vel. Voluptate turpis tempor "
+    "laborum dolor aliquip. Labore porta integer posuere vivamus commodo ipsum sint "
+    "reprehenderit aliqua quam. Exercitation orci minim fugiat posuere deserunt porta ex esse "
+    "proident. Commodo exercitation donec officia exercitation laboris cupidatat nisi fames "
+    "velit ullamco. Magna porta nulla consectetur sed aute minim. Mollit est aute laboris sunt "
+    "occaecat. Proident anim nostrud sit.",
+    "Ut tincidunt arcu nisl, nec dictum felis mattis quis. Duis ex aliqua adipiscing lectus "
+    "labore mollit ut lectus pretium mauris donec. Sint do vitae exercitation exercitation est "
+    "commodo veniam ipsum est pretium amet. Nisi duis nulla morbi purus orci nibh. Ad non purus "
+    "nisi tempor sunt cupidatat dolore mollit anim. Lectus lorem occaecat tristique netus "
+    "mauris nibh. Fugiat id esse mauris ullamco incididunt rhoncus et laboris ea cupidatat "
+    "tempor. Pretium esse consequat dolor nulla nibh eiusmod amet. Fugiat tristique culpa aute "
+    "vivamus sit laboris sed qui. Ipsum pariatur donec.",
+};
+
+} // namespace
+
+void SelectionCMD_InsertTestText::buildTestText(ContentStream& items)
+{
+    const auto markStyle = static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex());
+    for (const char* paragraph : kTestParagraphs) {
+        for (const char* c = paragraph; *c != 0; ++c)
+            items.appendItem(std::make_unique<CodePointCSItem>(static_cast<unsigned char>(*c), 0, 0));
+        items.appendItem(std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, markStyle, 0));
+    }
+}
+
+SelectionCMD_InsertTestText::SelectionCMD_InsertTestText()
+{
+    buildTestText(m_Items);
+    m_Command = std::make_unique<SelectionCMD_InsertText>(
+        SelectionCMD_InsertText::createDocCMD(m_Items.begin(), m_Items.end(), false), m_Items.size());
+}
+
+SelectionCMD_InsertTestText::SelectionCMD_InsertTestText(const SelectionCMD_InsertTestText& other)
+    : DocCMD_IF(), m_Command(other.m_Command->clone()), m_Items(other.m_Items)
+{
+}
+
+std::unique_ptr<DocCMD_IF> SelectionCMD_InsertTestText::clone() const
+{
+    return std::make_unique<SelectionCMD_InsertTestText>(*this);
 }
 
 } // namespace Q7_NS

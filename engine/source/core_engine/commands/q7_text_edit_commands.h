@@ -175,6 +175,50 @@ public:
     void afterUndoHook(Document&) override { restoreTextSelection(true); }
 };
 
+/// Inserting a run of items at an explicit index of a flow of a given document (a text drop):
+/// the text tool becomes current and the inserted items are selected; undo leaves a caret
+/// where they were.
+class SelectionCMD_InsertTextAtIndex : public SelectionCMD_TextBase {
+public:
+    SelectionCMD_InsertTextAtIndex(ContentItemPosition first, ContentItemPosition last, unsigned long index, Flow& flow,
+                                   Document& document, long master);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_InsertTextAtIndex"; }
+    void beforeExecuteHook(Document& document) override;
+    void afterExecuteHook(Document& document) override;
+    void beforeUndoHook(Document& document) override;
+    void afterUndoHook(Document& document) override;
+
+    uint64_t m_ItemCount;
+    uint64_t m_StartIndex;
+
+private:
+    /// Whether the current context shows this page set of this document.
+    bool showsDocument(Document& document) const;
+};
+
+/// Inserting three paragraphs of placeholder text at the caret, as one pasted run.
+class SelectionCMD_InsertTestText : public DocCMD_IF {
+public:
+    SelectionCMD_InsertTestText();
+    SelectionCMD_InsertTestText(const SelectionCMD_InsertTestText& other);
+    std::unique_ptr<DocCMD_IF> clone() const override;
+    std::string getName() const override { return "SelectionCMD_InsertTestText"; }
+    int getKind() const override { return m_Command->getKind(); }
+    bool isUndoable() const override { return m_Command->isUndoable(); }
+    bool isValid() const override { return m_Command->isValid(); }
+    void execute(Document& document) override { m_Command->execute(document); }
+    void undo(Document& document) override { m_Command->undo(document); }
+    void afterExecute(Document& document) override { m_Command->afterExecute(document); }
+
+    /// Fills items with the three paragraphs: plain characters of style 0, each paragraph
+    /// closed by a mark of the default paragraph style.
+    static void buildTestText(ContentStream& items);
+
+    std::unique_ptr<DocCMD_IF> m_Command;
+    ContentStream m_Items{ContentStream::Separator::None};
+};
+
 /// Whether the current context's text selection covers at least one item.
 bool hasNonEmptyTextSelection(DocPresentationContext_IF& context);
 

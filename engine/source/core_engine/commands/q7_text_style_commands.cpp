@@ -8,10 +8,10 @@
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_cs_para_style.h"
-#include "core_engine/styles/q7_font_manager.h"
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace Q7_NS {
 
@@ -106,23 +106,36 @@ void DocCMD_StyleCSItems::execute(Document& document)
     m_SavedFrom = m_TextRange.m_Start;
     m_SavedIndices = indicesOf(start, end);
     if (!m_ParagraphMode) {
-        // Every flow ends with a paragraph mark, so every character has one after it.
-        const ContentPosition mark = closingMark(flow, start);
-        const CSItemStyle* base = mark != flow.end() ? &paraStyleOf((*mark)->styleIndex()).itemStyle : nullptr;
+        // Every flow ends with a paragraph mark, so every character has one after it. Equal
+        // styles restyle alike: each is styled and pooled once (a whole story holds few).
+        std::unordered_map<int64_t, int32_t> restyled;
+        const auto baseOf = [&](ContentPosition from, int64_t& key) -> const CSItemStyle* {
+            const ContentPosition mark = closingMark(flow, from);
+            if (mark == flow.end())
+                return nullptr;
+            key = -1 - static_cast<int64_t>((*mark)->styleIndex());
+            return &paraStyleOf((*mark)->styleIndex()).itemStyle;
+        };
+        int64_t baseKey = 0;
+        const CSItemStyle* base = baseOf(start, baseKey);
         for (ContentPosition at = start; at != end; ++at) {
             if ((*at)->isParagraphSeparator()) {
-                const ContentPosition next = closingMark(flow, std::next(at));
-                if (next != flow.end())
-                    base = &paraStyleOf((*next)->styleIndex()).itemStyle;
+                if (const CSItemStyle* next = baseOf(std::next(at), baseKey))
+                    base = next;
                 continue;
             }
-            if ((*at)->styleIndex() == 0 && base == nullptr)
+            const int32_t index = (*at)->styleIndex();
+            if (index == 0 && base == nullptr)
                 continue;
-            CSItemStyle style = (*at)->styleIndex() != 0
-                                    ? *styles().getCSItemStyleHandle(static_cast<uint32_t>((*at)->styleIndex()))
-                                    : *base;
+            const int64_t key = index != 0 ? index : baseKey;
+            const auto known = restyled.find(key);
+            if (known != restyled.end()) {
+                (*at)->styleIndex() = known->second;
+                continue;
+            }
+            CSItemStyle style = index != 0 ? *styles().getCSItemStyleHandle(static_cast<uint32_t>(index)) : *base;
             m_Styler.apply(style);
-            (*at)->styleIndex() = pooled(style);
+            (*at)->styleIndex() = restyled[key] = pooled(style);
         }
     } else {
         const auto [first, last] = wholeParagraphs(flow, start, end);
@@ -190,31 +203,22 @@ void DocCMD_StyleCSParas::undo(Document& document)
     restoreIndices(flow, wholeParagraphs(flow, *m_TextRange.m_StartPos, end).first, m_SavedIndices);
 }
 
-void CSItemStyler_SetSize::apply(CSItemStyle& style) const
+void DocCMD_RemoveCSItemStyles::execute(Document& document)
 {
-    // A size below one point would lay out nothing readable, and 0 nothing at all.
-    constexpr double kOnePoint = 25.4 / 72.0;
-    style.font.base_size = std::max(m_Size, kOnePoint);
-    style.font.updateDerivedMetrics();
+    const ContentPosition end = m_TextRange.resolve(document);
+    Flow& flow = *m_TextRange.m_Flow;
+    const ContentPosition start = *m_TextRange.m_StartPos;
+    m_SavedIndices = indicesOf(start, end);
+    for (ContentPosition at = start; at != end; ++at)
+        if (!(*at)->isParagraphSeparator())
+            (*at)->styleIndex() = 0;
+    flow.relayoutRange(start, end);
 }
 
-void CSItemStyler_IncreaseSize::apply(CSItemStyle& style) const
+void DocCMD_RemoveCSItemStyles::undo(Document& document)
 {
-    const double points = style.font.base_size * 72.0 / 25.4;
-    style.font.base_size = FontManagerImpl::instance().getNextLargerSize(points) * 25.4 / 72.0;
-    style.font.updateDerivedMetrics();
+    m_TextRange.resolve(document);
+    restoreIndices(*m_TextRange.m_Flow, *m_TextRange.m_StartPos, m_SavedIndices);
 }
-
-void CSItemStyler_SetBoldItalic::apply(CSItemStyle& style) const
-{
-    if (style.font.font == nullptr)
-        return;
-    const FontManagerImpl& fonts = FontManagerImpl::instance();
-    Font_IF* variant = m_Italic ? fonts.getItalicFont(*style.font.font, m_On) : fonts.getBoldFont(*style.font.font, m_On);
-    if (variant != nullptr)
-        style.font.setFont(variant);
-}
-
-void CSParaStyler_SetJustification::apply(CSParaStyle& style) const { style.layout.justification_type = m_Justification; }
 
 } // namespace Q7_NS

@@ -54,53 +54,17 @@ public:
     std::vector<int32_t> m_SavedIndices;
 };
 
-/// The font size in millimetres, at least one point.
-class CSItemStyler_SetSize : public CSItemStyler_IF {
+/// Removes the own character styles of the characters of a range, so that they follow their
+/// paragraph's style again; paragraph marks keep theirs.
+class DocCMD_RemoveCSItemStyles : public DocCMD_TextRangeBase {
 public:
-    explicit CSItemStyler_SetSize(double size) : m_Size(size) {}
-    std::unique_ptr<CSItemStyler_IF> clone() const override { return std::make_unique<CSItemStyler_SetSize>(*this); }
-    void apply(CSItemStyle& style) const override;
-    std::string getName() const override { return "CSItemStyler_SetSize"; }
+    explicit DocCMD_RemoveCSItemStyles(TextRangeRef range) : DocCMD_TextRangeBase(std::move(range)) {}
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<DocCMD_RemoveCSItemStyles>(*this); }
+    std::string getName() const override { return "DocCMD_RemoveCSItemStyles"; }
+    void execute(Document& document) override;
+    void undo(Document& document) override;
 
-    double m_Size;
-};
-
-/// The next larger standard size of the font manager's list.
-class CSItemStyler_IncreaseSize : public CSItemStyler_IF {
-public:
-    std::unique_ptr<CSItemStyler_IF> clone() const override { return std::make_unique<CSItemStyler_IncreaseSize>(*this); }
-    void apply(CSItemStyle& style) const override;
-    std::string getName() const override { return "CSItemStyler_IncreaseSize"; }
-};
-
-/// The bold (or with italic, the italic) variant of the font, on or off, through the font
-/// manager; a font whose family has no such variant stays as it is.
-class CSItemStyler_SetBoldItalic : public CSItemStyler_IF {
-public:
-    CSItemStyler_SetBoldItalic(bool italic, bool on) : m_Italic(italic), m_On(on) {}
-    std::unique_ptr<CSItemStyler_IF> clone() const override
-    {
-        return std::make_unique<CSItemStyler_SetBoldItalic>(*this);
-    }
-    void apply(CSItemStyle& style) const override;
-    std::string getName() const override { return m_Italic ? "CSItemStyler_SetItalic" : "CSItemStyler_SetBold"; }
-
-    bool m_Italic;
-    bool m_On;
-};
-
-/// The paragraph's justification (a ParagraphLayoutAttributes::Justification).
-class CSParaStyler_SetJustification : public CSParaStyler_IF {
-public:
-    explicit CSParaStyler_SetJustification(int32_t justification) : m_Justification(justification) {}
-    std::unique_ptr<CSParaStyler_IF> clone() const override
-    {
-        return std::make_unique<CSParaStyler_SetJustification>(*this);
-    }
-    void apply(CSParaStyle& style) const override;
-    std::string getName() const override { return "CSParaStyler_SetJustification"; }
-
-    int32_t m_Justification;
+    std::vector<int32_t> m_SavedIndices;
 };
 
 } // namespace Q7_NS

@@ -116,6 +116,7 @@ ContentStream::ContentStream(ContentStream&& other) noexcept
     , m_name(std::move(other.m_name))
 {
     other.m_items.clear();
+    other.dropFinger();
 }
 
 ContentStream& ContentStream::operator=(ContentStream&& other) noexcept
@@ -125,6 +126,7 @@ ContentStream& ContentStream::operator=(ContentStream&& other) noexcept
     clear();
     m_items.swap(other.m_items);
     m_name = std::move(other.m_name);
+    other.dropFinger();
     return *this;
 }
 
@@ -148,6 +150,7 @@ void ContentStream::clear()
     for (ContentStreamItem_IF* item : m_items)
         delete item;
     m_items.clear();
+    dropFinger();
 }
 
 ContentPosition ContentStream::insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item)
@@ -156,6 +159,12 @@ ContentPosition ContentStream::insertItem(ContentPosition position, std::unique_
         throw Q7DomainError("ContentStream", "insertItem()", "no item");
     const ContentPosition inserted = m_items.insert(position, item.get());
     item.release();
+    // The items before an insertion keep their indices; the remembered one moves up by one when
+    // the insertion goes right before it.
+    if (m_hasFinger && position != m_items.end() && position != m_finger)
+        dropFinger();
+    else if (m_hasFinger && position == m_finger)
+        ++m_fingerIndex;
     return inserted;
 }
 
@@ -171,7 +180,12 @@ ContentPosition ContentStream::insert(ContentPosition position, ContentItemPosit
             delete item;
         throw;
     }
+    const std::size_t count = clones.size();
     m_items.splice(position, clones);
+    if (m_hasFinger && position != m_items.end() && position != m_finger)
+        dropFinger();
+    else if (m_hasFinger && position == m_finger)
+        m_fingerIndex += count;
     return position;
 }
 
@@ -181,7 +195,10 @@ ContentPosition ContentStream::eraseItem(ContentPosition position, ErasedContent
         return position;
     // A failure to grow the list leaves the item in the stream and nobody else owning it.
     removed.emplace_back(*position);
-    return m_items.erase(position);
+    const FingerPlace place = fingerPlace(position, std::next(position));
+    const ContentPosition next = m_items.erase(position);
+    followErasure(place, next, 1);
+    return next;
 }
 
 ContentPosition ContentStream::erase(ContentPosition first, ContentPosition last, ErasedContentItems& removed)
@@ -192,7 +209,10 @@ ContentPosition ContentStream::erase(ContentPosition first, ContentPosition last
         removed.reserve(std::max(removed.size() + count, 2 * removed.capacity()));
     for (ContentPosition it = first; it != last; ++it)
         removed.emplace_back(*it);
-    return m_items.erase(first, last);
+    const FingerPlace place = fingerPlace(first, last);
+    const ContentPosition next = m_items.erase(first, last);
+    followErasure(place, next, count);
+    return next;
 }
 
 void ContentStream::pushBack(std::unique_ptr<ContentStreamItem_IF> item)
@@ -211,25 +231,107 @@ void ContentStream::assign(const ContentStream_IF& other)
         return;
     ContentItemList old;
     old.swap(m_items);
+    dropFinger();
     insert(m_items.end(), other.begin(), other.end());
     for (ContentStreamItem_IF* item : old)
         delete item;
 }
 
+void ContentStream::setFinger(ContentItemPosition position, std::size_t index) const
+{
+    m_hasFinger = position != m_items.end();
+    m_finger = position;
+    m_fingerIndex = index;
+}
+
+ContentStream::FingerPlace ContentStream::fingerPlace(ContentPosition first, ContentPosition last) const
+{
+    if (!m_hasFinger)
+        return FingerPlace::Elsewhere;
+    if (m_finger == first)
+        return FingerPlace::First;
+    return m_finger == last ? FingerPlace::After : FingerPlace::Elsewhere;
+}
+
+void ContentStream::followErasure(FingerPlace place, ContentPosition next, std::size_t count)
+{
+    // Erased itself, first of the erased items: the item after them takes its index. Right
+    // after them: it moves down by their number. Anywhere else it may be gone or moved unseen.
+    if (place == FingerPlace::First && count > 0)
+        setFinger(next, m_fingerIndex);
+    else if (place == FingerPlace::After)
+        m_fingerIndex -= count;
+    else if (count > 0)
+        dropFinger();
+}
+
 ContentPosition ContentStream::iteratorAt(std::size_t n)
 {
+    const std::size_t size = m_items.size();
+    if (n >= size)
+        return m_items.end();
+    // Walk from the nearest of the two ends and the remembered position.
+    std::size_t from = 0;
     ContentPosition position = m_items.begin();
-    for (std::size_t i = 0; i < n && position != m_items.end(); ++i)
+    std::size_t distance = n;
+    if (size - n < distance) {
+        from = size;
+        position = m_items.end();
+        distance = size - n;
+    }
+    if (m_hasFinger) {
+        const std::size_t fromFinger = n > m_fingerIndex ? n - m_fingerIndex : m_fingerIndex - n;
+        if (fromFinger < distance) {
+            from = m_fingerIndex;
+            position = m_items.erase(m_finger, m_finger);
+        }
+    }
+    for (; from < n; ++from)
         ++position;
+    for (; from > n; --from)
+        --position;
+    setFinger(position, n);
     return position;
 }
 
 std::size_t ContentStream::indexOf(ContentItemPosition position) const
 {
+    if (position == m_items.end())
+        return m_items.size();
+    if (m_hasFinger) {
+        // Outwards from the remembered position, both ways, until one way meets it.
+        ContentItemPosition ahead = m_finger;
+        ContentItemPosition behind = m_finger;
+        std::size_t steps = 0;
+        bool aheadOpen = true;
+        bool behindOpen = true;
+        while (aheadOpen || behindOpen) {
+            if (aheadOpen) {
+                if (ahead == position) {
+                    setFinger(position, m_fingerIndex + steps);
+                    return m_fingerIndex;
+                }
+                aheadOpen = ++ahead != m_items.end();
+            }
+            if (behindOpen && steps > 0 && behind == position) {
+                setFinger(position, m_fingerIndex - steps);
+                return m_fingerIndex;
+            }
+            if (behindOpen) {
+                behindOpen = behind != m_items.begin();
+                if (behindOpen)
+                    --behind;
+            }
+            ++steps;
+        }
+        return m_items.size();
+    }
     std::size_t index = 0;
     for (ContentItemPosition it = m_items.begin(); it != m_items.end(); ++it, ++index) {
-        if (it == position)
+        if (it == position) {
+            setFinger(position, index);
             return index;
+        }
     }
     return index;
 }

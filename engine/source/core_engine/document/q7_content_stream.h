@@ -159,8 +159,23 @@ public:
     void appendParagraphSeparator(int32_t styleIndex);
 
 private:
+    /// Forgets the remembered position (the list changed where it cannot be followed).
+    void dropFinger() const { m_hasFinger = false; }
+    void setFinger(ContentItemPosition position, std::size_t index) const;
+    enum class FingerPlace { First, After, Elsewhere };
+    /// Where the remembered position stands to [first, last), asked before they are erased.
+    FingerPlace fingerPlace(ContentPosition first, ContentPosition last) const;
+    /// Follows the remembered position over count items erased before next.
+    void followErasure(FingerPlace place, ContentPosition next, std::size_t count);
+
     ContentItemList m_items;
     std::string m_name;
+    // The position last looked up, with its index: edits go to one place after another (typing,
+    // its undo), so the next look-up walks from here rather than from an end of the list. Kept
+    // across an insertion or erasure right at it, dropped at any other change of the list.
+    mutable ContentItemPosition m_finger;
+    mutable std::size_t m_fingerIndex = 0;
+    mutable bool m_hasFinger = false;
 };
 
 /// Writes the "Para" elements of [first, last), one per paragraph. A trailing run without a
