@@ -8,6 +8,9 @@
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowObservers.h"
+#include "ui/window/WindowBars.h"
+#include "ui/window/WindowCommands.h"
+#include "ui/window/WindowMenus.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/document/q7_application_manager_if.h"
@@ -17,6 +20,8 @@
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
@@ -90,6 +95,7 @@ DocWindowController::DocWindowController(std::unique_ptr<DocumentProxy> proxy, Q
 
 DocWindowController::~DocWindowController()
 {
+    m_bars.reset();
     m_DocPresentationContextObserver.reset();
     m_AppRuntimeConfigObserver.reset();
     // The context draws through the document view as it goes, so it goes first; the rulers
@@ -112,6 +118,7 @@ void DocWindowController::buildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildCommandBars(*layout);
     auto* topBar = new QWidget(this);
     auto* topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(8, 2, 8, 2);
@@ -125,6 +132,7 @@ void DocWindowController::buildWindow()
     layout->addWidget(topBar);
     m_DocViewOrganiser = new DocViewOrganiser(runtimeConfig(), defaultsStore(), this);
     layout->addWidget(m_DocViewOrganiser, 1);
+    layout->addWidget(m_bars->infoBar());
     // The next window opens with the rulers as the user left them in this one.
     connect(m_DocViewOrganiser, &DocViewOrganiser::rulerVisibilityChanged, this, [this] {
         if (UserDefaultsStore_IF* store = defaultsStore()) {
@@ -141,6 +149,33 @@ void DocWindowController::buildWindow()
     if (!m_path.isEmpty())
         WindowFrameMemory::remember(this, QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(),
                                     defaultsStore());
+}
+
+void DocWindowController::buildCommandBars(QVBoxLayout& layout)
+{
+    m_commands = std::make_unique<WindowCommands>(*this);
+    m_menus = new WindowMenus(*this, *m_commands);
+    layout.setMenuBar(m_menus->menuBar());
+    m_bars = std::make_unique<WindowBars>(*this, *m_commands);
+    layout.addWidget(m_bars->toolBar());
+    auto* row = new QWidget(this);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(m_bars->toolkit());
+    rowLayout->addStretch(1);
+    rowLayout->addWidget(m_bars->pageBar());
+    rowLayout->addWidget(m_bars->zoomBar());
+    layout.addWidget(row);
+    const auto on = [this](const char* name, auto slot) {
+        connect(m_menus->documentAction(QString::fromLatin1(name)), &QAction::triggered, this, slot);
+    };
+    on("save", [this] { m_commands->save(); });
+    on("save-as", [this] { m_commands->saveAs(); });
+    on("export-pdf", [this] { m_commands->exportPDF(0); });
+    on("export-spreads", [this] { m_commands->exportPDF(1); });
+    on("export-booklet", [this] { m_commands->exportPDF(2); });
+    on("print", [this] { m_commands->print(); });
+    on("close", [this] { close(); });
 }
 
 QRect DocWindowController::placement(const QRect& available)
@@ -173,7 +208,7 @@ void DocWindowController::setupQ7()
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());
-    m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>(runtimeConfig(), *this);
+    m_AppRuntimeConfigObserver = std::make_unique<QtWindowConfigObserver>(runtimeConfig(), *this);
     // Each change of the view options is taken up a moment later, once the options window has
     // written them all.
     connect(&ShellNotifications::instance(), &ShellNotifications::posted, this, [this](const QString& name) {
@@ -184,6 +219,7 @@ void DocWindowController::setupQ7()
             });
     });
     m_IsQ7Setup = true;
+    m_bars->setupQ7(*m_DocPresentationContext);
     if (isActiveWindow())
         activateContext();
 }
@@ -362,12 +398,12 @@ void QtDocPresentationContextObserver::receiveDocumentPageSizeChange(DocPresenta
     m_Target->receiveDocumentPageSizeChange();
 }
 
-QtAppRuntimeConfigObserver::QtAppRuntimeConfigObserver(AppRuntimeConfig& config, DocWindowController& target)
+QtWindowConfigObserver::QtWindowConfigObserver(AppRuntimeConfig& config, DocWindowController& target)
     : m_Target(&target)
 {
     subscribe(&config);
 }
 
-void QtAppRuntimeConfigObserver::receiveUnitChange(AppRuntimeConfigSubject_IF&) { m_Target->receiveUnitChange(); }
+void QtWindowConfigObserver::receiveUnitChange(AppRuntimeConfigSubject_IF&) { m_Target->receiveUnitChange(); }
 
 } // namespace Q7_NS

@@ -25,12 +25,12 @@ private:
 };
 
 /// Hands a change of the working units on to a window controller.
-class QtAppRuntimeConfigObserver final : public ObserverBaseImpl<AppRuntimeConfigObserver_IF> {
+class QtWindowConfigObserver final : public ObserverBaseImpl<AppRuntimeConfigObserver_IF> {
 public:
-    QtAppRuntimeConfigObserver(AppRuntimeConfig& config, DocWindowController& target);
+    QtWindowConfigObserver(AppRuntimeConfig& config, DocWindowController& target);
 
     void receiveUnitChange(AppRuntimeConfigSubject_IF&) override;
-    std::string observerName() const { return "QtAppRuntimeConfigObserver"; }
+    std::string observerName() const { return "QtWindowConfigObserver"; }
 
 private:
     DocWindowController* m_Target;
