@@ -159,6 +159,8 @@ ToolkitBar::ToolkitBar(WindowCommands& commands, QWidget* parent) : QWidget(pare
         const int command = row.command;
         // A tool is taken up on the press, so that a drag can start from the button.
         connect(button, &QToolButton::pressed, this, [&commands, command] { commands.perform(command); });
+        // The release would toggle the button: it shows the current tool instead.
+        connect(button, &QToolButton::clicked, this, [this, button, command] { button->setChecked(m_current == command); });
         layout->addWidget(button);
         m_buttons[command] = button;
     }
@@ -174,6 +176,7 @@ std::optional<int> ToolkitBar::commandForTool(long toolId)
 void ToolkitBar::selectTool(long toolId)
 {
     const std::optional<int> command = commandForTool(toolId);
+    m_current = command.value_or(0);
     for (const auto& [tag, button] : m_buttons)
         button->setChecked(command && *command == tag);
 }
@@ -207,6 +210,10 @@ ZoomBar::ZoomBar(DocWindowController& window, WindowCommands& commands, QWidget*
     m_zoomTool->setCheckable(true);
     layout->addWidget(m_zoomTool);
     connect(m_zoomTool, &QToolButton::pressed, this, [&commands] { commands.perform(4092); });
+    connect(m_zoomTool, &QToolButton::clicked, this, [this] {
+        const DocPresentationContext* context = m_window->getDocPresentationContext();
+        m_zoomTool->setChecked(context != nullptr && context->getToolId() == kZoomToolId);
+    });
     const struct {
         int command;
         const char* text;

@@ -59,6 +59,7 @@ public:
 
 private:
     std::map<int, QToolButton*> m_buttons;
+    int m_current = 0;
 };
 
 /// Zoom presets, the editable percentage and the zoom-tool and zoom-to buttons.
