@@ -132,7 +132,17 @@ void DocWindowController::buildWindow()
     layout->addWidget(topBar);
     m_DocViewOrganiser = new DocViewOrganiser(runtimeConfig(), defaultsStore(), this);
     layout->addWidget(m_DocViewOrganiser, 1);
+    // At the foot: what the tool does, then the page and zoom controls.
+    m_bars->infoBar()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_bars->infoBar());
+    auto* foot = new QWidget(this);
+    auto* footLayout = new QHBoxLayout(foot);
+    footLayout->setContentsMargins(0, 0, 0, 0);
+    footLayout->addStretch(1);
+    footLayout->addWidget(m_bars->pageBar());
+    footLayout->addWidget(m_bars->zoomBar());
+    foot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(foot);
     // The next window opens with the rulers as the user left them in this one.
     connect(m_DocViewOrganiser, &DocViewOrganiser::rulerVisibilityChanged, this, [this] {
         if (UserDefaultsStore_IF* store = defaultsStore()) {
@@ -157,15 +167,12 @@ void DocWindowController::buildCommandBars(QVBoxLayout& layout)
     m_menus = new WindowMenus(*this, *m_commands);
     layout.setMenuBar(m_menus->menuBar());
     m_bars = std::make_unique<WindowBars>(*this, *m_commands);
+    // The bars never make the window wider than its share of the screen: what does not fit is
+    // cut off (the tool bar offers it in its overflow menu).
+    m_bars->toolBar()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout.addWidget(m_bars->toolBar());
-    auto* row = new QWidget(this);
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->addWidget(m_bars->toolkit());
-    rowLayout->addStretch(1);
-    rowLayout->addWidget(m_bars->pageBar());
-    rowLayout->addWidget(m_bars->zoomBar());
-    layout.addWidget(row);
+    m_bars->toolkit()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout.addWidget(m_bars->toolkit());
     const auto on = [this](const char* name, auto slot) {
         connect(m_menus->documentAction(QString::fromLatin1(name)), &QAction::triggered, this, slot);
     };

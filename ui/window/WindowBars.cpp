@@ -153,9 +153,12 @@ ToolkitBar::ToolkitBar(WindowCommands& commands, QWidget* parent) : QWidget(pare
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(1);
+    layout->setAlignment(Qt::AlignLeft);
     for (const ToolButtonRow& row : kToolButtons) {
         QToolButton* button = makeButton(this, tr(row.text), tr(row.tip));
         button->setCheckable(true);
+        // A raised frame, so that the pressed button of the current tool shows.
+        button->setAutoRaise(false);
         const int command = row.command;
         // A tool is taken up on the press, so that a drag can start from the button.
         connect(button, &QToolButton::pressed, this, [&commands, command] { commands.perform(command); });
@@ -199,6 +202,7 @@ ZoomBar::ZoomBar(DocWindowController& window, WindowCommands& commands, QWidget*
     layout->setSpacing(2);
     m_field->setObjectName("zoomField");
     m_field->setFixedWidth(64);
+    m_presets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_presets->setObjectName("zoomPresets");
     m_presets->addItem(QStringLiteral("current%"));
     m_presets->insertSeparator(1);
