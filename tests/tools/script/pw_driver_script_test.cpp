@@ -132,7 +132,7 @@ TEST_F(DriverScript, AStepThatCannotBeCarriedOutStopsTheScriptAndNothingIsSaved)
         {"spin 0 45\n", ", spread, spread.copy, spread.move, stroke.colour, "},
         {"spin 0 45\n", ", style.paste, text.size, text.size+, tool, type, undo, undo-all, ungroup, unlink, vertex, width, x, y, zoom)"},
         {"spin 0 45\n", ", flip, font, forward, "},
-        {"spin 0 45\n", ", opacity, para.align, para.leading, press, "},
+        {"spin 0 45\n", ", para.align, para.leading, paste, press, redo, "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
