@@ -56,6 +56,11 @@ public:
         IdleTool& idle = m_app->idleTool();
         idle.selectsGraphics = !textOnly;
         idle.selectsText = textOnly;
+        // Text is pasted by a text tool: a pointer tool of the engine's own would take the
+        // paste for graphics.
+        m_previousTool = window.getToolId();
+        if (textOnly && !window.canSelectText())
+            window.setTool(kTextToolId);
         copySelection(session.selection, window.selection());
         m_app->activatePC(window);
         // Another program's clipboard content is taken in as the window becomes active.
@@ -67,6 +72,8 @@ public:
         idle.selectsGraphics = false;
         idle.selectsText = false;
         copySelection(context().selection(), m_session.selection);
+        if (context().getToolId() != m_previousTool)
+            context().setTool(m_previousTool);
         m_app->activatePC(*m_previous);
     }
     WindowClipboardScope(const WindowClipboardScope&) = delete;
@@ -78,6 +85,7 @@ private:
     ScriptSession& m_session;
     HeadlessApplicationManager* m_app = nullptr;
     DocPresentationContext_IF* m_previous = nullptr;
+    long m_previousTool = kPointerToolId;
 };
 
 ScriptVerb clipboardVerb(const char* usage, void (CopyManagerBase::*operation)(DocPresentationContext&))
