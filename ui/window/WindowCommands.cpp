@@ -218,6 +218,10 @@ MenuItemState WindowCommands::validate(int tag) const
     case 136: return checked(true, pc.getEditMode() == 2);
     case 134: return checked(true, pc.snapToGrid());
     case 135: return checked(true, pc.snapToMargins());
+    case 150: case 154: case 155: {
+        const int quality = tag == 150 ? 0 : tag == 154 ? 5 : 6;
+        return checked(true, pc.getPortrayContext(0).imageDisplayQuality == quality);
+    }
     case 160: {
         MenuItemState state = enabledIf(pc.getPageManager() != &doc.getMasterPages());
         state.title = pageOrSpread(facing, "Page/Spread", "Page");

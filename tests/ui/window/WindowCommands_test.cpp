@@ -166,6 +166,12 @@ TEST_F(WindowCommandsTest, ConvertingTheLastSinglePageMakesItASpreadAndUndoTakes
     EXPECT_TRUE(window->commands().validate(172).enabled);
     window->commands().perform(41);
     EXPECT_EQ(body.getPageCount(), 4u);
+    // The image display items check the quality chosen, one at a time.
+    for (int tag : {154, 155, 150}) {
+        window->commands().perform(tag);
+        for (int other : {150, 154, 155})
+            EXPECT_EQ(window->commands().validate(other).state, other == tag ? 1 : 0) << tag << " " << other;
+    }
     window->close();
 }
 
@@ -218,8 +224,11 @@ TEST_F(WindowCommandsTest, RotateClockwiseTurnsTheGraphicTo270DegreesAndCtrlZUnd
                                std::numbers::pi;
         return std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
     };
+    EXPECT_FALSE(window->bars().toolBar()->saveButton()->isEnabled()) << "nothing to save yet";
+    EXPECT_TRUE(window->bars().toolBar()->printButton()->isEnabled());
     window->menus().action(240)->trigger();
     EXPECT_NEAR(angle(), 270.0, 1e-9);
+    EXPECT_TRUE(window->bars().toolBar()->saveButton()->isEnabled());
     EXPECT_TRUE(window->commands().validate(41).enabled);
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NEAR(angle(), 0.0, 1e-9);
