@@ -522,3 +522,47 @@ TEST_F(WindowCommandsTest, TestingALinkAsksBeforeFilesAndShowsTheFolderOfAProgra
     EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetMultiple);
     window->close();
 }
+
+TEST_F(WindowCommandsTest, TextItemsCheckTheSelectionsSizeAndUnderlineAndChangeThem)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    std::unique_ptr<DocWindowController> window = show(std::move(book));
+    SelectionManager& selection = context(*window).selection();
+    FlowCursor from(&flow);
+    FlowCursor to(&flow);
+    to.setIterator(flow.iteratorAt(7));
+    WindowCommands& commands = window->commands();
+
+    // A caret: nothing to restyle, so neither the size nor the underline item is enabled.
+    selection.setTextSelection(from, true);
+    EXPECT_FALSE(commands.validate(402).enabled);
+    EXPECT_FALSE(commands.validate(10010).enabled);
+    EXPECT_TRUE(commands.validate(6010).enabled) << "justification applies at a caret";
+
+    selection.setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+    // The book's text is 10 pt: that size alone is checked.
+    const struct {
+        int tag;
+        int state;
+    } sizes[] = {{10010, 1}, {10009, 0}, {10011, 0}, {10012, 0}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(commands.validate(c.tag).state, c.state) << c.tag;
+    window->menus().action(10012)->trigger();
+    EXPECT_EQ(commands.validate(10012).state, 1);
+    EXPECT_EQ(commands.validate(10010).state, 0);
+
+    EXPECT_EQ(commands.validate(402).state, 0);
+    QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(commands.validate(402).state, 1) << "Ctrl+U underlines the selection";
+    // A selection reaching past the underlined characters is mixed. The text was laid out
+    // anew: cursors are made afresh.
+    FlowCursor start(&flow);
+    FlowCursor further(&flow);
+    further.setIterator(flow.iteratorAt(12));
+    selection.setTextRangeSelection(start, further, true, SelectionManager_IF::kCharacterMode);
+    EXPECT_EQ(commands.validate(402).state, -1);
+    window->close();
+}
