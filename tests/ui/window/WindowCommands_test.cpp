@@ -8,6 +8,7 @@
 
 #include "application/q7_application_manager.h"
 #include "book/pw_book.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
@@ -564,5 +565,44 @@ TEST_F(WindowCommandsTest, TextItemsCheckTheSelectionsSizeAndUnderlineAndChangeT
     further.setIterator(flow.iteratorAt(12));
     selection.setTextRangeSelection(start, further, true, SelectionManager_IF::kCharacterMode);
     EXPECT_EQ(commands.validate(402).state, -1);
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, RemovingTheLinksOfATextRangeKeepsTheirTextsAndOneUndoBringsThemBack)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    // "General" then a web link, a word, a mail link, as the start of the book's text.
+    flow.insertItem(flow.iteratorAt(8), std::make_unique<PWHyperlinkCSItem>("Site", "https://example.org/", 0, 0));
+    flow.insertItem(flow.iteratorAt(10), std::make_unique<PWHyperlinkCSItem>("Mail", "mailto:a@example.org", 0, 0));
+    flow.resetLayout();
+    flow.relayout();
+    const auto text = [&flow](std::size_t count) {
+        QString shown;
+        for (std::size_t i = 0; i < count && i < flow.size(); ++i) {
+            const ContentStreamItem_IF& item = **flow.iteratorAt(i);
+            if (const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(&item))
+                shown += "[" + QString::fromStdString(link->displayText()) + "]";
+            else
+                shown += QString::fromUcs4(std::u32string(1, static_cast<char32_t>(item.getCodePoint())).c_str(), 1);
+        }
+        return shown;
+    };
+    const QString linked = text(12);
+    ASSERT_EQ(linked, "General [Site]c[Mail]o") << linked.toStdString();
+    std::unique_ptr<DocWindowController> window = show(std::move(book));
+    DocPresentationContext& pc = context(*window);
+    FlowCursor from(&flow);
+    FlowCursor to(&flow);
+    to.setIterator(flow.iteratorAt(11));
+    pc.selection().setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+    EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetMultiple);
+    EXPECT_TRUE(window->commands().validate(91).enabled);
+
+    window->commands().perform(91);
+    EXPECT_EQ(text(18), "General SitecMailo") << text(18).toStdString();
+    EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetNone);
+    window->commands().perform(41);
+    EXPECT_EQ(text(12), linked) << "one undo brings both links back";
     window->close();
 }
