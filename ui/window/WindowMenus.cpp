@@ -150,7 +150,6 @@ void WindowMenus::build()
     add(edit, tr("Select Previous"), 5003);
     add(edit, tr("Deselect All"), 5004, QKeySequence(tr("Ctrl+Shift+A")));
     edit->addSeparator();
-    add(edit, tr("Add Link..."), 90);
     add(edit, tr("Remove Link"), 91);
     add(edit, tr("Test Link"), 92);
 
