@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Q7_NS {
@@ -365,6 +366,8 @@ ToolInfoBar::ToolInfoBar(QWidget* parent)
 {
     setObjectName("toolInfoBar");
     auto* layout = new QHBoxLayout(this);
+    // The hints that do not fit are hidden (fitGroups): they never make the window wider.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setSpacing(6);
     QFont small = font();
@@ -387,6 +390,7 @@ ToolInfoBar::ToolInfoBar(QWidget* parent)
         row->addWidget(group.trigger);
         row->addWidget(group.message);
         group.box->setGraphicsEffect(new QGraphicsOpacityEffect(group.box));
+        group.box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         layout->addWidget(group.box);
     }
     layout->addStretch(1);
@@ -395,6 +399,7 @@ ToolInfoBar::ToolInfoBar(QWidget* parent)
 
 void ToolInfoBar::hideAllActionInfo()
 {
+    m_actionCount = 0;
     m_message->setText(QString());
     for (Group& group : m_groups)
         group.box->hide();
@@ -429,7 +434,35 @@ void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
                                            "padding: 0 3px; background: palette(button); }"));
         group.message->setText(QString::fromStdString(action.action));
     }
+    m_actionCount = std::min(actions.size(), m_groups.size());
+    fitGroups();
     update();
+}
+
+void ToolInfoBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitGroups();
+}
+
+void ToolInfoBar::fitGroups()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    int used = margins.left() + margins.right() + m_toolName->sizeHint().width() + spacing;
+    if (!m_message->text().isEmpty())
+        used += m_message->sizeHint().width() + spacing;
+    bool fits = true;
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        QWidget* box = m_groups[i].box;
+        if (i >= m_actionCount) {
+            box->hide();
+            continue;
+        }
+        used += box->sizeHint().width() + spacing;
+        fits = fits && used <= width();
+        box->setVisible(fits);
+    }
 }
 
 // ---------------------------------------------------------------- the bars together

@@ -125,7 +125,13 @@ public:
     /// The opacity group i is drawn with: 1 for an available action, 0.25 for one that is not.
     double groupOpacity(int i) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    /// Shows the hints that fit whole, in order, and hides the rest: a hint is never cut.
+    void fitGroups();
+
     struct Group {
         QWidget* box = nullptr;
         QLabel* trigger = nullptr;
@@ -134,6 +140,7 @@ private:
     QLabel* m_toolName;
     QLabel* m_message;
     std::vector<Group> m_groups;
+    std::size_t m_actionCount = 0;
 };
 
 /// The bars of a document window and the context notifications that keep them current.

@@ -346,6 +346,7 @@ TEST(ToolInfoBar, ShowsTheToolsNameMessageAndAtMostNineActions)
 {
     pw_test::qtTestApplication();
     ToolInfoBar bar(nullptr);
+    bar.resize(3000, 30);
     bar.show();
     InfoTool tool;
     for (int i = 0; i < 12; ++i)
@@ -372,6 +373,24 @@ TEST(ToolInfoBar, ShowsTheToolsNameMessageAndAtMostNineActions)
     EXPECT_FALSE(bar.trigger(1)->isVisible()) << "an action without a key shows only its message";
     for (int i = 2; i < ToolInfoBar::kGroups; ++i)
         EXPECT_FALSE(bar.group(i)->isVisible()) << i;
+
+    // A narrow window shows the first hints whole and hides the rest; none is cut.
+    tool.actions.assign(9, PWToolUserAction{"Shift", "a hint of some length", false, true});
+    bar.receiveToolInfoChange(tool);
+    bar.resize(420, 30);
+    QCoreApplication::processEvents();
+    int shown = 0;
+    while (shown < ToolInfoBar::kGroups && bar.group(shown)->isVisible())
+        ++shown;
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, ToolInfoBar::kGroups);
+    for (int i = shown; i < ToolInfoBar::kGroups; ++i)
+        EXPECT_FALSE(bar.group(i)->isVisible()) << i;
+    EXPECT_LE(bar.group(shown - 1)->geometry().right(), bar.width());
+    EXPECT_GE(bar.group(shown - 1)->width(), bar.group(shown - 1)->sizeHint().width()) << "the last hint shown is whole";
+    bar.resize(3000, 30);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar.group(ToolInfoBar::kGroups - 1)->isVisible()) << "widening shows them again";
 }
 
 TEST_F(WindowCommandsTest, FlowExportFailuresAlertWithTheReasonAndLeaveNoFileBehind)
