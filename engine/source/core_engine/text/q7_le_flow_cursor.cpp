@@ -4,7 +4,6 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
-#include "core_engine/text/q7_reflow.h"
 
 namespace Q7_NS {
 
@@ -426,9 +425,6 @@ const ContentPosition& LEFlowCursor::currentContentPosition() const { return cur
 
 bool LEFlowCursor::findContentPosition(const ContentPosition& position)
 {
-    // Walking every item from the flow's start costs a long story a pass over the whole book.
-    if (findInParagraphLines(*m_flow, position, m_mode, *this))
-        return true;
     toBegin();
     for (; !isAtEnd(); next())
         if (currentCSItem()->contentPosition() == position)
