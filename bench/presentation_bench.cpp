@@ -482,7 +482,15 @@ struct TypingWindow {
         if (context->selection().getTextCursor() == nullptr)
             throw std::runtime_error("the click placed no caret on page 100");
         context->requestRedraw(RA_FullModelRedraw);
+        paint();
+    }
+
+    /// What the window does on a change: collect the changed areas, then, painting, forget
+    /// them in the document and repair the buffer.
+    void paint()
+    {
         context->performRedraw();
+        document->clearChangeBounds();
         context->drawView();
     }
 
@@ -504,17 +512,20 @@ void BM_TypeCharacterOnPage100(benchmark::State& state)
     const ApplicationManagerSeam::Scoped installed{unowned<ApplicationManager_IF>(application)};
     static TypingWindow window(application);
     application.activatePC(*window.context);
+    double repairedArea = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         window.context->keyTyped('x');
-        window.context->performRedraw();
-        window.context->drawView();
+        window.paint();
         const auto stop = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        const PWBounds& repaired = window.context->repairBounds();
+        repairedArea = repaired.valid ? repaired.extents.width * repaired.extents.height : 0.0;
         window.document->undo();
-        window.context->performRedraw();
-        window.context->drawView();
+        window.paint();
     }
+    const PWExtents visible = window.view->getVisibleExtents();
+    state.counters["repaired_share"] = repairedArea / (visible.width * visible.height);
 }
 BENCHMARK(BM_TypeCharacterOnPage100)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -167,13 +167,21 @@ def is_white(rows, x, y):
     return rows[y][3 * x: 3 * x + 3] == b'\xff\xff\xff'
 
 
-def white_bounds(rows):
-    """(left, top, right, bottom) of every white pixel, inclusive; None when there is none."""
+def white_bounds(rows, least_run=100):
+    """(left, top, right, bottom) of the white pixels of the rows that hold a white run at least
+    least_run pixels long (the page, not the white of a text field in a bar), inclusive; None
+    when there is none."""
     width = len(rows[0]) // 3
     xs, ys = [], []
     for y, row in enumerate(rows):
         white = [x for x in range(width) if row[3 * x: 3 * x + 3] == b'\xff\xff\xff']
-        if white:
+        if not white:
+            continue
+        run, longest = 1, 1
+        for previous, x in zip(white, white[1:]):
+            run = run + 1 if x == previous + 1 else 1
+            longest = max(longest, run)
+        if longest >= least_run:
             ys.append(y)
             xs.extend((white[0], white[-1]))
     if not ys:
@@ -278,25 +286,28 @@ def check_wheel_zoom(program, window, width, height, display, work):
         zoom = title_zoom(xdotool('getwindowname', str(window)))
         return zoom if zoom is not None and zoom != before else None
 
-    zoom = wait_for('zoom change in the title', PAINT_TIMEOUT, zoomed, program)
-    # The page at that zoom: its real width times the zoom at the screen's logical resolution.
-    expected = A4_WIDTH_MM * zoom / 100.0 * SCREEN_DPI / 25.4
+    wait_for('zoom change in the title', PAINT_TIMEOUT, zoomed, program)
     last = {}
 
     def painted():
+        # A busy machine may still be taking the later notches in: the title read with the
+        # picture says which zoom the picture is meant to show.
+        zoom = title_zoom(xdotool('getwindowname', str(window)))
         rows = display.capture(window, width, height)
         bounds = white_bounds(rows) if rows else None
-        if bounds is None:
+        if bounds is None or zoom is None or title_zoom(xdotool('getwindowname', str(window))) != zoom:
             return None
-        last['rows'], last['width'] = rows, bounds[2] - bounds[0] + 1
+        # The page at that zoom: its real width times the zoom at the screen's logical resolution.
+        expected = A4_WIDTH_MM * zoom / 100.0 * SCREEN_DPI / 25.4
+        last['rows'], last['width'], last['zoom'] = rows, bounds[2] - bounds[0] + 1, zoom
         # The title's zoom is rounded to a whole per cent.
         return abs(last['width'] - expected) <= 0.005 * A4_WIDTH_MM * SCREEN_DPI / 25.4 + 2
     try:
-        wait_for(f'page {expected:.0f} pixels wide at {zoom} %', PAINT_TIMEOUT, painted, program)
+        wait_for('the page as wide as the zoom in the title says', PAINT_TIMEOUT, painted, program)
     finally:
         if 'rows' in last:
             write_png(work / 'zoomed.png', last['rows'])
-    log(f'Ctrl+wheel zoomed from {before} % to {zoom} %: the page is {last["width"]} pixels wide')
+    log(f'Ctrl+wheel zoomed from {before} % to {last["zoom"]} %: the page is {last["width"]} pixels wide')
 
 
 # ----------------------------------------------------------------------------------------

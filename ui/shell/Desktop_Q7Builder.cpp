@@ -5,8 +5,10 @@
 
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults.h"
+#include "core_engine/commands/q7_character_stylers.h"
 #include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
+#include "core_engine/commands/q7_style_selection_commands.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
@@ -234,6 +236,8 @@ void Desktop_Q7Builder::build(ApplicationManagerImpl& manager, UserDefaultsStore
     (void)characterDataInstance();
     registerTools(manager);
     registerPresentationCommands(manager);
+    // The one document-command prototype; the menus' tags build fresh commands instead.
+    manager.registerDocumentCommand(6001, std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser1Point>>());
     loadImageResources(manager);
     MouseManager::instance().setImpl(std::make_unique<DesktopMouseManagerImpl>());
     static DesktopInterfaceColours colours;

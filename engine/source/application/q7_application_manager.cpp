@@ -1,8 +1,10 @@
 #include "application/q7_application_manager.h"
 
+#include "core_engine/commands/q7_character_stylers.h"
 #include "core_engine/commands/q7_doc_cmd_interfaces.h"
 #include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
+#include "core_engine/commands/q7_style_selection_commands.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_log.h"
 
@@ -14,9 +16,37 @@
 
 namespace Q7_NS {
 
+namespace {
+
+template <class Command, class... Args>
+void addBuilder(DocumentCommandBuilderRegistry& registry, long tag, Args... arguments)
+{
+    registry.add(tag, [=](DocPresentationContext_IF&) -> std::unique_ptr<DocCMD_IF> {
+        return std::make_unique<Command>(arguments...);
+    });
+}
+
+/// The text-styling tags the menus send: the four size steps and the seven justifications
+/// (the justification values are the paragraph layout's, not the tags' order).
+DocumentCommandBuilderRegistry makeDocumentCommandBuilders()
+{
+    DocumentCommandBuilderRegistry registry;
+    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser>>(registry, 6000);
+    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser1Point>>(registry, 6001);
+    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeDecreaser>>(registry, 6002);
+    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeDecreaser1Point>>(registry, 6003);
+    const std::pair<long, int> justifications[] = {{6010, 0}, {6011, 2}, {6012, 1}, {6013, 3},
+                                                   {6014, 4}, {6015, 6}, {6016, 5}};
+    for (const auto& [tag, justification] : justifications)
+        addBuilder<SelectionCMD_SetJustification>(registry, tag, justification);
+    return registry;
+}
+
+} // namespace
+
 DocumentCommandBuilderRegistry& documentCommandBuilders()
 {
-    static DocumentCommandBuilderRegistry registry;
+    static DocumentCommandBuilderRegistry registry = makeDocumentCommandBuilders();
     return registry;
 }
 

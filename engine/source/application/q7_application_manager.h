@@ -19,8 +19,8 @@ class Document;
 /// Builds the document command of a menu tag from the current context's selection; null when
 /// the selection offers nothing to change.
 using DocumentCommandBuilder = std::function<std::unique_ptr<DocCMD_IF>(DocPresentationContext_IF&)>;
-/// The builders of the text-styling tags (6000-6003, 6010-6016) by tag. Each text command adds
-/// its own from its file; tags without a builder do nothing.
+/// The builders of the text-styling tags (6000-6003, 6010-6016) by tag; tags without a builder
+/// do nothing.
 using DocumentCommandBuilderRegistry = Registry<long, DocumentCommandBuilder>;
 DocumentCommandBuilderRegistry& documentCommandBuilders();
 

@@ -107,6 +107,9 @@ TEST_F(ManagerFixture, DocumentCommandsGoToTheCurrentDocumentOrAreDeletedWithALi
 TEST_F(ManagerFixture, DocumentTagsRunTheirBuildersOnlyForTagsThatHaveOne)
 {
     DocumentCommandBuilderRegistry& builders = documentCommandBuilders();
+    // The menus' size steps and justifications have builders; the tags between them none.
+    for (long tag = 5999; tag <= 6017; ++tag)
+        EXPECT_EQ(builders.find(tag) != nullptr, (tag >= 6000 && tag <= 6003) || (tag >= 6010 && tag <= 6016)) << tag;
     builders.remove(6011);
     builders.add(6011, [this](DocPresentationContext_IF&) -> std::unique_ptr<DocCMD_IF> {
         return std::make_unique<RetitleCMD>("centred", &deleted);

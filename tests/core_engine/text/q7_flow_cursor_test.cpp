@@ -133,6 +133,41 @@ TEST_F(ContentFlowCursorTest, ATextInOvermatterHasNoPlaceButStillAnOrder)
     EXPECT_EQ(at(moved), 9);
 }
 
+/// Each item of the flow's content is laid out where a walk from the flow's start finds it,
+/// through edits that move paragraph ends from line to line and container to container.
+TEST_F(ContentFlowCursorTest, EveryItemIsFoundOnTheLineAWalkFromTheStartFindsIt)
+{
+    addColumn(6, 6);
+    addColumn(6, 1); // no line fits
+    addColumn(6, 8);
+    setText(U"ab cd ef\n\ngh ij kl mn\nop qr st uv wx");
+    ASSERT_TRUE(m_flow->overflow());
+
+    const auto expectAgreement = [this](const std::string& state) {
+        SCOPED_TRACE(state);
+        const long size = static_cast<long>(m_flow->size());
+        for (long i = 0; i < size; ++i) {
+            SCOPED_TRACE(i);
+            const FlowCursor cursor = cursorAt(i);
+            LEFlowCursor walked(m_flow.get(), 1);
+            const bool laidOut = walked.findContentPosition(m_flow->iteratorAt(static_cast<std::size_t>(i)));
+            ASSERT_EQ(!cursor.isInOvermatter(), laidOut);
+            if (laidOut) {
+                EXPECT_EQ(cursor.layoutCursor().currentNode(), walked.currentNode());
+            }
+        }
+    };
+    expectAgreement("as set");
+    m_flow->insertItem(m_flow->iteratorAt(1), std::make_unique<CodePointCSItem>('x', 0, 0));
+    expectAgreement("a letter typed into the first paragraph");
+    m_flow->insertItem(m_flow->iteratorAt(13), std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, m_styleIndex, 0));
+    expectAgreement("a paragraph split");
+    m_flow->eraseItem(m_flow->iteratorAt(10));
+    expectAgreement("the empty paragraph joined to the next");
+    m_flow->eraseItem(m_flow->iteratorAt(9));
+    expectAgreement("the first paragraph joined to the next");
+}
+
 TEST_F(ContentFlowCursorTest, ReportsTheLocationOfItsContainer)
 {
     addColumn(10, 10);

@@ -8,7 +8,13 @@
 
 #include "application/q7_application_manager.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "book/pw_book.h"
@@ -93,19 +99,6 @@ public:
     std::vector<uint32_t> typed;
     std::vector<int> clicks;
     bool selects = false;
-};
-
-/// A presentation command that counts its runs.
-class CountingCommand : public PresCMD_IF {
-public:
-    explicit CountingCommand(int* runs) : m_runs(runs) {}
-    std::unique_ptr<PresCMD_IF> clone() const override { return std::make_unique<CountingCommand>(m_runs); }
-    std::string getName() const override { return "Counting"; }
-    void execute(DocPresentationContext_IF&) override { ++*m_runs; }
-    void afterExecute(DocPresentationContext_IF&) override {}
-
-private:
-    int* m_runs;
 };
 
 class DocWindowControllerTest : public ::testing::Test {
@@ -501,49 +494,44 @@ TEST_F(DocWindowControllerTest, InputMethodWindowAndContextMenuFollowTheTextBein
 
 TEST_F(DocWindowControllerTest, TabSelectsTheNextGraphicWithASelectionToolAndTypesATabOtherwise)
 {
-    int next = 0;
-    int previous = 0;
-    // A manager starts with the engine's commands; this one has counters under the two that
-    // Tab and Shift+Tab send.
-    PresentationCommandRegistry& prototypes = presentationCommandPrototypes();
-    std::vector<std::pair<long, PresCMD>> engineCommands;
-    for (const long id : {5002L, 5003L})
-        if (const PresCMD* prototype = prototypes.find(id)) {
-            engineCommands.emplace_back(id, *prototype);
-            prototypes.remove(id);
-        }
-    auto manager = std::make_shared<ApplicationManagerImpl>();
-    for (auto& [id, prototype] : engineCommands)
-        prototypes.add(id, std::move(prototype));
-    ApplicationManagerSeam::Scoped installed{manager};
-    manager->registerTool(0, &m_tool);
-    manager->registerPresentationCommand(5002, std::make_unique<CountingCommand>(&next));
-    manager->registerPresentationCommand(5003, std::make_unique<CountingCommand>(&previous));
-    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    // The engine's own select-next and select-previous commands answer Tab and Shift-Tab: with a
+    // selection tool they select the topmost graphic first; without one they select nothing.
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<DEGraphic> graphic =
+            makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(PWBounds(30.0, 20.0)), false));
+        graphic->setLocation(PWLocation(PWPosition(20.0 + 50.0 * i, 40.0), PWOrientation(0.0)));
+        document->getBodyPages().getPage(0).spread->getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
+    }
+    DocWindowController window(std::move(document), "book.pwd");
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(500, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const struct {
         bool selects;
         int key;
         Qt::KeyboardModifiers modifiers;
         std::vector<uint32_t> typed;
-        int next;
-        int previous;
+        std::size_t selected;
     } cases[] = {
-        {true, Qt::Key_Tab, Qt::NoModifier, {}, 1, 0},
-        {false, Qt::Key_Tab, Qt::NoModifier, {9}, 0, 0},
-        {true, Qt::Key_Backtab, Qt::ShiftModifier, {}, 0, 1},
-        {false, Qt::Key_Backtab, Qt::ShiftModifier, {}, 0, 1},
+        {true, Qt::Key_Tab, Qt::NoModifier, {}, 1},
+        {false, Qt::Key_Tab, Qt::NoModifier, {9}, 0},
+        {true, Qt::Key_Backtab, Qt::ShiftModifier, {}, 1},
+        {false, Qt::Key_Backtab, Qt::ShiftModifier, {}, 0},
     };
     for (const auto& c : cases) {
         m_tool.selects = c.selects;
         m_tool.typed.clear();
-        next = previous = 0;
+        context(window).selection().clearSelection(true);
         QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers, "\t");
-        QCoreApplication::sendEvent(&view(*window), &key);
+        QCoreApplication::sendEvent(&view(window), &key);
         EXPECT_EQ(m_tool.typed, c.typed) << c.key << " " << c.selects;
-        EXPECT_EQ(next, c.next) << c.key << " " << c.selects;
-        EXPECT_EQ(previous, c.previous) << c.key << " " << c.selects;
+        EXPECT_EQ(context(window).selection().numSelectedGraphics(), c.selected) << c.key << " " << c.selects;
     }
     m_tool.selects = false;
+    window.close();
 }
 
 TEST_F(DocWindowControllerTest, ChangedViewOptionsReachTheWindowAMomentLater)

@@ -831,23 +831,27 @@ void DocPresentationContext::collectOverlayRegions()
 void DocPresentationContext::collectChangeBounds()
 {
     m_repairBounds = PWBounds();
-    auto add = [this](Spread& spread, const PWPosition& at) {
-        for (const auto& [node, bounds] : spread.getWorkspace().getRoot().getChangeBounds())
+    // Finding where a spread is shown walks the model: only spreads with changes ask.
+    auto add = [this](Spread& spread, std::size_t shownAt) {
+        const LEWorkspaceRoot::ChangeBounds& changes = spread.getWorkspace().getRoot().getChangeBounds();
+        if (changes.empty())
+            return;
+        const PWPosition at = mainModel().getSpreadLocation(static_cast<int64_t>(shownAt)).position;
+        for (const auto& [node, bounds] : changes)
             if (bounds.valid)
                 m_repairBounds.unite(grown(bounds, at));
     };
     const std::size_t count = m_pageManager->getSpreadCount();
     if (m_pageManager->hasChangeBounds())
         for (std::size_t i = 0; i < count; ++i)
-            add(m_pageManager->getSpread(i), mainModel().getSpreadLocation(static_cast<int64_t>(i)).position);
+            add(m_pageManager->getSpread(i), i);
     if (m_pageManager == &m_document->getBodyPages()) {
         PageManager& masters = m_document->getMasterPages();
         for (std::size_t i = 0; i < count; ++i) {
             const int64_t master = m_document->getMasterSpreadIdxForBodySpreadIdx(static_cast<int64_t>(i));
             if (master < 0 || static_cast<std::size_t>(master) >= masters.getSpreadCount())
                 continue;
-            add(masters.getSpread(static_cast<std::size_t>(master)),
-                mainModel().getSpreadLocation(static_cast<int64_t>(i)).position);
+            add(masters.getSpread(static_cast<std::size_t>(master)), i);
         }
     }
     if (m_repairBounds.valid)

@@ -3,6 +3,7 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_reflow.h"
 
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/foundation/q7_iterators.h"
@@ -165,6 +166,9 @@ void FlowCursor::setIterator(ContentPosition position)
 
 void FlowCursor::resync()
 {
+    // A search from the flow's start would pass every item of a long story before the caret.
+    if (findInParagraphLines(*m_flow, m_content.position(), kDirectMapped, m_layout))
+        return;
     m_layout = LEFlowCursor(m_flow, kDirectMapped);
     m_layout.findContentPosition(m_content.position());
 }

@@ -481,6 +481,33 @@ bool findLineEndingWith(Flow& flow, ContentPosition mark, int mode, LEFlowCursor
 
 } // namespace
 
+bool findInParagraphLines(Flow& flow, ContentPosition position, int mode, LEFlowCursor& cursor)
+{
+    if (position == flow.end())
+        return false;
+    const auto isMark = [&flow](ContentPosition at) { return at != flow.end() && (*at)->isParagraphSeparator(); };
+    ContentPosition mark = position;
+    while (mark != flow.begin() && !isMark(std::prev(mark)))
+        --mark;
+    LEFlowCursor found(&flow, mode);
+    if (mark != flow.begin()) {
+        if (!findLineEndingWith(flow, std::prev(mark), mode, found))
+            return false;
+        found.next();
+    }
+    for (; !found.isAtEnd(); found.next()) {
+        const ContentPosition at = found.currentContentPosition();
+        if (at == position) {
+            cursor = found;
+            return true;
+        }
+        // Past the paragraph: the item is not laid out where its paragraph is.
+        if (isMark(at))
+            return false;
+    }
+    return false;
+}
+
 ParagraphWindow paragraphWindow() { return g_window; }
 
 void setParagraphWindow(const ParagraphWindow& window)

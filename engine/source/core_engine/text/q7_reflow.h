@@ -12,6 +12,7 @@ class BaselineManager;
 class Flow;
 class LEBaseline_IF;
 class LEBaselineSegment_IF;
+class LEFlowCursor;
 
 /// What became of one paragraph's layout.
 enum class LayoutStatus {
@@ -43,6 +44,11 @@ void reflowFlow(Flow& flow);
 /// old layout is still valid (at its end marker when there is none). Only the lines between
 /// are replaced. Nothing happens when the paragraph before `from` lies in overmatter.
 void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to);
+
+/// Puts the cursor (of the mode) on the laid-out item of the content position, a position of
+/// the flow's own content, looking only at the lines of its paragraph, found from the line
+/// that ends the paragraph before it; false (the cursor untouched) when it is not laid out there.
+bool findInParagraphLines(Flow& flow, ContentPosition position, int mode, LEFlowCursor& cursor);
 
 /// Sets the lines of one paragraph on the baselines the manager hands out. On overflow,
 /// `stop` receives the first content position that was not laid out.
