@@ -453,7 +453,7 @@ TEST_F(SelectionToolsTest, TheInformationBarOffersWhatTheStateAndTheModifiersAll
     const auto messages = [](const std::vector<PWToolUserAction>& rows) {
         std::vector<std::string> out;
         for (const PWToolUserAction& row : rows)
-            out.push_back(row.action + (row.active ? " +" : "") + (row.enabled ? "" : " (off)"));
+            out.push_back(row.m_Message + (row.m_Active ? " +" : "") + (row.m_Enabled ? "" : " (off)"));
         return out;
     };
     move(150, 150);

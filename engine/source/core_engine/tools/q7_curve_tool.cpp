@@ -17,7 +17,6 @@
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/shapes/q7_shape_builders.h"
 #include "core_engine/styles/q7_colour.h"
-#include "core_engine/tools/q7_tool_entries.h"
 
 #include <cmath>
 
@@ -460,19 +459,19 @@ std::vector<PWToolUserAction> CurveTool::keyActionList() const
     const bool fn = (flags & kModFunction) != 0;
     switch (m_state) {
     case 3:
-        return {toolEntry(kTriggerClick, "set start node", false, enabled),
-                toolEntry(kTriggerFn, "ignore snap", fn, enabled)};
+        return {PWToolUserAction::clickWithMsg("set start node", false, enabled),
+                PWToolUserAction::fnWithMsg("ignore snap", fn, enabled)};
     case 4:
-        return {toolEntry(kTriggerClick, "add node", false, enabled),
-                toolEntry(kTriggerDoubleClick, "add final node", false, enabled),
-                toolEntry(kTriggerFn, "ignore snap", fn, enabled),
-                toolEntry(kTriggerEsc, "remove all nodes", false, enabled),
-                toolEntry(kTriggerBackspace, "remove previous node", false, enabled)};
+        return {PWToolUserAction::clickWithMsg("add node", false, enabled),
+                PWToolUserAction::doubleClickWithMsg("add final node", false, enabled),
+                PWToolUserAction::fnWithMsg("ignore snap", fn, enabled),
+                PWToolUserAction::escWithMsg("remove all nodes", false, enabled),
+                PWToolUserAction::backspaceWithMsg("remove previous node", false, enabled)};
     case 5:
-        return {toolEntry(kTriggerClick, "add node", false, enabled),
-                toolEntry(kTriggerDoubleClick, "add final node and close shape", false, enabled),
-                toolEntry(kTriggerFn, "ignore snap", fn, enabled),
-                toolEntry(kTriggerEsc, "remove all nodes", false, enabled)};
+        return {PWToolUserAction::clickWithMsg("add node", false, enabled),
+                PWToolUserAction::doubleClickWithMsg("add final node and close shape", false, enabled),
+                PWToolUserAction::fnWithMsg("ignore snap", fn, enabled),
+                PWToolUserAction::escWithMsg("remove all nodes", false, enabled)};
     default:
         return {};
     }

@@ -206,23 +206,23 @@ std::vector<PWToolUserAction> RotateTool::keyActionList() const
     const ActionTerms t = actionTerms(*m_context, currentPick());
     switch (state()) {
     case 5:
-        rows.push_back(userAction("click-drag", "rotate", false, !t.command));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("rotate", false, !t.command));
         if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, !t.option));
-        rows.push_back(userAction("shift", "constrain to 5\u00B0", t.shift, !t.command));
-        rows.push_back(userAction("alt", "rotate about opposite handle", t.option, !t.command));
-        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, !(t.shift && t.command)));
-        rows.push_back(userAction("cmd-click", "go to Text Tool", t.command, !t.option));
-        rows.push_back(userAction("cmd-click-drag", "create text box", t.command, !t.option));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, !t.command));
+        rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite handle", t.option, !t.command));
+        rows.push_back(PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !(t.shift && t.command)));
+        rows.push_back(PWToolUserAction::cmdClickWithMsg("go to Text Tool", t.command, !t.option));
+        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", t.command, !t.option));
         break;
     case 10:
-        rows.push_back(userAction("drag", "rotate", false, true));
-        rows.push_back(userAction("shift", "constrain to 5\u00B0", t.shift, true));
-        rows.push_back(userAction("alt", "rotate about opposite handle", t.option, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("rotate", false, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, true));
+        rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite handle", t.option, true));
         break;
     case 13:
-        rows.push_back(userAction("shift", "constrain to 5\u00B0", t.shift, true));
-        rows.push_back(userAction("alt", "rotate about opposite node", t.option, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, true));
+        rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite node", t.option, true));
         break;
     default:
         break;

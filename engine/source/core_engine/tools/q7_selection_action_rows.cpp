@@ -13,21 +13,11 @@ using Rows = std::vector<PWToolUserAction>;
 
 void commandRows(Rows& rows, const ActionTerms& t)
 {
-    rows.push_back(userAction("cmd-click", "go to Text Tool", t.command, !t.option));
-    rows.push_back(userAction("cmd-click-drag", "create text box", t.command, !t.option));
+    rows.push_back(PWToolUserAction::cmdClickWithMsg("go to Text Tool", t.command, !t.option));
+    rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", t.command, !t.option));
 }
 
 } // namespace
-
-PWToolUserAction userAction(const char* trigger, std::string message, bool active, bool enabled)
-{
-    PWToolUserAction action;
-    action.trigger = trigger;
-    action.action = std::move(message);
-    action.active = active;
-    action.enabled = enabled;
-    return action;
-}
 
 std::string textActionOf(const SelectionToolHit& pick)
 {
@@ -74,81 +64,82 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
     switch (state) {
     case 3:
         if (t.selection)
-            rows.push_back(userAction("click", "clear selection", false, !t.command));
+            rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, !t.command));
         if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, !optionCommand));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !optionCommand));
         if (t.pageHasItems)
-            rows.push_back(userAction("click-drag", "select shapes within an area", false, !t.command));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !t.option));
+            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", false, !t.command));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
         commandRows(rows, t);
         break;
     case 4:
-        rows.push_back(userAction("click", "select", false, !t.command && !(t.shift && t.selection)));
-        rows.push_back(userAction("click-drag", "move", false, !t.option && !t.command));
+        rows.push_back(PWToolUserAction::clickWithMsg("select", false, !t.command && !(t.shift && t.selection)));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.option && !t.command));
         if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, !t.option));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
         if (t.selection)
-            rows.push_back(userAction("shift-click", "add to selection", t.shift, !t.command));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.command));
-        rows.push_back(userAction("alt-double-click", t.zoom, t.option, !t.command));
+            rows.push_back(PWToolUserAction::shiftClickWithMsg("add to selection", t.shift, !t.command));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.command));
+        rows.push_back(PWToolUserAction::altDoubleClickWithMsg(t.zoom, t.option, !t.command));
         commandRows(rows, t);
         break;
     case 5:
-        rows.push_back(userAction("click-drag", "resize", false, !t.command));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("resize", false, !t.command));
         if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, !t.option));
-        rows.push_back(userAction("shift", "constrain proportions", toolShift, !t.command));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
-        rows.push_back(userAction("alt", "resize about center", toolOption, !t.command));
-        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, !(t.shift && t.command)));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, !t.command));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
+        rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, !t.command));
+        rows.push_back(PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !(t.shift && t.command)));
         commandRows(rows, t);
         break;
     case 6:
-        rows.push_back(userAction("click-drag", "move", false, !t.shift && !t.option && !t.command));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.shift && !t.option && !t.command));
         if (!t.text.empty())
             rows.push_back(
-                userAction("double-click", t.text, false, !optionCommand && !(t.option && !t.shift)));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
-        rows.push_back(userAction("shift-click", "remove from selection", t.shift, !t.command));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.shift && !t.command));
-        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, !t.shift || optionCommand));
+                PWToolUserAction::doubleClickWithMsg(t.text, false, !optionCommand && !(t.option && !t.shift)));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
+        rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.shift && !t.command));
+        rows.push_back(
+            PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !t.shift || optionCommand));
         commandRows(rows, t);
         break;
     case 7:
-        rows.push_back(userAction("click", "go to Image Tool", false, !t.command));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !t.option));
-        rows.push_back(userAction("alt-double-click",
-                                  context.selection().numSelectedGraphics() > 1 ? "go to Image Tool, zoom to selection"
-                                                                                : "go to Image Tool, zoom to shape",
-                                  t.option, true));
+        rows.push_back(PWToolUserAction::clickWithMsg("go to Image Tool", false, !t.command));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
+        rows.push_back(PWToolUserAction::altDoubleClickWithMsg(context.selection().numSelectedGraphics() > 1
+                                                                   ? "go to Image Tool, zoom to selection"
+                                                                   : "go to Image Tool, zoom to shape",
+                                                               t.option, true));
         commandRows(rows, t);
         break;
     case 9:
         if (t.pageHasItems)
-            rows.push_back(userAction("drag", "select shapes within an area", false, true));
+            rows.push_back(PWToolUserAction::dragWithMsg("select shapes within an area", false, true));
         break;
     case 11:
-        rows.push_back(userAction("drag", "resize", false, true));
-        rows.push_back(userAction("shift", "constrain proportions", toolShift, true));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
-        rows.push_back(userAction("alt", "resize about center", toolOption, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("resize", false, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, true));
         break;
     case 12:
-        rows.push_back(userAction("drag", "move", false, !t.option));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("move", false, !t.option));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, true));
         break;
     case 14:
-        rows.push_back(userAction("shift", "include shapes not fully enclosed", t.shift, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("include shapes not fully enclosed", t.shift, true));
         break;
     case 15:
-        rows.push_back(userAction("shift", "constrain proportions", toolShift, true));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
-        rows.push_back(userAction("alt", "resize about center", toolOption, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, true));
         break;
     case 16:
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
         break;
     default:
         break;
@@ -166,50 +157,52 @@ std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& 
     switch (state) {
     case 3:
         if (t.selection)
-            rows.push_back(userAction("click", "clear selection", false, !t.command));
-        rows.push_back(userAction("double-click", t.text.empty() ? std::string("go to Pointer Tool") : t.text, false,
-                                  t.text.empty() ? !t.command : !optionCommand));
+            rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, !t.command));
+        rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text.empty() ? std::string("go to Pointer Tool") : t.text,
+                                                            false, t.text.empty() ? !t.command : !optionCommand));
         if (t.pageHasItems)
-            rows.push_back(userAction("click-drag", "select shapes within an area", false, !t.command));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !t.option));
+            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", false, !t.command));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
         commandRows(rows, t);
         break;
     case 4:
-        rows.push_back(userAction("click", "select", false, !t.command && (!t.shift || !t.selection)));
-        rows.push_back(userAction("click-drag", "move", false, !t.command && !t.option));
+        rows.push_back(PWToolUserAction::clickWithMsg("select", false, !t.command && (!t.shift || !t.selection)));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.command && !t.option));
         if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, !t.option));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
         if (t.selection)
-            rows.push_back(userAction("shift-click", "add to selection", t.shift, !t.command));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.command));
-        rows.push_back(userAction("alt-double-click", t.zoom, t.option, !t.command));
+            rows.push_back(PWToolUserAction::shiftClickWithMsg("add to selection", t.shift, !t.command));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.command));
+        rows.push_back(PWToolUserAction::altDoubleClickWithMsg(t.zoom, t.option, !t.command));
         commandRows(rows, t);
         break;
     case 6:
-        rows.push_back(userAction("click-drag", "move", false, plain));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, plain));
         if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, (t.shift || !t.option) && !optionCommand));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
-        rows.push_back(userAction("shift-click", "remove from selection", t.shift, !t.command));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.command && !t.shift));
-        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, optionCommand || !t.shift));
+            rows.push_back(
+                PWToolUserAction::doubleClickWithMsg(t.text, false, (t.shift || !t.option) && !optionCommand));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
+        rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.command && !t.shift));
+        rows.push_back(
+            PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, optionCommand || !t.shift));
         commandRows(rows, t);
         break;
     case 8:
         if (t.pageHasItems)
-            rows.push_back(userAction("drag", "select shapes within an area", false, true));
+            rows.push_back(PWToolUserAction::dragWithMsg("select shapes within an area", false, true));
         break;
     case 11:
-        rows.push_back(userAction("drag", "move", false, !t.option));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("move", false, !t.option));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, true));
         break;
     case 12:
-        rows.push_back(userAction("shift", "include shapes not fully enclosed", t.shift, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("include shapes not fully enclosed", t.shift, true));
         break;
     case 14:
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
         break;
     default:
         break;

@@ -27,9 +27,6 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
 std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& context, int state,
                                                         const SelectionToolHit& pick);
 
-/// One hint.
-PWToolUserAction userAction(const char* trigger, std::string message, bool active, bool enabled);
-
 /// The context's modifiers and the facts the hint tables test.
 struct ActionTerms {
     bool fn;

@@ -216,7 +216,7 @@ std::vector<PWToolUserAction> TextOnPathTool::keyActionList() const
     const uint64_t flags = m_context->getModifierFlags();
     const bool enabled = !((flags & kModOption) && (flags & kModCommand));
     rows.push_back(
-        userAction("click", m_state == kOverEmptyPath ? "add path text" : "edit path text", false, enabled));
+        PWToolUserAction::clickWithMsg(m_state == kOverEmptyPath ? "add path text" : "edit path text", false, enabled));
     return rows;
 }
 

@@ -765,75 +765,75 @@ std::vector<PWToolUserAction> TextTool::keyActionList() const
     const bool option = (flags & kModOption) != 0;
     const bool fn = (flags & kModFunction) != 0;
     const auto unitRows = [&]() {
-        rows.push_back(userAction("double-click", "select nearest word", false, true));
-        rows.push_back(userAction("triple-click", "select nearest paragraph", false, true));
-        rows.push_back(userAction("quadruple-click", "select all text in flow", false, true));
-        rows.push_back(userAction("cmd-click-drag", "create text box", command, true));
+        rows.push_back(PWToolUserAction::doubleClickWithMsg("select nearest word", false, true));
+        rows.push_back(PWToolUserAction::tripleClickWithMsg("select nearest paragraph", false, true));
+        rows.push_back(PWToolUserAction::quadrupleClickWithMsg("select all text in flow", false, true));
+        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, true));
     };
     const auto editRows = [&](const char* edit) {
-        rows.push_back(userAction("click", edit, false, true));
-        rows.push_back(userAction("click-drag", "select characters", false, true));
+        rows.push_back(PWToolUserAction::clickWithMsg(edit, false, true));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("select characters", false, true));
         unitRows();
     };
     switch (m_state) {
     case kNoTarget:
-        rows.push_back(userAction("click", "go to Pointer Tool", false, true));
+        rows.push_back(PWToolUserAction::clickWithMsg("go to Pointer Tool", false, true));
         if (m_context->getCurrentPageItemCount() > 0)
-            rows.push_back(userAction("click-drag", "select shapes within an area", false, true));
-        rows.push_back(userAction("fn", "ignore snap", fn, !option));
-        rows.push_back(userAction("cmd-click-drag", "create text box", command, true));
+            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", false, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
+        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, true));
         break;
     case kOverPathText:
         editRows("edit path text");
         break;
     case kOverGraphicWithoutFlow:
         if (!hoverIsStraightLine())
-            rows.push_back(userAction("click", "add column text", false, true));
-        rows.push_back(userAction("cmd-click-drag", "create text box", command, true));
+            rows.push_back(PWToolUserAction::clickWithMsg("add column text", false, true));
+        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, true));
         break;
     case kOverGraphicWithFlow:
         editRows("edit column text");
         break;
     case kOverSelection:
-        rows.push_back(userAction("click", "clear selection", false, true));
-        rows.push_back(userAction("click-drag", "select characters", false, true));
-        rows.push_back(userAction("click-hold", "drag and drop selection", false, true));
+        rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, true));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("select characters", false, true));
+        rows.push_back(PWToolUserAction::clickHoldWithMsg("drag and drop selection", false, true));
         unitRows();
         break;
     case kCommandHeld: {
         const bool enabled = !(option && command);
-        rows.push_back(userAction("click-drag", "create text box", false, enabled));
-        rows.push_back(userAction("shift", "constrain proportions", shift, enabled));
-        rows.push_back(userAction("fn", "ignore snap", fn, enabled));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("create text box", false, enabled));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", shift, enabled));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
         break;
     }
     case kPressedPathText:
     case kPressedGraphic:
-        rows.push_back(userAction("drag", "select characters", false, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("select characters", false, true));
         break;
     case kPressedSelection:
         if (m_clicks == 1)
-            rows.push_back(userAction("hold", "drag and drop selection", false, true));
+            rows.push_back(PWToolUserAction::holdWithMsg("drag and drop selection", false, true));
         else if (m_clicks == 2)
-            rows.push_back(userAction("drag", "select words", false, true));
+            rows.push_back(PWToolUserAction::dragWithMsg("select words", false, true));
         else if (m_clicks == 3)
-            rows.push_back(userAction("drag", "select paragraphs", false, true));
+            rows.push_back(PWToolUserAction::dragWithMsg("select paragraphs", false, true));
         break;
     case kDraggingText:
-        rows.push_back(userAction("drag", "drag and drop selection", false, !option));
-        rows.push_back(userAction("alt-drag", "drag and drop a copy of selection", option, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("drag and drop selection", false, !option));
+        rows.push_back(PWToolUserAction::altDragWithMsg("drag and drop a copy of selection", option, true));
         break;
     case kPressedCommand:
-        rows.push_back(userAction("drag", "create text box", false, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("create text box", false, true));
         [[fallthrough]];
     case kDrawingTextBox:
-        rows.push_back(userAction("shift", "constrain proportions", shift, true));
-        rows.push_back(userAction("fn", "ignore snap", fn, true));
-        rows.push_back(userAction("alt", "create about center", option, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", shift, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
+        rows.push_back(PWToolUserAction::altWithMsg("create about center", option, true));
         break;
     case kExternalDrag:
         if (internalTextDragUnderWay())
-            rows.push_back(userAction("alt", "copy selection", option, true));
+            rows.push_back(PWToolUserAction::altWithMsg("copy selection", option, true));
         break;
     default:
         break;
