@@ -15,6 +15,7 @@
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/styles/q7_colour.h"
+#include "core_engine/tools/q7_selection_action_rows.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -484,8 +485,7 @@ std::vector<PWToolUserAction> FlowLinkTool::keyActionList() const
     default:
         return {};
     }
-    entries.push_back(PWToolUserAction::cmdClickWithMsg("go to Text Tool", command, e2));
-    entries.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, e2));
+    addTextToolRows(entries, command, e2);
     return entries;
 }
 

@@ -21,6 +21,7 @@
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_main_model.h"
+#include "core_engine/tools/q7_selection_action_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -657,10 +658,6 @@ std::vector<PWToolUserAction> ImageTool::keyActionList() const
     const bool allMovable = allSelectedImagesMovable();
     const LE_IF* hitImage = imageGraphicOf(m_lastHit);
     const bool notOriginal = hitImage && !atOriginalSize(hitImage);
-    const auto textTool = [&] {
-        a.push_back(PWToolUserAction::cmdClickWithMsg("go to Text Tool", command, !option));
-        a.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, !option));
-    };
     switch (m_state) {
     case kOverCanvas:
         if (selected)
@@ -669,7 +666,7 @@ std::vector<PWToolUserAction> ImageTool::keyActionList() const
             a.push_back(PWToolUserAction::clickDragWithMsg("select images within an area", false, !command));
         a.push_back(PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", false, !command));
         a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
-        textTool();
+        addTextToolRows(a, command, !option);
         break;
     case kOverFreeImage:
     case kOverFixedImage:
@@ -681,7 +678,7 @@ std::vector<PWToolUserAction> ImageTool::keyActionList() const
         a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
         if (selected)
             a.push_back(PWToolUserAction::shiftClickWithMsg("add to selection", shift, !command));
-        textTool();
+        addTextToolRows(a, command, !option);
         break;
     case kOverFreeController:
     case kOverFixedController:
@@ -691,7 +688,7 @@ std::vector<PWToolUserAction> ImageTool::keyActionList() const
             a.push_back(PWToolUserAction::clickDragWithMsg("move", false, !command && !shift));
         a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !(option && command)));
         a.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", shift, !command));
-        textTool();
+        addTextToolRows(a, command, !option);
         break;
     case kOverHandle:
     case kOverLockedHandle:
@@ -699,12 +696,12 @@ std::vector<PWToolUserAction> ImageTool::keyActionList() const
         a.push_back(PWToolUserAction::doubleClickWithMsg(
             m_state == kOverHandle ? "constrain proportions" : "unconstrain proportions", false, !option && !command));
         a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !(option && command)));
-        textTool();
+        addTextToolRows(a, command, !option);
         break;
     case kOverShortcut:
         a.push_back(PWToolUserAction::clickWithMsg("go to Pointer Tool", false, !command));
         a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
-        textTool();
+        addTextToolRows(a, command, !option);
         break;
     case kPressedCanvas:
         if (m_context->getCurrentPageItemCount() != 0)

@@ -130,20 +130,7 @@ std::string ReshapeTool::mouseActionText() const
 {
     if (!m_context)
         return {};
-    switch (state()) {
-    case 12:
-        return "dragging selection rectangle";
-    case 13:
-        return "dragging reshape handle";
-    case 14: {
-        const std::size_t count = m_context->selection().numSelectedGraphics();
-        return count < 2 ? "dragging 1 shape" : "dragging " + std::to_string(count) + " shapes";
-    }
-    case 15:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
-    default:
-        return {};
-    }
+    return selectionDragText(*m_context, state() - 12, "reshape handle", false);
 }
 
 std::vector<PWToolUserAction> ReshapeTool::keyActionList() const
@@ -163,8 +150,7 @@ std::vector<PWToolUserAction> ReshapeTool::keyActionList() const
         rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
         rows.push_back(
             PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, optionCommand || !t.shift));
-        rows.push_back(PWToolUserAction::cmdClickWithMsg("go to Text Tool", t.command, !t.option));
-        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", t.command, !t.option));
+        addTextToolRows(rows, t.command, !t.option);
         break;
     case 10:
         rows.push_back(PWToolUserAction::dragWithMsg("reshape", false, true));

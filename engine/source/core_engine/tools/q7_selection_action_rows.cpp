@@ -13,11 +13,36 @@ using Rows = std::vector<PWToolUserAction>;
 
 void commandRows(Rows& rows, const ActionTerms& t)
 {
-    rows.push_back(PWToolUserAction::cmdClickWithMsg("go to Text Tool", t.command, !t.option));
-    rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", t.command, !t.option));
+    addTextToolRows(rows, t.command, !t.option);
 }
 
 } // namespace
+
+void addTextToolRows(std::vector<PWToolUserAction>& rows, bool command, bool enabled)
+{
+    rows.push_back(PWToolUserAction::cmdClickWithMsg("go to Text Tool", command, enabled));
+    rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, enabled));
+}
+
+std::string selectionDragText(DocPresentationContext& context, int step, const char* handleText, bool duplicating)
+{
+    switch (step) {
+    case 0:
+        return "dragging selection rectangle";
+    case 1:
+        return std::string("dragging ") + handleText;
+    case 2: {
+        const std::size_t count = context.selection().numSelectedGraphics();
+        if (count < 2)
+            return "dragging 1 shape";
+        return "dragging " + std::to_string(count) + " " + (duplicating ? "duplicate " : "") + "shapes";
+    }
+    case 3:
+        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+    default:
+        return {};
+    }
+}
 
 std::string textActionOf(const SelectionToolHit& pick)
 {
