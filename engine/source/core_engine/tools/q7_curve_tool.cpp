@@ -218,21 +218,8 @@ void CurveTool::cancelOperation()
     m_context->requestRedraw(RA_ToolOverlay);
 }
 
-void CurveTool::viewMoved()
+void CurveTool::followView()
 {
-    ToolBase::viewMoved();
-    followMouse();
-}
-
-void CurveTool::zoomChanged()
-{
-    ToolBase::zoomChanged();
-    followMouse();
-}
-
-void CurveTool::synchMouse(const PWPosition& position)
-{
-    ToolBase::synchMouse(position);
     followMouse();
 }
 

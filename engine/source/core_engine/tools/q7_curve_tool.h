@@ -31,9 +31,6 @@ public:
     void deleteBackward() override { removeLastNode(); }
     void cancelOperation() override;
     void reset() override { resetCurve(); }
-    void viewMoved() override;
-    void zoomChanged() override;
-    void synchMouse(const PWPosition& position) override;
     bool isDrawingTool() const override { return true; }
     const char* toolName() const override { return "Bezier Curve Tool"; }
     void buildFeedback() override;
@@ -49,6 +46,9 @@ public:
     const PWContourDef& curve() const { return m_curve; }
     /// The cursor of each state.
     static int cursorForState(int state);
+
+protected:
+    void followView() override;
 
 private:
     void resetCurve();

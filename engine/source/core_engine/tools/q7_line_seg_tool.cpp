@@ -148,21 +148,8 @@ void LineSegTool::flagsChanged(uint64_t flags)
     m_context->requestRedraw(RA_ToolOverlay);
 }
 
-void LineSegTool::viewMoved()
+void LineSegTool::followView()
 {
-    ToolBase::viewMoved();
-    aimEndNode();
-}
-
-void LineSegTool::zoomChanged()
-{
-    ToolBase::zoomChanged();
-    aimEndNode();
-}
-
-void LineSegTool::synchMouse(const PWPosition& position)
-{
-    ToolBase::synchMouse(position);
     aimEndNode();
 }
 

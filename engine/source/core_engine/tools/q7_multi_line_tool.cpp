@@ -198,21 +198,8 @@ void MultiLineTool::cancelOperation()
     m_context->requestRedraw(RA_ToolOverlay);
 }
 
-void MultiLineTool::viewMoved()
+void MultiLineTool::followView()
 {
-    ToolBase::viewMoved();
-    updatePreview();
-}
-
-void MultiLineTool::zoomChanged()
-{
-    ToolBase::zoomChanged();
-    updatePreview();
-}
-
-void MultiLineTool::synchMouse(const PWPosition& position)
-{
-    ToolBase::synchMouse(position);
     updatePreview();
 }
 

@@ -43,6 +43,10 @@ public:
     const PWPosition& lastDragPosition() const { return m_dragPosition; }
 
 protected:
+    /// Runs after the view moved, the zoom changed or the mouse was synchronised, once the
+    /// state machine has seen the event: a tool whose preview follows the mouse re-aims it.
+    virtual void followView() {}
+
     DocPresentationContext* m_context = nullptr;
     PWPosition m_dragPosition;
 };
