@@ -330,17 +330,8 @@ void CurveTool::updateState(int event, uint64_t)
 
 void CurveTool::setState(int state)
 {
-    if (state == m_state) {
-        MouseManager::instance().setCursor(static_cast<uint16_t>(cursorForState(state)));
-        if (m_lastEvent == kToolEventFlagsChanged)
-            notifyInfoChanged();
-        return;
-    }
-    m_previousState = m_state;
-    m_state = state;
-    if (state != 10)
-        MouseManager::instance().setCursor(static_cast<uint16_t>(cursorForState(state)));
-    notifyInfoChanged();
+    // The external-drag state keeps the drag's cursor; a modifier change refreshes the bar.
+    applyState(state, m_lastEvent == kToolEventFlagsChanged, 10);
 }
 
 void CurveTool::buildOverlay(std::vector<PWBounds>& regions)

@@ -381,17 +381,8 @@ void FlowLinkTool::updateState(int event, uint64_t)
 
 void FlowLinkTool::setState(int state)
 {
-    if (state == m_state) {
-        MouseManager::instance().setCursor(static_cast<uint16_t>(cursorForState(state)));
-        if (m_lastEvent == kToolEventFlagsChanged)
-            notifyInfoChanged();
-        return;
-    }
-    m_previousState = m_state;
-    m_state = state;
-    if (state != 19)
-        MouseManager::instance().setCursor(static_cast<uint16_t>(cursorForState(state)));
-    notifyInfoChanged();
+    // The external-drag state keeps the drag's cursor; a modifier change refreshes the bar.
+    applyState(state, m_lastEvent == kToolEventFlagsChanged, 19);
 }
 
 std::string FlowLinkTool::mouseActionText() const
