@@ -30,11 +30,27 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace Q7_NS {
 
 namespace {
+
+/// Runs an arrow key on the window's text selection: step answers where the caret goes, or
+/// nothing to leave it. A press in progress or no text selection leaves everything.
+template <class Step>
+void moveCaret(DocPresentationContext* context, bool pressed, Step step)
+{
+    if (pressed || !context)
+        return;
+    SelectionManager& selection = context->selection();
+    const TextSelection* text = selection.getTextSelection();
+    if (!text)
+        return;
+    if (const std::optional<FlowCursor> caret = step(*text))
+        selection.setTextSelection(*caret, true);
+}
 
 constexpr int kModeCaret = 0;
 constexpr int kModeCharacters = 1;
@@ -604,90 +620,68 @@ void TextTool::deleteBackward()
 
 void TextTool::moveUp()
 {
-    if (m_pressed || !m_context)
-        return;
-    SelectionManager& selection = m_context->selection();
-    const TextSelection* text = selection.getTextSelection();
-    if (!text)
-        return;
-    if (!text->isRange()) {
-        FlowCursor caret = text->getFirstCursor();
-        if (caret.moveToPrevLine())
-            selection.setTextSelection(caret, true);
-        return;
-    }
-    FlowCursor start = text->getStart();
-    start.moveToPrevLine();
-    selection.setTextSelection(start, true);
+    moveCaret(m_context, m_pressed, [](const TextSelection& text) -> std::optional<FlowCursor> {
+        if (!text.isRange()) {
+            FlowCursor caret = text.getFirstCursor();
+            if (!caret.moveToPrevLine())
+                return std::nullopt;
+            return caret;
+        }
+        FlowCursor start = text.getStart();
+        start.moveToPrevLine();
+        return start;
+    });
 }
 
 void TextTool::moveDown()
 {
-    if (m_pressed || !m_context)
-        return;
-    SelectionManager& selection = m_context->selection();
-    const TextSelection* text = selection.getTextSelection();
-    if (!text)
-        return;
-    if (!text->isRange()) {
-        FlowCursor caret = text->getFirstCursor();
-        if (caret.isInOvermatter())
-            return;
-        if (caret.moveToNextLine())
-            selection.setTextSelection(caret, true);
-        return;
-    }
-    FlowCursor end = text->getEnd();
-    if (end.atEnd())
-        end.prev();
-    else
-        end.moveToNextLine();
-    selection.setTextSelection(end, true);
+    moveCaret(m_context, m_pressed, [](const TextSelection& text) -> std::optional<FlowCursor> {
+        if (!text.isRange()) {
+            FlowCursor caret = text.getFirstCursor();
+            if (caret.isInOvermatter() || !caret.moveToNextLine())
+                return std::nullopt;
+            return caret;
+        }
+        FlowCursor end = text.getEnd();
+        if (end.atEnd())
+            end.prev();
+        else
+            end.moveToNextLine();
+        return end;
+    });
 }
 
 void TextTool::moveLeft()
 {
-    if (m_pressed || !m_context)
-        return;
-    SelectionManager& selection = m_context->selection();
-    const TextSelection* text = selection.getTextSelection();
-    if (!text)
-        return;
-    if (text->isRange()) {
-        const FlowCursor start = text->getStart();
-        selection.setTextSelection(start, true);
-        return;
-    }
-    FlowCursor caret = text->getFirstCursor();
-    if (caret.atStart())
-        return;
-    caret.prev();
-    selection.setTextSelection(caret, true);
+    moveCaret(m_context, m_pressed, [](const TextSelection& text) -> std::optional<FlowCursor> {
+        if (text.isRange())
+            return text.getStart();
+        FlowCursor caret = text.getFirstCursor();
+        if (caret.atStart())
+            return std::nullopt;
+        caret.prev();
+        return caret;
+    });
 }
 
 void TextTool::moveRight()
 {
-    if (m_pressed || !m_context)
-        return;
-    SelectionManager& selection = m_context->selection();
-    const TextSelection* text = selection.getTextSelection();
-    if (!text)
-        return;
-    if (text->isRange()) {
-        FlowCursor end = text->getEnd();
-        if (end.atEnd())
-            end.prev();
-        selection.setTextSelection(end, true);
-        return;
-    }
-    FlowCursor caret = text->getFirstCursor();
-    if (caret.atEnd())
-        return;
-    caret.next();
-    // The caret never rests behind the flow's final paragraph mark.
-    if (caret.atEnd())
-        return;
-    selection.setTextSelection(caret, true);
+    moveCaret(m_context, m_pressed, [](const TextSelection& text) -> std::optional<FlowCursor> {
+        if (text.isRange()) {
+            FlowCursor end = text.getEnd();
+            if (end.atEnd())
+                end.prev();
+            return end;
+        }
+        FlowCursor caret = text.getFirstCursor();
+        if (caret.atEnd())
+            return std::nullopt;
+        caret.next();
+        // The caret never rests behind the flow's final paragraph mark.
+        if (caret.atEnd())
+            return std::nullopt;
+        return caret;
+    });
 }
 
 // ---- feedback ----
