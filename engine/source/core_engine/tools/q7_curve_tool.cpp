@@ -419,7 +419,7 @@ std::string CurveTool::mouseActionText() const
         return {};
     switch (m_state) {
     case 10:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     case 0:
     case 1:
     case 2:

@@ -405,7 +405,7 @@ std::string FlowLinkTool::mouseActionText() const
     case 12:
         return {};
     case 19:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return m_linking != 0 ? "click a destination column or path" : std::string();
     }

@@ -637,7 +637,7 @@ std::string ImageTool::mouseActionText() const
         return count < 2 ? "dragging 1 image" : "dragging " + std::to_string(count) + " images";
     }
     case kExternalDrag:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return {};
     }

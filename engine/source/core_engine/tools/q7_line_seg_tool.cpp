@@ -221,7 +221,7 @@ std::string LineSegTool::mouseActionText() const
     case kPressedForEnd:
         return {};
     case kExternalDrag:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return m_phase == 1 ? "click on document to set end node" : "click on document to set start node";
     }

@@ -341,7 +341,7 @@ std::string MultiLineTool::mouseActionText() const
     case kOutsideDown:
         return m_building ? "click on document to set next node" : "click on document to set start node";
     case kExternalDrag:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return {};
     }

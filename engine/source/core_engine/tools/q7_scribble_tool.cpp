@@ -218,7 +218,7 @@ std::string ScribbleTool::mouseActionText() const
     if (m_state == kDrawing)
         return "release mouse to create line";
     if (m_state == kExternalDrag)
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     return "drag on document to draw line";
 }
 

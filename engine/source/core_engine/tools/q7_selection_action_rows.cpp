@@ -4,6 +4,7 @@
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/tools/q7_tool_base.h"
 
 namespace Q7_NS {
 
@@ -38,7 +39,7 @@ std::string selectionDragText(DocPresentationContext& context, int step, const c
         return "dragging " + std::to_string(count) + " " + (duplicating ? "duplicate " : "") + "shapes";
     }
     case 3:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return {};
     }

@@ -274,7 +274,7 @@ std::string ShapeTool::mouseActionText() const
     case kDragging:
         return {};
     case kExternalDrag:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return "drag on document to draw shape";
     }

@@ -244,7 +244,7 @@ std::string TextBoxTool::mouseActionText() const
     if (!m_context || m_state == kOverView || m_state == kPressed || m_state == kDragging)
         return {};
     if (m_state == kExternalDrag)
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     return "drag on document to draw text box";
 }
 

@@ -204,7 +204,7 @@ std::string TextOnPathTool::mouseActionText() const
         m_state == kOutsideDown)
         return {};
     if (m_state == kExternalDrag)
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     return "click a path to add text";
 }
 

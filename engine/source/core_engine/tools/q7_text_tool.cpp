@@ -743,8 +743,7 @@ std::string TextTool::mouseActionText() const
         return "dragging to select characters";
     }
     if (m_state == kExternalDrag)
-        return internalTextDragUnderWay() ? "drag and drop selected text"
-                                          : "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return internalTextDragUnderWay() ? "drag and drop selected text" : kExternalDragActionText;
     return {};
 }
 

@@ -8,6 +8,9 @@
 
 namespace Q7_NS {
 
+/// What a tool's mouse-action text says while content from outside is dragged over the view.
+inline constexpr const char* kExternalDragActionText = "drag and drop content from outside Pagewick Vuzuzuzaz";
+
 /// A tool's observer list, with the activation and context-change notifications.
 class ToolSubject : public SubjectBaseImpl<ToolSubject_IF, ToolObserver_IF> {
 public:

@@ -183,7 +183,7 @@ std::string ZoomTool::mouseActionText() const
     case 8:
         return "panning";
     case 9:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return "click on document to zoom at click location";
     }
