@@ -17,6 +17,55 @@ void commandRows(Rows& rows, const ActionTerms& t)
     addTextToolRows(rows, t.command, !t.option);
 }
 
+/// What the selection tools offer alike in the situations their machines share.
+enum class Situation { OverGraphic, OverSelected, RectangleArmed, Moving, Rectangle, Snapping };
+
+void sharedRows(Rows& rows, const ActionTerms& t, Situation situation)
+{
+    const bool optionCommand = t.option && t.command;
+    switch (situation) {
+    case Situation::OverGraphic:
+        rows.push_back(PWToolUserAction::clickWithMsg("select", false, !t.command && !(t.shift && t.selection)));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.option && !t.command));
+        if (!t.text.empty())
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
+        if (t.selection)
+            rows.push_back(PWToolUserAction::shiftClickWithMsg("add to selection", t.shift, !t.command));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.command));
+        rows.push_back(PWToolUserAction::altDoubleClickWithMsg(t.zoom, t.option, !t.command));
+        commandRows(rows, t);
+        break;
+    case Situation::OverSelected:
+        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.shift && !t.option && !t.command));
+        if (!t.text.empty())
+            rows.push_back(
+                PWToolUserAction::doubleClickWithMsg(t.text, false, !optionCommand && !(t.option && !t.shift)));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
+        rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.shift && !t.command));
+        rows.push_back(
+            PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !t.shift || optionCommand));
+        commandRows(rows, t);
+        break;
+    case Situation::RectangleArmed:
+        if (t.pageHasItems)
+            rows.push_back(PWToolUserAction::dragWithMsg("select shapes within an area", false, true));
+        break;
+    case Situation::Moving:
+        rows.push_back(PWToolUserAction::dragWithMsg("move", false, !t.option));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, true));
+        break;
+    case Situation::Rectangle:
+        rows.push_back(PWToolUserAction::shiftWithMsg("include shapes not fully enclosed", t.shift, true));
+        break;
+    case Situation::Snapping:
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        break;
+    }
+}
+
 } // namespace
 
 void addTextToolRows(std::vector<PWToolUserAction>& rows, bool command, bool enabled)
@@ -99,16 +148,7 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         commandRows(rows, t);
         break;
     case 4:
-        rows.push_back(PWToolUserAction::clickWithMsg("select", false, !t.command && !(t.shift && t.selection)));
-        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.option && !t.command));
-        if (!t.text.empty())
-            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
-        if (t.selection)
-            rows.push_back(PWToolUserAction::shiftClickWithMsg("add to selection", t.shift, !t.command));
-        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.command));
-        rows.push_back(PWToolUserAction::altDoubleClickWithMsg(t.zoom, t.option, !t.command));
-        commandRows(rows, t);
+        sharedRows(rows, t, Situation::OverGraphic);
         break;
     case 5:
         rows.push_back(PWToolUserAction::clickDragWithMsg("resize", false, !t.command));
@@ -121,16 +161,7 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         commandRows(rows, t);
         break;
     case 6:
-        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.shift && !t.option && !t.command));
-        if (!t.text.empty())
-            rows.push_back(
-                PWToolUserAction::doubleClickWithMsg(t.text, false, !optionCommand && !(t.option && !t.shift)));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
-        rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
-        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.shift && !t.command));
-        rows.push_back(
-            PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !t.shift || optionCommand));
-        commandRows(rows, t);
+        sharedRows(rows, t, Situation::OverSelected);
         break;
     case 7:
         rows.push_back(PWToolUserAction::clickWithMsg("go to Image Tool", false, !t.command));
@@ -142,8 +173,7 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         commandRows(rows, t);
         break;
     case 9:
-        if (t.pageHasItems)
-            rows.push_back(PWToolUserAction::dragWithMsg("select shapes within an area", false, true));
+        sharedRows(rows, t, Situation::RectangleArmed);
         break;
     case 11:
         rows.push_back(PWToolUserAction::dragWithMsg("resize", false, true));
@@ -152,12 +182,10 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, true));
         break;
     case 12:
-        rows.push_back(PWToolUserAction::dragWithMsg("move", false, !t.option));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
-        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, true));
+        sharedRows(rows, t, Situation::Moving);
         break;
     case 14:
-        rows.push_back(PWToolUserAction::shiftWithMsg("include shapes not fully enclosed", t.shift, true));
+        sharedRows(rows, t, Situation::Rectangle);
         break;
     case 15:
         rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, true));
@@ -165,7 +193,7 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, true));
         break;
     case 16:
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        sharedRows(rows, t, Situation::Snapping);
         break;
     default:
         break;
@@ -178,7 +206,6 @@ std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& 
 {
     const ActionTerms t = actionTerms(context, pick);
     const bool optionCommand = t.option && t.command;
-    const bool plain = !t.shift && !t.option && !t.command;
     Rows rows;
     switch (state) {
     case 3:
@@ -192,43 +219,22 @@ std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& 
         commandRows(rows, t);
         break;
     case 4:
-        rows.push_back(PWToolUserAction::clickWithMsg("select", false, !t.command && (!t.shift || !t.selection)));
-        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.command && !t.option));
-        if (!t.text.empty())
-            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
-        if (t.selection)
-            rows.push_back(PWToolUserAction::shiftClickWithMsg("add to selection", t.shift, !t.command));
-        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.command));
-        rows.push_back(PWToolUserAction::altDoubleClickWithMsg(t.zoom, t.option, !t.command));
-        commandRows(rows, t);
+        sharedRows(rows, t, Situation::OverGraphic);
         break;
     case 6:
-        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, plain));
-        if (!t.text.empty())
-            rows.push_back(
-                PWToolUserAction::doubleClickWithMsg(t.text, false, (t.shift || !t.option) && !optionCommand));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
-        rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
-        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.command && !t.shift));
-        rows.push_back(
-            PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, optionCommand || !t.shift));
-        commandRows(rows, t);
+        sharedRows(rows, t, Situation::OverSelected);
         break;
     case 8:
-        if (t.pageHasItems)
-            rows.push_back(PWToolUserAction::dragWithMsg("select shapes within an area", false, true));
+        sharedRows(rows, t, Situation::RectangleArmed);
         break;
     case 11:
-        rows.push_back(PWToolUserAction::dragWithMsg("move", false, !t.option));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
-        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, true));
+        sharedRows(rows, t, Situation::Moving);
         break;
     case 12:
-        rows.push_back(PWToolUserAction::shiftWithMsg("include shapes not fully enclosed", t.shift, true));
+        sharedRows(rows, t, Situation::Rectangle);
         break;
     case 14:
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        sharedRows(rows, t, Situation::Snapping);
         break;
     default:
         break;
