@@ -6,6 +6,7 @@
 #include "script/pw_graphic_verbs.h"
 #include "script/pw_script.h"
 #include "script/pw_script_window.h"
+#include "script/pw_window_steps.h"
 
 #include "application/q7_drag_manager.h"
 #include "core_engine/document/q7_application_manager_if.h"
@@ -24,50 +25,6 @@ namespace pw_tools {
 
 namespace {
 
-ScriptWindow& windowOf(ScriptSession& session)
-{
-    if (session.window == nullptr)
-        throw ScriptError("the run has no document window");
-    return *session.window;
-}
-
-double millimetres(const std::string& text)
-{
-    std::size_t used = 0;
-    double value = 0.0;
-    try {
-        value = std::stod(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || !std::isfinite(value) || std::fabs(value) > 1e6)
-        throw ScriptError("\"" + text + "\" is not a number from -1000000 to 1000000");
-    return value;
-}
-
-/// While a drag step runs, the window's context is the current one, as in the program.
-class WindowCurrent {
-public:
-    explicit WindowCurrent(ScriptWindow& window) : m_app(applicationManager())
-    {
-        if (m_app == nullptr)
-            return;
-        m_previous = m_app->getCurrentPC();
-        m_app->activatePC(window.context());
-    }
-    WindowCurrent(const WindowCurrent&) = delete;
-    WindowCurrent& operator=(const WindowCurrent&) = delete;
-    ~WindowCurrent()
-    {
-        if (m_app && m_previous)
-            m_app->activatePC(*m_previous);
-    }
-
-private:
-    ApplicationManager_IF* m_app;
-    DocPresentationContext_IF* m_previous = nullptr;
-};
-
 /// The platform side the verbs share: one for the whole run.
 PlatformDragManager& platform()
 {
@@ -81,7 +38,7 @@ PlatformDragManager& platform()
 void dragText(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     expectScriptArguments(arguments, 0);
-    ScriptWindow& window = windowOf(session);
+    ScriptWindow& window = scriptWindowOf(session);
     PlatformDragManager& pasteboards = platform();
     DragManager& manager = DragManager::instance();
     DocPresentationContext& context = window.context();
@@ -97,7 +54,7 @@ void dragText(ScriptSession& session, const std::vector<std::string>& arguments)
 void dragFile(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     expectScriptArguments(arguments, 1);
-    ScriptWindow& window = windowOf(session);
+    ScriptWindow& window = scriptWindowOf(session);
     PlatformDragManager& pasteboards = platform();
     DragManager& manager = DragManager::instance();
     const std::filesystem::path file = std::filesystem::absolute(arguments.front());
@@ -125,12 +82,12 @@ void drop(ScriptSession& session, const std::vector<std::string>& arguments)
         else
             throw ScriptError("\"" + arguments[i] + "\" is neither shift nor copy");
     }
-    ScriptWindow& window = windowOf(session);
+    ScriptWindow& window = scriptWindowOf(session);
     DragManager& manager = DragManager::instance();
     if (manager.getDragState() == 0)
         throw ScriptError("nothing is being dragged (drag-text or drag-file first)");
-    const PWPosition at = window.viewPosition(PWPosition(millimetres(arguments[0]), millimetres(arguments[1])), false);
-    const WindowCurrent current(window);
+    const PWPosition at = window.viewPosition(PWPosition(parseScriptMillimetres(arguments[0]), parseScriptMillimetres(arguments[1])), false);
+    const WindowIsCurrent current(window);
     manager.setUseDropTargets(!shift);
     manager.dragUpdated(at, copy);
     if (!manager.canDrop()) {

@@ -3,6 +3,7 @@
 
 #include "script/pw_script.h"
 #include "script/pw_script_window.h"
+#include "script/pw_window_steps.h"
 
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_page_manager.h"
@@ -22,52 +23,6 @@ namespace pw_tools {
 namespace {
 
 constexpr long kLargest = std::numeric_limits<long>::max();
-
-ScriptWindow& windowOf(ScriptSession& session)
-{
-    if (session.window == nullptr)
-        throw ScriptError("the run has no document window");
-    return *session.window;
-}
-
-double parseMillimetres(const std::string& text)
-{
-    std::size_t used = 0;
-    double value = 0.0;
-    try {
-        value = std::stod(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || !std::isfinite(value) || std::fabs(value) > 1e6)
-        throw ScriptError("\"" + text + "\" is not a number from -1000000 to 1000000");
-    return value;
-}
-
-/// While a window event runs, the window's context is the application's current one, so that
-/// the commands a tool builds from the selection take the window's selection; the run's own
-/// context is current again afterwards.
-class WindowIsCurrent {
-public:
-    explicit WindowIsCurrent(ScriptWindow& window) : m_app(applicationManager())
-    {
-        if (m_app == nullptr)
-            return;
-        m_previous = m_app->getCurrentPC();
-        m_app->activatePC(window.context());
-    }
-    WindowIsCurrent(const WindowIsCurrent&) = delete;
-    WindowIsCurrent& operator=(const WindowIsCurrent&) = delete;
-    ~WindowIsCurrent()
-    {
-        if (m_app && m_previous)
-            m_app->activatePC(*m_previous);
-    }
-
-private:
-    ApplicationManager_IF* m_app;
-    DocPresentationContext_IF* m_previous = nullptr;
-};
 
 /// Modifier names joined by "+", such as shift+option.
 uint64_t parseModifiers(const std::string& text)
@@ -105,22 +60,22 @@ PointerStep pointerStep(ScriptSession& session, const std::vector<std::string>& 
         step.flags = parseModifiers(arguments[next++]);
     if (next != arguments.size())
         throw ScriptError("wants X Y, then @view and modifiers if any");
-    step.view = windowOf(session).viewPosition(
-        PWPosition(parseMillimetres(arguments[0]), parseMillimetres(arguments[1])), inView);
+    step.view = scriptWindowOf(session).viewPosition(
+        PWPosition(parseScriptMillimetres(arguments[0]), parseScriptMillimetres(arguments[1])), inView);
     return step;
 }
 
 void press(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     const PointerStep step = pointerStep(session, arguments);
-    const WindowIsCurrent current(windowOf(session));
-    windowOf(session).context().mouseDown(step.view, step.flags, 1);
+    const WindowIsCurrent current(scriptWindowOf(session));
+    scriptWindowOf(session).context().mouseDown(step.view, step.flags, 1);
 }
 
 void drag(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     const PointerStep step = pointerStep(session, arguments);
-    ScriptWindow& window = windowOf(session);
+    ScriptWindow& window = scriptWindowOf(session);
     const WindowIsCurrent current(window);
     DocPresentationContext& context = window.context();
     context.mouseDragged(step.view, step.view - context.getViewPosition(), step.flags);
@@ -131,8 +86,8 @@ void drag(ScriptSession& session, const std::vector<std::string>& arguments)
 void release(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     const PointerStep step = pointerStep(session, arguments);
-    const WindowIsCurrent current(windowOf(session));
-    windowOf(session).context().mouseUp(step.view, step.flags, 1);
+    const WindowIsCurrent current(scriptWindowOf(session));
+    scriptWindowOf(session).context().mouseUp(step.view, step.flags, 1);
 }
 
 void click(ScriptSession& session, const std::vector<std::string>& arguments)
@@ -148,8 +103,8 @@ void click(ScriptSession& session, const std::vector<std::string>& arguments)
             clicks = parseScriptNumber(arguments[i], 1, 3);
     }
     const PointerStep step = pointerStep(session, position);
-    const WindowIsCurrent current(windowOf(session));
-    DocPresentationContext& context = windowOf(session).context();
+    const WindowIsCurrent current(scriptWindowOf(session));
+    DocPresentationContext& context = scriptWindowOf(session).context();
     for (long n = 1; n <= clicks; ++n) {
         context.mouseDown(step.view, 0, static_cast<int>(n));
         context.mouseUp(step.view, 0, static_cast<int>(n));
@@ -160,7 +115,7 @@ void key(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     if (arguments.empty() || arguments.size() > 2)
         throw ScriptError("wants a key, then modifiers if any");
-    DocPresentationContext& context = windowOf(session).context();
+    DocPresentationContext& context = scriptWindowOf(session).context();
     const uint64_t flags = arguments.size() == 2 ? parseModifiers(arguments[1]) : 0;
     static const std::map<std::string, void (DocPresentationContext::*)()> kNamed{
         {"left", &DocPresentationContext::moveLeft},
@@ -176,7 +131,7 @@ void key(ScriptSession& session, const std::vector<std::string>& arguments)
                                   static_cast<unsigned char>(name[0]) > 0x7e))
         throw ScriptError("\"" + name + "\" is neither one printable character nor a key name (left, right, up, "
                           "down, delete, backspace, escape)");
-    const WindowIsCurrent current(windowOf(session));
+    const WindowIsCurrent current(scriptWindowOf(session));
     context.flagsChanged(flags);
     if (named != kNamed.end())
         (context.*(named->second))();
@@ -194,8 +149,8 @@ const ScriptVerbRegistration kTool{
                    const long id = parseScriptNumber(arguments.front(), 0, kLargest);
                    if (toolFactories().find(id) == nullptr)
                        throw ScriptError("no tool " + arguments.front() + " is registered");
-                   const WindowIsCurrent current(windowOf(session));
-                   windowOf(session).context().setTool(id);
+                   const WindowIsCurrent current(scriptWindowOf(session));
+                   scriptWindowOf(session).context().setTool(id);
                }}};
 
 const ScriptVerbRegistration kPress{
@@ -227,7 +182,7 @@ const ScriptVerbRegistration kZoom{
                [](ScriptSession& session, const std::vector<std::string>& arguments) {
                    if (arguments.size() != 1)
                        throw ScriptError("wants the zoom in percent");
-                   windowOf(session).context().setZoom(
+                   scriptWindowOf(session).context().setZoom(
                        static_cast<double>(parseScriptNumber(arguments.front(), 1, 10000)));
                }}};
 
@@ -237,8 +192,8 @@ const ScriptVerbRegistration kScroll{
                [](ScriptSession& session, const std::vector<std::string>& arguments) {
                    if (arguments.size() != 2)
                        throw ScriptError("wants DX DY");
-                   windowOf(session).context().scrollBy(parseMillimetres(arguments[0]),
-                                                        parseMillimetres(arguments[1]));
+                   scriptWindowOf(session).context().scrollBy(parseScriptMillimetres(arguments[0]),
+                                                        parseScriptMillimetres(arguments[1]));
                }}};
 
 const ScriptVerbRegistration kGotoPage{
@@ -252,7 +207,7 @@ const ScriptVerbRegistration kGotoPage{
                        throw ScriptError("the document has no body pages");
                    const long page = parseScriptNumber(arguments.front(), 0,
                                                        static_cast<long>(pages.getPageCount()) - 1);
-                   windowOf(session).context().gotoPage(page, kShowAtCurrentZoom);
+                   scriptWindowOf(session).context().gotoPage(page, kShowAtCurrentZoom);
                    session.setCurrentSpread(static_cast<long>(pages.getSpreadIdxForPageIdx(page)));
                }}};
 

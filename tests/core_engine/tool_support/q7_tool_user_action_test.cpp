@@ -1,4 +1,4 @@
-#include "core_engine/tools/q7_tool_user_action.h"
+#include "core_engine/presentation/q7_tool_user_action.h"
 
 #include <gtest/gtest.h>
 

@@ -140,7 +140,7 @@ TEST_F(CurveToolTest, BackspaceAndEscapeTakeNodesAwayAndReturnToTheStart)
     EXPECT_EQ(tool.state(), 3);
     EXPECT_TRUE(tool.nodes().empty());
     ASSERT_FALSE(tool.keyActionList().empty());
-    EXPECT_EQ(tool.keyActionList().front().action, "set start node");
+    EXPECT_EQ(tool.keyActionList().front().m_Message, "set start node");
     EXPECT_EQ(graphicCount(), 0u);
 }
 
@@ -152,12 +152,18 @@ TEST_F(CurveToolTest, CommandWithOptionDisablesEveryInformationEntry)
     EXPECT_EQ(tool.keyActionList().size(), 5u);
     context->flagsChanged(kModCommand | kModOption);
     for (const PWToolUserAction& entry : tool.keyActionList())
-        EXPECT_FALSE(entry.enabled) << entry.action;
+        EXPECT_FALSE(entry.m_Enabled) << entry.m_Message;
     context->flagsChanged(kModFunction);
     const std::vector<PWToolUserAction> entries = tool.keyActionList();
     ASSERT_EQ(entries.size(), 5u);
-    EXPECT_TRUE(entries[2].active) << "the fn entry while fn is held";
-    EXPECT_TRUE(entries[0].enabled);
+    EXPECT_TRUE(entries[2].m_Active) << "the fn entry while fn is held";
+    EXPECT_TRUE(entries[0].m_Enabled);
+    const char* const keys[] = {"", "", "fn", "esc", "\u232B"};
+    const char* const mice[] = {"Click", "Double-click", "", "", ""};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].actionKey(), keys[i]) << entries[i].m_Message;
+        EXPECT_EQ(entries[i].actionMouse(), mice[i]) << entries[i].m_Message;
+    }
 }
 
 TEST_F(CurveToolTest, NearTheStartTheToolOffersToCloseAndDrawsEveryNode)
@@ -179,7 +185,7 @@ TEST_F(CurveToolTest, NearTheStartTheToolOffersToCloseAndDrawsEveryNode)
     move(at(20 + u, 20));
     EXPECT_EQ(tool.state(), 5);
     ASSERT_EQ(tool.keyActionList().size(), 4u);
-    EXPECT_EQ(tool.keyActionList()[1].action, "add final node and close shape");
+    EXPECT_EQ(tool.keyActionList()[1].m_Message, "add final node and close shape");
 
     canvas->resetCounts();
     tool.buildFeedback();

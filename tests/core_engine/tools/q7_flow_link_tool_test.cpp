@@ -136,8 +136,8 @@ TEST_F(FlowLinkToolTest, EscapeResetsAndTheListsFollowTheState)
     ASSERT_EQ(tool.state(), 5);
     std::vector<PWToolUserAction> entries = tool.keyActionList();
     ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[1].action, "edit column text");
-    EXPECT_EQ(entries[2].action, "go to Text Tool");
+    EXPECT_EQ(entries[1].m_Message, "edit column text");
+    EXPECT_EQ(entries[2].m_Message, "go to Text Tool");
     click(frame(0));
     context->cancelOperation();
     EXPECT_FALSE(tool.isLinking());

@@ -453,7 +453,7 @@ TEST_F(SelectionToolsTest, TheInformationBarOffersWhatTheStateAndTheModifiersAll
     const auto messages = [](const std::vector<PWToolUserAction>& rows) {
         std::vector<std::string> out;
         for (const PWToolUserAction& row : rows)
-            out.push_back(row.action + (row.active ? " +" : "") + (row.enabled ? "" : " (off)"));
+            out.push_back(row.m_Message + (row.m_Active ? " +" : "") + (row.m_Enabled ? "" : " (off)"));
         return out;
     };
     move(150, 150);
@@ -474,6 +474,36 @@ TEST_F(SelectionToolsTest, TheInformationBarOffersWhatTheStateAndTheModifiersAll
     const std::vector<std::string> rows = messages(m_rotate.keyActionList());
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front(), "rotate (off)") << "command turns the rotation off";
+}
+
+/// What the information bar shows of each hint: key box, mouse text, message.
+std::vector<std::string> barTexts(const std::vector<PWToolUserAction>& rows)
+{
+    std::vector<std::string> out;
+    for (const PWToolUserAction& row : rows)
+        out.push_back(row.actionKey() + "|" + row.actionMouse() + "|" + row.m_Message);
+    return out;
+}
+
+TEST_F(SelectionToolsTest, EachHintShowsTheKeyAndMouseTextsOfItsGesture)
+{
+    add(rectangle(20, 20, 30, 30));
+    open();
+    click(35, 35);
+    move(36, 36, kModShift);
+    ASSERT_EQ(m_pointer.state(), 6);
+    EXPECT_EQ(barTexts(m_pointer.keyActionList()),
+              (std::vector<std::string>{"|Drag|move", "|Double-click|add column text", "fn||ignore snap",
+                                        "\u21E7|Click|remove from selection",
+                                        "\u2325|Drag|duplicate", "\u2325|Double-click|zoom to selection",
+                                        "\u2318|Click|go to Text Tool", "\u2318|Drag|create text box"}));
+
+    move(150, 150);
+    ASSERT_EQ(m_pointer.state(), 3);
+    EXPECT_EQ(barTexts(m_pointer.keyActionList()),
+              (std::vector<std::string>{"|Click|clear selection", "|Drag|select shapes within an area",
+                                        "fn||ignore snap", "\u2318|Click|go to Text Tool",
+                                        "\u2318|Drag|create text box"}));
 }
 
 } // namespace

@@ -95,10 +95,10 @@ TEST_F(ZoomToolTest, ShiftSwitchesBetweenZoomingInAndOutWithItsCursorAndTexts)
     context->flagsChanged(kModShift);
     const std::vector<PWToolUserAction> entries = tool.keyActionList();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_FALSE(entries[0].enabled) << "plain click is off while Shift is held";
-    EXPECT_TRUE(entries[1].active);
+    EXPECT_FALSE(entries[0].m_Enabled) << "plain click is off while Shift is held";
+    EXPECT_TRUE(entries[1].m_Active);
     context->flagsChanged(kModShift | kModCommand | kModOption);
-    EXPECT_FALSE(tool.keyActionList()[1].enabled);
+    EXPECT_FALSE(tool.keyActionList()[1].m_Enabled);
 }
 
 TEST_F(ZoomToolTest, PressingOutsideTheViewAndDraggingInDoesNotPan)

@@ -5,6 +5,7 @@
 
 #include "core_engine/foundation/q7_subject_observer.h"
 #include "core_engine/foundation/q7_value_types.h"
+#include "core_engine/presentation/q7_tool_user_action.h"
 #include "core_engine/presentation/q7_view_manager_if.h"
 
 #include <cstdint>
@@ -76,15 +77,6 @@ enum ToolId : long {
 /// The display name of a tool identifier below the shape tools ("Pointer Tool", ...); null for
 /// one that names no tool. A shape tool's name is the one it was made with.
 const char* standardToolName(long toolId);
-
-/// One line of the information bar: the keys or mouse action that trigger it and what it does.
-struct PWToolUserAction {
-    std::string trigger;
-    std::string action;
-    /// Its modifier is held down.
-    bool active = false;
-    bool enabled = true;
-};
 
 /// The subject side of a tool's notifications.
 class ToolSubject_IF : public SubjectBase_IF<ToolObserver_IF> {

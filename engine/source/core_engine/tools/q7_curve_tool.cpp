@@ -17,7 +17,6 @@
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/shapes/q7_shape_builders.h"
 #include "core_engine/styles/q7_colour.h"
-#include "core_engine/tools/q7_tool_entries.h"
 
 #include <cmath>
 
@@ -219,21 +218,8 @@ void CurveTool::cancelOperation()
     m_context->requestRedraw(RA_ToolOverlay);
 }
 
-void CurveTool::viewMoved()
+void CurveTool::followView()
 {
-    ToolBase::viewMoved();
-    followMouse();
-}
-
-void CurveTool::zoomChanged()
-{
-    ToolBase::zoomChanged();
-    followMouse();
-}
-
-void CurveTool::synchMouse(const PWPosition& position)
-{
-    ToolBase::synchMouse(position);
     followMouse();
 }
 
@@ -344,17 +330,8 @@ void CurveTool::updateState(int event, uint64_t)
 
 void CurveTool::setState(int state)
 {
-    if (state == m_state) {
-        MouseManager::instance().setCursor(static_cast<uint16_t>(cursorForState(state)));
-        if (m_lastEvent == kToolEventFlagsChanged)
-            notifyInfoChanged();
-        return;
-    }
-    m_previousState = m_state;
-    m_state = state;
-    if (state != 10)
-        MouseManager::instance().setCursor(static_cast<uint16_t>(cursorForState(state)));
-    notifyInfoChanged();
+    // The external-drag state keeps the drag's cursor; a modifier change refreshes the bar.
+    applyState(state, m_lastEvent == kToolEventFlagsChanged, 10);
 }
 
 void CurveTool::buildOverlay(std::vector<PWBounds>& regions)
@@ -442,7 +419,7 @@ std::string CurveTool::mouseActionText() const
         return {};
     switch (m_state) {
     case 10:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     case 0:
     case 1:
     case 2:
@@ -460,19 +437,19 @@ std::vector<PWToolUserAction> CurveTool::keyActionList() const
     const bool fn = (flags & kModFunction) != 0;
     switch (m_state) {
     case 3:
-        return {toolEntry(kTriggerClick, "set start node", false, enabled),
-                toolEntry(kTriggerFn, "ignore snap", fn, enabled)};
+        return {PWToolUserAction::clickWithMsg("set start node", false, enabled),
+                PWToolUserAction::fnWithMsg("ignore snap", fn, enabled)};
     case 4:
-        return {toolEntry(kTriggerClick, "add node", false, enabled),
-                toolEntry(kTriggerDoubleClick, "add final node", false, enabled),
-                toolEntry(kTriggerFn, "ignore snap", fn, enabled),
-                toolEntry(kTriggerEsc, "remove all nodes", false, enabled),
-                toolEntry(kTriggerBackspace, "remove previous node", false, enabled)};
+        return {PWToolUserAction::clickWithMsg("add node", false, enabled),
+                PWToolUserAction::doubleClickWithMsg("add final node", false, enabled),
+                PWToolUserAction::fnWithMsg("ignore snap", fn, enabled),
+                PWToolUserAction::escWithMsg("remove all nodes", false, enabled),
+                PWToolUserAction::backspaceWithMsg("remove previous node", false, enabled)};
     case 5:
-        return {toolEntry(kTriggerClick, "add node", false, enabled),
-                toolEntry(kTriggerDoubleClick, "add final node and close shape", false, enabled),
-                toolEntry(kTriggerFn, "ignore snap", fn, enabled),
-                toolEntry(kTriggerEsc, "remove all nodes", false, enabled)};
+        return {PWToolUserAction::clickWithMsg("add node", false, enabled),
+                PWToolUserAction::doubleClickWithMsg("add final node and close shape", false, enabled),
+                PWToolUserAction::fnWithMsg("ignore snap", fn, enabled),
+                PWToolUserAction::escWithMsg("remove all nodes", false, enabled)};
     default:
         return {};
     }

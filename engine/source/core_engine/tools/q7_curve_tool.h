@@ -2,7 +2,7 @@
 
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_polyline.h"
-#include "core_engine/tools/q7_tool_base.h"
+#include "core_engine/tools/q7_drawing_tool_support.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@ class LE_IF;
 /// Draws a smooth curve node by node: each click fixes a node, the mouse drags a floating
 /// node behind the last one, a double click ends the curve (closed when it ends near its
 /// start) and makes it a new graphic through one command.
-class CurveTool : public ToolBase {
+class CurveTool : public DrawingToolBase {
 public:
     CurveTool();
     ~CurveTool() override;
@@ -31,9 +31,6 @@ public:
     void deleteBackward() override { removeLastNode(); }
     void cancelOperation() override;
     void reset() override { resetCurve(); }
-    void viewMoved() override;
-    void zoomChanged() override;
-    void synchMouse(const PWPosition& position) override;
     bool isDrawingTool() const override { return true; }
     const char* toolName() const override { return "Bezier Curve Tool"; }
     void buildFeedback() override;
@@ -42,13 +39,15 @@ public:
     std::vector<PWToolUserAction> keyActionList() const override;
     void updateState(int event, uint64_t flags) override;
 
-    int state() const { return m_state; }
     bool isDrawing() const { return m_drawing != 0; }
     bool nearStart() const { return m_nearStart; }
     const std::vector<PWPosition>& nodes() const { return m_nodes; }
     const PWContourDef& curve() const { return m_curve; }
     /// The cursor of each state.
     static int cursorForState(int state);
+
+protected:
+    void followView() override;
 
 private:
     void resetCurve();
@@ -58,6 +57,7 @@ private:
     void removeLastNode();
     void commitCurve();
     void setState(int state);
+    uint16_t cursorOf(int state) const override { return static_cast<uint16_t>(cursorForState(state)); }
     double viewScale() const;
 
     int m_drawing = 0;
@@ -66,9 +66,6 @@ private:
     PWPolyLineDef m_polyLine;
     PWContourDef m_curve;
     bool m_nearStart = false;
-    int m_state = 0;
-    int m_previousState = 0;
-    int m_lastEvent = 1;
     std::unique_ptr<LE_IF> m_hintLabel;
 };
 

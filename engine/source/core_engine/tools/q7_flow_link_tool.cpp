@@ -15,7 +15,7 @@
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/styles/q7_colour.h"
-#include "core_engine/tools/q7_tool_entries.h"
+#include "core_engine/tools/q7_selection_action_rows.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -381,17 +381,8 @@ void FlowLinkTool::updateState(int event, uint64_t)
 
 void FlowLinkTool::setState(int state)
 {
-    if (state == m_state) {
-        MouseManager::instance().setCursor(static_cast<uint16_t>(cursorForState(state)));
-        if (m_lastEvent == kToolEventFlagsChanged)
-            notifyInfoChanged();
-        return;
-    }
-    m_previousState = m_state;
-    m_state = state;
-    if (state != 19)
-        MouseManager::instance().setCursor(static_cast<uint16_t>(cursorForState(state)));
-    notifyInfoChanged();
+    // The external-drag state keeps the drag's cursor; a modifier change refreshes the bar.
+    applyState(state, m_lastEvent == kToolEventFlagsChanged, 19);
 }
 
 std::string FlowLinkTool::mouseActionText() const
@@ -414,7 +405,7 @@ std::string FlowLinkTool::mouseActionText() const
     case 12:
         return {};
     case 19:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return m_linking != 0 ? "click a destination column or path" : std::string();
     }
@@ -437,55 +428,55 @@ std::vector<PWToolUserAction> FlowLinkTool::keyActionList() const
     const std::string path =
         host && !isColumn(host) && inFlow(layoutContainerOfHost(host)) ? "edit path text" : column;
     const bool line = isPlainLine(host);
-    const PWToolUserAction restart = toolEntry(kTriggerEsc, "restart link", false, e2);
+    const PWToolUserAction restart = PWToolUserAction::escWithMsg("restart link", false, e2);
     std::vector<PWToolUserAction> entries;
     switch (m_state) {
     case 3:
-        entries = {toolEntry(kTriggerDoubleClick, "go to Pointer Tool", false, e1)};
+        entries = {PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", false, e1)};
         break;
     case 4:
-        entries = {toolEntry(kTriggerClick, "select source path", false, e1)};
+        entries = {PWToolUserAction::clickWithMsg("select source path", false, e1)};
         if (!line)
-            entries.push_back(toolEntry(kTriggerDoubleClick, path, false, e1));
+            entries.push_back(PWToolUserAction::doubleClickWithMsg(path, false, e1));
         break;
     case 5:
-        entries = {toolEntry(kTriggerClick, "select source column", false, e1),
-                   toolEntry(kTriggerDoubleClick, column, false, e1)};
+        entries = {PWToolUserAction::clickWithMsg("select source column", false, e1),
+                   PWToolUserAction::doubleClickWithMsg(column, false, e1)};
         break;
     case 6:
         if (!line)
-            entries.push_back(toolEntry(kTriggerDoubleClick, path, false, e1));
+            entries.push_back(PWToolUserAction::doubleClickWithMsg(path, false, e1));
         entries.push_back(restart);
         break;
     case 7:
-        entries = {toolEntry(kTriggerDoubleClick, column, false, e1), restart};
+        entries = {PWToolUserAction::doubleClickWithMsg(column, false, e1), restart};
         break;
     case 8:
-        entries = {toolEntry(kTriggerClick, "restart link", false, e1),
-                   toolEntry(kTriggerDoubleClick, "go to Pointer Tool", false, e1), restart};
+        entries = {PWToolUserAction::clickWithMsg("restart link", false, e1),
+                   PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", false, e1), restart};
         break;
     case 9:
-        entries = {toolEntry(kTriggerClick, "delete existing link", false, e1),
-                   toolEntry(kTriggerDoubleClick, "delete existing link, then go to Pointer Tool", false, e1), restart};
+        entries = {PWToolUserAction::clickWithMsg("delete existing link", false, e1),
+                   PWToolUserAction::doubleClickWithMsg("delete existing link, then go to Pointer Tool", false, e1),
+                   restart};
         break;
     case 10:
-        entries = {toolEntry(kTriggerDoubleClick, path, false, e3), restart};
+        entries = {PWToolUserAction::doubleClickWithMsg(path, false, e3), restart};
         break;
     case 11:
     case 12: {
         const bool edit = command && !option;
-        entries = {toolEntry(kTriggerClick, m_state == 11 ? "select destination path" : "select destination column",
-                             false, e1),
-                   edit ? toolEntry(kTriggerDoubleClick, "edit text", false, true)
-                        : toolEntry(kTriggerDoubleClick, "link, then edit text", false, e3),
+        entries = {PWToolUserAction::clickWithMsg(
+                       m_state == 11 ? "select destination path" : "select destination column", false, e1),
+                   edit ? PWToolUserAction::doubleClickWithMsg("edit text", false, true)
+                        : PWToolUserAction::doubleClickWithMsg("link, then edit text", false, e3),
                    restart};
         break;
     }
     default:
         return {};
     }
-    entries.push_back(toolEntry(kTriggerCmdClick, "go to Text Tool", command, e2));
-    entries.push_back(toolEntry(kTriggerCmdClickDrag, "create text box", command, e2));
+    addTextToolRows(entries, command, e2);
     return entries;
 }
 

@@ -2,7 +2,7 @@
 
 #include "core_engine/portrayal/q7_pickers.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
-#include "core_engine/tools/q7_tool_base.h"
+#include "core_engine/tools/q7_drawing_tool_support.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ class LayoutContainer_IF;
 /// Links text containers into a flow and unlinks them: a click on a source frame or path, then
 /// on a destination, sends one link command; a click on empty space cuts the source's outgoing
 /// link. Command-click and double click hand the click to the text tool.
-class FlowLinkTool : public ToolBase {
+class FlowLinkTool : public DrawingToolBase {
 public:
     using Pick = MainViewPicker<LELayoutContainerPicker>;
 
@@ -38,7 +38,6 @@ public:
     std::vector<PWToolUserAction> keyActionList() const override;
     void updateState(int event, uint64_t flags) override;
 
-    int state() const { return m_state; }
     bool isLinking() const { return m_linking != 0; }
     static int cursorForState(int state);
 
@@ -53,13 +52,11 @@ private:
     int chooseState() const;
     int targetState() const;
     void setState(int state);
+    uint16_t cursorOf(int state) const override { return static_cast<uint16_t>(cursorForState(state)); }
 
     int m_linking = 0;
     Pick m_hover;
     Pick m_source;
-    int m_state = 0;
-    int m_previousState = 0;
-    int m_lastEvent = 1;
 };
 
 /// The container a picked host stands for: its frame when the host is a frame, else its path;

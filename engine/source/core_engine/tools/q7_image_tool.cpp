@@ -21,6 +21,7 @@
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_main_model.h"
+#include "core_engine/tools/q7_selection_action_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -636,7 +637,7 @@ std::string ImageTool::mouseActionText() const
         return count < 2 ? "dragging 1 image" : "dragging " + std::to_string(count) + " images";
     }
     case kExternalDrag:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return {};
     }
@@ -657,80 +658,75 @@ std::vector<PWToolUserAction> ImageTool::keyActionList() const
     const bool allMovable = allSelectedImagesMovable();
     const LE_IF* hitImage = imageGraphicOf(m_lastHit);
     const bool notOriginal = hitImage && !atOriginalSize(hitImage);
-    const auto textTool = [&] {
-        a.push_back(userAction("cmd-click", "go to Text Tool", command, !option));
-        a.push_back(userAction("cmd-click-drag", "create text box", command, !option));
-    };
     switch (m_state) {
     case kOverCanvas:
         if (selected)
-            a.push_back(userAction("click", "clear selection", false, !command));
+            a.push_back(PWToolUserAction::clickWithMsg("clear selection", false, !command));
         if (m_context->getCurrentPageItemCount() != 0)
-            a.push_back(userAction("click-drag", "select images within an area", false, !command));
-        a.push_back(userAction("double-click", "go to Pointer Tool", false, !command));
-        a.push_back(userAction("fn", "ignore snap", fn, !option));
-        textTool();
+            a.push_back(PWToolUserAction::clickDragWithMsg("select images within an area", false, !command));
+        a.push_back(PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", false, !command));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
+        addTextToolRows(a, command, !option);
         break;
     case kOverFreeImage:
     case kOverFixedImage:
-        a.push_back(userAction("click", "select", false, !command && (!selected || !shift)));
+        a.push_back(PWToolUserAction::clickWithMsg("select", false, !command && (!selected || !shift)));
         if (notOriginal)
-            a.push_back(userAction("triple-click", "set to original size", false, plain));
+            a.push_back(PWToolUserAction::tripleClickWithMsg("set to original size", false, plain));
         if (m_state == kOverFreeImage)
-            a.push_back(userAction("click-drag", "move", false, !command && (allMovable || !shift)));
-        a.push_back(userAction("fn", "ignore snap", fn, !option));
+            a.push_back(PWToolUserAction::clickDragWithMsg("move", false, !command && (allMovable || !shift)));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
         if (selected)
-            a.push_back(userAction("shift-click", "add to selection", shift, !command));
-        textTool();
+            a.push_back(PWToolUserAction::shiftClickWithMsg("add to selection", shift, !command));
+        addTextToolRows(a, command, !option);
         break;
     case kOverFreeController:
     case kOverFixedController:
         if (notOriginal)
-            a.push_back(userAction("triple-click", "set to original size", false, plain));
+            a.push_back(PWToolUserAction::tripleClickWithMsg("set to original size", false, plain));
         if (m_state == kOverFreeController && allMovable)
-            a.push_back(userAction("click-drag", "move", false, !command && !shift));
-        a.push_back(userAction("fn", "ignore snap", fn, !(option && command)));
-        a.push_back(userAction("shift-click", "remove from selection", shift, !command));
-        textTool();
+            a.push_back(PWToolUserAction::clickDragWithMsg("move", false, !command && !shift));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !(option && command)));
+        a.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", shift, !command));
+        addTextToolRows(a, command, !option);
         break;
     case kOverHandle:
     case kOverLockedHandle:
-        a.push_back(userAction("click-drag", "resize", false, !command));
-        a.push_back(userAction("double-click",
-                               m_state == kOverHandle ? "constrain proportions" : "unconstrain proportions", false,
-                               !option && !command));
-        a.push_back(userAction("fn", "ignore snap", fn, !(option && command)));
-        textTool();
+        a.push_back(PWToolUserAction::clickDragWithMsg("resize", false, !command));
+        a.push_back(PWToolUserAction::doubleClickWithMsg(
+            m_state == kOverHandle ? "constrain proportions" : "unconstrain proportions", false, !option && !command));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !(option && command)));
+        addTextToolRows(a, command, !option);
         break;
     case kOverShortcut:
-        a.push_back(userAction("click", "go to Pointer Tool", false, !command));
-        a.push_back(userAction("fn", "ignore snap", fn, !option));
-        textTool();
+        a.push_back(PWToolUserAction::clickWithMsg("go to Pointer Tool", false, !command));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
+        addTextToolRows(a, command, !option);
         break;
     case kPressedCanvas:
         if (m_context->getCurrentPageItemCount() != 0)
-            a.push_back(userAction("drag", "select images within an area", false, true));
+            a.push_back(PWToolUserAction::dragWithMsg("select images within an area", false, true));
         break;
     case kPressedFreeController:
         if (allMovable) {
             const std::size_t count = m_context->selection().numSelectedGraphics();
-            a.push_back(userAction("click-drag", count < 2 ? "move image" : "move " + std::to_string(count) + " images",
-                                   false, true));
-            a.push_back(userAction("fn", "ignore snap", fn, true));
+            a.push_back(PWToolUserAction::clickDragWithMsg(
+                count < 2 ? "move image" : "move " + std::to_string(count) + " images", false, true));
+            a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
         }
         break;
     case kPressedHandle:
-        a.push_back(userAction("drag", "resize", false, true));
-        a.push_back(userAction("fn", "ignore snap", fn, true));
+        a.push_back(PWToolUserAction::dragWithMsg("resize", false, true));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
         break;
     case kPressedLockedHandle:
-        a.push_back(userAction("drag", "constrained resize", false, true));
-        a.push_back(userAction("fn", "ignore snap", fn, true));
+        a.push_back(PWToolUserAction::dragWithMsg("constrained resize", false, true));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
         break;
     case kDraggingHandle:
     case kDraggingLockedHandle:
     case kDraggingImages:
-        a.push_back(userAction("fn", "ignore snap", fn, true));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
         break;
     default:
         break;

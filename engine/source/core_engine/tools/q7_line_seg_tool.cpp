@@ -148,21 +148,8 @@ void LineSegTool::flagsChanged(uint64_t flags)
     m_context->requestRedraw(RA_ToolOverlay);
 }
 
-void LineSegTool::viewMoved()
+void LineSegTool::followView()
 {
-    ToolBase::viewMoved();
-    aimEndNode();
-}
-
-void LineSegTool::zoomChanged()
-{
-    ToolBase::zoomChanged();
-    aimEndNode();
-}
-
-void LineSegTool::synchMouse(const PWPosition& position)
-{
-    ToolBase::synchMouse(position);
     aimEndNode();
 }
 
@@ -234,7 +221,7 @@ std::string LineSegTool::mouseActionText() const
     case kPressedForEnd:
         return {};
     case kExternalDrag:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return m_phase == 1 ? "click on document to set end node" : "click on document to set start node";
     }
@@ -249,14 +236,14 @@ std::vector<PWToolUserAction> LineSegTool::keyActionList() const
     const bool enabled = !((flags & kModOption) != 0 && (flags & kModCommand) != 0);
     const bool fn = (flags & kModFunction) != 0;
     if (m_state == kNoStartNode) {
-        actions.push_back(userAction("click", "set start node", false, enabled));
-        actions.push_back(userAction("fn", "ignore snap", fn, enabled));
+        actions.push_back(PWToolUserAction::clickWithMsg("set start node", false, enabled));
+        actions.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
     } else if (m_state == kStartNodePlaced) {
-        actions.push_back(userAction("click", "set end node", false, enabled));
-        actions.push_back(userAction("fn", "ignore snap", fn, enabled));
-        actions.push_back(userAction("shift", "constrain to 5°", m_shiftHeld, enabled));
-        actions.push_back(userAction("alt", "create about center", m_optionHeld, enabled));
-        actions.push_back(userAction("esc", "remove start node", false, enabled));
+        actions.push_back(PWToolUserAction::clickWithMsg("set end node", false, enabled));
+        actions.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
+        actions.push_back(PWToolUserAction::shiftWithMsg("constrain to 5°", m_shiftHeld, enabled));
+        actions.push_back(PWToolUserAction::altWithMsg("create about center", m_optionHeld, enabled));
+        actions.push_back(PWToolUserAction::escWithMsg("remove start node", false, enabled));
     }
     return actions;
 }

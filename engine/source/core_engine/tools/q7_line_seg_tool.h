@@ -26,9 +26,6 @@ public:
     void mouseMoved(const PWPosition& position, uint64_t flags, int button) override;
     void cancelOperation() override;
     void flagsChanged(uint64_t flags) override;
-    void viewMoved() override;
-    void zoomChanged() override;
-    void synchMouse(const PWPosition& position) override;
 
     const char* toolName() const override { return "Straight Line Tool"; }
     void activate(DocPresentationContext& context) override;
@@ -45,6 +42,7 @@ public:
     const PWLineSegDef& line() const { return m_line; }
 
 protected:
+    void followView() override;
     uint16_t cursorOf(int state) const override;
 
 private:

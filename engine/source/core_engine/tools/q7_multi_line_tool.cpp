@@ -198,21 +198,8 @@ void MultiLineTool::cancelOperation()
     m_context->requestRedraw(RA_ToolOverlay);
 }
 
-void MultiLineTool::viewMoved()
+void MultiLineTool::followView()
 {
-    ToolBase::viewMoved();
-    updatePreview();
-}
-
-void MultiLineTool::zoomChanged()
-{
-    ToolBase::zoomChanged();
-    updatePreview();
-}
-
-void MultiLineTool::synchMouse(const PWPosition& position)
-{
-    ToolBase::synchMouse(position);
     updatePreview();
 }
 
@@ -354,7 +341,7 @@ std::string MultiLineTool::mouseActionText() const
     case kOutsideDown:
         return m_building ? "click on document to set next node" : "click on document to set start node";
     case kExternalDrag:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return {};
     }
@@ -369,19 +356,18 @@ std::vector<PWToolUserAction> MultiLineTool::keyActionList() const
     const bool enabled = !((flags & kModOption) != 0 && (flags & kModCommand) != 0);
     const bool fn = (flags & kModFunction) != 0;
     if (m_state == kNoLine) {
-        actions.push_back(userAction("click", "set start node", false, enabled));
-        actions.push_back(userAction("fn", "ignore snap", fn, enabled));
+        actions.push_back(PWToolUserAction::clickWithMsg("set start node", false, enabled));
+        actions.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
         return actions;
     }
-    actions.push_back(userAction("click", "add node", false, enabled));
-    actions.push_back(userAction("double-click",
-                                 m_state == kNearStart ? "add final node and close shape" : "add final node", false,
-                                 enabled));
-    actions.push_back(userAction("fn", "ignore snap", fn, enabled));
+    actions.push_back(PWToolUserAction::clickWithMsg("add node", false, enabled));
+    actions.push_back(PWToolUserAction::doubleClickWithMsg(
+        m_state == kNearStart ? "add final node and close shape" : "add final node", false, enabled));
+    actions.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
     if (m_builder.currentSegment() && isStraightKind(m_kind))
-        actions.push_back(userAction("shift", "constrain to 5°", (flags & kModShift) != 0, enabled));
-    actions.push_back(userAction("esc", "remove all nodes", false, enabled));
-    actions.push_back(userAction("backspace", "remove previous node", false, enabled));
+        actions.push_back(PWToolUserAction::shiftWithMsg("constrain to 5°", (flags & kModShift) != 0, enabled));
+    actions.push_back(PWToolUserAction::escWithMsg("remove all nodes", false, enabled));
+    actions.push_back(PWToolUserAction::backspaceWithMsg("remove previous node", false, enabled));
     return actions;
 }
 

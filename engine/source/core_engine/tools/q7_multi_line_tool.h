@@ -32,9 +32,6 @@ public:
     void deleteBackward() override { removePreviousNode(); }
     void cancelOperation() override;
     void flagsChanged(uint64_t flags) override;
-    void viewMoved() override;
-    void zoomChanged() override;
-    void synchMouse(const PWPosition& position) override;
 
     const char* toolName() const override { return "Multi-Line Tool"; }
     void activate(DocPresentationContext& context) override;
@@ -57,6 +54,7 @@ public:
     static PWContourDef finishedContour(PWContourDef contour, double closeDistance);
 
 protected:
+    void followView() override;
     uint16_t cursorOf(int state) const override;
 
 private:

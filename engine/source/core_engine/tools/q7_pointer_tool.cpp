@@ -248,22 +248,7 @@ std::string PointerTool::mouseActionText() const
 {
     if (!m_context)
         return {};
-    switch (state()) {
-    case 14:
-        return "dragging selection rectangle";
-    case 15:
-        return "dragging resize handle";
-    case 16: {
-        const std::size_t count = m_context->selection().numSelectedGraphics();
-        if (count < 2)
-            return "dragging 1 shape";
-        return "dragging " + std::to_string(count) + " " + (isDuplicating() ? "duplicate " : "") + "shapes";
-    }
-    case 17:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
-    default:
-        return {};
-    }
+    return selectionDragText(*m_context, state() - 14, "resize handle", isDuplicating());
 }
 
 std::vector<PWToolUserAction> PointerTool::keyActionList() const

@@ -130,20 +130,7 @@ std::string ReshapeTool::mouseActionText() const
 {
     if (!m_context)
         return {};
-    switch (state()) {
-    case 12:
-        return "dragging selection rectangle";
-    case 13:
-        return "dragging reshape handle";
-    case 14: {
-        const std::size_t count = m_context->selection().numSelectedGraphics();
-        return count < 2 ? "dragging 1 shape" : "dragging " + std::to_string(count) + " shapes";
-    }
-    case 15:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
-    default:
-        return {};
-    }
+    return selectionDragText(*m_context, state() - 12, "reshape handle", false);
 }
 
 std::vector<PWToolUserAction> ReshapeTool::keyActionList() const
@@ -155,21 +142,22 @@ std::vector<PWToolUserAction> ReshapeTool::keyActionList() const
     const bool optionCommand = t.option && t.command;
     switch (state()) {
     case 5:
-        rows.push_back(userAction("click-drag", "reshape", false, !t.command && !t.shift));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("reshape", false, !t.command && !t.shift));
         if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, (t.shift || !t.option) && !optionCommand));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
-        rows.push_back(userAction("shift-click", "remove from selection", t.shift, !t.command));
-        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, optionCommand || !t.shift));
-        rows.push_back(userAction("cmd-click", "go to Text Tool", t.command, !t.option));
-        rows.push_back(userAction("cmd-click-drag", "create text box", t.command, !t.option));
+            rows.push_back(
+                PWToolUserAction::doubleClickWithMsg(t.text, false, (t.shift || !t.option) && !optionCommand));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
+        rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
+        rows.push_back(
+            PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, optionCommand || !t.shift));
+        addTextToolRows(rows, t.command, !t.option);
         break;
     case 10:
-        rows.push_back(userAction("drag", "reshape", false, true));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("reshape", false, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
         break;
     case 13:
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
         break;
     default:
         break;

@@ -182,20 +182,7 @@ std::string RotateTool::mouseActionText() const
 {
     if (!m_context)
         return {};
-    switch (state()) {
-    case 12:
-        return "dragging selection rectangle";
-    case 13:
-        return "dragging rotate handle";
-    case 14: {
-        const std::size_t count = m_context->selection().numSelectedGraphics();
-        return count < 2 ? "dragging 1 shape" : "dragging " + std::to_string(count) + " shapes";
-    }
-    case 15:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
-    default:
-        return {};
-    }
+    return selectionDragText(*m_context, state() - 12, "rotate handle", false);
 }
 
 std::vector<PWToolUserAction> RotateTool::keyActionList() const
@@ -206,23 +193,22 @@ std::vector<PWToolUserAction> RotateTool::keyActionList() const
     const ActionTerms t = actionTerms(*m_context, currentPick());
     switch (state()) {
     case 5:
-        rows.push_back(userAction("click-drag", "rotate", false, !t.command));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("rotate", false, !t.command));
         if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, !t.option));
-        rows.push_back(userAction("shift", "constrain to 5\u00B0", t.shift, !t.command));
-        rows.push_back(userAction("alt", "rotate about opposite handle", t.option, !t.command));
-        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, !(t.shift && t.command)));
-        rows.push_back(userAction("cmd-click", "go to Text Tool", t.command, !t.option));
-        rows.push_back(userAction("cmd-click-drag", "create text box", t.command, !t.option));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, !t.command));
+        rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite handle", t.option, !t.command));
+        rows.push_back(PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !(t.shift && t.command)));
+        addTextToolRows(rows, t.command, !t.option);
         break;
     case 10:
-        rows.push_back(userAction("drag", "rotate", false, true));
-        rows.push_back(userAction("shift", "constrain to 5\u00B0", t.shift, true));
-        rows.push_back(userAction("alt", "rotate about opposite handle", t.option, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("rotate", false, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, true));
+        rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite handle", t.option, true));
         break;
     case 13:
-        rows.push_back(userAction("shift", "constrain to 5\u00B0", t.shift, true));
-        rows.push_back(userAction("alt", "rotate about opposite node", t.option, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, true));
+        rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite node", t.option, true));
         break;
     default:
         break;

@@ -218,7 +218,7 @@ std::string ScribbleTool::mouseActionText() const
     if (m_state == kDrawing)
         return "release mouse to create line";
     if (m_state == kExternalDrag)
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     return "drag on document to draw line";
 }
 
@@ -229,12 +229,12 @@ std::vector<PWToolUserAction> ScribbleTool::keyActionList() const
         return actions;
     const uint64_t flags = m_context->getModifierFlags();
     if (m_state == kReady)
-        actions.push_back(userAction("click-drag", "draw line", false,
-                                     !((flags & kModOption) != 0 && (flags & kModCommand) != 0)));
+        actions.push_back(PWToolUserAction::clickDragWithMsg(
+            "draw line", false, !((flags & kModOption) != 0 && (flags & kModCommand) != 0)));
     else if (m_state == kStarted)
-        actions.push_back(userAction("click-drag", "draw line", false, true));
+        actions.push_back(PWToolUserAction::clickDragWithMsg("draw line", false, true));
     else if (m_state == kDrawing)
-        actions.push_back(userAction("esc", "remove line", false, true));
+        actions.push_back(PWToolUserAction::escWithMsg("remove line", false, true));
     return actions;
 }
 

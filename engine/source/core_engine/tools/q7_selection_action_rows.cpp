@@ -4,6 +4,7 @@
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/tools/q7_tool_base.h"
 
 namespace Q7_NS {
 
@@ -13,20 +14,84 @@ using Rows = std::vector<PWToolUserAction>;
 
 void commandRows(Rows& rows, const ActionTerms& t)
 {
-    rows.push_back(userAction("cmd-click", "go to Text Tool", t.command, !t.option));
-    rows.push_back(userAction("cmd-click-drag", "create text box", t.command, !t.option));
+    addTextToolRows(rows, t.command, !t.option);
+}
+
+/// What the selection tools offer alike in the situations their machines share.
+enum class Situation { OverGraphic, OverSelected, RectangleArmed, Moving, Rectangle, Snapping };
+
+void sharedRows(Rows& rows, const ActionTerms& t, Situation situation)
+{
+    const bool optionCommand = t.option && t.command;
+    switch (situation) {
+    case Situation::OverGraphic:
+        rows.push_back(PWToolUserAction::clickWithMsg("select", false, !t.command && !(t.shift && t.selection)));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.option && !t.command));
+        if (!t.text.empty())
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
+        if (t.selection)
+            rows.push_back(PWToolUserAction::shiftClickWithMsg("add to selection", t.shift, !t.command));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.command));
+        rows.push_back(PWToolUserAction::altDoubleClickWithMsg(t.zoom, t.option, !t.command));
+        commandRows(rows, t);
+        break;
+    case Situation::OverSelected:
+        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.shift && !t.option && !t.command));
+        if (!t.text.empty())
+            rows.push_back(
+                PWToolUserAction::doubleClickWithMsg(t.text, false, !optionCommand && !(t.option && !t.shift)));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
+        rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.shift && !t.command));
+        rows.push_back(
+            PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !t.shift || optionCommand));
+        commandRows(rows, t);
+        break;
+    case Situation::RectangleArmed:
+        if (t.pageHasItems)
+            rows.push_back(PWToolUserAction::dragWithMsg("select shapes within an area", false, true));
+        break;
+    case Situation::Moving:
+        rows.push_back(PWToolUserAction::dragWithMsg("move", false, !t.option));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, true));
+        break;
+    case Situation::Rectangle:
+        rows.push_back(PWToolUserAction::shiftWithMsg("include shapes not fully enclosed", t.shift, true));
+        break;
+    case Situation::Snapping:
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        break;
+    }
 }
 
 } // namespace
 
-PWToolUserAction userAction(const char* trigger, std::string message, bool active, bool enabled)
+void addTextToolRows(std::vector<PWToolUserAction>& rows, bool command, bool enabled)
 {
-    PWToolUserAction action;
-    action.trigger = trigger;
-    action.action = std::move(message);
-    action.active = active;
-    action.enabled = enabled;
-    return action;
+    rows.push_back(PWToolUserAction::cmdClickWithMsg("go to Text Tool", command, enabled));
+    rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, enabled));
+}
+
+std::string selectionDragText(DocPresentationContext& context, int step, const char* handleText, bool duplicating)
+{
+    switch (step) {
+    case 0:
+        return "dragging selection rectangle";
+    case 1:
+        return std::string("dragging ") + handleText;
+    case 2: {
+        const std::size_t count = context.selection().numSelectedGraphics();
+        if (count < 2)
+            return "dragging 1 shape";
+        return "dragging " + std::to_string(count) + " " + (duplicating ? "duplicate " : "") + "shapes";
+    }
+    case 3:
+        return kExternalDragActionText;
+    default:
+        return {};
+    }
 }
 
 std::string textActionOf(const SelectionToolHit& pick)
@@ -74,81 +139,61 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
     switch (state) {
     case 3:
         if (t.selection)
-            rows.push_back(userAction("click", "clear selection", false, !t.command));
+            rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, !t.command));
         if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, !optionCommand));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !optionCommand));
         if (t.pageHasItems)
-            rows.push_back(userAction("click-drag", "select shapes within an area", false, !t.command));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !t.option));
+            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", false, !t.command));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
         commandRows(rows, t);
         break;
     case 4:
-        rows.push_back(userAction("click", "select", false, !t.command && !(t.shift && t.selection)));
-        rows.push_back(userAction("click-drag", "move", false, !t.option && !t.command));
-        if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, !t.option));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
-        if (t.selection)
-            rows.push_back(userAction("shift-click", "add to selection", t.shift, !t.command));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.command));
-        rows.push_back(userAction("alt-double-click", t.zoom, t.option, !t.command));
-        commandRows(rows, t);
+        sharedRows(rows, t, Situation::OverGraphic);
         break;
     case 5:
-        rows.push_back(userAction("click-drag", "resize", false, !t.command));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("resize", false, !t.command));
         if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, !t.option));
-        rows.push_back(userAction("shift", "constrain proportions", toolShift, !t.command));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
-        rows.push_back(userAction("alt", "resize about center", toolOption, !t.command));
-        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, !(t.shift && t.command)));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, !t.command));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
+        rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, !t.command));
+        rows.push_back(PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !(t.shift && t.command)));
         commandRows(rows, t);
         break;
     case 6:
-        rows.push_back(userAction("click-drag", "move", false, !t.shift && !t.option && !t.command));
-        if (!t.text.empty())
-            rows.push_back(
-                userAction("double-click", t.text, false, !optionCommand && !(t.option && !t.shift)));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
-        rows.push_back(userAction("shift-click", "remove from selection", t.shift, !t.command));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.shift && !t.command));
-        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, !t.shift || optionCommand));
-        commandRows(rows, t);
+        sharedRows(rows, t, Situation::OverSelected);
         break;
     case 7:
-        rows.push_back(userAction("click", "go to Image Tool", false, !t.command));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !t.option));
-        rows.push_back(userAction("alt-double-click",
-                                  context.selection().numSelectedGraphics() > 1 ? "go to Image Tool, zoom to selection"
-                                                                                : "go to Image Tool, zoom to shape",
-                                  t.option, true));
+        rows.push_back(PWToolUserAction::clickWithMsg("go to Image Tool", false, !t.command));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
+        rows.push_back(PWToolUserAction::altDoubleClickWithMsg(context.selection().numSelectedGraphics() > 1
+                                                                   ? "go to Image Tool, zoom to selection"
+                                                                   : "go to Image Tool, zoom to shape",
+                                                               t.option, true));
         commandRows(rows, t);
         break;
     case 9:
-        if (t.pageHasItems)
-            rows.push_back(userAction("drag", "select shapes within an area", false, true));
+        sharedRows(rows, t, Situation::RectangleArmed);
         break;
     case 11:
-        rows.push_back(userAction("drag", "resize", false, true));
-        rows.push_back(userAction("shift", "constrain proportions", toolShift, true));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
-        rows.push_back(userAction("alt", "resize about center", toolOption, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("resize", false, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, true));
         break;
     case 12:
-        rows.push_back(userAction("drag", "move", false, !t.option));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, true));
+        sharedRows(rows, t, Situation::Moving);
         break;
     case 14:
-        rows.push_back(userAction("shift", "include shapes not fully enclosed", t.shift, true));
+        sharedRows(rows, t, Situation::Rectangle);
         break;
     case 15:
-        rows.push_back(userAction("shift", "constrain proportions", toolShift, true));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
-        rows.push_back(userAction("alt", "resize about center", toolOption, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, true));
         break;
     case 16:
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        sharedRows(rows, t, Situation::Snapping);
         break;
     default:
         break;
@@ -161,55 +206,35 @@ std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& 
 {
     const ActionTerms t = actionTerms(context, pick);
     const bool optionCommand = t.option && t.command;
-    const bool plain = !t.shift && !t.option && !t.command;
     Rows rows;
     switch (state) {
     case 3:
         if (t.selection)
-            rows.push_back(userAction("click", "clear selection", false, !t.command));
-        rows.push_back(userAction("double-click", t.text.empty() ? std::string("go to Pointer Tool") : t.text, false,
-                                  t.text.empty() ? !t.command : !optionCommand));
+            rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, !t.command));
+        rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text.empty() ? std::string("go to Pointer Tool") : t.text,
+                                                            false, t.text.empty() ? !t.command : !optionCommand));
         if (t.pageHasItems)
-            rows.push_back(userAction("click-drag", "select shapes within an area", false, !t.command));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !t.option));
+            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", false, !t.command));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
         commandRows(rows, t);
         break;
     case 4:
-        rows.push_back(userAction("click", "select", false, !t.command && (!t.shift || !t.selection)));
-        rows.push_back(userAction("click-drag", "move", false, !t.command && !t.option));
-        if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, !t.option));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
-        if (t.selection)
-            rows.push_back(userAction("shift-click", "add to selection", t.shift, !t.command));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.command));
-        rows.push_back(userAction("alt-double-click", t.zoom, t.option, !t.command));
-        commandRows(rows, t);
+        sharedRows(rows, t, Situation::OverGraphic);
         break;
     case 6:
-        rows.push_back(userAction("click-drag", "move", false, plain));
-        if (!t.text.empty())
-            rows.push_back(userAction("double-click", t.text, false, (t.shift || !t.option) && !optionCommand));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, !optionCommand));
-        rows.push_back(userAction("shift-click", "remove from selection", t.shift, !t.command));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, !t.command && !t.shift));
-        rows.push_back(userAction("alt-double-click", "zoom to selection", t.option, optionCommand || !t.shift));
-        commandRows(rows, t);
+        sharedRows(rows, t, Situation::OverSelected);
         break;
     case 8:
-        if (t.pageHasItems)
-            rows.push_back(userAction("drag", "select shapes within an area", false, true));
+        sharedRows(rows, t, Situation::RectangleArmed);
         break;
     case 11:
-        rows.push_back(userAction("drag", "move", false, !t.option));
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
-        rows.push_back(userAction("alt-drag", "duplicate", t.option, true));
+        sharedRows(rows, t, Situation::Moving);
         break;
     case 12:
-        rows.push_back(userAction("shift", "include shapes not fully enclosed", t.shift, true));
+        sharedRows(rows, t, Situation::Rectangle);
         break;
     case 14:
-        rows.push_back(userAction("fn", "ignore snap", t.fn, true));
+        sharedRows(rows, t, Situation::Snapping);
         break;
     default:
         break;

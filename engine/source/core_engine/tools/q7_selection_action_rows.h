@@ -27,8 +27,13 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
 std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& context, int state,
                                                         const SelectionToolHit& pick);
 
-/// One hint.
-PWToolUserAction userAction(const char* trigger, std::string message, bool active, bool enabled);
+/// The two hints of Command: a click goes to the text tool, a drag creates a text box.
+void addTextToolRows(std::vector<PWToolUserAction>& rows, bool command, bool enabled);
+
+/// What a selection tool says while it drags: step 0 the selection rectangle, 1 the handle
+/// named by handleText, 2 the selected shapes (as duplicates when duplicating), 3 a drop from
+/// outside; empty for any other step.
+std::string selectionDragText(DocPresentationContext& context, int step, const char* handleText, bool duplicating);
 
 /// The context's modifiers and the facts the hint tables test.
 struct ActionTerms {

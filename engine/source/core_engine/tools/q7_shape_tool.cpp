@@ -274,7 +274,7 @@ std::string ShapeTool::mouseActionText() const
     case kDragging:
         return {};
     case kExternalDrag:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return "drag on document to draw shape";
     }
@@ -286,13 +286,14 @@ std::vector<PWToolUserAction> ShapeTool::keyActionList() const
     if (!m_context || (m_state != kOverView && m_state != kPressed && m_state != kDragging))
         return actions;
     if (m_state == kOverView)
-        actions.push_back(userAction("click-drag", "draw shape", false, true));
+        actions.push_back(PWToolUserAction::clickDragWithMsg("draw shape", false, true));
     if (m_state == kPressed)
-        actions.push_back(userAction("drag", "draw shape", false, true));
-    actions.push_back(userAction("shift", "constrain proportions", m_shiftHeld, true));
-    actions.push_back(userAction("fn", "ignore snap", (m_context->getModifierFlags() & kModFunction) != 0, true));
-    actions.push_back(userAction("alt", "create about center", m_optionHeld, true));
-    actions.push_back(userAction("cmd", "text shape", m_commandHeld, true));
+        actions.push_back(PWToolUserAction::dragWithMsg("draw shape", false, true));
+    actions.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", m_shiftHeld, true));
+    actions.push_back(
+        PWToolUserAction::fnWithMsg("ignore snap", (m_context->getModifierFlags() & kModFunction) != 0, true));
+    actions.push_back(PWToolUserAction::altWithMsg("create about center", m_optionHeld, true));
+    actions.push_back(PWToolUserAction::cmdWithMsg("text shape", m_commandHeld, true));
     return actions;
 }
 

@@ -244,7 +244,7 @@ std::string TextBoxTool::mouseActionText() const
     if (!m_context || m_state == kOverView || m_state == kPressed || m_state == kDragging)
         return {};
     if (m_state == kExternalDrag)
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     return "drag on document to draw text box";
 }
 
@@ -256,10 +256,10 @@ std::vector<PWToolUserAction> TextBoxTool::keyActionList() const
     const uint64_t flags = m_context->getModifierFlags();
     const bool enabled = m_state != kOverView || !((flags & kModOption) && (flags & kModCommand));
     if (m_state != kDragging)
-        rows.push_back(userAction("click-drag", "draw shape", false, enabled));
-    rows.push_back(userAction("shift", "constrain proportions", m_constrain, enabled));
-    rows.push_back(userAction("fn", "ignore snap", (flags & kModFunction) != 0, enabled));
-    rows.push_back(userAction("alt", "create about center", (flags & kModOption) != 0, enabled));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("draw shape", false, enabled));
+    rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", m_constrain, enabled));
+    rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", (flags & kModFunction) != 0, enabled));
+    rows.push_back(PWToolUserAction::altWithMsg("create about center", (flags & kModOption) != 0, enabled));
     return rows;
 }
 

@@ -204,7 +204,7 @@ std::string TextOnPathTool::mouseActionText() const
         m_state == kOutsideDown)
         return {};
     if (m_state == kExternalDrag)
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     return "click a path to add text";
 }
 
@@ -216,7 +216,7 @@ std::vector<PWToolUserAction> TextOnPathTool::keyActionList() const
     const uint64_t flags = m_context->getModifierFlags();
     const bool enabled = !((flags & kModOption) && (flags & kModCommand));
     rows.push_back(
-        userAction("click", m_state == kOverEmptyPath ? "add path text" : "edit path text", false, enabled));
+        PWToolUserAction::clickWithMsg(m_state == kOverEmptyPath ? "add path text" : "edit path text", false, enabled));
     return rows;
 }
 

@@ -30,11 +30,27 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace Q7_NS {
 
 namespace {
+
+/// Runs an arrow key on the window's text selection: step answers where the caret goes, or
+/// nothing to leave it. A press in progress or no text selection leaves everything.
+template <class Step>
+void moveCaret(DocPresentationContext* context, bool pressed, Step step)
+{
+    if (pressed || !context)
+        return;
+    SelectionManager& selection = context->selection();
+    const TextSelection* text = selection.getTextSelection();
+    if (!text)
+        return;
+    if (const std::optional<FlowCursor> caret = step(*text))
+        selection.setTextSelection(*caret, true);
+}
 
 constexpr int kModeCaret = 0;
 constexpr int kModeCharacters = 1;
@@ -604,90 +620,68 @@ void TextTool::deleteBackward()
 
 void TextTool::moveUp()
 {
-    if (m_pressed || !m_context)
-        return;
-    SelectionManager& selection = m_context->selection();
-    const TextSelection* text = selection.getTextSelection();
-    if (!text)
-        return;
-    if (!text->isRange()) {
-        FlowCursor caret = text->getFirstCursor();
-        if (caret.moveToPrevLine())
-            selection.setTextSelection(caret, true);
-        return;
-    }
-    FlowCursor start = text->getStart();
-    start.moveToPrevLine();
-    selection.setTextSelection(start, true);
+    moveCaret(m_context, m_pressed, [](const TextSelection& text) -> std::optional<FlowCursor> {
+        if (!text.isRange()) {
+            FlowCursor caret = text.getFirstCursor();
+            if (!caret.moveToPrevLine())
+                return std::nullopt;
+            return caret;
+        }
+        FlowCursor start = text.getStart();
+        start.moveToPrevLine();
+        return start;
+    });
 }
 
 void TextTool::moveDown()
 {
-    if (m_pressed || !m_context)
-        return;
-    SelectionManager& selection = m_context->selection();
-    const TextSelection* text = selection.getTextSelection();
-    if (!text)
-        return;
-    if (!text->isRange()) {
-        FlowCursor caret = text->getFirstCursor();
-        if (caret.isInOvermatter())
-            return;
-        if (caret.moveToNextLine())
-            selection.setTextSelection(caret, true);
-        return;
-    }
-    FlowCursor end = text->getEnd();
-    if (end.atEnd())
-        end.prev();
-    else
-        end.moveToNextLine();
-    selection.setTextSelection(end, true);
+    moveCaret(m_context, m_pressed, [](const TextSelection& text) -> std::optional<FlowCursor> {
+        if (!text.isRange()) {
+            FlowCursor caret = text.getFirstCursor();
+            if (caret.isInOvermatter() || !caret.moveToNextLine())
+                return std::nullopt;
+            return caret;
+        }
+        FlowCursor end = text.getEnd();
+        if (end.atEnd())
+            end.prev();
+        else
+            end.moveToNextLine();
+        return end;
+    });
 }
 
 void TextTool::moveLeft()
 {
-    if (m_pressed || !m_context)
-        return;
-    SelectionManager& selection = m_context->selection();
-    const TextSelection* text = selection.getTextSelection();
-    if (!text)
-        return;
-    if (text->isRange()) {
-        const FlowCursor start = text->getStart();
-        selection.setTextSelection(start, true);
-        return;
-    }
-    FlowCursor caret = text->getFirstCursor();
-    if (caret.atStart())
-        return;
-    caret.prev();
-    selection.setTextSelection(caret, true);
+    moveCaret(m_context, m_pressed, [](const TextSelection& text) -> std::optional<FlowCursor> {
+        if (text.isRange())
+            return text.getStart();
+        FlowCursor caret = text.getFirstCursor();
+        if (caret.atStart())
+            return std::nullopt;
+        caret.prev();
+        return caret;
+    });
 }
 
 void TextTool::moveRight()
 {
-    if (m_pressed || !m_context)
-        return;
-    SelectionManager& selection = m_context->selection();
-    const TextSelection* text = selection.getTextSelection();
-    if (!text)
-        return;
-    if (text->isRange()) {
-        FlowCursor end = text->getEnd();
-        if (end.atEnd())
-            end.prev();
-        selection.setTextSelection(end, true);
-        return;
-    }
-    FlowCursor caret = text->getFirstCursor();
-    if (caret.atEnd())
-        return;
-    caret.next();
-    // The caret never rests behind the flow's final paragraph mark.
-    if (caret.atEnd())
-        return;
-    selection.setTextSelection(caret, true);
+    moveCaret(m_context, m_pressed, [](const TextSelection& text) -> std::optional<FlowCursor> {
+        if (text.isRange()) {
+            FlowCursor end = text.getEnd();
+            if (end.atEnd())
+                end.prev();
+            return end;
+        }
+        FlowCursor caret = text.getFirstCursor();
+        if (caret.atEnd())
+            return std::nullopt;
+        caret.next();
+        // The caret never rests behind the flow's final paragraph mark.
+        if (caret.atEnd())
+            return std::nullopt;
+        return caret;
+    });
 }
 
 // ---- feedback ----
@@ -749,8 +743,7 @@ std::string TextTool::mouseActionText() const
         return "dragging to select characters";
     }
     if (m_state == kExternalDrag)
-        return internalTextDragUnderWay() ? "drag and drop selected text"
-                                          : "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return internalTextDragUnderWay() ? "drag and drop selected text" : kExternalDragActionText;
     return {};
 }
 
@@ -765,75 +758,75 @@ std::vector<PWToolUserAction> TextTool::keyActionList() const
     const bool option = (flags & kModOption) != 0;
     const bool fn = (flags & kModFunction) != 0;
     const auto unitRows = [&]() {
-        rows.push_back(userAction("double-click", "select nearest word", false, true));
-        rows.push_back(userAction("triple-click", "select nearest paragraph", false, true));
-        rows.push_back(userAction("quadruple-click", "select all text in flow", false, true));
-        rows.push_back(userAction("cmd-click-drag", "create text box", command, true));
+        rows.push_back(PWToolUserAction::doubleClickWithMsg("select nearest word", false, true));
+        rows.push_back(PWToolUserAction::tripleClickWithMsg("select nearest paragraph", false, true));
+        rows.push_back(PWToolUserAction::quadrupleClickWithMsg("select all text in flow", false, true));
+        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, true));
     };
     const auto editRows = [&](const char* edit) {
-        rows.push_back(userAction("click", edit, false, true));
-        rows.push_back(userAction("click-drag", "select characters", false, true));
+        rows.push_back(PWToolUserAction::clickWithMsg(edit, false, true));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("select characters", false, true));
         unitRows();
     };
     switch (m_state) {
     case kNoTarget:
-        rows.push_back(userAction("click", "go to Pointer Tool", false, true));
+        rows.push_back(PWToolUserAction::clickWithMsg("go to Pointer Tool", false, true));
         if (m_context->getCurrentPageItemCount() > 0)
-            rows.push_back(userAction("click-drag", "select shapes within an area", false, true));
-        rows.push_back(userAction("fn", "ignore snap", fn, !option));
-        rows.push_back(userAction("cmd-click-drag", "create text box", command, true));
+            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", false, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
+        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, true));
         break;
     case kOverPathText:
         editRows("edit path text");
         break;
     case kOverGraphicWithoutFlow:
         if (!hoverIsStraightLine())
-            rows.push_back(userAction("click", "add column text", false, true));
-        rows.push_back(userAction("cmd-click-drag", "create text box", command, true));
+            rows.push_back(PWToolUserAction::clickWithMsg("add column text", false, true));
+        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, true));
         break;
     case kOverGraphicWithFlow:
         editRows("edit column text");
         break;
     case kOverSelection:
-        rows.push_back(userAction("click", "clear selection", false, true));
-        rows.push_back(userAction("click-drag", "select characters", false, true));
-        rows.push_back(userAction("click-hold", "drag and drop selection", false, true));
+        rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, true));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("select characters", false, true));
+        rows.push_back(PWToolUserAction::clickHoldWithMsg("drag and drop selection", false, true));
         unitRows();
         break;
     case kCommandHeld: {
         const bool enabled = !(option && command);
-        rows.push_back(userAction("click-drag", "create text box", false, enabled));
-        rows.push_back(userAction("shift", "constrain proportions", shift, enabled));
-        rows.push_back(userAction("fn", "ignore snap", fn, enabled));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("create text box", false, enabled));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", shift, enabled));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
         break;
     }
     case kPressedPathText:
     case kPressedGraphic:
-        rows.push_back(userAction("drag", "select characters", false, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("select characters", false, true));
         break;
     case kPressedSelection:
         if (m_clicks == 1)
-            rows.push_back(userAction("hold", "drag and drop selection", false, true));
+            rows.push_back(PWToolUserAction::holdWithMsg("drag and drop selection", false, true));
         else if (m_clicks == 2)
-            rows.push_back(userAction("drag", "select words", false, true));
+            rows.push_back(PWToolUserAction::dragWithMsg("select words", false, true));
         else if (m_clicks == 3)
-            rows.push_back(userAction("drag", "select paragraphs", false, true));
+            rows.push_back(PWToolUserAction::dragWithMsg("select paragraphs", false, true));
         break;
     case kDraggingText:
-        rows.push_back(userAction("drag", "drag and drop selection", false, !option));
-        rows.push_back(userAction("alt-drag", "drag and drop a copy of selection", option, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("drag and drop selection", false, !option));
+        rows.push_back(PWToolUserAction::altDragWithMsg("drag and drop a copy of selection", option, true));
         break;
     case kPressedCommand:
-        rows.push_back(userAction("drag", "create text box", false, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("create text box", false, true));
         [[fallthrough]];
     case kDrawingTextBox:
-        rows.push_back(userAction("shift", "constrain proportions", shift, true));
-        rows.push_back(userAction("fn", "ignore snap", fn, true));
-        rows.push_back(userAction("alt", "create about center", option, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", shift, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
+        rows.push_back(PWToolUserAction::altWithMsg("create about center", option, true));
         break;
     case kExternalDrag:
         if (internalTextDragUnderWay())
-            rows.push_back(userAction("alt", "copy selection", option, true));
+            rows.push_back(PWToolUserAction::altWithMsg("copy selection", option, true));
         break;
     default:
         break;

@@ -43,18 +43,21 @@ void ToolBase::viewMoved()
 {
     if (m_context && !m_context->isPanning())
         updateState(kToolEventViewMoved, m_context->getModifierFlags());
+    followView();
 }
 
 void ToolBase::zoomChanged()
 {
     if (m_context)
         updateState(kToolEventZoomChanged, m_context->getModifierFlags());
+    followView();
 }
 
 void ToolBase::synchMouse(const PWPosition&)
 {
     if (m_context)
         updateState(kToolEventSynchMouse, m_context->getModifierFlags());
+    followView();
 }
 
 void ToolBase::notifyInfoChanged()

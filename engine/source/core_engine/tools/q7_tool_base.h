@@ -8,6 +8,9 @@
 
 namespace Q7_NS {
 
+/// What a tool's mouse-action text says while content from outside is dragged over the view.
+inline constexpr const char* kExternalDragActionText = "drag and drop content from outside Pagewick Vuzuzuzaz";
+
 /// A tool's observer list, with the activation and context-change notifications.
 class ToolSubject : public SubjectBaseImpl<ToolSubject_IF, ToolObserver_IF> {
 public:
@@ -43,6 +46,10 @@ public:
     const PWPosition& lastDragPosition() const { return m_dragPosition; }
 
 protected:
+    /// Runs after the view moved, the zoom changed or the mouse was synchronised, once the
+    /// state machine has seen the event: a tool whose preview follows the mouse re-aims it.
+    virtual void followView() {}
+
     DocPresentationContext* m_context = nullptr;
     PWPosition m_dragPosition;
 };

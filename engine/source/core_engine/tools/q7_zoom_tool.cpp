@@ -3,7 +3,6 @@
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
-#include "core_engine/tools/q7_tool_entries.h"
 
 namespace Q7_NS {
 
@@ -184,7 +183,7 @@ std::string ZoomTool::mouseActionText() const
     case 8:
         return "panning";
     case 9:
-        return "drag and drop content from outside Pagewick Vuzuzuzaz";
+        return kExternalDragActionText;
     default:
         return "click on document to zoom at click location";
     }
@@ -198,14 +197,14 @@ std::vector<PWToolUserAction> ZoomTool::keyActionList() const
     const bool enabled = (flags & (kModCommand | kModOption)) != (kModCommand | kModOption);
     switch (m_state) {
     case 3:
-        return {toolEntry(kTriggerClick, "zoom in, centered on mouse", false, enabled),
-                toolEntry(kTriggerShiftClick, "zoom out, centered on mouse", false, enabled)};
+        return {PWToolUserAction::clickWithMsg("zoom in, centered on mouse", false, enabled),
+                PWToolUserAction::shiftClickWithMsg("zoom out, centered on mouse", false, enabled)};
     case 4:
-        return {toolEntry(kTriggerClick, "zoom in, centered on mouse", false, false),
-                toolEntry(kTriggerShiftClick, "zoom out, centered on mouse", true, enabled)};
+        return {PWToolUserAction::clickWithMsg("zoom in, centered on mouse", false, false),
+                PWToolUserAction::shiftClickWithMsg("zoom out, centered on mouse", true, enabled)};
     case 6:
     case 7:
-        return {toolEntry(kTriggerDrag, "pan", false, enabled)};
+        return {PWToolUserAction::dragWithMsg("pan", false, enabled)};
     default:
         return {};
     }
