@@ -423,16 +423,20 @@ void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
         const PWToolUserAction& action = actions[i];
         Group& group = m_groups[i];
         group.box->show();
-        static_cast<QGraphicsOpacityEffect*>(group.box->graphicsEffect())->setOpacity(action.enabled ? 1.0 : 0.25);
-        group.trigger->setText(QString::fromStdString(action.trigger));
-        group.trigger->setVisible(!action.trigger.empty());
+        static_cast<QGraphicsOpacityEffect*>(group.box->graphicsEffect())->setOpacity(action.m_Enabled ? 1.0 : 0.25);
+        // The key and the gesture in one box: "Shift Click", "Drag", "esc".
+        const std::string key = action.actionKey();
+        const std::string mouse = action.actionMouse();
+        const std::string trigger = key + (!key.empty() && !mouse.empty() ? " " : "") + mouse;
+        group.trigger->setText(QString::fromStdString(trigger));
+        group.trigger->setVisible(!trigger.empty());
         group.trigger->setStyleSheet(
-            action.active ? QStringLiteral("QLabel { border: 1px solid palette(highlight); border-radius: 3px; "
+            action.m_Active ? QStringLiteral("QLabel { border: 1px solid palette(highlight); border-radius: 3px; "
                                            "padding: 0 3px; background: palette(highlight); "
                                            "color: palette(highlighted-text); }")
                           : QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 3px; "
                                            "padding: 0 3px; background: palette(button); }"));
-        group.message->setText(QString::fromStdString(action.action));
+        group.message->setText(QString::fromStdString(action.m_Message));
     }
     m_actionCount = std::min(actions.size(), m_groups.size());
     fitGroups();

@@ -158,7 +158,7 @@ TEST_F(CurveToolTest, CommandWithOptionDisablesEveryInformationEntry)
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_TRUE(entries[2].m_Active) << "the fn entry while fn is held";
     EXPECT_TRUE(entries[0].m_Enabled);
-    const char* const keys[] = {"", "", "fn", "esc", "\u232B"};
+    const char* const keys[] = {"", "", "fn", "esc", "Backspace"};
     const char* const mice[] = {"Click", "Double-click", "", "", ""};
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].actionKey(), keys[i]) << entries[i].m_Message;

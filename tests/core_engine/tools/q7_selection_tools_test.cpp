@@ -494,16 +494,16 @@ TEST_F(SelectionToolsTest, EachHintShowsTheKeyAndMouseTextsOfItsGesture)
     ASSERT_EQ(m_pointer.state(), 6);
     EXPECT_EQ(barTexts(m_pointer.keyActionList()),
               (std::vector<std::string>{"|Drag|move", "|Double-click|add column text", "fn||ignore snap",
-                                        "\u21E7|Click|remove from selection",
-                                        "\u2325|Drag|duplicate", "\u2325|Double-click|zoom to selection",
-                                        "\u2318|Click|go to Text Tool", "\u2318|Drag|create text box"}));
+                                        "Shift|Click|remove from selection",
+                                        "Alt|Drag|duplicate", "Alt|Double-click|zoom to selection",
+                                        "Ctrl|Click|go to Text Tool", "Ctrl|Drag|create text box"}));
 
     move(150, 150);
     ASSERT_EQ(m_pointer.state(), 3);
     EXPECT_EQ(barTexts(m_pointer.keyActionList()),
               (std::vector<std::string>{"|Click|clear selection", "|Drag|select shapes within an area",
-                                        "fn||ignore snap", "\u2318|Click|go to Text Tool",
-                                        "\u2318|Drag|create text box"}));
+                                        "fn||ignore snap", "Ctrl|Click|go to Text Tool",
+                                        "Ctrl|Drag|create text box"}));
 }
 
 } // namespace

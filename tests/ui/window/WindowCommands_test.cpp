@@ -350,7 +350,7 @@ TEST(ToolInfoBar, ShowsTheToolsNameMessageAndAtMostNineActions)
     bar.show();
     InfoTool tool;
     for (int i = 0; i < 12; ++i)
-        tool.actions.push_back(PWToolUserAction{"Shift", "action " + std::to_string(i), i == 1, i != 2});
+        tool.actions.push_back(PWToolUserAction::shiftClickWithMsg("action " + std::to_string(i), i == 1, i != 2));
     tool.message = "Drag to move";
     bar.receiveToolInfoChange(tool);
     EXPECT_EQ(bar.toolName()->text(), "Sample Tool:");
@@ -363,19 +363,20 @@ TEST(ToolInfoBar, ShowsTheToolsNameMessageAndAtMostNineActions)
     EXPECT_DOUBLE_EQ(bar.groupOpacity(2), 0.25);
     EXPECT_DOUBLE_EQ(bar.groupOpacity(1), 1.0);
 
+    EXPECT_EQ(bar.trigger(0)->text(), "Shift Click") << "the key and the gesture in one box";
     tool.actions.resize(2);
-    tool.actions[1].trigger.clear();
+    tool.actions[1] = PWToolUserAction::escWithMsg("cancel", false, true);
     tool.message.clear();
     bar.receiveToolInfoChange(tool);
     EXPECT_EQ(bar.contextualMessage()->contentsMargins().right(), 0);
     EXPECT_TRUE(bar.group(0)->isVisible());
     EXPECT_TRUE(bar.group(1)->isVisible());
-    EXPECT_FALSE(bar.trigger(1)->isVisible()) << "an action without a key shows only its message";
+    EXPECT_EQ(bar.trigger(1)->text(), "esc") << "a key alone shows no gesture";
     for (int i = 2; i < ToolInfoBar::kGroups; ++i)
         EXPECT_FALSE(bar.group(i)->isVisible()) << i;
 
     // A narrow window shows the first hints whole and hides the rest; none is cut.
-    tool.actions.assign(9, PWToolUserAction{"Shift", "a hint of some length", false, true});
+    tool.actions.assign(9, PWToolUserAction::shiftWithMsg("a hint of some length", false, true));
     bar.receiveToolInfoChange(tool);
     bar.resize(420, 30);
     QCoreApplication::processEvents();

@@ -12,14 +12,14 @@ struct TriggerText {
     const char* name;
 };
 
-// U+21E7 shift, U+2303 control, U+2325 option, U+2318 command, U+21EA caps lock, U+232B
-// backspace, in UTF-8.
-constexpr const char* kShiftKey = "\xE2\x87\xA7";
-constexpr const char* kControlKey = "\xE2\x8C\x83";
-constexpr const char* kAltKey = "\xE2\x8C\xA5";
-constexpr const char* kCommandKey = "\xE2\x8C\x98";
-constexpr const char* kCapsLockKey = "\xE2\x87\xAA";
-constexpr const char* kBackspaceKey = "\xE2\x8C\xAB";
+// The keys as this desktop's keyboards name them: the view host reads Ctrl as the command
+// modifier, Alt as option and Super as control.
+constexpr const char* kShiftKey = "Shift";
+constexpr const char* kControlKey = "Super";
+constexpr const char* kAltKey = "Alt";
+constexpr const char* kCommandKey = "Ctrl";
+constexpr const char* kCapsLockKey = "Caps Lock";
+constexpr const char* kBackspaceKey = "Backspace";
 
 constexpr std::array<TriggerText, 25> kTriggers = {{
     {"Click", "", "Left Click"},
