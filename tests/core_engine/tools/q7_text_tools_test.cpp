@@ -42,12 +42,6 @@ namespace {
 
 using pw_test::HandTimer;
 
-class RecordingCursor : public MouseManagerImpl_IF {
-public:
-    void setCursor(uint16_t id) override { last = id; }
-    uint16_t last = 0;
-};
-
 /// Counts the text drags the text tool starts.
 class RecordingDragHooks : public DragManagerHooks_IF {
 public:
@@ -65,10 +59,7 @@ class TextToolsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
-        m_canvas = canvas.get();
-        m_view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
-            std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
+        m_view = makeRecordingView(PWExtents(400, 300), &m_canvas);
         m_app.tools[kPointerToolId] = &m_pointer;
         m_app.tools[kTextToolId] = &m_text;
         m_app.tools[kTextBoxToolId] = &m_box;
