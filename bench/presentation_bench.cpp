@@ -83,6 +83,8 @@ public:
     void fire() override {}
 };
 
+std::unique_ptr<Timer_IF> makeIdleTimer(TimerMode, Timer_IF*, double) { return std::make_unique<IdleTimer>(); }
+
 /// Hovers as the pointer tool does: the hit test at every move, the graphic under the mouse
 /// outlined in the overlay.
 class HoverTool : public ToolBase {
@@ -160,6 +162,32 @@ private:
     DocPresentationContext_IF* m_current = nullptr;
 };
 
+/// Shows the document in a window at 100 %: a Cairo screen view, ready to draw, over the host's
+/// off-screen window, and an active presentation context on the page.
+void openWindow(Document& document, WindowHost& host, std::unique_ptr<BoundedView>& view,
+                std::unique_ptr<DocPresentationContext>& context, int64_t page)
+{
+    auto buffer = std::make_unique<CairoScreenBufferRenderContext>(&host);
+    auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
+    view = std::make_unique<BoundedView>(std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), nullptr));
+    if (!view->beginDrawing())
+        throw std::runtime_error("no screen buffer");
+    context = std::make_unique<DocPresentationContext>(document, *view);
+    context->rebuildView();
+    context->initView();
+    context->activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
+    context->setZoom(100.0);
+    context->gotoPage(page, kShowAtCurrentZoom);
+}
+
+/// Every graphic drawn again and the view shown.
+void fullRedraw(DocPresentationContext& context)
+{
+    context.requestRedraw(RA_FullModelRedraw);
+    context.performRedraw();
+    context.drawView();
+}
+
 /// The book's first page with the graphics, laid out and shown at 100 % in its window.
 struct Window {
     Window()
@@ -168,18 +196,7 @@ struct Window {
         flow = &pw_book::bookFlow(*document);
         flow->resetLayout();
         flow->relayout();
-        auto buffer = std::make_unique<CairoScreenBufferRenderContext>(&host);
-        auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
-        view = std::make_unique<BoundedView>(
-            std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), nullptr));
-        if (!view->beginDrawing())
-            throw std::runtime_error("no screen buffer");
-        context = std::make_unique<DocPresentationContext>(*document, *view);
-        context->rebuildView();
-        context->initView();
-        context->activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
-        context->setZoom(100.0);
-        context->gotoPage(0, kShowAtCurrentZoom);
+        openWindow(*document, host, view, context, 0);
         context->setSnapToGrid(true);
         context->setSnapToMargins(true);
         fullPass();
@@ -196,12 +213,7 @@ struct Window {
         return window;
     }
 
-    void fullPass()
-    {
-        context->requestRedraw(RA_FullModelRedraw);
-        context->performRedraw();
-        context->drawView();
-    }
+    void fullPass() { fullRedraw(*context); }
     /// The view position of a point of the page, in millimetres from its lower-left corner.
     PWPosition onPage(double x, double y) const
     {
@@ -211,7 +223,7 @@ struct Window {
 
     // The engine's start-up installs its own services, so it runs before the window's.
     bool started = (pw_bench::startBenchEngine(), true);
-    PlatformTimerSeam::Scoped timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<IdleTimer>(); }};
+    PlatformTimerSeam::Scoped timers{makeIdleTimer};
     std::shared_ptr<BenchApplication> application = std::make_shared<BenchApplication>();
     ApplicationManagerSeam::Scoped installed{application};
     std::unique_ptr<Document> document;
@@ -458,18 +470,7 @@ struct TypingWindow {
         Flow& flow = pw_book::bookFlow(*document);
         flow.resetLayout();
         flow.relayout();
-        auto buffer = std::make_unique<CairoScreenBufferRenderContext>(&host);
-        auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
-        view = std::make_unique<BoundedView>(
-            std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), nullptr));
-        if (!view->beginDrawing())
-            throw std::runtime_error("no screen buffer");
-        context = std::make_unique<DocPresentationContext>(*document, *view);
-        context->rebuildView();
-        context->initView();
-        context->activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
-        context->setZoom(100.0);
-        context->gotoPage(kPage, kShowAtCurrentZoom);
+        openWindow(*document, host, view, context, kPage);
         context->setTool(kTextToolId);
         const PWPosition page = document->getBodyPages().getPage(kPage).position;
         const PWPosition click = view->worldToDevice(context->getSpreadLocation().position + page +
@@ -478,9 +479,7 @@ struct TypingWindow {
         context->mouseUp(click, 0, 1);
         if (context->selection().getTextCursor() == nullptr)
             throw std::runtime_error("the click placed no caret on page 100");
-        context->requestRedraw(RA_FullModelRedraw);
-        context->performRedraw();
-        context->drawView();
+        fullRedraw(*context);
     }
 
     static constexpr int64_t kPage = 99;
@@ -495,8 +494,7 @@ struct TypingWindow {
 void BM_TypeCharacterOnPage100(benchmark::State& state)
 {
     pw_bench::startBenchEngine();
-    const PlatformTimerSeam::Scoped timers{
-        [](TimerMode, Timer_IF*, double) { return std::make_unique<IdleTimer>(); }};
+    const PlatformTimerSeam::Scoped timers{makeIdleTimer};
     static TypingApplication application;
     const ApplicationManagerSeam::Scoped installed{unowned<ApplicationManager_IF>(application)};
     static TypingWindow window(application);
