@@ -77,11 +77,7 @@ protected:
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
         m_previousHooks = setDragManagerHooks(&m_manager);
         m_manager.setup(&m_platform);
-        m_context->rebuildView();
-        m_context->activate(PWPosition(200, 150), 0);
-        m_context->gotoPage(0, kShowFitted);
-        m_view->beginDrawing();
-        m_context->drawView(PWPosition(200, 150), 0);
+        showFirstPageFitted(*m_context, *m_view);
         m_context->setTool(kTextBoxToolId);
         m_context->mouseDown(at(20, 20), 0, 1);
         for (int i = 0; i < 4; ++i)

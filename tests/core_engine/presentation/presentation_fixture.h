@@ -3,6 +3,7 @@
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/foundation/q7_timer_if.h"
 #include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_screen_view.h"
 #include "core_engine/tools/q7_tool_base.h"
@@ -57,6 +58,17 @@ inline std::unique_ptr<BoundedView> makeRecordingView(const PWExtents& extents, 
         *buffer = madeBuffer.get();
     return std::make_unique<BoundedView>(
         std::make_unique<ScreenView<FakeBufferContext>>(std::move(madeCanvas), std::move(madeBuffer), repaint));
+}
+
+/// Activates the context at the middle of a 400 by 300 mm view and draws it once, its first page
+/// fitted to the view.
+inline void showFirstPageFitted(DocPresentationContext& context, BoundedView& view)
+{
+    context.rebuildView();
+    context.activate(PWPosition(200, 150), 0);
+    context.gotoPage(0, kShowFitted);
+    view.beginDrawing();
+    context.drawView(PWPosition(200, 150), 0);
 }
 
 /// A timer that never runs: the context's blinking and delays stay still unless a test drives them.

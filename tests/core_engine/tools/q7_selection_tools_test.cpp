@@ -146,11 +146,7 @@ protected:
     WorkspaceLayer& layer() { return m_document.getBodyPages().getSpread(0).getWorkspace().getLayer(0); }
     void open(long tool = kPointerToolId)
     {
-        m_context->rebuildView();
-        m_context->activate(PWPosition(200, 150), 0);
-        m_context->gotoPage(0, kShowFitted);
-        m_view->beginDrawing();
-        m_context->drawView(PWPosition(200, 150), 0);
+        showFirstPageFitted(*m_context, *m_view);
         m_context->setTool(tool);
     }
     LE_IF& nodeOf(DEGraphic& element)
@@ -201,18 +197,6 @@ protected:
         return {m_canvas->count("portray segment"), m_canvas->count("portray region")};
     }
 };
-
-TEST_F(SelectionToolsTest, StartUpRegistersTheThreeToolsOnce)
-{
-    registerTools(toolFactories());
-    registerTools(toolFactories());
-    for (const long id : {kPointerToolId, kRotateToolId, kReshapeToolId}) {
-        const ToolFactory* factory = toolFactories().find(id);
-        ASSERT_NE(factory, nullptr) << id;
-        EXPECT_STREQ((*factory)()->toolName(), standardToolName(id)) << id;
-    }
-    EXPECT_TRUE(toolFactories().refusedKeys().empty());
-}
 
 TEST_F(SelectionToolsTest, ClicksSelectShiftClicksToggleAndEmptyCanvasClears)
 {

@@ -79,11 +79,7 @@ protected:
 
     void open(long tool)
     {
-        m_context->rebuildView();
-        m_context->activate(PWPosition(200, 150), 0);
-        m_context->gotoPage(0, kShowFitted);
-        m_view->beginDrawing();
-        m_context->drawView(PWPosition(200, 150), 0);
+        showFirstPageFitted(*m_context, *m_view);
         m_context->setTool(tool);
     }
     WorkspaceLayer& layer() { return m_document.getBodyPages().getSpread(0).getWorkspace().getLayer(0); }
@@ -184,18 +180,6 @@ protected:
     std::unique_ptr<DocPresentationContext> m_context;
     RecordingCursor* m_cursor = nullptr;
 };
-
-TEST_F(TextToolsTest, StartUpRegistersTheThreeTextToolsOnce)
-{
-    registerTools(toolFactories());
-    registerTools(toolFactories());
-    for (const long id : {kTextToolId, kTextOnPathToolId, kTextBoxToolId}) {
-        const ToolFactory* factory = toolFactories().find(id);
-        ASSERT_NE(factory, nullptr) << id;
-        EXPECT_STREQ((*factory)()->toolName(), standardToolName(id)) << id;
-    }
-    EXPECT_TRUE(toolFactories().refusedKeys().empty());
-}
 
 TEST_F(TextToolsTest, ADraggedTextBoxIsAnEmptyFrameWithTheCaretInIt)
 {

@@ -68,11 +68,7 @@ protected:
     }
     void open()
     {
-        m_context->rebuildView();
-        m_context->activate(PWPosition(200, 150), 0);
-        m_context->gotoPage(0, kShowFitted);
-        m_view->beginDrawing();
-        m_context->drawView(PWPosition(200, 150), 0);
+        showFirstPageFitted(*m_context, *m_view);
     }
     LE_IF& nodeOf(DEGraphic& element)
     {

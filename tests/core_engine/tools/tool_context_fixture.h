@@ -45,11 +45,7 @@ protected:
         context = std::make_unique<DocPresentationContext>(document, *view);
         app.currentPC = context.get();
         MouseManager::instance().setImpl(std::make_unique<RecordingCursors>(cursors));
-        context->rebuildView();
-        context->activate(PWPosition(200, 150), 0);
-        context->gotoPage(0, kShowFitted);
-        view->beginDrawing();
-        context->drawView(PWPosition(200, 150), 0);
+        showFirstPageFitted(*context, *view);
     }
     void TearDown() override
     {
