@@ -63,18 +63,21 @@ public:
 };
 
 // The page numbering commands differ only in the numbering field they set: each field is a
-// row below, and one template makes the command of a row.
+// row below (with the names of its command and of the command's selection wrapper), and one
+// template makes the command of a row.
 
 namespace page_numbering_fields {
 
 /// The index of the first numbered page.
 struct StartAtPage {
     static constexpr const char* kName = "DocCMD_PageNumberingSetStartAtPage";
+    static constexpr const char* kSelectionName = "SelectionCMD_PageNumberingSetStartAtPage";
     static constexpr int64_t NumberManager::*kField = &NumberManager::startPage;
 };
 /// The number shown on the first numbered page.
 struct StartPageNumber {
     static constexpr const char* kName = "DocCMD_PageNumberingSetStartPageNumber";
+    static constexpr const char* kSelectionName = "SelectionCMD_PageNumberingSetStartPageNumber";
     static constexpr int64_t NumberManager::*kField = &NumberManager::startPageNumber;
 };
 
