@@ -47,6 +47,8 @@ protected:
     std::string dumpAfter(const std::string& steps, const std::string& options = "--dump --session");
     /// The dump without the session's part (selection, undo and redo depths).
     static std::string documentPart(const std::string& dump);
+    /// What a file of the scratch folder holds (empty when there is none).
+    std::string file(const std::string& name) const { return readAll(folder / name); }
 
     std::string document;
 
