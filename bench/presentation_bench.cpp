@@ -122,8 +122,8 @@ private:
     PWBounds m_hover;
 };
 
-/// The application around the one window: its tool, and the window as the current context.
-class BenchApplication : public SubjectBaseImpl<ApplicationManager_IF, ApplicationManagerObserver_IF> {
+/// An application of one window: its defaults, and the window as the current context.
+class OneWindowApplication : public SubjectBaseImpl<ApplicationManager_IF, ApplicationManagerObserver_IF> {
 public:
     AppRuntimeConfig& getAppRuntimeConfig() override { return m_config; }
     const EngineDefaults& getEngineDefaults() const override { return m_defaults; }
@@ -131,6 +131,21 @@ public:
     DocPresentationContext_IF* getCurrentPC() override { return m_current; }
     void activatePC(DocPresentationContext_IF& context) override { m_current = &context; }
     void deactivatePC() override { m_current = nullptr; }
+    void sendPresentationCommand(long) override {}
+    void executePresentationCommand(std::unique_ptr<PresCMD_IF>) override {}
+
+protected:
+    DocPresentationContext_IF* current() const { return m_current; }
+
+private:
+    AppRuntimeConfig m_config;
+    EngineDefaults m_defaults;
+    DocPresentationContext_IF* m_current = nullptr;
+};
+
+/// The application around the one window: its tool, and the window as the current context.
+class BenchApplication : public OneWindowApplication {
+public:
     /// The drawing tools are the registered ones.
     Tool_IF& getTool(long id) override
     {
@@ -145,8 +160,6 @@ public:
     }
     DocCMD_IF* sendPCDocCommand(std::unique_ptr<DocCMD_IF>) override { return nullptr; }
     DocCMD_IF* addDocCommand(std::unique_ptr<DocCMDStream_IF>) override { return nullptr; }
-    void sendPresentationCommand(long) override {}
-    void executePresentationCommand(std::unique_ptr<PresCMD_IF>) override {}
 
     HoverTool tool;
     /// Current between the hover tool and the pointer tool, so that the window changes tools.
@@ -155,11 +168,6 @@ public:
     /// The pointer tool answers for identifier 0 instead of the hover tool.
     bool usePointer = false;
     std::map<long, std::unique_ptr<Tool_IF>> tools;
-
-private:
-    AppRuntimeConfig m_config;
-    EngineDefaults m_defaults;
-    DocPresentationContext_IF* m_current = nullptr;
 };
 
 /// Shows the document in a window at 100 %: a Cairo screen view, ready to draw, over the host's
@@ -426,14 +434,8 @@ void BM_DragGraphicOverWrappedText(benchmark::State& state)
 BENCHMARK(BM_DragGraphicOverWrappedText)->Unit(benchmark::kMillisecond);
 
 /// The application of the typing window: the text tool, and commands run on the document.
-class TypingApplication : public SubjectBaseImpl<ApplicationManager_IF, ApplicationManagerObserver_IF> {
+class TypingApplication : public OneWindowApplication {
 public:
-    AppRuntimeConfig& getAppRuntimeConfig() override { return m_config; }
-    const EngineDefaults& getEngineDefaults() const override { return m_defaults; }
-    const RenderImage_IF* getImage(int) const override { return nullptr; }
-    DocPresentationContext_IF* getCurrentPC() override { return m_current; }
-    void activatePC(DocPresentationContext_IF& context) override { m_current = &context; }
-    void deactivatePC() override { m_current = nullptr; }
     Tool_IF& getTool(long id) override
     {
         if (id == kTextToolId)
@@ -442,22 +444,15 @@ public:
     }
     DocCMD_IF* sendPCDocCommand(std::unique_ptr<DocCMD_IF> command) override
     {
-        return m_current ? m_current->getDocument()->executeCommand(std::move(command)) : nullptr;
+        return current() ? current()->getDocument()->executeCommand(std::move(command)) : nullptr;
     }
     DocCMD_IF* addDocCommand(std::unique_ptr<DocCMDStream_IF> stream) override
     {
-        return m_current ? m_current->getDocument()->executeCommand(std::move(stream)) : nullptr;
+        return current() ? current()->getDocument()->executeCommand(std::move(stream)) : nullptr;
     }
-    void sendPresentationCommand(long) override {}
-    void executePresentationCommand(std::unique_ptr<PresCMD_IF>) override {}
 
     std::unique_ptr<TextTool> text;
     HoverTool idle;
-
-private:
-    AppRuntimeConfig m_config;
-    EngineDefaults m_defaults;
-    DocPresentationContext_IF* m_current = nullptr;
 };
 
 /// The 200-page book at 100 % with page 100 shown and the caret placed by a click into its
