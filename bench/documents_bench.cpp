@@ -1,9 +1,9 @@
 // Times the document object on the 200-page benchmark book (100,000 words, 1,000 graphics):
 // opening the file to a laid-out document, saving it atomically through QSaveFile, and an
 // autosave, which writes only when the document changed since the last one.
+#include "bench_book.h"
 #include "bench_engine.h"
 
-#include "book/pw_book.h"
 #include "ui/shell/DocumentProxy.h"
 
 #include "application/q7_application_manager.h"
@@ -35,11 +35,8 @@ struct Fixture {
         application = std::make_unique<QCoreApplication>(argc, argv);
         qputenv("XDG_DATA_HOME", folder.path().toUtf8());
         pw_bench::startBenchEngine();
-        const std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(kPages, kGraphics);
         path = folder.filePath("book.xml");
-        std::string error;
-        if (!saveDocument(*book, path.toStdString(), error))
-            throw std::runtime_error(error);
+        pw_bench::saveBenchmarkBook(path.toStdString(), kPages, kGraphics);
     }
 
     static Fixture& instance()

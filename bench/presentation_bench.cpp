@@ -83,6 +83,8 @@ public:
     void fire() override {}
 };
 
+std::unique_ptr<Timer_IF> makeIdleTimer(TimerMode, Timer_IF*, double) { return std::make_unique<IdleTimer>(); }
+
 /// Hovers as the pointer tool does: the hit test at every move, the graphic under the mouse
 /// outlined in the overlay.
 class HoverTool : public ToolBase {
@@ -120,8 +122,8 @@ private:
     PWBounds m_hover;
 };
 
-/// The application around the one window: its tool, and the window as the current context.
-class BenchApplication : public SubjectBaseImpl<ApplicationManager_IF, ApplicationManagerObserver_IF> {
+/// An application of one window: its defaults, and the window as the current context.
+class OneWindowApplication : public SubjectBaseImpl<ApplicationManager_IF, ApplicationManagerObserver_IF> {
 public:
     AppRuntimeConfig& getAppRuntimeConfig() override { return m_config; }
     const EngineDefaults& getEngineDefaults() const override { return m_defaults; }
@@ -129,6 +131,21 @@ public:
     DocPresentationContext_IF* getCurrentPC() override { return m_current; }
     void activatePC(DocPresentationContext_IF& context) override { m_current = &context; }
     void deactivatePC() override { m_current = nullptr; }
+    void sendPresentationCommand(long) override {}
+    void executePresentationCommand(std::unique_ptr<PresCMD_IF>) override {}
+
+protected:
+    DocPresentationContext_IF* current() const { return m_current; }
+
+private:
+    AppRuntimeConfig m_config;
+    EngineDefaults m_defaults;
+    DocPresentationContext_IF* m_current = nullptr;
+};
+
+/// The application around the one window: its tool, and the window as the current context.
+class BenchApplication : public OneWindowApplication {
+public:
     /// The drawing tools are the registered ones.
     Tool_IF& getTool(long id) override
     {
@@ -143,8 +160,6 @@ public:
     }
     DocCMD_IF* sendPCDocCommand(std::unique_ptr<DocCMD_IF>) override { return nullptr; }
     DocCMD_IF* addDocCommand(std::unique_ptr<DocCMDStream_IF>) override { return nullptr; }
-    void sendPresentationCommand(long) override {}
-    void executePresentationCommand(std::unique_ptr<PresCMD_IF>) override {}
 
     HoverTool tool;
     /// Current between the hover tool and the pointer tool, so that the window changes tools.
@@ -153,12 +168,33 @@ public:
     /// The pointer tool answers for identifier 0 instead of the hover tool.
     bool usePointer = false;
     std::map<long, std::unique_ptr<Tool_IF>> tools;
-
-private:
-    AppRuntimeConfig m_config;
-    EngineDefaults m_defaults;
-    DocPresentationContext_IF* m_current = nullptr;
 };
+
+/// Shows the document in a window at 100 %: a Cairo screen view, ready to draw, over the host's
+/// off-screen window, and an active presentation context on the page.
+void openWindow(Document& document, WindowHost& host, std::unique_ptr<BoundedView>& view,
+                std::unique_ptr<DocPresentationContext>& context, int64_t page)
+{
+    auto buffer = std::make_unique<CairoScreenBufferRenderContext>(&host);
+    auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
+    view = std::make_unique<BoundedView>(std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), nullptr));
+    if (!view->beginDrawing())
+        throw std::runtime_error("no screen buffer");
+    context = std::make_unique<DocPresentationContext>(document, *view);
+    context->rebuildView();
+    context->initView();
+    context->activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
+    context->setZoom(100.0);
+    context->gotoPage(page, kShowAtCurrentZoom);
+}
+
+/// Every graphic drawn again and the view shown.
+void fullRedraw(DocPresentationContext& context)
+{
+    context.requestRedraw(RA_FullModelRedraw);
+    context.performRedraw();
+    context.drawView();
+}
 
 /// The book's first page with the graphics, laid out and shown at 100 % in its window.
 struct Window {
@@ -168,18 +204,7 @@ struct Window {
         flow = &pw_book::bookFlow(*document);
         flow->resetLayout();
         flow->relayout();
-        auto buffer = std::make_unique<CairoScreenBufferRenderContext>(&host);
-        auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
-        view = std::make_unique<BoundedView>(
-            std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), nullptr));
-        if (!view->beginDrawing())
-            throw std::runtime_error("no screen buffer");
-        context = std::make_unique<DocPresentationContext>(*document, *view);
-        context->rebuildView();
-        context->initView();
-        context->activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
-        context->setZoom(100.0);
-        context->gotoPage(0, kShowAtCurrentZoom);
+        openWindow(*document, host, view, context, 0);
         context->setSnapToGrid(true);
         context->setSnapToMargins(true);
         fullPass();
@@ -196,12 +221,7 @@ struct Window {
         return window;
     }
 
-    void fullPass()
-    {
-        context->requestRedraw(RA_FullModelRedraw);
-        context->performRedraw();
-        context->drawView();
-    }
+    void fullPass() { fullRedraw(*context); }
     /// The view position of a point of the page, in millimetres from its lower-left corner.
     PWPosition onPage(double x, double y) const
     {
@@ -211,7 +231,7 @@ struct Window {
 
     // The engine's start-up installs its own services, so it runs before the window's.
     bool started = (pw_bench::startBenchEngine(), true);
-    PlatformTimerSeam::Scoped timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<IdleTimer>(); }};
+    PlatformTimerSeam::Scoped timers{makeIdleTimer};
     std::shared_ptr<BenchApplication> application = std::make_shared<BenchApplication>();
     ApplicationManagerSeam::Scoped installed{application};
     std::unique_ptr<Document> document;
@@ -417,14 +437,8 @@ void BM_DragGraphicOverWrappedText(benchmark::State& state)
 BENCHMARK(BM_DragGraphicOverWrappedText)->Unit(benchmark::kMillisecond);
 
 /// The application of the typing window: the text tool, and commands run on the document.
-class TypingApplication : public SubjectBaseImpl<ApplicationManager_IF, ApplicationManagerObserver_IF> {
+class TypingApplication : public OneWindowApplication {
 public:
-    AppRuntimeConfig& getAppRuntimeConfig() override { return m_config; }
-    const EngineDefaults& getEngineDefaults() const override { return m_defaults; }
-    const RenderImage_IF* getImage(int) const override { return nullptr; }
-    DocPresentationContext_IF* getCurrentPC() override { return m_current; }
-    void activatePC(DocPresentationContext_IF& context) override { m_current = &context; }
-    void deactivatePC() override { m_current = nullptr; }
     Tool_IF& getTool(long id) override
     {
         if (id == kTextToolId)
@@ -433,22 +447,15 @@ public:
     }
     DocCMD_IF* sendPCDocCommand(std::unique_ptr<DocCMD_IF> command) override
     {
-        return m_current ? m_current->getDocument()->executeCommand(std::move(command)) : nullptr;
+        return current() ? current()->getDocument()->executeCommand(std::move(command)) : nullptr;
     }
     DocCMD_IF* addDocCommand(std::unique_ptr<DocCMDStream_IF> stream) override
     {
-        return m_current ? m_current->getDocument()->executeCommand(std::move(stream)) : nullptr;
+        return current() ? current()->getDocument()->executeCommand(std::move(stream)) : nullptr;
     }
-    void sendPresentationCommand(long) override {}
-    void executePresentationCommand(std::unique_ptr<PresCMD_IF>) override {}
 
     std::unique_ptr<TextTool> text;
     HoverTool idle;
-
-private:
-    AppRuntimeConfig m_config;
-    EngineDefaults m_defaults;
-    DocPresentationContext_IF* m_current = nullptr;
 };
 
 /// The 200-page book at 100 % with page 100 shown and the caret placed by a click into its
@@ -461,18 +468,7 @@ struct TypingWindow {
         Flow& flow = pw_book::bookFlow(*document);
         flow.resetLayout();
         flow.relayout();
-        auto buffer = std::make_unique<CairoScreenBufferRenderContext>(&host);
-        auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
-        view = std::make_unique<BoundedView>(
-            std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), nullptr));
-        if (!view->beginDrawing())
-            throw std::runtime_error("no screen buffer");
-        context = std::make_unique<DocPresentationContext>(*document, *view);
-        context->rebuildView();
-        context->initView();
-        context->activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
-        context->setZoom(100.0);
-        context->gotoPage(kPage, kShowAtCurrentZoom);
+        openWindow(*document, host, view, context, kPage);
         context->setTool(kTextToolId);
         const PWPosition page = document->getBodyPages().getPage(kPage).position;
         const PWPosition click = view->worldToDevice(context->getSpreadLocation().position + page +
@@ -506,8 +502,7 @@ struct TypingWindow {
 void BM_TypeCharacterOnPage100(benchmark::State& state)
 {
     pw_bench::startBenchEngine();
-    const PlatformTimerSeam::Scoped timers{
-        [](TimerMode, Timer_IF*, double) { return std::make_unique<IdleTimer>(); }};
+    const PlatformTimerSeam::Scoped timers{makeIdleTimer};
     static TypingApplication application;
     const ApplicationManagerSeam::Scoped installed{unowned<ApplicationManager_IF>(application)};
     static TypingWindow window(application);

@@ -2,9 +2,9 @@
 // on the offscreen platform: opening the file to the first painted page, one frame of scrolling
 // by a screen, and the first complete frame after a zoom change to 100 %. Goals: 1.5 s, 16 ms
 // and 50 ms. (bench/window_timing.py measures the real program under Xvfb, with its memory.)
+#include "bench_book.h"
 #include "bench_engine.h"
 
-#include "book/pw_book.h"
 #include "ui/shell/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocViewHolder.h"
@@ -54,11 +54,8 @@ struct Fixture {
         EngineOptions options = platformEngineOptions(desktop);
         options.screenResolution = std::make_shared<pw_bench::FixedScreen>();
         startEngine(options);
-        const std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(kPages, kGraphics);
         path = folder.filePath("book.xml");
-        std::string error;
-        if (!saveDocument(*book, path.toStdString(), error))
-            throw std::runtime_error(error);
+        pw_bench::saveBenchmarkBook(path.toStdString(), kPages, kGraphics);
     }
 
     static Fixture& instance()

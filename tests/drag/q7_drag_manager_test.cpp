@@ -33,15 +33,6 @@
 namespace Q7_NS::test {
 namespace {
 
-class StillTimer : public Timer_IF {
-public:
-    void start() override {}
-    void stop() override {}
-    void restart() override {}
-    bool isRunning() const override { return false; }
-    void fire() override {}
-};
-
 /// A pasteboard in memory: what an internal drag writes, or the images a drag from another
 /// program announces.
 class MemoryClipboard : public PlatformClipboard_IF {
@@ -79,20 +70,14 @@ class DragManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
-        m_view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
-            std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
+        m_view = makeRecordingView(PWExtents(400, 300));
         m_app.tools[kPointerToolId] = &m_pointer;
         m_app.tools[kTextToolId] = &m_text;
         m_app.tools[kTextBoxToolId] = &m_box;
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
         m_previousHooks = setDragManagerHooks(&m_manager);
         m_manager.setup(&m_platform);
-        m_context->rebuildView();
-        m_context->activate(PWPosition(200, 150), 0);
-        m_context->gotoPage(0, kShowFitted);
-        m_view->beginDrawing();
-        m_context->drawView(PWPosition(200, 150), 0);
+        showFirstPageFitted(*m_context, *m_view);
         m_context->setTool(kTextBoxToolId);
         m_context->mouseDown(at(20, 20), 0, 1);
         for (int i = 0; i < 4; ++i)
@@ -155,7 +140,7 @@ protected:
         m_manager.concludeDrag(at(p.x, p.y));
     }
 
-    PlatformTimerSeam::Scoped m_timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<StillTimer>(); }};
+    PlatformTimerSeam::Scoped m_timers{makeStillTimer};
     pw_test::FakeApplicationManager m_app;
     PointerTool m_pointer;
     TextTool m_text;

@@ -517,31 +517,37 @@ def inside_display(args):
     return 0
 
 
-def under_xvfb(args):
-    """Runs this script again inside xvfb-run, on a display number of its own (-a)."""
+def under_xvfb(args, script=__file__):
+    """Runs the script again inside xvfb-run, on a display number of its own (-a)."""
     missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool') if not shutil.which(tool)]
     if missing:
         raise Failure(f'{", ".join(missing)} not found: install them with tools/install-deps.sh')
     work = pathlib.Path(args.work)
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
-    command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', SCREEN, sys.executable, __file__,
+    command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', SCREEN, sys.executable, str(script),
                '--inside', '--program', args.program, '--driver', args.driver, '--work', args.work]
     return subprocess.run(command).returncode
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+def run_check(description, inside_display, script, say):
+    """The command line of a check of the program: run under xvfb-run, it runs itself again with
+    --inside on the virtual display, where inside_display does the checking."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument('--program', required=True)
     parser.add_argument('--driver', required=True)
     parser.add_argument('--work', required=True)
     parser.add_argument('--inside', action='store_true', help=argparse.SUPPRESS)
     args = parser.parse_args()
     try:
-        return inside_display(args) if args.inside else under_xvfb(args)
+        return inside_display(args) if args.inside else under_xvfb(args, script)
     except (Failure, subprocess.SubprocessError) as failure:
-        log(f'FAILED: {failure}')
+        say(f'FAILED: {failure}')
         return 1
+
+
+def main():
+    return run_check(__doc__.split('\n')[0], inside_display, __file__, log)
 
 
 if __name__ == '__main__':

@@ -1,6 +1,7 @@
 #include "support/driver_runner.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 #include <sys/wait.h>
@@ -39,5 +40,27 @@ std::string DriverFixture::path(const std::string& name) const { return (folder 
 std::string DriverFixture::out() const { return readAll(folder / "out"); }
 std::string DriverFixture::err() const { return readAll(folder / "err"); }
 bool DriverFixture::exists(const std::string& name) const { return std::filesystem::exists(folder / name); }
+
+ScriptFixture::ScriptFixture(std::string folderPrefix, std::string makeCommand, std::string documentName)
+    : DriverFixture(std::move(folderPrefix)), document(std::move(documentName)), makeCommand_(std::move(makeCommand))
+{
+}
+
+void ScriptFixture::SetUp()
+{
+    DriverFixture::SetUp();
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(run(makeCommand_ + " " + path(document)), 0) << err();
+}
+
+std::string ScriptFixture::dumpAfter(const std::string& steps, const std::string& options)
+{
+    std::ofstream(path("steps.txt")) << steps;
+    EXPECT_EQ(run("script " + path(document) + " " + path("steps.txt") + " " + options), 0) << steps << err();
+    return out();
+}
+
+std::string ScriptFixture::documentPart(const std::string& dump) { return dump.substr(0, dump.find("current spread")); }
 
 } // namespace pw_test

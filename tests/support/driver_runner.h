@@ -34,4 +34,26 @@ private:
     std::string folderPrefix_;
 };
 
+/// A driver fixture whose test document is made before each test by a driver command ("new",
+/// "gen-book ..."), with scripts run on it as a user runs them.
+class ScriptFixture : public DriverFixture {
+protected:
+    ScriptFixture(std::string folderPrefix, std::string makeCommand, std::string document);
+
+    void SetUp() override;
+
+    /// Writes the steps to "steps.txt" and runs them on the document with the options; a run
+    /// that fails fails the test. Returns the driver's output.
+    std::string dumpAfter(const std::string& steps, const std::string& options = "--dump --session");
+    /// The dump without the session's part (selection, undo and redo depths).
+    static std::string documentPart(const std::string& dump);
+    /// What a file of the scratch folder holds (empty when there is none).
+    std::string file(const std::string& name) const { return readAll(folder / name); }
+
+    std::string document;
+
+private:
+    std::string makeCommand_;
+};
+
 } // namespace pw_test

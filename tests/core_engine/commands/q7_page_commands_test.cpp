@@ -343,6 +343,22 @@ TEST_F(PageCommands, StartingTheNumberingOnPageThreeLeavesTheFirstTwoUnnumbered)
     EXPECT_EQ(numbering.getPageNumber(0), 1);
     EXPECT_EQ(observer.log, std::vector<std::string>(4, "numbering"));
 
+    // Each command and its wrapper, and their clones, log under their own names.
+    const std::pair<std::unique_ptr<DocCMD_IF>, std::string> named[] = {
+        {SelectionCMD_PageNumberingSetStartAtPage::createDocCMD(1), "DocCMD_PageNumberingSetStartAtPage"},
+        {SelectionCMD_PageNumberingSetStartPageNumber::createDocCMD(1), "DocCMD_PageNumberingSetStartPageNumber"},
+        {std::make_unique<SelectionCMD_PageNumberingSetStartAtPage>(
+             SelectionCMD_PageNumberingSetStartAtPage::createDocCMD(1)),
+         "SelectionCMD_PageNumberingSetStartAtPage"},
+        {std::make_unique<SelectionCMD_PageNumberingSetStartPageNumber>(
+             SelectionCMD_PageNumberingSetStartPageNumber::createDocCMD(1)),
+         "SelectionCMD_PageNumberingSetStartPageNumber"}};
+    for (const auto& [command, name] : named) {
+        ASSERT_NE(command, nullptr) << name;
+        EXPECT_EQ(command->getName(), name);
+        EXPECT_EQ(command->clone()->getName(), name);
+    }
+
     manager.currentPC = nullptr;
     EXPECT_EQ(SelectionCMD_PageNumberingSetStartAtPage::createDocCMD(3), nullptr) << "no context, no command";
     EXPECT_EQ(SelectionCMD_CopySpread::createDocCMD(0, 0, 1), nullptr);

@@ -89,28 +89,13 @@ public:
     int seen = 0;
 };
 
-/// A platform timer that never fires.
-class IdleTimer : public Timer_IF {
-public:
-    void start() override {}
-    void stop() override {}
-    void restart() override {}
-    bool isRunning() const override { return false; }
-    void fire() override {}
-};
 
 /// The pointer tool or the text tool, as far as selection is concerned.
-class SelectingTool : public ToolBase {
+class SelectingTool : public QuietTool {
 public:
+    SelectingTool() : QuietTool("Selecting Tool") {}
     bool isSelectionTool() const override { return !text; }
     bool isTextTool() const override { return text; }
-    const char* toolName() const override { return "Selecting Tool"; }
-    void reset() override {}
-    void buildFeedback() override {}
-    void buildOverlay(std::vector<PWBounds>&) override {}
-    std::string mouseActionText() const override { return {}; }
-    std::vector<PWToolUserAction> keyActionList() const override { return {}; }
-    void updateState(int, uint64_t) override {}
 
     bool text = false;
 };
@@ -119,10 +104,7 @@ class CopyManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
-        auto buffer = std::make_unique<FakeBufferContext>();
-        m_view = std::make_unique<BoundedView>(
-            std::make_unique<ScreenView<FakeBufferContext>>(std::move(canvas), std::move(buffer), nullptr));
+        m_view = makeRecordingView(PWExtents(400, 300));
         m_app.tools[0] = &m_pointer;
         m_app.tools[1] = &m_textTool;
         m_textTool.text = true;
@@ -189,7 +171,7 @@ protected:
         }));
     }
 
-    PlatformTimerSeam::Scoped m_timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<IdleTimer>(); }};
+    PlatformTimerSeam::Scoped m_timers{makeStillTimer};
     ElementLayoutFactorySeam::Scoped m_layoutNodes{std::make_shared<PortrayalElementLayoutFactory>()};
     pw_test::FakeApplicationManager m_app;
     SelectingTool m_pointer;

@@ -99,12 +99,7 @@ class DocPresentationContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
-        m_canvas = canvas.get();
-        auto buffer = std::make_unique<FakeBufferContext>();
-        m_buffer = buffer.get();
-        m_view = std::make_unique<BoundedView>(
-            std::make_unique<ScreenView<FakeBufferContext>>(std::move(canvas), std::move(buffer), &m_repaint));
+        m_view = makeRecordingView(PWExtents(400, 300), &m_canvas, &m_buffer, &m_repaint);
         m_app.tools[0] = &m_tool;
         m_app.tools[1] = &m_other;
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);

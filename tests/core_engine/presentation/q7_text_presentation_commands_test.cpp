@@ -72,6 +72,16 @@ protected:
         m_context.selection.second = at(active);
         m_context.selection.mode = SelectionManager_IF::kCharacterMode;
     }
+    /// The selection after running the command from a caret at the anchor (active -1) or from
+    /// the range anchor to active.
+    std::string from(long id, long anchor, long active)
+    {
+        if (active < 0)
+            caret(anchor);
+        else
+            range(anchor, active);
+        return run(id);
+    }
     /// "caret 4" or "2-7 mode 1": the selection after running the command.
     std::string run(long id)
     {
@@ -121,14 +131,6 @@ protected:
         addColumn(100, 40);
         setText(U"one two  three\nfour\nfive");
         ASSERT_EQ(m_flow->size(), 25u);
-    }
-    std::string from(long id, long anchor, long active)
-    {
-        if (active < 0)
-            caret(anchor);
-        else
-            range(anchor, active);
-        return run(id);
     }
 };
 
@@ -212,13 +214,6 @@ TEST_F(TextCommandTest, LineCommandsFollowTheLaidOutLines)
     addColumn(10, 40);
     setText(words(4));
     ASSERT_EQ(lines(*m_columns[0]).size(), 4u);
-    const auto from = [this](long id, long anchor, long active) {
-        if (active < 0)
-            caret(anchor);
-        else
-            range(anchor, active);
-        return run(id);
-    };
     runCases(*this,
              {
                  {5031, 12, -1, "10-20 mode 1"},
@@ -233,7 +228,7 @@ TEST_F(TextCommandTest, LineCommandsFollowTheLaidOutLines)
                  {5103, 20, -1, "caret 10"},
                  {5103, 0, -1, "caret 0"},
              },
-             from);
+             [this](long id, long anchor, long active) { return from(id, anchor, active); });
 }
 
 TEST_F(TextCommandTest, LineCommandsStopAtTheFirstItemInOvermatter)
@@ -243,13 +238,6 @@ TEST_F(TextCommandTest, LineCommandsStopAtTheFirstItemInOvermatter)
     setText(words(4));
     ASSERT_EQ(lines(*m_columns[0]).size(), 3u);
     ASSERT_TRUE(at(30).isInOvermatter());
-    const auto from = [this](long id, long anchor, long active) {
-        if (active < 0)
-            caret(anchor);
-        else
-            range(anchor, active);
-        return run(id);
-    };
     runCases(*this,
              {
                  {5031, 22, -1, "20-30 mode 1"},
@@ -257,7 +245,7 @@ TEST_F(TextCommandTest, LineCommandsStopAtTheFirstItemInOvermatter)
                  {5056, 22, -1, "22-30 mode 1"},
                  {5102, 22, -1, "caret 29"},
              },
-             from);
+             [this](long id, long anchor, long active) { return from(id, anchor, active); });
 }
 
 // ---- the Unicode word-break test data ----

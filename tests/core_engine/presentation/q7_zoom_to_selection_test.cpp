@@ -24,25 +24,10 @@
 namespace Q7_NS::test {
 namespace {
 
-class StillTimer : public Timer_IF {
+class PointerTool : public QuietTool {
 public:
-    void start() override {}
-    void stop() override {}
-    void restart() override {}
-    bool isRunning() const override { return false; }
-    void fire() override {}
-};
-
-class PointerTool : public ToolBase {
-public:
+    PointerTool() : QuietTool("Pointer") {}
     bool isSelectionTool() const override { return true; }
-    const char* toolName() const override { return "Pointer"; }
-    void reset() override {}
-    void buildFeedback() override {}
-    void buildOverlay(std::vector<PWBounds>&) override {}
-    std::string mouseActionText() const override { return {}; }
-    std::vector<PWToolUserAction> keyActionList() const override { return {}; }
-    void updateState(int, uint64_t) override {}
 };
 
 class ZoomToSelectionTest : public ::testing::Test {
@@ -50,9 +35,7 @@ protected:
     void SetUp() override
     {
         registerPresentationCommands();
-        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
-        m_view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
-            std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
+        m_view = makeRecordingView(PWExtents(400, 300));
         m_app.tools[0] = &m_tool;
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
         m_context->rebuildView();
@@ -78,7 +61,7 @@ protected:
         return m_context->getZoom();
     }
 
-    PlatformTimerSeam::Scoped m_timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<StillTimer>(); }};
+    PlatformTimerSeam::Scoped m_timers{makeStillTimer};
     ElementLayoutFactorySeam::Scoped m_layoutNodes{std::make_shared<PortrayalElementLayoutFactory>()};
     pw_test::FakeApplicationManager m_app;
     PointerTool m_tool;

@@ -28,41 +28,20 @@
 namespace Q7_NS::test {
 
 /// Stands in for a tool the drawing tools hand over to; it counts what reaches it.
-class StandInTool : public ToolBase {
+class StandInTool : public QuietTool {
 public:
-    explicit StandInTool(const char* name) : m_name(name) {}
+    explicit StandInTool(const char* name) : QuietTool(name) {}
     void mouseDown(const PWPosition&, uint64_t, int clicks) override { pressClicks.push_back(clicks); }
-    const char* toolName() const override { return m_name; }
-    void reset() override {}
-    void buildFeedback() override {}
-    void buildOverlay(std::vector<PWBounds>&) override {}
-    std::string mouseActionText() const override { return {}; }
-    std::vector<PWToolUserAction> keyActionList() const override { return {}; }
-    void updateState(int, uint64_t) override {}
 
     std::vector<int> pressClicks;
-
-private:
-    const char* m_name;
 };
 
 class DrawingToolTest : public ::testing::Test {
 protected:
-    class StillTimer : public Timer_IF {
-    public:
-        void start() override {}
-        void stop() override {}
-        void restart() override {}
-        bool isRunning() const override { return false; }
-        void fire() override {}
-    };
 
     void SetUp() override
     {
-        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
-        m_canvas = canvas.get();
-        m_view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
-            std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
+        m_view = makeRecordingView(PWExtents(400, 300), &m_canvas);
         m_app.tools[kPointerToolId] = &m_pointer;
         m_app.tools[kTextToolId] = &m_text;
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
@@ -156,7 +135,7 @@ protected:
     }
     double scale() const { return toolViewScale(*m_context); }
 
-    PlatformTimerSeam::Scoped m_timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<StillTimer>(); }};
+    PlatformTimerSeam::Scoped m_timers{makeStillTimer};
     pw_test::FakeApplicationManager m_app;
     StandInTool m_pointer{"Pointer Tool"};
     StandInTool m_text{"Text Tool"};

@@ -38,6 +38,18 @@ protected:
         m_context->drawView(PWPosition(200, 150), 0);
         return added;
     }
+    /// A manually placed picture whose aspect may change, selected by a click of the image tool.
+    DEGraphic& selectUnlockedPicture()
+    {
+        DEGraphic& picture = addPicture(kImageManual, kAlignFit);
+        GraphicStyle style = picture.getGraphicStyle();
+        style.setImageScaleAspectLocked(false);
+        picture.setGraphicStyle(style);
+        picture.styleChanged();
+        choose(kImageToolId);
+        click(50, 40);
+        return picture;
+    }
     ImageTool& tool() { return dynamic_cast<ImageTool&>(*m_context->getTool()); }
     long callsOf(const std::string& prefix)
     {
@@ -184,13 +196,7 @@ TEST_F(ImageToolTest, ArrowKeysNudgeTheImagesOneCommandAKey)
 
 TEST_F(ImageToolTest, DraggingACornerHandleScalesTheImageAsOneHistoryEntry)
 {
-    DEGraphic& picture = addPicture(kImageManual, kAlignFit);
-    GraphicStyle style = picture.getGraphicStyle();
-    style.setImageScaleAspectLocked(false);
-    picture.setGraphicStyle(style);
-    picture.styleChanged();
-    choose(kImageToolId);
-    click(50, 40);
+    selectUnlockedPicture();
     const PWBounds before = tool().selectedImagesBounds();
     const double x = before.origin.x + before.extents.width;
     const double y = before.origin.y + before.extents.height;
@@ -213,13 +219,7 @@ TEST_F(ImageToolTest, DraggingACornerHandleScalesTheImageAsOneHistoryEntry)
 
 TEST_F(ImageToolTest, DoubleClickOnAHandleFlipsTheAspectLockAndKeepsTheHandle)
 {
-    DEGraphic& picture = addPicture(kImageManual, kAlignFit);
-    GraphicStyle style = picture.getGraphicStyle();
-    style.setImageScaleAspectLocked(false);
-    picture.setGraphicStyle(style);
-    picture.styleChanged();
-    choose(kImageToolId);
-    click(50, 40);
+    DEGraphic& picture = selectUnlockedPicture();
     const PWBounds image = tool().selectedImagesBounds();
     const double x = image.origin.x + image.extents.width;
     const double y = image.origin.y + image.extents.height;

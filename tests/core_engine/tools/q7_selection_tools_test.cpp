@@ -116,31 +116,13 @@ TEST(ToolReadouts, AGraphicReadsItsUnturnedSizeAndItsAngleOnlyWhenTurned)
 
 // ---- the tools over a context ----
 
-class StillTimer : public Timer_IF {
-public:
-    void start() override {}
-    void stop() override {}
-    void restart() override {}
-    bool isRunning() const override { return false; }
-    void fire() override {}
-};
-
-class RecordingCursor : public MouseManagerImpl_IF {
-public:
-    void setCursor(uint16_t id) override { last = id; }
-    uint16_t last = 0;
-};
-
 /// An active context over a one-page document, fitted to a 400 by 300 mm view, with the
 /// three selection tools registered in the application manager.
 class SelectionToolsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
-        m_canvas = canvas.get();
-        m_view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
-            std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
+        m_view = makeRecordingView(PWExtents(400, 300), &m_canvas);
         m_app.tools[kPointerToolId] = &m_pointer;
         m_app.tools[kRotateToolId] = &m_rotate;
         m_app.tools[kReshapeToolId] = &m_reshape;
@@ -164,11 +146,7 @@ protected:
     WorkspaceLayer& layer() { return m_document.getBodyPages().getSpread(0).getWorkspace().getLayer(0); }
     void open(long tool = kPointerToolId)
     {
-        m_context->rebuildView();
-        m_context->activate(PWPosition(200, 150), 0);
-        m_context->gotoPage(0, kShowFitted);
-        m_view->beginDrawing();
-        m_context->drawView(PWPosition(200, 150), 0);
+        showFirstPageFitted(*m_context, *m_view);
         m_context->setTool(tool);
     }
     LE_IF& nodeOf(DEGraphic& element)
@@ -198,7 +176,7 @@ protected:
     std::vector<LE_IF*> selected() { return m_context->selection().selectedGraphics(); }
     static PWBounds boundsOf(const DEGraphic& graphic) { return shapeBoundsInSpread(graphic); }
 
-    PlatformTimerSeam::Scoped m_timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<StillTimer>(); }};
+    PlatformTimerSeam::Scoped m_timers{makeStillTimer};
     pw_test::FakeApplicationManager m_app;
     PointerTool m_pointer;
     RotateTool m_rotate;
@@ -219,18 +197,6 @@ protected:
         return {m_canvas->count("portray segment"), m_canvas->count("portray region")};
     }
 };
-
-TEST_F(SelectionToolsTest, StartUpRegistersTheThreeToolsOnce)
-{
-    registerTools(toolFactories());
-    registerTools(toolFactories());
-    for (const long id : {kPointerToolId, kRotateToolId, kReshapeToolId}) {
-        const ToolFactory* factory = toolFactories().find(id);
-        ASSERT_NE(factory, nullptr) << id;
-        EXPECT_STREQ((*factory)()->toolName(), standardToolName(id)) << id;
-    }
-    EXPECT_TRUE(toolFactories().refusedKeys().empty());
-}
 
 TEST_F(SelectionToolsTest, ClicksSelectShiftClicksToggleAndEmptyCanvasClears)
 {

@@ -42,12 +42,6 @@ namespace {
 
 using pw_test::HandTimer;
 
-class RecordingCursor : public MouseManagerImpl_IF {
-public:
-    void setCursor(uint16_t id) override { last = id; }
-    uint16_t last = 0;
-};
-
 /// Counts the text drags the text tool starts.
 class RecordingDragHooks : public DragManagerHooks_IF {
 public:
@@ -65,10 +59,7 @@ class TextToolsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
-        m_canvas = canvas.get();
-        m_view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
-            std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
+        m_view = makeRecordingView(PWExtents(400, 300), &m_canvas);
         m_app.tools[kPointerToolId] = &m_pointer;
         m_app.tools[kTextToolId] = &m_text;
         m_app.tools[kTextBoxToolId] = &m_box;
@@ -88,11 +79,7 @@ protected:
 
     void open(long tool)
     {
-        m_context->rebuildView();
-        m_context->activate(PWPosition(200, 150), 0);
-        m_context->gotoPage(0, kShowFitted);
-        m_view->beginDrawing();
-        m_context->drawView(PWPosition(200, 150), 0);
+        showFirstPageFitted(*m_context, *m_view);
         m_context->setTool(tool);
     }
     WorkspaceLayer& layer() { return m_document.getBodyPages().getSpread(0).getWorkspace().getLayer(0); }
@@ -193,18 +180,6 @@ protected:
     std::unique_ptr<DocPresentationContext> m_context;
     RecordingCursor* m_cursor = nullptr;
 };
-
-TEST_F(TextToolsTest, StartUpRegistersTheThreeTextToolsOnce)
-{
-    registerTools(toolFactories());
-    registerTools(toolFactories());
-    for (const long id : {kTextToolId, kTextOnPathToolId, kTextBoxToolId}) {
-        const ToolFactory* factory = toolFactories().find(id);
-        ASSERT_NE(factory, nullptr) << id;
-        EXPECT_STREQ((*factory)()->toolName(), standardToolName(id)) << id;
-    }
-    EXPECT_TRUE(toolFactories().refusedKeys().empty());
-}
 
 TEST_F(TextToolsTest, ADraggedTextBoxIsAnEmptyFrameWithTheCaretInIt)
 {

@@ -74,5 +74,20 @@ TEST(ToolConstruction, StartUpRegisteredTheTableOnceAndAgainAddsNothing)
     EXPECT_EQ(fresh.size(), count);
 }
 
+TEST(ToolConstruction, StartUpRegistersTheSelectionAndTextToolsOnceUnderTheirNames)
+{
+    PlatformTimerSeam::Scoped timers{[](TimerMode, Timer_IF* owner, double) -> std::unique_ptr<Timer_IF> {
+        return std::make_unique<pw_test::HandTimer>(owner);
+    }};
+    registerTools(toolFactories());
+    registerTools(toolFactories());
+    for (const long id : {kPointerToolId, kRotateToolId, kReshapeToolId, kTextToolId, kTextOnPathToolId, kTextBoxToolId}) {
+        const ToolFactory* factory = toolFactories().find(id);
+        ASSERT_NE(factory, nullptr) << id;
+        EXPECT_STREQ((*factory)()->toolName(), standardToolName(id)) << id;
+    }
+    EXPECT_TRUE(toolFactories().refusedKeys().empty());
+}
+
 } // namespace
 } // namespace Q7_NS::test

@@ -33,26 +33,6 @@
 namespace Q7_NS::test {
 namespace {
 
-class StillTimer : public Timer_IF {
-public:
-    void start() override {}
-    void stop() override {}
-    void restart() override {}
-    bool isRunning() const override { return false; }
-    void fire() override {}
-};
-
-class QuietTool : public ToolBase {
-public:
-    const char* toolName() const override { return "Quiet Tool"; }
-    void reset() override {}
-    void buildFeedback() override {}
-    void buildOverlay(std::vector<PWBounds>&) override {}
-    std::string mouseActionText() const override { return {}; }
-    std::vector<PWToolUserAction> keyActionList() const override { return {}; }
-    void updateState(int, uint64_t) override {}
-};
-
 std::unique_ptr<DEGraphic> rectangle(double x, double y, double width, double height)
 {
     auto shape = std::make_unique<GenericShape>(PWPathDef(box(0, 0, width, height)), false);
@@ -70,9 +50,7 @@ class ToolHitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto canvas = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
-        m_view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
-            std::move(canvas), std::make_unique<FakeBufferContext>(), nullptr));
+        m_view = makeRecordingView(PWExtents(400, 300));
         m_app.tools[0] = &m_tool;
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
     }
@@ -90,11 +68,7 @@ protected:
     }
     void open()
     {
-        m_context->rebuildView();
-        m_context->activate(PWPosition(200, 150), 0);
-        m_context->gotoPage(0, kShowFitted);
-        m_view->beginDrawing();
-        m_context->drawView(PWPosition(200, 150), 0);
+        showFirstPageFitted(*m_context, *m_view);
     }
     LE_IF& nodeOf(DEGraphic& element)
     {
@@ -117,7 +91,7 @@ protected:
         return m_controllers.get();
     }
 
-    PlatformTimerSeam::Scoped m_timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<StillTimer>(); }};
+    PlatformTimerSeam::Scoped m_timers{makeStillTimer};
     pw_test::FakeApplicationManager m_app;
     QuietTool m_tool;
     Document m_document{210.0, 297.0, 1, 1, true};

@@ -29,15 +29,9 @@ private:
 };
 
 /// A tool that does nothing, current before the tool under test.
-class IdleTool : public ToolBase {
+class IdleTool : public QuietTool {
 public:
-    const char* toolName() const override { return "Idle Tool"; }
-    void reset() override {}
-    void buildFeedback() override {}
-    void buildOverlay(std::vector<PWBounds>&) override {}
-    std::string mouseActionText() const override { return {}; }
-    std::vector<PWToolUserAction> keyActionList() const override { return {}; }
-    void updateState(int, uint64_t) override {}
+    IdleTool() : QuietTool("Idle Tool") {}
 };
 
 /// An active context, the current one of the application manager, over a one-page document
@@ -46,19 +40,12 @@ class ToolContextFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto made = std::make_unique<pw_test::RecordingCanvas>(PWExtents(400, 300));
-        canvas = made.get();
-        view = std::make_unique<BoundedView>(std::make_unique<ScreenView<FakeBufferContext>>(
-            std::move(made), std::make_unique<FakeBufferContext>(), nullptr));
+        view = makeRecordingView(PWExtents(400, 300), &canvas);
         app.tools[kPointerToolId] = &idle;
         context = std::make_unique<DocPresentationContext>(document, *view);
         app.currentPC = context.get();
         MouseManager::instance().setImpl(std::make_unique<RecordingCursors>(cursors));
-        context->rebuildView();
-        context->activate(PWPosition(200, 150), 0);
-        context->gotoPage(0, kShowFitted);
-        view->beginDrawing();
-        context->drawView(PWPosition(200, 150), 0);
+        showFirstPageFitted(*context, *view);
     }
     void TearDown() override
     {
@@ -87,16 +74,7 @@ protected:
         return document.getBodyPages().getSpread(0).getWorkspace().getLayer(0).getDocumentRoot().asDE()->getChildCount();
     }
 
-    class StillTimer : public Timer_IF {
-    public:
-        void start() override {}
-        void stop() override {}
-        void restart() override {}
-        bool isRunning() const override { return false; }
-        void fire() override {}
-    };
-
-    PlatformTimerSeam::Scoped timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<StillTimer>(); }};
+    PlatformTimerSeam::Scoped timers{makeStillTimer};
     pw_test::FakeApplicationManager app;
     IdleTool idle;
     Document document{210.0, 297.0, 1, 1, false};

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,17 +16,9 @@ namespace {
 /// The context takes the first drags after a press as the hand's jitter.
 const char* const kJitter = "drag {x} {y}\ndrag {x} {y}\ndrag {x} {y}\ndrag {x} {y}\n";
 
-class DrawingToolsScript : public pw_test::DriverFixture {
+class DrawingToolsScript : public pw_test::ScriptFixture {
 protected:
-    DrawingToolsScript() : DriverFixture("pw_driver_drawing_") {}
-
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("new --pages 1 " + path("doc.xml")), 0) << err();
-    }
+    DrawingToolsScript() : ScriptFixture("pw_driver_drawing_", "new --pages 1", "doc.xml") {}
 
     /// A press at x y with the jitter drags after it.
     static std::string pressAt(double x, double y, const std::string& mods = "")
@@ -37,13 +28,6 @@ protected:
         std::string jitter = kJitter;
         steps += std::regex_replace(jitter, std::regex("\\{x\\} \\{y\\}"), at);
         return steps;
-    }
-    std::string dumpAfter(const std::string& steps)
-    {
-        std::ofstream(path("steps.txt")) << steps;
-        EXPECT_EQ(run("script " + path("doc.xml") + " " + path("steps.txt") + " --dump --session"), 0)
-            << steps << err();
-        return out();
     }
     /// The positions of the dumped shapes' outlines, in order.
     static std::vector<std::pair<double, double>> positions(const std::string& dump)

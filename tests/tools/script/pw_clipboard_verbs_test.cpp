@@ -11,25 +11,9 @@
 
 namespace {
 
-class ClipboardVerbs : public pw_test::DriverFixture {
+class ClipboardVerbs : public pw_test::ScriptFixture {
 protected:
-    ClipboardVerbs() : DriverFixture("pw_clipboard_verbs_") {}
-
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
-    }
-
-    std::string dumpAfter(const std::string& steps)
-    {
-        std::ofstream(path("steps.txt")) << steps;
-        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump --session"), 0)
-            << steps << err();
-        return out();
-    }
+    ClipboardVerbs() : ScriptFixture("pw_clipboard_verbs_", "gen-book --pages 3 --graphics 4", "book.xml") {}
 
     static std::string flowText(const std::string& dump)
     {

@@ -13,17 +13,9 @@
 
 namespace {
 
-class DriverScript : public pw_test::DriverFixture {
+class DriverScript : public pw_test::ScriptFixture {
 protected:
-    DriverScript() : DriverFixture("pw_driver_script_") {}
-
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
-    }
+    DriverScript() : ScriptFixture("pw_driver_script_", "gen-book --pages 3 --graphics 4", "book.xml") {}
 
     /// The dump of the document and the session after the steps; fails the test when the
     /// script does not run.

@@ -10,27 +10,9 @@
 
 namespace {
 
-class GroupOrderVerbs : public pw_test::DriverFixture {
+class GroupOrderVerbs : public pw_test::ScriptFixture {
 protected:
-    GroupOrderVerbs() : DriverFixture("pw_group_order_verbs_") {}
-
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
-    }
-
-    std::string dumpAfter(const std::string& steps)
-    {
-        std::ofstream(path("steps.txt")) << steps;
-        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump --session"), 0)
-            << steps << err();
-        return out();
-    }
-
-    static std::string documentPart(const std::string& dump) { return dump.substr(0, dump.find("current spread")); }
+    GroupOrderVerbs() : ScriptFixture("pw_group_order_verbs_", "gen-book --pages 3 --graphics 4", "book.xml") {}
 };
 
 TEST_F(GroupOrderVerbs, ArrangedGraphicsUndoToTheStartingDump)

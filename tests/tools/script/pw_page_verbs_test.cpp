@@ -13,31 +13,13 @@
 
 namespace {
 
-class PageVerbs : public pw_test::DriverFixture {
+class PageVerbs : public pw_test::ScriptFixture {
 protected:
-    PageVerbs() : DriverFixture("pw_page_verbs_") {}
-
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("gen-book --pages 3 --graphics 3 " + path("book.xml")), 0) << err();
-    }
+    PageVerbs() : ScriptFixture("pw_page_verbs_", "gen-book --pages 3 --graphics 3", "book.xml") {}
 
     std::string dumpAfter(const std::string& steps, const std::string& save, const std::string& options = "--dump")
     {
-        std::ofstream(path("steps.txt")) << steps;
-        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " " + options + " --save " + path(save)),
-                  0)
-            << steps << err();
-        return out();
-    }
-
-    std::string file(const std::string& name)
-    {
-        std::ifstream in(path(name));
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return ScriptFixture::dumpAfter(steps, options + " --save " + path(save));
     }
 };
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -21,25 +20,9 @@ std::string jitter(const std::string& at)
     return steps;
 }
 
-class DriverPointerVerbs : public pw_test::DriverFixture {
+class DriverPointerVerbs : public pw_test::ScriptFixture {
 protected:
-    DriverPointerVerbs() : DriverFixture("pw_driver_pointer_") {}
-
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("new " + path("doc.xml")), 0) << err();
-    }
-
-    std::string dumpAfter(const std::string& steps)
-    {
-        std::ofstream(path("steps.txt")) << steps;
-        EXPECT_EQ(run("script " + path("doc.xml") + " " + path("steps.txt") + " --dump --session"), 0)
-            << steps << err();
-        return out();
-    }
+    DriverPointerVerbs() : ScriptFixture("pw_driver_pointer_", "new", "doc.xml") {}
     /// The "graphic bounds X Y W H angle A" line of graphic i of the first layer.
     static std::string graphicLine(const std::string& dump, int i)
     {

@@ -10,28 +10,10 @@
 
 namespace {
 
-class TextEditVerbs : public pw_test::DriverFixture {
+class TextEditVerbs : public pw_test::ScriptFixture {
 protected:
-    TextEditVerbs() : DriverFixture("pw_text_edit_verbs_") {}
+    TextEditVerbs() : ScriptFixture("pw_text_edit_verbs_", "gen-book --pages 3 --graphics 4", "book.xml") {}
 
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
-    }
-
-    std::string dumpAfter(const std::string& steps)
-    {
-        std::ofstream(path("steps.txt")) << steps;
-        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump --session"), 0)
-            << steps << err();
-        return out();
-    }
-
-    /// The dump without the session's part (selection, undo and redo depths).
-    static std::string documentPart(const std::string& dump) { return dump.substr(0, dump.find("current spread")); }
 
     /// The first 40 characters of flow 0's text in the dump.
     static std::string flowText(const std::string& dump)

@@ -10,31 +10,13 @@
 
 namespace {
 
-class TextStyleVerbs : public pw_test::DriverFixture {
+class TextStyleVerbs : public pw_test::ScriptFixture {
 protected:
-    TextStyleVerbs() : DriverFixture("pw_text_style_verbs_") {}
-
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
-    }
+    TextStyleVerbs() : ScriptFixture("pw_text_style_verbs_", "gen-book --pages 3 --graphics 4", "book.xml") {}
 
     std::string dumpAfter(const std::string& steps, const std::string& save)
     {
-        std::ofstream(path("steps.txt")) << steps;
-        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump --session --save " + path(save)),
-                  0)
-            << steps << err();
-        return out();
-    }
-
-    std::string file(const std::string& name)
-    {
-        std::ifstream in(path(name));
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return ScriptFixture::dumpAfter(steps, "--dump --session --save " + path(save));
     }
 };
 

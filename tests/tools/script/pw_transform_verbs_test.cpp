@@ -18,25 +18,14 @@
 
 namespace {
 
-class TransformVerbs : public pw_test::DriverFixture {
+class TransformVerbs : public pw_test::ScriptFixture {
 protected:
-    TransformVerbs() : DriverFixture("pw_transform_verbs_") {}
-
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("gen-book --pages 3 --graphics 6 " + path("book.xml")), 0) << err();
-    }
+    TransformVerbs() : ScriptFixture("pw_transform_verbs_", "gen-book --pages 3 --graphics 6", "book.xml") {}
 
     /// The dump after the steps (the file saved as saveAs); fails the test when they do not run.
     std::string dumpAfter(const std::string& steps, const std::string& saveAs)
     {
-        std::ofstream(path("steps.txt")) << steps;
-        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump --save " + path(saveAs)), 0)
-            << err();
-        return out();
+        return ScriptFixture::dumpAfter(steps, "--dump --save " + path(saveAs));
     }
 
     std::string saved(const std::string& name) { return pw_test::readAll(path(name)); }

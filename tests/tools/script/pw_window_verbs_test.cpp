@@ -10,17 +10,9 @@
 
 namespace {
 
-class DriverWindowVerbs : public pw_test::DriverFixture {
+class DriverWindowVerbs : public pw_test::ScriptFixture {
 protected:
-    DriverWindowVerbs() : DriverFixture("pw_driver_window_") {}
-
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("gen-book --pages 3 --graphics 4 " + path("book.xml")), 0) << err();
-    }
+    DriverWindowVerbs() : ScriptFixture("pw_driver_window_", "gen-book --pages 3 --graphics 4", "book.xml") {}
 
     int runSteps(const std::string& steps)
     {

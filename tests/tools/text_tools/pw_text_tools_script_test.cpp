@@ -8,29 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
 
-class TextToolsScript : public pw_test::DriverFixture {
+class TextToolsScript : public pw_test::ScriptFixture {
 protected:
-    TextToolsScript() : DriverFixture("pw_driver_text_tools_") {}
-
-    void SetUp() override
-    {
-        DriverFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(run("new --pages 1 " + path("doc.xml")), 0) << err();
-    }
-    std::string dumpAfter(const std::string& steps)
-    {
-        std::ofstream(path("steps.txt")) << steps;
-        EXPECT_EQ(run("script " + path("doc.xml") + " " + path("steps.txt") + " --dump --session"), 0)
-            << steps << err();
-        return out();
-    }
+    TextToolsScript() : ScriptFixture("pw_driver_text_tools_", "new --pages 1", "doc.xml") {}
     static std::string line(const std::string& dump, const std::string& key)
     {
         const std::size_t at = dump.find(key);

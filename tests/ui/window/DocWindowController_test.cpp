@@ -356,7 +356,28 @@ TEST_F(DocWindowControllerTest, RulersPlaceTheSpreadAndShowTheMouseMarkerOnlyIns
     std::list<PWBounds> marks;
     vertical.manager().addMouseMarkerBounds(marks);
     horizontal.manager().addMouseMarkerBounds(marks);
-    EXPECT_EQ(marks.size(), 2u);
+    ASSERT_EQ(marks.size(), 2u);
+    // Each strip takes its thickness across its view and its length from the pasteboard along
+    // its own axis; its marker crosses the strip: a row on the vertical, a column on the other.
+    const PWExtents pasteboard = pc.getPageManager()->getPasteboardExtents();
+    struct Axis {
+        RulerController& ruler;
+        double thickness;
+        double length;
+        bool markerIsRow;
+    };
+    const PWExtents verticalView = vertical.getScreenView().getExtents();
+    const Axis axes[] = {{vertical, verticalView.width, pasteboard.height, true},
+                         {horizontal, rulerHeight, pasteboard.width, false}};
+    auto mark = marks.begin();
+    for (const Axis& axis : axes) {
+        SCOPED_TRACE(axis.ruler.manager().name());
+        const Ruler& strip = *axis.ruler.manager().getRuler();
+        EXPECT_DOUBLE_EQ(strip.getThickness(), axis.thickness);
+        EXPECT_DOUBLE_EQ(strip.getLength(), axis.length);
+        EXPECT_EQ(mark->extents.width > mark->extents.height, axis.markerIsRow);
+        ++mark;
+    }
     pc.zoomTo(pc.getModelPosition(), 0.01);
     pc.updateMousePosition(PWPosition(1.0, 1.0));
     marks.clear();

@@ -20,6 +20,17 @@ class Font_IF;
 
 namespace character_fields {
 
+/// A row that stores its value in one member of the style as it stands, with no bearing on the
+/// font's derived metrics.
+template <auto Member>
+struct MemberField;
+template <class Type, Type CSItemStyle::*Member>
+struct MemberField<Member> {
+    using Value = Type;
+    static constexpr bool kMetrics = false;
+    static void set(CSItemStyle& style, const Type& value) { style.*Member = value; }
+};
+
 struct FontFace {
     using Value = Font_IF*;
     static constexpr const char* kName = "CSItemStylerFontFace";
@@ -34,17 +45,11 @@ struct FontSize {
     static constexpr bool kMetrics = true;
     static void set(CSItemStyle& style, double points);
 };
-struct Underline {
-    using Value = bool;
+struct Underline : MemberField<&CSItemStyle::underline> {
     static constexpr const char* kName = "CSItemStylerSetTextUnderlineState";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, bool on) { style.underline = on; }
 };
-struct Strikethrough {
-    using Value = bool;
+struct Strikethrough : MemberField<&CSItemStyle::strikethrough> {
     static constexpr const char* kName = "CSItemStylerSetTextStrikethroughState";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, bool on) { style.strikethrough = on; }
 };
 /// On gives subscript, off no script at all (also on superscripted text).
 struct Subscript {
@@ -65,23 +70,14 @@ struct Superscript {
         style.font.sub_super_script = on ? MarkupFont::Superscript : MarkupFont::None;
     }
 };
-struct Outline {
-    using Value = bool;
+struct Outline : MemberField<&CSItemStyle::outline> {
     static constexpr const char* kName = "CSItemStylerSetTextOutlineState";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, bool on) { style.outline = on; }
 };
-struct Opacity {
-    using Value = double;
+struct Opacity : MemberField<&CSItemStyle::overall_alpha> {
     static constexpr const char* kName = "CSItemStylerSetOpacity";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, double alpha) { style.overall_alpha = alpha; }
 };
-struct Tracking {
-    using Value = double;
+struct Tracking : MemberField<&CSItemStyle::tracking> {
     static constexpr const char* kName = "CSItemStylerSetTracking";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, double tracking) { style.tracking = tracking; }
 };
 /// Percent, 100 normal; at least 1 %, since a zero width or height lays out nothing.
 struct CharWidth {
@@ -96,47 +92,26 @@ struct CharHeight {
     static constexpr bool kMetrics = true;
     static void set(CSItemStyle& style, double percent);
 };
-struct Shadow {
-    using Value = bool;
+struct Shadow : MemberField<&CSItemStyle::has_shadow> {
     static constexpr const char* kName = "CSItemStylerSetTextShadowState";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, bool on) { style.has_shadow = on; }
 };
-struct ShadowColour {
-    using Value = ColourVal;
+struct ShadowColour : MemberField<&CSItemStyle::shadow_colour> {
     static constexpr const char* kName = "CSItemStylerTextShadowColourer";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, const ColourVal& colour) { style.shadow_colour = colour; }
 };
-struct ShadowAngle {
-    using Value = double;
+struct ShadowAngle : MemberField<&CSItemStyle::shadow_angle> {
     static constexpr const char* kName = "CSItemStylerTextShadowAngle";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, double radians) { style.shadow_angle = radians; }
 };
-struct ShadowOffset {
-    using Value = double;
+struct ShadowOffset : MemberField<&CSItemStyle::shadow_offset> {
     static constexpr const char* kName = "CSItemStylerTextShadowOffset";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, double millimetres) { style.shadow_offset = millimetres; }
 };
-struct ShadowBlur {
-    using Value = double;
+struct ShadowBlur : MemberField<&CSItemStyle::shadow_blur> {
     static constexpr const char* kName = "CSItemStylerTextShadowBlur";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, double blur) { style.shadow_blur = blur; }
 };
-struct ShadowAlpha {
-    using Value = double;
+struct ShadowAlpha : MemberField<&CSItemStyle::shadow_alpha> {
     static constexpr const char* kName = "CSItemStylerTextShadowAlpha";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, double alpha) { style.shadow_alpha = alpha; }
 };
-struct TextColour {
-    using Value = ColourVal;
+struct TextColour : MemberField<&CSItemStyle::colour> {
     static constexpr const char* kName = "CSItemStylerTextColourer";
-    static constexpr bool kMetrics = false;
-    static void set(CSItemStyle& style, const ColourVal& colour) { style.colour = colour; }
 };
 /// The whole style, pasted from a copied one.
 struct FullStyle {

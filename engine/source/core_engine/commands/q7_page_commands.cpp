@@ -271,43 +271,24 @@ bool PageChangeBatch::isOpen(const Document& document)
     return batch().depth > 0 && batch().document == &document;
 }
 
-std::unique_ptr<DocCMD_IF> DocCMD_PageNumberingSetStartAtPage::clone() const
+template <class Field>
+void DocCMD_PageNumberingSet<Field>::execute(Document& document)
 {
-    return std::make_unique<DocCMD_PageNumberingSetStartAtPage>(m_Value);
-}
-
-void DocCMD_PageNumberingSetStartAtPage::execute(Document& document)
-{
-    NumberManager& numbering = document.getPageNumbering();
-    m_Old = static_cast<long>(numbering.startPage);
-    numbering.startPage = m_Value;
+    int64_t& field = document.getPageNumbering().*Field::kField;
+    m_Old = static_cast<long>(field);
+    field = m_Value;
     closeNumberingChange(document);
 }
 
-void DocCMD_PageNumberingSetStartAtPage::undo(Document& document)
+template <class Field>
+void DocCMD_PageNumberingSet<Field>::undo(Document& document)
 {
-    document.getPageNumbering().startPage = m_Old;
+    document.getPageNumbering().*Field::kField = m_Old;
     closeNumberingChange(document);
 }
 
-std::unique_ptr<DocCMD_IF> DocCMD_PageNumberingSetStartPageNumber::clone() const
-{
-    return std::make_unique<DocCMD_PageNumberingSetStartPageNumber>(m_Value);
-}
-
-void DocCMD_PageNumberingSetStartPageNumber::execute(Document& document)
-{
-    NumberManager& numbering = document.getPageNumbering();
-    m_Old = static_cast<long>(numbering.startPageNumber);
-    numbering.startPageNumber = m_Value;
-    closeNumberingChange(document);
-}
-
-void DocCMD_PageNumberingSetStartPageNumber::undo(Document& document)
-{
-    document.getPageNumbering().startPageNumber = m_Old;
-    closeNumberingChange(document);
-}
+template class DocCMD_PageNumberingSet<page_numbering_fields::StartAtPage>;
+template class DocCMD_PageNumberingSet<page_numbering_fields::StartPageNumber>;
 
 DocCMD_InsertSpreadsBase::DocCMD_InsertSpreadsBase(long master, long count, unsigned long index)
     : m_Master(master), m_Count(count), m_Index(index)
@@ -316,7 +297,7 @@ DocCMD_InsertSpreadsBase::DocCMD_InsertSpreadsBase(long master, long count, unsi
 
 // A copy holds no spreads: the held ones belong to the command that took them out.
 DocCMD_InsertSpreadsBase::DocCMD_InsertSpreadsBase(const DocCMD_InsertSpreadsBase& other)
-    : DocCMD_IF(), m_Master(other.m_Master), m_Count(other.m_Count), m_Index(other.m_Index)
+    : DocCMD_PageStructureBase(), m_Master(other.m_Master), m_Count(other.m_Count), m_Index(other.m_Index)
 {
 }
 
@@ -392,7 +373,7 @@ DocCMD_DeleteBodySpread::DocCMD_DeleteBodySpread(Document& document, unsigned lo
 }
 
 DocCMD_DeleteBodySpread::DocCMD_DeleteBodySpread(const DocCMD_DeleteBodySpread& other)
-    : DocCMD_IF(), m_Index(other.m_Index),
+    : DocCMD_PageStructureBase(), m_Index(other.m_Index),
       m_DeleteGraphics(std::make_unique<DocCMD_DeleteGraphics>(*other.m_DeleteGraphics)), m_Valid(other.m_Valid)
 {
 }
@@ -449,7 +430,7 @@ void DocCMD_MoveSpread::undo(Document& document)
 }
 
 DocCMD_CopySpread::DocCMD_CopySpread(const DocCMD_CopySpread& other)
-    : DocCMD_IF(), m_Master(other.m_Master), m_From(other.m_From), m_To(other.m_To),
+    : DocCMD_PageStructureBase(), m_Master(other.m_Master), m_From(other.m_From), m_To(other.m_To),
       m_Append(other.m_Append ? std::make_unique<DocCMD_AppendGraphics>(*other.m_Append) : nullptr)
 {
 }

@@ -52,54 +52,67 @@ private:
     Document* m_document = nullptr;
 };
 
-/// The page numbering commands: the previous value is all they keep.
-class DocCMD_PageNumberingSetStartAtPage : public DocCMD_IF {
+/// The base of the page commands: structural, undoable, with nothing to do after a run (each
+/// closes its own change, or leaves that to the open page change batch).
+class DocCMD_PageStructureBase : public DocCMD_IF {
 public:
-    explicit DocCMD_PageNumberingSetStartAtPage(long value) : m_Value(value) {}
-    std::unique_ptr<DocCMD_IF> clone() const override;
-    std::string getName() const override { return "DocCMD_PageNumberingSetStartAtPage"; }
     int getKind() const override { return kStructure; }
     bool isUndoable() const override { return true; }
     bool isValid() const override { return true; }
-    void execute(Document& document) override;
-    void undo(Document& document) override;
     void afterExecute(Document&) override {}
-
-    long m_Value;
-    long m_Old = 0;
 };
 
+// The page numbering commands differ only in the numbering field they set: each field is a
+// row below (with the names of its command and of the command's selection wrapper), and one
+// template makes the command of a row.
+
+namespace page_numbering_fields {
+
+/// The index of the first numbered page.
+struct StartAtPage {
+    static constexpr const char* kName = "DocCMD_PageNumberingSetStartAtPage";
+    static constexpr const char* kSelectionName = "SelectionCMD_PageNumberingSetStartAtPage";
+    static constexpr int64_t NumberManager::*kField = &NumberManager::startPage;
+};
 /// The number shown on the first numbered page.
-class DocCMD_PageNumberingSetStartPageNumber : public DocCMD_IF {
+struct StartPageNumber {
+    static constexpr const char* kName = "DocCMD_PageNumberingSetStartPageNumber";
+    static constexpr const char* kSelectionName = "SelectionCMD_PageNumberingSetStartPageNumber";
+    static constexpr int64_t NumberManager::*kField = &NumberManager::startPageNumber;
+};
+
+} // namespace page_numbering_fields
+
+/// The page numbering command of one field row: the previous value is all it keeps.
+template <class Field>
+class DocCMD_PageNumberingSet final : public DocCMD_PageStructureBase {
 public:
-    explicit DocCMD_PageNumberingSetStartPageNumber(long value) : m_Value(value) {}
-    std::unique_ptr<DocCMD_IF> clone() const override;
-    std::string getName() const override { return "DocCMD_PageNumberingSetStartPageNumber"; }
-    int getKind() const override { return kStructure; }
-    bool isUndoable() const override { return true; }
-    bool isValid() const override { return true; }
+    explicit DocCMD_PageNumberingSet(long value) : m_Value(value) {}
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<DocCMD_PageNumberingSet>(m_Value); }
+    std::string getName() const override { return Field::kName; }
     void execute(Document& document) override;
     void undo(Document& document) override;
-    void afterExecute(Document&) override {}
 
     long m_Value;
     long m_Old = 0;
 };
+
+using DocCMD_PageNumberingSetStartAtPage = DocCMD_PageNumberingSet<page_numbering_fields::StartAtPage>;
+using DocCMD_PageNumberingSetStartPageNumber = DocCMD_PageNumberingSet<page_numbering_fields::StartPageNumber>;
+
+extern template class DocCMD_PageNumberingSet<page_numbering_fields::StartAtPage>;
+extern template class DocCMD_PageNumberingSet<page_numbering_fields::StartPageNumber>;
 
 /// Inserting new spreads at an index: undo takes out exactly the spreads the execute put in
 /// and keeps them, so that redo puts back the very same spread objects.
-class DocCMD_InsertSpreadsBase : public DocCMD_IF {
+class DocCMD_InsertSpreadsBase : public DocCMD_PageStructureBase {
 public:
     DocCMD_InsertSpreadsBase(const DocCMD_InsertSpreadsBase& other);
     DocCMD_InsertSpreadsBase& operator=(const DocCMD_InsertSpreadsBase&) = delete;
     ~DocCMD_InsertSpreadsBase() override;
 
-    int getKind() const override { return kStructure; }
-    bool isUndoable() const override { return true; }
-    bool isValid() const override { return true; }
     void execute(Document& document) override;
     void undo(Document& document) override;
-    void afterExecute(Document&) override {}
 
     long m_Master;
     long m_Count;
@@ -149,7 +162,7 @@ protected:
 /// Deleting a body spread: its first layer's graphics go through the graphics deletion (so
 /// their text leaves its flows), then the spread is taken out and held until undo. Invalid
 /// when the document has a single body spread: a document never loses its last page.
-class DocCMD_DeleteBodySpread : public DocCMD_IF {
+class DocCMD_DeleteBodySpread : public DocCMD_PageStructureBase {
 public:
     /// Q7RangeError for an index that names no body spread.
     DocCMD_DeleteBodySpread(Document& document, unsigned long index);
@@ -159,13 +172,10 @@ public:
 
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "DocCMD_DeleteBodySpread"; }
-    int getKind() const override { return kStructure; }
-    bool isUndoable() const override { return true; }
     bool isValid() const override { return m_Valid; }
     /// Nothing when the document is down to one body spread.
     void execute(Document& document) override;
     void undo(Document& document) override;
-    void afterExecute(Document&) override {}
 
     unsigned long m_Index;
     std::unique_ptr<Spread> m_DetachedSpread;
@@ -176,17 +186,13 @@ private:
 };
 
 /// Moving a spread from one index to another.
-class DocCMD_MoveSpread : public DocCMD_IF {
+class DocCMD_MoveSpread : public DocCMD_PageStructureBase {
 public:
     DocCMD_MoveSpread(long master, unsigned long from, unsigned long to) : m_Master(master), m_From(from), m_To(to) {}
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "DocCMD_MoveSpread"; }
-    int getKind() const override { return kStructure; }
-    bool isUndoable() const override { return true; }
-    bool isValid() const override { return true; }
     void execute(Document& document) override;
     void undo(Document& document) override;
-    void afterExecute(Document&) override {}
 
     long m_Master;
     unsigned long m_From;
@@ -195,7 +201,7 @@ public:
 
 /// Duplicating a body spread: a new empty spread at m_To receives copies of the source's
 /// first-layer graphics (with new flows for their text). Undo keeps the copy for redo.
-class DocCMD_CopySpread : public DocCMD_IF {
+class DocCMD_CopySpread : public DocCMD_PageStructureBase {
 public:
     DocCMD_CopySpread(long master, unsigned long from, unsigned long to) : m_Master(master), m_From(from), m_To(to) {}
     DocCMD_CopySpread(const DocCMD_CopySpread& other);
@@ -204,12 +210,8 @@ public:
 
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "DocCMD_CopySpread"; }
-    int getKind() const override { return kStructure; }
-    bool isUndoable() const override { return true; }
-    bool isValid() const override { return true; }
     void execute(Document& document) override;
     void undo(Document& document) override;
-    void afterExecute(Document&) override {}
 
     long m_Master;
     unsigned long m_From;
@@ -221,14 +223,10 @@ public:
 /// Turning the last spread of a facing-pages document into a single page (execute) and back
 /// (undo), or the reverse. Undo changes the pages only when the execute did, so a conversion
 /// the document did not allow is undone as nothing.
-class DocCMD_ConvertLastSpreadBase : public DocCMD_IF {
+class DocCMD_ConvertLastSpreadBase : public DocCMD_PageStructureBase {
 public:
-    int getKind() const override { return kStructure; }
-    bool isUndoable() const override { return true; }
-    bool isValid() const override { return true; }
     void execute(Document& document) override;
     void undo(Document& document) override;
-    void afterExecute(Document&) override {}
 
     long m_Master;
     bool m_Changed = false;

@@ -246,50 +246,21 @@ void SelectionCMD_DeleteBodySpread::beforeUndoHook(Document&)
     clearCurrentSelection(true);
 }
 
-SelectionCMD_PageNumberingSetStartAtPage::SelectionCMD_PageNumberingSetStartAtPage(
-    std::unique_ptr<DocCMD_IF> command)
-    : SelectionCMD_Base(std::move(command))
-{
-}
-
-std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSetStartAtPage::clone() const
-{
-    return std::make_unique<SelectionCMD_PageNumberingSetStartAtPage>(*this);
-}
-
-std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSetStartAtPage::createDocCMD(long value)
+template <class Field>
+std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSet<Field>::createDocCMD(long value)
 {
     if (!currentPresentationContext())
         return nullptr;
-    return std::make_unique<DocCMD_PageNumberingSetStartAtPage>(value);
+    return std::make_unique<DocCMD_PageNumberingSet<Field>>(value);
 }
 
-void SelectionCMD_PageNumberingSetStartAtPage::beforeExecuteHook(Document&)
+template <class Field>
+void SelectionCMD_PageNumberingSet<Field>::beforeExecuteHook(Document&)
 {
     clearCurrentSelection(true);
 }
 
-SelectionCMD_PageNumberingSetStartPageNumber::SelectionCMD_PageNumberingSetStartPageNumber(
-    std::unique_ptr<DocCMD_IF> command)
-    : SelectionCMD_Base(std::move(command))
-{
-}
-
-std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSetStartPageNumber::clone() const
-{
-    return std::make_unique<SelectionCMD_PageNumberingSetStartPageNumber>(*this);
-}
-
-std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSetStartPageNumber::createDocCMD(long value)
-{
-    if (!currentPresentationContext())
-        return nullptr;
-    return std::make_unique<DocCMD_PageNumberingSetStartPageNumber>(value);
-}
-
-void SelectionCMD_PageNumberingSetStartPageNumber::beforeExecuteHook(Document&)
-{
-    clearCurrentSelection(true);
-}
+template class SelectionCMD_PageNumberingSet<page_numbering_fields::StartAtPage>;
+template class SelectionCMD_PageNumberingSet<page_numbering_fields::StartPageNumber>;
 
 } // namespace Q7_NS

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/commands/q7_selection_command_base.h"
 
 #include <memory>
@@ -230,26 +231,24 @@ public:
     unsigned long m_Index;
 };
 
-/// Setting the page where numbering starts: the selection is cleared first.
-class SelectionCMD_PageNumberingSetStartAtPage : public SelectionCMD_Base<DocCMD> {
+/// Setting the page numbering field of a row (where numbering starts, or the number shown on the
+/// first numbered page): the selection is cleared first.
+template <class Field>
+class SelectionCMD_PageNumberingSet final : public SelectionCMD_Base<DocCMD> {
 public:
-    explicit SelectionCMD_PageNumberingSetStartAtPage(std::unique_ptr<DocCMD_IF> command);
-    std::unique_ptr<DocCMD_IF> clone() const override;
-    std::string getName() const override { return "SelectionCMD_PageNumberingSetStartAtPage"; }
+    explicit SelectionCMD_PageNumberingSet(std::unique_ptr<DocCMD_IF> command) : SelectionCMD_Base(std::move(command)) {}
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<SelectionCMD_PageNumberingSet>(*this); }
+    std::string getName() const override { return Field::kSelectionName; }
     void beforeExecuteHook(Document&) override;
     /// Null without a current context.
     static std::unique_ptr<DocCMD_IF> createDocCMD(long value);
 };
 
-/// Setting the number shown on the first numbered page: the selection is cleared first.
-class SelectionCMD_PageNumberingSetStartPageNumber : public SelectionCMD_Base<DocCMD> {
-public:
-    explicit SelectionCMD_PageNumberingSetStartPageNumber(std::unique_ptr<DocCMD_IF> command);
-    std::unique_ptr<DocCMD_IF> clone() const override;
-    std::string getName() const override { return "SelectionCMD_PageNumberingSetStartPageNumber"; }
-    void beforeExecuteHook(Document&) override;
-    /// Null without a current context.
-    static std::unique_ptr<DocCMD_IF> createDocCMD(long value);
-};
+using SelectionCMD_PageNumberingSetStartAtPage = SelectionCMD_PageNumberingSet<page_numbering_fields::StartAtPage>;
+using SelectionCMD_PageNumberingSetStartPageNumber =
+    SelectionCMD_PageNumberingSet<page_numbering_fields::StartPageNumber>;
+
+extern template class SelectionCMD_PageNumberingSet<page_numbering_fields::StartAtPage>;
+extern template class SelectionCMD_PageNumberingSet<page_numbering_fields::StartPageNumber>;
 
 } // namespace Q7_NS

@@ -19,13 +19,37 @@ constexpr double kQuarterTurn = -1.5707963267948966;
 // About 0.66 pt on and 0.66 pt off, in millimetres.
 constexpr double kMarkerDash = 0.23283334258529872;
 
+// A strip's coordinates along its length and across it.
+double& along(PWPosition& p, bool vertical) { return vertical ? p.y : p.x; }
+double along(const PWPosition& p, bool vertical) { return vertical ? p.y : p.x; }
+double along(const PWExtents& e, bool vertical) { return vertical ? e.height : e.width; }
+double across(const PWExtents& e, bool vertical) { return vertical ? e.width : e.height; }
+PWPosition position(double alongValue, double acrossValue, bool vertical)
+{
+    return vertical ? PWPosition(acrossValue, alongValue) : PWPosition(alongValue, acrossValue);
+}
+
+void addGrown(std::list<PWBounds>& list, const PWPosition& from, const PWPosition& to)
+{
+    PWBounds bounds(from, to);
+    if (!bounds.valid)
+        return;
+    bounds.origin = bounds.origin - PWPosition(1.0, 1.0);
+    bounds.extents = PWExtents(bounds.extents.width + 2.0, bounds.extents.height + 2.0);
+    bounds.centre = PWPosition(bounds.origin.x + bounds.extents.width / 2.0,
+                               bounds.origin.y + bounds.extents.height / 2.0);
+    bounds.updateKind();
+    list.push_back(bounds);
+}
+
 } // namespace
 
-RulerManager::RulerManager(DocPresentationContext& context, ScreenView_IF& view)
+RulerManager::RulerManager(DocPresentationContext& context, ScreenView_IF& view, bool vertical)
     : m_Ruler(std::make_unique<Ruler>(FontManagerImpl::instance().getDefaultFont(), 1.0, 1.0)),
       m_Context(&context),
       m_View(&view),
-      m_Location(PWPosition(0.0, 0.0), PWOrientation(0.0))
+      m_Location(PWPosition(0.0, 0.0), PWOrientation(vertical ? 0.0 : kQuarterTurn)),
+      m_Vertical(vertical)
 {
 }
 
@@ -60,14 +84,6 @@ void RulerManager::updateAll()
 
 void RulerManager::setUnits(int units) { m_Ruler->setUnits(units); }
 
-bool RulerManager::markerPosition(double mouse, double viewLocation, double scale, double location, double& q) const
-{
-    if (!(scale > 0.0))
-        return false;
-    q = (mouse - viewLocation) / scale;
-    return location < q && q < location + m_Ruler->getScaledLength();
-}
-
 bool RulerManager::spreadCanvasOrigin(PWPosition& origin) const
 {
     LE_IF* canvas = m_Context->mainModel().getSpreadCanvas(m_Context->getCurrentSpreadIndex());
@@ -86,15 +102,6 @@ bool RulerManager::spreadOrigin(PWPosition& origin) const
         return false;
     origin = spread->getLocation().position + spread->getBounds().origin;
     return true;
-}
-
-double RulerManager::pasteboardLength(bool vertical) const
-{
-    const PageManager* pages = m_Context->getPageManager();
-    if (!pages)
-        return 0.0;
-    const PWExtents& extents = pages->getPasteboardExtents();
-    return vertical ? extents.height : extents.width;
 }
 
 void RulerManager::strokeMarker(const PWPosition& from, const PWPosition& to)
@@ -117,133 +124,74 @@ void RulerManager::strokeMarker(const PWPosition& from, const PWPosition& to)
     m_View->setDrawMode(mode);
 }
 
-namespace {
-
-void addGrown(std::list<PWBounds>& list, const PWPosition& from, const PWPosition& to)
-{
-    PWBounds bounds(from, to);
-    if (!bounds.valid)
-        return;
-    bounds.origin = bounds.origin - PWPosition(1.0, 1.0);
-    bounds.extents = PWExtents(bounds.extents.width + 2.0, bounds.extents.height + 2.0);
-    bounds.centre = PWPosition(bounds.origin.x + bounds.extents.width / 2.0,
-                               bounds.origin.y + bounds.extents.height / 2.0);
-    bounds.updateKind();
-    list.push_back(bounds);
-}
-
-} // namespace
-
-// ---------------------------------------------------------------- vertical
-
-void VRulerManager::updateLocation()
+void RulerManager::updateLocation()
 {
     PWPosition g;
     if (!spreadCanvasOrigin(g))
         return;
     const BoundedView& view = m_Context->getBoundedView();
+    // Both strips divide by the first scale factor, the vertical one too.
     const double sx = view.getScale().x;
     if (sx > 0.0)
-        m_Location.position.y = (g.y - view.getLocation().position.y) / sx;
+        along(m_Location.position, m_Vertical) =
+            (along(g, m_Vertical) - along(view.getLocation().position, m_Vertical)) / sx;
 }
 
-void VRulerManager::updateSize()
+void RulerManager::updateSize()
 {
-    m_Ruler->setThickness(m_View->getExtents().width);
-    m_Ruler->setLength(pasteboardLength(true));
+    const double thickness = across(m_View->getExtents(), m_Vertical);
+    // The turned strip hangs from its far edge, so it is moved down by its thickness.
+    if (!m_Vertical)
+        m_Location.position.y = thickness;
+    m_Ruler->setThickness(thickness);
+    const PageManager* pages = m_Context->getPageManager();
+    m_Ruler->setLength(pages ? along(pages->getPasteboardExtents(), m_Vertical) : 0.0);
 }
 
-void VRulerManager::updateOrigin()
+void RulerManager::updateOrigin()
 {
     PWPosition p;
     if (spreadOrigin(p))
-        m_Ruler->setOrigin(p.y);
+        m_Ruler->setOrigin(along(p, m_Vertical));
 }
 
-void VRulerManager::updateVisibleRange()
+void RulerManager::updateVisibleRange()
 {
-    m_Ruler->setVisibleStart(-m_Location.position.y);
-    m_Ruler->setVisibleEnd(m_View->getExtents().height - m_Location.position.y);
+    const double location = along(m_Location.position, m_Vertical);
+    m_Ruler->setVisibleStart(-location);
+    m_Ruler->setVisibleEnd(along(m_View->getExtents(), m_Vertical) - location);
 }
 
-bool VRulerManager::marker(double& q) const
-{
-    const BoundedView& view = m_Context->getBoundedView();
-    return markerPosition(m_Context->getModelPosition().y, view.getLocation().position.y, view.getScale().y,
-                          m_Location.position.y, q);
-}
-
-void VRulerManager::portrayMouseMarker()
-{
-    double q = 0.0;
-    if (marker(q))
-        strokeMarker(PWPosition(0.0, q), PWPosition(m_View->getExtents().width, q));
-}
-
-void VRulerManager::addMouseMarkerBounds(std::list<PWBounds>& bounds)
-{
-    double q = 0.0;
-    if (marker(q))
-        addGrown(bounds, PWPosition(0.0, q), PWPosition(m_View->getExtents().width, q));
-}
-
-// ---------------------------------------------------------------- horizontal
-
-HRulerManager::HRulerManager(DocPresentationContext& context, ScreenView_IF& view) : RulerManager(context, view)
-{
-    m_Location.orientation = PWOrientation(kQuarterTurn);
-}
-
-void HRulerManager::updateLocation()
-{
-    PWPosition g;
-    if (!spreadCanvasOrigin(g))
-        return;
-    const BoundedView& view = m_Context->getBoundedView();
-    const double sx = view.getScale().x;
-    if (sx > 0.0)
-        m_Location.position.x = (g.x - view.getLocation().position.x) / sx;
-}
-
-void HRulerManager::updateSize()
-{
-    m_Location.position.y = m_View->getExtents().height;
-    m_Ruler->setThickness(m_View->getExtents().height);
-    m_Ruler->setLength(pasteboardLength(false));
-}
-
-void HRulerManager::updateOrigin()
-{
-    PWPosition p;
-    if (spreadOrigin(p))
-        m_Ruler->setOrigin(p.x);
-}
-
-void HRulerManager::updateVisibleRange()
-{
-    m_Ruler->setVisibleStart(-m_Location.position.x);
-    m_Ruler->setVisibleEnd(m_View->getExtents().width - m_Location.position.x);
-}
-
-bool HRulerManager::marker(double& q) const
+bool RulerManager::marker(double& q) const
 {
     const BoundedView& view = m_Context->getBoundedView();
-    return markerPosition(m_Context->getModelPosition().x, view.getLocation().position.x, view.getScale().x,
-                          m_Location.position.x, q);
+    const double scale = m_Vertical ? view.getScale().y : view.getScale().x;
+    if (!(scale > 0.0))
+        return false;
+    q = (along(m_Context->getModelPosition(), m_Vertical) - along(view.getLocation().position, m_Vertical)) / scale;
+    const double location = along(m_Location.position, m_Vertical);
+    return location < q && q < location + m_Ruler->getScaledLength();
 }
 
-void HRulerManager::portrayMouseMarker()
+PWPosition RulerManager::markerStart(double q) const { return position(q, 0.0, m_Vertical); }
+
+PWPosition RulerManager::markerEnd(double q) const
+{
+    return position(q, across(m_View->getExtents(), m_Vertical), m_Vertical);
+}
+
+void RulerManager::portrayMouseMarker()
 {
     double q = 0.0;
     if (marker(q))
-        strokeMarker(PWPosition(q, 0.0), PWPosition(q, m_View->getExtents().height));
+        strokeMarker(markerStart(q), markerEnd(q));
 }
 
-void HRulerManager::addMouseMarkerBounds(std::list<PWBounds>& bounds)
+void RulerManager::addMouseMarkerBounds(std::list<PWBounds>& bounds)
 {
     double q = 0.0;
     if (marker(q))
-        addGrown(bounds, PWPosition(q, 0.0), PWPosition(q, m_View->getExtents().height));
+        addGrown(bounds, markerStart(q), markerEnd(q));
 }
 
 } // namespace Q7_NS

@@ -13,11 +13,11 @@ class Ruler;
 class ScreenView_IF;
 
 /// Maps a document window's zoom, scroll position and current spread onto one ruler strip and
-/// draws the dashed marker that follows the mouse; the subclass knows the axis.
+/// draws the dashed marker that follows the mouse, along the axis its subclass names.
 class RulerManager {
 public:
     /// The context and the ruler view (neither owned) outlive the manager.
-    RulerManager(DocPresentationContext& context, ScreenView_IF& view);
+    RulerManager(DocPresentationContext& context, ScreenView_IF& view, bool vertical);
     RulerManager(const RulerManager&) = delete;
     RulerManager& operator=(const RulerManager&) = delete;
     virtual ~RulerManager();
@@ -27,65 +27,51 @@ public:
     virtual Ruler* getRuler() { return m_Ruler.get(); }
     virtual void updateZoom();
     virtual void rebuild();
-    virtual void updateLocation() = 0;
-    virtual void updateSize() = 0;
-    virtual void updateOrigin() = 0;
-    virtual void updateVisibleRange() = 0;
-    virtual void portrayMouseMarker() = 0;
+    virtual void updateLocation();
+    virtual void updateSize();
+    virtual void updateOrigin();
+    virtual void updateVisibleRange();
+    virtual void portrayMouseMarker();
     /// Appends the marker's area, grown by 1 on every side, when the marker shows.
-    virtual void addMouseMarkerBounds(std::list<PWBounds>& bounds) = 0;
+    virtual void addMouseMarkerBounds(std::list<PWBounds>& bounds);
 
     void updateAll();
     void setUnits(int units);
     const PWLocation& getLocation() const { return m_Location; }
 
 protected:
-    /// The marker's place along the ruler, in the ruler view's coordinates, from the mouse's
-    /// model coordinate on this axis; false when it falls outside the ruler (ends excluded).
-    bool markerPosition(double mouse, double viewLocation, double scale, double location, double& q) const;
     /// The spread canvas origin in global coordinates; false without a current spread.
     bool spreadCanvasOrigin(PWPosition& origin) const;
     /// The current spread's origin: its node's location plus its bounds' origin.
     bool spreadOrigin(PWPosition& origin) const;
-    double pasteboardLength(bool vertical) const;
+    /// The marker's place along the ruler, in the ruler view's coordinates, from the mouse's
+    /// model coordinate on this axis; false when it falls outside the ruler (ends excluded).
+    bool marker(double& q) const;
+    /// The marker line at q along the ruler, across the whole strip.
+    PWPosition markerStart(double q) const;
+    PWPosition markerEnd(double q) const;
     void strokeMarker(const PWPosition& from, const PWPosition& to);
 
     std::unique_ptr<Ruler> m_Ruler;
     DocPresentationContext* m_Context;
     ScreenView_IF* m_View;
     PWLocation m_Location;
+    /// The strip runs down beside the view (true) or across above it.
+    bool m_Vertical;
 };
 
 /// The ruler beside the document view: the ruler strip as it stands.
 class VRulerManager final : public RulerManager {
 public:
-    using RulerManager::RulerManager;
+    VRulerManager(DocPresentationContext& context, ScreenView_IF& view) : RulerManager(context, view, true) {}
     std::string name() const override { return "VRulerManager"; }
-    void updateLocation() override;
-    void updateSize() override;
-    void updateOrigin() override;
-    void updateVisibleRange() override;
-    void portrayMouseMarker() override;
-    void addMouseMarkerBounds(std::list<PWBounds>& bounds) override;
-
-private:
-    bool marker(double& q) const;
 };
 
 /// The ruler above the document view: the strip turned by a quarter turn.
 class HRulerManager final : public RulerManager {
 public:
-    HRulerManager(DocPresentationContext& context, ScreenView_IF& view);
+    HRulerManager(DocPresentationContext& context, ScreenView_IF& view) : RulerManager(context, view, false) {}
     std::string name() const override { return "HRulerManager"; }
-    void updateLocation() override;
-    void updateSize() override;
-    void updateOrigin() override;
-    void updateVisibleRange() override;
-    void portrayMouseMarker() override;
-    void addMouseMarkerBounds(std::list<PWBounds>& bounds) override;
-
-private:
-    bool marker(double& q) const;
 };
 
 } // namespace Q7_NS
