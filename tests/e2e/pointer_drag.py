@@ -71,6 +71,86 @@ def make_document(args, work):
     return document
 
 
+def drag_rectangle(display, program, window, work):
+    """Clicks the red rectangle, checks that its handles appear and drags it DRAG_MM to the right,
+    checking the screenshot; the pictures go into work."""
+    geometry = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
+    width, height = int(geometry['WIDTH']), int(geometry['HEIGHT'])
+    shots = {}
+
+    def rectangle_shown(name):
+        def probe():
+            rows = display.capture(window, width, height)
+            if rows is None:
+                return None
+            shots[name] = rows
+            return red_bounds(rows)
+        return probe
+
+    before = pw.wait_for('red rectangle on the page', pw.PAINT_TIMEOUT, rectangle_shown('before'), program)
+    pw.write_png(work / 'before.png', shots['before'])
+    left, top, right, bottom = before
+    log(f'the rectangle shows at {before}')
+    centre_x, centre_y = (left + right) // 2, (top + bottom) // 2
+
+    # Without a window manager the window is made the active one by hand: a click that
+    # only brings a window forward changes nothing in the document.
+    pw.xdotool('windowfocus', '--sync', str(window))
+    pw.xdotool('mousemove', '--window', str(window), str(centre_x), str(centre_y))
+    pw.xdotool('click', '1')
+
+    def handles_shown():
+        rows = display.capture(window, width, height)
+        if rows is None:
+            return None
+        shots['selected'] = rows
+        return changed_near_corners(shots['before'], rows, before) == 4
+    try:
+        pw.wait_for('scale handles at the four corners', pw.PAINT_TIMEOUT, handles_shown, program)
+    finally:
+        if 'selected' in shots:
+            pw.write_png(work / 'selected.png', shots['selected'])
+    log('the click selected the rectangle: handles at its four corners')
+
+    zoom = pw.title_zoom(pw.xdotool('getwindowname', str(window)))
+    if zoom is None:
+        raise pw.Failure('the window title shows no zoom')
+    distance = DRAG_MM * zoom / 100.0 * pw.SCREEN_DPI / 25.4
+    # A press soon after the click would make a double click, which hands over to the text tool.
+    time.sleep(1.5)
+    pw.xdotool('mousemove', '--window', str(window), str(centre_x), str(centre_y))
+    pw.xdotool('mousedown', '1')
+    for step in range(1, DRAG_STEPS + 1):
+        x = centre_x + round(distance * step / DRAG_STEPS)
+        pw.xdotool('mousemove', '--window', str(window), str(x), str(centre_y))
+    pw.xdotool('mouseup', '1')
+    tolerance = 0.005 * DRAG_MM * pw.SCREEN_DPI / 25.4 + 2
+
+    def moved():
+        rows = display.capture(window, width, height)
+        bounds = red_bounds(rows) if rows else None
+        if bounds is None:
+            return None
+        shots['after'], shots['bounds'] = rows, bounds
+        return abs(bounds[0] - left - distance) <= tolerance and abs(bounds[1] - top) <= 2
+    try:
+        pw.wait_for(f'rectangle moved {distance:.0f} pixels to the right at {zoom} %', pw.PAINT_TIMEOUT, moved,
+                    program)
+    except pw.Failure as failure:
+        raise pw.Failure(f'{failure}: it shows at {shots.get("bounds")}')
+    finally:
+        if 'after' in shots:
+            pw.write_png(work / 'after.png', shots['after'])
+    log(f'the drag moved the rectangle from x {left} to x {shots["bounds"][0]} ({distance:.1f} pixels '
+        f'are {DRAG_MM:.0f} mm at {zoom} %)')
+
+    # The settled picture after the release, for a look afterwards.
+    time.sleep(1.0)
+    settled = display.capture(window, width, height)
+    if settled:
+        pw.write_png(work / 'settled.png', settled)
+
+
 def check_click_and_drag(args, work, display):
     document = make_document(args, work)
     output = open(work / 'pagewick.log', 'w')
@@ -80,82 +160,7 @@ def check_click_and_drag(args, work, display):
         window = int(pw.wait_for('visible window of the program', pw.WINDOW_TIMEOUT,
                                  lambda: pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split('\n')[0],
                                  program))
-        geometry = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
-        width, height = int(geometry['WIDTH']), int(geometry['HEIGHT'])
-        shots = {}
-
-        def rectangle_shown(name):
-            def probe():
-                rows = display.capture(window, width, height)
-                if rows is None:
-                    return None
-                shots[name] = rows
-                return red_bounds(rows)
-            return probe
-
-        before = pw.wait_for('red rectangle on the page', pw.PAINT_TIMEOUT, rectangle_shown('before'), program)
-        pw.write_png(work / 'before.png', shots['before'])
-        left, top, right, bottom = before
-        log(f'the rectangle shows at {before}')
-        centre_x, centre_y = (left + right) // 2, (top + bottom) // 2
-
-        # Without a window manager the window is made the active one by hand: a click that
-        # only brings a window forward changes nothing in the document.
-        pw.xdotool('windowfocus', '--sync', str(window))
-        pw.xdotool('mousemove', '--window', str(window), str(centre_x), str(centre_y))
-        pw.xdotool('click', '1')
-
-        def handles_shown():
-            rows = display.capture(window, width, height)
-            if rows is None:
-                return None
-            shots['selected'] = rows
-            return changed_near_corners(shots['before'], rows, before) == 4
-        try:
-            pw.wait_for('scale handles at the four corners', pw.PAINT_TIMEOUT, handles_shown, program)
-        finally:
-            if 'selected' in shots:
-                pw.write_png(work / 'selected.png', shots['selected'])
-        log('the click selected the rectangle: handles at its four corners')
-
-        zoom = pw.title_zoom(pw.xdotool('getwindowname', str(window)))
-        if zoom is None:
-            raise pw.Failure('the window title shows no zoom')
-        distance = DRAG_MM * zoom / 100.0 * pw.SCREEN_DPI / 25.4
-        # A press soon after the click would make a double click, which hands over to the text tool.
-        time.sleep(1.5)
-        pw.xdotool('mousemove', '--window', str(window), str(centre_x), str(centre_y))
-        pw.xdotool('mousedown', '1')
-        for step in range(1, DRAG_STEPS + 1):
-            x = centre_x + round(distance * step / DRAG_STEPS)
-            pw.xdotool('mousemove', '--window', str(window), str(x), str(centre_y))
-        pw.xdotool('mouseup', '1')
-        tolerance = 0.005 * DRAG_MM * pw.SCREEN_DPI / 25.4 + 2
-
-        def moved():
-            rows = display.capture(window, width, height)
-            bounds = red_bounds(rows) if rows else None
-            if bounds is None:
-                return None
-            shots['after'], shots['bounds'] = rows, bounds
-            return abs(bounds[0] - left - distance) <= tolerance and abs(bounds[1] - top) <= 2
-        try:
-            pw.wait_for(f'rectangle moved {distance:.0f} pixels to the right at {zoom} %', pw.PAINT_TIMEOUT, moved,
-                        program)
-        except pw.Failure as failure:
-            raise pw.Failure(f'{failure}: it shows at {shots.get("bounds")}')
-        finally:
-            if 'after' in shots:
-                pw.write_png(work / 'after.png', shots['after'])
-        log(f'the drag moved the rectangle from x {left} to x {shots["bounds"][0]} ({distance:.1f} pixels '
-            f'are {DRAG_MM:.0f} mm at {zoom} %)')
-
-        # The settled picture after the release, for a look afterwards.
-        time.sleep(1.0)
-        settled = display.capture(window, width, height)
-        if settled:
-            pw.write_png(work / 'settled.png', settled)
-
+        drag_rectangle(display, program, window, work)
         display.ask_to_close(window)
         try:
             program.wait(timeout=pw.EXIT_TIMEOUT)

@@ -167,13 +167,21 @@ def is_white(rows, x, y):
     return rows[y][3 * x: 3 * x + 3] == b'\xff\xff\xff'
 
 
-def white_bounds(rows):
-    """(left, top, right, bottom) of every white pixel, inclusive; None when there is none."""
+def white_bounds(rows, least_run=100):
+    """(left, top, right, bottom) of the white pixels of the rows that hold a white run at least
+    least_run pixels long (the page, not the white of a text field in a bar), inclusive; None
+    when there is none."""
     width = len(rows[0]) // 3
     xs, ys = [], []
     for y, row in enumerate(rows):
         white = [x for x in range(width) if row[3 * x: 3 * x + 3] == b'\xff\xff\xff']
-        if white:
+        if not white:
+            continue
+        run, longest = 1, 1
+        for previous, x in zip(white, white[1:]):
+            run = run + 1 if x == previous + 1 else 1
+            longest = max(longest, run)
+        if longest >= least_run:
             ys.append(y)
             xs.extend((white[0], white[-1]))
     if not ys:

@@ -10,6 +10,9 @@
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowObservers.h"
 #include "ui/shell/QtAppRuntimeConfigObserver.h"
+#include "ui/window/WindowBars.h"
+#include "ui/window/WindowCommands.h"
+#include "ui/window/WindowMenus.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/document/q7_application_manager_if.h"
@@ -19,6 +22,8 @@
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
@@ -92,6 +97,7 @@ DocWindowController::DocWindowController(std::unique_ptr<DocumentProxy> proxy, Q
 
 DocWindowController::~DocWindowController()
 {
+    m_bars.reset();
     m_DocPresentationContextObserver.reset();
     m_AppRuntimeConfigObserver.reset();
     // The context draws through the document view as it goes, so it goes first; the rulers
@@ -114,6 +120,7 @@ void DocWindowController::buildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildCommandBars(*layout);
     auto* topBar = new QWidget(this);
     auto* topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(8, 2, 8, 2);
@@ -127,6 +134,17 @@ void DocWindowController::buildWindow()
     layout->addWidget(topBar);
     m_DocViewOrganiser = new DocViewOrganiser(runtimeConfig(), defaultsStore(), this);
     layout->addWidget(m_DocViewOrganiser, 1);
+    // At the foot: what the tool does, then the page and zoom controls.
+    m_bars->infoBar()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m_bars->infoBar());
+    auto* foot = new QWidget(this);
+    auto* footLayout = new QHBoxLayout(foot);
+    footLayout->setContentsMargins(0, 0, 0, 0);
+    footLayout->addStretch(1);
+    footLayout->addWidget(m_bars->pageBar());
+    footLayout->addWidget(m_bars->zoomBar());
+    foot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(foot);
     // The next window opens with the rulers as the user left them in this one.
     connect(m_DocViewOrganiser, &DocViewOrganiser::rulerVisibilityChanged, this, [this] {
         if (UserDefaultsStore_IF* store = defaultsStore()) {
@@ -143,6 +161,30 @@ void DocWindowController::buildWindow()
     if (!m_path.isEmpty())
         WindowFrameMemory::remember(this, QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(),
                                     defaultsStore());
+}
+
+void DocWindowController::buildCommandBars(QVBoxLayout& layout)
+{
+    m_commands = std::make_unique<WindowCommands>(*this);
+    m_menus = new WindowMenus(*this, *m_commands);
+    layout.setMenuBar(m_menus->menuBar());
+    m_bars = std::make_unique<WindowBars>(*this, *m_commands);
+    // The bars never make the window wider than its share of the screen: what does not fit is
+    // cut off (the tool bar offers it in its overflow menu).
+    m_bars->toolBar()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout.addWidget(m_bars->toolBar());
+    m_bars->toolkit()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout.addWidget(m_bars->toolkit());
+    const auto on = [this](const char* name, auto slot) {
+        connect(m_menus->documentAction(QString::fromLatin1(name)), &QAction::triggered, this, slot);
+    };
+    on("save", [this] { m_commands->save(); });
+    on("save-as", [this] { m_commands->saveAs(); });
+    on("export-pdf", [this] { m_commands->exportPDF(0); });
+    on("export-spreads", [this] { m_commands->exportPDF(1); });
+    on("export-booklet", [this] { m_commands->exportPDF(2); });
+    on("print", [this] { m_commands->print(); });
+    on("close", [this] { close(); });
 }
 
 QRect DocWindowController::placement(const QRect& available)
@@ -187,6 +229,7 @@ void DocWindowController::setupQ7()
             });
     });
     m_IsQ7Setup = true;
+    m_bars->setupQ7(*m_DocPresentationContext);
     if (isActiveWindow())
         activateContext();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace Q7_NS {
 
@@ -19,6 +20,9 @@ class DocPresentationContext;
 class DocViewOrganiser;
 class QtAppRuntimeConfigObserver;
 class QtDocPresentationContextObserver;
+class WindowBars;
+class WindowCommands;
+class WindowMenus;
 
 /// A document's window: owns the document (or the document object that owns it) and the
 /// window's presentation context, shows the document in its view organiser, keeps the title,
@@ -52,6 +56,10 @@ public:
     QLabel* pageSizeLabel() const { return m_PageSizeLabel; }
     QLabel* docSizeOnDiskLabel() const { return m_DocSizeOnDiskLabel; }
     QString displayName() const;
+    /// The tagged commands, the menu bar and the bars of the window.
+    WindowCommands& commands() { return *m_commands; }
+    WindowMenus& menus() { return *m_menus; }
+    WindowBars& bars() { return *m_bars; }
 
     /// The title for a display name: the name itself before set-up, else "  name*: View n @
     /// z%  " with the zoom rounded half away from zero.
@@ -84,6 +92,7 @@ protected:
 
 private:
     void buildWindow();
+    void buildCommandBars(QVBoxLayout& layout);
     void configure();
     void setupQ7();
     void activateContext();
@@ -102,6 +111,9 @@ private:
     std::unique_ptr<DocPresentationContext> m_DocPresentationContext;
     std::unique_ptr<QtDocPresentationContextObserver> m_DocPresentationContextObserver;
     std::unique_ptr<QtAppRuntimeConfigObserver> m_AppRuntimeConfigObserver;
+    std::unique_ptr<WindowCommands> m_commands;
+    WindowMenus* m_menus = nullptr;
+    std::unique_ptr<WindowBars> m_bars;
 };
 
 } // namespace Q7_NS

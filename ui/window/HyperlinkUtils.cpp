@@ -1,0 +1,231 @@
+#include "ui/window/HyperlinkUtils.h"
+
+#include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_modify_graphics.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_graphic.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/selection/q7_text_selection.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr uint32_t kHyperlinkCodePoint = 0xE667;
+constexpr uint32_t kParagraphSeparator = 0x2029;
+constexpr int kParagraphSelectionMode = 5;
+
+void addUnique(std::vector<QUrl>& urls, const std::string& text)
+{
+    if (text.empty())
+        return;
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    if (!url.isValid())
+        return;
+    if (std::find(urls.begin(), urls.end(), url) == urls.end())
+        urls.push_back(url);
+}
+
+/// Calls `visit` with each item of the text range, start to end.
+template <class Visit>
+void forEachRangeItem(const TextSelection& selection, Visit visit)
+{
+    auto cursor = selection.getStart().getIterator();
+    const auto& end = selection.getEnd().getIterator();
+    while (!cursor.isAtEnd() && !(!end.isAtEnd() && cursor.current() == end.current())) {
+        visit(*cursor.current());
+        cursor.next();
+    }
+}
+
+/// Executables and desktop launchers: opening them would run them.
+bool runsWhenOpened(const QFileInfo& file)
+{
+    if (file.isDir())
+        return false;
+    if (file.isExecutable())
+        return true;
+    const QString suffix = file.suffix().toLower();
+    return suffix == QLatin1String("desktop") || suffix == QLatin1String("sh") || suffix == QLatin1String("exe") ||
+           suffix == QLatin1String("appimage") || suffix == QLatin1String("run");
+}
+
+} // namespace
+
+void QtLinkDesktop::open(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+bool QtLinkDesktop::confirm(const QString& question)
+{
+    return QMessageBox::question(QApplication::activeWindow(), QObject::tr("Open Link?"), question,
+                                 QMessageBox::Open | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Open;
+}
+
+void QtLinkDesktop::alert(const QString& title, const QString& message)
+{
+    QMessageBox::warning(QApplication::activeWindow(), title, message, QMessageBox::Ok);
+}
+
+bool PWHyperlinkUtils::canShowHyperlinkPopover(DocPresentationContext& context)
+{
+    SelectionManager& selection = context.selection();
+    const TextSelection* text = selection.getTextSelection();
+    if (selection.numSelectedGraphics() == 0 && text == nullptr)
+        return false;
+    if (text == nullptr)
+        return true;
+    if (text->isRange()) {
+        int separators = 0;
+        bool lastIsSeparator = false;
+        int64_t items = 0;
+        forEachRangeItem(*text, [&](const ContentStreamItem_IF& item) {
+            lastIsSeparator = item.getCodePoint() == kParagraphSeparator;
+            separators += lastIsSeparator ? 1 : 0;
+            ++items;
+        });
+        if (separators >= 2 || (separators == 1 && !lastIsSeparator))
+            return false;
+        if (items == 1 && (lastIsSeparator || selection.getTextSelectionMode() == kParagraphSelectionMode))
+            return false;
+        return true;
+    }
+    return !text->getFirstCursor().isInOvermatter();
+}
+
+std::vector<QUrl> PWHyperlinkUtils::selectedUniqueURLs(DocPresentationContext& context)
+{
+    std::vector<QUrl> urls;
+    SelectionManager& selection = context.selection();
+    if (selection.numSelectedGraphics() != 0) {
+        for (const DE_IF* element : selection.getSelectedDENodes())
+            if (element != nullptr)
+                addUnique(urls, element->getHyperlink().getURL());
+        return urls;
+    }
+    const TextSelection* text = selection.getTextSelection();
+    if (text == nullptr || !text->isRange())
+        return urls;
+    forEachRangeItem(*text, [&](const ContentStreamItem_IF& item) {
+        if (item.getCodePoint() != kHyperlinkCodePoint)
+            return;
+        if (const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(&item))
+            addUnique(urls, link->url());
+    });
+    return urls;
+}
+
+std::size_t PWHyperlinkUtils::numberOfSelectedUniqueURLs(DocPresentationContext& context)
+{
+    return selectedUniqueURLs(context).size();
+}
+
+bool PWHyperlinkUtils::selectionHasHyperlinks(DocPresentationContext& context)
+{
+    return numberOfSelectedUniqueURLs(context) != 0;
+}
+
+int PWHyperlinkUtils::linkTargetTypeForURL(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return LinkTargetWeb;
+    if (scheme == QLatin1String("mailto"))
+        return LinkTargetEmail;
+    if (scheme == QLatin1String("file"))
+        return LinkTargetFile;
+    if (scheme == QLatin1String(kPageScheme))
+        return LinkTargetPage;
+    return LinkTargetOther;
+}
+
+int PWHyperlinkUtils::selectedLinkTargetType(DocPresentationContext& context)
+{
+    const std::vector<QUrl> urls = selectedUniqueURLs(context);
+    if (urls.empty())
+        return LinkTargetNone;
+    if (urls.size() > 1)
+        return LinkTargetMultiple;
+    return linkTargetTypeForURL(urls.front());
+}
+
+PWHyperlinkUtils::LinkAction PWHyperlinkUtils::actionForURL(const QUrl& url)
+{
+    if (!url.isValid())
+        return LinkAction::Nothing;
+    switch (linkTargetTypeForURL(url)) {
+    case LinkTargetPage:
+        return LinkAction::GotoPage;
+    case LinkTargetWeb:
+    case LinkTargetEmail:
+        return LinkAction::Open;
+    case LinkTargetFile:
+        return runsWhenOpened(QFileInfo(url.toLocalFile())) ? LinkAction::ConfirmShowFolder : LinkAction::ConfirmOpen;
+    default:
+        return LinkAction::ConfirmOpen;
+    }
+}
+
+void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context, LinkDesktop_IF& desktop)
+{
+    const std::vector<QUrl> urls = selectedUniqueURLs(context);
+    if (urls.size() != 1)
+        return;
+    const QUrl& url = urls.front();
+    const QString address = url.toString();
+    switch (actionForURL(url)) {
+    case LinkAction::GotoPage: {
+        const int64_t page = context.getDocument()->findPageByGUID(url.fragment().toStdString());
+        if (page < 0) {
+            desktop.alert(QObject::tr("Page Not Found!"),
+                          QObject::tr("The target document page does not exist. \nHas it been deleted?"));
+            return;
+        }
+        context.gotoPage(page, 4);
+        context.performRedraw();
+        return;
+    }
+    case LinkAction::Open:
+        desktop.open(url);
+        return;
+    case LinkAction::ConfirmOpen:
+        if (desktop.confirm(QObject::tr("This link leads outside the web and mail:\n\n%1\n\nOpen it?").arg(address)))
+            desktop.open(url);
+        return;
+    case LinkAction::ConfirmShowFolder: {
+        const QFileInfo file(url.toLocalFile());
+        if (desktop.confirm(QObject::tr("This link leads to a program, which is not run:\n\n%1\n\nShow the folder "
+                                        "that holds it?")
+                                .arg(address)))
+            desktop.open(QUrl::fromLocalFile(file.absolutePath()));
+        return;
+    }
+    case LinkAction::Nothing:
+        return;
+    }
+}
+
+void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context)
+{
+    QtLinkDesktop desktop;
+    testSelectedLink(context, desktop);
+}
+
+void PWHyperlinkUtils::removeHyperlinksFromSelection(DocPresentationContext& context)
+{
+    if (context.selection().numSelectedGraphics() == 0)
+        return;
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_ClearHyperlink>>(NoValue{}));
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,502 @@
+#include "ui/window/WindowBars.h"
+
+#include "ui/window/DocWindowController.h"
+#include "ui/window/WindowCommands.h"
+
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_presentation_commands.h"
+#include "core_engine/presentation/q7_tool_if.h"
+
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace Q7_NS {
+
+namespace {
+
+QToolButton* makeButton(QWidget* parent, const QString& text, const QString& tip)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+void runPresentationCommand(std::unique_ptr<PresCMD_IF> command)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->executePresentationCommand(std::move(command));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tool bar
+
+DocToolBar::DocToolBar(DocWindowController& window, WindowCommands& commands, QWidget* parent)
+    : QWidget(parent), m_window(&window), m_commands(&commands), m_bar(new QToolBar(this))
+{
+    setObjectName("docToolBar");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_bar);
+    m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_save = makeButton(m_bar, tr("Save"), tr("Save the document"));
+    m_print = makeButton(m_bar, tr("Print"), tr("Print the document"));
+    m_bar->addWidget(m_save);
+    m_bar->addWidget(m_print);
+    connect(m_save, &QToolButton::clicked, this, [this] { m_commands->save(); });
+    connect(m_print, &QToolButton::clicked, this, [this] { m_commands->print(); });
+    m_bar->addSeparator();
+    add(tr("Undo"), tr("Undo"), 41);
+    add(tr("Redo"), tr("Redo"), 42);
+    m_bar->addSeparator();
+    add(tr("Cut"), tr("Cut to Clipboard"), 43);
+    add(tr("Copy"), tr("Copy to Clipboard"), 44);
+    add(tr("Paste"), tr("Paste from Clipboard"), 60);
+    add(tr("Duplicate"), tr("Duplicate"), 70);
+    m_bar->addSeparator();
+    add(tr("Snap Grid"), tr("Snap to Grid"), 134)->setCheckable(true);
+    add(tr("Snap Margins"), tr("Snap to Margins"), 135)->setCheckable(true);
+    add(tr("Grid"), tr("Show Grid"), 106)->setCheckable(true);
+    add(tr("X-Hairs"), tr("Show Cross-hairs"), 105)->setCheckable(true);
+    m_bar->addSeparator();
+    add(tr("Front"), tr("Bring to Front"), 201);
+    add(tr("Forwards"), tr("Bring Forwards"), 200);
+    add(tr("Backwards"), tr("Send Backwards"), 202);
+    add(tr("Back"), tr("Send to Back"), 203);
+    add(tr("Group"), tr("Group"), 216);
+    add(tr("Ungroup"), tr("Ungroup"), 217);
+    add(tr("Left"), tr("Align Left"), 204);
+    add(tr("Centre"), tr("Align Centre"), 205);
+    add(tr("Right"), tr("Align Right"), 206);
+    add(tr("Top"), tr("Align Top"), 207);
+    add(tr("Middle"), tr("Align Middle"), 208);
+    add(tr("Bottom"), tr("Align Bottom"), 209);
+    add(tr("Flip H"), tr("Flip Horizontally"), 214);
+    add(tr("Flip V"), tr("Flip Vertically"), 215);
+    add(tr("\u21BB90\u00B0"), tr("Rotate 90\u00B0 Clockwise"), 240);
+    add(tr("\u21BA90\u00B0"), tr("Rotate 90\u00B0 Anticlockwise"), 241);
+    add(tr("\u21BB5\u00B0"), tr("Rotate 5\u00B0 Clockwise"), 242);
+    add(tr("\u21BA5\u00B0"), tr("Rotate 5\u00B0 Anticlockwise"), 243);
+}
+
+QToolButton* DocToolBar::add(const QString& text, const QString& tip, int tag)
+{
+    QToolButton* button = makeButton(m_bar, text, tip);
+    m_bar->addWidget(button);
+    m_buttons[tag] = button;
+    connect(button, &QToolButton::clicked, this, [this, tag] {
+        if (m_commands->validate(tag).enabled)
+            m_commands->perform(tag);
+        refresh();
+    });
+    return button;
+}
+
+QToolButton* DocToolBar::button(int tag) const
+{
+    const auto found = m_buttons.find(tag);
+    return found == m_buttons.end() ? nullptr : found->second;
+}
+
+void DocToolBar::refresh()
+{
+    m_save->setEnabled(m_window->isQ7Setup() && m_window->document().isModified());
+    m_print->setEnabled(m_window->isQ7Setup());
+    for (const auto& [tag, button] : m_buttons) {
+        const MenuItemState state = m_commands->validate(tag);
+        button->setEnabled(state.enabled);
+        if (state.state && button->isCheckable())
+            button->setChecked(*state.state == 1);
+    }
+}
+
+// ---------------------------------------------------------------- tool-kit
+
+namespace {
+
+/// The tool-selecting command of tool identifiers 0 to 16.
+constexpr int kToolCommands[] = {4080, 4081, 4080, 4085, 4080, 4087, 4084, 4086, 4080,
+                                 4080, 4088, 4089, 4090, 4091, 4080, 4083, 4082};
+
+struct ToolButtonRow {
+    int command;
+    const char* text;
+    const char* tip;
+};
+
+const ToolButtonRow kToolButtons[] = {
+    {4080, "Arrow", "Pointer"},          {4081, "Text", "Text"},          {4083, "Image", "Image"},
+    {4082, "Box", "Text Box"},           {4085, "Rotate", "Rotate"},      {4087, "Path Text", "Text along Path"},
+    {4084, "Nodes", "Reshape"},          {4086, "Link", "Flow Link"},     {4088, "Line", "Straight Line"},
+    {4089, "Poly", "Multi-line"},        {4090, "Curve", "Bezier Curve"}, {4091, "Free", "Freeform"},
+};
+
+} // namespace
+
+ToolkitBar::ToolkitBar(WindowCommands& commands, QWidget* parent) : QWidget(parent)
+{
+    setObjectName("toolkitBar");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(1);
+    layout->setAlignment(Qt::AlignLeft);
+    for (const ToolButtonRow& row : kToolButtons) {
+        QToolButton* button = makeButton(this, tr(row.text), tr(row.tip));
+        button->setCheckable(true);
+        // A raised frame, so that the pressed button of the current tool shows.
+        button->setAutoRaise(false);
+        const int command = row.command;
+        // A tool is taken up on the press, so that a drag can start from the button.
+        connect(button, &QToolButton::pressed, this, [&commands, command] { commands.perform(command); });
+        // The release would toggle the button: it shows the current tool instead.
+        connect(button, &QToolButton::clicked, this, [this, button, command] { button->setChecked(m_current == command); });
+        layout->addWidget(button);
+        m_buttons[command] = button;
+    }
+}
+
+std::optional<int> ToolkitBar::commandForTool(long toolId)
+{
+    if (toolId < 0 || toolId >= static_cast<long>(std::size(kToolCommands)))
+        return std::nullopt;
+    return kToolCommands[toolId];
+}
+
+void ToolkitBar::selectTool(long toolId)
+{
+    const std::optional<int> command = commandForTool(toolId);
+    m_current = command.value_or(0);
+    for (const auto& [tag, button] : m_buttons)
+        button->setChecked(command && *command == tag);
+}
+
+QToolButton* ToolkitBar::button(int command) const
+{
+    const auto found = m_buttons.find(command);
+    return found == m_buttons.end() ? nullptr : found->second;
+}
+
+// ---------------------------------------------------------------- zoom bar
+
+ZoomBar::ZoomBar(DocWindowController& window, WindowCommands& commands, QWidget* parent)
+    : QWidget(parent), m_window(&window), m_presets(new QComboBox(this)), m_field(new QLineEdit(this)),
+      m_zoomTool(makeButton(this, tr("Zoom"), tr("Zoom Tool")))
+{
+    setObjectName("zoomBar");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(2);
+    m_field->setObjectName("zoomField");
+    m_field->setFixedWidth(64);
+    m_presets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_presets->setObjectName("zoomPresets");
+    m_presets->addItem(QStringLiteral("current%"));
+    m_presets->insertSeparator(1);
+    for (int preset : kPresets)
+        m_presets->addItem(QStringLiteral("%1%").arg(preset));
+    m_presets->setCurrentIndex(9);
+    layout->addWidget(m_presets);
+    layout->addWidget(m_field);
+    m_zoomTool->setCheckable(true);
+    layout->addWidget(m_zoomTool);
+    connect(m_zoomTool, &QToolButton::pressed, this, [&commands] { commands.perform(4092); });
+    connect(m_zoomTool, &QToolButton::clicked, this, [this] {
+        const DocPresentationContext* context = m_window->getDocPresentationContext();
+        m_zoomTool->setChecked(context != nullptr && context->getToolId() == kZoomToolId);
+    });
+    const struct {
+        int command;
+        const char* text;
+        const char* tip;
+    } zoomTo[] = {{4030, "Sel", "Zoom to Selection"},
+                  {4031, "Page", "Zoom to Page"},
+                  {4033, "Spread", "Zoom to Spread"},
+                  {4034, "Canvas", "Zoom to Canvas"}};
+    for (const auto& row : zoomTo) {
+        QToolButton* button = makeButton(this, tr(row.text), tr(row.tip));
+        const int command = row.command;
+        connect(button, &QToolButton::clicked, this, [&commands, command] {
+            if (commands.validate(command).enabled)
+                commands.perform(command);
+        });
+        layout->addWidget(button);
+    }
+    connect(m_presets, qOverload<int>(&QComboBox::activated), this, &ZoomBar::presetChosen);
+    connect(m_field, &QLineEdit::editingFinished, this, &ZoomBar::zoomTyped);
+}
+
+QString ZoomBar::zoomText(double percent)
+{
+    const float value = static_cast<float>(percent);
+    const float magnitude = std::fabs(value);
+    const float whole = std::floor(magnitude);
+    const float rounded = magnitude - whole >= 0.5f ? whole + 1.0f : whole;
+    return QStringLiteral("%1%").arg(static_cast<long long>(value < 0 ? -rounded : rounded));
+}
+
+std::optional<double> ZoomBar::parseZoom(const QString& text)
+{
+    QString number = text.trimmed();
+    if (number.endsWith(QLatin1Char('%')))
+        number.chop(1);
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number.trimmed(), &ok);
+    if (!ok)
+        return std::nullopt;
+    if (!std::isfinite(value) || value <= 0.0)
+        return std::nullopt;
+    return value;
+}
+
+void ZoomBar::updateZoomDisplay()
+{
+    DocPresentationContext* context = m_window->getDocPresentationContext();
+    if (context == nullptr)
+        return;
+    const QString text = zoomText(context->getZoom());
+    m_field->setText(text);
+    const QSignalBlocker blocker(m_presets);
+    m_presets->setItemText(0, text);
+    m_presets->setCurrentIndex(0);
+}
+
+void ZoomBar::presetChosen(int index)
+{
+    if (index < 2)
+        return;
+    runPresentationCommand(std::make_unique<PresCMD_ZoomToValue>(static_cast<double>(kPresets[index - 2])));
+    updateZoomDisplay();
+}
+
+void ZoomBar::zoomTyped()
+{
+    const std::optional<double> percent = parseZoom(m_field->text());
+    // Text that is no positive number changes nothing: the field shows the zoom again.
+    if (percent)
+        runPresentationCommand(std::make_unique<PresCMD_ZoomToValue>(*percent));
+    updateZoomDisplay();
+}
+
+void ZoomBar::selectTool(long toolId) { m_zoomTool->setChecked(toolId == kZoomToolId); }
+
+// ---------------------------------------------------------------- page navigation
+
+PageNavigationBar::PageNavigationBar(DocWindowController& window, WindowCommands& commands, QWidget* parent)
+    : QWidget(parent), m_window(&window), m_pages(new QComboBox(this))
+{
+    setObjectName("pageBar");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(2);
+    m_pages->setObjectName("pagePopUp");
+    const struct {
+        int command;
+        const char* text;
+        const char* tip;
+    } buttons[] = {{4050, "|\u25C0", "First Page"}, {4051, "\u25C0", "Previous Page"},
+                   {4052, "\u25B6", "Next Page"},   {4053, "\u25B6|", "Last Page"}};
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        QToolButton* button = makeButton(this, tr(buttons[i].text), tr(buttons[i].tip));
+        const int command = buttons[i].command;
+        connect(button, &QToolButton::clicked, this, [&commands, command] { commands.perform(command); });
+        layout->addWidget(button);
+        if (i == 1)
+            layout->addWidget(m_pages);
+    }
+    connect(m_pages, qOverload<int>(&QComboBox::activated), this, &PageNavigationBar::pageChosen);
+}
+
+void PageNavigationBar::fillAvailablePagesPopUp()
+{
+    DocPresentationContext* context = m_window->getDocPresentationContext();
+    const QSignalBlocker blocker(m_pages);
+    m_pages->clear();
+    m_pages->addItem(QStringLiteral("."));
+    m_pages->insertSeparator(1);
+    const std::size_t count = context != nullptr && context->getPageManager() != nullptr
+                                  ? context->getPageManager()->getPageCount()
+                                  : 0;
+    for (std::size_t page = 1; page <= count; ++page)
+        m_pages->addItem(QString::number(page));
+    setCurrentPageOnAvailablePagesPopUp();
+}
+
+void PageNavigationBar::setCurrentPageOnAvailablePagesPopUp()
+{
+    DocPresentationContext* context = m_window->getDocPresentationContext();
+    if (context == nullptr || context->getPageManager() == nullptr || m_pages->count() == 0)
+        return;
+    const QSignalBlocker blocker(m_pages);
+    m_pages->setItemText(0, tr("Page %1 of %2")
+                                .arg(context->getCurrentPageIndex() + 1)
+                                .arg(context->getPageManager()->getPageCount()));
+    m_pages->setCurrentIndex(0);
+}
+
+void PageNavigationBar::pageChosen(int index)
+{
+    DocPresentationContext* context = m_window->getDocPresentationContext();
+    if (index < 2 || context == nullptr)
+        return;
+    const long page = index - 2;
+    if (page != context->getCurrentPageIndex())
+        runPresentationCommand(std::make_unique<PresCMD_GotoPage>(page));
+    setCurrentPageOnAvailablePagesPopUp();
+}
+
+// ---------------------------------------------------------------- tool information
+
+ToolInfoBar::ToolInfoBar(QWidget* parent)
+    : QWidget(parent), m_toolName(new QLabel(this)), m_message(new QLabel(this)), m_groups(kGroups)
+{
+    setObjectName("toolInfoBar");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setSpacing(6);
+    QFont small = font();
+    small.setPointSizeF(9);
+    setFont(small);
+    QFont bold = small;
+    bold.setBold(true);
+    m_toolName->setFont(bold);
+    layout->addWidget(m_toolName);
+    layout->addWidget(m_message);
+    for (Group& group : m_groups) {
+        group.box = new QWidget(this);
+        auto* row = new QHBoxLayout(group.box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(3);
+        group.trigger = new QLabel(group.box);
+        group.trigger->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 3px; "
+                                                    "padding: 0 3px; background: palette(button); }"));
+        group.message = new QLabel(group.box);
+        row->addWidget(group.trigger);
+        row->addWidget(group.message);
+        group.box->setGraphicsEffect(new QGraphicsOpacityEffect(group.box));
+        layout->addWidget(group.box);
+    }
+    layout->addStretch(1);
+    hideAllActionInfo();
+}
+
+void ToolInfoBar::hideAllActionInfo()
+{
+    m_message->setText(QString());
+    for (Group& group : m_groups)
+        group.box->hide();
+}
+
+double ToolInfoBar::groupOpacity(int i) const
+{
+    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(group(i)->graphicsEffect());
+    return effect != nullptr ? effect->opacity() : 1.0;
+}
+
+void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
+{
+    const std::vector<PWToolUserAction> actions = tool.keyActionList();
+    hideAllActionInfo();
+    m_toolName->setText(QStringLiteral("%1:").arg(QString::fromUtf8(tool.toolName())));
+    const QString message = QString::fromStdString(tool.mouseActionText());
+    m_message->setText(message);
+    m_message->setContentsMargins(0, 0, message.isEmpty() ? 0 : 15, 0);
+    for (std::size_t i = 0; i < actions.size() && i < m_groups.size(); ++i) {
+        const PWToolUserAction& action = actions[i];
+        Group& group = m_groups[i];
+        group.box->show();
+        static_cast<QGraphicsOpacityEffect*>(group.box->graphicsEffect())->setOpacity(action.enabled ? 1.0 : 0.25);
+        group.trigger->setText(QString::fromStdString(action.trigger));
+        group.trigger->setVisible(!action.trigger.empty());
+        group.trigger->setStyleSheet(
+            action.active ? QStringLiteral("QLabel { border: 1px solid palette(highlight); border-radius: 3px; "
+                                           "padding: 0 3px; background: palette(highlight); "
+                                           "color: palette(highlighted-text); }")
+                          : QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 3px; "
+                                           "padding: 0 3px; background: palette(button); }"));
+        group.message->setText(QString::fromStdString(action.action));
+    }
+    update();
+}
+
+// ---------------------------------------------------------------- the bars together
+
+class WindowBars::Observer final : public ObserverBaseImpl<DocPresentationContextObserver_IF> {
+public:
+    Observer(DocPresentationContext& context, WindowBars& bars) : m_bars(&bars) { subscribe(&context); }
+
+    void receiveZoomChange(DocPresentationContextSubject_IF&) override { m_bars->zoomBar()->updateZoomDisplay(); }
+    void receiveCurrentPageChange(DocPresentationContextSubject_IF&) override
+    {
+        m_bars->pageBar()->setCurrentPageOnAvailablePagesPopUp();
+    }
+    void receivePageContextChange(DocPresentationContextSubject_IF&) override { refillPages(); }
+    void receiveDocumentPageCountChange(DocPresentationContextSubject_IF&) override { refillPages(); }
+    void receiveToolChange(DocPresentationContextSubject_IF&) override { m_bars->receiveToolChange(); }
+    void receiveToolInfoChange(DocPresentationContextSubject_IF&) override { m_bars->receiveToolInfoChange(); }
+    void receiveSelectionChange(DocPresentationContextSubject_IF&) override { refreshToolBar(); }
+    void receiveClipboardDataChanged(DocPresentationContextSubject_IF&) override { refreshToolBar(); }
+    void receiveXHairStatusChange(DocPresentationContextSubject_IF&) override { refreshToolBar(); }
+    void receiveSnapStatusChange(DocPresentationContextSubject_IF&) override { refreshToolBar(); }
+    void receivePortrayContextChange(DocPresentationContextSubject_IF&) override { refreshToolBar(); }
+    void receiveDocumentEditStatusChange(DocPresentationContextSubject_IF&) override { refreshToolBar(); }
+    void receiveDocumentCommandDone(DocPresentationContextSubject_IF&) override { refreshToolBar(); }
+    void receiveDocumentCommandUndone(DocPresentationContextSubject_IF&) override { refreshToolBar(); }
+
+private:
+    void refillPages() { m_bars->pageBar()->fillAvailablePagesPopUp(); }
+    void refreshToolBar() { m_bars->toolBar()->refresh(); }
+
+    WindowBars* m_bars;
+};
+
+WindowBars::WindowBars(DocWindowController& window, WindowCommands& commands)
+    : m_window(&window), m_toolBar(new DocToolBar(window, commands, &window)),
+      m_toolkit(new ToolkitBar(commands, &window)), m_zoom(new ZoomBar(window, commands, &window)),
+      m_pages(new PageNavigationBar(window, commands, &window)), m_info(new ToolInfoBar(&window))
+{
+}
+
+WindowBars::~WindowBars() = default;
+
+void WindowBars::setupQ7(DocPresentationContext& context)
+{
+    m_observer = std::make_unique<Observer>(context, *this);
+    m_pages->fillAvailablePagesPopUp();
+    m_zoom->updateZoomDisplay();
+    m_toolBar->refresh();
+    receiveToolChange();
+}
+
+void WindowBars::receiveToolChange()
+{
+    DocPresentationContext* context = m_window->getDocPresentationContext();
+    if (context == nullptr)
+        return;
+    m_toolkit->selectTool(context->getToolId());
+    m_zoom->selectTool(context->getToolId());
+    m_toolBar->refresh();
+    receiveToolInfoChange();
+}
+
+void WindowBars::receiveToolInfoChange()
+{
+    DocPresentationContext* context = m_window->getDocPresentationContext();
+    if (context != nullptr && context->getTool() != nullptr)
+        m_info->receiveToolInfoChange(*context->getTool());
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+
+namespace Q7_NS {
+
+class DocPresentationContext;
+class DocWindowController;
+class Tool_IF;
+class WindowCommands;
+struct PWToolUserAction;
+
+/// The tool bar of a document window: save and print, then buttons carrying window-command
+/// tags whose enabled and pressed states follow the selection, the clipboard and the document.
+class DocToolBar : public QWidget {
+    Q_OBJECT
+public:
+    DocToolBar(DocWindowController& window, WindowCommands& commands, QWidget* parent);
+    /// The button of a tag, or of "save" (0) and "print" (1); null when there is none.
+    QToolButton* button(int tag) const;
+    QToolButton* saveButton() const { return m_save; }
+    QToolButton* printButton() const { return m_print; }
+    void refresh();
+
+private:
+    QToolButton* add(const QString& text, const QString& tip, int tag);
+
+    DocWindowController* m_window;
+    WindowCommands* m_commands;
+    QToolBar* m_bar;
+    QToolButton* m_save;
+    QToolButton* m_print;
+    std::map<int, QToolButton*> m_buttons;
+};
+
+/// One button per drawing or editing tool; the current tool's button is pressed. Buttons act
+/// on press.
+class ToolkitBar : public QWidget {
+    Q_OBJECT
+public:
+    ToolkitBar(WindowCommands& commands, QWidget* parent);
+    /// The presentation command that selects the tool; empty for an identifier outside 0 to 16.
+    static std::optional<int> commandForTool(long toolId);
+    void selectTool(long toolId);
+    /// The button carrying the command identifier; null when there is none.
+    QToolButton* button(int command) const;
+
+private:
+    std::map<int, QToolButton*> m_buttons;
+    int m_current = 0;
+};
+
+/// Zoom presets, the editable percentage and the zoom-tool and zoom-to buttons.
+class ZoomBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPresets[] = {1,   2,   3,   5,   10,  15,  20,   25,   50,   75,   100,  125,  150, 175,
+                                       200, 250, 300, 400, 500, 750, 1000, 1500, 2000, 3500, 5000, 7500, 10000};
+
+    ZoomBar(DocWindowController& window, WindowCommands& commands, QWidget* parent);
+    /// "38%" for 37.5: the nearest whole percentage, halves away from zero.
+    static QString zoomText(double percent);
+    /// The percentage typed, when it is a positive finite number ("150", "150%", " 80 % ").
+    static std::optional<double> parseZoom(const QString& text);
+    void updateZoomDisplay();
+    void selectTool(long toolId);
+    QLineEdit* field() const { return m_field; }
+    QComboBox* presets() const { return m_presets; }
+    QToolButton* zoomToolButton() const { return m_zoomTool; }
+
+private:
+    void presetChosen(int index);
+    void zoomTyped();
+
+    DocWindowController* m_window;
+    QComboBox* m_presets;
+    QLineEdit* m_field;
+    QToolButton* m_zoomTool;
+};
+
+/// The pages of the current page sequence in a pop-up, with first, previous, next and last.
+class PageNavigationBar : public QWidget {
+    Q_OBJECT
+public:
+    PageNavigationBar(DocWindowController& window, WindowCommands& commands, QWidget* parent);
+    void fillAvailablePagesPopUp();
+    void setCurrentPageOnAvailablePagesPopUp();
+    QComboBox* pages() const { return m_pages; }
+
+private:
+    void pageChosen(int index);
+
+    DocWindowController* m_window;
+    QComboBox* m_pages;
+};
+
+/// The strip that names the current tool, says what the gesture under way does and lists up to
+/// nine of the tool's user actions.
+class ToolInfoBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kGroups = 9;
+
+    explicit ToolInfoBar(QWidget* parent);
+    void receiveToolInfoChange(const Tool_IF& tool);
+    void hideAllActionInfo();
+    QLabel* toolName() const { return m_toolName; }
+    QLabel* contextualMessage() const { return m_message; }
+    /// Group i (0 to 8): its box, trigger and message.
+    QWidget* group(int i) const { return m_groups[static_cast<std::size_t>(i)].box; }
+    QLabel* trigger(int i) const { return m_groups[static_cast<std::size_t>(i)].trigger; }
+    QLabel* message(int i) const { return m_groups[static_cast<std::size_t>(i)].message; }
+    /// The opacity group i is drawn with: 1 for an available action, 0.25 for one that is not.
+    double groupOpacity(int i) const;
+
+private:
+    struct Group {
+        QWidget* box = nullptr;
+        QLabel* trigger = nullptr;
+        QLabel* message = nullptr;
+    };
+    QLabel* m_toolName;
+    QLabel* m_message;
+    std::vector<Group> m_groups;
+};
+
+/// The bars of a document window and the context notifications that keep them current.
+class WindowBars {
+public:
+    WindowBars(DocWindowController& window, WindowCommands& commands);
+    ~WindowBars();
+    WindowBars(const WindowBars&) = delete;
+    WindowBars& operator=(const WindowBars&) = delete;
+
+    /// Starts following the context (set up, not owned, outlives the bars' observer).
+    void setupQ7(DocPresentationContext& context);
+    DocToolBar* toolBar() const { return m_toolBar; }
+    ToolkitBar* toolkit() const { return m_toolkit; }
+    ZoomBar* zoomBar() const { return m_zoom; }
+    PageNavigationBar* pageBar() const { return m_pages; }
+    ToolInfoBar* infoBar() const { return m_info; }
+
+    void receiveToolChange();
+    void receiveToolInfoChange();
+
+private:
+    class Observer;
+
+    DocWindowController* m_window;
+    DocToolBar* m_toolBar;
+    ToolkitBar* m_toolkit;
+    ZoomBar* m_zoom;
+    PageNavigationBar* m_pages;
+    ToolInfoBar* m_info;
+    std::unique_ptr<Observer> m_observer;
+};
+
+} // namespace Q7_NS

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace Q7_NS {
+
+class DocPresentationContext;
+class DocWindowController;
+class Document;
+
+/// What validation decides for one tagged menu item.
+struct MenuItemState {
+    bool enabled = false;
+    /// 1 on, 0 off, -1 mixed; empty when validation leaves the check mark alone.
+    std::optional<int> state;
+    std::optional<QString> title;
+    std::optional<bool> hidden;
+};
+
+/// The questions the window commands ask the user; the desktop's own dialogs, or a script in
+/// tests.
+class WindowDialogs_IF {
+public:
+    virtual ~WindowDialogs_IF() = default;
+    virtual void alert(const QString& title, const QString& message) = 0;
+    /// A file to write: `suffix` without its dot; empty when the user cancelled.
+    virtual QString chooseSavePath(const QString& title, const QString& startPath, const QString& suffix) = 0;
+};
+
+/// Message boxes and file dialogs over the window.
+class QtWindowDialogs final : public WindowDialogs_IF {
+public:
+    explicit QtWindowDialogs(DocWindowController& window) : m_window(&window) {}
+    void alert(const QString& title, const QString& message) override;
+    QString chooseSavePath(const QString& title, const QString& startPath, const QString& suffix) override;
+
+private:
+    DocWindowController* m_window;
+};
+
+/// The tagged commands of a document window: decides from a tag alone whether its menu item is
+/// enabled, checked and how it is titled, and runs the command the tag names; also the
+/// document's own commands (save, export, print).
+class WindowCommands {
+public:
+    explicit WindowCommands(DocWindowController& window);
+    ~WindowCommands();
+    WindowCommands(const WindowCommands&) = delete;
+    WindowCommands& operator=(const WindowCommands&) = delete;
+
+    /// Tests answer the questions themselves.
+    void setDialogs(std::unique_ptr<WindowDialogs_IF> dialogs);
+    WindowDialogs_IF& dialogs() { return *m_dialogs; }
+
+    MenuItemState validate(int tag) const;
+    /// Runs the window command, presentation command, document command or point size of the tag.
+    void perform(int tag);
+
+    /// Saves to the document's own file (`path` empty) or to `path`; an alert with the reason
+    /// when the file cannot be written, which then stays as it was.
+    bool save(const QString& path = QString());
+    /// Asks for a file, then saves there.
+    bool saveAs();
+    /// The three PDF forms: 0 pages, 1 reader spreads, 2 booklet. `path` empty asks for one.
+    bool exportPDF(int form, const QString& path = QString());
+    /// The flow of the text selection as RTF or EPUB. Every failure is an alert with the
+    /// reason; a file already at the path stays as it was.
+    bool exportFlow(bool epub, const QString& path = QString());
+    /// Prints on the default queue.
+    bool print();
+
+private:
+    DocPresentationContext* context() const;
+    Document& document() const;
+    bool ready() const;
+    void performWindowCommand(int tag);
+    void editPageOrSpread(int tag);
+    QString startPath(const QString& suffix) const;
+
+    DocWindowController* m_window;
+    std::unique_ptr<WindowDialogs_IF> m_dialogs;
+};
+
+} // namespace Q7_NS

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+
+#include <map>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace Q7_NS {
+
+class DocWindowController;
+class WindowCommands;
+
+/// The menu bar of a document window: every item that acts on the window carries its tag, is
+/// validated by the window's commands each time its menu opens, and runs the tagged command
+/// when chosen; a shortcut runs its command only when validation allows it.
+class WindowMenus : public QObject {
+    Q_OBJECT
+public:
+    WindowMenus(DocWindowController& window, WindowCommands& commands);
+
+    QMenuBar* menuBar() const { return m_bar; }
+    /// The item carrying the tag; null when the menus hold none.
+    QAction* action(int tag) const;
+    /// The document actions that carry no tag, by name ("save", "save-as", "export-pdf", ...).
+    QAction* documentAction(const QString& name) const;
+    /// Applies validation to every tagged item, as opening all menus would.
+    void validateAll();
+
+private:
+    QAction* add(QMenu* menu, const QString& title, int tag, const QKeySequence& shortcut = {});
+    QAction* addDocument(QMenu* menu, const QString& title, const QString& name, const QKeySequence& shortcut = {});
+    void validateMenu(QMenu* menu);
+    void run(int tag);
+    void build();
+
+    DocWindowController* m_window;
+    WindowCommands* m_commands;
+    QMenuBar* m_bar;
+    std::map<int, QAction*> m_tagged;
+    std::map<QString, QAction*> m_document;
+};
+
+} // namespace Q7_NS
