@@ -14,6 +14,7 @@
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/StartupWindows.h"
 #include "ui/shell/UserDefaultsViewStore.h"
+#include "ui/window/DocViewHolder.h"
 #include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
@@ -114,7 +115,9 @@ void ProgramStart::startEngine()
     desktop.menus = std::make_shared<FontMenus>();
     desktop.timers = &PlatformTimerAdapter::create;
     desktop.applicationManager = sharedManager();
+    std::shared_ptr<AlertPresenter_IF> alerts = desktop.alerts;
     startPlatformEngine(std::move(desktop));
+    DocViewHolder::setUpDragAndDrop(std::move(alerts));
     Desktop_Q7Builder::build(documentManager(), settings.get());
 }
 
