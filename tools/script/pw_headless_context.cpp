@@ -152,7 +152,9 @@ Tool_IF& HeadlessApplicationManager::getTool(long toolId)
         return *made->second;
     if (const ToolFactory* factory = toolFactories().find(toolId))
         return *m_tools.emplace(toolId, (*factory)()).first->second;
-    if (toolId == kPointerToolId)
+    // Without tools of their own, the pointer and the text tool are the idle tool, which the
+    // clipboard steps let select what they need.
+    if (toolId == kPointerToolId || toolId == kTextToolId)
         return m_idleTool;
     throw std::out_of_range("ObjectIndexMap::getObject(): Object not found with requested index");
 }

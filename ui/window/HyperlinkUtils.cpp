@@ -1,7 +1,10 @@
 #include "ui/window/HyperlinkUtils.h"
 
+#include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
+#include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_de_if.h"
@@ -222,9 +225,38 @@ void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context)
 
 void PWHyperlinkUtils::removeHyperlinksFromSelection(DocPresentationContext& context)
 {
-    if (context.selection().numSelectedGraphics() == 0)
+    ApplicationManager_IF* manager = applicationManager();
+    if (manager == nullptr)
         return;
-    if (ApplicationManager_IF* manager = applicationManager())
+    const TextSelection* text = context.selection().getTextSelection();
+    if (text != nullptr && text->isRange()) {
+        // The range again, each link replaced by its display text in the link's own style.
+        ContentStream plain;
+        forEachRangeItem(*text, [&plain](const ContentStreamItem_IF& item) {
+            const auto* link = item.getCodePoint() == static_cast<int32_t>(kHyperlinkCodePoint)
+                                   ? dynamic_cast<const PWHyperlinkCSItem*>(&item)
+                                   : nullptr;
+            if (link == nullptr) {
+                plain.pushBack(item.clone());
+                return;
+            }
+            for (const char32_t codePoint : QString::fromStdString(link->displayText()).toUcs4())
+                plain.pushBack(std::make_unique<CodePointCSItem>(static_cast<int32_t>(codePoint), link->styleIndex(),
+                                                                 link->customIndex()));
+        });
+        Document& document = *context.getDocument();
+        auto stream = std::make_unique<CommandStreamExecAll>();
+        stream->executeCommand(
+            std::make_unique<SelectionCMD_DeleteSelectedText>(SelectionCMD_DeleteSelectedText::createDocCMD(false)),
+            document, true);
+        const ContentStream& items = plain;
+        stream->executeCommand(std::make_unique<SelectionCMD_InsertText>(
+                                   SelectionCMD_InsertText::createDocCMD(items.begin(), items.end(), false), plain.size()),
+                               document, true);
+        manager->addDocCommand(std::move(stream));
+        return;
+    }
+    if (context.selection().numSelectedGraphics() != 0)
         manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_ClearHyperlink>>(NoValue{}));
 }
 

@@ -68,7 +68,8 @@ public:
     /// Follows the selection's one link (nothing with none or several).
     static void testSelectedLink(DocPresentationContext& context, LinkDesktop_IF& desktop);
     static void testSelectedLink(DocPresentationContext& context);
-    /// Empties the links of the selected graphics as one undoable step.
+    /// Takes the links out of the selection as one undoable step: a text range keeps the links'
+    /// display texts in their styles; selected graphics lose their links.
     static void removeHyperlinksFromSelection(DocPresentationContext& context);
 };
 

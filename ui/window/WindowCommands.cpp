@@ -4,9 +4,11 @@
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/HyperlinkUtils.h"
+#include "ui/widgets/InterfaceUtilities.h"
 
 #include "application/q7_application_manager.h"
 #include "core_engine/commands/q7_alignment_commands.h"
+#include "core_engine/commands/q7_character_stylers.h"
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_insertion_commands.h"
 #include "core_engine/commands/q7_group_order_commands.h"
@@ -14,6 +16,7 @@
 #include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/commands/q7_placement_ops.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/commands/q7_style_selection_commands.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -24,6 +27,9 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
+#include "core_engine/selection/q7_text_style_accessor.h"
+#include "core_engine/styles/q7_cs_item_style.h"
+#include "core_engine/styles/q7_font_if.h"
 #include "integration/pdf/q7_cups_printing.h"
 #include "integration/pdf/q7_pdf_export.h"
 #include "integration/text/q7_file_types.h"
@@ -71,6 +77,17 @@ MenuItemState checked(bool enabled, bool on)
 {
     MenuItemState state = enabledIf(enabled);
     state.state = on ? 1 : 0;
+    return state;
+}
+
+constexpr double kPointsPerMillimetre = 2.834645669291339;
+
+/// The check mark of a character attribute: mixed across the selection, or on when `on`.
+MenuItemState attributeItem(bool enabled, const TextStyleAccessor& summary, uint16_t attribute, bool on)
+{
+    MenuItemState state = enabledIf(enabled);
+    const TextStyleAccessor::AttributeState kind = summary.getAttributeState(attribute);
+    state.state = kind == TextStyleAccessor::kMixedValues ? -1 : kind == TextStyleAccessor::kSingleValue && on ? 1 : 0;
     return state;
 }
 
@@ -155,8 +172,17 @@ MenuItemState WindowCommands::validate(int tag) const
         return enabledIf(hasTextRange(pc));
     if (tag >= 6010 && tag <= 6016)
         return enabledIf(hasTextSelection(pc));
-    if (tag >= 10003)
-        return enabledIf(tag > 18192 || hasTextRange(pc));
+    if (tag >= 10003) {
+        if (tag > 18192)
+            return enabledIf(true);
+        TextStyleAccessor& summary = pc.getTextStyleAccessor();
+        summary.update();
+        const auto points = static_cast<double>(
+            static_cast<float>(summary.getItemStyle().font.base_size * kPointsPerMillimetre));
+        const double size = tag - 10000;
+        const bool uniform = summary.getAttributeState(TextStyleAccessor::kFontSize) == TextStyleAccessor::kSingleValue;
+        return checked(hasTextRange(pc), uniform && points > size - 0.05 && points < size + 0.05);
+    }
     if (tag >= 1200 && tag <= 1205)
         return enabledIf(true);
 
@@ -218,6 +244,10 @@ MenuItemState WindowCommands::validate(int tag) const
     case 136: return checked(true, pc.getEditMode() == 2);
     case 134: return checked(true, pc.snapToGrid());
     case 135: return checked(true, pc.snapToMargins());
+    case 150: case 154: case 155: {
+        const int quality = tag == 150 ? 0 : tag == 154 ? 5 : 6;
+        return checked(true, pc.getPortrayContext(0).imageDisplayQuality == quality);
+    }
     case 160: {
         MenuItemState state = enabledIf(pc.getPageManager() != &doc.getMasterPages());
         state.title = pageOrSpread(facing, "Page/Spread", "Page");
@@ -301,8 +331,17 @@ MenuItemState WindowCommands::validate(int tag) const
         return enabledIf(copies.selectionHasImages(pc));
     case 320: case 321:
         return enabledIf(hasTextSelection(pc));
-    case 400: case 401: case 402:
-        return enabledIf(hasTextRange(pc));
+    case 400: case 401: case 402: {
+        TextStyleAccessor& summary = pc.getTextStyleAccessor();
+        summary.update();
+        const CSItemStyle& style = summary.getItemStyle();
+        const Font_IF* font = style.font.font;
+        if (tag == 402)
+            return attributeItem(hasTextRange(pc), summary, TextStyleAccessor::kUnderline, style.underline);
+        const bool on = font != nullptr && (tag == 400 ? font->isBold() : font->isItalic());
+        return attributeItem(hasTextRange(pc), summary, tag == 400 ? TextStyleAccessor::kBold : TextStyleAccessor::kItalic,
+                             on);
+    }
     default:
         break;
     }
@@ -405,6 +444,34 @@ void WindowCommands::performWindowCommand(int tag)
     case 215: sendGraphicOp<GraphicOp_Flip>(1); return;
     case 216: send(std::make_unique<SelectionCMD_GroupGraphics>()); return;
     case 217: send(std::make_unique<SelectionCMD_UngroupGraphics>()); return;
+    case 400: case 401: {
+        if (!hasTextRange(pc))
+            return;
+        TextStyleAccessor& summary = pc.getTextStyleAccessor();
+        summary.update();
+        const Font_IF* font = summary.getItemStyle().font.font;
+        const bool bold = tag == 400;
+        const bool wanted = !(font != nullptr && (bold ? font->isBold() : font->isItalic()));
+        QString message;
+        const int can = bold ? reportUnavailableBoldFonts(summary.getFonts(), wanted, message)
+                             : reportUnavailableItalicFonts(summary.getFonts(), wanted, message);
+        if (can != 0) {
+            if (bold)
+                send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetFontBoldState>>(wanted));
+            else
+                send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetFontItalicState>>(wanted));
+        }
+        if (can != 2 && !message.isEmpty())
+            m_dialogs->alert(QObject::tr("Unable to convert:"), message);
+        return;
+    }
+    case 402: {
+        TextStyleAccessor& summary = pc.getTextStyleAccessor();
+        summary.update();
+        send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetTextUnderlineState>>(
+            !summary.getItemStyle().underline));
+        return;
+    }
     case 240: sendGraphicOp<GraphicOp_Rotate>(-std::numbers::pi / 2); return;
     case 241: sendGraphicOp<GraphicOp_Rotate>(std::numbers::pi / 2); return;
     case 242: sendGraphicOp<GraphicOp_Rotate>(-0.08726646259971647); return;
@@ -414,6 +481,10 @@ void WindowCommands::performWindowCommand(int tag)
     }
     if (tag >= 161 && tag <= 172) {
         editPageOrSpread(tag);
+        return;
+    }
+    if (tag >= 10003 && tag <= 18192) {
+        send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizer>>(static_cast<double>(tag - 10000)));
         return;
     }
     if (tag >= kViewOptionTagFirst && tag < kViewOptionTagFirst + static_cast<int>(kViewOptionBits.size()))

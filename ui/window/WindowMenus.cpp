@@ -228,6 +228,16 @@ void WindowMenus::build()
     add(arrange, tr("Rotate 5\u00B0 Anticlockwise"), 243);
 
     QMenu* text = menu(nullptr, tr("&Text"));
+    add(text, tr("&Bold"), 400, QKeySequence::Bold);
+    add(text, tr("&Italic"), 401, QKeySequence::Italic);
+    add(text, tr("&Underline"), 402, QKeySequence::Underline);
+    QMenu* sizes = menu(text, tr("Size"));
+    const int points[] = {3,  4,  5,  6,  7,   8,   9,   10,  11,  12,  13,  14,   15,   16,   18,   20,   22,
+                          24, 28, 32, 36, 40,  48,  56,  64,  72,  80,  96,  112,  128,  144,  160,  192,  224,
+                          256, 288, 320, 384, 448, 512, 640, 768, 1024, 1280, 1536, 2048, 4096, 8192};
+    for (int size : points)
+        add(sizes, tr("%1 pt").arg(size), 10000 + size);
+    text->addSeparator();
     add(text, tr("Bigger"), 6000, QKeySequence(tr("Ctrl+Shift+>")));
     add(text, tr("One Point Bigger"), 6001);
     add(text, tr("Smaller"), 6002, QKeySequence(tr("Ctrl+Shift+<")));

@@ -8,6 +8,7 @@
 
 #include "application/q7_application_manager.h"
 #include "book/pw_book.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
@@ -166,6 +167,12 @@ TEST_F(WindowCommandsTest, ConvertingTheLastSinglePageMakesItASpreadAndUndoTakes
     EXPECT_TRUE(window->commands().validate(172).enabled);
     window->commands().perform(41);
     EXPECT_EQ(body.getPageCount(), 4u);
+    // The image display items check the quality chosen, one at a time.
+    for (int tag : {154, 155, 150}) {
+        window->commands().perform(tag);
+        for (int other : {150, 154, 155})
+            EXPECT_EQ(window->commands().validate(other).state, other == tag ? 1 : 0) << tag << " " << other;
+    }
     window->close();
 }
 
@@ -218,8 +225,11 @@ TEST_F(WindowCommandsTest, RotateClockwiseTurnsTheGraphicTo270DegreesAndCtrlZUnd
                                std::numbers::pi;
         return std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
     };
+    EXPECT_FALSE(window->bars().toolBar()->saveButton()->isEnabled()) << "nothing to save yet";
+    EXPECT_TRUE(window->bars().toolBar()->printButton()->isEnabled());
     window->menus().action(240)->trigger();
     EXPECT_NEAR(angle(), 270.0, 1e-9);
+    EXPECT_TRUE(window->bars().toolBar()->saveButton()->isEnabled());
     EXPECT_TRUE(window->commands().validate(41).enabled);
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NEAR(angle(), 0.0, 1e-9);
@@ -511,5 +521,88 @@ TEST_F(WindowCommandsTest, TestingALinkAsksBeforeFilesAndShowsTheFolderOfAProgra
     EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetNone);
     window->commands().perform(41);
     EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetMultiple);
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, TextItemsCheckTheSelectionsSizeAndUnderlineAndChangeThem)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    std::unique_ptr<DocWindowController> window = show(std::move(book));
+    SelectionManager& selection = context(*window).selection();
+    FlowCursor from(&flow);
+    FlowCursor to(&flow);
+    to.setIterator(flow.iteratorAt(7));
+    WindowCommands& commands = window->commands();
+
+    // A caret: nothing to restyle, so neither the size nor the underline item is enabled.
+    selection.setTextSelection(from, true);
+    EXPECT_FALSE(commands.validate(402).enabled);
+    EXPECT_FALSE(commands.validate(10010).enabled);
+    EXPECT_TRUE(commands.validate(6010).enabled) << "justification applies at a caret";
+
+    selection.setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+    // The book's text is 10 pt: that size alone is checked.
+    const struct {
+        int tag;
+        int state;
+    } sizes[] = {{10010, 1}, {10009, 0}, {10011, 0}, {10012, 0}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(commands.validate(c.tag).state, c.state) << c.tag;
+    window->menus().action(10012)->trigger();
+    EXPECT_EQ(commands.validate(10012).state, 1);
+    EXPECT_EQ(commands.validate(10010).state, 0);
+
+    EXPECT_EQ(commands.validate(402).state, 0);
+    QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(commands.validate(402).state, 1) << "Ctrl+U underlines the selection";
+    // A selection reaching past the underlined characters is mixed. The text was laid out
+    // anew: cursors are made afresh.
+    FlowCursor start(&flow);
+    FlowCursor further(&flow);
+    further.setIterator(flow.iteratorAt(12));
+    selection.setTextRangeSelection(start, further, true, SelectionManager_IF::kCharacterMode);
+    EXPECT_EQ(commands.validate(402).state, -1);
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, RemovingTheLinksOfATextRangeKeepsTheirTextsAndOneUndoBringsThemBack)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    // "General" then a web link, a word, a mail link, as the start of the book's text.
+    flow.insertItem(flow.iteratorAt(8), std::make_unique<PWHyperlinkCSItem>("Site", "https://example.org/", 0, 0));
+    flow.insertItem(flow.iteratorAt(10), std::make_unique<PWHyperlinkCSItem>("Mail", "mailto:a@example.org", 0, 0));
+    flow.resetLayout();
+    flow.relayout();
+    const auto text = [&flow](std::size_t count) {
+        QString shown;
+        for (std::size_t i = 0; i < count && i < flow.size(); ++i) {
+            const ContentStreamItem_IF& item = **flow.iteratorAt(i);
+            if (const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(&item))
+                shown += "[" + QString::fromStdString(link->displayText()) + "]";
+            else
+                shown += QString::fromUcs4(std::u32string(1, static_cast<char32_t>(item.getCodePoint())).c_str(), 1);
+        }
+        return shown;
+    };
+    const QString linked = text(12);
+    ASSERT_EQ(linked, "General [Site]c[Mail]o") << linked.toStdString();
+    std::unique_ptr<DocWindowController> window = show(std::move(book));
+    DocPresentationContext& pc = context(*window);
+    FlowCursor from(&flow);
+    FlowCursor to(&flow);
+    to.setIterator(flow.iteratorAt(11));
+    pc.selection().setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+    EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetMultiple);
+    EXPECT_TRUE(window->commands().validate(91).enabled);
+
+    window->commands().perform(91);
+    EXPECT_EQ(text(18), "General SitecMailo") << text(18).toStdString();
+    EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetNone);
+    window->commands().perform(41);
+    EXPECT_EQ(text(12), linked) << "one undo brings both links back";
     window->close();
 }
