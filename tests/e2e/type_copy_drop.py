@@ -2,7 +2,7 @@
 """Types, copies, pastes and drops in the desktop program under a virtual X server (xvfb-run),
 as a user does. With the Box tool chosen from the tool-kit, a drag on the page makes a text
 frame; typing Hello shows the word in it and Ctrl+S saves a flow holding "Hello" and its closing
-paragraph mark. Ctrl+A, Ctrl+C puts the text on the desktop's clipboard, where xclip reads it;
+paragraph mark. The word selected by a drag and Ctrl+C put the text on the desktop's clipboard, where xclip reads it;
 text that xclip puts there pastes with Ctrl+V into a new frame. A picture dragged from another
 program (a small Qt program standing for it) and dropped on the page is placed as an image.
 
@@ -211,9 +211,12 @@ def check_type_copy_paste_drop(args, work, display):
             raise pw.Failure(f'the title still shows an edit after Ctrl+S: {title(window)!r}')
         log(f'Ctrl+S saved the flow "{TYPED}¶"; {len(graphic_lines(saved))} graphic(s) on the page')
 
-        # Copy: the whole story selected, then Ctrl+C; another program reads it off the clipboard.
-        press(window, 'ctrl+a')
-        time.sleep(0.3)
+        # Copy: a drag along the line selects the word, then Ctrl+C; another program reads it off
+        # the clipboard.
+        line = box[1] + 7
+        drag(screen((box[0] + 50, line)), screen((box[0] - 3, line)), steps=20)
+        time.sleep(0.5)
+        shot(display, window, work, 'selected')
         press(window, 'ctrl+c')
         copied = pw.wait_for(f'"{TYPED}" on the clipboard', SAVE_TIMEOUT,
                              lambda: (lambda t: t if TYPED in t else None)(clipboard_text()), program)
