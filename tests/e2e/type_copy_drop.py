@@ -3,7 +3,8 @@
 as a user does. With the Box tool chosen from the tool-kit, a drag on the page makes a text
 frame; typing Hello shows the word in it and Ctrl+S saves a flow holding "Hello" and its closing
 paragraph mark. The word selected by a drag and Ctrl+C put the text on the desktop's clipboard, where xclip reads it;
-text that xclip puts there pastes with Ctrl+V into a new frame. A picture dragged from another
+text that xclip puts there while the other program is in front pastes with Ctrl+V into the
+frame at the caret. A picture dragged from another
 program (a small Qt program standing for it) and dropped on the page is placed as an image.
 
 usage: type_copy_drop.py --program PAGEWICK --driver PW_DRIVER --drag-source SOURCE --work FOLDER
@@ -222,24 +223,7 @@ def check_type_copy_paste_drop(args, work, display):
                              lambda: (lambda t: t if TYPED in t else None)(clipboard_text()), program)
         log(f'xclip reads {copied!r} after Ctrl+C')
 
-        # Paste: text another program put on the clipboard goes into a new frame.
-        subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=PASTED, text=True, check=True, timeout=30)
-        time.sleep(0.5)
-        pw.xdotool('mousemove', *map(str, screen(buttons[0])))
-        pw.xdotool('click', '1')
-        time.sleep(0.3)
-        pw.xdotool('mousemove', *map(str, screen((page[0] + 20, page[3] - 20))))
-        pw.xdotool('click', '1')
-        time.sleep(0.5)
-        press(window, 'ctrl+v')
-        pasted = save_and_read(args, window, document, work, program, f'a saved flow holding "{PASTED}"',
-                               lambda text: f'"{PASTED}' in text)
-        if len(graphic_lines(pasted)) != len(graphic_lines(saved)) + 1:
-            raise pw.Failure(f'the paste did not add one frame:\n{pasted}')
-        shot(display, window, work, 'pasted')
-        log(f'Ctrl+V put "{PASTED}" from xclip into a new frame')
-
-        # A picture dropped from another program.
+        # Another program comes to the front: the small drag source stands for it.
         picture = work / 'red.png'
         write_red_png(picture)
         source_log = open(work / 'drag-source.log', 'w')
@@ -248,7 +232,29 @@ def check_type_copy_paste_drop(args, work, display):
         source_window = int(pw.wait_for('the drag source window', pw.WINDOW_TIMEOUT,
                                         lambda: pw.xdotool('search', '--onlyvisible', '--pid', str(source.pid)).split('\n')[0],
                                         source))
+        pw.xdotool('windowfocus', '--sync', str(source_window))
         time.sleep(0.5)
+
+        # Paste: text the other program put on the clipboard goes into a new frame once the user
+        # is back in the program.
+        subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=PASTED, text=True, check=True, timeout=30)
+        time.sleep(0.5)
+        pw.xdotool('windowfocus', '--sync', str(window))
+        time.sleep(0.5)
+        # A click right of the word puts the caret at its end.
+        pw.xdotool('mousemove', *map(str, screen((box[0] + 150, line))))
+        pw.xdotool('click', '1')
+        time.sleep(0.5)
+        press(window, 'ctrl+v')
+        time.sleep(0.5)
+        shot(display, window, work, 'after-paste')
+        pasted = save_and_read(args, window, document, work, program, f'a saved flow holding "{TYPED}{PASTED}¶"',
+                               lambda text: f'"{TYPED}{PASTED}¶"' in text)
+        if len(graphic_lines(pasted)) != len(graphic_lines(saved)):
+            raise pw.Failure(f'the paste changed the graphics:\n{pasted}')
+        log(f'Ctrl+V put "{PASTED}" from xclip into the frame after "{TYPED}"')
+
+        # A picture dragged from the other program and dropped on the page.
         source_origin = window_origin(source_window)
         target = screen(((page[0] + page[2]) // 2, (page[1] + page[3]) // 2 + 100))
         drag((source_origin[0] + 40, source_origin[1] + 40), target, steps=30)
