@@ -30,6 +30,10 @@ BOX_BUTTON = 3
 # The tool-kit's buttons are framed in this grey; the frame's top edge is one run per button.
 FRAME_GREY = range(150, 200)
 TYPED = 'Hello'
+# The new document's page and the grid its edges snap to.
+PAGE_WIDTH_MM = 209.9
+PAGE_HEIGHT_MM = 297.04
+GRID_MM = 5.0
 PASTED = 'Pasted from xclip'
 
 
@@ -158,6 +162,25 @@ def graphic_lines(text):
     return [line for line in text.splitlines() if ': graphic bounds ' in line]
 
 
+def check_frame_bounds(text, page, box):
+    """The saved frame covers the dragged rectangle, each edge on the grid step it snapped to."""
+    found = re.search(r'graphic bounds (-?[\d.]+) (-?[\d.]+) ([\d.]+) ([\d.]+)', text)
+    if not found:
+        raise pw.Failure(f'no graphic in the saved file:\n{text}')
+    x, y, width, height = map(float, found.groups())
+    per_mm = (page[2] - page[0] + 1) / PAGE_WIDTH_MM
+    dragged = {'left': (box[0] - page[0]) / per_mm, 'right': (box[2] - page[0]) / per_mm,
+               'top': PAGE_HEIGHT_MM - (box[1] - page[1]) / per_mm,
+               'bottom': PAGE_HEIGHT_MM - (box[3] - page[1]) / per_mm}
+    saved = {'left': x, 'right': x + width, 'top': y + height, 'bottom': y}
+    tolerance = GRID_MM / 2 + 2 / per_mm
+    wrong = [f'{edge} {saved[edge]:.2f} mm, dragged to {dragged[edge]:.2f} mm' for edge in saved
+             if abs(saved[edge] - dragged[edge]) > tolerance]
+    if wrong:
+        raise pw.Failure('the saved frame is not where it was dragged: ' + '; '.join(wrong))
+    log(f'the saved frame spans {width:.1f} x {height:.1f} mm at ({x:.1f}, {y:.1f}), as dragged')
+
+
 def check_type_copy_paste_drop(args, work, display):
     document = work / 'Typing.pwd'
     subprocess.run([args.driver, 'new', str(document)], check=True, timeout=120)
@@ -192,6 +215,8 @@ def check_type_copy_paste_drop(args, work, display):
         drag(screen(box[:2]), screen(box[2:]))
         time.sleep(0.5)
         framed = shot(display, window, work, 'frame')
+        if '*' not in title(window):
+            raise pw.Failure(f'the title shows no edit after the frame was drawn: {title(window)!r}')
         ink_before = dark_pixels(framed, box)
         pw.xdotool('type', '--delay', '60', TYPED)
 
@@ -210,6 +235,7 @@ def check_type_copy_paste_drop(args, work, display):
                               lambda text: f'"{TYPED}¶"' in text)
         if '*' in title(window):
             raise pw.Failure(f'the title still shows an edit after Ctrl+S: {title(window)!r}')
+        check_frame_bounds(saved, page, box)
         log(f'Ctrl+S saved the flow "{TYPED}¶"; {len(graphic_lines(saved))} graphic(s) on the page')
 
         # Copy: a drag along the line selects the word, then Ctrl+C; another program reads it off
