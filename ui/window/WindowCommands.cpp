@@ -17,7 +17,9 @@
 #include "core_engine/commands/q7_placement_ops.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_style_selection_commands.h"
+#include "core_engine/commands/q7_text_edit_commands.h"
 #include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
@@ -29,6 +31,7 @@
 #include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
 #include "core_engine/styles/q7_cs_item_style.h"
+#include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_if.h"
 #include "integration/pdf/q7_cups_printing.h"
 #include "integration/pdf/q7_pdf_export.h"
@@ -170,8 +173,18 @@ MenuItemState WindowCommands::validate(int tag) const
     }
     if (tag >= 6000 && tag <= 6003)
         return enabledIf(hasTextRange(pc));
-    if (tag >= 6010 && tag <= 6016)
-        return enabledIf(hasTextSelection(pc));
+    if (tag >= 6010 && tag <= 6016) {
+        MenuItemState state = checked(hasTextSelection(pc), false);
+        TextStyleAccessor& summary = pc.getTextStyleAccessor();
+        summary.update();
+        if (summary.getAttributeState(TextStyleAccessor::kJustification) == TextStyleAccessor::kSingleValue) {
+            // The item of each justification, from left ragged to justified with the last line centred.
+            static const int kItems[] = {6010, 6012, 6011, 6013, 6014, 6016, 6015};
+            const int32_t justification = summary.getParaStyle().layout.justification_type;
+            state.state = tag == (justification >= 1 && justification <= 6 ? kItems[justification] : 6010) ? 1 : 0;
+        }
+        return state;
+    }
     if (tag >= 10003) {
         if (tag > 18192)
             return enabledIf(true);
@@ -463,6 +476,23 @@ void WindowCommands::performWindowCommand(int tag)
         }
         if (can != 2 && !message.isEmpty())
             m_dialogs->alert(QObject::tr("Unable to convert:"), message);
+        return;
+    }
+    case 320:
+        pc.insertContentStreamItem(std::make_unique<PageNumberCSItem>(0, 0), false);
+        return;
+    case 321: {
+        if (!hasTextSelection(pc))
+            return;
+        Document& doc = document();
+        auto stream = std::make_unique<CommandStreamExecAll>();
+        if (hasTextRange(pc))
+            stream->executeCommand(
+                std::make_unique<SelectionCMD_DeleteSelectedText>(SelectionCMD_DeleteSelectedText::createDocCMD(true)),
+                doc, true);
+        stream->executeCommand(std::make_unique<SelectionCMD_InsertTestText>(), doc, true);
+        if (ApplicationManager_IF* manager = applicationManager())
+            manager->addDocCommand(std::move(stream));
         return;
     }
     case 402: {

@@ -10,6 +10,13 @@
 
 namespace Q7_NS {
 
+namespace {
+
+constexpr int kSelectAllGraphics = 5000;
+constexpr int kSelectWholeFlow = 5036;
+
+} // namespace
+
 WindowMenus::WindowMenus(DocWindowController& window, WindowCommands& commands)
     : QObject(&window), m_window(&window), m_commands(&commands), m_bar(new QMenuBar(&window))
 {
@@ -55,6 +62,9 @@ void WindowMenus::run(int tag)
     // A shortcut reaches here without its menu being opened: validation decides all the same.
     if (m_commands->validate(tag).enabled)
         m_commands->perform(tag);
+    // Select All in text selects the whole text of the flow, as in any text editor.
+    else if (tag == kSelectAllGraphics && m_commands->validate(kSelectWholeFlow).enabled)
+        m_commands->perform(kSelectWholeFlow);
 }
 
 void WindowMenus::validateMenu(QMenu* menu)
@@ -140,7 +150,6 @@ void WindowMenus::build()
     add(edit, tr("Select Previous"), 5003);
     add(edit, tr("Deselect All"), 5004, QKeySequence(tr("Ctrl+Shift+A")));
     edit->addSeparator();
-    add(edit, tr("Add Link..."), 90);
     add(edit, tr("Remove Link"), 91);
     add(edit, tr("Test Link"), 92);
 
@@ -237,6 +246,9 @@ void WindowMenus::build()
                           256, 288, 320, 384, 448, 512, 640, 768, 1024, 1280, 1536, 2048, 4096, 8192};
     for (int size : points)
         add(sizes, tr("%1 pt").arg(size), 10000 + size);
+    text->addSeparator();
+    add(text, tr("Insert Page Number"), 320);
+    add(text, tr("Insert Placeholder Text"), 321);
     text->addSeparator();
     add(text, tr("Bigger"), 6000, QKeySequence(tr("Ctrl+Shift+>")));
     add(text, tr("One Point Bigger"), 6001);

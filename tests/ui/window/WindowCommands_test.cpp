@@ -542,6 +542,18 @@ TEST_F(WindowCommandsTest, TextItemsCheckTheSelectionsSizeAndUnderlineAndChangeT
     EXPECT_FALSE(commands.validate(402).enabled);
     EXPECT_FALSE(commands.validate(10010).enabled);
     EXPECT_TRUE(commands.validate(6010).enabled) << "justification applies at a caret";
+    // The book's paragraphs are left ragged: that item alone is checked.
+    for (int tag = 6010; tag <= 6016; ++tag)
+        EXPECT_EQ(commands.validate(tag).state, tag == 6010 ? 1 : 0) << tag;
+    // Placeholder text goes in at the caret as one step.
+    const std::size_t length = flow.size();
+    commands.perform(321);
+    EXPECT_GT(flow.size(), length + 100);
+    commands.perform(41);
+    EXPECT_EQ(flow.size(), length);
+    from = FlowCursor(&flow);
+    to = FlowCursor(&flow);
+    to.setIterator(flow.iteratorAt(7));
 
     selection.setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
     // The book's text is 10 pt: that size alone is checked.
