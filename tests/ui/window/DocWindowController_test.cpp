@@ -734,3 +734,41 @@ TEST_F(DocWindowControllerTest, DropsThatCannotBeTakenLeaveNoDragBehind)
     QCoreApplication::sendEvent(&holder, &leave);
     EXPECT_EQ(DragManager::instance().getDragState(), DragManagerHooks_IF::kNoDrag);
 }
+
+TEST_F(DocWindowControllerTest, ADragRestingAtTheViewsFootScrollsDownAfterTheDwellAndNotInTheMiddle)
+{
+    DocViewHolder::setUpDragAndDrop(nullptr);
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    DocViewHolder& holder = view(*window);
+    context(*window).setZoom(400.0);
+    const struct {
+        const char* name;
+        QPoint at;
+        bool scrolls;
+    } cases[] = {
+        {"in the middle", holder.rect().center(), false},
+        {"at the foot", QPoint(holder.width() / 2, holder.height() - 4), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double top = 0.0;
+        context(*window).scrollToFraction(1, &top);
+        const double before = context(*window).getBoundedView().getLocation().position.y;
+        QMimeData data;
+        data.setText("words");
+        QDragEnterEvent enter(c.at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&holder, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QTest::qWait(static_cast<int>(DragEdgeScroller::kDwellSeconds * 1000) / 2);
+        EXPECT_EQ(context(*window).getBoundedView().getLocation().position.y, before) << "not before the dwell";
+        QTest::qWait(static_cast<int>(DragEdgeScroller::kDwellSeconds * 1000) * 3);
+        const double after = context(*window).getBoundedView().getLocation().position.y;
+        if (c.scrolls)
+            EXPECT_LT(after, before) << "the view goes down";
+        else
+            EXPECT_EQ(after, before);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&holder, &leave);
+        EXPECT_EQ(DragManager::instance().getDragState(), DragManagerHooks_IF::kNoDrag);
+    }
+}
