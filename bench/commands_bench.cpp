@@ -14,7 +14,6 @@
 #include "allocation_counter.h"
 #include "bench_engine.h"
 
-#include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_character_stylers.h"
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_ops.h"

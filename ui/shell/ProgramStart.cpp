@@ -14,6 +14,7 @@
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/StartupWindows.h"
 #include "ui/shell/UserDefaultsViewStore.h"
+#include "ui/window/DocViewHolder.h"
 #include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
@@ -22,12 +23,14 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_interaction_services.h"
+#include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/styles/q7_font_if.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_services.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -114,7 +117,15 @@ void ProgramStart::startEngine()
     desktop.menus = std::make_shared<FontMenus>();
     desktop.timers = &PlatformTimerAdapter::create;
     desktop.applicationManager = sharedManager();
+    std::shared_ptr<AlertPresenter_IF> alerts = desktop.alerts;
     startPlatformEngine(std::move(desktop));
+    DocViewHolder::setUpDragAndDrop(std::move(alerts));
+    // What another program put on the clipboard while this one was in the background is read
+    // as this one comes to the front, once the activation's own events are done.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            QTimer::singleShot(0, qApp, [] { CopyManagerBase::instance().synchWithPlatform(); });
+    });
     Desktop_Q7Builder::build(documentManager(), settings.get());
 }
 

@@ -3,6 +3,7 @@
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/WidgetRepaintRequest.h"
 
+#include "application/q7_drag_manager.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
@@ -18,10 +19,13 @@
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_handles.h"
 #include "integration/canvas/q7_cairo_screen_view.h"
+#include "integration/clipboard/q7_platform_drag_manager.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDrag>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -29,6 +33,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -50,6 +55,9 @@ constexpr long kSelectNextShapeCommand = 5002;
 constexpr long kSelectPreviousShapeCommand = 5003;
 
 bool g_CapsLock = false;
+
+/// The program's side of drag and drop; it lives until exit, like the engine's drag manager.
+std::unique_ptr<PlatformDragManager> g_PlatformDragManager;
 
 /// Runs one call on the context; an engine failure is logged and the event is dropped, so a
 /// fault in a tool never takes the window down.
@@ -96,9 +104,28 @@ DocViewHolder::DocViewHolder(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
+    m_DragRestTimer.setInterval(kDragRestMilliseconds);
+    connect(&m_DragRestTimer, &QTimer::timeout, this, [this] {
+        if (!dragContext()) {
+            m_DragRestTimer.stop();
+            return;
+        }
+        scrollDragAtEdge(m_DragPosition);
+    });
+    m_DragClock.start();
 }
 
 DocViewHolder::~DocViewHolder() = default;
+
+void DocViewHolder::setUpDragAndDrop(std::shared_ptr<AlertPresenter_IF> alerts)
+{
+    if (g_PlatformDragManager)
+        return;
+    g_PlatformDragManager = std::make_unique<PlatformDragManager>(std::move(alerts));
+    DragManager::instance().setup(g_PlatformDragManager.get());
+}
+
+PlatformDragManager* DocViewHolder::platformDragManager() { return g_PlatformDragManager.get(); }
 
 void DocViewHolder::setupQ7(DocPresentationContext* context)
 {
@@ -325,6 +352,12 @@ void DocViewHolder::mouseMoveEvent(QMouseEvent* event)
     if (event->buttons() & Qt::LeftButton) {
         if (m_DragErrorState)
             return;
+        const DragManager& drags = DragManager::instance();
+        if (!m_DraggingOut && drags.getDragState() == DragManagerHooks_IF::kInternalTextDrag &&
+            drags.context() == m_PresentationContext) {
+            startTextDrag();
+            return;
+        }
         const PWPosition movement = position - m_LastMouse;
         guarded("mouseDragged", [&] { m_PresentationContext->mouseDragged(position, movement, flags); });
     } else if (event->buttons() & Qt::RightButton) {
@@ -535,24 +568,168 @@ QVariant DocViewHolder::inputMethodQuery(Qt::InputMethodQuery query) const
 
 // ---------------------------------------------------------------- drag and drop
 
+DocPresentationContext* DocViewHolder::dragContext() const
+{
+    const DragManager& manager = DragManager::instance();
+    if (!m_IsQ7Setup || manager.getDragState() == DragManagerHooks_IF::kNoDrag ||
+        manager.context() != m_PresentationContext)
+        return nullptr;
+    return m_PresentationContext;
+}
+
+Qt::DropAction DocViewHolder::updateDrag(const PWPosition& position, Qt::KeyboardModifiers modifiers,
+                                         Qt::DropActions offered)
+{
+    DragManager& manager = DragManager::instance();
+    m_DragPosition = position;
+    if (manager.clipboard().numContentStreams() + manager.clipboard().numImages() == 0)
+        return Qt::IgnoreAction;
+    const bool option = (modifiers & Qt::AltModifier) != 0;
+    manager.setUseDropTargets((modifiers & Qt::ShiftModifier) == 0);
+    manager.dragUpdated(position, option);
+    if (!manager.canDrop())
+        return Qt::IgnoreAction;
+    // Within one document the text moves unless the user asks for a copy.
+    const bool move = manager.canMove() && !option && (offered & Qt::MoveAction);
+    manager.setIsCopy(!move);
+    return move ? Qt::MoveAction : Qt::CopyAction;
+}
+
+void DocViewHolder::scrollDragAtEdge(const PWPosition& position)
+{
+    PWPosition speed;
+    const double now = static_cast<double>(m_DragClock.nsecsElapsed()) * 1e-9;
+    if (!m_EdgeScroller.update(position, PWExtents(width(), height()), now, speed))
+        return;
+    guarded("scrollBy", [&] {
+        m_PresentationContext->scrollBy(speed.x, speed.y);
+        // What lies under the pointer moved with the view.
+        DragManager::instance().dragUpdated(position,
+                                            (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0);
+    });
+}
+
+void DocViewHolder::startTextDrag()
+{
+    DragManager& manager = DragManager::instance();
+    PlatformDragManager* platform = platformDragManager();
+    if (!platform) {
+        // No drag can start: the rest of the gesture is ignored until the mouse goes up.
+        guarded("dragExited", [&] { manager.dragExited(m_LastMouse); });
+        m_DragErrorState = true;
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(platform->dragData().release());
+    m_DraggingOut = true;
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    m_DraggingOut = false;
+    // Dropped into another program, or nowhere: the drag is over all the same.
+    if (manager.getDragState() != DragManagerHooks_IF::kNoDrag)
+        guarded("dragExited", [&] { manager.dragExited(m_LastMouse); });
+}
+
 void DocViewHolder::dragEnterEvent(QDragEnterEvent* event)
 {
-    // The view takes no drops of its own yet: every drag is answered with no action, so
-    // nothing dragged over a view reaches a context, set up or not.
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
+    PlatformDragManager* platform = platformDragManager();
+    if (!m_IsQ7Setup || !platform || !event->mimeData()) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    DragManager& manager = DragManager::instance();
+    const PWPosition position = viewPosition(event->position());
+    m_EdgeScroller.reset(position, static_cast<double>(m_DragClock.nsecsElapsed()) * 1e-9);
+    Qt::DropAction action = Qt::IgnoreAction;
+    guarded("draggingEntered", [&] {
+        // Data marked as this program's is a text drag begun in one of its views; anything else
+        // is read as it comes from the other program.
+        if (platform->enterDrag(*event->mimeData())) {
+            manager.setInternalDragTarget(*m_PresentationContext);
+        } else {
+            manager.updateFromPlatformDrag();
+            manager.setExternalDragTarget(*m_PresentationContext);
+        }
+        action = updateDrag(position, event->modifiers(), event->possibleActions());
+    });
+    if (manager.clipboard().numContentStreams() + manager.clipboard().numImages() == 0) {
+        // Nothing this program can take: refused, and no drag is left behind.
+        if (dragContext())
+            guarded("dragExited", [&] { manager.dragExited(position); });
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action == Qt::IgnoreAction ? event->proposedAction() : action);
+    event->accept();
+    m_DragRestTimer.start();
 }
 
 void DocViewHolder::dragMoveEvent(QDragMoveEvent* event)
 {
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
+    if (!dragContext()) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    const PWPosition position = viewPosition(event->position());
+    Qt::DropAction action = Qt::IgnoreAction;
+    guarded("draggingUpdated", [&] {
+        scrollDragAtEdge(position);
+        action = updateDrag(position, event->modifiers(), event->possibleActions());
+    });
+    if (action == Qt::IgnoreAction) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void DocViewHolder::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_DragRestTimer.stop();
+    m_EdgeScroller.reset(m_DragPosition, static_cast<double>(m_DragClock.nsecsElapsed()) * 1e-9);
+    if (dragContext())
+        guarded("dragExited", [&] { DragManager::instance().dragExited(m_DragPosition); });
+    event->accept();
 }
 
 void DocViewHolder::dropEvent(QDropEvent* event)
 {
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
+    m_DragRestTimer.stop();
+    if (!dragContext()) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    DragManager& manager = DragManager::instance();
+    const PWPosition position = viewPosition(event->position());
+    Qt::DropAction action = Qt::IgnoreAction;
+    guarded("performDragOperation", [&] {
+        action = updateDrag(position, event->modifiers(), event->possibleActions());
+        // A drop the document cannot take is refused, and the other program told so.
+        if (action != Qt::IgnoreAction && !m_PresentationContext->isModelPositionInView(manager.modelPosition()))
+            action = Qt::IgnoreAction;
+        if (action == Qt::IgnoreAction)
+            manager.dragExited(position);
+        else
+            manager.concludeDrag(position);
+    });
+    // However the drop went, the drag is over: a state left behind would turn the next
+    // mouse-up into a drag exit aimed at this view.
+    if (manager.getDragState() != DragManagerHooks_IF::kNoDrag)
+        guarded("dragExited", [&] { manager.dragExited(position); });
+    if (manager.getDragState() != DragManagerHooks_IF::kNoDrag)
+        manager.forgetContext(*m_PresentationContext);
+    if (action == Qt::IgnoreAction) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
 }
 
 } // namespace Q7_NS

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/q7_drag_manager.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "integration/canvas/q7_cairo_targets.h"
 
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -17,8 +19,10 @@ class QMenu;
 
 namespace Q7_NS {
 
+class AlertPresenter_IF;
 class BoundedView;
 class DocPresentationContext;
+class PlatformDragManager;
 class WidgetRepaintRequest;
 
 /// The document view of a window: owns the screen buffer, its canvas and the bounded view the
@@ -34,8 +38,17 @@ public:
     static constexpr uint32_t kParagraphSeparator = 0x2029;
     static constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
+    /// How often a drag resting over the view is looked at again for edge scrolling.
+    static constexpr int kDragRestMilliseconds = 50;
+
     explicit DocViewHolder(QWidget* parent = nullptr);
     ~DocViewHolder() override;
+
+    /// Makes the program's platform drag manager and attaches it to the engine's drag manager;
+    /// until then views refuse drags. Later calls keep the first manager.
+    static void setUpDragAndDrop(std::shared_ptr<AlertPresenter_IF> alerts);
+    /// The program's platform drag manager; null before setUpDragAndDrop.
+    static PlatformDragManager* platformDragManager();
 
     /// The engine view the window's context is made on.
     BoundedView& getQ7View() { return *m_Q7DocView; }
@@ -85,6 +98,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -103,6 +117,15 @@ private:
     void backingChanged();
     /// Makes the frame match the widget's device pixels; false when it cannot be made.
     bool readyFrame();
+    /// This view's context when the engine's drag manager is tracking a drag over it.
+    DocPresentationContext* dragContext() const;
+    /// The drop feedback for a drag at the position: the answer to give the platform.
+    Qt::DropAction updateDrag(const PWPosition& position, Qt::KeyboardModifiers modifiers,
+                              Qt::DropActions offered);
+    /// One step of the edge scrolling for a drag at the position.
+    void scrollDragAtEdge(const PWPosition& position);
+    /// The text tool began dragging text: the platform drag carries it out of the view.
+    void startTextDrag();
 
     std::unique_ptr<WidgetRepaintRequest> m_Repaint;
     std::unique_ptr<BoundedView> m_Q7DocView;
@@ -125,6 +148,13 @@ private:
     Qt::MouseButton m_LastPressButton = Qt::NoButton;
     int m_ClickCount = 0;
     bool m_ScreenConnected = false;
+    // A drag over the view: its edge scrolling, the last place it was seen, and a timer that
+    // looks again while it rests (the platform sends updates only when it moves).
+    DragEdgeScroller m_EdgeScroller;
+    PWPosition m_DragPosition;
+    QTimer m_DragRestTimer;
+    QElapsedTimer m_DragClock;
+    bool m_DraggingOut = false;
 };
 
 } // namespace Q7_NS

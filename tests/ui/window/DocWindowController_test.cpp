@@ -7,14 +7,17 @@
 #include "ui/window/RulerViewHolder.h"
 
 #include "application/q7_application_manager.h"
+#include "application/q7_drag_manager.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
+#include "core_engine/commands/q7_record_lookup.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_workspace.h"
-#include "core_engine/shapes/q7_shape.h"
-#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "book/pw_book.h"
@@ -39,6 +42,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -99,6 +104,19 @@ public:
     std::vector<uint32_t> typed;
     std::vector<int> clicks;
     bool selects = false;
+};
+
+/// A presentation command that counts its runs.
+class CountingCommand : public PresCMD_IF {
+public:
+    explicit CountingCommand(int* runs) : m_runs(runs) {}
+    std::unique_ptr<PresCMD_IF> clone() const override { return std::make_unique<CountingCommand>(m_runs); }
+    std::string getName() const override { return "Counting"; }
+    void execute(DocPresentationContext_IF&) override { ++*m_runs; }
+    void afterExecute(DocPresentationContext_IF&) override {}
+
+private:
+    int* m_runs;
 };
 
 class DocWindowControllerTest : public ::testing::Test {
@@ -630,4 +648,146 @@ TEST_F(DocWindowControllerTest, WheelScrollsTheViewActiveOrNotAndCtrlWheelZooms)
     wheel(-1, Qt::ControlModifier);
     EXPECT_NEAR(context(*window).getZoom(), zoom / DocViewOrganiser::kZoomPerNotch, 1e-6 * zoom);
     EXPECT_TRUE(window->windowTitle().contains(QString("@ %1%").arg(std::lround(context(*window).getZoom()))));
+}
+
+TEST_F(DocWindowControllerTest, DropsFromAnotherProgramPlaceFilesAsImagesAndTextInANewFrame)
+{
+    DocViewHolder::setUpDragAndDrop(nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath("red.png");
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    DocViewHolder& holder = view(*window);
+    DE_IF& root = *context(*window)
+                       .getDocument()
+                       ->getBodyPages()
+                       .getSpread(0)
+                       .getWorkspace()
+                       .getLayer(0)
+                       .getDocumentRoot()
+                       .asDE();
+    const QPointF at = QRectF(holder.rect()).center();
+
+    const struct {
+        const char* name;
+        QString file;
+        QString text;
+    } cases[] = {
+        {"a file list naming a picture", picture, {}},
+        {"plain text", {}, "Dropped words"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        if (!c.file.isEmpty())
+            data.setUrls({QUrl::fromLocalFile(c.file)});
+        else
+            data.setText(c.text);
+        const std::size_t before = root.getChildCount();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&holder, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&holder, &move);
+        EXPECT_TRUE(move.isAccepted());
+        EXPECT_EQ(move.dropAction(), Qt::CopyAction) << "another program's data is copied";
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&holder, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(DragManager::instance().getDragState(), DragManagerHooks_IF::kNoDrag);
+        ASSERT_EQ(root.getChildCount(), before + 1);
+        const DE_IF& added = childAt(root, root.getChildCount() - 1);
+        if (!c.file.isEmpty()) {
+            EXPECT_TRUE(added.hasImage());
+        } else {
+            const BoundedLayoutContainer* frame = added.getBoundedLayoutContainer();
+            ASSERT_TRUE(frame && frame->hasFlow());
+            std::u32string text;
+            for (auto it = frame->flow()->begin(); it != frame->flow()->end(); ++it)
+                text.push_back(static_cast<char32_t>((*it)->getCodePoint()));
+            EXPECT_EQ(text.substr(0, 13), U"Dropped words");
+        }
+    }
+    EXPECT_TRUE(window->windowTitle().contains("book.pwd*")) << "the drops edited the document";
+}
+
+TEST_F(DocWindowControllerTest, DropsThatCannotBeTakenLeaveNoDragBehind)
+{
+    DocViewHolder::setUpDragAndDrop(nullptr);
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    DocViewHolder& holder = view(*window);
+    const QPoint at = holder.rect().center();
+    DE_IF& root =
+        *context(*window).getDocument()->getBodyPages().getSpread(0).getWorkspace().getLayer(0).getDocumentRoot().asDE();
+
+    // Data of no kind the program reads: refused on entry.
+    QMimeData strange;
+    strange.setData("application/x-unknown", "1");
+    QDragEnterEvent enter(at, Qt::CopyAction, &strange, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&holder, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_EQ(DragManager::instance().getDragState(), DragManagerHooks_IF::kNoDrag);
+
+    // Text that entered but is dropped outside the view: the drop is refused and the drag ends.
+    QMimeData text;
+    text.setText("words");
+    QDragEnterEvent textEnter(at, Qt::CopyAction, &text, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&holder, &textEnter);
+    ASSERT_TRUE(textEnter.isAccepted());
+    ASSERT_EQ(DragManager::instance().getDragState(), DragManagerHooks_IF::kExternalDrag);
+    const std::size_t before = root.getChildCount();
+    QDropEvent drop(QPointF(-5000.0, -5000.0), Qt::CopyAction, &text, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&holder, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(DragManager::instance().getDragState(), DragManagerHooks_IF::kNoDrag);
+    EXPECT_EQ(DragManager::instance().context(), nullptr);
+    EXPECT_EQ(root.getChildCount(), before);
+
+    // A drag that leaves the view is over as well.
+    QCoreApplication::sendEvent(&holder, &textEnter);
+    ASSERT_NE(DragManager::instance().getDragState(), DragManagerHooks_IF::kNoDrag);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&holder, &leave);
+    EXPECT_EQ(DragManager::instance().getDragState(), DragManagerHooks_IF::kNoDrag);
+}
+
+TEST_F(DocWindowControllerTest, ADragRestingAtTheViewsFootScrollsDownAfterTheDwellAndNotInTheMiddle)
+{
+    DocViewHolder::setUpDragAndDrop(nullptr);
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    DocViewHolder& holder = view(*window);
+    context(*window).setZoom(400.0);
+    const struct {
+        const char* name;
+        QPoint at;
+        bool scrolls;
+    } cases[] = {
+        {"in the middle", holder.rect().center(), false},
+        {"at the foot", QPoint(holder.width() / 2, holder.height() - 4), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double top = 0.0;
+        context(*window).scrollToFraction(1, &top);
+        const double before = context(*window).getBoundedView().getLocation().position.y;
+        QMimeData data;
+        data.setText("words");
+        QDragEnterEvent enter(c.at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&holder, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QTest::qWait(static_cast<int>(DragEdgeScroller::kDwellSeconds * 1000) / 2);
+        EXPECT_EQ(context(*window).getBoundedView().getLocation().position.y, before) << "not before the dwell";
+        QTest::qWait(static_cast<int>(DragEdgeScroller::kDwellSeconds * 1000) * 3);
+        const double after = context(*window).getBoundedView().getLocation().position.y;
+        if (c.scrolls)
+            EXPECT_LT(after, before) << "the view goes down";
+        else
+            EXPECT_EQ(after, before);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&holder, &leave);
+        EXPECT_EQ(DragManager::instance().getDragState(), DragManagerHooks_IF::kNoDrag);
+    }
 }

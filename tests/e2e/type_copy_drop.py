@@ -1,0 +1,355 @@
+#!/usr/bin/env python3
+"""Types, copies, pastes and drops in the desktop program under a virtual X server (xvfb-run),
+as a user does. With the Box tool chosen from the tool-kit, a drag on the page makes a text
+frame; typing Hello shows the word in it and Ctrl+S saves a flow holding "Hello" and its closing
+paragraph mark. The word selected by a drag and Ctrl+C put the text on the desktop's clipboard, where xclip reads it;
+text that xclip puts there while the other program is in front pastes with Ctrl+V into the
+frame at the caret. A picture dragged from another
+program (a small Qt program standing for it) and dropped on the page is placed as an image.
+
+usage: type_copy_drop.py --program PAGEWICK --driver PW_DRIVER --drag-source SOURCE --work FOLDER
+
+The screenshots, the documents and the programs' output stay in FOLDER for a look afterwards.
+"""
+import argparse
+import pathlib
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+
+SAVE_TIMEOUT = 60
+TOOLKIT_BUTTONS = 12
+BOX_BUTTON = 3
+# The tool-kit's buttons are framed in this grey; the frame's top edge is one run per button.
+FRAME_GREY = range(150, 200)
+TYPED = 'Hello'
+# The new document's page and the grid its edges snap to.
+PAGE_WIDTH_MM = 209.9
+PAGE_HEIGHT_MM = 297.04
+GRID_MM = 5.0
+PASTED = 'Pasted from xclip'
+
+
+def log(message):
+    print(f'type_copy_drop: {message}', flush=True)
+
+
+def geometry(window):
+    found = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
+    return int(found['WIDTH']), int(found['HEIGHT'])
+
+
+def shot(display, window, work, name):
+    width, height = geometry(window)
+    rows = display.capture(window, width, height)
+    if rows is None:
+        raise pw.Failure(f'the window cannot be read for {name}')
+    pw.write_png(work / f'{name}.png', rows)
+    return rows
+
+
+def is_frame(rows, x, y):
+    r, g, b = rows[y][3 * x: 3 * x + 3]
+    return r == g == b and r in FRAME_GREY
+
+
+def toolkit_buttons(rows):
+    """The centres of the tool-kit's buttons, left to right: the first row from the top that
+    shows exactly TOOLKIT_BUTTONS runs of frame grey at least 20 pixels long holds their top
+    edges."""
+    width = len(rows[0]) // 3
+    for y in range(len(rows) // 4):
+        runs, x = [], 0
+        while x < width:
+            if is_frame(rows, x, y):
+                start = x
+                while x < width and is_frame(rows, x, y):
+                    x += 1
+                if x - start >= 20:
+                    runs.append((start, x))
+            x += 1
+        if len(runs) == TOOLKIT_BUTTONS:
+            bottom = y + 1
+            while bottom < len(rows) and not is_frame(rows, runs[0][0] + 5, bottom):
+                bottom += 1
+            return [((a + b) // 2, (y + bottom) // 2) for a, b in runs]
+    return None
+
+
+def dark_pixels(rows, box):
+    left, top, right, bottom = box
+    count = 0
+    for y in range(top, bottom):
+        row = rows[y]
+        for x in range(left, right):
+            if sum(row[3 * x: 3 * x + 3]) < 3 * 100:
+                count += 1
+    return count
+
+
+def dump(args, document, work):
+    steps = work / 'nothing.txt'
+    steps.write_text('')
+    return subprocess.run([args.driver, 'script', str(document), str(steps), '--dump'], check=True,
+                          capture_output=True, text=True, timeout=120).stdout
+
+
+def press(window, *keys):
+    pw.xdotool('windowfocus', '--sync', str(window))
+    pw.xdotool('key', '--clearmodifiers', *keys)
+
+
+def save_and_read(args, window, document, work, program, what, probe):
+    """Ctrl+S, then the saved document's dump once probe finds what it waits for in it."""
+    before = document.stat().st_mtime_ns
+    press(window, 'ctrl+s')
+
+    def saved():
+        if document.stat().st_mtime_ns == before:
+            return None
+        text = dump(args, document, work)
+        return text if probe(text) else None
+    try:
+        return pw.wait_for(what, SAVE_TIMEOUT, saved, program)
+    except pw.Failure as failure:
+        raise pw.Failure(f'{failure}; the file holds:\n{dump(args, document, work)}')
+
+
+def title(window):
+    return pw.xdotool('getwindowname', str(window))
+
+
+def drag(start, end, steps=12):
+    pw.xdotool('mousemove', str(start[0]), str(start[1]))
+    pw.xdotool('mousedown', '1')
+    for step in range(1, steps + 1):
+        x = start[0] + round((end[0] - start[0]) * step / steps)
+        y = start[1] + round((end[1] - start[1]) * step / steps)
+        pw.xdotool('mousemove', str(x), str(y))
+        time.sleep(0.03)
+    pw.xdotool('mouseup', '1')
+
+
+def window_origin(window):
+    found = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
+    return int(found['X']), int(found['Y'])
+
+
+def clipboard_text():
+    result = subprocess.run(['xclip', '-selection', 'clipboard', '-o'], capture_output=True, text=True, timeout=30)
+    return result.stdout if result.returncode == 0 else ''
+
+
+def write_red_png(path, width=60, height=40):
+    """A red picture, written with the standard library."""
+    raw = b''.join(b'\0' + b'\xff\0\0' * width for _ in range(height))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
+    path.write_bytes(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
+                     chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+
+def graphic_lines(text):
+    return [line for line in text.splitlines() if ': graphic bounds ' in line]
+
+
+def check_frame_bounds(text, page, box):
+    """The saved frame covers the dragged rectangle, each edge on the grid step it snapped to."""
+    found = re.search(r'graphic bounds (-?[\d.]+) (-?[\d.]+) ([\d.]+) ([\d.]+)', text)
+    if not found:
+        raise pw.Failure(f'no graphic in the saved file:\n{text}')
+    x, y, width, height = map(float, found.groups())
+    per_mm = (page[2] - page[0] + 1) / PAGE_WIDTH_MM
+    dragged = {'left': (box[0] - page[0]) / per_mm, 'right': (box[2] - page[0]) / per_mm,
+               'top': PAGE_HEIGHT_MM - (box[1] - page[1]) / per_mm,
+               'bottom': PAGE_HEIGHT_MM - (box[3] - page[1]) / per_mm}
+    saved = {'left': x, 'right': x + width, 'top': y + height, 'bottom': y}
+    tolerance = GRID_MM / 2 + 2 / per_mm
+    wrong = [f'{edge} {saved[edge]:.2f} mm, dragged to {dragged[edge]:.2f} mm' for edge in saved
+             if abs(saved[edge] - dragged[edge]) > tolerance]
+    if wrong:
+        raise pw.Failure('the saved frame is not where it was dragged: ' + '; '.join(wrong))
+    log(f'the saved frame spans {width:.1f} x {height:.1f} mm at ({x:.1f}, {y:.1f}), as dragged')
+
+
+def check_type_copy_paste_drop(args, work, display):
+    document = work / 'Typing.pwd'
+    subprocess.run([args.driver, 'new', str(document)], check=True, timeout=120)
+    output = open(work / 'pagewick.log', 'w')
+    program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
+                               env=pw.program_environment(pw.settings_without_welcome(args, work)))
+    source = None
+    try:
+        window = int(pw.wait_for('visible window of the program', pw.WINDOW_TIMEOUT,
+                                 lambda: pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split('\n')[0],
+                                 program))
+        pw.xdotool('windowfocus', '--sync', str(window))
+        width, height = geometry(window)
+        rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
+                           lambda: (lambda r: r if r and pw.white_bounds(r) else None)(display.capture(window, width, height)),
+                           program)
+        pw.write_png(work / 'start.png', rows)
+        page = pw.white_bounds(rows)
+        buttons = toolkit_buttons(rows)
+        if not buttons:
+            raise pw.Failure('no tool-kit of twelve buttons in the window (start.png)')
+        origin = window_origin(window)
+
+        def screen(point):
+            return origin[0] + point[0], origin[1] + point[1]
+
+        # The Box tool, then a drag on the page's upper left makes the frame.
+        pw.xdotool('mousemove', *map(str, screen(buttons[BOX_BUTTON])))
+        pw.xdotool('click', '1')
+        time.sleep(0.5)
+        box = (page[0] + 60, page[1] + 60, page[0] + 300, page[1] + 140)
+        drag(screen(box[:2]), screen(box[2:]))
+        time.sleep(0.5)
+        framed = shot(display, window, work, 'frame')
+        if '*' not in title(window):
+            raise pw.Failure(f'the title shows no edit after the frame was drawn: {title(window)!r}')
+        ink_before = dark_pixels(framed, box)
+        pw.xdotool('type', '--delay', '60', TYPED)
+
+        def typed_shown():
+            rows = display.capture(window, width, height)
+            if rows and dark_pixels(rows, box) > ink_before + 40:
+                pw.write_png(work / 'typed.png', rows)
+                return True
+            return None
+        pw.wait_for(f'"{TYPED}" drawn in the new frame', pw.PAINT_TIMEOUT, typed_shown, program)
+        if '*' not in title(window):
+            raise pw.Failure(f'the title shows no edit after typing: {title(window)!r}')
+        log(f'the Box tool drag and typing show the text in the frame; the title is {title(window)!r}')
+
+        saved = save_and_read(args, window, document, work, program, f'a saved flow holding "{TYPED}¶"',
+                              lambda text: f'"{TYPED}¶"' in text)
+        if '*' in title(window):
+            raise pw.Failure(f'the title still shows an edit after Ctrl+S: {title(window)!r}')
+        check_frame_bounds(saved, page, box)
+        log(f'Ctrl+S saved the flow "{TYPED}¶"; {len(graphic_lines(saved))} graphic(s) on the page')
+
+        # Copy: a drag along the line selects the word, then Ctrl+C; another program reads it off
+        # the clipboard.
+        line = box[1] + 7
+        drag(screen((box[0] + 50, line)), screen((box[0] - 3, line)), steps=20)
+        time.sleep(0.5)
+        shot(display, window, work, 'selected')
+        press(window, 'ctrl+c')
+        copied = pw.wait_for(f'"{TYPED}" on the clipboard', SAVE_TIMEOUT,
+                             lambda: (lambda t: t if TYPED in t else None)(clipboard_text()), program)
+        log(f'xclip reads {copied!r} after Ctrl+C')
+
+        # Another program comes to the front: the small drag source stands for it.
+        picture = work / 'red.png'
+        write_red_png(picture)
+        source_log = open(work / 'drag-source.log', 'w')
+        source = subprocess.Popen([args.drag_source, str(picture)], stdout=source_log, stderr=subprocess.STDOUT,
+                                  env=pw.program_environment())
+        source_window = int(pw.wait_for('the drag source window', pw.WINDOW_TIMEOUT,
+                                        lambda: pw.xdotool('search', '--onlyvisible', '--pid', str(source.pid)).split('\n')[0],
+                                        source))
+        pw.xdotool('windowfocus', '--sync', str(source_window))
+        time.sleep(0.5)
+
+        # Paste: text the other program put on the clipboard goes into a new frame once the user
+        # is back in the program.
+        subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=PASTED, text=True, check=True, timeout=30)
+        time.sleep(0.5)
+        pw.xdotool('windowfocus', '--sync', str(window))
+        time.sleep(0.5)
+        # A click right of the word puts the caret at its end.
+        pw.xdotool('mousemove', *map(str, screen((box[0] + 150, line))))
+        pw.xdotool('click', '1')
+        time.sleep(0.5)
+        press(window, 'ctrl+v')
+        time.sleep(0.5)
+        shot(display, window, work, 'after-paste')
+        pasted = save_and_read(args, window, document, work, program, f'a saved flow holding "{TYPED}{PASTED}¶"',
+                               lambda text: f'"{TYPED}{PASTED}¶"' in text)
+        if len(graphic_lines(pasted)) != len(graphic_lines(saved)):
+            raise pw.Failure(f'the paste changed the graphics:\n{pasted}')
+        log(f'Ctrl+V put "{PASTED}" from xclip into the frame after "{TYPED}"')
+
+        # A picture dragged from the other program and dropped on the page.
+        source_origin = window_origin(source_window)
+        target = screen(((page[0] + page[2]) // 2, (page[1] + page[3]) // 2 + 100))
+        drag((source_origin[0] + 40, source_origin[1] + 40), target, steps=30)
+        dropped = save_and_read(args, window, document, work, program, 'a saved image graphic',
+                                lambda text: any(line.endswith(' image') for line in graphic_lines(text)))
+        if len(graphic_lines(dropped)) != len(graphic_lines(pasted)) + 1:
+            raise pw.Failure(f'the drop did not add one graphic:\n{dropped}')
+        rows = shot(display, window, work, 'dropped')
+        centre = ((page[0] + page[2]) // 2, (page[1] + page[3]) // 2 + 100)
+        red = rows[centre[1]][3 * centre[0]: 3 * centre[0] + 3]
+        if not (red[0] > 200 and red[1] < 80 and red[2] < 80):
+            raise pw.Failure(f'the dropped picture does not show at the drop point (dropped.png): {tuple(red)}')
+        log('a picture dragged from another program was placed as an image where it was dropped')
+
+        display.ask_to_close(window)
+        try:
+            program.wait(timeout=pw.EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise pw.Failure(f'the program did not end within {pw.EXIT_TIMEOUT} s of its window closing')
+    finally:
+        for running in (program, source):
+            if running is not None and running.poll() is None:
+                running.kill()
+                running.wait()
+        output.close()
+
+
+def inside_display(args):
+    work = pathlib.Path(args.work)
+    pw.os.environ['XDG_DATA_HOME'] = str(work / 'data')
+    display = pw.Display()
+    try:
+        check_type_copy_paste_drop(args, work, display)
+    except pw.Failure:
+        output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
+        log('the program wrote:\n' + (output or '(nothing)'))
+        raise
+    finally:
+        display.close()
+    return 0
+
+
+def under_xvfb(args):
+    missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool', 'xclip') if not shutil.which(tool)]
+    if missing:
+        raise pw.Failure(f'{", ".join(missing)} not found: install them with tools/install-deps.sh')
+    work = pathlib.Path(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', pw.SCREEN, sys.executable, __file__,
+               '--inside', '--program', args.program, '--driver', args.driver, '--drag-source', args.drag_source,
+               '--work', args.work]
+    return subprocess.run(command).returncode
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--program', required=True)
+    parser.add_argument('--driver', required=True)
+    parser.add_argument('--drag-source', required=True)
+    parser.add_argument('--work', required=True)
+    parser.add_argument('--inside', action='store_true', help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    try:
+        return inside_display(args) if args.inside else under_xvfb(args)
+    except (pw.Failure, subprocess.SubprocessError) as failure:
+        log(f'FAILED: {failure}')
+        return 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
