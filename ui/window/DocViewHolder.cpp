@@ -441,6 +441,34 @@ void DocViewHolder::insertText(const QString& text)
 
 bool DocViewHolder::focusNextPrevChild(bool) { return false; }
 
+long DocViewHolder::textNavigationCommand(int key, Qt::KeyboardModifiers modifiers)
+{
+    // The keys of this desktop's text fields: Shift extends, Ctrl goes by word, paragraph or the
+    // whole flow, Home and End by line. The plain arrows stay with the tool.
+    const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+    const bool control = (modifiers & Qt::ControlModifier) != 0;
+    if ((modifiers & (Qt::AltModifier | Qt::MetaModifier)) != 0)
+        return 0;
+    struct Binding {
+        int key;
+        long move;     // plain, or Ctrl
+        long extend;   // Shift, or Ctrl+Shift
+        bool control;
+    };
+    static constexpr Binding kBindings[] = {
+        {Qt::Key_Left, 0, 5051, false},     {Qt::Key_Right, 0, 5050, false},
+        {Qt::Key_Up, 0, 5055, false},       {Qt::Key_Down, 0, 5054, false},
+        {Qt::Key_Home, 5103, 5057, false},  {Qt::Key_End, 5102, 5056, false},
+        {Qt::Key_Left, 5101, 5053, true},   {Qt::Key_Right, 5100, 5052, true},
+        {Qt::Key_Up, 5107, 5061, true},     {Qt::Key_Down, 5106, 5060, true},
+        {Qt::Key_Home, 5111, 5065, true},   {Qt::Key_End, 5110, 5064, true},
+    };
+    for (const Binding& binding : kBindings)
+        if (binding.key == key && binding.control == control)
+            return shift ? binding.extend : binding.move;
+    return 0;
+}
+
 void DocViewHolder::keyPressEvent(QKeyEvent* event)
 {
     noteNativeModifiers(event->nativeModifiers());
@@ -450,6 +478,12 @@ void DocViewHolder::keyPressEvent(QKeyEvent* event)
     }
     DocPresentationContext& context = *m_PresentationContext;
     guarded("keyDown", [&] {
+        if (const long command = textNavigationCommand(event->key(), event->modifiers());
+            command != 0 && context.canSelectText()) {
+            if (ApplicationManager_IF* manager = applicationManager())
+                manager->sendPresentationCommand(command);
+            return;
+        }
         switch (event->key()) {
         case Qt::Key_Tab:
             if (DocPresentationContext_IF* current = applicationManager() ? applicationManager()->getCurrentPC() : nullptr;

@@ -103,6 +103,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
+public:
+    /// The presentation command a caret key chord runs while text can be selected (Shift+arrows,
+    /// Ctrl+arrows, Home, End and their Shift and Ctrl forms); 0 for a key the tool takes.
+    static long textNavigationCommand(int key, Qt::KeyboardModifiers modifiers);
+
 private:
     PWExtents viewSize() const override;
     double backingScaleFactor() const override;

@@ -100,8 +100,12 @@ public:
     std::vector<PWToolUserAction> keyActionList() const override { return {}; }
     void updateState(int, uint64_t) override {}
     bool isSelectionTool() const override { return selects; }
+    bool isTextTool() const override { return text; }
+    void moveRight() override { ++rights; }
 
     std::vector<uint32_t> typed;
+    int rights = 0;
+    bool text = false;
     std::vector<int> clicks;
     bool selects = false;
 };
@@ -501,6 +505,46 @@ TEST(DocWindowControllerWithoutTools, ShowsTheDocumentAndMakesItsContextCurrentT
     EXPECT_FALSE(whiteBounds(window.organiser().docViewHolder()->grab().toImage()).isNull());
     window.close();
     EXPECT_EQ(manager->getCurrentPC(), nullptr);
+}
+
+TEST_F(DocWindowControllerTest, CaretChordsRunTheTextCommandsWhileTextCanBeSelected)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        long command;
+    } chords[] = {
+        {Qt::Key_Right, Qt::NoModifier, 0},          {Qt::Key_Right, Qt::ShiftModifier, 5050},
+        {Qt::Key_Left, Qt::ControlModifier, 5101},   {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 5053},
+        {Qt::Key_Home, Qt::NoModifier, 5103},        {Qt::Key_End, Qt::ShiftModifier, 5056},
+        {Qt::Key_End, Qt::ControlModifier, 5110},    {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier, 5061},
+        {Qt::Key_Right, Qt::AltModifier, 0},         {Qt::Key_A, Qt::ShiftModifier, 0},
+    };
+    for (const auto& c : chords)
+        EXPECT_EQ(DocViewHolder::textNavigationCommand(c.key, c.modifiers), c.command) << c.key << " " << c.modifiers;
+
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    DocWindowController window(std::move(book), "book.pwd");
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(500, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    SelectionManager& selection = context(window).selection();
+    for (const bool text : {false, true}) {
+        m_tool.text = text;
+        m_tool.rights = 0;
+        selection.setTextSelection(FlowCursor(&flow), false);
+        QKeyEvent shiftRight(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&view(window), &shiftRight);
+        ASSERT_NE(selection.getTextSelection(), nullptr);
+        EXPECT_EQ(selection.getTextSelection()->isRange(), text) << "Shift+Right extends only in text";
+        EXPECT_EQ(m_tool.rights, text ? 0 : 1) << "otherwise the key is the tool's";
+    }
+    m_tool.text = false;
 }
 
 TEST_F(DocWindowControllerTest, InputMethodWindowAndContextMenuFollowTheTextBeingEdited)
