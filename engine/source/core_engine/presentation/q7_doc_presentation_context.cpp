@@ -52,6 +52,18 @@ PWBounds grown(const PWBounds& bounds, const PWPosition& by)
     return result;
 }
 
+/// The bounds widened to whole device pixels, with one pixel more on every side. The change
+/// bounds end inside pixels that a stroke's antialiased edge also touches: a clip at those
+/// edges repaints such a pixel only in part, and what was drawn there before shows through.
+PWBounds wholePixelBounds(const PWView_IF& view, const PWBounds& bounds)
+{
+    const PWPosition a = view.worldToDevice(bounds.origin);
+    const PWPosition b = view.worldToDevice(bounds.origin + PWPosition(bounds.extents.width, bounds.extents.height));
+    const PWPosition low(std::floor(std::min(a.x, b.x)) - 1.0, std::floor(std::min(a.y, b.y)) - 1.0);
+    const PWPosition high(std::ceil(std::max(a.x, b.x)) + 1.0, std::ceil(std::max(a.y, b.y)) + 1.0);
+    return PWBounds(view.deviceToWorld(low), view.deviceToWorld(high));
+}
+
 ApplicationManager_IF* manager() { return applicationManager(); }
 
 LE_IF* childAt(LE_IF& parent, std::size_t index)
@@ -973,7 +985,7 @@ void DocPresentationContext::drawRepairedModel()
     if (!m_view->beginDrawing())
         return;
     const ActiveCanvasScope active(*m_view);
-    if (m_repairBounds.valid && m_view->setClipBounds(m_repairBounds)) {
+    if (m_repairBounds.valid && m_view->setClipBounds(wholePixelBounds(*m_view, m_repairBounds))) {
         m_viewManager.portrayModel(getPortrayContext());
         m_view->clearClipBounds();
     }
