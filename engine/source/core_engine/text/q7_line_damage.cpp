@@ -5,6 +5,8 @@
 #include "core_engine/text/q7_le_straight_baseline.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 namespace Q7_NS {
 
@@ -29,10 +31,13 @@ LineDrawing::LineDrawing(const LEBaseline_IF& line) : m_bounds(line.getStyledBou
         return;
     const PWLocation location = straight->getLocation();
     const PWLineSegDef geometry = straight->getGeom();
+    // Every line of a moved story is described on its way out and in: one allocation each.
+    m_geometry.reserve(10 + 2 * straight->segments().size());
     m_geometry = {location.position.x,  location.position.y,  location.orientation.angle,
                   geometry.startPoint().x, geometry.startPoint().y, geometry.endPoint().x,
                   geometry.endPoint().y,   straight->depth(),  straight->ascent(),
                   straight->descent()};
+    m_items.reserve(static_cast<std::size_t>(straight->getChildCount()));
     for (const auto& segment : straight->segments()) {
         m_geometry.push_back(segment->startOffset());
         m_geometry.push_back(segment->length());
@@ -50,6 +55,17 @@ LineDrawing::LineDrawing(const LEBaseline_IF& line) : m_bounds(line.getStyledBou
         m_items.push_back(Item{*drawing, node->getLocation()});
     }
     m_described = true;
+}
+
+std::size_t LineDrawing::hashWith(const void* target) const
+{
+    // Only what drawsLike compares with == may feed the hash; -0.0 equals 0.0.
+    std::size_t hash = std::hash<const void*>{}(target);
+    const auto mix = [&hash](std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+    for (const double value : m_geometry)
+        mix(std::hash<double>{}(value == 0.0 ? 0.0 : value));
+    mix(m_items.size());
+    return hash;
 }
 
 bool LineDrawing::drawsLike(const LineDrawing& other) const
@@ -96,20 +112,37 @@ void LineDamageBatch::recordHeld()
     std::vector<Held> left = std::move(m_left);
     std::vector<Held> entered = std::move(m_entered);
     std::vector<bool> matched(left.size(), false);
-    // Lines keep their order, so a line's twin is usually at or just after the last match.
+    // A paste that moves every later line of a book holds tens of thousands of lines with
+    // no twin; the index keeps the search for a twin to the lines that could be one.
+    std::unordered_multimap<std::size_t, std::size_t> candidates;
+    candidates.reserve(left.size());
+    for (std::size_t i = 0; i < left.size(); ++i)
+        if (left[i].drawing.described())
+            candidates.emplace(left[i].drawing.hashWith(left[i].target), i);
+    // Lines keep their order, so a line's twin is usually at or just after the last match;
+    // of several twins, the first from there on (wrapping round) is taken.
     std::size_t from = 0;
     for (const Held& line : entered) {
-        bool twin = false;
-        for (std::size_t n = 0; n < left.size() && !twin; ++n) {
-            const std::size_t i = (from + n) % left.size();
-            if (!matched[i] && left[i].target == line.target && left[i].drawing.drawsLike(line.drawing)) {
-                matched[i] = true;
-                from = i + 1;
-                twin = true;
+        std::size_t best = left.size();
+        std::size_t bestDistance = left.size();
+        if (line.drawing.described()) {
+            const auto [first, last] = candidates.equal_range(line.drawing.hashWith(line.target));
+            for (auto it = first; it != last; ++it) {
+                const std::size_t i = it->second;
+                const std::size_t distance = (i + left.size() - from % left.size()) % left.size();
+                if (distance < bestDistance && !matched[i] && left[i].target == line.target &&
+                    left[i].drawing.drawsLike(line.drawing)) {
+                    best = i;
+                    bestDistance = distance;
+                }
             }
         }
-        if (!twin)
+        if (best < left.size()) {
+            matched[best] = true;
+            from = best + 1;
+        } else {
             line.target->recordLineDamage(line.area);
+        }
     }
     for (std::size_t i = 0; i < left.size(); ++i)
         if (!matched[i])

@@ -3,6 +3,7 @@
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/text/q7_le_layout_item.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Q7_NS {
@@ -17,6 +18,10 @@ public:
     /// Whether both lines are known to draw the same pixels: neither holds a selection, a
     /// link, a decoration or an item that cannot describe itself, and every item matches.
     bool drawsLike(const LineDrawing& other) const;
+    /// Whether the line could be described; a line that was not draws like no other.
+    bool described() const { return m_described; }
+    /// A hash, mixed with the target, equal for lines that draw alike in the same target.
+    std::size_t hashWith(const void* target) const;
 
 private:
     struct Item {

@@ -1,0 +1,85 @@
+#include "text_layout_fixture.h"
+
+#include "core_engine/text/q7_line_damage.h"
+#include "core_engine/text/q7_le_straight_baseline.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace Q7_NS::test {
+namespace {
+
+/// A container that notes the top of each area it is told to repaint.
+class RecordingTarget : public LineDamageTarget_IF {
+public:
+    void recordLineDamage(const PWBounds& area) override { tops.push_back(area.origin.y); }
+    std::vector<double> tops;
+};
+
+class LineDamageTest : public TextLayoutTest {
+protected:
+    /// An empty 30 mm line starting at (x, y); its area's top is y.
+    LEStraightBaseline& line(double x, double y)
+    {
+        m_lines.push_back(std::make_unique<LEStraightBaseline>(PWPosition(x, y), PWPosition(x + 30, y), 5.0,
+                                                               nullptr, 2.0, 1.0));
+        return *m_lines.back();
+    }
+    static PWBounds area(double y) { return PWBounds(PWPosition(0, y), PWPosition(30, y + 3)); }
+
+private:
+    std::vector<std::unique_ptr<LEStraightBaseline>> m_lines;
+};
+
+TEST_F(LineDamageTest, OnlyLinesWithoutATwinInTheSameContainerAreRepainted)
+{
+    RecordingTarget column;
+    RecordingTarget other;
+    {
+        LineDamageBatch batch;
+        batch.lineLeaving(column, line(0, 10), area(10));  // laid out again where it was
+        batch.lineLeaving(column, line(0, 20), area(20));  // moves to 25
+        batch.lineLeaving(column, line(0, 30), area(30));  // goes to another container
+        batch.lineLeaving(column, line(-0.0, 40), area(40)); // -0 and +0 are one place
+        batch.lineEntered(column, line(0.0, 40), area(40));
+        batch.lineEntered(column, line(0, 25), area(25));
+        batch.lineEntered(other, line(0, 30), area(30));
+        batch.lineEntered(column, line(0, 10), area(10));
+        EXPECT_TRUE(column.tops.empty()) << "damage is held until the batch closes";
+    }
+    EXPECT_EQ(column.tops, (std::vector<double>{25, 20, 30}));
+    EXPECT_EQ(other.tops, (std::vector<double>{30}));
+}
+
+TEST_F(LineDamageTest, AStoryMovedByOneLineRepaintsOnlyItsEnds)
+{
+    // Every line but the first leaves and comes back where its neighbour was: twins are
+    // found however far apart the two lists hold them.
+    RecordingTarget column;
+    constexpr int kLines = 500;
+    {
+        LineDamageBatch batch;
+        for (int n = kLines - 1; n >= 0; --n)
+            batch.lineLeaving(column, line(0, n), area(n));
+        for (int n = 1; n <= kLines; ++n)
+            batch.lineEntered(column, line(0, n), area(n));
+    }
+    EXPECT_EQ(column.tops, (std::vector<double>{kLines, 0}));
+}
+
+TEST_F(LineDamageTest, OneLeavingLineIsTwinToOneEnteringLineOnly)
+{
+    RecordingTarget column;
+    {
+        LineDamageBatch batch;
+        batch.lineLeaving(column, line(0, 10), area(10));
+        batch.lineEntered(column, line(0, 10), area(10));
+        batch.lineEntered(column, line(0, 10), area(11));
+    }
+    EXPECT_EQ(column.tops, (std::vector<double>{11}));
+}
+
+} // namespace
+} // namespace Q7_NS::test
