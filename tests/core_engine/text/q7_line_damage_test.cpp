@@ -69,6 +69,22 @@ TEST_F(LineDamageTest, AStoryMovedByOneLineRepaintsOnlyItsEnds)
     EXPECT_EQ(column.tops, (std::vector<double>{kLines, 0}));
 }
 
+TEST_F(LineDamageTest, AReflowMovingThousandsOfLinesRepaintsEveryOneOfThem)
+{
+    // Past a few thousand held lines nothing is matched any more: every line that left or came
+    // is repainted, twins included, and none is lost.
+    RecordingTarget column;
+    constexpr int kLines = 1500;
+    {
+        LineDamageBatch batch;
+        for (int n = 0; n < kLines; ++n)
+            batch.lineLeaving(column, line(0, n), area(n));
+        for (int n = 0; n < kLines; ++n)
+            batch.lineEntered(column, line(0, n), area(n));
+    }
+    EXPECT_EQ(column.tops.size(), 2u * kLines);
+}
+
 TEST_F(LineDamageTest, OneLeavingLineIsTwinToOneEnteringLineOnly)
 {
     RecordingTarget column;

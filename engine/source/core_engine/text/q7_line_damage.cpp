@@ -92,12 +92,34 @@ LineDamageBatch* LineDamageBatch::open() { return t_open; }
 
 void LineDamageBatch::lineLeaving(LineDamageTarget_IF& target, const LEBaseline_IF& line, const PWBounds& area)
 {
+    if (m_recordingAll) {
+        target.recordLineDamage(area);
+        return;
+    }
     m_left.push_back(Held{&target, area, LineDrawing(line)});
+    recordAllOnceTooMany();
 }
 
 void LineDamageBatch::lineEntered(LineDamageTarget_IF& target, const LEBaseline_IF& line, const PWBounds& area)
 {
+    if (m_recordingAll) {
+        target.recordLineDamage(area);
+        return;
+    }
     m_entered.push_back(Held{&target, area, LineDrawing(line)});
+    recordAllOnceTooMany();
+}
+
+void LineDamageBatch::recordAllOnceTooMany()
+{
+    if (m_left.size() + m_entered.size() <= kMaxHeldLines)
+        return;
+    m_recordingAll = true;
+    for (const std::vector<Held>* held : {&m_left, &m_entered})
+        for (const Held& line : *held)
+            line.target->recordLineDamage(line.area);
+    m_left.clear();
+    m_entered.clear();
 }
 
 void LineDamageBatch::forget(const LineDamageTarget_IF& target)

@@ -75,8 +75,14 @@ private:
         LineDrawing drawing;
     };
     void recordHeld();
+    /// Past this many held lines the reflow moves so much text that nearly everything it
+    /// touched repaints anyway: what is held is recorded, and later lines are recorded as
+    /// they come, without describing them.
+    void recordAllOnceTooMany();
 
+    static constexpr std::size_t kMaxHeldLines = 1024;
     bool m_outermost;
+    bool m_recordingAll = false;
     std::vector<Held> m_left;
     std::vector<Held> m_entered;
 };
