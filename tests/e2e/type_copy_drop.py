@@ -288,11 +288,19 @@ def check_type_copy_paste_drop(args, work, display):
                                 lambda text: any(line.endswith(' image') for line in graphic_lines(text)))
         if len(graphic_lines(dropped)) != len(graphic_lines(pasted)) + 1:
             raise pw.Failure(f'the drop did not add one graphic:\n{dropped}')
-        rows = shot(display, window, work, 'dropped')
         centre = ((page[0] + page[2]) // 2, (page[1] + page[3]) // 2 + 100)
-        red = rows[centre[1]][3 * centre[0]: 3 * centre[0] + 3]
-        if not (red[0] > 200 and red[1] < 80 and red[2] < 80):
-            raise pw.Failure(f'the dropped picture does not show at the drop point (dropped.png): {tuple(red)}')
+        last = {}
+
+        def red_at_drop_point():
+            # A busy machine may still be taking the drop's feedback off the screen.
+            rows = shot(display, window, work, 'dropped')
+            last['red'] = tuple(rows[centre[1]][3 * centre[0]: 3 * centre[0] + 3])
+            red = last['red']
+            return red[0] > 200 and red[1] < 80 and red[2] < 80
+        try:
+            pw.wait_for('the dropped picture at the drop point', 10, red_at_drop_point, program)
+        except pw.Failure:
+            raise pw.Failure(f'the dropped picture does not show at the drop point (dropped.png): {last.get("red")}')
         log('a picture dragged from another program was placed as an image where it was dropped')
 
         display.ask_to_close(window)
