@@ -1,6 +1,7 @@
 #include "ui/window/DocViewHolder.h"
 
 #include "ui/widgets/PW_UIColourManager.h"
+#include "ui/window/CairoPaintFrame.h"
 #include "ui/window/WidgetRepaintRequest.h"
 
 #include "application/q7_drag_manager.h"
@@ -189,49 +190,24 @@ std::vector<uint32_t> DocViewHolder::codePoints(const QString& text)
 
 // ---------------------------------------------------------------- drawing
 
-bool DocViewHolder::readyFrame()
-{
-    const double scale = devicePixelRatioF();
-    const QSize pixels(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
-    if (pixels.isEmpty())
-        return false;
-    if (m_Frame.size() != pixels || m_Frame.devicePixelRatio() != scale) {
-        m_Frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        if (m_Frame.isNull())
-            return false;
-        m_Frame.setDevicePixelRatio(scale);
-        m_Frame.fill(PW_UIColourManager::documentViewBackgroundColour());
-    }
-    return true;
-}
-
 void DocViewHolder::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    if (!m_IsQ7Setup || !readyFrame()) {
-        painter.fillRect(rect(), PW_UIColourManager::documentViewBackgroundColour());
+    const QColor background = PW_UIColourManager::documentViewBackgroundColour();
+    if (!m_IsQ7Setup) {
+        QPainter(this).fillRect(rect(), background);
         return;
     }
-    const double scale = m_Frame.devicePixelRatio();
-    // cairo's ARGB32 is Qt's premultiplied ARGB32: both are native-endian 32-bit words.
-    CairoSurfacePtr surface(cairo_image_surface_create_for_data(m_Frame.bits(), CAIRO_FORMAT_ARGB32, m_Frame.width(),
-                                                                m_Frame.height(),
-                                                                static_cast<int>(m_Frame.bytesPerLine())));
-    cairo_surface_set_device_scale(surface.get(), scale, scale);
-    CairoContextPtr context(cairo_create(surface.get()));
-    m_WindowContext = context.get();
-    guarded("drawRect", [&] {
-        if (Document* document = m_PresentationContext->getDocument())
-            document->clearChangeBounds();
-        const QPointF mouse = mapFromGlobal(QCursor::pos());
-        m_PresentationContext->drawView(viewPosition(mouse), modifierFlags(QGuiApplication::queryKeyboardModifiers()));
+    m_Frame.paint(*this, background, *event, [&](cairo_t* context) {
+        m_WindowContext = context;
+        guarded("drawRect", [&] {
+            if (Document* document = m_PresentationContext->getDocument())
+                document->clearChangeBounds();
+            const QPointF mouse = mapFromGlobal(QCursor::pos());
+            m_PresentationContext->drawView(viewPosition(mouse),
+                                            modifierFlags(QGuiApplication::queryKeyboardModifiers()));
+        });
+        m_WindowContext = nullptr;
     });
-    m_WindowContext = nullptr;
-    context.reset();
-    cairo_surface_flush(surface.get());
-    surface.reset();
-    painter.setClipRegion(event->region());
-    painter.drawImage(QPoint(0, 0), m_Frame);
 }
 
 void DocViewHolder::resizeEvent(QResizeEvent* event)

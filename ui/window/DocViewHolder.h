@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/window/CairoPaintFrame.h"
+
 #include "application/q7_drag_manager.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "integration/canvas/q7_cairo_targets.h"
 
 #include <QElapsedTimer>
-#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QTimer>
@@ -120,8 +121,6 @@ private:
     void showContextMenu(const QPoint& globalPosition);
     void insertNewline(Qt::KeyboardModifiers modifiers);
     void backingChanged();
-    /// Makes the frame match the widget's device pixels; false when it cannot be made.
-    bool readyFrame();
     /// This view's context when the engine's drag manager is tracking a drag over it.
     DocPresentationContext* dragContext() const;
     /// The drop feedback for a drag at the position: the answer to give the platform.
@@ -142,9 +141,8 @@ private:
     QMenu* m_ShapeSelectionPopupMenu;
     QMenu* m_NoSelectionPopupMenu;
     QMenu* m_TextPopupMenu;
-    /// The window pixels the buffer is copied to; kept between paints so that a pass that
-    /// repaints a few regions leaves the rest as it was.
-    QImage m_Frame;
+    /// The window pixels the buffer is copied to.
+    CairoPaintFrame m_Frame;
     /// Non-null only inside a paint event.
     cairo_t* m_WindowContext = nullptr;
     // Click counting: the last press, its place and button, and how many came in a row.

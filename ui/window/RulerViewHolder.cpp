@@ -45,47 +45,22 @@ bool RulerViewHolder::canDraw() const { return m_WindowContext != nullptr; }
 
 cairo_t* RulerViewHolder::windowContext() { return m_WindowContext; }
 
-bool RulerViewHolder::readyFrame()
-{
-    const double scale = devicePixelRatioF();
-    const QSize pixels(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
-    if (pixels.isEmpty())
-        return false;
-    if (m_Frame.size() != pixels || m_Frame.devicePixelRatio() != scale) {
-        m_Frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        if (m_Frame.isNull())
-            return false;
-        m_Frame.setDevicePixelRatio(scale);
-        m_Frame.fill(PW_UIColourManager::rulerViewBackgroundColour());
-    }
-    return true;
-}
-
 void RulerViewHolder::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    if (!m_IsQ7Setup || !readyFrame()) {
-        painter.fillRect(rect(), PW_UIColourManager::rulerViewBackgroundColour());
+    const QColor background = PW_UIColourManager::rulerViewBackgroundColour();
+    if (!m_IsQ7Setup) {
+        QPainter(this).fillRect(rect(), background);
         return;
     }
-    const double scale = m_Frame.devicePixelRatio();
-    CairoSurfacePtr surface(cairo_image_surface_create_for_data(m_Frame.bits(), CAIRO_FORMAT_ARGB32, m_Frame.width(),
-                                                                m_Frame.height(),
-                                                                static_cast<int>(m_Frame.bytesPerLine())));
-    cairo_surface_set_device_scale(surface.get(), scale, scale);
-    CairoContextPtr context(cairo_create(surface.get()));
-    m_WindowContext = context.get();
-    try {
-        m_RulerController->drawView();
-    } catch (const Q7Exception& exception) {
-        q7Log("RulerViewHolder::drawRect ERROR: %s", exception.what());
-    }
-    m_WindowContext = nullptr;
-    context.reset();
-    cairo_surface_flush(surface.get());
-    surface.reset();
-    painter.setClipRegion(event->region());
-    painter.drawImage(QPoint(0, 0), m_Frame);
+    m_Frame.paint(*this, background, *event, [&](cairo_t* context) {
+        m_WindowContext = context;
+        try {
+            m_RulerController->drawView();
+        } catch (const Q7Exception& exception) {
+            q7Log("RulerViewHolder::drawRect ERROR: %s", exception.what());
+        }
+        m_WindowContext = nullptr;
+    });
 }
 
 void RulerViewHolder::resizeEvent(QResizeEvent* event)

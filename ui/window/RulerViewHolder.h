@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/window/CairoPaintFrame.h"
+
 #include "integration/canvas/q7_cairo_screen_view.h"
 #include "integration/canvas/q7_cairo_targets.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -40,13 +41,12 @@ private:
     double backingScaleFactor() const override;
     bool canDraw() const override;
     cairo_t* windowContext() override;
-    bool readyFrame();
 
     std::unique_ptr<WidgetRepaintRequest> m_Repaint;
     std::unique_ptr<CairoScreenView> m_Q7ScreenView;
     RulerController* m_RulerController = nullptr;
     bool m_IsQ7Setup = false;
-    QImage m_Frame;
+    CairoPaintFrame m_Frame;
     cairo_t* m_WindowContext = nullptr;
     bool m_ScreenConnected = false;
 };

@@ -1,0 +1,54 @@
+#include "ui/window/CairoPaintFrame.h"
+
+#include "integration/canvas/q7_cairo_handles.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+
+namespace Q7_NS {
+
+bool CairoPaintFrame::ready(const QWidget& widget, const QColor& background)
+{
+    const double scale = widget.devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::ceil(widget.width() * scale)),
+                       static_cast<int>(std::ceil(widget.height() * scale)));
+    if (pixels.isEmpty())
+        return false;
+    if (m_Frame.size() != pixels || m_Frame.devicePixelRatio() != scale) {
+        m_Frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (m_Frame.isNull())
+            return false;
+        m_Frame.setDevicePixelRatio(scale);
+        m_Frame.fill(background);
+    }
+    return true;
+}
+
+void CairoPaintFrame::paint(QWidget& widget, const QColor& background, const QPaintEvent& event,
+                            const std::function<void(cairo_t*)>& draw)
+{
+    QPainter painter(&widget);
+    if (!ready(widget, background)) {
+        painter.fillRect(widget.rect(), background);
+        return;
+    }
+    const double scale = m_Frame.devicePixelRatio();
+    {
+        // cairo's ARGB32 is Qt's premultiplied ARGB32: both are native-endian 32-bit words.
+        CairoSurfacePtr surface(cairo_image_surface_create_for_data(m_Frame.bits(), CAIRO_FORMAT_ARGB32,
+                                                                    m_Frame.width(), m_Frame.height(),
+                                                                    static_cast<int>(m_Frame.bytesPerLine())));
+        cairo_surface_set_device_scale(surface.get(), scale, scale);
+        CairoContextPtr context(cairo_create(surface.get()));
+        draw(context.get());
+        context.reset();
+        cairo_surface_flush(surface.get());
+    }
+    painter.setClipRegion(event.region());
+    painter.drawImage(QPoint(0, 0), m_Frame);
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+#include <cairo.h>
+
+#include <functional>
+
+class QPaintEvent;
+class QWidget;
+
+namespace Q7_NS {
+
+/// The image a widget's cairo drawing goes into, kept between paints at the widget's device
+/// pixels, so that a pass that repaints a few regions leaves the rest as it was.
+class CairoPaintFrame {
+public:
+    /// Paints the widget: `draw` gets a cairo context on the frame (made anew, filled with the
+    /// background, when the widget's size or pixel ratio changed), then the event's region of the
+    /// frame goes to the widget. A frame that cannot be made leaves the widget plain background.
+    void paint(QWidget& widget, const QColor& background, const QPaintEvent& event,
+               const std::function<void(cairo_t*)>& draw);
+
+private:
+    bool ready(const QWidget& widget, const QColor& background);
+
+    QImage m_Frame;
+};
+
+} // namespace Q7_NS
