@@ -172,22 +172,11 @@ def check_click_and_drag(args, work, display):
 
 
 def inside_display(args):
-    work = pathlib.Path(args.work)
-    pw.os.environ['XDG_DATA_HOME'] = str(work / 'data')
-    display = pw.Display()
-    try:
-        check_click_and_drag(args, work, display)
-    except pw.Failure:
-        output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
-        log('the program wrote:\n' + (output or '(nothing)'))
-        raise
-    finally:
-        display.close()
-    return 0
+    return pw.check_on_display(args, check_click_and_drag, log)
 
 
 def main():
-    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log)
+    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log, tools=(), options=())
 
 
 if __name__ == '__main__':

@@ -517,9 +517,10 @@ def inside_display(args):
     return 0
 
 
-def under_xvfb(args, script=__file__):
-    """Runs the script again inside xvfb-run, on a display number of its own (-a)."""
-    missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool') if not shutil.which(tool)]
+def under_xvfb(args, script=__file__, tools=(), options=()):
+    """Runs the script again inside xvfb-run, on a display number of its own (-a); tools are the
+    further programs the check needs, options its further command-line options."""
+    missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool', *tools) if not shutil.which(tool)]
     if missing:
         raise Failure(f'{", ".join(missing)} not found: install them with tools/install-deps.sh')
     work = pathlib.Path(args.work)
@@ -527,23 +528,44 @@ def under_xvfb(args, script=__file__):
     work.mkdir(parents=True)
     command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', SCREEN, sys.executable, str(script),
                '--inside', '--program', args.program, '--driver', args.driver, '--work', args.work]
+    for option in options:
+        command += [f'--{option}', getattr(args, option.replace('-', '_'))]
     return subprocess.run(command).returncode
 
 
-def run_check(description, inside_display, script, say):
+def run_check(description, inside_display, script, say, tools=(), options=()):
     """The command line of a check of the program: run under xvfb-run, it runs itself again with
     --inside on the virtual display, where inside_display does the checking."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument('--program', required=True)
     parser.add_argument('--driver', required=True)
     parser.add_argument('--work', required=True)
+    for option in options:
+        parser.add_argument(f'--{option}', required=True)
     parser.add_argument('--inside', action='store_true', help=argparse.SUPPRESS)
     args = parser.parse_args()
     try:
-        return inside_display(args) if args.inside else under_xvfb(args, script)
+        return inside_display(args) if args.inside else under_xvfb(args, script, tools, options)
     except (Failure, subprocess.SubprocessError) as failure:
         say(f'FAILED: {failure}')
         return 1
+
+
+def check_on_display(args, check, say):
+    """Runs check(args, work, display) on the virtual display with the program's data kept in the
+    work folder; on a failure the program's own output is shown too."""
+    work = pathlib.Path(args.work)
+    os.environ['XDG_DATA_HOME'] = str(work / 'data')
+    display = Display()
+    try:
+        check(args, work, display)
+    except Failure:
+        output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
+        say('the program wrote:\n' + (output or '(nothing)'))
+        raise
+    finally:
+        display.close()
+    return 0
 
 
 def main():

@@ -11,10 +11,8 @@ usage: type_copy_drop.py --program PAGEWICK --driver PW_DRIVER --drag-source SOU
 
 The screenshots, the documents and the programs' output stay in FOLDER for a look afterwards.
 """
-import argparse
 import pathlib
 import re
-import shutil
 import struct
 import subprocess
 import sys
@@ -317,46 +315,11 @@ def check_type_copy_paste_drop(args, work, display):
 
 
 def inside_display(args):
-    work = pathlib.Path(args.work)
-    pw.os.environ['XDG_DATA_HOME'] = str(work / 'data')
-    display = pw.Display()
-    try:
-        check_type_copy_paste_drop(args, work, display)
-    except pw.Failure:
-        output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
-        log('the program wrote:\n' + (output or '(nothing)'))
-        raise
-    finally:
-        display.close()
-    return 0
-
-
-def under_xvfb(args):
-    missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool', 'xclip') if not shutil.which(tool)]
-    if missing:
-        raise pw.Failure(f'{", ".join(missing)} not found: install them with tools/install-deps.sh')
-    work = pathlib.Path(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    work.mkdir(parents=True)
-    command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', pw.SCREEN, sys.executable, __file__,
-               '--inside', '--program', args.program, '--driver', args.driver, '--drag-source', args.drag_source,
-               '--work', args.work]
-    return subprocess.run(command).returncode
+    return pw.check_on_display(args, check_type_copy_paste_drop, log)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--program', required=True)
-    parser.add_argument('--driver', required=True)
-    parser.add_argument('--drag-source', required=True)
-    parser.add_argument('--work', required=True)
-    parser.add_argument('--inside', action='store_true', help=argparse.SUPPRESS)
-    args = parser.parse_args()
-    try:
-        return inside_display(args) if args.inside else under_xvfb(args)
-    except (pw.Failure, subprocess.SubprocessError) as failure:
-        log(f'FAILED: {failure}')
-        return 1
+    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log, tools=('xclip',), options=('drag-source',))
 
 
 if __name__ == '__main__':

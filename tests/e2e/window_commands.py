@@ -9,10 +9,8 @@ usage: window_commands.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 
 The screenshots, the documents and the program's output stay in FOLDER for a look afterwards.
 """
-import argparse
 import pathlib
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -128,44 +126,11 @@ def check_edit_save_undo_export(args, work, display):
 
 
 def inside_display(args):
-    work = pathlib.Path(args.work)
-    pw.os.environ['XDG_DATA_HOME'] = str(work / 'data')
-    display = pw.Display()
-    try:
-        check_edit_save_undo_export(args, work, display)
-    except pw.Failure:
-        output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
-        log('the program wrote:\n' + (output or '(nothing)'))
-        raise
-    finally:
-        display.close()
-    return 0
-
-
-def under_xvfb(args):
-    missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool', 'qpdf') if not shutil.which(tool)]
-    if missing:
-        raise pw.Failure(f'{", ".join(missing)} not found: install them with tools/install-deps.sh')
-    work = pathlib.Path(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    work.mkdir(parents=True)
-    command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', pw.SCREEN, sys.executable, __file__,
-               '--inside', '--program', args.program, '--driver', args.driver, '--work', args.work]
-    return subprocess.run(command).returncode
+    return pw.check_on_display(args, check_edit_save_undo_export, log)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--program', required=True)
-    parser.add_argument('--driver', required=True)
-    parser.add_argument('--work', required=True)
-    parser.add_argument('--inside', action='store_true', help=argparse.SUPPRESS)
-    args = parser.parse_args()
-    try:
-        return inside_display(args) if args.inside else under_xvfb(args)
-    except (pw.Failure, subprocess.SubprocessError) as failure:
-        log(f'FAILED: {failure}')
-        return 1
+    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log, tools=('qpdf',), options=())
 
 
 if __name__ == '__main__':
