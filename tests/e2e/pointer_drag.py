@@ -155,9 +155,7 @@ def check_click_and_drag(args, work, display):
     program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
                                env=pw.program_environment(pw.settings_without_welcome(args, work)))
     try:
-        window = int(pw.wait_for('visible window of the program', pw.WINDOW_TIMEOUT,
-                                 lambda: pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split('\n')[0],
-                                 program))
+        window = pw.document_window(program)
         drag_rectangle(display, program, window, work)
         display.ask_to_close(window)
         try:

@@ -360,6 +360,13 @@ def settings_without_welcome(args, work, name='settings-no-welcome', startup_act
     return config
 
 
+def document_window(program):
+    """Waits for the program's visible document window (its title reads "name: View n @ z%"),
+    passing over the inspector panel and any other window the program shows."""
+    return int(wait_for('visible document window of the program', WINDOW_TIMEOUT,
+                        lambda: visible_window_titled(program, ': View '), program))
+
+
 def visible_window_titled(program, words):
     """The program's visible window whose title holds `words`; None while there is none."""
     for window in xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split():
@@ -432,9 +439,7 @@ def check_document_window(args, work, display):
     program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
                                env=program_environment(settings_without_welcome(args, work)))
     try:
-        window = int(wait_for('visible window of the program', WINDOW_TIMEOUT,
-                              lambda: xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split('\n')[0],
-                              program))
+        window = document_window(program)
         title = xdotool('getwindowname', str(window))
         log(f'window {window} titled {title!r}')
         if DOCUMENT_NAME not in title:

@@ -187,9 +187,7 @@ def check_type_copy_paste_drop(args, work, display):
                                env=pw.program_environment(pw.settings_without_welcome(args, work)))
     source = None
     try:
-        window = int(pw.wait_for('visible window of the program', pw.WINDOW_TIMEOUT,
-                                 lambda: pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split('\n')[0],
-                                 program))
+        window = pw.document_window(program)
         pw.xdotool('windowfocus', '--sync', str(window))
         width, height = geometry(window)
         rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace Q7_NS {
 
@@ -39,6 +40,10 @@ QCInspectorController::QCInspectorController(QWidget* parent)
     , m_PaletteManager(new PaletteManager(this))
 {
     setWindowTitle(QStringLiteral("Inspector"));
+    // The panel serves the document windows: it neither keeps the program running once the last
+    // of them is closed nor takes the keyboard from the one being edited when it appears.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
     setMinimumSize(kPanelWidth / 2, kPanelMinimumHeight);
     resize(kPanelWidth, 600);
     auto* layout = new QVBoxLayout(this);
@@ -115,7 +120,22 @@ QCInspectorControllerSingleton::QCInspectorControllerSingleton()
             if (state == Qt::ApplicationActive)
                 appDidBecomeActive();
         });
+        connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+            if (window != nullptr && window->type() == Qt::Window)
+                followMainWindow(window);
+        });
     }
+}
+
+void QCInspectorControllerSingleton::followMainWindow(QWindow* window)
+{
+    if (m_InspectorsController && window == m_InspectorsController->windowHandle())
+        return;
+    m_mainWindow = window;
+    // Stacked with the window being worked in, the panel stays in front of it and goes with it
+    // when it is minimised.
+    if (m_InspectorsController && m_InspectorsController->windowHandle())
+        m_InspectorsController->windowHandle()->setTransientParent(window);
 }
 
 void QCInspectorControllerSingleton::showInspectors()
@@ -126,9 +146,11 @@ void QCInspectorControllerSingleton::showInspectors()
         connect(m_InspectorsController.data(), &QCInspectorController::windowWillClose, this,
                 &QCInspectorControllerSingleton::windowWillClose);
     }
+    m_InspectorsController->winId();
+    if (m_mainWindow)
+        m_InspectorsController->windowHandle()->setTransientParent(m_mainWindow);
     m_InspectorsController->show();
     m_InspectorsController->raise();
-    m_InspectorsController->activateWindow();
     emit PWNotificationInspectorsVisibilityChange(this);
     ShellNotifications::instance().post(QString::fromUtf8(kVisibilityNotification));
     setVisibleDefault(true);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -67,8 +68,11 @@ private:
     QCInspectorControllerSingleton();
     void windowWillClose();
     void setVisibleDefault(bool visible);
+    /// Keeps the panel with the document window that became the one worked in.
+    void followMainWindow(QWindow* window);
 
     QPointer<QCInspectorController> m_InspectorsController;
+    QPointer<QWindow> m_mainWindow;
     bool m_appIsTerminating = false;
 };
 

@@ -14,6 +14,7 @@
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/StartupWindows.h"
 #include "ui/shell/UserDefaultsViewStore.h"
+#include "ui/palettes/QCInspectorController.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocWindowController.h"
 
@@ -231,6 +232,10 @@ int ProgramStart::run(int& argc, char** argv)
     ViewDefaultsSeam::install(std::make_shared<UserDefaultsViewStore>(defaults));
     const HelpPages help(programHelpFolder());
     StartupWindows::showWelcomePanelIfAsked(defaults, &help);
+    // The inspector panel comes back when it was showing as the program last ended; it is there
+    // before the documents, which open beside it.
+    if (defaults.inspectorsVisible())
+        QCInspectorControllerSingleton::sharedInstance().showInspectors();
     const int recovered = recoverAutosaves();
     if (!paths.isEmpty()) {
         if (openDocuments(paths, std::cerr) == 0 && recovered == 0)
@@ -248,7 +253,9 @@ int ProgramStart::run(int& argc, char** argv)
         StartupWindows::followStartupAction(defaults, actions);
         // Nothing chosen: no window is left for the user to close.
         const QWidgetList windows = QApplication::topLevelWidgets();
-        if (std::none_of(windows.begin(), windows.end(), [](const QWidget* window) { return window->isVisible(); }))
+        if (std::none_of(windows.begin(), windows.end(), [](const QWidget* window) {
+                return window->isVisible() && window->testAttribute(Qt::WA_QuitOnClose);
+            }))
             return 0;
     }
     startUsageMetrics();

@@ -1,6 +1,7 @@
 #include "ui/window/DocWindowController.h"
 
 #include "ui/palettes/AppManPaletteController.h"
+#include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/DocumentProxy.h"
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/UnitChooser.h"
@@ -23,6 +24,7 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <QCloseEvent>
 #include <QCursor>
@@ -36,6 +38,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -94,6 +97,8 @@ DocWindowController::DocWindowController(std::unique_ptr<DocumentProxy> proxy, Q
     buildWindow();
     configure();
 }
+
+QPointer<DocWindowController> DocWindowController::s_mainWindow;
 
 DocWindowController::~DocWindowController()
 {
@@ -155,8 +160,14 @@ void DocWindowController::buildWindow()
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen)
-        setGeometry(placement(screen->availableGeometry()));
+    if (screen) {
+        QRect frame = placement(screen->availableGeometry());
+        // A new window opens beside the inspector panel rather than under it.
+        if (const QCInspectorController* panel = QCInspectorControllerSingleton::sharedInstance().window();
+            panel != nullptr && panel->isVisible())
+            frame = besidePanel(frame, panel->frameGeometry(), screen->availableGeometry());
+        setGeometry(frame);
+    }
     // A document with a file comes back where its window last closed.
     if (!m_path.isEmpty())
         WindowFrameMemory::remember(this, QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(),
@@ -192,6 +203,18 @@ QRect DocWindowController::placement(const QRect& available)
     const int width = static_cast<int>(std::lround(kWidthShare * static_cast<float>(available.width())));
     const int left = available.x() + static_cast<int>(std::lround((available.width() - width) * 0.5));
     return QRect(left, available.y(), width, available.height());
+}
+
+QRect DocWindowController::besidePanel(const QRect& frame, const QRect& panel, const QRect& available)
+{
+    if (!frame.intersects(panel))
+        return frame;
+    QRect moved = frame;
+    if (panel.center().x() >= frame.center().x())
+        moved.moveRight(std::max(panel.left() - 1, available.left() + frame.width() - 1));
+    else
+        moved.moveLeft(std::min(panel.right() + 1, available.right() - frame.width() + 1));
+    return moved;
 }
 
 void DocWindowController::configure()
@@ -259,9 +282,29 @@ void DocWindowController::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !m_IsQ7Setup)
         return;
-    if (isActiveWindow())
+    if (isActiveWindow()) {
+        // Back from a panel: this window stayed the one worked in, its context never left.
+        if (s_mainWindow == this)
+            return;
+        if (s_mainWindow)
+            s_mainWindow->resignMain();
+        s_mainWindow = this;
         activateContext();
-    else
+        return;
+    }
+    // A panel such as the inspector takes the keyboard for its own fields but works on this
+    // window's document, so the window keeps its context and its selection meanwhile.
+    const QWidget* now = QApplication::activeWindow();
+    if (now != nullptr && now->windowType() == Qt::Tool)
+        return;
+    resignMain();
+}
+
+void DocWindowController::resignMain()
+{
+    if (s_mainWindow == this)
+        s_mainWindow = nullptr;
+    if (m_IsQ7Setup)
         m_DocPresentationContext->deactivate();
 }
 

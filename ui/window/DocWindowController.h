@@ -2,6 +2,7 @@
 
 #include "core_engine/foundation/q7_value_types.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -71,6 +72,9 @@ public:
     /// The frame of a new window on a screen's usable area: 0.65 of its width, its full
     /// height, centred.
     static QRect placement(const QRect& available);
+    /// The frame moved towards the far side of the usable area until it clears a panel
+    /// standing at one of its edges (as far as the area allows), keeping its size.
+    static QRect besidePanel(const QRect& frame, const QRect& panel, const QRect& available);
 
     void synchronizeWindowTitleWithDocumentName();
     void setDocumentViewTitlePageSize();
@@ -89,6 +93,8 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    /// Another document window became the one worked in, or the program lost the keyboard.
+    void resignMain();
 
 private:
     void buildWindow();
@@ -108,6 +114,9 @@ private:
     QLabel* m_DocSizeOnDiskLabel = nullptr;
     int m_DocControllerNumber = 1;
     bool m_IsQ7Setup = false;
+    /// The document window worked in (its context is the current one), kept while a panel
+    /// has the keyboard.
+    static QPointer<DocWindowController> s_mainWindow;
     std::unique_ptr<DocPresentationContext> m_DocPresentationContext;
     std::unique_ptr<QtDocPresentationContextObserver> m_DocPresentationContextObserver;
     std::unique_ptr<QtAppRuntimeConfigObserver> m_AppRuntimeConfigObserver;

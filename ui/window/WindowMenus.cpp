@@ -1,5 +1,6 @@
 #include "ui/window/WindowMenus.h"
 
+#include "ui/palettes/QCInspectorController.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowCommands.h"
 
@@ -14,6 +15,9 @@ namespace {
 
 constexpr int kSelectAllGraphics = 5000;
 constexpr int kSelectWholeFlow = 5036;
+// The inspector panel belongs to the program rather than to one window: its item is always
+// there, titled by whether the panel shows.
+constexpr int kInspectors = 99;
 
 } // namespace
 
@@ -59,6 +63,10 @@ QAction* WindowMenus::addDocument(QMenu* menu, const QString& title, const QStri
 
 void WindowMenus::run(int tag)
 {
+    if (tag == kInspectors) {
+        QCInspectorControllerSingleton::sharedInstance().toggleVisible();
+        return;
+    }
     // A shortcut reaches here without its menu being opened: validation decides all the same.
     if (m_commands->validate(tag).enabled)
         m_commands->perform(tag);
@@ -74,6 +82,12 @@ void WindowMenus::validateMenu(QMenu* menu)
             continue;
         if (!item->data().isValid())
             continue;
+        if (item->data().toInt() == kInspectors) {
+            item->setEnabled(true);
+            item->setText(QCInspectorControllerSingleton::sharedInstance().isVisible() ? tr("Hide I&nspectors")
+                                                                                       : tr("Show I&nspectors"));
+            continue;
+        }
         const MenuItemState state = m_commands->validate(item->data().toInt());
         item->setEnabled(state.enabled);
         if (state.state) {
@@ -162,6 +176,8 @@ void WindowMenus::build()
     add(view, tr("Zoom to Spread"), 4033);
     add(view, tr("Zoom to Canvas"), 4034);
     add(view, tr("Zoom to Selection"), 4030);
+    view->addSeparator();
+    add(view, tr("Show I&nspectors"), kInspectors);
     view->addSeparator();
     add(view, tr("Rulers"), 103, QKeySequence(tr("Ctrl+R")));
     add(view, tr("Cross-hairs"), 105);

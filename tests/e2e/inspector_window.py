@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""The inspector panel in the desktop program under a virtual X server (xvfb-run), as a user
+meets it: started on two documents with the panel switched on, the program shows it against the
+screen's right edge, as tall as the screen, beside the document windows rather than over them;
+what it shows follows the document window worked in (and comes back the same when the first
+window is worked in again). Closed with its close button, it stays closed at the next start,
+the program ending with its last document window all the same; View > Show Inspectors brings
+it back and the setting with it.
+
+usage: inspector_window.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
+
+The screenshots, the documents and the program's output stay in FOLDER for a look afterwards.
+"""
+import pathlib
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
+PANEL_TITLE = 'Inspector'
+SETTLE_SECONDS = 1.0
+
+
+def log(message):
+    print(f'inspector_window: {message}', flush=True)
+
+
+def geometry(window):
+    values = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
+    return int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
+
+
+def panel(program):
+    return pw.visible_window_titled(program, PANEL_TITLE)
+
+
+def document_windows(program):
+    windows = []
+    for window in pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split():
+        if ': View ' in pw.xdotool('getwindowname', window):
+            windows.append(int(window))
+    return windows
+
+
+def shot(display, window, work, name):
+    x, y, width, height = geometry(window)
+    rows = display.capture(window, width, height)
+    if rows is None:
+        raise pw.Failure(f'the pixels of window {window} cannot be read')
+    pw.write_png(work / f'{name}.png', rows)
+    return rows
+
+
+def settled_panel(display, window, work, name, unlike=None):
+    """The panel's pixels once two captures a moment apart agree (and, when given, differ from
+    `unlike`): the palettes follow a change of window on the next turn of the event loop."""
+    def probe():
+        first = shot(display, window, work, name)
+        time.sleep(SETTLE_SECONDS)
+        second = shot(display, window, work, name)
+        if first != second or (unlike is not None and second == unlike):
+            return None
+        return second
+    return pw.wait_for(f'the inspector settled ({name})', pw.PAINT_TIMEOUT, probe)
+
+
+def work_in(window):
+    """Makes the window the one worked in, as a click on it does."""
+    pw.xdotool('windowraise', str(window))
+    pw.xdotool('windowfocus', '--sync', str(window))
+
+
+def setting(config, key):
+    settings = config / 'pagewick' / 'pagewick.ini'
+    for line in settings.read_text().splitlines() if settings.exists() else []:
+        if line.startswith(f'{key}='):
+            return line.split('=', 1)[1]
+    return None
+
+
+def start(args, work, config, documents, log_name):
+    output = open(work / log_name, 'w')
+    return subprocess.Popen([args.program, *map(str, documents)], stdout=output, stderr=subprocess.STDOUT,
+                            env=pw.program_environment(config))
+
+
+def end(program, display, windows):
+    for window in windows:
+        display.ask_to_close(window)
+    try:
+        program.wait(timeout=pw.EXIT_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        raise pw.Failure('the program did not end once its document windows were closed')
+
+
+def check_panel_follows(args, work, display, config, documents):
+    program = start(args, work, config, documents, 'pagewick.log')
+    try:
+        inspector = int(pw.wait_for('the inspector panel', pw.WINDOW_TIMEOUT, lambda: panel(program), program))
+        windows = pw.wait_for('two document windows', pw.WINDOW_TIMEOUT,
+                              lambda: (lambda found: found if len(found) == 2 else None)(document_windows(program)),
+                              program)
+        x, y, width, height = geometry(inspector)
+        log(f'inspector at ({x}, {y}) {width} x {height}')
+        if x + width != SCREEN_WIDTH or y != 0 or height != SCREEN_HEIGHT:
+            raise pw.Failure(f'the inspector is at ({x}, {y}) {width} x {height}, not against the right edge '
+                             f'of the {SCREEN_WIDTH} x {SCREEN_HEIGHT} screen at its full height')
+        for window in windows:
+            wx, _, wwidth, _ = geometry(window)
+            if wx + wwidth > x:
+                raise pw.Failure(f'document window {window} reaches x {wx + wwidth}, under the inspector at x {x}')
+        log('the inspector stands at the right edge, full height, beside the document windows')
+
+        first, second = windows
+        work_in(first)
+        seen_first = settled_panel(display, inspector, work, 'inspector-first')
+        work_in(second)
+        seen_second = settled_panel(display, inspector, work, 'inspector-second', unlike=seen_first)
+        work_in(first)
+        again = settled_panel(display, inspector, work, 'inspector-first-again', unlike=seen_second)
+        if again != seen_first:
+            raise pw.Failure('the inspector shows the first document differently the second time it is worked in')
+        log('the inspector follows the window worked in')
+
+        display.ask_to_close(inspector)
+        pw.wait_for('the inspector closed', pw.WINDOW_TIMEOUT, lambda: panel(program) is None, program)
+        pw.wait_for('InspectorsVisible switched off', pw.WINDOW_TIMEOUT,
+                    lambda: setting(config, 'InspectorsVisible') == 'false', program)
+        log('closing the inspector switched InspectorsVisible off')
+        end(program, display, windows)
+        log('the program ended with its last document window')
+    finally:
+        if program.poll() is None:
+            program.kill()
+
+
+def check_panel_comes_back(args, work, display, config, documents):
+    program = start(args, work, config, documents[:1], 'pagewick-again.log')
+    try:
+        window = pw.document_window(program)
+        time.sleep(2 * SETTLE_SECONDS)
+        if panel(program) is not None:
+            raise pw.Failure('the inspector came back although it was closed when the program last ran')
+        log('started again, the program leaves the inspector closed')
+        work_in(window)
+        pw.xdotool('key', '--clearmodifiers', 'alt+v')
+        time.sleep(0.5)
+        shot(display, window, work, 'view-menu')
+        pw.xdotool('key', 'n')
+        inspector = int(pw.wait_for('the inspector shown from the View menu', pw.WINDOW_TIMEOUT,
+                                    lambda: panel(program), program))
+        pw.wait_for('InspectorsVisible switched on', pw.WINDOW_TIMEOUT,
+                    lambda: setting(config, 'InspectorsVisible') == 'true', program)
+        shot(display, inspector, work, 'inspector-from-menu')
+        log('View > Show Inspectors showed it and switched InspectorsVisible on')
+        end(program, display, [window])
+    finally:
+        if program.poll() is None:
+            program.kill()
+
+
+def check(args, work, display):
+    documents = [work / 'Four Pages.pwd', work / 'Nine Pages.pwd']
+    for document, pages in zip(documents, (4, 9)):
+        subprocess.run([args.driver, 'gen-book', '--pages', str(pages), str(document)], check=True, timeout=120)
+    config = pw.settings_without_welcome(args, work)
+    if setting(config, 'InspectorsVisible') is not None:
+        raise pw.Failure('the settings start with InspectorsVisible set: the registered default is not tried')
+    check_panel_follows(args, work, display, config, documents)
+    check_panel_comes_back(args, work, display, config, documents)
+
+
+def inside_display(args):
+    pw.check_on_display(args, check, log)
+    log('the inspector opened beside the document windows, followed the one worked in, stayed closed once '
+        'closed and came back from the View menu')
+    return 0
+
+
+def main():
+    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
