@@ -54,6 +54,15 @@ def shot(display, window, work, name):
     return rows
 
 
+def screen(display, work, name):
+    """The whole screen, menus included (they are windows of their own)."""
+    display.x.XDefaultRootWindow.restype = pw.ctypes.c_ulong
+    display.x.XDefaultRootWindow.argtypes = [pw.ctypes.c_void_p]
+    rows = display.capture(display.x.XDefaultRootWindow(display.display), SCREEN_WIDTH, SCREEN_HEIGHT)
+    if rows is not None:
+        pw.write_png(work / f'{name}.png', rows)
+
+
 def settled_panel(display, window, work, name, unlike=None):
     """The panel's pixels once two captures a moment apart agree (and, when given, differ from
     `unlike`): the palettes follow a change of window on the next turn of the event loop."""
@@ -125,7 +134,6 @@ def check_panel_follows(args, work, display, config, documents):
         if again != seen_first:
             raise pw.Failure('the inspector shows the first document differently the second time it is worked in')
         log('the inspector follows the window worked in')
-
         display.ask_to_close(inspector)
         pw.wait_for('the inspector closed', pw.WINDOW_TIMEOUT, lambda: panel(program) is None, program)
         pw.wait_for('InspectorsVisible switched off', pw.WINDOW_TIMEOUT,
@@ -149,7 +157,7 @@ def check_panel_comes_back(args, work, display, config, documents):
         work_in(window)
         pw.xdotool('key', '--clearmodifiers', 'alt+v')
         time.sleep(0.5)
-        shot(display, window, work, 'view-menu')
+        screen(display, work, 'view-menu')
         pw.xdotool('key', 'n')
         inspector = int(pw.wait_for('the inspector shown from the View menu', pw.WINDOW_TIMEOUT,
                                     lambda: panel(program), program))
