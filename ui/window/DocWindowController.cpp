@@ -209,11 +209,12 @@ QRect DocWindowController::besidePanel(const QRect& frame, const QRect& panel, c
 {
     if (!frame.intersects(panel))
         return frame;
+    // One point apart, as the window arrangements place windows and panels.
     QRect moved = frame;
     if (panel.center().x() >= frame.center().x())
-        moved.moveRight(std::max(panel.left() - 1, available.left() + frame.width() - 1));
+        moved.moveRight(std::max(panel.left() - 2, available.left() + frame.width() - 1));
     else
-        moved.moveLeft(std::min(panel.right() + 1, available.right() - frame.width() + 1));
+        moved.moveLeft(std::min(panel.right() + 2, available.right() - frame.width() + 1));
     return moved;
 }
 

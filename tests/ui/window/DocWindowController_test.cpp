@@ -1,5 +1,9 @@
 #include "ui/window/DocWindowController.h"
+#include "ui/window/WindowMenus.h"
 
+#include <QAction>
+
+#include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/UnitChooser.h"
 #include "ui/window/DocViewHolder.h"
@@ -834,4 +838,83 @@ TEST_F(DocWindowControllerTest, ADragRestingAtTheViewsFootScrollsDownAfterTheDwe
         QCoreApplication::sendEvent(&holder, &leave);
         EXPECT_EQ(DragManager::instance().getDragState(), DragManagerHooks_IF::kNoDrag);
     }
+}
+
+TEST_F(DocWindowControllerTest, NewWindowOpensBesideAPanelStandingAtAnEdge)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const QRect frame = DocWindowController::placement(screen); // 832 wide from x 224
+    struct Case {
+        const char* what;
+        QRect panel;
+        int left;
+    } const cases[] = {
+        {"panel at the right edge", QRect(1020, 0, 260, 1024), 187},
+        {"panel at the left edge", QRect(0, 0, 260, 1024), 261},
+        {"panel clear of the window", QRect(1100, 0, 180, 1024), 224},
+        {"panel too wide to clear: the window stops at the screen's edge", QRect(400, 0, 880, 1024), 0},
+    };
+    for (const Case& c : cases) {
+        const QRect moved = DocWindowController::besidePanel(frame, c.panel, screen);
+        EXPECT_EQ(moved.left(), c.left) << c.what;
+        EXPECT_EQ(moved.size(), frame.size()) << c.what;
+        if (c.left != 0) {
+            EXPECT_FALSE(moved.intersects(c.panel)) << c.what;
+        }
+    }
+}
+
+TEST_F(DocWindowControllerTest, APanelWithTheKeyboardLeavesTheWindowWorkedInCurrentUntilAnotherIs)
+{
+    auto first = a4Window("first.pwd");
+    first->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_EQ(m_manager->getCurrentPC(), first->getDocPresentationContext());
+
+    QWidget panel(nullptr, Qt::Tool);
+    panel.resize(200, 300);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    EXPECT_EQ(m_manager->getCurrentPC(), first->getDocPresentationContext());
+    EXPECT_TRUE(context(*first).isActive()) << "the panel's focus dropped the window's context and selection";
+
+    auto second = a4Window("second.pwd");
+    second->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(m_manager->getCurrentPC(), second->getDocPresentationContext());
+    EXPECT_FALSE(context(*first).isActive());
+
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first.get()));
+    EXPECT_EQ(m_manager->getCurrentPC(), first->getDocPresentationContext());
+    EXPECT_TRUE(context(*first).isActive());
+    EXPECT_FALSE(context(*second).isActive()) << "the window left for the panel was never let go";
+
+    // A dialog is not a panel: the window gives its context up as before.
+    QWidget dialog(nullptr, Qt::Dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(m_manager->getCurrentPC(), nullptr);
+    first->close();
+    second->close();
+}
+
+TEST_F(DocWindowControllerTest, ViewMenuShowsAndHidesTheInspectorsAndSaysWhichItWillDo)
+{
+    auto window = a4Window("inspectors.pwd");
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QCInspectorControllerSingleton& inspectors = QCInspectorControllerSingleton::sharedInstance();
+    inspectors.hideInspectors();
+    QAction* item = window->menus().action(99);
+    ASSERT_NE(item, nullptr);
+    for (const bool visible : {true, false}) {
+        window->menus().validateAll();
+        EXPECT_EQ(item->text(), visible ? "Show I&nspectors" : "Hide I&nspectors");
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        EXPECT_EQ(inspectors.isVisible(), visible);
+    }
+    window->close();
 }
