@@ -103,12 +103,13 @@ std::unique_ptr<PWBackgroundView> makePagePaletteBody()
     grid->addWidget(button(kDuplicateButton, PagePaletteController::tr("Duplicate"), parent), row++, 0, 1, 4);
 
     grid->addWidget(button(kAddButton, PagePaletteController::tr("Add"), parent), row, 0);
-    grid->addWidget(wholeNumberField(kHowManyText, 1, true, parent), row, 1);
-    grid->addWidget(popUp(kWhereToAdd, parent), row, 2, 1, 2);
+    grid->addWidget(popUp(kWhereToAdd, parent), row, 1, 1, 3);
     ++row;
+    grid->addWidget(new QLabel(PagePaletteController::tr("How many"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(wholeNumberField(kHowManyText, 1, true, parent), row, 1);
     auto* copyCurrent = new QCheckBox(PagePaletteController::tr("Copy Current"), parent);
     copyCurrent->setObjectName(QString::fromUtf8(kCopyCurrentSwitch));
-    grid->addWidget(copyCurrent, row++, 1, 1, 3);
+    grid->addWidget(copyCurrent, row++, 2, 1, 2);
 
     grid->addWidget(button(kRemoveButton, PagePaletteController::tr("Remove"), parent), row, 0);
     grid->addWidget(popUp(kWhatToRemove, parent), row, 1, 1, 3);
