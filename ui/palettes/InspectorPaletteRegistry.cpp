@@ -1,5 +1,7 @@
 #include "ui/palettes/InspectorPaletteRegistry.h"
 
+#include "ui/palettes/PagePaletteController.h"
+
 namespace Q7_NS {
 
 InspectorPaletteRegistry& inspectorPalettes()
@@ -8,6 +10,18 @@ InspectorPaletteRegistry& inspectorPalettes()
     // the order in which those files start.
     static InspectorPaletteRegistry registry;
     return registry;
+}
+
+void registerInspectorPalettes()
+{
+    static const bool registered = [] {
+        InspectorPaletteRegistry& registry = inspectorPalettes();
+        registry.add(kPageInspector, InspectorPaletteEntry{QString::fromUtf8(PagePaletteController::kTitle), [] {
+                         return std::unique_ptr<PaletteController>(std::make_unique<PagePaletteController>());
+                     }});
+        return true;
+    }();
+    (void)registered;
 }
 
 } // namespace Q7_NS

@@ -41,4 +41,9 @@ using InspectorPaletteRegistration = Registration<InspectorPaletteRegistry>;
 /// The process's registry, made on first use.
 InspectorPaletteRegistry& inspectorPalettes();
 
+/// Adds the inspector palettes of the desktop layer to the registry; later calls add nothing.
+/// The panel calls it before it makes its palettes: a registration object in the static
+/// library would be dropped by the linker.
+void registerInspectorPalettes();
+
 } // namespace Q7_NS

@@ -56,6 +56,7 @@ QCInspectorController::~QCInspectorController() = default;
 
 void QCInspectorController::windowDidLoad()
 {
+    registerInspectorPalettes();
     for (const auto& [order, entry] : inspectorPalettes()) {
         if (!entry.make)
             continue;

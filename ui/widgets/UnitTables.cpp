@@ -31,7 +31,7 @@ const double unitConversionFactors[kUnitCount][kUnitCount] = {
 
 unsigned checkedUnitIndex(unsigned unitIndex)
 {
-    return unitIndex < kUnitCount ? unitIndex : kUnitsMillimetres;
+    return unitIndex < kUnitCount ? unitIndex : unsigned{kUnitsMillimetres};
 }
 
 double millimetresToUnits(double millimetres, unsigned unitIndex)

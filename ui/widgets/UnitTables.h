@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/document/q7_app_runtime_config.h"
+
 #include <cstdint>
 
 class QAbstractSlider;
@@ -10,14 +12,10 @@ class PWNumberField;
 class PWNumberFormatter;
 class PWStepper;
 
-/// The working units, by the index the application manager keeps.
-enum WorkingUnits : unsigned {
-    kUnitsMillimetres = 0,
-    kUnitsInches = 1,
-    kUnitsDecimalInches = 2,
-    kUnitsPoints = 3,
-    kUnitsPicas = 4,
-};
+// The working units are the engine's (WorkingUnits, by the index the application manager
+// keeps): a second enum of that name here would clash in every palette, which sees both.
+/// The engine's inches shown with decimals, by the name the widgets use.
+constexpr int kUnitsDecimalInches = kUnitsInchesFractions;
 constexpr unsigned kUnitCount = 5;
 
 /// Per unit: the suffix fields show (with its leading blank), the fraction digits, and what one

@@ -1,0 +1,645 @@
+#include "ui/palettes/PagePaletteController.h"
+
+#include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PWStepper.h"
+#include "ui/widgets/UnitTables.h"
+
+#include "core_engine/commands/q7_page_commands.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_engine_defaults.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/foundation/q7_interaction_services.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+#include <algorithm>
+
+namespace Q7_NS {
+
+namespace {
+
+// The body is built once with these object names; the controller finds its controls by them,
+// as it would take the outlets of a window layout.
+constexpr const char* kCurrentPageOrSpread = "m_CurrentPageOrSpread";
+constexpr const char* kMoveUpButton = "m_MoveUpButton";
+constexpr const char* kMoveDownButton = "m_MoveDownButton";
+constexpr const char* kDuplicateButton = "m_DuplicateButton";
+constexpr const char* kAddButton = "m_AddButton";
+constexpr const char* kWhereToAdd = "m_WhereToAdd";
+constexpr const char* kHowManyText = "m_HowManyText";
+constexpr const char* kCopyCurrentSwitch = "m_CopyCurrentSwitch";
+constexpr const char* kRemoveButton = "m_RemoveButton";
+constexpr const char* kWhatToRemove = "m_WhatToRemove";
+constexpr const char* kRemoveFromText = "m_RemoveFromText";
+constexpr const char* kRemoveToText = "m_RemoveToText";
+constexpr const char* kStartAtPageText = "m_StartAtPageText";
+constexpr const char* kStartPageNumText = "m_StartPageNumText";
+
+constexpr int kBodyWidth = 260;
+// The largest number the count, range and numbering fields take; the page limits stop an add
+// long before.
+constexpr int kLargestFieldNumber = 99999;
+
+/// A whole-number field within the bounds; with arrows when asked.
+PWNumberField* wholeNumberField(const char* name, std::optional<int> minimum, bool withStepper, QWidget* parent)
+{
+    auto* field = new PWNumberField(parent);
+    field->setObjectName(QString::fromUtf8(name));
+    PWNumberFormatter format;
+    if (minimum)
+        format.setMinimum(*minimum);
+    format.setMaximum(kLargestFieldNumber);
+    format.setLenient(true);
+    field->setFormatter(format);
+    field->setHasStepper(withStepper);
+    field->setPlaceholder(QString());
+    return field;
+}
+
+QPushButton* button(const char* name, const QString& title, QWidget* parent)
+{
+    auto* result = new QPushButton(title, parent);
+    result->setObjectName(QString::fromUtf8(name));
+    return result;
+}
+
+QComboBox* popUp(const char* name, QWidget* parent)
+{
+    auto* result = new QComboBox(parent);
+    result->setObjectName(QString::fromUtf8(name));
+    // Items are enabled and disabled one by one, which needs the standard item model.
+    result->setModel(new QStandardItemModel(result));
+    return result;
+}
+
+/// The palette's body: where the user is; move, duplicate; add; remove; numbering.
+std::unique_ptr<PWBackgroundView> makePagePaletteBody()
+{
+    auto body = std::make_unique<PWBackgroundView>();
+    auto* grid = new QGridLayout(body.get());
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    QWidget* parent = body.get();
+    int row = 0;
+
+    auto* position = new QLabel(parent);
+    position->setObjectName(QString::fromUtf8(kCurrentPageOrSpread));
+    grid->addWidget(position, row++, 0, 1, 4);
+
+    grid->addWidget(button(kMoveUpButton, PagePaletteController::tr("Move Up"), parent), row, 0, 1, 2);
+    grid->addWidget(button(kMoveDownButton, PagePaletteController::tr("Move Down"), parent), row, 2, 1, 2);
+    ++row;
+    grid->addWidget(button(kDuplicateButton, PagePaletteController::tr("Duplicate"), parent), row++, 0, 1, 4);
+
+    grid->addWidget(button(kAddButton, PagePaletteController::tr("Add"), parent), row, 0);
+    grid->addWidget(popUp(kWhereToAdd, parent), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(new QLabel(PagePaletteController::tr("How many"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(wholeNumberField(kHowManyText, 1, true, parent), row, 1);
+    auto* copyCurrent = new QCheckBox(PagePaletteController::tr("Copy Current"), parent);
+    copyCurrent->setObjectName(QString::fromUtf8(kCopyCurrentSwitch));
+    grid->addWidget(copyCurrent, row++, 2, 1, 2);
+
+    grid->addWidget(button(kRemoveButton, PagePaletteController::tr("Remove"), parent), row, 0);
+    grid->addWidget(popUp(kWhatToRemove, parent), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(new QLabel(PagePaletteController::tr("From"), parent), row, 0, Qt::AlignRight);
+    // No lower bound: a range the document cannot take is refused with an alert, not mended.
+    grid->addWidget(wholeNumberField(kRemoveFromText, std::nullopt, false, parent), row, 1);
+    grid->addWidget(new QLabel(PagePaletteController::tr("To"), parent), row, 2, Qt::AlignRight);
+    grid->addWidget(wholeNumberField(kRemoveToText, std::nullopt, false, parent), row, 3);
+    ++row;
+
+    grid->addWidget(new QLabel(PagePaletteController::tr("Start numbering at page"), parent), row, 0, 1, 3);
+    grid->addWidget(wholeNumberField(kStartAtPageText, 1, true, parent), row++, 3);
+    grid->addWidget(new QLabel(PagePaletteController::tr("with page number"), parent), row, 0, 1, 3);
+    grid->addWidget(wholeNumberField(kStartPageNumText, 1, true, parent), row++, 3);
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return body;
+}
+
+template <class T>
+T* outlet(PWBackgroundView* body, const char* name)
+{
+    T* found = body->findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        throw std::logic_error(std::string("PagePaletteController: the layout has no ") + name);
+    return found;
+}
+
+QStandardItem* itemWithTag(QComboBox& popUp, int tag)
+{
+    auto* model = static_cast<QStandardItemModel*>(popUp.model());
+    const int index = popUp.findData(tag);
+    return index >= 0 ? model->item(index) : nullptr;
+}
+
+void setItemEnabled(QComboBox& popUp, int tag, bool enabled)
+{
+    if (QStandardItem* item = itemWithTag(popUp, tag))
+        item->setEnabled(enabled);
+}
+
+void selectItem(QComboBox& popUp, int tag) { popUp.setCurrentIndex(popUp.findData(tag)); }
+
+int selectedTag(const QComboBox& popUp)
+{
+    const QVariant data = popUp.currentData();
+    return data.isValid() ? data.toInt() : -1;
+}
+
+void sendToCurrentDocument(std::unique_ptr<DocCMD_IF> command)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::move(command));
+}
+
+EngineDefaults engineDefaults()
+{
+    const ApplicationManager_IF* manager = applicationManager();
+    return manager ? manager->getEngineDefaults() : EngineDefaults();
+}
+
+} // namespace
+
+PagePaletteController::PagePaletteController(QObject* parent)
+    : AppManPaletteController(makePagePaletteBody(), parent)
+{
+    PWBackgroundView* body = paletteContents();
+    m_CurrentPageOrSpread = outlet<QLabel>(body, kCurrentPageOrSpread);
+    m_MoveUpButton = outlet<QPushButton>(body, kMoveUpButton);
+    m_MoveDownButton = outlet<QPushButton>(body, kMoveDownButton);
+    m_DuplicateButton = outlet<QPushButton>(body, kDuplicateButton);
+    m_AddButton = outlet<QPushButton>(body, kAddButton);
+    m_WhereToAdd = outlet<QComboBox>(body, kWhereToAdd);
+    m_HowManyText = outlet<PWNumberField>(body, kHowManyText);
+    m_HowManyStepper = &m_HowManyText->stepper();
+    m_CopyCurrentSwitch = outlet<QCheckBox>(body, kCopyCurrentSwitch);
+    m_RemoveButton = outlet<QPushButton>(body, kRemoveButton);
+    m_WhatToRemove = outlet<QComboBox>(body, kWhatToRemove);
+    m_RemoveFromText = outlet<PWNumberField>(body, kRemoveFromText);
+    m_RemoveToText = outlet<PWNumberField>(body, kRemoveToText);
+    m_StartAtPageText = outlet<PWNumberField>(body, kStartAtPageText);
+    m_StartAtPageStepper = &m_StartAtPageText->stepper();
+    m_StartPageNumText = outlet<PWNumberField>(body, kStartPageNumText);
+    m_StartPageNumStepper = &m_StartPageNumText->stepper();
+    m_HowManyText->setIntValue(1);
+
+    connect(m_MoveUpButton, &QPushButton::clicked, this, &PagePaletteController::clickMoveUpButton);
+    connect(m_MoveDownButton, &QPushButton::clicked, this, &PagePaletteController::clickMoveDownButton);
+    connect(m_DuplicateButton, &QPushButton::clicked, this, &PagePaletteController::clickDuplicateButton);
+    connect(m_AddButton, &QPushButton::clicked, this, &PagePaletteController::clickAddButton);
+    connect(m_WhereToAdd, &QComboBox::activated, this, &PagePaletteController::changeWhereToAdd);
+    connect(m_HowManyText, &PWNumberField::stepRequested, this, &PagePaletteController::changeHowManyStepper);
+    connect(m_RemoveButton, &QPushButton::clicked, this, &PagePaletteController::clickRemoveButton);
+    connect(m_WhatToRemove, &QComboBox::activated, this, &PagePaletteController::changeWhatToRemove);
+    connect(m_StartAtPageText, &PWNumberField::valueCommitted, this, &PagePaletteController::changeStartAtPageText);
+    connect(m_StartAtPageText, &PWNumberField::stepRequested, this, &PagePaletteController::changeStartAtPageStepper);
+    connect(m_StartPageNumText, &PWNumberField::valueCommitted, this, &PagePaletteController::changeStartPageNumText);
+    connect(m_StartPageNumText, &PWNumberField::stepRequested, this,
+            &PagePaletteController::changeStartPageNumStepper);
+
+    setPaletteTitle(tr(kTitle));
+    setOpenStateDefault(kOpenStateDefault);
+    restoreOpenState();
+    // The base took the current context before the controls existed.
+    processPCChange();
+}
+
+PagePaletteController::~PagePaletteController() = default;
+
+Document* PagePaletteController::currentDocument() const
+{
+    return hasCurrentPC() ? currentPC()->getDocument() : nullptr;
+}
+
+PageManager* PagePaletteController::currentPages() const
+{
+    if (!hasCurrentPC())
+        return nullptr;
+    if (PageManager* pages = currentPC()->getPageManager())
+        return pages;
+    Document* document = currentPC()->getDocument();
+    return document ? &document->getBodyPages() : nullptr;
+}
+
+bool PagePaletteController::isShowingMasterPages() const
+{
+    const PageManager* pages = currentPages();
+    return pages != nullptr && pages->getMaster() != 0;
+}
+
+void PagePaletteController::processPCChange()
+{
+    if (hasCurrentPC() && currentDocument()) {
+        enablePageManagementControls(true);
+        enablePageNumberingControls(true);
+        loadControlValues();
+    } else {
+        clearControls();
+        enablePageManagementControls(false);
+        enablePageNumberingControls(false);
+    }
+}
+
+void PagePaletteController::receivePCCurrentPageChange()
+{
+    if (hasCurrentPC())
+        loadControlValues();
+}
+
+void PagePaletteController::receivePCPageContextChange()
+{
+    if (hasCurrentPC())
+        loadControlValues();
+}
+
+void PagePaletteController::receivePCDocumentPageNumberingChange()
+{
+    if (hasCurrentPC())
+        loadControlValues();
+}
+
+void PagePaletteController::receivePCDocumentPageCountChange()
+{
+    if (hasCurrentPC())
+        loadControlValues();
+}
+
+void PagePaletteController::clearControls()
+{
+    m_CurrentPageOrSpread->setText(tr("Current Page: <N/A>"));
+    for (PWNumberField* field : {m_RemoveFromText, m_RemoveToText, m_StartAtPageText, m_StartPageNumText})
+        field->setStringValue(QString());
+}
+
+void PagePaletteController::enablePageManagementControls(bool enable)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_MoveUpButton, m_MoveDownButton, m_DuplicateButton, m_AddButton, m_WhereToAdd, m_HowManyText,
+             m_CopyCurrentSwitch, m_RemoveButton, m_WhatToRemove, m_RemoveFromText, m_RemoveToText})
+        control->setEnabled(enable);
+}
+
+void PagePaletteController::enablePageNumberingControls(bool enable)
+{
+    m_StartAtPageText->setEnabled(enable);
+    m_StartPageNumText->setEnabled(enable);
+}
+
+void PagePaletteController::loadControlValues()
+{
+    Document* document = currentDocument();
+    PageManager* pages = currentPages();
+    if (!document || !pages)
+        return;
+    const auto n = static_cast<int64_t>(pages->getSpreadCount());
+    const auto p = static_cast<int64_t>(pages->getPageCount());
+    const bool facing = pages->isFacingPages();
+    // A context may name a spread the page set no longer has while a change is under way.
+    const int64_t c = std::clamp<int64_t>(currentPC()->getCurrentSpreadIndex(), 0, std::max<int64_t>(n - 1, 0));
+
+    if (facing) {
+        QString list;
+        if (n > 0) {
+            const Spread& spread = pages->getSpread(static_cast<std::size_t>(c));
+            for (std::size_t i = 0; i < spread.getPageCount(); ++i)
+                list += QString::asprintf(i == 0 ? "%ld" : ",%ld", static_cast<long>(spread.pageAt(i).pageNumber + 1));
+        }
+        m_CurrentPageOrSpread->setText(tr("Current Spread: %1 of %2 [p%3]").arg(c + 1).arg(n).arg(list));
+    } else {
+        m_CurrentPageOrSpread->setText(
+            tr("Current Page: %1 of %2").arg(currentPC()->getCurrentPageIndex() + 1).arg(p));
+    }
+
+    if (pages->getMaster() != 0) {
+        enablePageManagementControls(false);
+    } else {
+        enablePageManagementControls(true);
+        m_MoveUpButton->setEnabled(document->canMoveSpreadUp(c));
+        m_MoveDownButton->setEnabled(document->canMoveSpreadDown(c));
+        m_DuplicateButton->setEnabled(document->canDuplicateSpread(c));
+
+        m_WhereToAdd->clear();
+        m_WhatToRemove->clear();
+        const bool lastSinglePage = facing && p % 2 == 0 && c == n - 1;
+        if (facing) {
+            m_WhereToAdd->addItem(tr("Spread before Current"), kAddBeforeCurrent);
+            m_WhereToAdd->addItem(tr("Spread after Current"), kAddAfterCurrent);
+            m_WhereToAdd->addItem(tr("Spread at End"), kAddAtEnd);
+            m_WhereToAdd->addItem(tr("Single Page at End"), kAddSinglePageAtEnd);
+            m_WhereToAdd->addItem(tr("Right Page to Last Spread"), kAddRightPageToLastSpread);
+            m_WhatToRemove->addItem(lastSinglePage ? tr("Current Single Page") : tr("Current Spread"), kRemoveCurrent);
+            m_WhatToRemove->addItem(tr("All except First Page"), kRemoveAllExceptFirst);
+            m_WhatToRemove->addItem(tr("Spread Range"), kRemoveRange);
+            m_WhatToRemove->addItem(tr("Last Single Page"), kRemoveLastSinglePage);
+            m_WhatToRemove->addItem(tr("Right Page from Last Spread"), kRemoveRightPageFromLastSpread);
+        } else {
+            m_WhereToAdd->addItem(tr("Page before Current"), kAddBeforeCurrent);
+            m_WhereToAdd->addItem(tr("Page after Current"), kAddAfterCurrent);
+            m_WhereToAdd->addItem(tr("Last Page"), kAddAtEnd);
+            m_WhatToRemove->addItem(tr("Current Page"), kRemoveCurrent);
+            m_WhatToRemove->addItem(tr("All except First Page"), kRemoveAllExceptFirst);
+            m_WhatToRemove->addItem(tr("Page Range"), kRemoveRange);
+        }
+        selectItem(*m_WhereToAdd, kAddAfterCurrent);
+        selectItem(*m_WhatToRemove, kRemoveCurrent);
+
+        if (facing) {
+            if (c == 0)
+                setItemEnabled(*m_WhereToAdd, kAddBeforeCurrent, false);
+            if (p % 2 == 1) {
+                setItemEnabled(*m_WhereToAdd, kAddRightPageToLastSpread, false);
+            } else {
+                setItemEnabled(*m_WhereToAdd, kAddRightPageToLastSpread, true);
+                setItemEnabled(*m_WhereToAdd, kAddAtEnd, false);
+                setItemEnabled(*m_WhereToAdd, kAddSinglePageAtEnd, false);
+                if (c == n - 1) {
+                    setItemEnabled(*m_WhereToAdd, kAddAfterCurrent, false);
+                    selectItem(*m_WhereToAdd, kAddBeforeCurrent);
+                }
+            }
+
+            const bool removable = n != 1;
+            for (QWidget* control : std::initializer_list<QWidget*>{m_RemoveButton, m_WhatToRemove, m_RemoveFromText,
+                                                                     m_RemoveToText})
+                control->setEnabled(removable);
+            if (removable) {
+                if (c == 0) {
+                    setItemEnabled(*m_WhatToRemove, kRemoveCurrent, false);
+                    selectItem(*m_WhatToRemove, kRemoveAllExceptFirst);
+                }
+                if (p % 2 == 1) {
+                    setItemEnabled(*m_WhatToRemove, kRemoveLastSinglePage, false);
+                    setItemEnabled(*m_WhatToRemove, kRemoveRightPageFromLastSpread, true);
+                } else {
+                    setItemEnabled(*m_WhatToRemove, kRemoveRightPageFromLastSpread, false);
+                }
+            }
+        } else {
+            for (QWidget* control : std::initializer_list<QWidget*>{m_RemoveButton, m_WhatToRemove, m_RemoveFromText,
+                                                                     m_RemoveToText})
+                control->setEnabled(p != 1);
+        }
+        if (selectedTag(*m_WhatToRemove) != kRemoveRange) {
+            m_RemoveFromText->setEnabled(false);
+            m_RemoveToText->setEnabled(false);
+        }
+    }
+
+    const NumberManager& numbering = document->getPageNumbering();
+    m_StartAtPageText->setIntValue(static_cast<int>(numbering.startPage));
+    m_StartPageNumText->setIntValue(static_cast<int>(numbering.startPageNumber));
+}
+
+void PagePaletteController::changeWhereToAdd()
+{
+    const bool count = selectedTag(*m_WhereToAdd) != kAddSinglePageAtEnd;
+    m_HowManyText->setEnabled(count);
+}
+
+void PagePaletteController::changeWhatToRemove()
+{
+    const bool range = selectedTag(*m_WhatToRemove) == kRemoveRange;
+    m_RemoveFromText->setEnabled(range);
+    m_RemoveToText->setEnabled(range);
+}
+
+void PagePaletteController::changeHowManyStepper()
+{
+    int value = m_HowManyText->intValue();
+    setStepperIntValue(value, *m_HowManyText, *m_HowManyStepper);
+}
+
+void PagePaletteController::clickMoveUpButton()
+{
+    Document* document = currentDocument();
+    if (!document || isShowingMasterPages())
+        return;
+    const int64_t c = currentPC()->getCurrentSpreadIndex();
+    // The first spread has nowhere to go; a facing document also keeps its opening single page
+    // and its closing left page where they are.
+    if (c <= 0 || !document->canMoveSpreadUp(c))
+        return;
+    const auto from = static_cast<unsigned long>(c);
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_MoveSpread>(SelectionCMD_MoveSpread::createDocCMD(0, from, from - 1), from, from - 1, 0));
+}
+
+void PagePaletteController::clickMoveDownButton()
+{
+    Document* document = currentDocument();
+    if (!document || isShowingMasterPages())
+        return;
+    const int64_t c = currentPC()->getCurrentSpreadIndex();
+    const auto n = static_cast<int64_t>(document->getBodyPages().getSpreadCount());
+    if (c < 0 || c >= n - 1 || !document->canMoveSpreadDown(c))
+        return;
+    const auto from = static_cast<unsigned long>(c);
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_MoveSpread>(SelectionCMD_MoveSpread::createDocCMD(0, from, from + 1), from, from + 1, 0));
+}
+
+void PagePaletteController::clickDuplicateButton()
+{
+    Document* document = currentDocument();
+    if (!document || isShowingMasterPages())
+        return;
+    const int64_t c = currentPC()->getCurrentSpreadIndex();
+    const auto n = static_cast<int64_t>(document->getBodyPages().getSpreadCount());
+    if (c < 0 || c >= n || !document->canDuplicateSpread(c))
+        return;
+    const auto from = static_cast<unsigned long>(c);
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_CopySpread>(SelectionCMD_CopySpread::createDocCMD(0, from, from + 1), from, from + 1, 0));
+}
+
+void PagePaletteController::clickAddButton()
+{
+    Document* document = currentDocument();
+    PageManager* pages = currentPages();
+    if (!document || !pages || isShowingMasterPages())
+        return;
+    const int t = selectedTag(*m_WhereToAdd);
+    const int64_t k = t == kAddSinglePageAtEnd ? 1 : m_HowManyText->intValue();
+    // A count below one would reach the commands as a huge unsigned count.
+    if (k <= 0) {
+        QApplication::beep();
+        return;
+    }
+    const EngineDefaults limits = engineDefaults();
+    const auto n = static_cast<int64_t>(pages->getSpreadCount());
+    const auto p = static_cast<int64_t>(pages->getPageCount());
+    const long master = static_cast<long>(pages->getMaster());
+    const auto c = static_cast<unsigned long>(std::max<int64_t>(currentPC()->getCurrentSpreadIndex(), 0));
+    if (pages->isFacingPages()) {
+        if (n + k > limits.maximumSpreadCount) {
+            QApplication::beep();
+            return;
+        }
+        if (t == kAddRightPageToLastSpread) {
+            sendToCurrentDocument(std::make_unique<DocCMD_ConvertLastSinglePageToSpread>(master));
+            return;
+        }
+        unsigned long index = c + 1;
+        if (t == kAddBeforeCurrent)
+            index = c;
+        else if (t == kAddAtEnd || t == kAddSinglePageAtEnd)
+            index = static_cast<unsigned long>(n);
+        const unsigned long pagesPerSpread = t == kAddSinglePageAtEnd ? 1 : 2;
+        sendToCurrentDocument(std::make_unique<SelectionCMD_InsertSpreads>(
+            SelectionCMD_InsertSpreads::createDocCMD(master, static_cast<long>(k), index, pagesPerSpread), index, master));
+        return;
+    }
+    if (p + k > limits.maximumPageCount) {
+        QApplication::beep();
+        return;
+    }
+    const auto current = static_cast<unsigned long>(std::max<int64_t>(currentPC()->getCurrentPageIndex(), 0));
+    unsigned long index = static_cast<unsigned long>(p);
+    if (t == kAddBeforeCurrent)
+        index = current;
+    else if (t == kAddAfterCurrent)
+        index = current + 1;
+    sendToCurrentDocument(std::make_unique<SelectionCMD_InsertPages>(
+        SelectionCMD_InsertPages::createDocCMD(master, static_cast<long>(k), index), index, master));
+}
+
+void PagePaletteController::clickRemoveButton()
+{
+    Document* document = currentDocument();
+    PageManager* pages = currentPages();
+    if (!document || !pages || isShowingMasterPages())
+        return;
+    const bool facing = pages->isFacingPages();
+    const int t = selectedTag(*m_WhatToRemove);
+    const auto n = static_cast<int64_t>(pages->getSpreadCount());
+    const int64_t f = facing ? 1 : 0;
+    const int64_t c = currentPC()->getCurrentSpreadIndex();
+    if (n < 2 || t < 0 || t > kRemoveRightPageFromLastSpread) {
+        rejectRemoval(facing);
+        return;
+    }
+    int64_t first = 0;
+    int64_t last = 0;
+    switch (t) {
+    case kRemoveCurrent:
+        first = last = c;
+        break;
+    case kRemoveAllExceptFirst:
+        first = 1;
+        last = n - 1;
+        break;
+    case kRemoveLastSinglePage:
+        first = last = n - 1;
+        break;
+    case kRemoveRightPageFromLastSpread:
+        sendToCurrentDocument(std::make_unique<DocCMD_ConvertLastSpreadToSinglePage>(static_cast<long>(pages->getMaster())));
+        return;
+    default:
+        first = static_cast<int64_t>(m_RemoveFromText->intValue()) - 1;
+        last = static_cast<int64_t>(m_RemoveToText->intValue()) - 1;
+        break;
+    }
+    // Every choice, not only a typed range, must leave a spread, keep a facing document's
+    // first spread and name spreads that exist: the current spread of a facing document may be
+    // its first.
+    if (last < first || first < f || last >= n || last - first + 1 >= n) {
+        rejectRemoval(facing);
+        return;
+    }
+    if (first == last) {
+        const auto index = static_cast<unsigned long>(first);
+        sendToCurrentDocument(std::make_unique<SelectionCMD_DeleteBodySpread>(
+            SelectionCMD_DeleteBodySpread::createDocCMD(*document, index), index));
+        return;
+    }
+    // One step for the whole range: each deletion takes the spread at the range's start, and
+    // the flows are laid out once when the batch ends.
+    auto stream = std::make_unique<PageCommandStream>();
+    {
+        PageChangeBatch batch(*document);
+        for (int64_t i = first; i <= last; ++i) {
+            const auto index = static_cast<unsigned long>(first);
+            stream->executeCommand(std::make_unique<SelectionCMD_DeleteBodySpread>(
+                                       SelectionCMD_DeleteBodySpread::createDocCMD(*document, index), index),
+                                   *document, true);
+        }
+    }
+    stream->finish(*document);
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->addDocCommand(std::move(stream));
+}
+
+void PagePaletteController::rejectRemoval(bool facing)
+{
+    QApplication::beep();
+    if (facing)
+        runModalAlert(tr("Invalid Spread Range").toStdString(),
+                      tr("Please specify a valid spread range to delete.\n\nNote: a document must have at least one "
+                         "spread, \nand you cannot delete Spread 1.")
+                          .toStdString(),
+                      {tr("OK").toStdString()});
+    else
+        runModalAlert(tr("Invalid Page Range").toStdString(),
+                      tr("Please specify a valid page range to delete.\nNote: a document must have at least one page.")
+                          .toStdString(),
+                      {tr("OK").toStdString()});
+}
+
+void PagePaletteController::changeStartAtPageText()
+{
+    Document* document = currentDocument();
+    if (!document)
+        return;
+    const long value = std::max(m_StartAtPageText->intValue(), 1);
+    document->executeCommand(std::make_unique<SelectionCMD_PageNumberingSetStartAtPage>(
+        SelectionCMD_PageNumberingSetStartAtPage::createDocCMD(value)));
+}
+
+void PagePaletteController::changeStartPageNumText()
+{
+    Document* document = currentDocument();
+    if (!document)
+        return;
+    const long value = std::max(m_StartPageNumText->intValue(), 1);
+    document->executeCommand(std::make_unique<DocCMD_PageNumberingSetStartPageNumber>(value));
+}
+
+void PagePaletteController::changeStartAtPageStepper() { stepNumberingField(*m_StartAtPageText, true); }
+
+void PagePaletteController::changeStartPageNumStepper() { stepNumberingField(*m_StartPageNumText, false); }
+
+void PagePaletteController::stepNumberingField(PWNumberField& field, bool startAtPage)
+{
+    Document* document = currentDocument();
+    if (!document) {
+        field.stepper().setValue(0.0);
+        return;
+    }
+    const int before = field.intValue();
+    int value = before;
+    setStepperIntValue(value, field, field.stepper());
+    if (value == before)
+        return;
+    if (startAtPage)
+        document->executeCommand(std::make_unique<SelectionCMD_PageNumberingSetStartAtPage>(
+            SelectionCMD_PageNumberingSetStartAtPage::createDocCMD(value)));
+    else
+        document->executeCommand(std::make_unique<SelectionCMD_PageNumberingSetStartPageNumber>(
+            SelectionCMD_PageNumberingSetStartPageNumber::createDocCMD(value)));
+}
+
+} // namespace Q7_NS
