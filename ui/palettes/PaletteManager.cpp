@@ -82,6 +82,8 @@ void PaletteManager::layoutPalettes()
         pane->update();
     }
     m_RealPaletteHolderView->resize(m_RealPaletteHolderView->width(), static_cast<int>(std::lround(y)));
+    // The stack may have grown past the view or shrunk back, bringing or taking the scroller.
+    fitPanesToWidth();
     m_RealPaletteHolderView->update();
     m_PaletteScrollView->update();
 }
@@ -135,8 +137,17 @@ void PaletteManager::resizeEvent(QResizeEvent* event)
 {
     PWBackgroundView::resizeEvent(event);
     m_PaletteScrollView->setGeometry(0, 0, event->size().width(), event->size().height());
+    fitPanesToWidth();
+}
+
+void PaletteManager::fitPanesToWidth()
+{
+    // Worked out here rather than read from the scroll view, whose own parts follow its size
+    // only once it is shown; the panes must fit from the first paint.
+    const bool scrolls = m_RealPaletteHolderView->height() > height();
+    const int width =
+        std::max(0, this->width() - (scrolls ? m_PaletteScrollView->verticalScrollBar()->sizeHint().width() : 0));
     // The holder and every pane follow the width; heights stay.
-    const int width = m_PaletteScrollView->viewport()->width();
     m_RealPaletteHolderView->resize(width, m_RealPaletteHolderView->height());
     for (PaletteView* pane : panes())
         pane->resize(width, pane->height());

@@ -44,6 +44,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Gives the holder and every pane the manager's width, less the scroller's when it shows.
+    void fitPanesToWidth();
     /// The panes in the holder's order (the first appended first).
     std::vector<PaletteView*> panes() const;
 
