@@ -296,7 +296,9 @@ void DocWindowController::changeEvent(QEvent* event)
     // A panel such as the inspector takes the keyboard for its own fields but works on this
     // window's document, so the window keeps its context and its selection meanwhile.
     const QWidget* now = QApplication::activeWindow();
-    if (now != nullptr && now->windowType() == Qt::Tool)
+    const QWidget* owner = now != nullptr && now->parentWidget() != nullptr ? now->parentWidget()->window() : nullptr;
+    // So do the dialogs a panel opens (a colour picked for the selection, say).
+    if ((now != nullptr && now->windowType() == Qt::Tool) || (owner != nullptr && owner->windowType() == Qt::Tool))
         return;
     resignMain();
 }

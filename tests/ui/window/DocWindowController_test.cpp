@@ -878,6 +878,14 @@ TEST_F(DocWindowControllerTest, APanelWithTheKeyboardLeavesTheWindowWorkedInCurr
     EXPECT_EQ(m_manager->getCurrentPC(), first->getDocPresentationContext());
     EXPECT_TRUE(context(*first).isActive()) << "the panel's focus dropped the window's context and selection";
 
+    // Nor does a dialog the panel opens.
+    QWidget panelDialog(&panel, Qt::Dialog);
+    panelDialog.show();
+    panelDialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panelDialog));
+    EXPECT_TRUE(context(*first).isActive()) << "a dialog of the panel dropped the window's context";
+    panelDialog.close();
+
     auto second = a4Window("second.pwd");
     second->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_EQ(m_manager->getCurrentPC(), second->getDocPresentationContext());

@@ -1,0 +1,96 @@
+#include "ui/widgets/PWColourWell.h"
+
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace Q7_NS {
+
+namespace {
+
+QColor desktopColourDialog(const QColor& initial, QWidget* over, const QString& title)
+{
+    // Opacity has controls of its own beside every well, so the dialog offers none.
+    return QColorDialog::getColor(initial, over, title);
+}
+
+PWColourWell::ColourPicker& currentPicker()
+{
+    static PWColourWell::ColourPicker picker = desktopColourDialog;
+    return picker;
+}
+
+} // namespace
+
+PWColourWell::PWColourWell(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+PWColourWell::~PWColourWell() = default;
+
+void PWColourWell::setColour(const QColor& colour)
+{
+    if (!colour.isValid() || colour == m_Colour)
+        return;
+    m_Colour = colour;
+    update();
+}
+
+void PWColourWell::chooseColour(const QColor& colour)
+{
+    if (!colour.isValid() || !isEnabled())
+        return;
+    const bool changed = colour != m_Colour;
+    setColour(colour);
+    if (changed)
+        emit colourChosen(m_Colour);
+}
+
+void PWColourWell::pick()
+{
+    if (!isEnabled())
+        return;
+    chooseColour(currentPicker()(m_Colour, this, toolTip().isEmpty() ? tr("Colour") : toolTip()));
+}
+
+void PWColourWell::setColourPicker(ColourPicker picker)
+{
+    currentPicker() = picker ? std::move(picker) : ColourPicker(desktopColourDialog);
+}
+
+void PWColourWell::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect frame = rect().adjusted(0, 0, -1, -1);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Mid));
+    painter.setBrush(palette().color(QPalette::Button));
+    painter.drawRect(frame);
+    QColor swatch = m_Colour;
+    if (!isEnabled())
+        swatch.setAlphaF(0.35f);
+    painter.fillRect(frame.adjusted(3, 3, -2, -2), swatch);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frame.adjusted(1, 1, -1, -1));
+    }
+}
+
+void PWColourWell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        pick();
+}
+
+void PWColourWell::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        pick();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+} // namespace Q7_NS
