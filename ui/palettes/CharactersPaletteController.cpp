@@ -1,0 +1,1042 @@
+#include "ui/palettes/CharactersPaletteController.h"
+
+#include "ui/shell/FontMenus.h"
+#include "ui/widgets/InterfaceImage.h"
+#include "ui/widgets/InterfaceUtilities.h"
+#include "ui/widgets/PWColourWell.h"
+#include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PWStepper.h"
+#include "ui/widgets/PWTriStateSwitch.h"
+#include "ui/widgets/QCPopover.h"
+#include "ui/widgets/UnitTables.h"
+
+#include "core_engine/commands/q7_style_selection_commands.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/foundation/q7_interaction_services.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/selection/q7_text_style_accessor.h"
+#include "core_engine/styles/q7_colour.h"
+#include "core_engine/styles/q7_font_if.h"
+#include "core_engine/styles/q7_font_manager.h"
+#include "integration/colour/q7_platform_colour.h"
+#include "integration/colour/q7_platform_colour_space.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedLayout>
+#include <QStandardItemModel>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace Q7_NS {
+
+// ---- PWSegmentedControl ----
+
+PWSegmentedControl::PWSegmentedControl(const QString& first, const QString& second, QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const QString titles[2] = {first, second};
+    for (int segment = 0; segment < 2; ++segment) {
+        auto* button = new QToolButton(this);
+        button->setText(titles[segment]);
+        button->setCheckable(true);
+        button->setAutoExclusive(false);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(button);
+        m_Segments[segment] = button;
+        connect(button, &QToolButton::clicked, this, [this, segment] { clickSegment(segment); });
+    }
+}
+
+PWSegmentedControl::~PWSegmentedControl() = default;
+
+int PWSegmentedControl::selectedSegment() const
+{
+    for (int segment = 0; segment < 2; ++segment)
+        if (m_Segments[segment]->isChecked())
+            return segment;
+    return -1;
+}
+
+void PWSegmentedControl::setSelectedSegment(int segment)
+{
+    for (int at = 0; at < 2; ++at)
+        m_Segments[at]->setChecked(at == segment);
+}
+
+void PWSegmentedControl::clickSegment(int segment)
+{
+    if (segment < 0 || segment > 1 || !isEnabled())
+        return;
+    // A click selects its segment; it never leaves both unselected.
+    setSelectedSegment(segment);
+    emit segmentClicked(segment);
+}
+
+// ---- PWEffectButton ----
+
+PWEffectButton::PWEffectButton(int tag, QWidget* parent) : QToolButton(parent), m_Tag(tag)
+{
+    setCheckable(true);
+    setAutoRaise(true);
+    setIconSize(QSize(20, 20));
+}
+
+PWEffectButton::~PWEffectButton() = default;
+
+void PWEffectButton::setState(int state)
+{
+    m_State = state == kOn ? kOn : state == kMixed ? kMixed : kOff;
+    showState();
+}
+
+void PWEffectButton::setImageName(const QString& name)
+{
+    m_Image = name;
+    showState();
+}
+
+void PWEffectButton::setAlternateImageName(const QString& name)
+{
+    m_AlternateImage = name;
+    showState();
+}
+
+void PWEffectButton::nextCheckState()
+{
+    m_State = m_State == kOn ? kOff : kOn;
+    showState();
+}
+
+void PWEffectButton::showState()
+{
+    const QSignalBlocker quiet(this);
+    setChecked(m_State != kOff);
+    setIcon(InterfaceImage::named(m_State == kOff ? m_Image : m_AlternateImage).icon());
+}
+
+// ---- PWFloatSlider ----
+
+PWFloatSlider::PWFloatSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+PWFloatSlider::~PWFloatSlider() = default;
+
+void PWFloatSlider::setFloatRange(double minimum, double maximum)
+{
+    setRange(static_cast<int>(std::lround(minimum * kStepsPerUnit)), static_cast<int>(std::lround(maximum * kStepsPerUnit)));
+}
+
+double PWFloatSlider::floatValue() const
+{
+    // A value set in code stands until the knob leaves the position it was given.
+    return value() == m_ExactPosition ? m_Exact : static_cast<double>(value()) / kStepsPerUnit;
+}
+
+void PWFloatSlider::setFloatValue(double value)
+{
+    if (!std::isfinite(value))
+        return;
+    const double bounded = std::clamp(value, static_cast<double>(minimum()) / kStepsPerUnit,
+                                      static_cast<double>(maximum()) / kStepsPerUnit);
+    m_Exact = bounded;
+    m_ExactPosition = static_cast<int>(std::lround(bounded * kStepsPerUnit));
+    setValue(m_ExactPosition);
+}
+
+// ---- the palette ----
+
+namespace {
+
+constexpr const char* kMixedText = "<mult>";
+constexpr const char* kMultipleFonts = "<Multiple Fonts>";
+constexpr int kBodyWidth = 260;
+// The size pop-up: item 0 the current size, item 1 a separator, then the sizes.
+constexpr int kFirstSizeItem = 2;
+// Every load turns each stretch factor into a slider position in decades: 10 % to 1000 %.
+constexpr double kStretchDecades = 1.0;
+
+const char* const kEffectNames[] = {"bold", "italic", "underline", "strikethrough", "subscript", "superscript", "outline"};
+
+QString effectImage(int tag, const char* variant)
+{
+    const int index = tag >= CharactersPaletteController::kItalicTag && tag <= CharactersPaletteController::kOutlineTag
+                          ? tag - CharactersPaletteController::kBoldTag
+                          : 0;
+    return QStringLiteral("%1_button_char%2_20x20").arg(QString::fromUtf8(kEffectNames[index]), QString::fromUtf8(variant));
+}
+
+PWNumberField* numberField(double minimum, double maximum, int fractionDigits, const QString& suffix, bool withStepper,
+                           double step, QWidget* parent)
+{
+    auto* field = new PWNumberField(parent);
+    PWNumberFormatter format;
+    format.setMinimum(minimum);
+    format.setMaximum(maximum);
+    format.setMaximumFractionDigits(fractionDigits);
+    format.setPositiveSuffix(suffix);
+    format.setNegativeSuffix(suffix);
+    format.setLenient(true);
+    field->setFormatter(format);
+    field->setHasStepper(withStepper);
+    if (withStepper)
+        field->stepper().setIncrement(step);
+    field->setPlaceholder(QString());
+    return field;
+}
+
+QSlider* slider(int minimum, int maximum, QWidget* parent)
+{
+    auto* result = new QSlider(Qt::Horizontal, parent);
+    result->setRange(minimum, maximum);
+    return result;
+}
+
+/// Sets a slider's knob without it announcing a change, as loading must not send commands.
+void placeSlider(QSlider& slider, double value)
+{
+    if (!std::isfinite(value))
+        return;
+    const QSignalBlocker quiet(&slider);
+    slider.setValue(static_cast<int>(std::clamp<double>(std::round(value), slider.minimum(), slider.maximum())));
+}
+
+void placeFloatSlider(PWFloatSlider& slider, double value)
+{
+    const QSignalBlocker quiet(&slider);
+    slider.setFloatValue(value);
+}
+
+void placeLogSlider(QSlider& slider, const PWNumberFormatter& format, float value)
+{
+    const QSignalBlocker quiet(&slider);
+    setLogSliderPosition(slider, format, value);
+}
+
+/// A slider sends its command for each step taken without dragging, and once when a drag ends,
+/// so that a drag is one undo step.
+template <class Action>
+void onSliderChange(QSlider* slider, QObject* receiver, Action action)
+{
+    QObject::connect(slider, &QAbstractSlider::valueChanged, receiver, [slider, action] {
+        if (!slider->isSliderDown())
+            action();
+    });
+    QObject::connect(slider, &QAbstractSlider::sliderReleased, receiver, action);
+}
+
+QColor qColourOf(const ColourVal& colour)
+{
+    const Colour_IF* platform = colour.get();
+    const auto* value = platform ? dynamic_cast<const PlatformColourValue*>(platform->getPlatformColour()) : nullptr;
+    if (value == nullptr || !value->isUsable() || value->components.empty())
+        return Qt::black;
+    double rgb[3] = {0.0, 0.0, 0.0};
+    value->space->toCalibratedRGB(value->components.data(), rgb);
+    const double alpha = std::clamp(value->components.back(), 0.0, 1.0);
+    return QColor::fromRgbF(static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2]),
+                            static_cast<float>(alpha));
+}
+
+ColourVal colourValOf(const QColor& chosen)
+{
+    const QColor rgb = chosen.toRgb();
+    const PlatformColourValue platformColour = PlatformColourValue::make(
+        PlatformColourSpace::forId("NSCalibratedRGBColorSpace"), {rgb.redF(), rgb.greenF(), rgb.blueF()});
+    return ColourManagerBody::instance().colourFromPlatformColour(&platformColour);
+}
+
+/// The menu copied into a font pop-up: font items titled by their font's display name; the
+/// menu's information lines as disabled items and its separators as separators.
+void fillFontPopUp(QComboBox& popUp, std::unique_ptr<QMenu> menu)
+{
+    const QSignalBlocker quiet(&popUp);
+    popUp.clear();
+    if (menu) {
+        auto* model = static_cast<QStandardItemModel*>(popUp.model());
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                popUp.insertSeparator(popUp.count());
+                continue;
+            }
+            const QVariant displayName = action->property("fontDisplayName");
+            if (displayName.isValid()) {
+                popUp.addItem(displayName.toString(), action->data());
+                popUp.setItemData(popUp.count() - 1, action->font(), Qt::FontRole);
+            } else {
+                popUp.addItem(action->text(), action->data());
+                model->item(popUp.count() - 1)->setEnabled(false);
+            }
+        }
+    }
+    popUp.setCurrentIndex(-1);
+}
+
+FontMenus* fontMenus()
+{
+    return dynamic_cast<FontMenus*>(FontPlatformSeam::installed().menus.get());
+}
+
+void selectTitle(QComboBox& popUp, const QString& title)
+{
+    const QSignalBlocker quiet(&popUp);
+    popUp.setCurrentIndex(popUp.findText(title, Qt::MatchExactly));
+}
+
+/// The palette's body: mode; fonts; size; effects; colour and opacity; tracking and stretch;
+/// shadow; overrides.
+std::unique_ptr<PWBackgroundView> makeCharactersPaletteBody()
+{
+    auto body = std::make_unique<PWBackgroundView>();
+    auto* grid = new QGridLayout(body.get());
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    body->resize(kBodyWidth, 10);
+    return body;
+}
+
+template <class T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+} // namespace
+
+CharactersPaletteController::CharactersPaletteController(QObject* parent)
+    : AppManPaletteController(makeCharactersPaletteBody(), parent)
+{
+    PWBackgroundView* body = paletteContents();
+    auto* grid = static_cast<QGridLayout*>(body->layout());
+    int row = 0;
+
+    m_TextSelectionMode =
+        named(new PWSegmentedControl(tr("Characters"), tr("Paragraphs"), body), "m_TextSelectionMode");
+    grid->addWidget(m_TextSelectionMode, row++, 0, 1, 4);
+
+    // Each launcher lies over its pop-up and shows the chosen font's name; a click opens the
+    // pop-up beneath it.
+    const auto fontRow = [&](const QString& label, QComboBox*& popUp, QPushButton*& launcher, const char* popUpName,
+                             const char* launcherName) {
+        auto* holder = new QWidget(body);
+        auto* stack = new QStackedLayout(holder);
+        stack->setStackingMode(QStackedLayout::StackAll);
+        popUp = named(new QComboBox(holder), popUpName);
+        popUp->setModel(new QStandardItemModel(popUp));
+        launcher = named(new QPushButton(holder), launcherName);
+        launcher->setStyleSheet(QStringLiteral("text-align: left; padding-left: 6px;"));
+        stack->addWidget(popUp);
+        stack->addWidget(launcher);
+        stack->setCurrentWidget(launcher);
+        QComboBox* target = popUp;
+        connect(launcher, &QPushButton::clicked, target, [target] { target->showPopup(); });
+        connect(popUp, &QComboBox::activated, this, [this, target] { changeFontPopup(*target); });
+        grid->addWidget(new QLabel(label, body), row, 0);
+        grid->addWidget(holder, row++, 1, 1, 3);
+    };
+    fontRow(tr("Font"), m_FontPopupControl, m_FontPopupLauncherButton, "m_FontPopupControl", "m_FontPopupLauncherButton");
+    fontRow(tr("Recent"), m_FontRecentsPopupControl, m_FontRecentsPopupLauncherButton, "m_FontRecentsPopupControl",
+            "m_FontRecentsPopupLauncherButton");
+
+    // Sizes in points: at least a tenth (a field value below one point is taken as 12 pt).
+    m_FontSizeTextControl = named(numberField(0.1, 1296.0, 1, tr(" pt"), true, 1.0, body), "m_FontSizeTextControl");
+    m_FontSizeStepperControl = &m_FontSizeTextControl->stepper();
+    m_FontSizePopupControl = named(new QComboBox(body), "m_FontSizePopupControl");
+    m_FontSizePopupControl->addItem(QString());
+    m_FontSizePopupControl->insertSeparator(1);
+    for (uint32_t size : FontManagerImpl::instance().getStandardSizes())
+        m_FontSizePopupControl->addItem(QString::number(size));
+    m_FontSizeSliderControl = named(slider(0, 1000, body), "m_FontSizeSliderControl");
+    grid->addWidget(new QLabel(tr("Size"), body), row, 0);
+    grid->addWidget(m_FontSizeTextControl, row, 1);
+    grid->addWidget(m_FontSizePopupControl, row, 2);
+    grid->addWidget(m_FontSizeSliderControl, row++, 3);
+
+    auto* effects = new QWidget(body);
+    auto* effectRow = new QHBoxLayout(effects);
+    effectRow->setContentsMargins(0, 0, 0, 0);
+    effectRow->setSpacing(2);
+    const auto effect = [&](int tag, const char* name) {
+        auto* button = named(new PWEffectButton(tag, effects), name);
+        button->setImageName(effectImage(tag, ""));
+        button->setAlternateImageName(effectImage(tag, "_d"));
+        effectRow->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, button] { changeTextEffect(*button); });
+        return button;
+    };
+    m_BoldButton = effect(kBoldTag, "m_BoldButton");
+    m_ItalicButton = effect(kItalicTag, "m_ItalicButton");
+    m_UnderlineButton = effect(kUnderlineTag, "m_UnderlineButton");
+    m_StrikethroughButton = effect(kStrikethroughTag, "m_StrikethroughButton");
+    m_SuperscriptButton = effect(kSuperscriptTag, "m_SuperscriptButton");
+    m_SubscriptButton = effect(kSubscriptTag, "m_SubscriptButton");
+    m_OutlineButton = effect(kOutlineTag, "m_OutlineButton");
+    effectRow->addStretch();
+    grid->addWidget(effects, row++, 0, 1, 4);
+
+    m_TextColourControl = named(new PWColourWell(body), "m_TextColourControl");
+    m_OpacityTextControl = named(numberField(0.0, 100.0, 0, tr(" %"), false, 1.0, body), "m_OpacityTextControl");
+    m_OpacitySliderControl = named(slider(0, 100, body), "m_OpacitySliderControl");
+    grid->addWidget(new QLabel(tr("Colour"), body), row, 0);
+    grid->addWidget(m_TextColourControl, row, 1);
+    grid->addWidget(m_OpacityTextControl, row, 2);
+    grid->addWidget(m_OpacitySliderControl, row++, 3);
+
+    m_TrackingTextControl = named(numberField(-100.0, 500.0, 1, tr(" %"), true, 1.0, body), "m_TrackingTextControl");
+    m_TrackingStepperControl = &m_TrackingTextControl->stepper();
+    m_TrackingSliderControl = named(slider(-100, 200, body), "m_TrackingSliderControl");
+    grid->addWidget(new QLabel(tr("Tracking"), body), row, 0);
+    grid->addWidget(m_TrackingTextControl, row, 1, 1, 2);
+    grid->addWidget(m_TrackingSliderControl, row++, 3);
+
+    const auto stretchRow = [&](const QString& label, PWNumberField*& field, PWStepper*& stepper, PWFloatSlider*& bar,
+                                const char* fieldName, const char* sliderName) {
+        field = named(numberField(10.0, 1000.0, 1, tr(" %"), true, 1.0, body), fieldName);
+        stepper = &field->stepper();
+        bar = named(new PWFloatSlider(body), sliderName);
+        bar->setFloatRange(-kStretchDecades, kStretchDecades);
+        grid->addWidget(new QLabel(label, body), row, 0);
+        grid->addWidget(field, row, 1, 1, 2);
+        grid->addWidget(bar, row++, 3);
+    };
+    stretchRow(tr("Width"), m_HStretchTextControl, m_HStretchStepperControl, m_HStretchSliderControl,
+               "m_HStretchTextControl", "m_HStretchSliderControl");
+    stretchRow(tr("Height"), m_VStretchTextControl, m_VStretchStepperControl, m_VStretchSliderControl,
+               "m_VStretchTextControl", "m_VStretchSliderControl");
+
+    m_HasShadowControl = named(new PWTriStateSwitch(tr("Shadow"), body), "m_HasShadowControl");
+    m_ShadowColourControl = named(new PWColourWell(body), "m_ShadowColourControl");
+    grid->addWidget(m_HasShadowControl, row, 0, 1, 2);
+    grid->addWidget(m_ShadowColourControl, row++, 2);
+    const auto shadowRow = [&](const QString& label, PWNumberField* field, QSlider* bar) {
+        grid->addWidget(new QLabel(label, body), row, 0);
+        grid->addWidget(field, row, 1, 1, 2);
+        grid->addWidget(bar, row++, 3);
+    };
+    m_ShadowAngleTextControl = named(numberField(0.0, 360.0, 0, tr(" \u00B0"), false, 1.0, body), "m_ShadowAngleTextControl");
+    m_ShadowAngleSliderControl = named(slider(0, 360, body), "m_ShadowAngleSliderControl");
+    shadowRow(tr("Angle"), m_ShadowAngleTextControl, m_ShadowAngleSliderControl);
+    m_ShadowOffsetTextControl = named(numberField(0.0, 100.0, 1, tr(" pt"), false, 1.0, body), "m_ShadowOffsetTextControl");
+    m_ShadowOffsetSliderControl = named(slider(0, 100, body), "m_ShadowOffsetSliderControl");
+    shadowRow(tr("Offset"), m_ShadowOffsetTextControl, m_ShadowOffsetSliderControl);
+    m_ShadowBlurTextControl = named(numberField(0.0, 100.0, 1, QString(), false, 1.0, body), "m_ShadowBlurTextControl");
+    m_ShadowBlurSliderControl = named(slider(0, 100, body), "m_ShadowBlurSliderControl");
+    shadowRow(tr("Blur"), m_ShadowBlurTextControl, m_ShadowBlurSliderControl);
+    m_ShadowOpacityTextControl = named(numberField(0.0, 100.0, 0, tr(" %"), false, 1.0, body), "m_ShadowOpacityTextControl");
+    m_ShadowOpacitySliderControl = named(slider(0, 100, body), "m_ShadowOpacitySliderControl");
+    shadowRow(tr("Opacity"), m_ShadowOpacityTextControl, m_ShadowOpacitySliderControl);
+
+    m_RemoveOverridesButton = named(new QPushButton(tr("Remove Overrides"), body), "m_RemoveOverridesButton");
+    grid->addWidget(m_RemoveOverridesButton, row++, 0, 1, 4);
+    body->resize(kBodyWidth, body->sizeHint().height());
+
+    connect(m_TextSelectionMode, &PWSegmentedControl::segmentClicked, this,
+            &CharactersPaletteController::changeTextSelectionMode);
+    connect(m_FontSizeTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeFontSizeText);
+    connect(m_FontSizeTextControl, &PWNumberField::stepRequested, this, &CharactersPaletteController::changeFontSizeStepper);
+    connect(m_FontSizePopupControl, &QComboBox::activated, this, &CharactersPaletteController::changeFontSizePopup);
+    onSliderChange(m_FontSizeSliderControl, this, [this] { changeFontSizeSlider(); });
+    connect(m_TextColourControl, &PWColourWell::colourChosen, this, &CharactersPaletteController::changeTextColour);
+    connect(m_OpacityTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeOpacityText);
+    onSliderChange(m_OpacitySliderControl, this, [this] { changeOpacitySlider(); });
+    connect(m_TrackingTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeTrackingText);
+    connect(m_TrackingTextControl, &PWNumberField::stepRequested, this, &CharactersPaletteController::changeTrackingStepper);
+    onSliderChange(m_TrackingSliderControl, this, [this] { changeTrackingSlider(); });
+    connect(m_HStretchTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeHStretchText);
+    connect(m_HStretchTextControl, &PWNumberField::stepRequested, this, &CharactersPaletteController::changeHStretchStepper);
+    onSliderChange(m_HStretchSliderControl, this, [this] { changeHStretchSlider(); });
+    connect(m_VStretchTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeVStretchText);
+    connect(m_VStretchTextControl, &PWNumberField::stepRequested, this, &CharactersPaletteController::changeVStretchStepper);
+    onSliderChange(m_VStretchSliderControl, this, [this] { changeVStretchSlider(); });
+    connect(m_HasShadowControl, &QCheckBox::clicked, this, &CharactersPaletteController::changeHasShadowButton);
+    connect(m_ShadowColourControl, &PWColourWell::colourChosen, this, &CharactersPaletteController::changeShadowColour);
+    connect(m_ShadowAngleTextControl, &PWNumberField::valueCommitted, this,
+            &CharactersPaletteController::changeShadowAngleText);
+    onSliderChange(m_ShadowAngleSliderControl, this, [this] { changeShadowAngleSlider(); });
+    connect(m_ShadowOffsetTextControl, &PWNumberField::valueCommitted, this,
+            &CharactersPaletteController::changeShadowOffsetText);
+    onSliderChange(m_ShadowOffsetSliderControl, this, [this] { changeShadowOffsetSlider(); });
+    connect(m_ShadowBlurTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeShadowBlurText);
+    onSliderChange(m_ShadowBlurSliderControl, this, [this] { changeShadowBlurSlider(); });
+    connect(m_ShadowOpacityTextControl, &PWNumberField::valueCommitted, this,
+            &CharactersPaletteController::changeShadowOpacityText);
+    onSliderChange(m_ShadowOpacitySliderControl, this, [this] { changeShadowOpacitySlider(); });
+    connect(m_RemoveOverridesButton, &QPushButton::clicked, this, &CharactersPaletteController::changeRemoveOverrides);
+
+    setPaletteTitle(tr(kTitle));
+    setOpenStateDefault(kOpenStateDefault);
+
+    m_FontSizePopupControl->setCurrentIndex(0);
+    fillAvailableFontsPopUp();
+    fillRecentFontsPopUp();
+    enableTextControls(false);
+    restoreOpenState();
+    receivePCSelectionChanged();
+}
+
+CharactersPaletteController::~CharactersPaletteController() = default;
+
+// ---- the selection ----
+
+DocPresentationContext* CharactersPaletteController::textContext() const
+{
+    return hasCurrentPC() ? dynamic_cast<DocPresentationContext*>(currentPC()) : nullptr;
+}
+
+TextStyleAccessor* CharactersPaletteController::summary() const
+{
+    DocPresentationContext* context = textContext();
+    return context ? &context->getTextStyleAccessor() : nullptr;
+}
+
+bool CharactersPaletteController::hasTextSelection() const
+{
+    if (!hasCurrentPC())
+        return false;
+    const SelectionManager_IF& selection = currentPC()->getSelectionManager();
+    return selection.getTextCursor() != nullptr || selection.getSecondTextCursor() != nullptr;
+}
+
+bool CharactersPaletteController::hasNonEmptyTextRange() const
+{
+    if (!hasCurrentPC())
+        return false;
+    const SelectionManager_IF& selection = currentPC()->getSelectionManager();
+    const FlowCursor* first = selection.getTextCursor();
+    const FlowCursor* second = selection.getSecondTextCursor();
+    return second != nullptr && (first == nullptr || !(*first == *second));
+}
+
+void CharactersPaletteController::processPCChange()
+{
+    if (!hasCurrentPC())
+        enableTextControls(false);
+}
+
+void CharactersPaletteController::receivePCSelectionChanged()
+{
+    if (!hasCurrentPC())
+        return;
+    // Only a document window's context carries a text selection with its style summary.
+    if (!hasTextSelection() || textContext() == nullptr) {
+        enableTextControls(false);
+        return;
+    }
+    enableTextControls(true);
+    loadTextControlValues();
+}
+
+// ---- enabling, clearing and loading ----
+
+void CharactersPaletteController::enableTextControls(bool on)
+{
+    const bool e = on && hasNonEmptyTextRange();
+    const QString placeholder = on ? tr(kMixedText) : QString();
+
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_TextSelectionMode, m_FontPopupControl, m_FontRecentsPopupControl, m_FontPopupLauncherButton,
+             m_FontRecentsPopupLauncherButton, m_FontSizePopupControl, m_FontSizeTextControl, m_FontSizeStepperControl,
+             m_FontSizeSliderControl})
+        control->setEnabled(e);
+    m_FontSizeTextControl->setPlaceholder(placeholder);
+    for (PWEffectButton* button : {m_BoldButton, m_ItalicButton, m_UnderlineButton, m_StrikethroughButton,
+                                   m_SuperscriptButton, m_SubscriptButton, m_OutlineButton}) {
+        button->setEnabled(e);
+        if (!e) {
+            button->setImageName(effectImage(button->tag(), ""));
+            button->setState(PWEffectButton::kOff);
+        }
+    }
+
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_TextColourControl, m_OpacityTextControl, m_OpacitySliderControl, m_TrackingTextControl,
+             m_TrackingSliderControl, m_TrackingStepperControl, m_HStretchTextControl, m_HStretchSliderControl,
+             m_HStretchStepperControl, m_VStretchTextControl, m_VStretchSliderControl, m_VStretchStepperControl,
+             m_HasShadowControl})
+        control->setEnabled(e);
+    for (PWNumberField* field : {m_OpacityTextControl, m_TrackingTextControl, m_HStretchTextControl, m_VStretchTextControl})
+        field->setPlaceholder(placeholder);
+    enableShadowSubControls(e);
+
+    const TextStyleAccessor* styles = summary();
+    m_RemoveOverridesButton->setEnabled(e && styles != nullptr && styles->hasOverrides());
+
+    if (!on)
+        clearControls();
+}
+
+void CharactersPaletteController::enableShadowSubControls(bool enable)
+{
+    m_ShadowColourControl->setEnabled(enable);
+    const QString placeholder = enable ? tr(kMixedText) : QString();
+    for (PWNumberField* field :
+         {m_ShadowAngleTextControl, m_ShadowOffsetTextControl, m_ShadowBlurTextControl, m_ShadowOpacityTextControl}) {
+        field->setEnabled(enable);
+        field->setPlaceholder(placeholder);
+    }
+    for (QSlider* bar : {m_ShadowAngleSliderControl, m_ShadowOffsetSliderControl, m_ShadowBlurSliderControl,
+                         m_ShadowOpacitySliderControl})
+        bar->setEnabled(enable);
+}
+
+void CharactersPaletteController::clearShadowSubControls()
+{
+    m_HasShadowControl->setCheckState(Qt::Unchecked);
+    m_ShadowColourControl->setColour(Qt::white);
+    for (QSlider* bar : {m_ShadowAngleSliderControl, m_ShadowOffsetSliderControl, m_ShadowBlurSliderControl,
+                         m_ShadowOpacitySliderControl})
+        placeSlider(*bar, 0.0);
+    for (PWNumberField* field :
+         {m_ShadowAngleTextControl, m_ShadowOffsetTextControl, m_ShadowBlurTextControl, m_ShadowOpacityTextControl})
+        field->setStringValue(QString());
+}
+
+void CharactersPaletteController::clearControls()
+{
+    m_TextSelectionMode->setSelectedSegment(-1);
+    for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl, m_FontSizePopupControl}) {
+        const QSignalBlocker quiet(popUp);
+        popUp->setCurrentIndex(-1);
+    }
+    m_FontPopupLauncherButton->setText(QString());
+    m_FontRecentsPopupLauncherButton->setText(QString());
+    for (PWNumberField* field :
+         {m_FontSizeTextControl, m_OpacityTextControl, m_TrackingTextControl, m_HStretchTextControl, m_VStretchTextControl})
+        field->setStringValue(QString());
+    for (QSlider* bar : std::initializer_list<QSlider*>{m_FontSizeSliderControl, m_OpacitySliderControl,
+                                                         m_TrackingSliderControl, m_HStretchSliderControl,
+                                                         m_VStretchSliderControl})
+        placeSlider(*bar, bar->minimum());
+    m_TextColourControl->setColour(Qt::white);
+    clearShadowSubControls();
+}
+
+void CharactersPaletteController::fillAvailableFontsPopUp()
+{
+    FontMenus* menus = fontMenus();
+    fillFontPopUp(*m_FontPopupControl, menus ? menus->fontMenu() : nullptr);
+}
+
+void CharactersPaletteController::fillRecentFontsPopUp()
+{
+    FontMenus* menus = fontMenus();
+    fillFontPopUp(*m_FontRecentsPopupControl, menus ? menus->recentFontMenu() : nullptr);
+}
+
+void CharactersPaletteController::showFontTitle(const QString& title)
+{
+    m_FontPopupLauncherButton->setText(title);
+    m_FontRecentsPopupLauncherButton->setText(title);
+}
+
+void CharactersPaletteController::loadEffect(PWEffectButton& button, uint16_t attribute, bool on)
+{
+    const TextStyleAccessor::AttributeState state = summary()->getAttributeState(attribute);
+    if (state == TextStyleAccessor::kSingleValue && on) {
+        button.setState(PWEffectButton::kOn);
+        button.setAlternateImageName(effectImage(button.tag(), "_d"));
+    } else if (state == TextStyleAccessor::kMixedValues) {
+        button.setState(PWEffectButton::kMixed);
+        button.setAlternateImageName(effectImage(button.tag(), "_mult"));
+    } else {
+        button.setState(PWEffectButton::kOff);
+        button.setImageName(effectImage(button.tag(), ""));
+    }
+}
+
+void CharactersPaletteController::loadTextControlValues()
+{
+    TextStyleAccessor* styles = summary();
+    if (styles == nullptr || !styles->isValid()) {
+        enableTextControls(false);
+        return;
+    }
+    const auto single = [styles](uint16_t attribute) {
+        return styles->getAttributeState(attribute) == TextStyleAccessor::kSingleValue;
+    };
+    const CSItemStyle& style = styles->getItemStyle();
+
+    if (!hasNonEmptyTextRange())
+        m_TextSelectionMode->setSelectedSegment(0);
+    else
+        m_TextSelectionMode->setSelectedSegment(
+            currentPC()->getSelectionManager().getTextSelectionMode() == SelectionManager_IF::kParagraphMode ? 1 : 0);
+
+    fillRecentFontsPopUp();
+
+    if (single(TextStyleAccessor::kFontFace) && style.font.font != nullptr) {
+        const QString name = QString::fromStdString(style.font.font->getNames().displayName);
+        selectTitle(*m_FontPopupControl, name);
+        selectTitle(*m_FontRecentsPopupControl, name);
+        showFontTitle(name);
+    } else {
+        selectTitle(*m_FontPopupControl, QString());
+        selectTitle(*m_FontRecentsPopupControl, QString());
+        m_FontPopupControl->setCurrentIndex(-1);
+        m_FontRecentsPopupControl->setCurrentIndex(-1);
+        showFontTitle(tr(kMultipleFonts));
+    }
+
+    m_FontSizeInPoints = static_cast<float>(style.font.base_size * kMillimetresToPoints);
+    placeLogSlider(*m_FontSizeSliderControl, m_FontSizeTextControl->formatter(), m_FontSizeInPoints);
+    {
+        const QSignalBlocker quiet(m_FontSizePopupControl);
+        if (single(TextStyleAccessor::kFontSize)) {
+            m_FontSizeTextControl->setFloatValue(m_FontSizeInPoints);
+            m_FontSizePopupControl->setItemText(0, QString::asprintf("%.1f", static_cast<double>(m_FontSizeInPoints)));
+        } else {
+            m_FontSizeTextControl->setStringValue(QString());
+            m_FontSizePopupControl->setItemText(0, tr(kMixedText));
+        }
+        m_FontSizePopupControl->setCurrentIndex(0);
+    }
+
+    const Font_IF* font = style.font.font;
+    loadEffect(*m_BoldButton, TextStyleAccessor::kBold, font != nullptr && font->isBold());
+    loadEffect(*m_ItalicButton, TextStyleAccessor::kItalic, font != nullptr && font->isItalic());
+    loadEffect(*m_UnderlineButton, TextStyleAccessor::kUnderline, style.underline);
+    loadEffect(*m_StrikethroughButton, TextStyleAccessor::kStrikethrough, style.strikethrough);
+    loadEffect(*m_SuperscriptButton, TextStyleAccessor::kSuperscript,
+               style.font.sub_super_script == MarkupFont::Superscript);
+    loadEffect(*m_SubscriptButton, TextStyleAccessor::kSubscript, style.font.sub_super_script == MarkupFont::Subscript);
+    loadEffect(*m_OutlineButton, TextStyleAccessor::kOutline, style.outline);
+
+    m_TextColourControl->setColour(qColourOf(style.colour));
+
+    m_OverallOpacity = static_cast<float>(style.overall_alpha * 100.0);
+    placeSlider(*m_OpacitySliderControl, m_OverallOpacity);
+    if (single(TextStyleAccessor::kOpacity))
+        m_OpacityTextControl->setFloatValue(m_OverallOpacity);
+    else
+        m_OpacityTextControl->setStringValue(QString());
+
+    m_Tracking = static_cast<float>(style.tracking);
+    placeSlider(*m_TrackingSliderControl, m_Tracking);
+    if (single(TextStyleAccessor::kTracking))
+        m_TrackingTextControl->setFloatValue(m_Tracking);
+    else
+        m_TrackingTextControl->setStringValue(QString());
+
+    const auto loadStretch = [&](double factor, uint16_t attribute, PWFloatSlider& bar, PWNumberField& field,
+                                 float& stored) {
+        placeFloatSlider(bar, static_cast<float>(std::log10(factor)));
+        stored = static_cast<float>(factor * 100.0);
+        if (single(attribute))
+            field.setFloatValue(stored);
+        else
+            field.setStringValue(QString());
+    };
+    loadStretch(style.font.width_stretch, TextStyleAccessor::kHorizontalStretch, *m_HStretchSliderControl,
+                *m_HStretchTextControl, m_HStretch);
+    loadStretch(style.font.height_stretch, TextStyleAccessor::kVerticalStretch, *m_VStretchSliderControl,
+                *m_VStretchTextControl, m_VStretch);
+
+    if (!single(TextStyleAccessor::kShadow)) {
+        clearShadowSubControls();
+        m_HasShadowControl->setMixed();
+        enableShadowSubControls(false);
+    } else if (!style.has_shadow) {
+        clearShadowSubControls();
+        enableShadowSubControls(false);
+    } else {
+        m_HasShadowControl->setCheckState(Qt::Checked);
+        m_ShadowColourControl->setColour(qColourOf(style.shadow_colour));
+        const auto show = [&](PWNumberField& field, uint16_t attribute, double value) {
+            if (single(attribute))
+                field.setFloatValue(value);
+            else
+                field.setStringValue(QString());
+        };
+        const double angle = style.shadow_angle * kRadiansToDegrees;
+        placeSlider(*m_ShadowAngleSliderControl, angle);
+        show(*m_ShadowAngleTextControl, TextStyleAccessor::kShadowAngle, angle);
+        const double offset = style.shadow_offset * kMillimetresToPoints;
+        placeSlider(*m_ShadowOffsetSliderControl, offset);
+        show(*m_ShadowOffsetTextControl, TextStyleAccessor::kShadowOffset, offset);
+        placeSlider(*m_ShadowBlurSliderControl, std::trunc(style.shadow_blur));
+        show(*m_ShadowBlurTextControl, TextStyleAccessor::kShadowBlur, static_cast<float>(style.shadow_blur));
+        const double alpha = std::trunc(style.shadow_alpha * 100.0);
+        placeSlider(*m_ShadowOpacitySliderControl, alpha);
+        show(*m_ShadowOpacityTextControl, TextStyleAccessor::kShadowOpacity, alpha);
+    }
+}
+
+// ---- actions ----
+
+void CharactersPaletteController::send(std::unique_ptr<DocCMD_IF> command)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::move(command));
+}
+
+template <class Styler, class Value>
+void CharactersPaletteController::sendCharacterChange(const Value& value)
+{
+    send(std::make_unique<SelectionCMD_ModifyText<Styler>>(static_cast<typename Styler::Value>(value)));
+}
+
+void CharactersPaletteController::changeFontPopup(QComboBox& sender)
+{
+    const QString title = sender.currentText();
+    Font_IF* font = FontManagerImpl::instance().getFontByDisplayName(title.toStdString());
+    if (font == nullptr) {
+        runModalAlert(tr("Unable to locate Pagewick font from desktop font. Please report this problem.").toStdString(),
+                      tr("Bad Display Name: \u2018%1\u2019").arg(title).toStdString(), {tr("OK").toStdString()});
+        return;
+    }
+    sendCharacterChange<CSItemStylerFontFace>(font);
+}
+
+void CharactersPaletteController::changeFontSizeText()
+{
+    double points = m_FontSizeTextControl->floatValue();
+    if (!(points >= 1.0))
+        points = 12.0;
+    sendCharacterChange<CSItemStylerFontSizer>(static_cast<float>(points));
+}
+
+void CharactersPaletteController::changeFontSizeStepper()
+{
+    setStepperFloatValue(m_FontSizeInPoints, *m_FontSizeTextControl, *m_FontSizeStepperControl);
+    sendCharacterChange<CSItemStylerFontSizer>(m_FontSizeInPoints);
+}
+
+void CharactersPaletteController::changeFontSizePopup()
+{
+    const int index = m_FontSizePopupControl->currentIndex();
+    if (index < kFirstSizeItem)
+        return;
+    // The title's leading whole number, as a size menu item gives it; 0 when there is none.
+    bool ok = false;
+    const double read = m_FontSizePopupControl->itemText(index).trimmed().toDouble(&ok);
+    const int points = ok && std::isfinite(read) && std::abs(read) < 1e9 ? static_cast<int>(read) : 0;
+    if (points <= 0)
+        return;
+    sendCharacterChange<CSItemStylerFontSizer>(points);
+}
+
+void CharactersPaletteController::changeFontSizeSlider()
+{
+    m_FontSizeInPoints = logSliderValue(*m_FontSizeSliderControl, m_FontSizeTextControl->formatter());
+    sendCharacterChange<CSItemStylerFontSizer>(std::round(m_FontSizeInPoints));
+}
+
+void CharactersPaletteController::changeTextEffect(PWEffectButton& sender)
+{
+    if (!hasNonEmptyTextRange())
+        return;
+    const int state = sender.state();
+    const bool v = state == PWEffectButton::kOn || state == PWEffectButton::kMixed;
+    switch (sender.tag()) {
+    case kUnderlineTag:
+        sendCharacterChange<CSItemStylerSetTextUnderlineState>(v);
+        return;
+    case kStrikethroughTag:
+        sendCharacterChange<CSItemStylerSetTextStrikethroughState>(v);
+        return;
+    case kSubscriptTag:
+        sendCharacterChange<CSItemStylerSetTextSubscriptState>(v);
+        return;
+    case kSuperscriptTag:
+        sendCharacterChange<CSItemStylerSetTextSuperscriptState>(v);
+        return;
+    case kOutlineTag:
+        sendCharacterChange<CSItemStylerSetTextOutlineState>(v);
+        return;
+    case kItalicTag:
+        if (checkItalicAvailability(v) == 0) {
+            loadTextControlValues();
+            return;
+        }
+        send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetFontItalicState>>(v));
+        return;
+    default:
+        if (checkBoldAvailability(v) == 0) {
+            loadTextControlValues();
+            return;
+        }
+        send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetFontBoldState>>(v));
+        return;
+    }
+}
+
+int CharactersPaletteController::checkBoldAvailability(bool state)
+{
+    const TextStyleAccessor* styles = summary();
+    QString message;
+    const int result = reportUnavailableBoldFonts(styles ? styles->getFonts() : std::set<const Font_IF*>(), state, message);
+    if (result <= 1 && !message.isEmpty())
+        showAlertPopover(message, m_BoldButton, PopoverEdge::Top);
+    return result;
+}
+
+int CharactersPaletteController::checkItalicAvailability(bool state)
+{
+    const TextStyleAccessor* styles = summary();
+    QString message;
+    const int result =
+        reportUnavailableItalicFonts(styles ? styles->getFonts() : std::set<const Font_IF*>(), state, message);
+    if (result <= 1 && !message.isEmpty())
+        showAlertPopover(message, m_ItalicButton, PopoverEdge::Top);
+    return result;
+}
+
+void CharactersPaletteController::changeTextColour()
+{
+    sendCharacterChange<CSItemStylerTextColourer>(colourValOf(m_TextColourControl->colour()));
+}
+
+void CharactersPaletteController::changeOpacityText()
+{
+    sendCharacterChange<CSItemStylerSetOpacity>(m_OpacityTextControl->floatValue() * 0.01);
+}
+
+void CharactersPaletteController::changeOpacitySlider()
+{
+    sendCharacterChange<CSItemStylerSetOpacity>(static_cast<double>(m_OpacitySliderControl->value()) * 0.01);
+}
+
+void CharactersPaletteController::changeTrackingText()
+{
+    sendCharacterChange<CSItemStylerSetTracking>(m_TrackingTextControl->floatValue());
+}
+
+void CharactersPaletteController::changeTrackingSlider()
+{
+    sendCharacterChange<CSItemStylerSetTracking>(static_cast<double>(m_TrackingSliderControl->value()));
+}
+
+void CharactersPaletteController::changeTrackingStepper()
+{
+    setStepperFloatValue(m_Tracking, *m_TrackingTextControl, *m_TrackingStepperControl);
+    sendCharacterChange<CSItemStylerSetTracking>(m_Tracking);
+}
+
+void CharactersPaletteController::changeHStretchSlider()
+{
+    const auto factor = static_cast<float>(std::pow(10.0, m_HStretchSliderControl->floatValue()));
+    sendCharacterChange<CSItemStylerSetCharWidth>(factor * 100.0F);
+}
+
+void CharactersPaletteController::changeHStretchText()
+{
+    sendCharacterChange<CSItemStylerSetCharWidth>(m_HStretchTextControl->floatValue());
+}
+
+void CharactersPaletteController::changeHStretchStepper()
+{
+    setStepperFloatValue(m_HStretch, *m_HStretchTextControl, *m_HStretchStepperControl);
+    sendCharacterChange<CSItemStylerSetCharWidth>(m_HStretch);
+}
+
+void CharactersPaletteController::changeVStretchSlider()
+{
+    const auto factor = static_cast<float>(std::pow(10.0, m_VStretchSliderControl->floatValue()));
+    sendCharacterChange<CSItemStylerSetCharHeight>(factor * 100.0F);
+}
+
+void CharactersPaletteController::changeVStretchText()
+{
+    sendCharacterChange<CSItemStylerSetCharHeight>(m_VStretchTextControl->floatValue());
+}
+
+void CharactersPaletteController::changeVStretchStepper()
+{
+    setStepperFloatValue(m_VStretch, *m_VStretchTextControl, *m_VStretchStepperControl);
+    sendCharacterChange<CSItemStylerSetCharHeight>(m_VStretch);
+}
+
+void CharactersPaletteController::changeHasShadowButton()
+{
+    const TextStyleAccessor* styles = summary();
+    bool on = true;
+    if (styles != nullptr && styles->getAttributeState(TextStyleAccessor::kShadow) == TextStyleAccessor::kSingleValue)
+        on = !styles->getItemStyle().has_shadow;
+    sendCharacterChange<CSItemStylerSetTextShadowState>(on);
+}
+
+void CharactersPaletteController::changeShadowColour()
+{
+    sendCharacterChange<CSItemStylerTextShadowColourer>(colourValOf(m_ShadowColourControl->colour()));
+}
+
+void CharactersPaletteController::changeShadowAngleSlider()
+{
+    sendCharacterChange<CSItemStylerTextShadowAngle>(
+        static_cast<float>(m_ShadowAngleSliderControl->value() * kDegreesToRadians));
+}
+
+void CharactersPaletteController::changeShadowAngleText()
+{
+    sendCharacterChange<CSItemStylerTextShadowAngle>(
+        static_cast<float>(m_ShadowAngleTextControl->floatValue() * kDegreesToRadians));
+}
+
+void CharactersPaletteController::changeShadowOffsetText()
+{
+    sendCharacterChange<CSItemStylerTextShadowOffset>(m_ShadowOffsetTextControl->floatValue() * kPointsToMillimetres);
+}
+
+void CharactersPaletteController::changeShadowOffsetSlider()
+{
+    sendCharacterChange<CSItemStylerTextShadowOffset>(static_cast<double>(m_ShadowOffsetSliderControl->value()) *
+                                                      kPointsToMillimetres);
+}
+
+void CharactersPaletteController::changeShadowBlurText()
+{
+    sendCharacterChange<CSItemStylerTextShadowBlur>(m_ShadowBlurTextControl->floatValue());
+}
+
+void CharactersPaletteController::changeShadowBlurSlider()
+{
+    sendCharacterChange<CSItemStylerTextShadowBlur>(static_cast<double>(m_ShadowBlurSliderControl->value()));
+}
+
+void CharactersPaletteController::changeShadowOpacityText()
+{
+    sendCharacterChange<CSItemStylerTextShadowAlpha>(m_ShadowOpacityTextControl->floatValue() * 0.01);
+}
+
+void CharactersPaletteController::changeShadowOpacitySlider()
+{
+    sendCharacterChange<CSItemStylerTextShadowAlpha>(static_cast<double>(m_ShadowOpacitySliderControl->value()) * 0.01);
+}
+
+void CharactersPaletteController::changeRemoveOverrides()
+{
+    send(std::make_unique<SelectionCMD_RemoveCSItemStyles>());
+}
+
+void CharactersPaletteController::changeTextSelectionMode()
+{
+    DocPresentationContext* context = textContext();
+    if (context == nullptr)
+        return;
+    SelectionManager& selection = context->selection();
+    const bool range = hasNonEmptyTextRange();
+    const int mode = selection.getTextSelectionMode();
+    if (m_TextSelectionMode->selectedSegment() == 0) {
+        if (range && mode == SelectionManager_IF::kParagraphMode)
+            selection.reselectTextRange(true, SelectionManager_IF::kCharacterMode);
+    } else if (range && mode != SelectionManager_IF::kParagraphMode) {
+        selection.selectWholeParagraphs(true);
+    }
+    context->performRedraw();
+}
+
+} // namespace Q7_NS
