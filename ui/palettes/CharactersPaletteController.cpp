@@ -295,8 +295,8 @@ void selectTitle(QComboBox& popUp, const QString& title)
     popUp.setCurrentIndex(popUp.findText(title, Qt::MatchExactly));
 }
 
-/// The palette's body: mode; fonts; size; effects; colour and opacity; tracking and stretch;
-/// shadow; overrides.
+/// The palette's body with the grid its controls are laid out in, row by row: mode; fonts; size;
+/// effects; colour and opacity; tracking; stretch; shadow; overrides.
 std::unique_ptr<PWBackgroundView> makeCharactersPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
@@ -684,10 +684,10 @@ void CharactersPaletteController::loadTextControlValues()
         selectTitle(*m_FontRecentsPopupControl, name);
         showFontTitle(name);
     } else {
-        selectTitle(*m_FontPopupControl, QString());
-        selectTitle(*m_FontRecentsPopupControl, QString());
-        m_FontPopupControl->setCurrentIndex(-1);
-        m_FontRecentsPopupControl->setCurrentIndex(-1);
+        for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl}) {
+            const QSignalBlocker quiet(popUp);
+            popUp->setCurrentIndex(-1);
+        }
         showFontTitle(tr(kMultipleFonts));
     }
 
