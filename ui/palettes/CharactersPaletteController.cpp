@@ -163,6 +163,8 @@ namespace {
 constexpr const char* kMixedText = "<mult>";
 constexpr const char* kMultipleFonts = "<Multiple Fonts>";
 constexpr int kBodyWidth = 260;
+constexpr int kSliderWidth = 64;
+constexpr int kWellWidth = 52;
 // The size pop-up: item 0 the current size, item 1 a separator, then the sizes.
 constexpr int kFirstSizeItem = 2;
 // Every load turns each stretch factor into a slider position in decades: 10 % to 1000 %.
@@ -194,6 +196,8 @@ PWNumberField* numberField(double minimum, double maximum, int fractionDigits, c
     if (withStepper)
         field->stepper().setIncrement(step);
     field->setPlaceholder(QString());
+    // Narrow fields leave the sliders beside them room to move.
+    field->setMaximumWidth(84);
     return field;
 }
 
@@ -201,6 +205,7 @@ QSlider* slider(int minimum, int maximum, QWidget* parent)
 {
     auto* result = new QSlider(Qt::Horizontal, parent);
     result->setRange(minimum, maximum);
+    result->setMinimumWidth(kSliderWidth);
     return result;
 }
 
@@ -304,6 +309,7 @@ std::unique_ptr<PWBackgroundView> makeCharactersPaletteBody()
     grid->setContentsMargins(8, 6, 8, 8);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
+    grid->setColumnStretch(3, 1);
     body->resize(kBodyWidth, 10);
     return body;
 }
@@ -356,6 +362,7 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
     m_FontSizeTextControl = named(numberField(0.1, 1296.0, 1, tr(" pt"), true, 1.0, body), "m_FontSizeTextControl");
     m_FontSizeStepperControl = &m_FontSizeTextControl->stepper();
     m_FontSizePopupControl = named(new QComboBox(body), "m_FontSizePopupControl");
+    m_FontSizePopupControl->setMaximumWidth(72);
     m_FontSizePopupControl->addItem(QString());
     m_FontSizePopupControl->insertSeparator(1);
     for (uint32_t size : FontManagerImpl::instance().getStandardSizes())
@@ -389,6 +396,7 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
     grid->addWidget(effects, row++, 0, 1, 4);
 
     m_TextColourControl = named(new PWColourWell(body), "m_TextColourControl");
+    m_TextColourControl->setMaximumWidth(kWellWidth);
     m_OpacityTextControl = named(numberField(0.0, 100.0, 0, tr(" %"), false, 1.0, body), "m_OpacityTextControl");
     m_OpacitySliderControl = named(slider(0, 100, body), "m_OpacitySliderControl");
     grid->addWidget(new QLabel(tr("Colour"), body), row, 0);
@@ -409,6 +417,7 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
         stepper = &field->stepper();
         bar = named(new PWFloatSlider(body), sliderName);
         bar->setFloatRange(-kStretchDecades, kStretchDecades);
+        bar->setMinimumWidth(kSliderWidth);
         grid->addWidget(new QLabel(label, body), row, 0);
         grid->addWidget(field, row, 1, 1, 2);
         grid->addWidget(bar, row++, 3);
@@ -420,6 +429,7 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
 
     m_HasShadowControl = named(new PWTriStateSwitch(tr("Shadow"), body), "m_HasShadowControl");
     m_ShadowColourControl = named(new PWColourWell(body), "m_ShadowColourControl");
+    m_ShadowColourControl->setMaximumWidth(kWellWidth);
     grid->addWidget(m_HasShadowControl, row, 0, 1, 2);
     grid->addWidget(m_ShadowColourControl, row++, 2);
     const auto shadowRow = [&](const QString& label, PWNumberField* field, QSlider* bar) {
