@@ -21,12 +21,17 @@
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults.h"
 #include "book/pw_book.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_workspace.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
@@ -238,6 +243,15 @@ TEST(CharactersPalette, NoTextSelectionOrNoWindowDisablesAndClearsEverything)
         std::function<void(CharactersPalette&)> leave;
     } cases[] = {
         {"the text selection cleared", [](CharactersPalette& page) { page.context().selection().clearSelection(true); }},
+        {"a graphic selected",
+         [](CharactersPalette& page) {
+             auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(40.0, 30.0)), false);
+             Page& first = page.document().getBodyPages().getPage(0);
+             LE_IF* graphic = first.spread->getWorkspace().getLayer(0).appendGraphic(makeDefaultShapeDE(std::move(shape)));
+             // As the pointer tool selects: the text selection goes, the graphic comes.
+             page.context().selection().clearTextSelection(true);
+             page.context().selection().addGraphic(graphic, true);
+         }},
         {"no window", [](CharactersPalette& page) { page.manager->deactivatePC(); }},
         {"the last window closed", [](CharactersPalette& page) { page.window.reset(); }},
     };
