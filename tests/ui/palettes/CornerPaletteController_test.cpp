@@ -255,6 +255,9 @@ TEST(CornerPalette, GraphicsInDifferentUnitsShowNoSegmentAndAnEmptySize)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CornerPalette corner(c.corners);
+        // The first alone shows its segment, which the pair must take back.
+        corner.select({0});
+        ASSERT_NE(corner.palette->selectedUnitSegment(), -1);
         corner.select({0, 1});
         Palette& p = *corner.palette;
         EXPECT_EQ(p.selectedUnitSegment(), -1);
