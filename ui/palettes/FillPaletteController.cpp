@@ -53,6 +53,7 @@ constexpr const char* kGradAngleText = "m_GradAngleTextControl";
 constexpr const char* kTagProperty = "pwTag";
 
 constexpr int kBodyWidth = 260;
+constexpr int kFieldWidth = 64;
 // A gradient tool drags angles anywhere round the circle, either way; one turn each side
 // takes every angle it leaves and every angle a user types.
 constexpr int kLargestAngle = 360;
@@ -116,6 +117,8 @@ PWNumberField* numberField(const char* name, int minimum, int maximum, int fract
     field->setFormatter(format);
     field->setHasStepper(false);
     field->setPlaceholder(QString());
+    // Room for "-360.00°"; the sliders take the rest of the row.
+    field->setFixedWidth(kFieldWidth);
     return field;
 }
 
@@ -131,6 +134,7 @@ PWColourWell* colourWell(const char* name, QWidget* parent)
 {
     auto* well = new PWColourWell(parent);
     well->setObjectName(QString::fromUtf8(name));
+    well->setFixedSize(well->sizeHint());
     return well;
 }
 
