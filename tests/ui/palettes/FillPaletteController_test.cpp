@@ -20,6 +20,8 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_colour.h"
+#include "integration/colour/q7_platform_colour.h"
+#include "integration/colour/q7_platform_colour_space.h"
 
 #include <gtest/gtest.h>
 
@@ -236,19 +238,23 @@ TEST(FillPalette, ShowsHowTheSelectedGraphicsAreFilled)
     }
 }
 
-TEST(FillPalette, TheWellsShowTheGraphicsColours)
+TEST(FillPalette, TheWellsShowTheGraphicsColoursWhateverTheirSpace)
 {
-    FillPalette fill({[](DE_IF& graphic) {
+    const auto inSpace = [](const char* id, std::vector<double> components) {
+        const PlatformColourValue value = PlatformColourValue::make(PlatformColourSpace::forId(id), components);
+        return ColourManagerBody::instance().colourFromPlatformColour(&value);
+    };
+    FillPalette fill({[&](DE_IF& graphic) {
         flat()(graphic);
-        ColourManagerBody& colours = ColourManagerBody::instance();
-        graphic.setFlatFillColour(colours.makeRGBColour(1.0, 0.0, 0.0));
-        graphic.setPrimaryFillColour(colours.makeRGBColour(0.0, 0.0, 1.0));
-        graphic.setSecondaryFillColour(colours.makeRGBColour(0.0, 1.0, 0.0));
+        graphic.setFlatFillColour(ColourManagerBody::instance().makeRGBColour(1.0, 0.0, 0.0));
+        graphic.setPrimaryFillColour(inSpace("NSDeviceCMYKColorSpace", {1.0, 1.0, 0.0, 0.0}));
+        graphic.setSecondaryFillColour(inSpace("NSCalibratedWhiteColorSpace", {0.0}));
     }});
     Palette& p = *fill.palette;
     EXPECT_EQ(p.flatColour().colour().toRgb(), QColor(255, 0, 0));
-    EXPECT_EQ(p.primaryColour().colour().toRgb(), QColor(0, 0, 255));
-    EXPECT_EQ(p.secondaryColour().colour().toRgb(), QColor(0, 255, 0));
+    const QColor blue = p.primaryColour().colour().toRgb();
+    EXPECT_TRUE(blue.blue() > 200 && blue.red() < 60 && blue.green() < 60) << blue.name().toStdString();
+    EXPECT_EQ(p.secondaryColour().colour().toRgb(), QColor(0, 0, 0));
 }
 
 TEST(FillPalette, WithNothingSelectedOrNoWindowEverythingIsOffAndCleared)
