@@ -1,9 +1,22 @@
 #include "ui/palettes/InspectorPaletteRegistry.h"
 
 #include "ui/palettes/CornerPaletteController.h"
+#include "ui/palettes/FillPaletteController.h"
 #include "ui/palettes/PagePaletteController.h"
 
 namespace Q7_NS {
+
+namespace {
+
+template <typename Controller>
+void addPalette(InspectorPaletteRegistry& registry, int place)
+{
+    registry.add(place, InspectorPaletteEntry{QString::fromUtf8(Controller::kTitle), [] {
+                     return std::unique_ptr<PaletteController>(std::make_unique<Controller>());
+                 }});
+}
+
+} // namespace
 
 InspectorPaletteRegistry& inspectorPalettes()
 {
@@ -17,12 +30,9 @@ void registerInspectorPalettes()
 {
     static const bool registered = [] {
         InspectorPaletteRegistry& registry = inspectorPalettes();
-        registry.add(kPageInspector, InspectorPaletteEntry{QString::fromUtf8(PagePaletteController::kTitle), [] {
-                         return std::unique_ptr<PaletteController>(std::make_unique<PagePaletteController>());
-                     }});
-        registry.add(kCornerInspector, InspectorPaletteEntry{QString::fromUtf8(CornerPaletteController::kTitle), [] {
-                         return std::unique_ptr<PaletteController>(std::make_unique<CornerPaletteController>());
-                     }});
+        addPalette<PagePaletteController>(registry, kPageInspector);
+        addPalette<CornerPaletteController>(registry, kCornerInspector);
+        addPalette<FillPaletteController>(registry, kFillInspector);
         return true;
     }();
     (void)registered;
