@@ -1,6 +1,8 @@
 #include "ui/palettes/InspectorPaletteRegistry.h"
 
 #include "ui/palettes/PagePaletteController.h"
+#include "ui/palettes/ShadowPaletteController.h"
+#include "ui/palettes/StrokePaletteController.h"
 
 namespace Q7_NS {
 
@@ -18,6 +20,12 @@ void registerInspectorPalettes()
         InspectorPaletteRegistry& registry = inspectorPalettes();
         registry.add(kPageInspector, InspectorPaletteEntry{QString::fromUtf8(PagePaletteController::kTitle), [] {
                          return std::unique_ptr<PaletteController>(std::make_unique<PagePaletteController>());
+                     }});
+        registry.add(kStrokeInspector, InspectorPaletteEntry{QString::fromUtf8(StrokePaletteController::kTitle), [] {
+                         return std::unique_ptr<PaletteController>(std::make_unique<StrokePaletteController>());
+                     }});
+        registry.add(kShadowInspector, InspectorPaletteEntry{QString::fromUtf8(ShadowPaletteController::kTitle), [] {
+                         return std::unique_ptr<PaletteController>(std::make_unique<ShadowPaletteController>());
                      }});
         return true;
     }();
