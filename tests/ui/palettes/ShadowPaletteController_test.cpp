@@ -195,6 +195,30 @@ TEST(ShadowPalette, WithoutASelectionOrAWindowEverythingIsOffAndClickingSendsNot
     EXPECT_EQ(f.undoCount(), history);
 }
 
+TEST(ShadowPalette, AnotherWindowBecomingCurrentShowsItsSelection)
+{
+    GraphicPaletteFixture f(2);
+    f.graphic(0).setHasShadow(true);
+    f.graphic(1).setHasShadow(true);
+    f.graphic(1).setShadowBlur(9);
+    Palette p;
+    // A second window on the same document, with the other rectangle selected.
+    pw_test::SelectingContext second;
+    second.document = f.document.get();
+    second.pageManager = &f.document->getBodyPages();
+    f.select({1});
+    second.selection.graphics = f.context.selection.graphics;
+    f.select({0});
+    ASSERT_EQ(p.shadowBlurTextControl().stringValue(), QStringLiteral("3"));
+    f.manager->activatePC(second);
+    EXPECT_EQ(p.shadowBlurTextControl().stringValue(), QStringLiteral("9"));
+    second.selection.graphics.clear();
+    f.manager->activatePC(second);
+    EXPECT_FALSE(p.hasShadowControl().isEnabled());
+    f.manager->activatePC(f.context);
+    EXPECT_EQ(p.shadowBlurTextControl().stringValue(), QStringLiteral("3"));
+}
+
 /// One control worked as a user works it; what every selected graphic reads after.
 struct ActionCase {
     const char* name;

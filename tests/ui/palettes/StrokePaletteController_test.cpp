@@ -212,6 +212,26 @@ TEST(StrokePalette, AnotherWindowBecomingCurrentShowsItsSelection)
     EXPECT_EQ(p.joinStyleControl().currentIndex(), 1);
 }
 
+TEST(StrokePalette, TheWellShowsTheCommonColourAndKeepsItOverMixedColours)
+{
+    GraphicPaletteFixture f(3);
+    f.graphic(0).setStrokeColour(pw_test::rgb(0.25, 0.5, 0.75));
+    f.graphic(1).setStrokeColour(pw_test::rgb(0.25, 0.5, 0.75));
+    f.graphic(2).setStrokeColour(pw_test::rgb(1, 0, 0));
+    for (int i = 0; i < 3; ++i)
+        f.graphic(i).setHasStroke(true);
+    Palette p;
+    f.select({0, 1});
+    const QColor shown = p.colourControl().colour();
+    EXPECT_NEAR(shown.redF(), 0.25, 1e-3);
+    EXPECT_NEAR(shown.greenF(), 0.5, 1e-3);
+    EXPECT_NEAR(shown.blueF(), 0.75, 1e-3);
+    f.select({2, 0});
+    EXPECT_EQ(p.colourControl().colour(), shown);
+    f.select({2});
+    EXPECT_EQ(p.colourControl().colour(), QColor(Qt::red));
+}
+
 /// One control worked as a user works it; what every selected graphic reads after.
 struct ActionCase {
     const char* name;
