@@ -3,6 +3,8 @@
 #include "ui/palettes/CornerPaletteController.h"
 #include "ui/palettes/FillPaletteController.h"
 #include "ui/palettes/PagePaletteController.h"
+#include "ui/palettes/ShadowPaletteController.h"
+#include "ui/palettes/StrokePaletteController.h"
 
 namespace Q7_NS {
 
@@ -31,6 +33,8 @@ void registerInspectorPalettes()
     static const bool registered = [] {
         InspectorPaletteRegistry& registry = inspectorPalettes();
         addPalette<PagePaletteController>(registry, kPageInspector);
+        addPalette<StrokePaletteController>(registry, kStrokeInspector);
+        addPalette<ShadowPaletteController>(registry, kShadowInspector);
         addPalette<CornerPaletteController>(registry, kCornerInspector);
         addPalette<FillPaletteController>(registry, kFillInspector);
         return true;
