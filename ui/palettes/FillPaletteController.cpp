@@ -1,5 +1,7 @@
 #include "ui/palettes/FillPaletteController.h"
 
+#include "ui/palettes/PaletteColours.h"
+
 #include "ui/widgets/PWColourWell.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWTriStateSwitch.h"
@@ -11,8 +13,6 @@
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 #include "core_engine/styles/q7_colour.h"
-#include "integration/colour/q7_platform_colour.h"
-#include "integration/colour/q7_platform_colour_space.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -78,28 +78,6 @@ int sliderDegrees(float degrees)
     if (!std::isfinite(degrees))
         return 0;
     return static_cast<int>(std::clamp(degrees, static_cast<float>(-kLargestAngle), static_cast<float>(kLargestAngle)));
-}
-
-/// The user's pick in the engine's colour: an sRGB colour, as the desktop's colour dialog gives.
-ColourVal engineColour(const QColor& colour)
-{
-    const QColor rgb = colour.toRgb();
-    const PlatformColourValue value = PlatformColourValue::make(PlatformColourSpace::forId("NSCalibratedRGBColorSpace"),
-                                                                {rgb.redF(), rgb.greenF(), rgb.blueF()});
-    return ColourManagerBody::instance().colourFromPlatformColour(&value);
-}
-
-/// What a colour well shows for an engine colour of any space.
-QColor shownColour(const ColourVal& colour)
-{
-    const ColourVal rgb = ColourManagerBody::instance().convertColour(colour);
-    if (rgb.getComponentCount() < 3)
-        return QColor(Qt::black);
-    const auto component = [&rgb](std::size_t index) {
-        const double value = rgb.getComponent(index);
-        return static_cast<float>(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0);
-    };
-    return QColor::fromRgbF(component(0), component(1), component(2));
 }
 
 PWNumberField* numberField(const char* name, int minimum, int maximum, int fractionDigits, const QString& suffix,
@@ -385,7 +363,7 @@ void FillPaletteController::loadGraphicsControlValues()
     for (const ColourRow& row : rows) {
         ColourVal colour;
         if (row.colour(selection, colour))
-            row.well->setColour(shownColour(colour));
+            row.well->setColour(wellColourFromEngineColour(colour));
         double alpha = 1.0;
         const bool sameAlpha = row.alpha(selection, alpha);
         *row.cached = percentFromAlpha(alpha);
@@ -494,7 +472,7 @@ void FillPaletteController::changeFillType(int tag)
 
 void FillPaletteController::changeFlatFillColour()
 {
-    sendGraphicCommand<GraphicOp_SetFlatFillColour>(engineColour(m_FlatColourControl->colour()));
+    sendGraphicCommand<GraphicOp_SetFlatFillColour>(engineColourFromWellColour(m_FlatColourControl->colour()));
 }
 
 void FillPaletteController::changeFlatFillOpacitySlider()
@@ -513,7 +491,7 @@ void FillPaletteController::changeFlatFillOpacityText()
 
 void FillPaletteController::changePrimaryFillColour()
 {
-    sendGraphicCommand<GraphicOp_SetPrimaryFillColour>(engineColour(m_GradPrimaryColourControl->colour()));
+    sendGraphicCommand<GraphicOp_SetPrimaryFillColour>(engineColourFromWellColour(m_GradPrimaryColourControl->colour()));
 }
 
 void FillPaletteController::changePrimaryFillOpacitySlider()
@@ -532,7 +510,7 @@ void FillPaletteController::changePrimaryFillOpacityText()
 
 void FillPaletteController::changeSecondaryFillColour()
 {
-    sendGraphicCommand<GraphicOp_SetSecondaryFillColour>(engineColour(m_GradSecondaryColourControl->colour()));
+    sendGraphicCommand<GraphicOp_SetSecondaryFillColour>(engineColourFromWellColour(m_GradSecondaryColourControl->colour()));
 }
 
 void FillPaletteController::changeSecondaryFillOpacitySlider()
