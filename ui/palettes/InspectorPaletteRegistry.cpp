@@ -1,5 +1,6 @@
 #include "ui/palettes/InspectorPaletteRegistry.h"
 
+#include "ui/palettes/DocumentPaletteController.h"
 #include "ui/palettes/PagePaletteController.h"
 
 namespace Q7_NS {
@@ -18,6 +19,9 @@ void registerInspectorPalettes()
         InspectorPaletteRegistry& registry = inspectorPalettes();
         registry.add(kPageInspector, InspectorPaletteEntry{QString::fromUtf8(PagePaletteController::kTitle), [] {
                          return std::unique_ptr<PaletteController>(std::make_unique<PagePaletteController>());
+                     }});
+        registry.add(kDocumentInspector, InspectorPaletteEntry{QString::fromUtf8(DocumentPaletteController::kTitle), [] {
+                         return std::unique_ptr<PaletteController>(std::make_unique<DocumentPaletteController>());
                      }});
         return true;
     }();

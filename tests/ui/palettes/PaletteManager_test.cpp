@@ -163,7 +163,8 @@ std::unique_ptr<PaletteController> labelPalette(int height)
 const InspectorPaletteRegistration kStandIns[] = {
     {inspectorPalettes(), kParagraphInspector, InspectorPaletteEntry{"Paragraph", [] { return labelPalette(120); }}},
     {inspectorPalettes(), kShadowInspector, InspectorPaletteEntry{"Shadow", [] { return labelPalette(90); }}},
-    {inspectorPalettes(), kDocumentInspector, InspectorPaletteEntry{"Document", [] { return labelPalette(150); }}},
+    // Above every real palette's place, which the real palettes take.
+    {inspectorPalettes(), kDocumentInspector + 100, InspectorPaletteEntry{"Stand-in", [] { return labelPalette(150); }}},
 };
 
 TEST(InspectorPanel, ClosingAllPanesLeavesTheRegisteredPalettesAsBannersInReverseOrder)
