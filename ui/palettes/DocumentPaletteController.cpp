@@ -209,8 +209,9 @@ QString localised(const QString& text)
 
 } // namespace
 
-/// Hears the commands of the palette's document: the title and author have no group
-/// notification of their own, so an undone title would otherwise stay on show.
+/// Follows the document the palette shows while it lives. It hears that document's commands:
+/// the title and author have no group notification of their own, so an undone title would
+/// otherwise stay on show.
 class DocumentPaletteController::DocumentListener : public DocumentObserverImpl {
 public:
     explicit DocumentListener(DocumentPaletteController& palette) : m_palette(palette) {}
@@ -218,11 +219,27 @@ public:
     DocumentListener(const DocumentListener&) = delete;
     DocumentListener& operator=(const DocumentListener&) = delete;
 
+    /// Null once the document is gone.
+    Document* document() const { return m_document; }
+    void follow(Document* document)
+    {
+        unsubscribeAll();
+        m_document = document;
+        subscribe(document);
+    }
+
+    void forgetSubject(DocumentSubject_IF* subject) override
+    {
+        if (subject == static_cast<DocumentSubject_IF*>(m_document))
+            m_document = nullptr;
+        DocumentObserverImpl::forgetSubject(subject);
+    }
     void receiveDocumentCommandDone(Document&) override { m_palette.loadInfoFields(); }
     void receiveDocumentCommandUndone(Document&) override { m_palette.loadInfoFields(); }
 
 private:
     DocumentPaletteController& m_palette;
+    Document* m_document = nullptr;
 };
 
 DocumentPaletteController::DocumentPaletteController(QObject* parent)
@@ -349,17 +366,34 @@ void DocumentPaletteController::setupFormatters()
         field->setFormatter(gridSpace);
 }
 
+Document* DocumentPaletteController::shownDocument() const { return m_DocumentListener->document(); }
+
 void DocumentPaletteController::processPCChange()
 {
-    m_DocumentListener->unsubscribeAll();
+    finishEditing();
     Document* document = currentDocument();
+    m_DocumentListener->follow(document);
     if (!document) {
         enableControls(false);
         return;
     }
-    m_DocumentListener->subscribe(document);
     enableControls(true);
     loadControlValues();
+}
+
+void DocumentPaletteController::finishEditing()
+{
+    // Another window becomes the current one before the field being typed in loses the
+    // keyboard; what was typed belongs to the document it was typed for.
+    if (!shownDocument())
+        return;
+    for (PWNumberField* field : paletteContents()->findChildren<PWNumberField*>())
+        if (field->lineEdit().isModified())
+            emit field->lineEdit().editingFinished();
+    if (m_Title->isModified())
+        changeTitleText();
+    if (m_Author->isModified())
+        changeAuthorText();
 }
 
 void DocumentPaletteController::receivePCDocumentPageSizeChange()
@@ -446,7 +480,7 @@ void DocumentPaletteController::loadControlValues()
 
 void DocumentPaletteController::loadInfoFields()
 {
-    Document* document = currentDocument();
+    Document* document = shownDocument();
     if (!document)
         return;
     for (auto [field, text] : {std::pair{m_Title, &document->title}, std::pair{m_Author, &document->author}}) {
@@ -522,214 +556,219 @@ double DocumentPaletteController::typedGridSpacing(const PWNumberField& field) c
 }
 
 template <class Command>
-void DocumentPaletteController::sendIfChanged(const typename Command::Value& current, typename Command::Value value)
+void DocumentPaletteController::sendIfChanged(Document& document, const typename Command::Value& current,
+                                              typename Command::Value value)
 {
     // A field left unchanged, or moved back into bounds onto the stored value, is no edit.
     if (value == current) {
         loadControlValues();
         return;
     }
+    auto command = std::make_unique<Command>(std::move(value));
     ApplicationManager_IF* manager = applicationManager();
-    if (!manager || !manager->sendPCDocCommand(std::make_unique<Command>(std::move(value))))
+    const bool inWindow = manager && manager->getCurrentPC() && manager->getCurrentPC()->getDocument() == &document;
+    // Only an edit finished as its window gave way goes straight to the document it was typed for.
+    DocCMD_IF* done = inWindow ? manager->sendPCDocCommand(std::move(command)) : document.executeCommand(std::move(command));
+    if (!done)
         loadControlValues();
 }
 
 void DocumentPaletteController::changeLeftMarginText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetLeftMargin>(document->getMargins().left, typedMillimetres(*m_LeftMarginText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetLeftMargin>(*document, document->getMargins().left, typedMillimetres(*m_LeftMarginText));
 }
 
 void DocumentPaletteController::changeLeftMarginStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetLeftMargin>(document->getMargins().left, steppedMillimetres(*m_LeftMarginText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetLeftMargin>(*document, document->getMargins().left, steppedMillimetres(*m_LeftMarginText));
 }
 
 void DocumentPaletteController::changeRightMarginText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetRightMargin>(document->getMargins().right, typedMillimetres(*m_RightMarginText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetRightMargin>(*document, document->getMargins().right, typedMillimetres(*m_RightMarginText));
 }
 
 void DocumentPaletteController::changeRightMarginStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetRightMargin>(document->getMargins().right, steppedMillimetres(*m_RightMarginText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetRightMargin>(*document, document->getMargins().right, steppedMillimetres(*m_RightMarginText));
 }
 
 void DocumentPaletteController::changeTopMarginText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetTopMargin>(document->getMargins().top, typedMillimetres(*m_TopMarginText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetTopMargin>(*document, document->getMargins().top, typedMillimetres(*m_TopMarginText));
 }
 
 void DocumentPaletteController::changeTopMarginStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetTopMargin>(document->getMargins().top, steppedMillimetres(*m_TopMarginText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetTopMargin>(*document, document->getMargins().top, steppedMillimetres(*m_TopMarginText));
 }
 
 void DocumentPaletteController::changeBottomMarginText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetBottomMargin>(document->getMargins().bottom, typedMillimetres(*m_BottomMarginText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetBottomMargin>(*document, document->getMargins().bottom, typedMillimetres(*m_BottomMarginText));
 }
 
 void DocumentPaletteController::changeBottomMarginStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetBottomMargin>(document->getMargins().bottom, steppedMillimetres(*m_BottomMarginText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetBottomMargin>(*document, document->getMargins().bottom, steppedMillimetres(*m_BottomMarginText));
 }
 
 void DocumentPaletteController::changeUseBleedSwitch()
 {
-    Document* document = currentDocument();
+    Document* document = shownDocument();
     if (!document)
         return;
     const bool on = m_UseBleedSwitch->isChecked();
     enableBleedControls(on);
-    sendIfChanged<DocCMD_SetUseBleed>(document->getBleed().use, on);
+    sendIfChanged<DocCMD_SetUseBleed>(*document, document->getBleed().use, on);
 }
 
 void DocumentPaletteController::changeTopBleedText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetTopBleed>(document->getBleed().top, typedMillimetres(*m_TopBleedText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetTopBleed>(*document, document->getBleed().top, typedMillimetres(*m_TopBleedText));
 }
 
 void DocumentPaletteController::changeTopBleedStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetTopBleed>(document->getBleed().top, steppedMillimetres(*m_TopBleedText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetTopBleed>(*document, document->getBleed().top, steppedMillimetres(*m_TopBleedText));
 }
 
 void DocumentPaletteController::changeBottomBleedText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetBottomBleed>(document->getBleed().bottom, typedMillimetres(*m_BottomBleedText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetBottomBleed>(*document, document->getBleed().bottom, typedMillimetres(*m_BottomBleedText));
 }
 
 void DocumentPaletteController::changeBottomBleedStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetBottomBleed>(document->getBleed().bottom, steppedMillimetres(*m_BottomBleedText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetBottomBleed>(*document, document->getBleed().bottom, steppedMillimetres(*m_BottomBleedText));
 }
 
 void DocumentPaletteController::changeLeftBleedText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetLeftBleed>(document->getBleed().left, typedMillimetres(*m_LeftBleedText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetLeftBleed>(*document, document->getBleed().left, typedMillimetres(*m_LeftBleedText));
 }
 
 void DocumentPaletteController::changeLeftBleedStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetLeftBleed>(document->getBleed().left, steppedMillimetres(*m_LeftBleedText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetLeftBleed>(*document, document->getBleed().left, steppedMillimetres(*m_LeftBleedText));
 }
 
 void DocumentPaletteController::changeRightBleedText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetRightBleed>(document->getBleed().right, typedMillimetres(*m_RightBleedText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetRightBleed>(*document, document->getBleed().right, typedMillimetres(*m_RightBleedText));
 }
 
 void DocumentPaletteController::changeRightBleedStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetRightBleed>(document->getBleed().right, steppedMillimetres(*m_RightBleedText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetRightBleed>(*document, document->getBleed().right, steppedMillimetres(*m_RightBleedText));
 }
 
 void DocumentPaletteController::changeUseCutMarksSwitch()
 {
-    Document* document = currentDocument();
+    Document* document = shownDocument();
     if (!document)
         return;
     // The reload the bleed change brings enables the length as the document now says.
-    sendIfChanged<DocCMD_SetExportCutMarks>(document->getBleed().exportCutMarks, m_UseCutMarksSwitch->isChecked());
+    sendIfChanged<DocCMD_SetExportCutMarks>(*document, document->getBleed().exportCutMarks, m_UseCutMarksSwitch->isChecked());
 }
 
 void DocumentPaletteController::changeCutMarkLengthText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetCutMarkLength>(document->getBleed().cutMarkLength, typedMillimetres(*m_CutMarkLengthText));
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetCutMarkLength>(*document, document->getBleed().cutMarkLength, typedMillimetres(*m_CutMarkLengthText));
 }
 
 void DocumentPaletteController::changeCutMarkLengthStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetCutMarkLength>(document->getBleed().cutMarkLength,
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetCutMarkLength>(*document, document->getBleed().cutMarkLength,
                                                steppedMillimetres(*m_CutMarkLengthText));
 }
 
 void DocumentPaletteController::changeHorizGridSpaceText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetGridHorizontalInterval>(document->getGrid().horizontalInterval,
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetGridHorizontalInterval>(*document, document->getGrid().horizontalInterval,
                                                         typedGridSpacing(*m_HorizGridSpaceTextControl));
 }
 
 void DocumentPaletteController::changeHorizGridSpaceStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetGridHorizontalInterval>(document->getGrid().horizontalInterval,
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetGridHorizontalInterval>(*document, document->getGrid().horizontalInterval,
                                                         steppedMillimetres(*m_HorizGridSpaceTextControl));
 }
 
 void DocumentPaletteController::changeVertGridSpaceText()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetGridVerticalInterval>(document->getGrid().verticalInterval,
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetGridVerticalInterval>(*document, document->getGrid().verticalInterval,
                                                       typedGridSpacing(*m_VertGridSpaceTextControl));
 }
 
 void DocumentPaletteController::changeVertGridSpaceStepper()
 {
-    if (Document* document = currentDocument())
-        sendIfChanged<DocCMD_SetGridVerticalInterval>(document->getGrid().verticalInterval,
+    if (Document* document = shownDocument())
+        sendIfChanged<DocCMD_SetGridVerticalInterval>(*document, document->getGrid().verticalInterval,
                                                       steppedMillimetres(*m_VertGridSpaceTextControl));
 }
 
 void DocumentPaletteController::changeGridLineFreqText()
 {
-    Document* document = currentDocument();
+    Document* document = shownDocument();
     if (!document)
         return;
     const int typed = m_GridLineFreqTextControl->intValue();
-    sendIfChanged<DocCMD_SetGridLineFrequency>(document->getGrid().lineFrequency,
+    sendIfChanged<DocCMD_SetGridLineFrequency>(*document, document->getGrid().lineFrequency,
                                                static_cast<uint64_t>(typed <= 0 ? 1 : typed));
 }
 
 void DocumentPaletteController::changeGridLineFreqStepper()
 {
-    Document* document = currentDocument();
+    Document* document = shownDocument();
     if (!document) {
         m_GridLineFreqStepperControl->setValue(0.0);
         return;
     }
     int value = m_GridLineFreqTextControl->intValue();
     setStepperIntValue(value, *m_GridLineFreqTextControl, *m_GridLineFreqStepperControl);
-    sendIfChanged<DocCMD_SetGridLineFrequency>(document->getGrid().lineFrequency,
+    sendIfChanged<DocCMD_SetGridLineFrequency>(*document, document->getGrid().lineFrequency,
                                                static_cast<uint64_t>(std::max(value, 1)));
 }
 
 void DocumentPaletteController::changeTitleText()
 {
-    Document* document = currentDocument();
+    Document* document = shownDocument();
     if (!document)
         return;
     // Finished: from here on the document's title is what the field shows.
     m_Title->setModified(false);
-    sendIfChanged<DocCMD_SetDocumentTitle>(document->title, m_Title->text().toUtf8().toStdString());
+    sendIfChanged<DocCMD_SetDocumentTitle>(*document, document->title, m_Title->text().toUtf8().toStdString());
 }
 
 void DocumentPaletteController::changeAuthorText()
 {
-    Document* document = currentDocument();
+    Document* document = shownDocument();
     if (!document)
         return;
     m_Author->setModified(false);
-    sendIfChanged<DocCMD_SetDocumentAuthor>(document->author, m_Author->text().toUtf8().toStdString());
+    sendIfChanged<DocCMD_SetDocumentAuthor>(*document, document->author, m_Author->text().toUtf8().toStdString());
 }
 
 } // namespace Q7_NS

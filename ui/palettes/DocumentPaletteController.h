@@ -119,16 +119,21 @@ private:
 
     /// The context's document; null while no context is current.
     Document* currentDocument() const;
+    /// The document the controls were loaded from, which the handlers change: the context's,
+    /// until another context becomes current. Null while there is none or once it is gone.
+    Document* shownDocument() const;
+    /// Commits what the user typed and did not finish, to the document shown.
+    void finishEditing();
     /// A typed length in millimetres.
     double typedMillimetres(const PWNumberField& field) const;
     /// The field's value after its stepper's waiting step, in millimetres.
     double steppedMillimetres(PWNumberField& field) const;
     /// A grid spacing typed below its field's least value counts as that value.
     double typedGridSpacing(const PWNumberField& field) const;
-    /// Sends the command to the current document when it changes the value; otherwise the
-    /// fields show the stored values again (a typed value may have been moved into bounds).
+    /// Sends the command to the document when it changes the value; otherwise the fields show
+    /// the stored values again (a typed value may have been moved into bounds).
     template <class Command>
-    void sendIfChanged(const typename Command::Value& current, typename Command::Value value);
+    void sendIfChanged(Document& document, const typename Command::Value& current, typename Command::Value value);
 
     QPushButton* m_PageSizeButton;
     QLabel* m_PageSizeText;

@@ -533,6 +533,57 @@ TEST(DocumentPalette, CommandsGoToTheDocumentOfTheCurrentWindow)
     EXPECT_EQ(p.pageSizeText().text().toStdString(), "210.00 mm x 297.00 mm");
 }
 
+TEST(DocumentPalette, WhatWasTypedForOneWindowStaysWithItsDocumentWhenAnotherBecomesCurrent)
+{
+    // The next window becomes current before the field being typed in loses the keyboard.
+    DocumentPalette doc;
+    Document other(100.0, 100.0, 1, 1, false);
+    pw_test::RecordingPresentationContext otherContext;
+    otherContext.document = &other;
+    otherContext.pageManager = &other.getBodyPages();
+    Palette& p = *doc.palette;
+    p.topMarginText().lineEdit().selectAll();
+    QTest::keyClicks(&p.topMarginText().lineEdit(), QStringLiteral("40"));
+    p.authorText().selectAll();
+    p.authorText().insert(QStringLiteral("Jo"));
+    doc.manager->activatePC(otherContext);
+    EXPECT_EQ(doc.document.getMargins().top, 40.0);
+    EXPECT_EQ(doc.document.author, "Jo");
+    EXPECT_EQ(doc.document.getUndoCount(), 2u);
+    EXPECT_EQ(other.getMargins().top, 15.0);
+    EXPECT_EQ(other.author, "Anon.");
+    EXPECT_EQ(other.getUndoCount(), 0u);
+    EXPECT_EQ(p.topMarginText().stringValue().toStdString(), "15.00 mm");
+    EXPECT_EQ(p.authorText().text().toStdString(), "Anon.");
+    // The keyboard leaving the fields afterwards finishes nothing more.
+    emit p.topMarginText().lineEdit().editingFinished();
+    emit p.authorText().editingFinished();
+    EXPECT_EQ(other.getUndoCount(), 0u);
+    EXPECT_EQ(doc.document.getUndoCount(), 2u);
+}
+
+TEST(DocumentPalette, APaletteOutlivingItsDocumentTouchesNothing)
+{
+    DocumentPalette doc;
+    Palette& p = *doc.palette;
+    {
+        auto gone = std::make_unique<Document>(100.0, 100.0, 1, 1, false);
+        pw_test::RecordingPresentationContext goneContext;
+        goneContext.document = gone.get();
+        goneContext.pageManager = &gone->getBodyPages();
+        doc.manager->activatePC(goneContext);
+        p.titleText().selectAll();
+        p.titleText().insert(QStringLiteral("Lost"));
+        gone.reset();
+        // Its window goes with it; the manager is left without a context for a moment.
+        doc.manager->deactivatePC();
+    }
+    EXPECT_FALSE(p.titleText().isEnabled());
+    doc.manager->activatePC(doc.context);
+    EXPECT_EQ(doc.document.title, "Untitled");
+    EXPECT_EQ(p.titleText().text().toStdString(), "Untitled");
+}
+
 TEST(DocumentPalette, TheInspectorPanelHoldsTheDocumentPaletteAndItsOpenStateIsKept)
 {
     DocumentPalette doc;
