@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,13 +110,27 @@ QLineEdit* lineEdit(const char* name, QWidget* parent)
     return result;
 }
 
-/// Two labelled fields side by side on one row of the grid.
-void addPair(QGridLayout* grid, int row, QLabel* firstLabel, QWidget* first, QLabel* secondLabel, QWidget* second)
+/// Two labelled fields side by side, each label over its field: a length with its unit and
+/// arrows needs the half width of the palette.
+int addPair(QGridLayout* grid, int row, QWidget* firstLabel, QWidget* first, QWidget* secondLabel, QWidget* second)
 {
-    grid->addWidget(firstLabel, row, 0, Qt::AlignRight);
-    grid->addWidget(first, row, 1);
-    grid->addWidget(secondLabel, row, 2, Qt::AlignRight);
-    grid->addWidget(second, row, 3);
+    grid->addWidget(firstLabel, row, 0);
+    grid->addWidget(secondLabel, row, 1);
+    grid->addWidget(first, row + 1, 0);
+    grid->addWidget(second, row + 1, 1);
+    return row + 2;
+}
+
+/// A text field with its label before it, across the palette.
+int addTextRow(QGridLayout* grid, int row, QLabel* title, QLineEdit* field)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    title->setMinimumWidth(44);
+    line->addWidget(title);
+    line->addWidget(field, 1);
+    grid->addLayout(line, row, 0, 1, 2);
+    return row + 1;
 }
 
 /// The palette's body: page size; margins; bleed and cut marks; grid; title and author.
@@ -125,8 +140,10 @@ std::unique_ptr<PWBackgroundView> makeDocumentPaletteBody()
     auto body = std::make_unique<PWBackgroundView>();
     auto* grid = new QGridLayout(body.get());
     grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(3);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -135,39 +152,38 @@ std::unique_ptr<PWBackgroundView> makeDocumentPaletteBody()
     paper->setObjectName(QString::fromUtf8(kPageSizeButton));
     paper->setFlat(true);
     paper->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(paper, row, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(label(QString(), parent, kPageSizeText), row++, 2, 1, 2, Qt::AlignRight);
+    paper->setStyleSheet(QStringLiteral("text-align: left; padding: 0px;"));
+    grid->addWidget(paper, row++, 0, 1, 2);
+    grid->addWidget(label(QString(), parent, kPageSizeText), row++, 0, 1, 2);
 
-    grid->addWidget(heading(C::tr("Margins"), parent), row++, 0, 1, 4);
-    addPair(grid, row++, label(C::tr("Left"), parent, kLeftMarginLabel), numberField(kLeftMarginText, parent),
-            label(C::tr("Right"), parent, kRightMarginLabel), numberField(kRightMarginText, parent));
-    addPair(grid, row++, label(C::tr("Top"), parent), numberField(kTopMarginText, parent),
-            label(C::tr("Bottom"), parent), numberField(kBottomMarginText, parent));
+    grid->addWidget(heading(C::tr("Margins"), parent), row++, 0, 1, 2);
+    row = addPair(grid, row, label(C::tr("Left"), parent, kLeftMarginLabel), numberField(kLeftMarginText, parent),
+                  label(C::tr("Right"), parent, kRightMarginLabel), numberField(kRightMarginText, parent));
+    row = addPair(grid, row, label(C::tr("Top"), parent), numberField(kTopMarginText, parent),
+                  label(C::tr("Bottom"), parent), numberField(kBottomMarginText, parent));
 
-    grid->addWidget(checkBox(kUseBleedSwitch, C::tr("Bleed"), parent), row++, 0, 1, 4);
-    addPair(grid, row++, label(C::tr("Left"), parent, kLeftBleedLabel), numberField(kLeftBleedText, parent),
-            label(C::tr("Right"), parent, kRightBleedLabel), numberField(kRightBleedText, parent));
-    addPair(grid, row++, label(C::tr("Top"), parent), numberField(kTopBleedText, parent), label(C::tr("Bottom"), parent),
-            numberField(kBottomBleedText, parent));
-    grid->addWidget(checkBox(kUseCutMarksSwitch, C::tr("Cut Marks"), parent), row, 0, 1, 2);
-    grid->addWidget(label(C::tr("Length"), parent), row, 2, Qt::AlignRight);
-    grid->addWidget(numberField(kCutMarkLengthText, parent), row++, 3);
+    grid->addWidget(checkBox(kUseBleedSwitch, C::tr("Bleed"), parent), row++, 0, 1, 2);
+    row = addPair(grid, row, label(C::tr("Left"), parent, kLeftBleedLabel), numberField(kLeftBleedText, parent),
+                  label(C::tr("Right"), parent, kRightBleedLabel), numberField(kRightBleedText, parent));
+    row = addPair(grid, row, label(C::tr("Top"), parent), numberField(kTopBleedText, parent),
+                  label(C::tr("Bottom"), parent), numberField(kBottomBleedText, parent));
+    row = addPair(grid, row, new QWidget(parent), checkBox(kUseCutMarksSwitch, C::tr("Cut Marks"), parent),
+                  label(C::tr("Length"), parent), numberField(kCutMarkLengthText, parent));
 
-    grid->addWidget(heading(C::tr("Grid"), parent), row++, 0, 1, 4);
-    addPair(grid, row++, label(C::tr("Horizontal"), parent), numberField(kHorizGridSpaceText, parent),
-            label(C::tr("Vertical"), parent), numberField(kVertGridSpaceText, parent));
-    grid->addWidget(label(C::tr("Line every"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(numberField(kGridLineFreqText, parent), row++, 1);
+    grid->addWidget(heading(C::tr("Grid"), parent), row++, 0, 1, 2);
+    row = addPair(grid, row, label(C::tr("Horizontal"), parent), numberField(kHorizGridSpaceText, parent),
+                  label(C::tr("Vertical"), parent), numberField(kVertGridSpaceText, parent));
     // The anchor is kept with the grid but not chosen here: the pop-up stays off and unseen.
     auto* anchor = new QComboBox(parent);
     anchor->setObjectName(QString::fromUtf8(kGridAnchorPoint));
     anchor->setEnabled(false);
     anchor->setVisible(false);
+    row = addPair(grid, row, label(C::tr("Line every"), parent), numberField(kGridLineFreqText, parent),
+                  new QWidget(parent), anchor);
 
-    grid->addWidget(label(C::tr("Title"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(lineEdit(kTitleText, parent), row++, 1, 1, 3);
-    grid->addWidget(label(C::tr("Author"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(lineEdit(kAuthorText, parent), row++, 1, 1, 3);
+    grid->addWidget(heading(C::tr("Info"), parent), row++, 0, 1, 2);
+    row = addTextRow(grid, row, label(C::tr("Title"), parent), lineEdit(kTitleText, parent));
+    addTextRow(grid, row, label(C::tr("Author"), parent), lineEdit(kAuthorText, parent));
 
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
