@@ -457,7 +457,8 @@ void DocumentPaletteController::loadControlValues()
     QString paper = QString::fromStdString(document->fifthName);
     if (paper.isEmpty() || isUUIDString(paper))
         paper = QStringLiteral("Custom Paper Size");
-    m_PageSizeButton->setText(localised(paper));
+    // A button reads "&" as the mark of its shortcut letter; a paper's name has none.
+    m_PageSizeButton->setText(localised(paper).replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_PageSizeText->setText(pageSizeInUnits(document->getPageSize(), units));
 
     const bool facing = document->getBodyPages().isFacingPages();

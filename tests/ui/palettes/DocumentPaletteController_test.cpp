@@ -115,6 +115,7 @@ TEST(DocumentPalette, ShowsThePaperNameAndThePageSizeInTheWorkingUnits)
         {"a lower-case generated name", "0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d", kUnitsPoints, "Custom Paper Size",
          "595.3 pt x 841.9 pt"},
         {"a named paper, inches", "A4", kUnitsInches, "A4", "8.268\" x 11.693\""},
+        {"a name with an ampersand", "Arch & Co", kUnitsMillimetres, "Arch && Co", "210.00 mm x 297.00 mm"},
         {"a named paper, decimal inches", "A4", kUnitsInchesFractions, "A4", "8.268\" x 11.693\""},
         {"almost an identifier", "0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5", kUnitsPicas,
          "0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5", "49.6 pc x 70.2 pc"},
