@@ -1,6 +1,7 @@
 #include "ui/palettes/InspectorPaletteRegistry.h"
 
 #include "ui/palettes/CornerPaletteController.h"
+#include "ui/palettes/DocumentPaletteController.h"
 #include "ui/palettes/FillPaletteController.h"
 #include "ui/palettes/PagePaletteController.h"
 #include "ui/palettes/ShadowPaletteController.h"
@@ -33,6 +34,7 @@ void registerInspectorPalettes()
     static const bool registered = [] {
         InspectorPaletteRegistry& registry = inspectorPalettes();
         addPalette<PagePaletteController>(registry, kPageInspector);
+        addPalette<DocumentPaletteController>(registry, kDocumentInspector);
         addPalette<StrokePaletteController>(registry, kStrokeInspector);
         addPalette<ShadowPaletteController>(registry, kShadowInspector);
         addPalette<CornerPaletteController>(registry, kCornerInspector);

@@ -164,7 +164,8 @@ const InspectorPaletteRegistration kStandIns[] = {
     {inspectorPalettes(), kParagraphInspector, InspectorPaletteEntry{"Paragraph", [] { return labelPalette(120); }}},
     // Below the first place, which no real palette takes.
     {inspectorPalettes(), kParagraphInspector - 1, InspectorPaletteEntry{"Stand-in", [] { return labelPalette(90); }}},
-    {inspectorPalettes(), kDocumentInspector, InspectorPaletteEntry{"Document", [] { return labelPalette(150); }}},
+    // Above every real palette's place.
+    {inspectorPalettes(), kDocumentInspector + 100, InspectorPaletteEntry{"Stand-in", [] { return labelPalette(150); }}},
 };
 
 TEST(InspectorPanel, ClosingAllPanesLeavesTheRegisteredPalettesAsBannersInReverseOrder)
