@@ -161,7 +161,7 @@ std::unique_ptr<PaletteController> labelPalette(int height)
     return std::make_unique<PaletteController>(body(height));
 }
 const InspectorPaletteRegistration kStandIns[] = {
-    {inspectorPalettes(), kParagraphInspector, InspectorPaletteEntry{"Paragraph", [] { return labelPalette(120); }}},
+    {inspectorPalettes(), kCharactersInspector, InspectorPaletteEntry{"Character", [] { return labelPalette(120); }}},
     {inspectorPalettes(), kShadowInspector, InspectorPaletteEntry{"Shadow", [] { return labelPalette(90); }}},
     {inspectorPalettes(), kDocumentInspector, InspectorPaletteEntry{"Document", [] { return labelPalette(150); }}},
 };
