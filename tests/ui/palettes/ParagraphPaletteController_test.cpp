@@ -272,6 +272,15 @@ TEST(ParagraphPalette, LineSpacingIsShownAndSentInTheStoredForm)
     EXPECT_EQ(para.layoutOf(2).line_spacing, 144);
     EXPECT_EQ(para.layoutOf(2).line_spacing_type, ParagraphLayoutAttributes::Absolute);
 
+    // Exact spacing beyond what 16 bits hold stays at the largest value instead of turning
+    // negative.
+    const struct {
+        float points;
+        int stored;
+    } exact[] = {{14.4F, 144}, {14.25F, 143}, {3276.7F, 32767}, {5000.0F, 32767}};
+    for (const auto& c : exact)
+        EXPECT_EQ(p.convertLocalLineSpacingToQ7(c.points), c.stored) << c.points;
+
     // A step is a tenth of a multiple or a point.
     para.caretIn(2);
     p.lineSpaceStepper().click(PWStepper::Direction::Up);
