@@ -161,8 +161,9 @@ std::unique_ptr<PaletteController> labelPalette(int height)
     return std::make_unique<PaletteController>(body(height));
 }
 const InspectorPaletteRegistration kStandIns[] = {
-    {inspectorPalettes(), kCharactersInspector, InspectorPaletteEntry{"Character", [] { return labelPalette(120); }}},
-    {inspectorPalettes(), kShadowInspector, InspectorPaletteEntry{"Shadow", [] { return labelPalette(90); }}},
+    // Below the first place, which no real palette takes.
+    {inspectorPalettes(), kParagraphInspector - 2, InspectorPaletteEntry{"Lower Stand-in", [] { return labelPalette(120); }}},
+    {inspectorPalettes(), kParagraphInspector - 1, InspectorPaletteEntry{"Stand-in", [] { return labelPalette(90); }}},
     {inspectorPalettes(), kDocumentInspector, InspectorPaletteEntry{"Document", [] { return labelPalette(150); }}},
 };
 
