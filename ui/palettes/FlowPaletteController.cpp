@@ -62,22 +62,20 @@ std::unique_ptr<PWBackgroundView> makeFlowPaletteBody()
     auto* message = new QLabel(FlowPaletteController::tr("Select a single text frame to set its columns."), parent);
     message->setObjectName(QString::fromUtf8(kHeaderMessage));
     message->setWordWrap(true);
-    grid->addWidget(message, row++, 0, 1, 4);
+    grid->addWidget(message, row++, 0, 1, 2);
 
-    const auto labelled = [&](const QString& title, const char* name, bool withStepper, int column) {
-        grid->addWidget(new QLabel(title, parent), row, column, Qt::AlignRight);
-        grid->addWidget(numberField(name, withStepper, parent), row, column + 1);
+    const auto labelled = [&](const QString& title, const char* name, bool withStepper) {
+        grid->addWidget(new QLabel(title, parent), row, 0, Qt::AlignRight);
+        grid->addWidget(numberField(name, withStepper, parent), row++, 1);
     };
-    labelled(FlowPaletteController::tr("Columns"), kNoColumnsText, true, 0);
-    labelled(FlowPaletteController::tr("Inset"), kInsetText, true, 2);
-    ++row;
-    labelled(FlowPaletteController::tr("Width"), kColumnWidthText, true, 0);
-    labelled(FlowPaletteController::tr("Gutter"), kGutterText, true, 2);
-    ++row;
-    labelled(FlowPaletteController::tr("Start"), kStartDistanceText, true, 0);
-    labelled(FlowPaletteController::tr("End"), kEndDistanceText, true, 2);
-    ++row;
-    labelled(FlowPaletteController::tr("Path Length"), kPathLengthText, false, 0);
+    labelled(FlowPaletteController::tr("Columns"), kNoColumnsText, true);
+    labelled(FlowPaletteController::tr("Column Width"), kColumnWidthText, true);
+    labelled(FlowPaletteController::tr("Gutter"), kGutterText, true);
+    labelled(FlowPaletteController::tr("Inset"), kInsetText, true);
+    labelled(FlowPaletteController::tr("Start Distance"), kStartDistanceText, true);
+    labelled(FlowPaletteController::tr("End Distance"), kEndDistanceText, true);
+    labelled(FlowPaletteController::tr("Path Length"), kPathLengthText, false);
+    grid->setColumnStretch(1, 1);
 
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;

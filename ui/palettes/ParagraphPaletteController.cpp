@@ -91,6 +91,8 @@ PWNumberField* numberField(const char* name, QWidget* parent)
     auto* field = new PWNumberField(parent);
     field->setObjectName(QString::fromUtf8(name));
     field->setHasStepper(true);
+    // The sliders beside the fields take the rest of the row.
+    field->setMaximumWidth(100);
     return field;
 }
 
@@ -99,6 +101,7 @@ QSlider* slider(const char* name, int maximum, QWidget* parent)
     auto* result = new QSlider(Qt::Horizontal, parent);
     result->setObjectName(QString::fromUtf8(name));
     result->setRange(0, maximum);
+    result->setMinimumWidth(60);
     return result;
 }
 
@@ -169,6 +172,8 @@ std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
     triple(ParagraphPaletteController::tr("Right Indent"), kRightIndentSlider, kIndentSliderMillimetres,
            kRightIndentText);
 
+    // The sliders take what the labels and fields leave.
+    grid->setColumnStretch(1, 1);
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
 }
