@@ -281,6 +281,20 @@ TEST(ParagraphPalette, LineSpacingIsShownAndSentInTheStoredForm)
     for (const auto& c : exact)
         EXPECT_EQ(p.convertLocalLineSpacingToQ7(c.points), c.stored) << c.points;
 
+    // The line-spacing slider runs over the field's bounds: exact spacing of the 10 pt text
+    // reaches from half to ten times its 12 pt automatic height.
+    const struct {
+        int position;
+        int stored;
+    } slid[] = {{1000, 1200}, {0, 60}};
+    for (const auto& c : slid) {
+        SCOPED_TRACE(c.position);
+        para.caretIn(3);
+        ASSERT_EQ(p.lineSpacingType().currentIndex(), Palette::kExactItem);
+        p.lineSpaceSlider().setValue(c.position);
+        EXPECT_EQ(para.layoutOf(3).line_spacing, c.stored);
+    }
+
     // A step is a tenth of a multiple or a point.
     para.caretIn(2);
     p.lineSpaceStepper().click(PWStepper::Direction::Up);
