@@ -316,7 +316,17 @@ TEST(ParagraphPalette, LineSpacingIsShownAndSentInTheStoredForm)
 
 TEST(ParagraphPalette, ChangingTheKindOfLineSpacingKeepsTheLinesWhereTheyWere)
 {
-    // The book's 10 pt text is 12 pt high when spaced automatically.
+    ParagraphPalette para;
+    Palette& p = *para.palette;
+    // The fourth paragraph in 12 pt, whose automatic lines are 14.4 pt high.
+    {
+        FlowCursor from(&para.flow());
+        FlowCursor to(&para.flow());
+        from.setIterator(para.flow().iteratorAt(para.startOf(3)));
+        to.setIterator(para.flow().iteratorAt(para.ends.at(3)));
+        para.window.selection().setTextRangeSelection(from, to, true, SelectionManager_IF::kParagraphMode);
+        para.send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizer>>(12.0));
+    }
     const struct {
         const char* name;
         int16_t value;
@@ -325,14 +335,13 @@ TEST(ParagraphPalette, ChangingTheKindOfLineSpacingKeepsTheLinesWhereTheyWere)
         int sentValue;
         int sentType;
     } cases[] = {
-        {"automatic to exact", 100, ParagraphLayoutAttributes::Auto, Palette::kExactItem, 120, 1},
-        {"multiple 1.5 to exact", 150, ParagraphLayoutAttributes::Scaled, Palette::kExactItem, 180, 1},
-        {"exact 18 pt to multiple", 180, ParagraphLayoutAttributes::Absolute, Palette::kMultipleItem, 150, 0},
+        {"automatic to exact", 100, ParagraphLayoutAttributes::Auto, Palette::kExactItem, 144, 1},
+        {"multiple 1.5 to exact", 150, ParagraphLayoutAttributes::Scaled, Palette::kExactItem, 216, 1},
+        {"exact 18 pt to multiple", 180, ParagraphLayoutAttributes::Absolute, Palette::kMultipleItem, 125, 0},
         {"exact to automatic", 180, ParagraphLayoutAttributes::Absolute, Palette::kAutoItem, 100, 2},
         {"automatic to multiple", 100, ParagraphLayoutAttributes::Auto, Palette::kMultipleItem, 100, 0},
+        {"multiple 2 to multiple", 200, ParagraphLayoutAttributes::Scaled, Palette::kMultipleItem, 100, 0},
     };
-    ParagraphPalette para;
-    Palette& p = *para.palette;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         para.caretIn(3);
