@@ -83,6 +83,12 @@ int typeForCell(int tag)
     return kTypeOfCell[tag - ParagraphPaletteController::kFirstAlignmentTag];
 }
 
+/// Whole points as the float millimetres the spacing commands take.
+double pointsToMillimetres(int points)
+{
+    return static_cast<double>(static_cast<float>(points * kMillimetresPerPoint));
+}
+
 /// Nearest whole number, halves away from zero.
 long roundHalfAway(double value) { return std::lround(value); }
 
@@ -604,15 +610,6 @@ void ParagraphPaletteController::changeTabstopDistStepper()
                                    static_cast<unsigned>(m_CurrentUnits), m_TabStopDist);
     sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphTabStopDist>(static_cast<double>(millimetres)));
 }
-
-namespace {
-
-double pointsToMillimetres(int points)
-{
-    return static_cast<double>(static_cast<float>(points * kMillimetresPerPoint));
-}
-
-} // namespace
 
 void ParagraphPaletteController::changeSpaceBeforeParaSlider()
 {
