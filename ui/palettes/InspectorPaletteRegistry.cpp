@@ -3,7 +3,9 @@
 #include "ui/palettes/CornerPaletteController.h"
 #include "ui/palettes/DocumentPaletteController.h"
 #include "ui/palettes/FillPaletteController.h"
+#include "ui/palettes/FlowPaletteController.h"
 #include "ui/palettes/PagePaletteController.h"
+#include "ui/palettes/ParagraphPaletteController.h"
 #include "ui/palettes/ShadowPaletteController.h"
 #include "ui/palettes/StrokePaletteController.h"
 
@@ -39,6 +41,8 @@ void registerInspectorPalettes()
         addPalette<ShadowPaletteController>(registry, kShadowInspector);
         addPalette<CornerPaletteController>(registry, kCornerInspector);
         addPalette<FillPaletteController>(registry, kFillInspector);
+        addPalette<ParagraphPaletteController>(registry, kParagraphInspector);
+        addPalette<FlowPaletteController>(registry, kFlowInspector);
         return true;
     }();
     (void)registered;
