@@ -1,9 +1,28 @@
 #include "ui/palettes/InspectorPaletteRegistry.h"
 
 #include "ui/palettes/CharactersPaletteController.h"
+#include "ui/palettes/CornerPaletteController.h"
+#include "ui/palettes/DocumentPaletteController.h"
+#include "ui/palettes/FillPaletteController.h"
+#include "ui/palettes/FlowPaletteController.h"
 #include "ui/palettes/PagePaletteController.h"
+#include "ui/palettes/ParagraphPaletteController.h"
+#include "ui/palettes/ShadowPaletteController.h"
+#include "ui/palettes/StrokePaletteController.h"
 
 namespace Q7_NS {
+
+namespace {
+
+template <typename Controller>
+void addPalette(InspectorPaletteRegistry& registry, int place)
+{
+    registry.add(place, InspectorPaletteEntry{QString::fromUtf8(Controller::kTitle), [] {
+                     return std::unique_ptr<PaletteController>(std::make_unique<Controller>());
+                 }});
+}
+
+} // namespace
 
 InspectorPaletteRegistry& inspectorPalettes()
 {
@@ -17,12 +36,15 @@ void registerInspectorPalettes()
 {
     static const bool registered = [] {
         InspectorPaletteRegistry& registry = inspectorPalettes();
-        registry.add(kPageInspector, InspectorPaletteEntry{QString::fromUtf8(PagePaletteController::kTitle), [] {
-                         return std::unique_ptr<PaletteController>(std::make_unique<PagePaletteController>());
-                     }});
-        registry.add(kCharactersInspector, InspectorPaletteEntry{QString::fromUtf8(CharactersPaletteController::kTitle), [] {
-                         return std::unique_ptr<PaletteController>(std::make_unique<CharactersPaletteController>());
-                     }});
+        addPalette<PagePaletteController>(registry, kPageInspector);
+        addPalette<DocumentPaletteController>(registry, kDocumentInspector);
+        addPalette<StrokePaletteController>(registry, kStrokeInspector);
+        addPalette<ShadowPaletteController>(registry, kShadowInspector);
+        addPalette<CornerPaletteController>(registry, kCornerInspector);
+        addPalette<FillPaletteController>(registry, kFillInspector);
+        addPalette<ParagraphPaletteController>(registry, kParagraphInspector);
+        addPalette<FlowPaletteController>(registry, kFlowInspector);
+        addPalette<CharactersPaletteController>(registry, kCharactersInspector);
         return true;
     }();
     (void)registered;

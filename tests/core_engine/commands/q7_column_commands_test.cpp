@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace Q7_NS::test {
@@ -29,6 +30,7 @@ protected:
     }
 
     BoundedLayoutContainer& frame() { return *graphic(kFirstFrame).getBoundedLayoutContainer(); }
+    BoundedLayoutContainer& frame2() { return *graphic(kSecondFrame).getBoundedLayoutContainer(); }
 
     std::string state()
     {
@@ -79,6 +81,55 @@ TEST_F(ColumnCommands, GroupsAndFramesWithoutAFlowAreRefused)
     }
     select({kFirstFrame, kSecondFrame});
     EXPECT_EQ((createColumnDocCMD<DocCMD_SetGutterWidth, double>(2.0)), nullptr) << "one frame at a time";
+}
+
+TEST_F(ColumnCommands, EachNamedWrapperSetsItsValueAndUndoesToTheSavedFile)
+{
+    select({kSecondFrame});
+    // Two columns first, so that the column width is the frame's own setting.
+    ASSERT_NE(send(std::make_unique<SelectionCMD_SetNumColumns>(SelectionCMD_SetNumColumns::createDocCMD(2))), nullptr);
+    select({kSecondFrame});
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<DocCMD_IF>()> make;
+        std::function<double()> value;
+        double expected;
+    } cases[] = {
+        {"SelectionCMD_SetNumColumns",
+         [] { return std::make_unique<SelectionCMD_SetNumColumns>(SelectionCMD_SetNumColumns::createDocCMD(4)); },
+         [this] { return static_cast<double>(frame2().noColumns()); }, 4.0},
+        {"SelectionCMD_SetGutterWidth",
+         [] { return std::make_unique<SelectionCMD_SetGutterWidth>(SelectionCMD_SetGutterWidth::createDocCMD(6.5)); },
+         [this] { return frame2().gutter(); }, 6.5},
+        {"SelectionCMD_SetInset",
+         [] { return std::make_unique<SelectionCMD_SetInset>(SelectionCMD_SetInset::createDocCMD(3.25)); },
+         [this] { return frame2().inset(); }, 3.25},
+        {"SelectionCMD_SetColumnWidth",
+         [] { return std::make_unique<SelectionCMD_SetColumnWidth>(SelectionCMD_SetColumnWidth::createDocCMD(20.0)); },
+         [this] { return frame2().columnWidth(); }, 20.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = state();
+        std::unique_ptr<DocCMD_IF> made = c.make();
+        EXPECT_EQ(made->getName(), c.name);
+        EXPECT_EQ(made->clone()->getName(), c.name) << "a repeat keeps the name";
+        ASSERT_NE(send(std::move(made)), nullptr);
+        EXPECT_NEAR(c.value(), c.expected, 1e-9);
+        EXPECT_EQ(context.selection.graphics.size(), 1u) << "the frame stays selected";
+        ASSERT_NE(document->undo(), nullptr);
+        EXPECT_EQ(state(), before);
+        select({kSecondFrame});
+    }
+    // Nothing suitable selected: every wrapper is invalid.
+    for (int index : {kGroup, kRectangle}) {
+        select({index});
+        EXPECT_FALSE(SelectionCMD_SetNumColumns(SelectionCMD_SetNumColumns::createDocCMD(2)).isValid()) << index;
+        EXPECT_FALSE(SelectionCMD_SetColumnWidth(SelectionCMD_SetColumnWidth::createDocCMD(2.0)).isValid()) << index;
+    }
+    select({kFirstFrame, kSecondFrame});
+    EXPECT_FALSE(SelectionCMD_SetGutterWidth(SelectionCMD_SetGutterWidth::createDocCMD(2.0)).isValid());
+    EXPECT_FALSE(SelectionCMD_SetInset(SelectionCMD_SetInset::createDocCMD(2.0)).isValid());
 }
 
 } // namespace

@@ -182,4 +182,56 @@ public:
     void afterUndoHook(Document&) override;
 };
 
+// The four column wrappers differ in their name and the document command they build: each is a
+// row.
+
+namespace column_commands {
+
+struct NumColumns {
+    static constexpr const char* kName = "SelectionCMD_SetNumColumns";
+    using Command = DocCMD_SetNumColumns;
+    using Value = unsigned long;
+};
+struct ColumnWidth {
+    static constexpr const char* kName = "SelectionCMD_SetColumnWidth";
+    using Command = DocCMD_SetColumnWidth;
+    using Value = double;
+};
+struct GutterWidth {
+    static constexpr const char* kName = "SelectionCMD_SetGutterWidth";
+    using Command = DocCMD_SetGutterWidth;
+    using Value = double;
+};
+struct Inset {
+    static constexpr const char* kName = "SelectionCMD_SetInset";
+    using Command = DocCMD_SetInset;
+    using Value = double;
+};
+
+} // namespace column_commands
+
+/// The column wrapper of one row: made from the document command its createDocCMD built for
+/// the current selection (null, and so invalid, unless exactly one text frame with a flow is
+/// selected).
+template <class Row>
+class SelectionCMD_ColumnCommand final : public SelectionCMD_ColumnSetting {
+public:
+    explicit SelectionCMD_ColumnCommand(std::unique_ptr<DocCMDGraphic_IF> command)
+        : SelectionCMD_ColumnSetting(std::move(command))
+    {
+    }
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<SelectionCMD_ColumnCommand>(*this); }
+    std::string getName() const override { return Row::kName; }
+
+    static std::unique_ptr<DocCMDGraphic_IF> createDocCMD(typename Row::Value value)
+    {
+        return createColumnDocCMD<typename Row::Command, typename Row::Value>(value);
+    }
+};
+
+using SelectionCMD_SetNumColumns = SelectionCMD_ColumnCommand<column_commands::NumColumns>;
+using SelectionCMD_SetColumnWidth = SelectionCMD_ColumnCommand<column_commands::ColumnWidth>;
+using SelectionCMD_SetGutterWidth = SelectionCMD_ColumnCommand<column_commands::GutterWidth>;
+using SelectionCMD_SetInset = SelectionCMD_ColumnCommand<column_commands::Inset>;
+
 } // namespace Q7_NS

@@ -1,0 +1,400 @@
+#include "ui/palettes/FlowPaletteController.h"
+
+#include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PWStepper.h"
+#include "ui/widgets/UnitTables.h"
+
+#include "core_engine/commands/q7_column_commands.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/layout/q7_le_if.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Q7_NS {
+
+namespace {
+
+// The body is built once with these object names; the controller finds its controls by them,
+// as it would take the outlets of a window layout.
+constexpr const char* kNoColumnsText = "m_NoColumnsTextControl";
+constexpr const char* kColumnWidthText = "m_ColumnWidthTextControl";
+constexpr const char* kGutterText = "m_GutterTextControl";
+constexpr const char* kInsetText = "m_InsetTextControl";
+constexpr const char* kStartDistanceText = "m_StartDistanceTextControl";
+constexpr const char* kEndDistanceText = "m_EndDistanceTextControl";
+constexpr const char* kPathLengthText = "m_PathLengthTextControl";
+constexpr const char* kHeaderMessage = "headerMessage";
+
+constexpr int kBodyWidth = 260;
+// More columns than this cannot be told apart in any frame a page holds.
+constexpr int kMaximumColumns = 99;
+constexpr float kMaximumInset = 10000.0F;
+
+PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent)
+{
+    auto* field = new PWNumberField(parent);
+    field->setObjectName(QString::fromUtf8(name));
+    field->setHasStepper(withStepper);
+    field->setPlaceholder(QString());
+    return field;
+}
+
+/// The palette's body: the header message, the four column settings, then the text-on-path
+/// distances.
+std::unique_ptr<PWBackgroundView> makeFlowPaletteBody()
+{
+    auto body = std::make_unique<PWBackgroundView>();
+    auto* grid = new QGridLayout(body.get());
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    QWidget* parent = body.get();
+    int row = 0;
+
+    auto* message = new QLabel(FlowPaletteController::tr("Select a single text frame to set its columns."), parent);
+    message->setObjectName(QString::fromUtf8(kHeaderMessage));
+    message->setWordWrap(true);
+    grid->addWidget(message, row++, 0, 1, 2);
+
+    const auto labelled = [&](const QString& title, const char* name, bool withStepper) {
+        grid->addWidget(new QLabel(title, parent), row, 0, Qt::AlignRight);
+        grid->addWidget(numberField(name, withStepper, parent), row++, 1);
+    };
+    labelled(FlowPaletteController::tr("Columns"), kNoColumnsText, true);
+    labelled(FlowPaletteController::tr("Column Width"), kColumnWidthText, true);
+    labelled(FlowPaletteController::tr("Gutter"), kGutterText, true);
+    labelled(FlowPaletteController::tr("Inset"), kInsetText, true);
+    labelled(FlowPaletteController::tr("Start Distance"), kStartDistanceText, true);
+    labelled(FlowPaletteController::tr("End Distance"), kEndDistanceText, true);
+    labelled(FlowPaletteController::tr("Path Length"), kPathLengthText, false);
+    grid->setColumnStretch(1, 1);
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return body;
+}
+
+template <class T>
+T* outlet(PWBackgroundView* body, const char* name)
+{
+    T* found = body->findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        throw std::logic_error(std::string("FlowPaletteController: the layout has no ") + name);
+    return found;
+}
+
+void sendToCurrentDocument(std::unique_ptr<DocCMD_IF> command)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::move(command));
+}
+
+int workingUnits()
+{
+    return static_cast<int>(checkedUnitIndex(static_cast<unsigned>(currentWorkingUnits())));
+}
+
+/// A typed length in the working units, in millimetres.
+float typedMillimetres(const PWNumberField& field, int units)
+{
+    return static_cast<float>(unitsToMillimetres(field.floatValue(), static_cast<unsigned>(units)));
+}
+
+void setEnabledAndEmpty(PWNumberField& field, bool enabled)
+{
+    field.setEnabled(enabled);
+    if (!enabled)
+        field.setStringValue(QString());
+}
+
+} // namespace
+
+FlowPaletteController::FlowPaletteController(QObject* parent)
+    : AppManPaletteController(makeFlowPaletteBody(), parent)
+{
+    PWBackgroundView* body = paletteContents();
+    m_NoColumnsTextControl = outlet<PWNumberField>(body, kNoColumnsText);
+    m_NoColumnsStepperControl = &m_NoColumnsTextControl->stepper();
+    m_ColumnWidthTextControl = outlet<PWNumberField>(body, kColumnWidthText);
+    m_ColumnWidthStepperControl = &m_ColumnWidthTextControl->stepper();
+    m_GutterTextControl = outlet<PWNumberField>(body, kGutterText);
+    m_GutterStepperControl = &m_GutterTextControl->stepper();
+    m_InsetTextControl = outlet<PWNumberField>(body, kInsetText);
+    m_InsetStepperControl = &m_InsetTextControl->stepper();
+    m_StartDistanceTextControl = outlet<PWNumberField>(body, kStartDistanceText);
+    m_StartDistancerStepperControl = &m_StartDistanceTextControl->stepper();
+    m_EndDistanceTextControl = outlet<PWNumberField>(body, kEndDistanceText);
+    m_EndDistanceStepperControl = &m_EndDistanceTextControl->stepper();
+    m_PathLengthTextControl = outlet<PWNumberField>(body, kPathLengthText);
+    m_HeaderMessage = outlet<QLabel>(body, kHeaderMessage);
+
+    PWNumberFormatter columns;
+    columns.setMinimum(1);
+    columns.setMaximum(kMaximumColumns);
+    columns.setLenient(true);
+    m_NoColumnsTextControl->setFormatter(columns);
+    m_NoColumnsStepperControl->setIncrement(1.0);
+
+    connect(m_NoColumnsTextControl, &PWNumberField::valueCommitted, this, &FlowPaletteController::changeNoColumnsText);
+    connect(m_NoColumnsTextControl, &PWNumberField::stepRequested, this, &FlowPaletteController::changeNoColumnsStepper);
+    connect(m_ColumnWidthTextControl, &PWNumberField::valueCommitted, this,
+            &FlowPaletteController::changeColumnWidthText);
+    connect(m_ColumnWidthTextControl, &PWNumberField::stepRequested, this,
+            &FlowPaletteController::changeColumnWidthStepper);
+    connect(m_GutterTextControl, &PWNumberField::valueCommitted, this, &FlowPaletteController::changeGutterText);
+    connect(m_GutterTextControl, &PWNumberField::stepRequested, this, &FlowPaletteController::changeGutterStepper);
+    connect(m_InsetTextControl, &PWNumberField::valueCommitted, this, &FlowPaletteController::changeInsetText);
+    connect(m_InsetTextControl, &PWNumberField::stepRequested, this, &FlowPaletteController::changeInsetStepper);
+
+    setPaletteTitle(tr(kTitle));
+    setOpenStateDefault(kOpenStateDefault);
+    m_CurrentUnits = workingUnits();
+    setupFormatters();
+    enableGraphicsControls(false);
+    restoreOpenState();
+    receivePCSelectionChanged();
+}
+
+FlowPaletteController::~FlowPaletteController() = default;
+
+void FlowPaletteController::setupFormatters()
+{
+    const auto units = static_cast<unsigned>(m_CurrentUnits);
+    const auto unitFormat = [units](PWNumberField& field, float maximum, float minimum) {
+        PWNumberFormatter format = field.formatter();
+        setupUnitNumberFormatter(format, units, maximum, minimum);
+        field.setFormatter(format);
+    };
+    unitFormat(*m_ColumnWidthTextControl, kMaximumColumnWidth, kMinimumColumnWidth);
+    unitFormat(*m_GutterTextControl, kMaximumGutter, kMinimumGutter);
+    unitFormat(*m_InsetTextControl, kMaximumInset, 0.0F);
+    for (PWNumberField* path : {m_StartDistanceTextControl, m_EndDistanceTextControl, m_PathLengthTextControl})
+        unitFormat(*path, kMaximumColumnWidth, 0.0F);
+}
+
+DE_IF* FlowPaletteController::selectedSingleGraphic() const
+{
+    if (!hasCurrentPC())
+        return nullptr;
+    SelectionManager_IF& selection = currentPC()->getSelectionManager();
+    if (selection.numSelectedGraphics() != 1)
+        return nullptr;
+    const std::vector<LE_IF*> graphics = selection.getSelectedGraphics();
+    if (graphics.empty() || graphics.front() == nullptr)
+        return nullptr;
+    DE_IF* element = graphics.front()->getDE();
+    return element != nullptr && !element->isGroup() ? element : nullptr;
+}
+
+bool FlowPaletteController::getSelectedBoundedLayoutContainer(BoundedLayoutContainer*& container) const
+{
+    DE_IF* graphic = selectedSingleGraphic();
+    BoundedLayoutContainer* frame = graphic ? graphic->getBoundedLayoutContainer() : nullptr;
+    if (frame == nullptr || !frame->hasFlow())
+        return false;
+    container = frame;
+    return true;
+}
+
+bool FlowPaletteController::getSelectedPathLayoutContainer(PathLayoutContainer*& container) const
+{
+    DE_IF* graphic = selectedSingleGraphic();
+    PathLayoutContainer* path = graphic ? graphic->getPathLayoutContainer() : nullptr;
+    if (path == nullptr || !path->hasFlow())
+        return false;
+    container = path;
+    return true;
+}
+
+bool FlowPaletteController::validBoundedLayoutContainer() const
+{
+    BoundedLayoutContainer* frame = nullptr;
+    return getSelectedBoundedLayoutContainer(frame);
+}
+
+bool FlowPaletteController::validPathLayoutContainer() const
+{
+    PathLayoutContainer* path = nullptr;
+    return getSelectedPathLayoutContainer(path);
+}
+
+void FlowPaletteController::processPCChange()
+{
+    if (!hasCurrentPC())
+        enableGraphicsControls(false);
+}
+
+void FlowPaletteController::receivePCSelectionChanged()
+{
+    if (!hasCurrentPC())
+        return;
+    if (currentPC()->getSelectionManager().numSelectedGraphics() == 0) {
+        enableGraphicsControls(false);
+        return;
+    }
+    enableGraphicsControls(true);
+    loadGraphicsControlValues();
+}
+
+void FlowPaletteController::receivePCSelectionShapeChanged()
+{
+    if (hasCurrentPC())
+        loadGraphicsControlValues();
+}
+
+void FlowPaletteController::receivePCSelectionBoundedLCChanged()
+{
+    if (hasCurrentPC())
+        loadGraphicsControlValues();
+}
+
+void FlowPaletteController::receivePCSelectionPathLCChanged()
+{
+    if (hasCurrentPC())
+        loadGraphicsControlValues();
+}
+
+void FlowPaletteController::receiveUnitChange()
+{
+    m_CurrentUnits = workingUnits();
+    setupFormatters();
+    if (hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0)
+        loadGraphicsControlValues();
+}
+
+void FlowPaletteController::enableGraphicsControls(bool on)
+{
+    const bool valid = on && validBoundedLayoutContainer();
+    for (PWNumberField* field : {m_NoColumnsTextControl, m_ColumnWidthTextControl, m_GutterTextControl,
+                                 m_InsetTextControl})
+        setEnabledAndEmpty(*field, valid);
+    m_HeaderMessage->setVisible(!valid);
+
+    const bool path = on && validPathLayoutContainer();
+    for (PWNumberField* field : {m_StartDistanceTextControl, m_EndDistanceTextControl, m_PathLengthTextControl})
+        setEnabledAndEmpty(*field, path);
+}
+
+void FlowPaletteController::loadGraphicsControlValues()
+{
+    BoundedLayoutContainer* frame = nullptr;
+    if (!getSelectedBoundedLayoutContainer(frame))
+        return;
+    const auto units = static_cast<unsigned>(m_CurrentUnits);
+    m_NoColumns = static_cast<int>(frame->noColumns());
+    m_NoColumnsTextControl->setIntValue(m_NoColumns);
+    if (m_NoColumns <= 1) {
+        setEnabledAndEmpty(*m_ColumnWidthTextControl, false);
+        setEnabledAndEmpty(*m_GutterTextControl, false);
+    } else {
+        m_ColumnWidth = static_cast<float>(millimetresToUnits(frame->columnWidth(), units));
+        m_ColumnWidthTextControl->setFloatValue(m_ColumnWidth);
+        m_ColumnWidthTextControl->setEnabled(true);
+        m_GutterTextControl->setEnabled(true);
+        m_Gutter = static_cast<float>(millimetresToUnits(frame->gutter(), units));
+        m_GutterTextControl->setFloatValue(m_Gutter);
+    }
+    m_Inset = static_cast<float>(millimetresToUnits(frame->inset(), units));
+    m_InsetTextControl->setFloatValue(m_Inset);
+}
+
+void FlowPaletteController::sendNoColumns(int count)
+{
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetNumColumns>(
+        SelectionCMD_SetNumColumns::createDocCMD(static_cast<unsigned long>(std::max(count, 1)))));
+}
+
+void FlowPaletteController::sendColumnWidth(float millimetres)
+{
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetColumnWidth>(SelectionCMD_SetColumnWidth::createDocCMD(millimetres)));
+}
+
+void FlowPaletteController::sendGutter(float millimetres)
+{
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetGutterWidth>(SelectionCMD_SetGutterWidth::createDocCMD(millimetres)));
+}
+
+void FlowPaletteController::sendInset(float millimetres)
+{
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetInset>(SelectionCMD_SetInset::createDocCMD(millimetres)));
+}
+
+void FlowPaletteController::changeNoColumnsText()
+{
+    if (!validBoundedLayoutContainer())
+        return;
+    m_NoColumns = m_NoColumnsTextControl->intValue();
+    sendNoColumns(m_NoColumns);
+}
+
+void FlowPaletteController::changeNoColumnsStepper()
+{
+    if (!validBoundedLayoutContainer()) {
+        m_NoColumnsStepperControl->setValue(0.0);
+        return;
+    }
+    setStepperIntValue(m_NoColumns, *m_NoColumnsTextControl, *m_NoColumnsStepperControl);
+    sendNoColumns(m_NoColumns);
+}
+
+void FlowPaletteController::changeColumnWidthText()
+{
+    if (!validBoundedLayoutContainer())
+        return;
+    sendColumnWidth(typedMillimetres(*m_ColumnWidthTextControl, m_CurrentUnits));
+}
+
+void FlowPaletteController::changeColumnWidthStepper()
+{
+    if (!validBoundedLayoutContainer()) {
+        m_ColumnWidthStepperControl->setValue(0.0);
+        return;
+    }
+    sendColumnWidth(stepUnitValueToMillimetres(m_ColumnWidthTextControl->formatter(), *m_ColumnWidthStepperControl,
+                                               static_cast<unsigned>(m_CurrentUnits), m_ColumnWidth));
+}
+
+void FlowPaletteController::changeGutterText()
+{
+    if (!validBoundedLayoutContainer())
+        return;
+    sendGutter(typedMillimetres(*m_GutterTextControl, m_CurrentUnits));
+}
+
+void FlowPaletteController::changeGutterStepper()
+{
+    if (!validBoundedLayoutContainer()) {
+        m_GutterStepperControl->setValue(0.0);
+        return;
+    }
+    sendGutter(stepUnitValueToMillimetres(m_GutterTextControl->formatter(), *m_GutterStepperControl,
+                                          static_cast<unsigned>(m_CurrentUnits), m_Gutter));
+}
+
+void FlowPaletteController::changeInsetText()
+{
+    if (!validBoundedLayoutContainer())
+        return;
+    sendInset(typedMillimetres(*m_InsetTextControl, m_CurrentUnits));
+}
+
+void FlowPaletteController::changeInsetStepper()
+{
+    if (!validBoundedLayoutContainer()) {
+        m_InsetStepperControl->setValue(0.0);
+        return;
+    }
+    sendInset(stepUnitValueToMillimetres(m_InsetTextControl->formatter(), *m_InsetStepperControl,
+                                         static_cast<unsigned>(m_CurrentUnits), m_Inset));
+}
+
+} // namespace Q7_NS

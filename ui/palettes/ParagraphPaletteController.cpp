@@ -1,0 +1,772 @@
+#include "ui/palettes/ParagraphPaletteController.h"
+
+#include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PWStepper.h"
+#include "ui/widgets/UnitTables.h"
+
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/commands/q7_style_selection_commands.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/selection/q7_text_style_accessor.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace Q7_NS {
+
+namespace {
+
+// The body is built once with these object names; the controller finds its controls by them,
+// as it would take the outlets of a window layout.
+constexpr const char* kEnableTopOfColumn = "m_EnableTopOfColumn";
+constexpr const char* kEnableHyphenation = "m_EnableHyphenation";
+constexpr const char* kTabstopDistText = "m_TabstopDistTextControl";
+constexpr const char* kSpaceBeforeParaSlider = "m_SpaceBeforeParaSliderControl";
+constexpr const char* kSpaceBeforeParaText = "m_SpaceBeforeParaTextControl";
+constexpr const char* kSpaceAfterParaSlider = "m_SpaceAfterParaSliderControl";
+constexpr const char* kSpaceAfterParaText = "m_SpaceAfterParaTextControl";
+constexpr const char* kLineSpaceSlider = "m_LineSpaceSliderControl";
+constexpr const char* kLineSpaceText = "m_LineSpaceTextControl";
+constexpr const char* kLineSpacingType = "m_LineSpacingTypeControl";
+constexpr const char* kFirstIndentSlider = "m_FirstIndentSliderControl";
+constexpr const char* kFirstIndentText = "m_FirstIndentTextControl";
+constexpr const char* kLeftIndentSlider = "m_LeftIndentSliderControl";
+constexpr const char* kLeftIndentText = "m_LeftIndentTextControl";
+constexpr const char* kRightIndentSlider = "m_RightIndentSliderControl";
+constexpr const char* kRightIndentText = "m_RightIndentTextControl";
+constexpr const char* kAlignmentCellPrefix = "alignmentCell";
+
+constexpr int kBodyWidth = 260;
+constexpr double kPointsPerMillimetre = 2.834645669291339;
+constexpr double kMillimetresPerPoint = 0.35277777777777775;
+// The space sliders reach a generous paragraph gap; the fields take more.
+constexpr int kSpaceSliderPoints = 72;
+constexpr int kSpaceFieldPoints = 1000;
+constexpr int kIndentSliderMillimetres = 200;
+// Positions of the logarithmic line-spacing slider.
+constexpr int kLineSliderSteps = 1000;
+// Multiples of single spacing the line-spacing field takes.
+constexpr double kSmallestMultiple = 0.5;
+constexpr double kLargestMultiple = 10.0;
+// The automatic height of 12 pt text stands in until a selection gives the real one.
+constexpr float kDefaultSingleSpacingPoints = 14.4F;
+
+/// Justification type sent by each cell, from tag 1000 on.
+constexpr int kTypeOfCell[] = {0, 2, 1, 3, 4, 6, 5};
+
+int cellForType(int type)
+{
+    for (int i = 1; i < 7; ++i)
+        if (kTypeOfCell[i] == type)
+            return ParagraphPaletteController::kFirstAlignmentTag + i;
+    return ParagraphPaletteController::kFirstAlignmentTag;
+}
+
+int typeForCell(int tag)
+{
+    if (tag < ParagraphPaletteController::kFirstAlignmentTag || tag > ParagraphPaletteController::kLastAlignmentTag)
+        return 0;
+    return kTypeOfCell[tag - ParagraphPaletteController::kFirstAlignmentTag];
+}
+
+/// Whole points as the float millimetres the spacing commands take.
+double pointsToMillimetres(int points)
+{
+    return static_cast<double>(static_cast<float>(points * kMillimetresPerPoint));
+}
+
+/// Nearest whole number, halves away from zero.
+long roundHalfAway(double value) { return std::lround(value); }
+
+PWNumberField* numberField(const char* name, QWidget* parent)
+{
+    auto* field = new PWNumberField(parent);
+    field->setObjectName(QString::fromUtf8(name));
+    field->setHasStepper(true);
+    // The sliders beside the fields take the rest of the row.
+    field->setMaximumWidth(100);
+    return field;
+}
+
+QSlider* slider(const char* name, int maximum, QWidget* parent)
+{
+    auto* result = new QSlider(Qt::Horizontal, parent);
+    result->setObjectName(QString::fromUtf8(name));
+    result->setRange(0, maximum);
+    result->setMinimumWidth(60);
+    return result;
+}
+
+/// The palette's body: alignment cells, the two switches, tab stop, spacing, line spacing and
+/// indents, each length with its slider, field and stepper.
+std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
+{
+    auto body = std::make_unique<PWBackgroundView>();
+    auto* grid = new QGridLayout(body.get());
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    QWidget* parent = body.get();
+    int row = 0;
+
+    auto* cells = new QHBoxLayout;
+    cells->setSpacing(2);
+    const QString titles[] = {ParagraphPaletteController::tr("Left"),          ParagraphPaletteController::tr("Centre"),
+                              ParagraphPaletteController::tr("Right"),         ParagraphPaletteController::tr("Justify"),
+                              ParagraphPaletteController::tr("Justify, Last Left"),
+                              ParagraphPaletteController::tr("Justify, Last Centred"),
+                              ParagraphPaletteController::tr("Justify, Last Right")};
+    const char* const marks[] = {"L", "C", "R", "J", "JL", "JC", "JR"};
+    for (int i = 0; i < 7; ++i) {
+        auto* cell = new QToolButton(parent);
+        cell->setObjectName(QStringLiteral("%1%2").arg(QString::fromUtf8(kAlignmentCellPrefix)).arg(1000 + i));
+        cell->setText(QString::fromUtf8(marks[i]));
+        cell->setToolTip(titles[i]);
+        cell->setCheckable(true);
+        cells->addWidget(cell);
+    }
+    grid->addLayout(cells, row++, 0, 1, 3);
+
+    auto* top = new QCheckBox(ParagraphPaletteController::tr("Start at Top of Column"), parent);
+    top->setObjectName(QString::fromUtf8(kEnableTopOfColumn));
+    grid->addWidget(top, row++, 0, 1, 3);
+    auto* hyphenate = new QCheckBox(ParagraphPaletteController::tr("Hyphenate"), parent);
+    hyphenate->setObjectName(QString::fromUtf8(kEnableHyphenation));
+    grid->addWidget(hyphenate, row++, 0, 1, 3);
+
+    grid->addWidget(new QLabel(ParagraphPaletteController::tr("Tab Stops"), parent), row, 0);
+    grid->addWidget(numberField(kTabstopDistText, parent), row++, 2);
+
+    const auto triple = [&](const QString& title, const char* sliderName, int maximum, const char* fieldName) {
+        grid->addWidget(new QLabel(title, parent), row, 0);
+        grid->addWidget(slider(sliderName, maximum, parent), row, 1);
+        grid->addWidget(numberField(fieldName, parent), row++, 2);
+    };
+    triple(ParagraphPaletteController::tr("Space Before"), kSpaceBeforeParaSlider, kSpaceSliderPoints,
+           kSpaceBeforeParaText);
+    triple(ParagraphPaletteController::tr("Space After"), kSpaceAfterParaSlider, kSpaceSliderPoints,
+           kSpaceAfterParaText);
+
+    grid->addWidget(new QLabel(ParagraphPaletteController::tr("Line Spacing"), parent), row, 0);
+    auto* kind = new QComboBox(parent);
+    kind->setObjectName(QString::fromUtf8(kLineSpacingType));
+    kind->addItem(ParagraphPaletteController::tr("Automatic"));
+    kind->addItem(ParagraphPaletteController::tr("Multiple"));
+    kind->addItem(ParagraphPaletteController::tr("Exact"));
+    grid->addWidget(kind, row++, 1, 1, 2);
+    grid->addWidget(slider(kLineSpaceSlider, kLineSliderSteps, parent), row, 1);
+    grid->addWidget(numberField(kLineSpaceText, parent), row++, 2);
+
+    triple(ParagraphPaletteController::tr("First Indent"), kFirstIndentSlider, kIndentSliderMillimetres,
+           kFirstIndentText);
+    triple(ParagraphPaletteController::tr("Left Indent"), kLeftIndentSlider, kIndentSliderMillimetres,
+           kLeftIndentText);
+    triple(ParagraphPaletteController::tr("Right Indent"), kRightIndentSlider, kIndentSliderMillimetres,
+           kRightIndentText);
+
+    // The sliders take what the labels and fields leave.
+    grid->setColumnStretch(1, 1);
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return body;
+}
+
+template <class T>
+T* outlet(PWBackgroundView* body, const char* name)
+{
+    T* found = body->findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        throw std::logic_error(std::string("ParagraphPaletteController: the layout has no ") + name);
+    return found;
+}
+
+void sendToCurrentDocument(std::unique_ptr<DocCMD_IF> command)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::move(command));
+}
+
+void showCheckState(QCheckBox& box, TextStyleAccessor::AttributeState state, bool on)
+{
+    if (state == TextStyleAccessor::kSingleValue)
+        box.setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    else
+        box.setCheckState(Qt::PartiallyChecked);
+}
+
+/// The value a toggle sends: off only when every touched paragraph has it on.
+bool toggledValue(const TextStyleAccessor* summary, uint16_t id, bool on)
+{
+    return !(summary != nullptr && summary->getAttributeState(id) == TextStyleAccessor::kSingleValue && on);
+}
+
+void setSliderQuietly(QSlider& slider, int value)
+{
+    const QSignalBlocker quiet(slider);
+    slider.setValue(value);
+}
+
+} // namespace
+
+ParagraphPaletteController::ParagraphPaletteController(QObject* parent)
+    : AppManPaletteController(makeParagraphPaletteBody(), parent)
+{
+    PWBackgroundView* body = paletteContents();
+    m_TextJustifyMatrixControl = new QButtonGroup(this);
+    m_TextJustifyMatrixControl->setExclusive(true);
+    for (int tag = kFirstAlignmentTag; tag <= kLastAlignmentTag; ++tag) {
+        const QByteArray name = QStringLiteral("%1%2").arg(QString::fromUtf8(kAlignmentCellPrefix)).arg(tag).toUtf8();
+        m_TextJustifyMatrixControl->addButton(outlet<QToolButton>(body, name.constData()), tag);
+    }
+    m_EnableTopOfColumn = outlet<QCheckBox>(body, kEnableTopOfColumn);
+    m_EnableHyphenation = outlet<QCheckBox>(body, kEnableHyphenation);
+    m_TabstopDistTextControl = outlet<PWNumberField>(body, kTabstopDistText);
+    m_TabstopDistStepperControl = &m_TabstopDistTextControl->stepper();
+    m_SpaceBeforeParaSliderControl = outlet<QSlider>(body, kSpaceBeforeParaSlider);
+    m_SpaceBeforeParaTextControl = outlet<PWNumberField>(body, kSpaceBeforeParaText);
+    m_SpaceBeforeParaStepperControl = &m_SpaceBeforeParaTextControl->stepper();
+    m_SpaceAfterParaSliderControl = outlet<QSlider>(body, kSpaceAfterParaSlider);
+    m_SpaceAfterParaTextControl = outlet<PWNumberField>(body, kSpaceAfterParaText);
+    m_SpaceAfterParaStepperControl = &m_SpaceAfterParaTextControl->stepper();
+    m_LineSpaceSliderControl = outlet<QSlider>(body, kLineSpaceSlider);
+    m_LineSpaceTextControl = outlet<PWNumberField>(body, kLineSpaceText);
+    m_LineSpaceStepperControl = &m_LineSpaceTextControl->stepper();
+    m_LineSpacingTypeControl = outlet<QComboBox>(body, kLineSpacingType);
+    m_FirstIndentSliderControl = outlet<QSlider>(body, kFirstIndentSlider);
+    m_FirstIndentTextControl = outlet<PWNumberField>(body, kFirstIndentText);
+    m_FirstIndentStepperControl = &m_FirstIndentTextControl->stepper();
+    m_LeftIndentSliderControl = outlet<QSlider>(body, kLeftIndentSlider);
+    m_LeftIndentTextControl = outlet<PWNumberField>(body, kLeftIndentText);
+    m_LeftIndentStepperControl = &m_LeftIndentTextControl->stepper();
+    m_RightIndentSliderControl = outlet<QSlider>(body, kRightIndentSlider);
+    m_RightIndentTextControl = outlet<PWNumberField>(body, kRightIndentText);
+    m_RightIndentStepperControl = &m_RightIndentTextControl->stepper();
+
+    // The space fields hold whole points.
+    PWNumberFormatter points;
+    points.setMinimum(0);
+    points.setMaximum(kSpaceFieldPoints);
+    points.setPositiveSuffix(QStringLiteral(" pt"));
+    points.setNegativeSuffix(QStringLiteral(" pt"));
+    points.setLenient(true);
+    m_SpaceBeforeParaTextControl->setFormatter(points);
+    m_SpaceAfterParaTextControl->setFormatter(points);
+    // Multiples keep one decimal when stored; two are shown so that what is typed stays visible.
+    m_ScaledLineSpacingFormatter.setMinimum(kSmallestMultiple);
+    m_ScaledLineSpacingFormatter.setMaximum(kLargestMultiple);
+    m_ScaledLineSpacingFormatter.setMinimumFractionDigits(1);
+    m_ScaledLineSpacingFormatter.setMaximumFractionDigits(2);
+    m_ScaledLineSpacingFormatter.setLenient(true);
+    m_ExactLineSpacingFormatter.setPositiveSuffix(QStringLiteral(" pt"));
+    m_ExactLineSpacingFormatter.setNegativeSuffix(QStringLiteral(" pt"));
+    m_ExactLineSpacingFormatter.setMinimumFractionDigits(1);
+    m_ExactLineSpacingFormatter.setMaximumFractionDigits(1);
+    m_ExactLineSpacingFormatter.setLenient(true);
+    m_SingleLineSpacingInPoints = kDefaultSingleSpacingPoints;
+    m_ExactLineSpacingFormatter.setMinimum(kSmallestMultiple * m_SingleLineSpacingInPoints);
+    m_ExactLineSpacingFormatter.setMaximum(kLargestMultiple * m_SingleLineSpacingInPoints);
+    m_LineSpaceTextControl->setFormatter(m_ExactLineSpacingFormatter);
+
+    connect(m_TextJustifyMatrixControl, &QButtonGroup::idClicked, this,
+            &ParagraphPaletteController::changeTextAlignOrJustify);
+    connect(m_EnableTopOfColumn, &QCheckBox::clicked, this, &ParagraphPaletteController::changeEnableTopOfColumn);
+    connect(m_EnableHyphenation, &QCheckBox::clicked, this, &ParagraphPaletteController::changeEnableHyphenation);
+    connect(m_TabstopDistTextControl, &PWNumberField::valueCommitted, this,
+            &ParagraphPaletteController::changeTabstopDistText);
+    connect(m_TabstopDistTextControl, &PWNumberField::stepRequested, this,
+            &ParagraphPaletteController::changeTabstopDistStepper);
+    connect(m_SpaceBeforeParaTextControl, &PWNumberField::valueCommitted, this,
+            &ParagraphPaletteController::changeSpaceBeforeParaText);
+    connect(m_SpaceBeforeParaTextControl, &PWNumberField::stepRequested, this,
+            &ParagraphPaletteController::changeSpaceBeforeParaStepper);
+    connect(m_SpaceAfterParaTextControl, &PWNumberField::valueCommitted, this,
+            &ParagraphPaletteController::changeSpaceAfterParaText);
+    connect(m_SpaceAfterParaTextControl, &PWNumberField::stepRequested, this,
+            &ParagraphPaletteController::changeSpaceAfterParaStepper);
+    connect(m_LineSpaceTextControl, &PWNumberField::valueCommitted, this,
+            &ParagraphPaletteController::changeLineSpaceText);
+    connect(m_LineSpaceTextControl, &PWNumberField::stepRequested, this,
+            &ParagraphPaletteController::changeLineSpaceStepper);
+    connect(m_LineSpacingTypeControl, &QComboBox::activated, this, &ParagraphPaletteController::changeLineSpacePopup);
+    connect(m_FirstIndentTextControl, &PWNumberField::valueCommitted, this,
+            &ParagraphPaletteController::changeFirstIndentText);
+    connect(m_FirstIndentTextControl, &PWNumberField::stepRequested, this,
+            &ParagraphPaletteController::changeFirstIndentStepper);
+    connect(m_LeftIndentTextControl, &PWNumberField::valueCommitted, this,
+            &ParagraphPaletteController::changeLeftIndentText);
+    connect(m_LeftIndentTextControl, &PWNumberField::stepRequested, this,
+            &ParagraphPaletteController::changeLeftIndentStepper);
+    connect(m_RightIndentTextControl, &PWNumberField::valueCommitted, this,
+            &ParagraphPaletteController::changeRightIndentText);
+    connect(m_RightIndentTextControl, &PWNumberField::stepRequested, this,
+            &ParagraphPaletteController::changeRightIndentStepper);
+    connectSlider(*m_SpaceBeforeParaSliderControl, &ParagraphPaletteController::changeSpaceBeforeParaSlider);
+    connectSlider(*m_SpaceAfterParaSliderControl, &ParagraphPaletteController::changeSpaceAfterParaSlider);
+    connectSlider(*m_LineSpaceSliderControl, &ParagraphPaletteController::changeLineSpaceSlider);
+    connectSlider(*m_FirstIndentSliderControl, &ParagraphPaletteController::changeFirstIndentSlider);
+    connectSlider(*m_LeftIndentSliderControl, &ParagraphPaletteController::changeLeftIndentSlider);
+    connectSlider(*m_RightIndentSliderControl, &ParagraphPaletteController::changeRightIndentSlider);
+
+    setPaletteTitle(tr(kTitle));
+    setOpenStateDefault(kOpenStateDefault);
+    m_CurrentUnits = static_cast<int>(checkedUnitIndex(static_cast<unsigned>(currentWorkingUnits())));
+    setupFormatters();
+    enableTextControls(false);
+    restoreOpenState();
+    receivePCSelectionChanged();
+}
+
+ParagraphPaletteController::~ParagraphPaletteController() = default;
+
+void ParagraphPaletteController::connectSlider(QSlider& control, void (ParagraphPaletteController::*action)())
+{
+    // A drag is one change: nothing while the knob is held, the command when it is let go.
+    // Clicks beside the knob and keys change the value without a drag, one command each.
+    connect(&control, &QSlider::valueChanged, this, [this, &control, action] {
+        if (!control.isSliderDown())
+            (this->*action)();
+    });
+    connect(&control, &QSlider::sliderReleased, this, action);
+}
+
+QAbstractButton* ParagraphPaletteController::alignmentCell(int tag) const
+{
+    return m_TextJustifyMatrixControl->button(tag);
+}
+
+void ParagraphPaletteController::setupFormatters()
+{
+    const auto units = static_cast<unsigned>(m_CurrentUnits);
+    const auto unitFormat = [units](PWNumberField& field, float maximum, float minimum) {
+        PWNumberFormatter format = field.formatter();
+        setupUnitNumberFormatter(format, units, maximum, minimum);
+        field.setFormatter(format);
+    };
+    unitFormat(*m_FirstIndentTextControl, kMaximumIndent, kMinimumIndent);
+    unitFormat(*m_LeftIndentTextControl, kMaximumIndent, kMinimumIndent);
+    unitFormat(*m_RightIndentTextControl, kMaximumIndent, kMinimumIndent);
+    unitFormat(*m_TabstopDistTextControl, kMaximumTabStop, kMinimumTabStop);
+}
+
+double ParagraphPaletteController::millimetresToCurrentUnits(double millimetres) const
+{
+    return millimetresToUnits(millimetres, static_cast<unsigned>(m_CurrentUnits));
+}
+
+float ParagraphPaletteController::typedMillimetres(const PWNumberField& field) const
+{
+    return static_cast<float>(unitsToMillimetres(field.floatValue(), static_cast<unsigned>(m_CurrentUnits)));
+}
+
+bool ParagraphPaletteController::hasTextSelection() const
+{
+    return hasCurrentPC() && currentPC()->getSelectionManager().getTextCursor() != nullptr;
+}
+
+TextStyleAccessor* ParagraphPaletteController::textStyleSummary() const
+{
+    auto* context = dynamic_cast<DocPresentationContext*>(currentPC());
+    if (context == nullptr)
+        return nullptr;
+    TextStyleAccessor& summary = context->getTextStyleAccessor();
+    summary.update();
+    return &summary;
+}
+
+int ParagraphPaletteController::convertLocalLineSpacingToQ7(float localValue) const
+{
+    const long tenths = roundHalfAway(10.0 * static_cast<double>(localValue));
+    const long value = m_CurrentLineSpacingType == ParagraphLayoutAttributes::Scaled ? 10 * tenths : tenths;
+    // The paragraph keeps 16 bits: a value beyond them would come back with the wrong sign.
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int16_t>::min(),
+                                             std::numeric_limits<int16_t>::max()));
+}
+
+// Following the selection and the units.
+
+void ParagraphPaletteController::processPCChange()
+{
+    if (!hasCurrentPC())
+        enableTextControls(false);
+}
+
+void ParagraphPaletteController::receivePCSelectionChanged()
+{
+    if (!hasCurrentPC())
+        return;
+    if (!hasTextSelection()) {
+        enableTextControls(false);
+        return;
+    }
+    enableTextControls(true);
+    loadTextControlValues();
+}
+
+void ParagraphPaletteController::receiveUnitChange()
+{
+    m_CurrentUnits = static_cast<int>(checkedUnitIndex(static_cast<unsigned>(currentWorkingUnits())));
+    setupFormatters();
+    if (hasTextSelection())
+        loadTextControlValues();
+}
+
+void ParagraphPaletteController::enableTextControls(bool on)
+{
+    const bool enabled = on && hasTextSelection();
+    for (QAbstractButton* cell : m_TextJustifyMatrixControl->buttons())
+        cell->setEnabled(enabled);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_EnableTopOfColumn, m_EnableHyphenation, m_TabstopDistTextControl, m_TabstopDistStepperControl,
+             m_SpaceBeforeParaSliderControl, m_SpaceBeforeParaTextControl, m_SpaceBeforeParaStepperControl,
+             m_SpaceAfterParaSliderControl, m_SpaceAfterParaTextControl, m_SpaceAfterParaStepperControl,
+             m_LineSpaceSliderControl, m_LineSpaceTextControl, m_LineSpaceStepperControl, m_LineSpacingTypeControl,
+             m_FirstIndentSliderControl, m_FirstIndentTextControl, m_FirstIndentStepperControl,
+             m_LeftIndentSliderControl, m_LeftIndentTextControl, m_LeftIndentStepperControl,
+             m_RightIndentSliderControl, m_RightIndentTextControl, m_RightIndentStepperControl})
+        control->setEnabled(enabled);
+    const QString placeholder = on ? PWNumberField::kMixedPlaceholder : QString();
+    for (PWNumberField* field : {m_TabstopDistTextControl, m_SpaceBeforeParaTextControl, m_SpaceAfterParaTextControl,
+                                 m_LineSpaceTextControl, m_FirstIndentTextControl, m_LeftIndentTextControl,
+                                 m_RightIndentTextControl})
+        field->setPlaceholder(placeholder);
+    if (!enabled)
+        clearControls();
+}
+
+void ParagraphPaletteController::clearControls()
+{
+    m_TextJustifyMatrixControl->setExclusive(false);
+    for (QAbstractButton* cell : m_TextJustifyMatrixControl->buttons())
+        cell->setChecked(false);
+    m_TextJustifyMatrixControl->setExclusive(true);
+    m_EnableTopOfColumn->setCheckState(Qt::Unchecked);
+    m_EnableHyphenation->setCheckState(Qt::Unchecked);
+    for (PWNumberField* field : {m_TabstopDistTextControl, m_SpaceBeforeParaTextControl, m_SpaceAfterParaTextControl,
+                                 m_LineSpaceTextControl, m_FirstIndentTextControl, m_LeftIndentTextControl,
+                                 m_RightIndentTextControl})
+        field->setStringValue(QString());
+    for (QSlider* control : {m_SpaceBeforeParaSliderControl, m_SpaceAfterParaSliderControl, m_LineSpaceSliderControl,
+                             m_FirstIndentSliderControl, m_LeftIndentSliderControl, m_RightIndentSliderControl})
+        setSliderQuietly(*control, 0);
+    m_LineSpacingTypeControl->setCurrentIndex(-1);
+}
+
+void ParagraphPaletteController::loadTextControlValues()
+{
+    if (!hasTextSelection())
+        return;
+    TextStyleAccessor* summary = textStyleSummary();
+    if (summary == nullptr || !summary->isValid()) {
+        enableTextControls(false);
+        return;
+    }
+    const CSParaStyle& style = summary->getParaStyle();
+    const ParagraphLayoutAttributes& layout = style.layout;
+    const auto single = [summary](uint16_t id) {
+        return summary->getAttributeState(id) == TextStyleAccessor::kSingleValue;
+    };
+
+    // 1. Alignment: a mixed selection leaves the cell the user last saw.
+    if (single(TextStyleAccessor::kJustification))
+        m_TextJustifyMatrixControl->button(cellForType(layout.justification_type))->setChecked(true);
+
+    // 2. The switches.
+    showCheckState(*m_EnableTopOfColumn, summary->getAttributeState(TextStyleAccessor::kTopOfContainer),
+                   layout.top_of_container);
+    showCheckState(*m_EnableHyphenation, summary->getAttributeState(TextStyleAccessor::kHyphenation),
+                   layout.hyphenate);
+
+    // 3. Tab stop.
+    m_TabStopDist = static_cast<float>(millimetresToCurrentUnits(layout.tab_stop));
+    if (single(TextStyleAccessor::kTabStopDistance))
+        m_TabstopDistTextControl->setFloatValue(m_TabStopDist);
+    else
+        m_TabstopDistTextControl->setStringValue(QString());
+
+    // 4. Spacing before and after, in whole points.
+    const auto space = [&](double millimetres, int& points, uint16_t id, QSlider& control, PWNumberField& field) {
+        points = static_cast<int>(roundHalfAway(millimetres * kPointsPerMillimetre));
+        if (single(id)) {
+            setSliderQuietly(control, points);
+            field.setIntValue(points);
+        } else {
+            field.setStringValue(QString());
+        }
+    };
+    space(layout.padding_before, m_SpaceBeforeParaInPoints, TextStyleAccessor::kSpaceBefore,
+          *m_SpaceBeforeParaSliderControl, *m_SpaceBeforeParaTextControl);
+    space(layout.padding_after, m_SpaceAfterParaInPoints, TextStyleAccessor::kSpaceAfter,
+          *m_SpaceAfterParaSliderControl, *m_SpaceAfterParaTextControl);
+
+    // 5. Line spacing.
+    m_SingleLineSpacingInPoints = static_cast<float>(style.itemStyle.font.getAutoLineHeight() * kPointsPerMillimetre);
+    m_CurrentLineSpacingType = layout.line_spacing_type;
+    float local = 1.0F;
+    if (m_CurrentLineSpacingType == ParagraphLayoutAttributes::Scaled) {
+        m_LineSpaceTextControl->setFormatter(m_ScaledLineSpacingFormatter);
+        local = static_cast<float>(layout.line_spacing * 0.01);
+    } else if (m_CurrentLineSpacingType == ParagraphLayoutAttributes::Absolute) {
+        m_ExactLineSpacingFormatter.setMaximum(*m_ScaledLineSpacingFormatter.maximum() * m_SingleLineSpacingInPoints);
+        m_ExactLineSpacingFormatter.setMinimum(*m_ScaledLineSpacingFormatter.minimum() * m_SingleLineSpacingInPoints);
+        m_LineSpaceTextControl->setFormatter(m_ExactLineSpacingFormatter);
+        local = static_cast<float>(layout.line_spacing * 0.1);
+    } else {
+        m_LineSpaceTextControl->setFormatter(m_ExactLineSpacingFormatter);
+        m_LineSpaceTextControl->setEnabled(false);
+        m_LineSpaceSliderControl->setEnabled(false);
+        m_LineSpaceStepperControl->setEnabled(false);
+    }
+    const PWNumberFormatter& lineFormat = m_LineSpaceTextControl->formatter();
+    m_CurrentLocalLineSpacing = local;
+    {
+        const QSignalBlocker quiet(*m_LineSpaceSliderControl);
+        setLogSliderPosition(*m_LineSpaceSliderControl, lineFormat, local);
+    }
+    if (single(TextStyleAccessor::kLineSpacingType)) {
+        const int item = m_CurrentLineSpacingType == ParagraphLayoutAttributes::Scaled     ? kMultipleItem
+                         : m_CurrentLineSpacingType == ParagraphLayoutAttributes::Absolute ? kExactItem
+                                                                                           : kAutoItem;
+        m_LineSpacingTypeControl->setCurrentIndex(item);
+        if (single(TextStyleAccessor::kLineSpacing)) {
+            local = static_cast<float>(lineFormat.clamped(local));
+            m_CurrentLocalLineSpacing = local;
+            if (m_CurrentLineSpacingType == ParagraphLayoutAttributes::Auto)
+                m_LineSpaceTextControl->setStringValue(tr("(auto)"));
+            else
+                m_LineSpaceTextControl->setFloatValue(local);
+        } else {
+            m_LineSpaceTextControl->setStringValue(QString());
+        }
+    } else {
+        m_LineSpacingTypeControl->setCurrentIndex(-1);
+        m_LineSpaceTextControl->setStringValue(QString());
+    }
+
+    // 6. Indents: the field in the working units, the slider in millimetres.
+    const auto indent = [&](double millimetres, float& cached, uint16_t id, QSlider& control, PWNumberField& field) {
+        cached = static_cast<float>(millimetresToCurrentUnits(millimetres));
+        if (single(id)) {
+            field.setFloatValue(cached);
+            setSliderQuietly(control, static_cast<int>(millimetres));
+        } else {
+            field.setStringValue(QString());
+        }
+    };
+    indent(layout.first_indent, m_FirstIndent, TextStyleAccessor::kFirstLineIndent, *m_FirstIndentSliderControl,
+           *m_FirstIndentTextControl);
+    indent(layout.left_indent, m_LeftIndent, TextStyleAccessor::kLeftIndent, *m_LeftIndentSliderControl,
+           *m_LeftIndentTextControl);
+    indent(layout.right_indent, m_RightIndent, TextStyleAccessor::kRightIndent, *m_RightIndentSliderControl,
+           *m_RightIndentTextControl);
+}
+
+// Actions.
+
+void ParagraphPaletteController::changeTextAlignOrJustify()
+{
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetJustification>(typeForCell(m_TextJustifyMatrixControl->checkedId())));
+}
+
+void ParagraphPaletteController::changeEnableTopOfColumn()
+{
+    const TextStyleAccessor* summary = hasTextSelection() ? textStyleSummary() : nullptr;
+    const bool on = summary != nullptr && summary->getParaStyle().layout.top_of_container;
+    sendToCurrentDocument(std::make_unique<SelectionCMD_TextSetTopOfContainer>(
+        toggledValue(summary, TextStyleAccessor::kTopOfContainer, on)));
+}
+
+void ParagraphPaletteController::changeEnableHyphenation()
+{
+    const TextStyleAccessor* summary = hasTextSelection() ? textStyleSummary() : nullptr;
+    const bool on = summary != nullptr && summary->getParaStyle().layout.hyphenate;
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_TextHyphenate>(toggledValue(summary, TextStyleAccessor::kHyphenation, on)));
+}
+
+void ParagraphPaletteController::changeTabstopDistText()
+{
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphTabStopDist>(
+        static_cast<double>(typedMillimetres(*m_TabstopDistTextControl))));
+}
+
+void ParagraphPaletteController::changeTabstopDistStepper()
+{
+    const float millimetres =
+        stepUnitValueToMillimetres(m_TabstopDistTextControl->formatter(), *m_TabstopDistStepperControl,
+                                   static_cast<unsigned>(m_CurrentUnits), m_TabStopDist);
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphTabStopDist>(static_cast<double>(millimetres)));
+}
+
+void ParagraphPaletteController::changeSpaceBeforeParaSlider()
+{
+    m_SpaceBeforeParaInPoints = m_SpaceBeforeParaSliderControl->value();
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetSpaceBeforeParagraph>(pointsToMillimetres(m_SpaceBeforeParaInPoints)));
+}
+
+void ParagraphPaletteController::changeSpaceBeforeParaText()
+{
+    m_SpaceBeforeParaInPoints = m_SpaceBeforeParaTextControl->intValue();
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetSpaceBeforeParagraph>(pointsToMillimetres(m_SpaceBeforeParaInPoints)));
+}
+
+void ParagraphPaletteController::changeSpaceBeforeParaStepper()
+{
+    setStepperIntValue(m_SpaceBeforeParaInPoints, *m_SpaceBeforeParaTextControl, *m_SpaceBeforeParaStepperControl);
+    changeSpaceBeforeParaText();
+}
+
+void ParagraphPaletteController::changeSpaceAfterParaSlider()
+{
+    m_SpaceAfterParaInPoints = m_SpaceAfterParaSliderControl->value();
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetSpaceAfterParagraph>(pointsToMillimetres(m_SpaceAfterParaInPoints)));
+}
+
+void ParagraphPaletteController::changeSpaceAfterParaText()
+{
+    m_SpaceAfterParaInPoints = m_SpaceAfterParaTextControl->intValue();
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetSpaceAfterParagraph>(pointsToMillimetres(m_SpaceAfterParaInPoints)));
+}
+
+void ParagraphPaletteController::changeSpaceAfterParaStepper()
+{
+    setStepperIntValue(m_SpaceAfterParaInPoints, *m_SpaceAfterParaTextControl, *m_SpaceAfterParaStepperControl);
+    changeSpaceAfterParaText();
+}
+
+void ParagraphPaletteController::sendLineSpacing(int value, int type)
+{
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetLineSpacing>(static_cast<int16_t>(value), type));
+}
+
+void ParagraphPaletteController::changeLineSpaceText()
+{
+    sendLineSpacing(convertLocalLineSpacingToQ7(static_cast<float>(m_LineSpaceTextControl->floatValue())),
+                    m_CurrentLineSpacingType);
+}
+
+void ParagraphPaletteController::changeLineSpaceSlider()
+{
+    const float local = logSliderValue(*m_LineSpaceSliderControl, m_LineSpaceTextControl->formatter());
+    sendLineSpacing(convertLocalLineSpacingToQ7(local), m_CurrentLineSpacingType);
+}
+
+void ParagraphPaletteController::changeLineSpaceStepper()
+{
+    auto step = static_cast<float>(m_LineSpaceStepperControl->floatValue());
+    if (m_CurrentLineSpacingType == ParagraphLayoutAttributes::Scaled)
+        step *= 0.1F;
+    m_LineSpaceStepperControl->setValue(0.0);
+    const PWNumberFormatter& format = m_LineSpaceTextControl->formatter();
+    const auto minimum = static_cast<float>(format.minimum().value_or(-std::numeric_limits<float>::max()));
+    const auto maximum = static_cast<float>(format.maximum().value_or(std::numeric_limits<float>::max()));
+    if (step < 0.0F && m_CurrentLocalLineSpacing <= minimum)
+        return;
+    if (step > 0.0F && m_CurrentLocalLineSpacing >= maximum)
+        return;
+    float value = m_CurrentLocalLineSpacing + step;
+    if (value < minimum)
+        value = minimum;
+    else if (value > maximum)
+        value = maximum;
+    sendLineSpacing(convertLocalLineSpacingToQ7(value), m_CurrentLineSpacingType);
+}
+
+void ParagraphPaletteController::changeLineSpacePopup()
+{
+    const int item = m_LineSpacingTypeControl->currentIndex();
+    const int kind = item == kMultipleItem ? ParagraphLayoutAttributes::Scaled
+                     : item == kExactItem  ? ParagraphLayoutAttributes::Absolute
+                                           : ParagraphLayoutAttributes::Auto;
+    long value = 100;
+    if (kind == ParagraphLayoutAttributes::Absolute) {
+        const double points = m_CurrentLineSpacingType != ParagraphLayoutAttributes::Scaled
+                                  ? static_cast<double>(m_SingleLineSpacingInPoints)
+                                  : static_cast<double>(m_CurrentLocalLineSpacing) * m_SingleLineSpacingInPoints;
+        value = roundHalfAway(10.0 * points);
+    } else if (kind == ParagraphLayoutAttributes::Scaled &&
+               m_CurrentLineSpacingType == ParagraphLayoutAttributes::Absolute && m_SingleLineSpacingInPoints > 0.0F) {
+        value = roundHalfAway(static_cast<double>(m_CurrentLocalLineSpacing) * 100.0 / m_SingleLineSpacingInPoints);
+    }
+    value = std::clamp<long>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+    sendLineSpacing(static_cast<int>(value), kind);
+}
+
+void ParagraphPaletteController::changeFirstIndentSlider()
+{
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetParagraphFirstIndent>(static_cast<double>(m_FirstIndentSliderControl->value())));
+}
+
+void ParagraphPaletteController::changeFirstIndentText()
+{
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphFirstIndent>(
+        static_cast<double>(typedMillimetres(*m_FirstIndentTextControl))));
+}
+
+void ParagraphPaletteController::changeFirstIndentStepper()
+{
+    const float millimetres =
+        stepUnitValueToMillimetres(m_FirstIndentTextControl->formatter(), *m_FirstIndentStepperControl,
+                                   static_cast<unsigned>(m_CurrentUnits), m_FirstIndent);
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphFirstIndent>(static_cast<double>(millimetres)));
+}
+
+void ParagraphPaletteController::changeLeftIndentSlider()
+{
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetParagraphLeftIndent>(static_cast<double>(m_LeftIndentSliderControl->value())));
+}
+
+void ParagraphPaletteController::changeLeftIndentText()
+{
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphLeftIndent>(
+        static_cast<double>(typedMillimetres(*m_LeftIndentTextControl))));
+}
+
+void ParagraphPaletteController::changeLeftIndentStepper()
+{
+    const float millimetres =
+        stepUnitValueToMillimetres(m_LeftIndentTextControl->formatter(), *m_LeftIndentStepperControl,
+                                   static_cast<unsigned>(m_CurrentUnits), m_LeftIndent);
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphLeftIndent>(static_cast<double>(millimetres)));
+}
+
+void ParagraphPaletteController::changeRightIndentSlider()
+{
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphRightIndent>(
+        static_cast<double>(m_RightIndentSliderControl->value())));
+}
+
+void ParagraphPaletteController::changeRightIndentText()
+{
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphRightIndent>(
+        static_cast<double>(typedMillimetres(*m_RightIndentTextControl))));
+}
+
+void ParagraphPaletteController::changeRightIndentStepper()
+{
+    const float millimetres =
+        stepUnitValueToMillimetres(m_RightIndentTextControl->formatter(), *m_RightIndentStepperControl,
+                                   static_cast<unsigned>(m_CurrentUnits), m_RightIndent);
+    sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphRightIndent>(static_cast<double>(millimetres)));
+}
+
+} // namespace Q7_NS
