@@ -1,5 +1,6 @@
 #include "ui/palettes/CharactersPaletteController.h"
 
+#include "ui/palettes/PaletteColours.h"
 #include "ui/shell/FontMenus.h"
 #include "ui/widgets/InterfaceImage.h"
 #include "ui/widgets/InterfaceUtilities.h"
@@ -16,11 +17,8 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
-#include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/styles/q7_font_manager.h"
-#include "integration/colour/q7_platform_colour.h"
-#include "integration/colour/q7_platform_colour_space.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -240,27 +238,6 @@ void onSliderChange(QSlider* slider, QObject* receiver, Action action)
             action();
     });
     QObject::connect(slider, &QAbstractSlider::sliderReleased, receiver, action);
-}
-
-QColor qColourOf(const ColourVal& colour)
-{
-    const Colour_IF* platform = colour.get();
-    const auto* value = platform ? dynamic_cast<const PlatformColourValue*>(platform->getPlatformColour()) : nullptr;
-    if (value == nullptr || !value->isUsable() || value->components.empty())
-        return Qt::black;
-    double rgb[3] = {0.0, 0.0, 0.0};
-    value->space->toCalibratedRGB(value->components.data(), rgb);
-    const double alpha = std::clamp(value->components.back(), 0.0, 1.0);
-    return QColor::fromRgbF(static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2]),
-                            static_cast<float>(alpha));
-}
-
-ColourVal colourValOf(const QColor& chosen)
-{
-    const QColor rgb = chosen.toRgb();
-    const PlatformColourValue platformColour = PlatformColourValue::make(
-        PlatformColourSpace::forId("NSCalibratedRGBColorSpace"), {rgb.redF(), rgb.greenF(), rgb.blueF()});
-    return ColourManagerBody::instance().colourFromPlatformColour(&platformColour);
 }
 
 /// The menu copied into a font pop-up: font items titled by their font's display name; the
@@ -725,7 +702,7 @@ void CharactersPaletteController::loadTextControlValues()
     loadEffect(*m_SubscriptButton, TextStyleAccessor::kSubscript, style.font.sub_super_script == MarkupFont::Subscript);
     loadEffect(*m_OutlineButton, TextStyleAccessor::kOutline, style.outline);
 
-    m_TextColourControl->setColour(qColourOf(style.colour));
+    m_TextColourControl->setColour(wellColourFromEngineColour(style.colour));
 
     m_OverallOpacity = static_cast<float>(style.overall_alpha * 100.0);
     placeSlider(*m_OpacitySliderControl, m_OverallOpacity);
@@ -764,7 +741,7 @@ void CharactersPaletteController::loadTextControlValues()
         enableShadowSubControls(false);
     } else {
         m_HasShadowControl->setCheckState(Qt::Checked);
-        m_ShadowColourControl->setColour(qColourOf(style.shadow_colour));
+        m_ShadowColourControl->setColour(wellColourFromEngineColour(style.shadow_colour));
         const auto show = [&](PWNumberField& field, uint16_t attribute, double value) {
             if (single(attribute))
                 field.setFloatValue(value);
@@ -907,7 +884,7 @@ int CharactersPaletteController::checkItalicAvailability(bool state)
 
 void CharactersPaletteController::changeTextColour()
 {
-    sendCharacterChange<CSItemStylerTextColourer>(colourValOf(m_TextColourControl->colour()));
+    sendCharacterChange<CSItemStylerTextColourer>(engineColourFromWellColour(m_TextColourControl->colour()));
 }
 
 void CharactersPaletteController::changeOpacityText()
@@ -981,7 +958,7 @@ void CharactersPaletteController::changeHasShadowButton()
 
 void CharactersPaletteController::changeShadowColour()
 {
-    sendCharacterChange<CSItemStylerTextShadowColourer>(colourValOf(m_ShadowColourControl->colour()));
+    sendCharacterChange<CSItemStylerTextShadowColourer>(engineColourFromWellColour(m_ShadowColourControl->colour()));
 }
 
 void CharactersPaletteController::changeShadowAngleSlider()
