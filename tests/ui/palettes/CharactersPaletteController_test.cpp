@@ -1,13 +1,10 @@
 #include "ui/palettes/CharactersPaletteController.h"
 
+#include "document_window_fixture.h"
 #include "support/fake_interaction.h"
-#include "support/fake_screen_resolution.h"
-#include "support/persisted.h"
-#include "support/qt_test_application.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteManager.h"
 #include "ui/palettes/QCInspectorController.h"
-#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/shell/FontMenus.h"
 #include "ui/widgets/PWAlertPopoverViewController.h"
 #include "ui/widgets/PWColourWell.h"
@@ -28,7 +25,6 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
-#include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
 #include "core_engine/shapes/q7_shape.h"
@@ -40,8 +36,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
@@ -62,35 +56,32 @@ using Attr = TextStyleAccessor;
 
 constexpr double kPoints = CharactersPaletteController::kMillimetresToPoints;
 
-/// The platform's font services with the desktop's font menus, which the palette's pop-ups copy.
-FontManagerPlatform withMenus(std::shared_ptr<FontMenus> menus)
+/// The platform's font services with the desktop's font menus, laid out, which the palette's
+/// pop-ups copy.
+FontManagerPlatform withMenus(const std::shared_ptr<FontMenus>& menus)
 {
+    menus->buildFontMenu(FontManagerImpl::instance());
+    menus->buildRecentFontMenu(FontManagerImpl::instance());
     FontManagerPlatform platform = FontPlatformSeam::installed();
-    platform.menus = std::move(menus);
+    platform.menus = menus;
     return platform;
 }
 
-/// A window over a one-page book (DejaVu Sans 10 pt, several paragraphs) made current, and a
-/// character palette following it.
+/// A one-page book (DejaVu Sans 10 pt, several paragraphs), laid out.
+std::unique_ptr<Document> laidOutBook()
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(1);
+    pw_book::bookFlow(*book).resetLayout();
+    pw_book::bookFlow(*book).relayout();
+    return book;
+}
+
+/// A window over a book made current, and the character palette of an inspector panel
+/// following it.
 struct CharactersPalette {
     CharactersPalette()
     {
-        pw_test::qtTestApplication();
-        Desktop_Q7Builder::registerTools(*manager);
-        Desktop_Q7Builder::registerPresentationCommands(*manager);
-        menus->buildFontMenu(FontManagerImpl::instance());
-        menus->buildRecentFontMenu(FontManagerImpl::instance());
-        std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(1);
-        flow = &pw_book::bookFlow(*book);
-        flow->resetLayout();
-        flow->relayout();
-        window = std::make_unique<DocWindowController>(std::move(book), "fixture.pwd");
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->resize(900, 700);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        EXPECT_EQ(manager->getCurrentPC(), window->getDocPresentationContext());
+        EXPECT_EQ(manager->getCurrentPC(), &doc.context());
         // The palette as the inspector panel holds it: what it opens (an alert popover) belongs to
         // the panel, so the window being worked in keeps its context meanwhile.
         panel = std::make_unique<QCInspectorController>();
@@ -99,18 +90,15 @@ struct CharactersPalette {
                 palette = found;
         EXPECT_NE(palette, nullptr);
     }
-    ~CharactersPalette()
-    {
-        panel.reset();
-        if (window)
-            window->close();
-    }
+    ~CharactersPalette() { panel.reset(); }
+    CharactersPalette(const CharactersPalette&) = delete;
+    CharactersPalette& operator=(const CharactersPalette&) = delete;
 
-    DocPresentationContext& context() { return *window->getDocPresentationContext(); }
-    Document& document() { return window->document(); }
+    DocPresentationContext& context() { return doc.context(); }
+    Document& document() { return doc.document(); }
     const TextStyleAccessor& summary() { return context().getTextStyleAccessor(); }
     const CSItemStyle& style() { return summary().getItemStyle(); }
-    std::string saved() { return pw_test::persisted(document()); }
+    std::string saved() { return doc.saved(); }
 
     FlowCursor at(std::size_t index)
     {
@@ -132,14 +120,12 @@ struct CharactersPalette {
         action(*palette);
     }
 
-    ScreenResolutionSeam::Scoped screen{
-        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
-    std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
-    ApplicationManagerSeam::Scoped installed{manager};
     std::shared_ptr<FontMenus> menus = std::make_shared<FontMenus>();
     FontPlatformSeam::Scoped fontPlatform{withMenus(menus)};
-    Flow* flow = nullptr;
-    std::unique_ptr<DocWindowController> window;
+    pw_test::ActiveDocumentWindow doc{laidOutBook()};
+    Flow* flow = &pw_book::bookFlow(doc.document());
+    std::shared_ptr<ApplicationManagerImpl>& manager = doc.manager;
+    std::unique_ptr<DocWindowController>& window = doc.window;
     std::unique_ptr<QCInspectorController> panel;
     Palette* palette = nullptr;
 };
@@ -253,7 +239,7 @@ TEST(CharactersPalette, NoTextSelectionOrNoWindowDisablesAndClearsEverything)
              page.context().selection().addGraphic(graphic, true);
          }},
         {"no window", [](CharactersPalette& page) { page.manager->deactivatePC(); }},
-        {"the last window closed", [](CharactersPalette& page) { page.window.reset(); }},
+        {"the last window closed", [](CharactersPalette& page) { page.window->close(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,10 +276,7 @@ TEST(CharactersPalette, TypedSizesBelowOnePointSetTwelve)
         Palette& p = *page.palette;
         page.select(0, 7);
         const std::string before = page.saved();
-        QLineEdit& edit = p.fontSizeTextControl().lineEdit();
-        edit.selectAll();
-        QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
-        QTest::keyClick(&edit, Qt::Key_Return);
+        pw_test::typeInto(p.fontSizeTextControl(), QString::fromUtf8(c.typed));
         EXPECT_NEAR(page.style().font.base_size * kPoints, c.points, 1e-9);
         EXPECT_EQ(page.document().getUndoCount(), 1u);
         // The palette heard the change.
