@@ -21,7 +21,6 @@
 #include "core_engine/styles/q7_font_manager.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,7 +33,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace Q7_NS {
 

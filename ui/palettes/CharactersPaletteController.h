@@ -9,13 +9,11 @@
 
 #include <memory>
 
-class QButtonGroup;
 class QComboBox;
 class QPushButton;
 
 namespace Q7_NS {
 
-class CSItemStyler_IF;
 class DocPresentationContext;
 class DocCMD_IF;
 class PWColourWell;
