@@ -1,5 +1,7 @@
 #include "ui/palettes/InspectorPaletteRegistry.h"
 
+#include "ui/palettes/ImagePaletteController.h"
+#include "ui/palettes/ObjectPaletteController.h"
 #include "ui/palettes/PagePaletteController.h"
 
 namespace Q7_NS {
@@ -18,6 +20,12 @@ void registerInspectorPalettes()
         InspectorPaletteRegistry& registry = inspectorPalettes();
         registry.add(kPageInspector, InspectorPaletteEntry{QString::fromUtf8(PagePaletteController::kTitle), [] {
                          return std::unique_ptr<PaletteController>(std::make_unique<PagePaletteController>());
+                     }});
+        registry.add(kObjectInspector, InspectorPaletteEntry{QString::fromUtf8(ObjectPaletteController::kTitle), [] {
+                         return std::unique_ptr<PaletteController>(std::make_unique<ObjectPaletteController>());
+                     }});
+        registry.add(kImageInspector, InspectorPaletteEntry{QString::fromUtf8(ImagePaletteController::kTitle), [] {
+                         return std::unique_ptr<PaletteController>(std::make_unique<ImagePaletteController>());
                      }});
         return true;
     }();
