@@ -478,7 +478,8 @@ TEST(ImagePalette, ChoosingAPictureFile)
         EXPECT_EQ(image.common(&Accessor::getHasImage), std::make_pair(true, true));
         EXPECT_EQ(p.enableImage().checkState(), Qt::Checked);
         EXPECT_EQ(p.imageSizeText().text(), QStringLiteral("300 x 150"));
-        EXPECT_TRUE(p.widthText().isEnabled() || p.imageFillType().isEnabled());
+        EXPECT_TRUE(p.imageFillType().isEnabled());
+        EXPECT_TRUE(p.imageOpacityText().isEnabled());
         // One graphic: its picture is previewed, no larger than 120 pixels.
         const QPixmap preview = p.imageViewControl().pixmap();
         ASSERT_FALSE(preview.isNull());
