@@ -9,6 +9,8 @@
 #include "core_engine/document/q7_app_runtime_config.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -21,6 +23,18 @@ PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent)
     field->setHasStepper(withStepper);
     field->setPlaceholder(QString());
     return field;
+}
+
+QHBoxLayout* lengthPair(QLabel* firstLabel, PWNumberField* first, QLabel* secondLabel, PWNumberField* second)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addWidget(firstLabel);
+    row->addWidget(first, 1);
+    row->addSpacing(4);
+    row->addWidget(secondLabel);
+    row->addWidget(second, 1);
+    return row;
 }
 
 PWNumberFormatter wholeNumberFormat(double minimum, double maximum, const QString& suffix)

@@ -12,6 +12,8 @@
 
 class QAbstractSlider;
 class QComboBox;
+class QHBoxLayout;
+class QLabel;
 class QSlider;
 
 namespace Q7_NS {
@@ -37,6 +39,9 @@ T* outlet(QWidget* body, const char* name)
 
 /// A number field with or without step arrows, empty placeholder until the palette enables it.
 PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent);
+/// Two labelled length fields side by side across a whole row, so that the fields take the
+/// row's width rather than the width of the palette's label column.
+QHBoxLayout* lengthPair(QLabel* firstLabel, PWNumberField* first, QLabel* secondLabel, PWNumberField* second);
 /// A whole-number format with a suffix, within the bounds.
 PWNumberFormatter wholeNumberFormat(double minimum, double maximum, const QString& suffix);
 /// A horizontal slider that changes its value only when the knob is let go, so that a drag

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,20 +202,18 @@ std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
     grid->addWidget(checkBox(kImageHFlip, C::tr("Flip Horizontally"), parent), row, 0, 1, 2);
     grid->addWidget(checkBox(kImageVFlip, C::tr("Flip Vertically"), parent), row++, 2, 1, 2);
 
-    grid->addWidget(label(C::tr("X"), parent), row, 0);
-    grid->addWidget(numberField(kXPositionText, true, parent), row, 1);
-    grid->addWidget(label(C::tr("Y"), parent), row, 2);
-    grid->addWidget(numberField(kYPositionText, true, parent), row++, 3);
+    grid->addLayout(lengthPair(label(C::tr("X"), parent), numberField(kXPositionText, true, parent),
+                               label(C::tr("Y"), parent), numberField(kYPositionText, true, parent)),
+                    row++, 0, 1, 4);
     grid->addWidget(label(C::tr("Angle"), parent), row, 0);
     grid->addWidget(commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kAngleText, true, parent), row++, 3);
 
     grid->addWidget(checkBox(kConstrainSize, C::tr("Keep Proportions"), parent), row, 0, 1, 2);
     grid->addWidget(button(kResetSize, C::tr("Natural Size"), parent), row++, 2, 1, 2);
-    grid->addWidget(label(C::tr("Width"), parent), row, 0);
-    grid->addWidget(numberField(kWidthText, true, parent), row, 1);
-    grid->addWidget(label(C::tr("Height"), parent), row, 2);
-    grid->addWidget(numberField(kHeightText, true, parent), row++, 3);
+    grid->addLayout(lengthPair(label(C::tr("W"), parent), numberField(kWidthText, true, parent),
+                               label(C::tr("H"), parent), numberField(kHeightText, true, parent)),
+                    row++, 0, 1, 4);
     grid->addWidget(label(C::tr("Scale X"), parent), row, 0);
     grid->addWidget(commandSlider(kWidthScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kWidthScaleText, true, parent), row++, 3);
@@ -222,6 +221,9 @@ std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
     grid->addWidget(commandSlider(kHeightScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kHeightScaleText, true, parent), row++, 3);
 
+    // The value columns share the width; the label columns keep their text's.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
 }

@@ -12,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
@@ -82,19 +83,20 @@ std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
     grid->addWidget(label(ObjectPaletteController::tr("Space"), parent), row, 0);
     grid->addWidget(numberField(kTextWrapSpaceText, true, parent), row++, 1);
 
-    grid->addWidget(label(ObjectPaletteController::tr("X"), parent), row, 0);
-    grid->addWidget(numberField(kXPositionText, true, parent), row, 1);
-    grid->addWidget(label(ObjectPaletteController::tr("Y"), parent), row, 2);
-    grid->addWidget(numberField(kYPositionText, true, parent), row++, 3);
-    grid->addWidget(label(ObjectPaletteController::tr("Width"), parent), row, 0);
-    grid->addWidget(numberField(kWidthText, true, parent), row, 1);
-    grid->addWidget(label(ObjectPaletteController::tr("Height"), parent), row, 2);
-    grid->addWidget(numberField(kHeightText, true, parent), row++, 3);
+    grid->addLayout(lengthPair(label(ObjectPaletteController::tr("X"), parent), numberField(kXPositionText, true, parent),
+                               label(ObjectPaletteController::tr("Y"), parent), numberField(kYPositionText, true, parent)),
+                    row++, 0, 1, 4);
+    grid->addLayout(lengthPair(label(ObjectPaletteController::tr("W"), parent), numberField(kWidthText, true, parent),
+                               label(ObjectPaletteController::tr("H"), parent), numberField(kHeightText, true, parent)),
+                    row++, 0, 1, 4);
 
     grid->addWidget(label(ObjectPaletteController::tr("Angle"), parent), row, 0);
     grid->addWidget(commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kAngleText, false, parent), row++, 3);
 
+    // The value columns share the width; the label columns keep their text's.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
 }
