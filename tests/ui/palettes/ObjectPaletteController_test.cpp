@@ -357,6 +357,16 @@ TEST(ShapePalette, ChangesMadeElsewhereAreShown)
     EXPECT_EQ(p.heightText().stringValue(), QStringLiteral("17.00 mm"));
     shape.world.document.undo();
     EXPECT_EQ(p.heightText().stringValue(), QStringLiteral("30.00 mm"));
+
+    // A drag in progress moves the graphic and tells only of the new location; a change of
+    // style is told as such.
+    DE_IF& element = *shape.first->getDE();
+    element.setLocation(PWLocation(PWPosition(44.0, 30.0), PWOrientation(0.0)));
+    shape.world.context->notifyAllSelectionLocationChanged();
+    EXPECT_EQ(p.xPositionText().stringValue(), QStringLiteral("44.00 mm"));
+    element.setOverallAlpha(0.25);
+    shape.world.context->notifyAllSelectionStyleChanged();
+    EXPECT_EQ(p.overallOpacityText().stringValue(), QStringLiteral("25 %"));
 }
 
 TEST(ShapePalette, TheInspectorHoldsItAndItsOpenStateIsKept)
