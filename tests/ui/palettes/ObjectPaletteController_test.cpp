@@ -138,6 +138,11 @@ TEST(ShapePalette, OpacityShowsTheFirstGraphicsTruncatedPercentAndMixedAsAPlaceh
         shape.world.select({shape.first, shape.second});
         EXPECT_EQ(shape.palette->overallOpacitySlider().value(), c.slider);
         EXPECT_EQ(shape.palette->overallOpacityText().stringValue().toStdString(), c.field);
+        ShapePalette::type(shape.palette->overallOpacityText(), "70");
+        auto [alpha, shared] = shape.common(&Accessor::getOverallAlpha);
+        EXPECT_TRUE(shared);
+        EXPECT_NEAR(alpha, 0.7, 1e-6);
+        EXPECT_EQ(shape.palette->overallOpacityText().stringValue(), QStringLiteral("70 %"));
     }
 }
 
@@ -181,6 +186,19 @@ TEST(ShapePalette, WrapStatesAndKinds)
     EXPECT_EQ(p.selectedTextWrapCell(), static_cast<int>(Palette::kTightShapeCell));
     p.textWrapMatrix().button(Palette::kBoundingBoxCell)->click();
     EXPECT_EQ(shape.common(&Accessor::getRunaroundType), std::make_pair(1, true));
+
+    // The distance, typed and stepped, for both; the bounds stop it at 500 mm.
+    ShapePalette::type(p.textWrapSpaceText(), "3");
+    EXPECT_EQ(shape.common(&Accessor::getRunaroundOutsetDistance), std::make_pair(3.0, true));
+    const std::string atThree = shape.world.saved();
+    p.textWrapSpaceStepper().click(PWStepper::Direction::Up);
+    EXPECT_EQ(shape.common(&Accessor::getRunaroundOutsetDistance), std::make_pair(4.0, true));
+    EXPECT_EQ(p.textWrapSpaceText().stringValue(), QStringLiteral("4.00 mm"));
+    shape.world.document.undo();
+    EXPECT_EQ(shape.world.saved(), atThree);
+    ShapePalette::type(p.textWrapSpaceText(), "499.5");
+    p.textWrapSpaceStepper().click(PWStepper::Direction::Up);
+    EXPECT_EQ(shape.common(&Accessor::getRunaroundOutsetDistance), std::make_pair(500.0, true));
 
     // All on: the box turns it off for all.
     p.enableTextWrap().click();
