@@ -98,6 +98,10 @@ ImagePaletteController::ImageFileChooser& imageFileChooser()
             patterns << QStringLiteral("*.") + suffix;
         QFileDialog dialog(over, ImagePaletteController::tr("Choose Image"));
         dialog.setFileMode(QFileDialog::ExistingFile);
+        // A dialog of our own, owned by the inspector, leaves the document window its context
+        // and so its selection, which the chosen picture goes to; a desktop's own dialog is
+        // not known to be the inspector's.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setNameFilter(ImagePaletteController::tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
             return QString();
