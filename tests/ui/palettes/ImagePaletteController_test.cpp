@@ -1,6 +1,6 @@
 #include "ui/palettes/ImagePaletteController.h"
 
-#include "graphic_palette_fixture.h"
+#include "live_context_world.h"
 #include "support/fake_interaction.h"
 #include "support/fake_render_image.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"

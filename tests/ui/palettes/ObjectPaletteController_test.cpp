@@ -1,6 +1,6 @@
 #include "ui/palettes/ObjectPaletteController.h"
 
-#include "graphic_palette_fixture.h"
+#include "live_context_world.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteManager.h"
 #include "ui/palettes/QCInspectorController.h"
