@@ -1,10 +1,27 @@
 #include "ui/palettes/InspectorPaletteRegistry.h"
 
+#include "ui/palettes/CornerPaletteController.h"
+#include "ui/palettes/DocumentPaletteController.h"
+#include "ui/palettes/FillPaletteController.h"
 #include "ui/palettes/ImagePaletteController.h"
 #include "ui/palettes/ObjectPaletteController.h"
 #include "ui/palettes/PagePaletteController.h"
+#include "ui/palettes/ShadowPaletteController.h"
+#include "ui/palettes/StrokePaletteController.h"
 
 namespace Q7_NS {
+
+namespace {
+
+template <typename Controller>
+void addPalette(InspectorPaletteRegistry& registry, int place)
+{
+    registry.add(place, InspectorPaletteEntry{QString::fromUtf8(Controller::kTitle), [] {
+                     return std::unique_ptr<PaletteController>(std::make_unique<Controller>());
+                 }});
+}
+
+} // namespace
 
 InspectorPaletteRegistry& inspectorPalettes()
 {
@@ -18,15 +35,14 @@ void registerInspectorPalettes()
 {
     static const bool registered = [] {
         InspectorPaletteRegistry& registry = inspectorPalettes();
-        registry.add(kPageInspector, InspectorPaletteEntry{QString::fromUtf8(PagePaletteController::kTitle), [] {
-                         return std::unique_ptr<PaletteController>(std::make_unique<PagePaletteController>());
-                     }});
-        registry.add(kObjectInspector, InspectorPaletteEntry{QString::fromUtf8(ObjectPaletteController::kTitle), [] {
-                         return std::unique_ptr<PaletteController>(std::make_unique<ObjectPaletteController>());
-                     }});
-        registry.add(kImageInspector, InspectorPaletteEntry{QString::fromUtf8(ImagePaletteController::kTitle), [] {
-                         return std::unique_ptr<PaletteController>(std::make_unique<ImagePaletteController>());
-                     }});
+        addPalette<PagePaletteController>(registry, kPageInspector);
+        addPalette<DocumentPaletteController>(registry, kDocumentInspector);
+        addPalette<StrokePaletteController>(registry, kStrokeInspector);
+        addPalette<ShadowPaletteController>(registry, kShadowInspector);
+        addPalette<CornerPaletteController>(registry, kCornerInspector);
+        addPalette<FillPaletteController>(registry, kFillInspector);
+        addPalette<ObjectPaletteController>(registry, kObjectInspector);
+        addPalette<ImagePaletteController>(registry, kImageInspector);
         return true;
     }();
     (void)registered;

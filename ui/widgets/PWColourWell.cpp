@@ -43,10 +43,10 @@ void PWColourWell::chooseColour(const QColor& colour)
 {
     if (!colour.isValid() || !isEnabled())
         return;
-    const bool changed = colour != m_Colour;
+    // Announced even when it is the colour shown: over graphics of several colours the well
+    // shows only the first one's, and picking it must still give it to all of them.
     setColour(colour);
-    if (changed)
-        emit colourChosen(m_Colour);
+    emit colourChosen(m_Colour);
 }
 
 void PWColourWell::pick()

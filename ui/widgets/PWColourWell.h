@@ -22,7 +22,7 @@ public:
     QColor colour() const { return m_Colour; }
     /// Shows the colour without announcing it (loading a palette from the selection).
     void setColour(const QColor& colour);
-    /// What a pick by the user does: shows the colour and announces it when it differs.
+    /// What a pick by the user does: shows the colour and announces it.
     void chooseColour(const QColor& colour);
     /// Opens the picker, as a click does.
     void pick();

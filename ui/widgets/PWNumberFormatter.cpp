@@ -96,6 +96,12 @@ PWNumberFormatter::TextCheck PWNumberFormatter::check(const QString& text) const
         return TextCheck::Invalid;
     }
     const double v = *value;
+    // A bound in another unit rarely fits the fraction digits: written, it may lie a hair
+    // outside itself. The text the field writes for its bound is that bound, or a value moved
+    // into the bounds could never be finished.
+    const auto writesAs = [this, v](double bound) { return stringFromNumber(v) == stringFromNumber(bound); };
+    if ((m_Maximum && v > *m_Maximum && writesAs(*m_Maximum)) || (m_Minimum && v < *m_Minimum && writesAs(*m_Minimum)))
+        return TextCheck::Acceptable;
     if (m_Maximum && v > *m_Maximum)
         // More digits only move a number away from zero, so above a bound that is not
         // negative nothing typed later can bring it back.

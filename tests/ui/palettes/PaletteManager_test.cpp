@@ -162,8 +162,10 @@ std::unique_ptr<PaletteController> labelPalette(int height)
 }
 const InspectorPaletteRegistration kStandIns[] = {
     {inspectorPalettes(), kParagraphInspector, InspectorPaletteEntry{"Paragraph", [] { return labelPalette(120); }}},
-    {inspectorPalettes(), kShadowInspector, InspectorPaletteEntry{"Shadow", [] { return labelPalette(90); }}},
-    {inspectorPalettes(), kDocumentInspector, InspectorPaletteEntry{"Document", [] { return labelPalette(150); }}},
+    // Below the first place, which no real palette takes.
+    {inspectorPalettes(), kParagraphInspector - 1, InspectorPaletteEntry{"Stand-in", [] { return labelPalette(90); }}},
+    // Above every real palette's place.
+    {inspectorPalettes(), kDocumentInspector + 100, InspectorPaletteEntry{"Stand-in", [] { return labelPalette(150); }}},
 };
 
 TEST(InspectorPanel, ClosingAllPanesLeavesTheRegisteredPalettesAsBannersInReverseOrder)

@@ -35,7 +35,13 @@ const char* const kImageNames[] = {
     // corner buttons
     "corner-radius", "corner-scoop", "corner-chamfer", "corner-notch", "corner-twist", "corner-ear", "corner-knot",
     "corner-swirl", "angle-acute", "angle-90", "angle-obtuse", "angle-reflex-below-270", "angle-270",
-    "angle-reflex-above-270"};
+    "angle-reflex-above-270",
+    // stroke palette
+    "line-style-solid-100x8", "line-style-dot-100x8", "line-style-dash1-100x8", "line-style-dash2-100x8",
+    "line-style-dash3-102x8", "line_join_mitre_26x12", "line_join_round_26x12", "line_join_bevel_26x12",
+    "left_line_end_butt_34x15", "left_line_end_square_34x15", "left_line_end_round_34x15", "left_blob_34x16",
+    "left_arrow_34x16", "right_line_end_butt_34x15", "right_line_end_square_34x15", "right_line_end_round_34x15",
+    "right_blob_34x16", "right_arrow_34x16"};
 const char* const kEffects[] = {"bold", "italic", "underline", "strikethrough", "superscript", "subscript", "outline"};
 const char* const kCursorNames[] = {
     "4-way-arrow-21x21", "4-way-arrow-no-entry-28x28", "crosshair-19x19", "zoom-in-20x20", "zoom-out-20x20",

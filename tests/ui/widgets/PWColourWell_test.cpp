@@ -20,7 +20,7 @@ struct ScriptedPicker {
 
 } // namespace
 
-TEST(PWColourWell, AnnouncesOnlyAChangedColourTheUserPicked)
+TEST(PWColourWell, AnnouncesEveryColourTheUserPicksAndNothingElse)
 {
     pw_test::qtTestApplication();
     auto user = std::make_shared<ScriptedPicker>();
@@ -41,7 +41,7 @@ TEST(PWColourWell, AnnouncesOnlyAChangedColourTheUserPicked)
         int announced;
     } const cases[] = {
         {"a new colour", QColor(200, 0, 0), true, 1},
-        {"the colour already shown", QColor(200, 0, 0), true, 0},
+        {"the colour already shown (graphics of several colours show the first)", QColor(200, 0, 0), true, 1},
         {"cancelled", QColor(), true, 0},
         {"disabled well: no dialog at all", QColor(0, 0, 200), false, 0},
     };

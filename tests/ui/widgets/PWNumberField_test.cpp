@@ -105,6 +105,37 @@ TEST_F(NumberFieldTest, ATextBelowAPositiveMinimumIsRaisedToItOnReturn)
     EXPECT_DOUBLE_EQ(committed.at(0).at(0).toDouble(), 10.0);
 }
 
+TEST_F(NumberFieldTest, ABoundTheFractionDigitsCannotHoldIsReachedOnReturn)
+{
+    // 1 mm is 0.0394 in and 2.835 pt: written with the unit's digits it lies below itself.
+    const struct {
+        const char* name;
+        int units;
+        float maximum, minimum;
+        const char* keys;
+        const char* shown;
+        double committed;
+    } cases[] = {
+        {"below the least inch", kUnitsInches, 500.0F, 1.0F, "0.01", "0.039 in", 1.0 / 25.4},
+        {"below the least point", kUnitsPoints, 500.0F, 1.0F, "1", "2.8 pt", 72.0 / 25.4},
+        {"the least point as shown", kUnitsPoints, 500.0F, 1.0F, "2.8", "2.8 pt", 72.0 / 25.4},
+        {"the largest inch as shown", kUnitsInches, 50.0F, 0.0F, "1.969", "1.969 in", 50.0 / 25.4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PWNumberFormatter formatter;
+        formatter.setLocale(QLocale::c());
+        setupUnitNumberFormatter(formatter, static_cast<unsigned>(c.units), c.maximum, c.minimum);
+        field.setFormatter(formatter);
+        QSignalSpy committed(&field, &PWNumberField::valueCommitted);
+        typeIntoEmptyField(QString::fromLatin1(c.keys));
+        QTest::keyClick(&field.lineEdit(), Qt::Key_Return);
+        ASSERT_EQ(committed.count(), 1);
+        EXPECT_NEAR(committed.at(0).at(0).toDouble(), c.committed, 1e-6);
+        EXPECT_EQ(field.stringValue().toStdString(), c.shown);
+    }
+}
+
 TEST_F(NumberFieldTest, AnEmptyFieldCommitsNothing)
 {
     QSignalSpy committed(&field, &PWNumberField::valueCommitted);

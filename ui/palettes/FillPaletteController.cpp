@@ -1,0 +1,553 @@
+#include "ui/palettes/FillPaletteController.h"
+
+#include "ui/palettes/PaletteColours.h"
+
+#include "ui/widgets/PWColourWell.h"
+#include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PWTriStateSwitch.h"
+#include "ui/widgets/UnitTables.h"
+
+#include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/selection/q7_graphic_style_accessor.h"
+#include "core_engine/styles/q7_colour.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+namespace Q7_NS {
+
+namespace {
+
+// The body is built once with these object names; the controller finds its controls by them,
+// as it would take the outlets of a window layout.
+constexpr const char* kEnableFill = "m_EnableFill";
+constexpr const char* kFlatFillRadio = "m_FlatFillRadioControl";
+constexpr const char* kGradFillRadio = "m_GradFillRadioControl";
+constexpr const char* kFlatColour = "m_FlatColourControl";
+constexpr const char* kFlatOpacitySlider = "m_FlatFillOpacitySliderControl";
+constexpr const char* kFlatOpacityText = "m_FlatFillOpacityTextControl";
+constexpr const char* kPrimaryColour = "m_GradPrimaryColourControl";
+constexpr const char* kPrimaryOpacitySlider = "m_GradPrimaryOpacitySliderControl";
+constexpr const char* kPrimaryOpacityText = "m_GradPrimaryOpacityTextControl";
+constexpr const char* kSecondaryColour = "m_GradSecondaryColourControl";
+constexpr const char* kSecondaryOpacitySlider = "m_GradSecondaryOpacitySliderControl";
+constexpr const char* kSecondaryOpacityText = "m_GradSecondaryOpacityTextControl";
+constexpr const char* kGradType = "m_GradTypeControl";
+constexpr const char* kGradAngleSlider = "m_GradAngleSliderControl";
+constexpr const char* kGradAngleText = "m_GradAngleTextControl";
+
+/// The property that holds a radio button's fill type code.
+constexpr const char* kTagProperty = "pwTag";
+
+constexpr int kBodyWidth = 260;
+constexpr int kFieldWidth = 64;
+// A gradient tool drags angles anywhere round the circle, either way; one turn each side
+// takes every angle it leaves and every angle a user types.
+constexpr int kLargestAngle = 360;
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+double alphaFromPercent(uint32_t percent)
+{
+    return static_cast<double>(static_cast<float>(percent)) * 0.01;
+}
+
+uint32_t percentFromAlpha(double alpha)
+{
+    // Alphas outside 0 to 1 only come from damaged files; the controls go no further.
+    return static_cast<uint32_t>(std::clamp(percentFromFraction(std::isfinite(alpha) ? alpha : 0.0), 0, 100));
+}
+
+/// Whole degrees for the angle slider, truncated toward zero and kept in its range.
+int sliderDegrees(float degrees)
+{
+    if (!std::isfinite(degrees))
+        return 0;
+    return static_cast<int>(std::clamp(degrees, static_cast<float>(-kLargestAngle), static_cast<float>(kLargestAngle)));
+}
+
+PWNumberField* numberField(const char* name, int minimum, int maximum, int fractionDigits, const QString& suffix,
+                           QWidget* parent)
+{
+    auto* field = new PWNumberField(parent);
+    field->setObjectName(QString::fromUtf8(name));
+    PWNumberFormatter format;
+    format.setMinimum(minimum);
+    format.setMaximum(maximum);
+    format.setMaximumFractionDigits(fractionDigits);
+    format.setPositiveSuffix(suffix);
+    format.setNegativeSuffix(suffix);
+    format.setLenient(true);
+    field->setFormatter(format);
+    field->setHasStepper(false);
+    field->setPlaceholder(QString());
+    // Room for "-360.00°"; the sliders take the rest of the row.
+    field->setFixedWidth(kFieldWidth);
+    return field;
+}
+
+QSlider* slider(const char* name, int minimum, int maximum, QWidget* parent)
+{
+    auto* result = new QSlider(Qt::Horizontal, parent);
+    result->setObjectName(QString::fromUtf8(name));
+    result->setRange(minimum, maximum);
+    return result;
+}
+
+PWColourWell* colourWell(const char* name, QWidget* parent)
+{
+    auto* well = new PWColourWell(parent);
+    well->setObjectName(QString::fromUtf8(name));
+    well->setFixedSize(well->sizeHint());
+    return well;
+}
+
+QRadioButton* radio(const char* name, const QString& title, int tag, QWidget* parent)
+{
+    auto* result = new QRadioButton(title, parent);
+    result->setObjectName(QString::fromUtf8(name));
+    result->setProperty(kTagProperty, tag);
+    // The palette sets both buttons itself: mixed graphics show neither on.
+    result->setAutoExclusive(false);
+    return result;
+}
+
+/// One colour row: a well, an opacity slider and its field.
+void addColourRow(QGridLayout& grid, int row, const QString& title, const char* well, const char* opacitySlider,
+                  const char* opacityText, QWidget* parent)
+{
+    if (!title.isEmpty())
+        grid.addWidget(new QLabel(title, parent), row, 0, Qt::AlignRight);
+    grid.addWidget(colourWell(well, parent), row, 1);
+    grid.addWidget(slider(opacitySlider, 0, 100, parent), row, 2);
+    grid.addWidget(numberField(opacityText, 0, 100, 0, QStringLiteral("%"), parent), row, 3);
+}
+
+/// The palette's body: the fill switch; flat colour and opacity; the gradient's two colours,
+/// type and angle.
+std::unique_ptr<PWBackgroundView> makeFillPaletteBody()
+{
+    auto body = std::make_unique<PWBackgroundView>();
+    auto* grid = new QGridLayout(body.get());
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(2, 1);
+    QWidget* parent = body.get();
+    int row = 0;
+
+    auto* enable = new PWTriStateSwitch(FillPaletteController::tr("Fill"), parent);
+    enable->setObjectName(QString::fromUtf8(kEnableFill));
+    grid->addWidget(enable, row++, 0, 1, 4);
+
+    grid->addWidget(radio(kFlatFillRadio, FillPaletteController::tr("Flat"), FillPaletteController::kFlatFill, parent),
+                    row++, 0, 1, 4);
+    addColourRow(*grid, row++, QString(), kFlatColour, kFlatOpacitySlider, kFlatOpacityText, parent);
+
+    grid->addWidget(
+        radio(kGradFillRadio, FillPaletteController::tr("Gradient"), FillPaletteController::kGradientFill, parent), row++,
+        0, 1, 4);
+    addColourRow(*grid, row++, FillPaletteController::tr("Start"), kPrimaryColour, kPrimaryOpacitySlider,
+                 kPrimaryOpacityText, parent);
+    addColourRow(*grid, row++, FillPaletteController::tr("End"), kSecondaryColour, kSecondaryOpacitySlider,
+                 kSecondaryOpacityText, parent);
+
+    grid->addWidget(new QLabel(FillPaletteController::tr("Type"), parent), row, 0, Qt::AlignRight);
+    auto* type = new QComboBox(parent);
+    type->setObjectName(QString::fromUtf8(kGradType));
+    // In the order of the gradient type codes: the item's index is the code.
+    type->addItem(FillPaletteController::tr("Linear"));
+    type->addItem(FillPaletteController::tr("Radial"));
+    grid->addWidget(type, row++, 1, 1, 3);
+
+    grid->addWidget(new QLabel(FillPaletteController::tr("Angle"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(slider(kGradAngleSlider, -kLargestAngle, kLargestAngle, parent), row, 1, 1, 2);
+    grid->addWidget(numberField(kGradAngleText, -kLargestAngle, kLargestAngle, 2, QStringLiteral("°"), parent), row++,
+                    3);
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return body;
+}
+
+template <class T>
+T* outlet(PWBackgroundView* body, const char* name)
+{
+    T* found = body->findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        throw std::logic_error(std::string("FillPaletteController: the layout has no ") + name);
+    return found;
+}
+
+/// Moves a slider without announcing it, as loading does.
+void showOnSlider(QSlider& slider, int value)
+{
+    const QSignalBlocker quiet(slider);
+    slider.setValue(value);
+}
+
+template <class Op>
+void sendGraphicCommand(const typename Op::Value& value)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
+}
+
+} // namespace
+
+FillPaletteController::FillPaletteController(QObject* parent)
+    : AppManPaletteController(makeFillPaletteBody(), parent)
+{
+    PWBackgroundView* body = paletteContents();
+    m_EnableFill = outlet<PWTriStateSwitch>(body, kEnableFill);
+    m_FlatFillRadioControl = outlet<QRadioButton>(body, kFlatFillRadio);
+    m_GradFillRadioControl = outlet<QRadioButton>(body, kGradFillRadio);
+    m_FlatColourControl = outlet<PWColourWell>(body, kFlatColour);
+    m_FlatFillOpacitySliderControl = outlet<QSlider>(body, kFlatOpacitySlider);
+    m_FlatFillOpacityTextControl = outlet<PWNumberField>(body, kFlatOpacityText);
+    m_GradPrimaryColourControl = outlet<PWColourWell>(body, kPrimaryColour);
+    m_GradPrimaryOpacitySliderControl = outlet<QSlider>(body, kPrimaryOpacitySlider);
+    m_GradPrimaryOpacityTextControl = outlet<PWNumberField>(body, kPrimaryOpacityText);
+    m_GradSecondaryColourControl = outlet<PWColourWell>(body, kSecondaryColour);
+    m_GradSecondaryOpacitySliderControl = outlet<QSlider>(body, kSecondaryOpacitySlider);
+    m_GradSecondaryOpacityTextControl = outlet<PWNumberField>(body, kSecondaryOpacityText);
+    m_GradTypeControl = outlet<QComboBox>(body, kGradType);
+    m_GradAngleSliderControl = outlet<QSlider>(body, kGradAngleSlider);
+    m_GradAngleTextControl = outlet<PWNumberField>(body, kGradAngleText);
+
+    connect(m_EnableFill, &QCheckBox::clicked, this, &FillPaletteController::changeEnableFill);
+    for (QRadioButton* button : {m_FlatFillRadioControl, m_GradFillRadioControl})
+        connect(button, &QRadioButton::clicked, this, [this, button] { changeFillType(tagOf(*button)); });
+    connect(m_FlatColourControl, &PWColourWell::colourChosen, this, &FillPaletteController::changeFlatFillColour);
+    connect(m_GradPrimaryColourControl, &PWColourWell::colourChosen, this,
+            &FillPaletteController::changePrimaryFillColour);
+    connect(m_GradSecondaryColourControl, &PWColourWell::colourChosen, this,
+            &FillPaletteController::changeSecondaryFillColour);
+    connectSlider(*m_FlatFillOpacitySliderControl, *m_FlatFillOpacityTextControl,
+                  &FillPaletteController::changeFlatFillOpacitySlider);
+    connectSlider(*m_GradPrimaryOpacitySliderControl, *m_GradPrimaryOpacityTextControl,
+                  &FillPaletteController::changePrimaryFillOpacitySlider);
+    connectSlider(*m_GradSecondaryOpacitySliderControl, *m_GradSecondaryOpacityTextControl,
+                  &FillPaletteController::changeSecondaryFillOpacitySlider);
+    connectSlider(*m_GradAngleSliderControl, *m_GradAngleTextControl, &FillPaletteController::changeGradAngleSlider);
+    connect(m_FlatFillOpacityTextControl, &PWNumberField::valueCommitted, this,
+            &FillPaletteController::changeFlatFillOpacityText);
+    connect(m_GradPrimaryOpacityTextControl, &PWNumberField::valueCommitted, this,
+            &FillPaletteController::changePrimaryFillOpacityText);
+    connect(m_GradSecondaryOpacityTextControl, &PWNumberField::valueCommitted, this,
+            &FillPaletteController::changeSecondaryFillOpacityText);
+    connect(m_GradAngleTextControl, &PWNumberField::valueCommitted, this, &FillPaletteController::changeGradAngleText);
+    connect(m_GradTypeControl, &QComboBox::activated, this, &FillPaletteController::changeGradType);
+
+    setPaletteTitle(tr(kTitle));
+    setOpenStateDefault(kOpenStateDefault);
+    enableGraphicsControls(false);
+    restoreOpenState();
+    // The base took the current context before the controls existed.
+    receivePCSelectionChanged();
+}
+
+FillPaletteController::~FillPaletteController() = default;
+
+int FillPaletteController::tagOf(const QRadioButton& radio)
+{
+    return radio.property(kTagProperty).toInt();
+}
+
+void FillPaletteController::connectSlider(QSlider& slider, PWNumberField& field, void (FillPaletteController::*action)())
+{
+    // A drag is one change: the field follows the knob, and the command goes when the knob is
+    // let go, so that undo takes the whole drag back at once. Loading moves the sliders with
+    // their signals blocked, so every value change heard here is the user's.
+    static constexpr const char* kPressedAt = "pwPressedAt";
+    connect(&slider, &QSlider::sliderPressed, this, [&slider] { slider.setProperty(kPressedAt, slider.value()); });
+    connect(&slider, &QSlider::valueChanged, this, [this, &slider, &field, action](int value) {
+        if (slider.isSliderDown())
+            field.setIntValue(value);
+        else
+            (this->*action)();
+    });
+    // A press that let go where it took hold changed nothing and leaves no undo step.
+    connect(&slider, &QSlider::sliderReleased, this, [this, &slider, action] {
+        if (slider.value() != slider.property(kPressedAt).toInt())
+            (this->*action)();
+    });
+}
+
+bool FillPaletteController::hasSelectedGraphics() const
+{
+    return hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0;
+}
+
+void FillPaletteController::processPCChange()
+{
+    // Another window's selection replaces what the palette showed of the last one.
+    receivePCSelectionChanged();
+}
+
+void FillPaletteController::receivePCSelectionChanged()
+{
+    if (!hasCurrentPC()) {
+        enableGraphicsControls(false);
+        return;
+    }
+    if (currentPC()->getSelectionManager().numSelectedGraphics() == 0) {
+        enableGraphicsControls(false);
+        return;
+    }
+    enableGraphicsControls(true);
+    loadGraphicsControlValues();
+}
+
+void FillPaletteController::receivePCSelectionStyleChanged()
+{
+    if (hasSelectedGraphics())
+        loadGraphicsControlValues();
+}
+
+void FillPaletteController::loadGraphicsControlValues()
+{
+    if (!hasSelectedGraphics())
+        return;
+    const SelectionManager_IF& selection = currentPC()->getSelectionManager();
+    using namespace GraphicStyleAccessor;
+
+    bool hasFill = false;
+    if (!getHasFill(selection, hasFill)) {
+        clearControls();
+        enableSubControls(false);
+        m_EnableFill->setMixed();
+        return;
+    }
+    if (!hasFill) {
+        clearControls();
+        enableSubControls(false);
+        return;
+    }
+    m_EnableFill->setCheckState(Qt::Checked);
+
+    int fillType = 0;
+    const bool sameFillType = getFillType(selection, fillType);
+    m_FillType = static_cast<uint32_t>(fillType);
+    selectFillButton(sameFillType ? fillType : -1);
+
+    struct ColourRow {
+        bool (*colour)(const SelectionManager_IF&, ColourVal&);
+        bool (*alpha)(const SelectionManager_IF&, double&);
+        PWColourWell* well;
+        uint32_t* cached;
+        QSlider* slider;
+        PWNumberField* field;
+    };
+    const ColourRow rows[] = {
+        {&getFlatFillColour, &getFlatFillAlpha, m_FlatColourControl, &m_FlatFillOpacity, m_FlatFillOpacitySliderControl,
+         m_FlatFillOpacityTextControl},
+        {&getPrimaryFillColour, &getPrimaryFillAlpha, m_GradPrimaryColourControl, &m_PrimaryFillOpacity,
+         m_GradPrimaryOpacitySliderControl, m_GradPrimaryOpacityTextControl},
+        {&getSecondaryFillColour, &getSecondaryFillAlpha, m_GradSecondaryColourControl, &m_SecondaryFillOpacity,
+         m_GradSecondaryOpacitySliderControl, m_GradSecondaryOpacityTextControl},
+    };
+    for (const ColourRow& row : rows) {
+        ColourVal colour;
+        if (row.colour(selection, colour))
+            row.well->setColour(wellColourFromEngineColour(colour));
+        double alpha = 1.0;
+        const bool sameAlpha = row.alpha(selection, alpha);
+        *row.cached = percentFromAlpha(alpha);
+        showOnSlider(*row.slider, static_cast<int>(*row.cached));
+        if (sameAlpha)
+            row.field->setIntValue(static_cast<int>(*row.cached));
+        else
+            row.field->setStringValue(QString());
+    }
+
+    int gradType = 0;
+    const bool sameGradType = getGradType(selection, gradType);
+    m_GradFillType = static_cast<uint32_t>(gradType);
+    m_GradTypeControl->setCurrentIndex(sameGradType && gradType >= 0 && gradType < m_GradTypeControl->count() ? gradType
+                                                                                                              : -1);
+
+    double radians = 0.0;
+    const bool sameAngle = getGradAngle(selection, radians);
+    m_GradFillAngle = static_cast<float>(radians * kDegreesPerRadian);
+    showOnSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
+    if (sameAngle && std::isfinite(m_GradFillAngle))
+        m_GradAngleTextControl->setFloatValue(m_GradFillAngle);
+    else
+        m_GradAngleTextControl->setStringValue(QString());
+}
+
+void FillPaletteController::selectFillButton(int fillType)
+{
+    enableSubControls(false);
+    for (QRadioButton* button : {m_FlatFillRadioControl, m_GradFillRadioControl}) {
+        button->setEnabled(true);
+        button->setChecked(false);
+    }
+    if (fillType == tagOf(*m_FlatFillRadioControl)) {
+        m_FlatFillRadioControl->setChecked(true);
+        for (QWidget* control : std::initializer_list<QWidget*>{m_FlatColourControl, m_FlatFillOpacitySliderControl,
+                                                                 m_FlatFillOpacityTextControl})
+            control->setEnabled(true);
+        m_FlatFillOpacityTextControl->setPlaceholder(PWNumberField::kMixedPlaceholder);
+        return;
+    }
+    if (fillType == tagOf(*m_GradFillRadioControl)) {
+        m_GradFillRadioControl->setChecked(true);
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 m_GradPrimaryColourControl, m_GradPrimaryOpacitySliderControl, m_GradPrimaryOpacityTextControl,
+                 m_GradSecondaryColourControl, m_GradSecondaryOpacitySliderControl, m_GradSecondaryOpacityTextControl,
+                 m_GradTypeControl, m_GradAngleSliderControl, m_GradAngleTextControl})
+            control->setEnabled(true);
+        for (PWNumberField* field :
+             {m_GradPrimaryOpacityTextControl, m_GradSecondaryOpacityTextControl, m_GradAngleTextControl})
+            field->setPlaceholder(PWNumberField::kMixedPlaceholder);
+    }
+}
+
+void FillPaletteController::enableGraphicsControls(bool enable)
+{
+    m_EnableFill->setEnabled(enable);
+    enableSubControls(enable);
+    if (!enable)
+        clearControls();
+}
+
+void FillPaletteController::enableSubControls(bool enable)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_FlatFillRadioControl, m_GradFillRadioControl, m_FlatColourControl, m_GradPrimaryColourControl,
+             m_GradSecondaryColourControl, m_FlatFillOpacitySliderControl, m_GradPrimaryOpacitySliderControl,
+             m_GradSecondaryOpacitySliderControl, m_FlatFillOpacityTextControl, m_GradPrimaryOpacityTextControl,
+             m_GradSecondaryOpacityTextControl, m_GradTypeControl, m_GradAngleSliderControl, m_GradAngleTextControl})
+        control->setEnabled(enable);
+    const QString placeholder = enable ? PWNumberField::kMixedPlaceholder : QString();
+    for (PWNumberField* field : {m_FlatFillOpacityTextControl, m_GradPrimaryOpacityTextControl,
+                                 m_GradSecondaryOpacityTextControl, m_GradAngleTextControl})
+        field->setPlaceholder(placeholder);
+}
+
+void FillPaletteController::clearControls()
+{
+    m_EnableFill->setCheckState(Qt::Unchecked);
+    for (PWNumberField* field : {m_FlatFillOpacityTextControl, m_GradPrimaryOpacityTextControl,
+                                 m_GradSecondaryOpacityTextControl, m_GradAngleTextControl})
+        field->setStringValue(QString());
+    for (PWColourWell* well : {m_FlatColourControl, m_GradPrimaryColourControl, m_GradSecondaryColourControl})
+        well->setColour(QColor(Qt::white));
+    for (QSlider* slider :
+         {m_FlatFillOpacitySliderControl, m_GradPrimaryOpacitySliderControl, m_GradSecondaryOpacitySliderControl})
+        showOnSlider(*slider, 0);
+}
+
+void FillPaletteController::changeEnableFill()
+{
+    // The switch is off without a selection; a click that still arrives has nothing to read.
+    if (!hasSelectedGraphics())
+        return;
+    bool hasFill = false;
+    const bool same = GraphicStyleAccessor::getHasFill(currentPC()->getSelectionManager(), hasFill);
+    sendGraphicCommand<GraphicOp_SetHasFill>(same ? !hasFill : true);
+}
+
+void FillPaletteController::changeFillType(int tag)
+{
+    selectFillButton(tag);
+    m_FillType = static_cast<uint32_t>(tag);
+    sendGraphicCommand<GraphicOp_SetFillType>(tag);
+}
+
+void FillPaletteController::changeFlatFillColour()
+{
+    sendGraphicCommand<GraphicOp_SetFlatFillColour>(engineColourFromWellColour(m_FlatColourControl->colour()));
+}
+
+void FillPaletteController::changeFlatFillOpacitySlider()
+{
+    m_FlatFillOpacity = static_cast<uint32_t>(m_FlatFillOpacitySliderControl->value());
+    m_FlatFillOpacityTextControl->setIntValue(static_cast<int>(m_FlatFillOpacity));
+    sendGraphicCommand<GraphicOp_SetFlatFillAlpha>(alphaFromPercent(m_FlatFillOpacity));
+}
+
+void FillPaletteController::changeFlatFillOpacityText()
+{
+    m_FlatFillOpacity = static_cast<uint32_t>(m_FlatFillOpacityTextControl->intValue());
+    showOnSlider(*m_FlatFillOpacitySliderControl, static_cast<int>(m_FlatFillOpacity));
+    sendGraphicCommand<GraphicOp_SetFlatFillAlpha>(alphaFromPercent(m_FlatFillOpacity));
+}
+
+void FillPaletteController::changePrimaryFillColour()
+{
+    sendGraphicCommand<GraphicOp_SetPrimaryFillColour>(engineColourFromWellColour(m_GradPrimaryColourControl->colour()));
+}
+
+void FillPaletteController::changePrimaryFillOpacitySlider()
+{
+    m_PrimaryFillOpacity = static_cast<uint32_t>(m_GradPrimaryOpacitySliderControl->value());
+    m_GradPrimaryOpacityTextControl->setIntValue(static_cast<int>(m_PrimaryFillOpacity));
+    sendGraphicCommand<GraphicOp_SetPrimaryFillAlpha>(alphaFromPercent(m_PrimaryFillOpacity));
+}
+
+void FillPaletteController::changePrimaryFillOpacityText()
+{
+    m_PrimaryFillOpacity = static_cast<uint32_t>(m_GradPrimaryOpacityTextControl->intValue());
+    showOnSlider(*m_GradPrimaryOpacitySliderControl, static_cast<int>(m_PrimaryFillOpacity));
+    sendGraphicCommand<GraphicOp_SetPrimaryFillAlpha>(alphaFromPercent(m_PrimaryFillOpacity));
+}
+
+void FillPaletteController::changeSecondaryFillColour()
+{
+    sendGraphicCommand<GraphicOp_SetSecondaryFillColour>(engineColourFromWellColour(m_GradSecondaryColourControl->colour()));
+}
+
+void FillPaletteController::changeSecondaryFillOpacitySlider()
+{
+    m_SecondaryFillOpacity = static_cast<uint32_t>(m_GradSecondaryOpacitySliderControl->value());
+    m_GradSecondaryOpacityTextControl->setIntValue(static_cast<int>(m_SecondaryFillOpacity));
+    sendGraphicCommand<GraphicOp_SetSecondaryFillAlpha>(alphaFromPercent(m_SecondaryFillOpacity));
+}
+
+void FillPaletteController::changeSecondaryFillOpacityText()
+{
+    m_SecondaryFillOpacity = static_cast<uint32_t>(m_GradSecondaryOpacityTextControl->intValue());
+    showOnSlider(*m_GradSecondaryOpacitySliderControl, static_cast<int>(m_SecondaryFillOpacity));
+    sendGraphicCommand<GraphicOp_SetSecondaryFillAlpha>(alphaFromPercent(m_SecondaryFillOpacity));
+}
+
+void FillPaletteController::changeGradType()
+{
+    const int index = m_GradTypeControl->currentIndex();
+    if (index < 0)
+        return;
+    m_GradFillType = static_cast<uint32_t>(index);
+    sendGraphicCommand<GraphicOp_SetGradType>(index);
+}
+
+void FillPaletteController::changeGradAngleSlider()
+{
+    m_GradFillAngle = static_cast<float>(m_GradAngleSliderControl->value());
+    m_GradAngleTextControl->setIntValue(m_GradAngleSliderControl->value());
+    sendGraphicCommand<GraphicOp_SetGradAngle>(static_cast<double>(m_GradFillAngle) * kRadiansPerDegree);
+}
+
+void FillPaletteController::changeGradAngleText()
+{
+    m_GradFillAngle = static_cast<float>(m_GradAngleTextControl->floatValue());
+    showOnSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
+    sendGraphicCommand<GraphicOp_SetGradAngle>(static_cast<double>(m_GradFillAngle) * kRadiansPerDegree);
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ui/palettes/AppManPaletteController.h"
+
+#include <cstdint>
+
+class QComboBox;
+class QRadioButton;
+class QSlider;
+
+namespace Q7_NS {
+
+class PWColourWell;
+class PWNumberField;
+class PWTriStateSwitch;
+
+/// The "Fill" inspector: whether the selected graphics are filled, flat or with a two-colour
+/// gradient, the colours, opacities, gradient type and angle, each change one undoable command.
+class FillPaletteController : public AppManPaletteController {
+    Q_OBJECT
+public:
+    /// The fill type codes of the graphic style, which are the radio buttons' tags.
+    enum FillType : int { kFlatFill = 0, kGradientFill = 1 };
+    /// The gradient type codes, which are the pop-up's item indices.
+    enum GradType : int { kLinearGradient = 0, kRadialGradient = 1 };
+
+    static constexpr const char* kTitle = "Fill";
+    static constexpr const char* kOpenStateDefault = "FillInspectorOpen";
+
+    explicit FillPaletteController(QObject* parent = nullptr);
+    ~FillPaletteController() override;
+
+    // The palette's controls, as its layout made them; tests work them as a user does.
+    PWTriStateSwitch& enableFill() const { return *m_EnableFill; }
+    QRadioButton& flatFillRadio() const { return *m_FlatFillRadioControl; }
+    QRadioButton& gradFillRadio() const { return *m_GradFillRadioControl; }
+    PWColourWell& flatColour() const { return *m_FlatColourControl; }
+    QSlider& flatOpacitySlider() const { return *m_FlatFillOpacitySliderControl; }
+    PWNumberField& flatOpacityText() const { return *m_FlatFillOpacityTextControl; }
+    PWColourWell& primaryColour() const { return *m_GradPrimaryColourControl; }
+    QSlider& primaryOpacitySlider() const { return *m_GradPrimaryOpacitySliderControl; }
+    PWNumberField& primaryOpacityText() const { return *m_GradPrimaryOpacityTextControl; }
+    PWColourWell& secondaryColour() const { return *m_GradSecondaryColourControl; }
+    QSlider& secondaryOpacitySlider() const { return *m_GradSecondaryOpacitySliderControl; }
+    PWNumberField& secondaryOpacityText() const { return *m_GradSecondaryOpacityTextControl; }
+    QComboBox& gradType() const { return *m_GradTypeControl; }
+    QSlider& gradAngleSlider() const { return *m_GradAngleSliderControl; }
+    PWNumberField& gradAngleText() const { return *m_GradAngleTextControl; }
+
+    /// Tag of a fill-type radio button (the code it stands for).
+    static int tagOf(const QRadioButton& radio);
+
+public slots:
+    void processPCChange() override;
+    void receivePCSelectionChanged() override;
+    void receivePCSelectionStyleChanged() override;
+
+    void changeEnableFill();
+    void changeFillType(int tag);
+    void changeFlatFillColour();
+    void changeFlatFillOpacitySlider();
+    void changeFlatFillOpacityText();
+    void changePrimaryFillColour();
+    void changePrimaryFillOpacitySlider();
+    void changePrimaryFillOpacityText();
+    void changeSecondaryFillColour();
+    void changeSecondaryFillOpacitySlider();
+    void changeSecondaryFillOpacityText();
+    void changeGradType();
+    void changeGradAngleSlider();
+    void changeGradAngleText();
+
+private:
+    void loadGraphicsControlValues();
+    void selectFillButton(int fillType);
+    void enableGraphicsControls(bool enable);
+    void enableSubControls(bool enable);
+    void clearControls();
+
+    /// Whether the current context has a graphic selected, so that the style accessors answer.
+    bool hasSelectedGraphics() const;
+    /// Connects a slider so that a drag ends in one call of the action (the field follows the
+    /// knob meanwhile) and each click or key step is one call.
+    void connectSlider(QSlider& slider, PWNumberField& field, void (FillPaletteController::*action)());
+
+    PWTriStateSwitch* m_EnableFill;
+    QRadioButton* m_FlatFillRadioControl;
+    QRadioButton* m_GradFillRadioControl;
+    PWColourWell* m_FlatColourControl;
+    QSlider* m_FlatFillOpacitySliderControl;
+    PWNumberField* m_FlatFillOpacityTextControl;
+    PWColourWell* m_GradPrimaryColourControl;
+    QSlider* m_GradPrimaryOpacitySliderControl;
+    PWNumberField* m_GradPrimaryOpacityTextControl;
+    PWColourWell* m_GradSecondaryColourControl;
+    QSlider* m_GradSecondaryOpacitySliderControl;
+    PWNumberField* m_GradSecondaryOpacityTextControl;
+    QComboBox* m_GradTypeControl;
+    QSlider* m_GradAngleSliderControl;
+    PWNumberField* m_GradAngleTextControl;
+
+    uint32_t m_FillType = 0;
+    uint32_t m_FlatFillOpacity = 0;
+    uint32_t m_PrimaryFillOpacity = 0;
+    uint32_t m_SecondaryFillOpacity = 0;
+    uint32_t m_GradFillType = 0;
+    float m_GradFillAngle = 0.0F;
+};
+
+} // namespace Q7_NS

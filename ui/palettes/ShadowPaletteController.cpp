@@ -1,0 +1,399 @@
+#include "ui/palettes/ShadowPaletteController.h"
+
+#include "ui/palettes/PaletteColours.h"
+#include "ui/widgets/PWColourWell.h"
+#include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PWTriStateSwitch.h"
+#include "ui/widgets/UnitTables.h"
+
+#include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_modify_graphics.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/selection/q7_graphic_style_accessor.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace Q7_NS {
+
+namespace {
+
+// The body is built once with these object names; the controller finds its controls by them,
+// as it would take the outlets of a window layout.
+constexpr const char* kHasShadowControl = "m_HasShadowControl";
+constexpr const char* kShadowColourControl = "m_ShadowColourControl";
+constexpr const char* kShadowAngleTextControl = "m_ShadowAngleTextControl";
+constexpr const char* kShadowAngleSliderControl = "m_ShadowAngleSliderControl";
+constexpr const char* kShadowOffsetTextControl = "m_ShadowOffsetTextControl";
+constexpr const char* kShadowOffsetSliderControl = "m_ShadowOffsetSliderControl";
+constexpr const char* kShadowBlurTextControl = "m_ShadowBlurTextControl";
+constexpr const char* kShadowBlurSliderControl = "m_ShadowBlurSliderControl";
+constexpr const char* kShadowOpacityTextControl = "m_ShadowOpacityTextControl";
+constexpr const char* kShadowOpacitySliderControl = "m_ShadowOpacitySliderControl";
+
+constexpr int kBodyWidth = 260;
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kMillimetresPerPoint = 0.35277777777777775;
+constexpr double kPointsPerMillimetre = 2.834645669291339;
+
+uint32_t percentFromAlpha(double alpha) { return static_cast<uint32_t>(std::max(percentFromFraction(alpha), 0)); }
+
+QSlider* slider(const char* name, int maximum, QWidget* parent)
+{
+    auto* result = new QSlider(Qt::Horizontal, parent);
+    result->setObjectName(QString::fromUtf8(name));
+    result->setRange(0, maximum);
+    // A drag becomes one command when the knob is let go, not one per position passed.
+    result->setTracking(false);
+    return result;
+}
+
+PWNumberField* numberField(const char* name, double minimum, double maximum, int fractionDigits, QWidget* parent)
+{
+    auto* field = new PWNumberField(parent);
+    field->setObjectName(QString::fromUtf8(name));
+    PWNumberFormatter format;
+    format.setMinimum(minimum);
+    format.setMaximum(maximum);
+    format.setMaximumFractionDigits(fractionDigits);
+    format.setLenient(true);
+    field->setFormatter(format);
+    field->setHasStepper(false);
+    return field;
+}
+
+/// The palette's body: the switch and colour; then angle, offset, blur and opacity, each a
+/// slider beside its field.
+std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
+{
+    auto body = std::make_unique<PWBackgroundView>();
+    auto* grid = new QGridLayout(body.get());
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    QWidget* parent = body.get();
+    int row = 0;
+
+    auto* shadow = new PWTriStateSwitch(ShadowPaletteController::tr("Shadow"), parent);
+    shadow->setObjectName(QString::fromUtf8(kHasShadowControl));
+    grid->addWidget(shadow, row, 0, 1, 2);
+    auto* well = new PWColourWell(parent);
+    well->setObjectName(QString::fromUtf8(kShadowColourControl));
+    grid->addWidget(well, row++, 2, 1, 2, Qt::AlignLeft);
+
+    const struct {
+        QString label;
+        const char* slider;
+        int sliderMaximum;
+        const char* field;
+        double fieldMinimum;
+        double fieldMaximum;
+        int fractionDigits;
+        QString unit;
+    } rows[] = {
+        // A stored angle may lie outside one turn; the field shows it as it is.
+        {ShadowPaletteController::tr("Angle"), kShadowAngleSliderControl, ShadowPaletteController::kGreatestAngle,
+         kShadowAngleTextControl, -360, 360, 0, QStringLiteral("°")},
+        {ShadowPaletteController::tr("Offset"), kShadowOffsetSliderControl, ShadowPaletteController::kGreatestOffset,
+         kShadowOffsetTextControl, 0, ShadowPaletteController::kGreatestOffset, 2, ShadowPaletteController::tr("pt")},
+        {ShadowPaletteController::tr("Blur"), kShadowBlurSliderControl, ShadowPaletteController::kGreatestBlur,
+         kShadowBlurTextControl, 0, ShadowPaletteController::kGreatestBlur, 0, QString()},
+        {ShadowPaletteController::tr("Opacity"), kShadowOpacitySliderControl, 100, kShadowOpacityTextControl, 0, 100,
+         0, QStringLiteral("%")},
+    };
+    for (const auto& r : rows) {
+        grid->addWidget(new QLabel(r.label, parent), row, 0, Qt::AlignRight);
+        grid->addWidget(slider(r.slider, r.sliderMaximum, parent), row, 1);
+        grid->addWidget(numberField(r.field, r.fieldMinimum, r.fieldMaximum, r.fractionDigits, parent), row, 2);
+        grid->addWidget(new QLabel(r.unit, parent), row++, 3);
+    }
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return body;
+}
+
+template <class T>
+T* outlet(PWBackgroundView* body, const char* name)
+{
+    T* found = body->findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        throw std::logic_error(std::string("ShadowPaletteController: the layout has no ") + name);
+    return found;
+}
+
+/// Moves a slider without it announcing the move as the user's.
+void placeSlider(QSlider& slider, int value)
+{
+    const QSignalBlocker quiet(slider);
+    slider.setValue(value);
+}
+
+template <class Op>
+void sendToSelection(const typename Op::Value& value)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
+}
+
+} // namespace
+
+ShadowPaletteController::ShadowPaletteController(QObject* parent)
+    : AppManPaletteController(makeShadowPaletteBody(), parent)
+{
+    PWBackgroundView* body = paletteContents();
+    m_HasShadowControl = outlet<PWTriStateSwitch>(body, kHasShadowControl);
+    m_ShadowColourControl = outlet<PWColourWell>(body, kShadowColourControl);
+    m_ShadowAngleTextControl = outlet<PWNumberField>(body, kShadowAngleTextControl);
+    m_ShadowAngleSliderControl = outlet<QSlider>(body, kShadowAngleSliderControl);
+    m_ShadowOffsetTextControl = outlet<PWNumberField>(body, kShadowOffsetTextControl);
+    m_ShadowOffsetSliderControl = outlet<QSlider>(body, kShadowOffsetSliderControl);
+    m_ShadowBlurTextControl = outlet<PWNumberField>(body, kShadowBlurTextControl);
+    m_ShadowBlurSliderControl = outlet<QSlider>(body, kShadowBlurSliderControl);
+    m_ShadowOpacityTextControl = outlet<PWNumberField>(body, kShadowOpacityTextControl);
+    m_ShadowOpacitySliderControl = outlet<QSlider>(body, kShadowOpacitySliderControl);
+
+    using C = ShadowPaletteController;
+    connect(m_HasShadowControl, &QCheckBox::clicked, this, &C::changeHasShadowButton);
+    connect(m_ShadowColourControl, &PWColourWell::colourChosen, this, &C::changeShadowColour);
+    connect(m_ShadowAngleSliderControl, &QSlider::valueChanged, this, &C::changeShadowAngleSlider);
+    connect(m_ShadowAngleTextControl, &PWNumberField::valueCommitted, this, &C::changeShadowAngleText);
+    connect(m_ShadowOffsetTextControl, &PWNumberField::valueCommitted, this, &C::changeShadowOffsetText);
+    connect(m_ShadowOffsetSliderControl, &QSlider::valueChanged, this, &C::changeShadowOffsetSlider);
+    connect(m_ShadowBlurTextControl, &PWNumberField::valueCommitted, this, &C::changeShadowBlurText);
+    connect(m_ShadowBlurSliderControl, &QSlider::valueChanged, this, &C::changeShadowBlurSlider);
+    connect(m_ShadowOpacityTextControl, &PWNumberField::valueCommitted, this, &C::changeShadowOpacityText);
+    connect(m_ShadowOpacitySliderControl, &QSlider::valueChanged, this, &C::changeShadowOpacitySlider);
+
+    setPaletteTitle(tr(kTitle));
+    setOpenStateDefault(kOpenStateDefault);
+    enableGraphicsControls(false);
+    restoreOpenState();
+    // The base took the current context before the controls existed.
+    processPCChange();
+}
+
+ShadowPaletteController::~ShadowPaletteController() = default;
+
+bool ShadowPaletteController::hasSelectedGraphics() const
+{
+    return hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0;
+}
+
+void ShadowPaletteController::processPCChange()
+{
+    if (!hasCurrentPC()) {
+        enableGraphicsControls(false);
+        return;
+    }
+    // Another window became current: show its selection, not the last window's.
+    receivePCSelectionChanged();
+}
+
+void ShadowPaletteController::receivePCSelectionChanged()
+{
+    if (!hasCurrentPC())
+        return;
+    if (!hasSelectedGraphics()) {
+        enableGraphicsControls(false);
+        return;
+    }
+    enableGraphicsControls(true);
+    loadGraphicsControlValues();
+}
+
+void ShadowPaletteController::receivePCSelectionStyleChanged()
+{
+    if (hasSelectedGraphics())
+        loadGraphicsControlValues();
+}
+
+void ShadowPaletteController::loadGraphicsControlValues()
+{
+    if (!hasSelectedGraphics())
+        return;
+    const SelectionManager_IF& selection = currentPC()->getSelectionManager();
+
+    const bool flagsAgree = GraphicStyleAccessor::getHasShadow(selection, m_UseShadow);
+    if (!flagsAgree) {
+        clearControls();
+        enableShadowSubControls(false);
+        m_HasShadowControl->setMixed();
+        return;
+    }
+    if (!m_UseShadow) {
+        clearControls();
+        enableShadowSubControls(false);
+        return;
+    }
+    enableShadowSubControls(true);
+    m_HasShadowControl->setCheckState(Qt::Checked);
+
+    ColourVal colour;
+    if (GraphicStyleAccessor::getShadowColour(selection, colour))
+        m_ShadowColourControl->setColour(wellColourFromEngineColour(colour));
+
+    double radians = 0.0;
+    const bool anglesAgree = GraphicStyleAccessor::getShadowAngle(selection, radians);
+    m_ShadowAngle = static_cast<float>(radians * kDegreesPerRadian);
+    placeSlider(*m_ShadowAngleSliderControl, static_cast<int>(m_ShadowAngle));
+    if (anglesAgree)
+        m_ShadowAngleTextControl->setIntValue(static_cast<int>(m_ShadowAngle));
+    else
+        m_ShadowAngleTextControl->setStringValue(QString());
+
+    double millimetres = 0.0;
+    const bool offsetsAgree = GraphicStyleAccessor::getShadowOffset(selection, millimetres);
+    m_ShadowOffset = static_cast<float>(millimetres * kPointsPerMillimetre);
+    placeSlider(*m_ShadowOffsetSliderControl, static_cast<int>(m_ShadowOffset));
+    // A fraction of a point shows in the field; the slider takes whole points.
+    if (offsetsAgree)
+        m_ShadowOffsetTextControl->setFloatValue(m_ShadowOffset);
+    else
+        m_ShadowOffsetTextControl->setStringValue(QString());
+
+    double blur = 0.0;
+    const bool blursAgree = GraphicStyleAccessor::getShadowBlur(selection, blur);
+    m_ShadowBlur = static_cast<float>(blur);
+    placeSlider(*m_ShadowBlurSliderControl, static_cast<int>(m_ShadowBlur));
+    if (blursAgree)
+        m_ShadowBlurTextControl->setIntValue(static_cast<int>(m_ShadowBlur));
+    else
+        m_ShadowBlurTextControl->setStringValue(QString());
+
+    double alpha = 0.0;
+    const bool alphasAgree = GraphicStyleAccessor::getShadowAlpha(selection, alpha);
+    m_ShadowOpacity = percentFromAlpha(alpha);
+    placeSlider(*m_ShadowOpacitySliderControl, static_cast<int>(m_ShadowOpacity));
+    if (alphasAgree)
+        m_ShadowOpacityTextControl->setIntValue(static_cast<int>(m_ShadowOpacity));
+    else
+        m_ShadowOpacityTextControl->setStringValue(QString());
+}
+
+void ShadowPaletteController::enableGraphicsControls(bool enable)
+{
+    m_HasShadowControl->setEnabled(enable);
+    enableShadowSubControls(enable);
+    if (!enable)
+        clearControls();
+}
+
+void ShadowPaletteController::enableShadowSubControls(bool enable)
+{
+    const QString placeholder = enable ? PWNumberField::kMixedPlaceholder : QString();
+    m_ShadowColourControl->setEnabled(enable);
+    for (const auto& [field, slider] :
+         {std::pair{m_ShadowAngleTextControl, m_ShadowAngleSliderControl},
+          std::pair{m_ShadowOffsetTextControl, m_ShadowOffsetSliderControl},
+          std::pair{m_ShadowBlurTextControl, m_ShadowBlurSliderControl},
+          std::pair{m_ShadowOpacityTextControl, m_ShadowOpacitySliderControl}}) {
+        field->setPlaceholder(placeholder);
+        field->setEnabled(enable);
+        slider->setEnabled(enable);
+    }
+}
+
+void ShadowPaletteController::clearControls()
+{
+    m_HasShadowControl->setCheckState(Qt::Unchecked);
+    m_ShadowColourControl->setColour(QColor(Qt::white));
+    for (QSlider* slider : {m_ShadowAngleSliderControl, m_ShadowOffsetSliderControl, m_ShadowBlurSliderControl,
+                            m_ShadowOpacitySliderControl})
+        placeSlider(*slider, 0);
+    for (PWNumberField* field : {m_ShadowAngleTextControl, m_ShadowOffsetTextControl, m_ShadowBlurTextControl,
+                                 m_ShadowOpacityTextControl})
+        field->setStringValue(QString());
+}
+
+void ShadowPaletteController::changeHasShadowButton()
+{
+    if (!hasSelectedGraphics())
+        return;
+    const bool agree = GraphicStyleAccessor::getHasShadow(currentPC()->getSelectionManager(), m_UseShadow);
+    sendToSelection<GraphicOp_SetHasShadow>(agree ? !m_UseShadow : true);
+}
+
+void ShadowPaletteController::changeShadowColour()
+{
+    sendToSelection<GraphicOp_SetShadowColour>(engineColourFromWellColour(m_ShadowColourControl->colour()));
+}
+
+void ShadowPaletteController::changeShadowAngleSlider()
+{
+    m_ShadowAngle = static_cast<float>(m_ShadowAngleSliderControl->value());
+    sendAngle();
+}
+
+void ShadowPaletteController::changeShadowAngleText()
+{
+    m_ShadowAngle = static_cast<float>(m_ShadowAngleTextControl->intValue());
+    sendAngle();
+}
+
+void ShadowPaletteController::changeShadowOffsetText()
+{
+    m_ShadowOffset = static_cast<float>(m_ShadowOffsetTextControl->intValue());
+    sendOffset();
+}
+
+void ShadowPaletteController::changeShadowOffsetSlider()
+{
+    m_ShadowOffset = static_cast<float>(m_ShadowOffsetSliderControl->value());
+    sendOffset();
+}
+
+void ShadowPaletteController::changeShadowBlurText()
+{
+    m_ShadowBlur = static_cast<float>(m_ShadowBlurTextControl->intValue());
+    sendBlur();
+}
+
+void ShadowPaletteController::changeShadowBlurSlider()
+{
+    m_ShadowBlur = static_cast<float>(m_ShadowBlurSliderControl->value());
+    sendBlur();
+}
+
+void ShadowPaletteController::changeShadowOpacityText()
+{
+    m_ShadowOpacity = static_cast<uint32_t>(std::max(m_ShadowOpacityTextControl->intValue(), 0));
+    sendOpacity();
+}
+
+void ShadowPaletteController::changeShadowOpacitySlider()
+{
+    m_ShadowOpacity = static_cast<uint32_t>(std::max(m_ShadowOpacitySliderControl->value(), 0));
+    sendOpacity();
+}
+
+void ShadowPaletteController::sendAngle()
+{
+    sendToSelection<GraphicOp_SetShadowAngle>(static_cast<double>(m_ShadowAngle) * kRadiansPerDegree);
+}
+
+void ShadowPaletteController::sendOffset()
+{
+    sendToSelection<GraphicOp_SetShadowOffset>(static_cast<double>(m_ShadowOffset) * kMillimetresPerPoint);
+}
+
+void ShadowPaletteController::sendBlur()
+{
+    sendToSelection<GraphicOp_SetShadowBlur>(static_cast<double>(m_ShadowBlur));
+}
+
+void ShadowPaletteController::sendOpacity()
+{
+    sendToSelection<GraphicOp_SetShadowAlpha>(static_cast<double>(static_cast<float>(m_ShadowOpacity)) * 0.01);
+}
+
+} // namespace Q7_NS

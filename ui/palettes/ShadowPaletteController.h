@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ui/palettes/AppManPaletteController.h"
+
+#include <cstdint>
+
+class QSlider;
+
+namespace Q7_NS {
+
+class PWColourWell;
+class PWNumberField;
+class PWTriStateSwitch;
+
+/// The "Shadow" inspector: the drop shadow of the selected graphics (on or off, colour, angle,
+/// offset in points, blur, opacity), each change one undoable command.
+class ShadowPaletteController : public AppManPaletteController {
+    Q_OBJECT
+public:
+    static constexpr const char* kTitle = "Shadow";
+    static constexpr const char* kOpenStateDefault = "ShadowInspectorOpen";
+    /// The sliders' and fields' ranges: degrees, points, blur units, per cent.
+    static constexpr int kGreatestAngle = 359;
+    static constexpr int kGreatestOffset = 50;
+    static constexpr int kGreatestBlur = 50;
+
+    explicit ShadowPaletteController(QObject* parent = nullptr);
+    ~ShadowPaletteController() override;
+
+    // The palette's controls, as its layout made them; tests work them as a user does.
+    PWTriStateSwitch& hasShadowControl() const { return *m_HasShadowControl; }
+    PWColourWell& shadowColourControl() const { return *m_ShadowColourControl; }
+    PWNumberField& shadowAngleTextControl() const { return *m_ShadowAngleTextControl; }
+    QSlider& shadowAngleSliderControl() const { return *m_ShadowAngleSliderControl; }
+    PWNumberField& shadowOffsetTextControl() const { return *m_ShadowOffsetTextControl; }
+    QSlider& shadowOffsetSliderControl() const { return *m_ShadowOffsetSliderControl; }
+    PWNumberField& shadowBlurTextControl() const { return *m_ShadowBlurTextControl; }
+    QSlider& shadowBlurSliderControl() const { return *m_ShadowBlurSliderControl; }
+    PWNumberField& shadowOpacityTextControl() const { return *m_ShadowOpacityTextControl; }
+    QSlider& shadowOpacitySliderControl() const { return *m_ShadowOpacitySliderControl; }
+
+public slots:
+    void processPCChange() override;
+    void receivePCSelectionChanged() override;
+    void receivePCSelectionStyleChanged() override;
+
+    void changeHasShadowButton();
+    void changeShadowColour();
+    void changeShadowAngleSlider();
+    void changeShadowAngleText();
+    void changeShadowOffsetText();
+    void changeShadowOffsetSlider();
+    void changeShadowBlurText();
+    void changeShadowBlurSlider();
+    void changeShadowOpacityText();
+    void changeShadowOpacitySlider();
+
+private:
+    void loadGraphicsControlValues();
+    void enableGraphicsControls(bool enable);
+    void enableShadowSubControls(bool enable);
+    void clearControls();
+    /// The current context has at least one selected graphic.
+    bool hasSelectedGraphics() const;
+    void sendAngle();
+    void sendOffset();
+    void sendBlur();
+    void sendOpacity();
+
+    PWTriStateSwitch* m_HasShadowControl;
+    PWColourWell* m_ShadowColourControl;
+    PWNumberField* m_ShadowAngleTextControl;
+    QSlider* m_ShadowAngleSliderControl;
+    PWNumberField* m_ShadowOffsetTextControl;
+    QSlider* m_ShadowOffsetSliderControl;
+    PWNumberField* m_ShadowBlurTextControl;
+    QSlider* m_ShadowBlurSliderControl;
+    PWNumberField* m_ShadowOpacityTextControl;
+    QSlider* m_ShadowOpacitySliderControl;
+
+    bool m_UseShadow = false;
+    float m_ShadowAngle = 0.0F;
+    float m_ShadowOffset = 0.0F;
+    float m_ShadowBlur = 0.0F;
+    uint32_t m_ShadowOpacity = 0;
+};
+
+} // namespace Q7_NS

@@ -1,0 +1,432 @@
+#include "ui/palettes/StrokePaletteController.h"
+
+#include "ui/palettes/PaletteColours.h"
+#include "ui/widgets/InterfaceImage.h"
+#include "ui/widgets/PWColourWell.h"
+#include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PWStepper.h"
+#include "ui/widgets/PWTriStateSwitch.h"
+#include "ui/widgets/UnitTables.h"
+
+#include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_modify_graphics.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/selection/q7_graphic_style_accessor.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+
+namespace Q7_NS {
+
+namespace {
+
+// The body is built once with these object names; the controller finds its controls by them,
+// as it would take the outlets of a window layout.
+constexpr const char* kEnableStroke = "m_EnableStroke";
+constexpr const char* kTypeControl = "m_TypeControl";
+constexpr const char* kJoinStyleControl = "m_JoinStyleControl";
+constexpr const char* kEndStyleFirstControl = "m_EndStyleFirstControl";
+constexpr const char* kEndStyleLastControl = "m_EndStyleLastControl";
+constexpr const char* kWidthSliderControl = "m_WidthSliderControl";
+constexpr const char* kWidthTextControl = "m_WidthTextControl";
+constexpr const char* kColourControl = "m_ColourControl";
+constexpr const char* kOpacitySliderControl = "m_OpacitySliderControl";
+constexpr const char* kOpacityTextControl = "m_OpacityTextControl";
+
+constexpr int kBodyWidth = 260;
+// Fine enough that every tenth of a point of the logarithmic scale has a position.
+constexpr int kWidthSliderPositions = 1000;
+
+constexpr double kPointsPerMillimetre = 2.834645669291339;
+constexpr double kMillimetresPerPoint = 0.35277777777777775;
+
+constexpr std::array<const char*, 5> kLineStyleImages{"line-style-solid-100x8", "line-style-dot-100x8",
+                                                      "line-style-dash1-100x8", "line-style-dash2-100x8",
+                                                      "line-style-dash3-102x8"};
+constexpr std::array<const char*, 3> kJoinTitles{"  Miter", "  Round", "  Bevel"};
+constexpr std::array<const char*, 3> kJoinImages{"line_join_mitre_26x12", "line_join_round_26x12",
+                                                 "line_join_bevel_26x12"};
+constexpr std::array<const char*, 5> kFirstEndImages{"left_line_end_butt_34x15", "left_line_end_square_34x15",
+                                                     "left_line_end_round_34x15", "left_blob_34x16",
+                                                     "left_arrow_34x16"};
+constexpr std::array<const char*, 5> kLastEndImages{"right_line_end_butt_34x15", "right_line_end_square_34x15",
+                                                    "right_line_end_round_34x15", "right_blob_34x16",
+                                                    "right_arrow_34x16"};
+
+float pointsFromMillimetres(double millimetres) { return static_cast<float>(millimetres * kPointsPerMillimetre); }
+double millimetresFromPoints(float points) { return static_cast<double>(points) * kMillimetresPerPoint; }
+double alphaFromPercent(uint32_t percent) { return static_cast<double>(static_cast<float>(percent)) * 0.01; }
+uint32_t percentFromAlpha(double alpha) { return static_cast<uint32_t>(std::max(percentFromFraction(alpha), 0)); }
+
+QComboBox* popUp(const char* name, QSize iconSize, QWidget* parent)
+{
+    auto* result = new QComboBox(parent);
+    result->setObjectName(QString::fromUtf8(name));
+    result->setIconSize(iconSize);
+    return result;
+}
+
+QSlider* slider(const char* name, int maximum, QWidget* parent)
+{
+    auto* result = new QSlider(Qt::Horizontal, parent);
+    result->setObjectName(QString::fromUtf8(name));
+    result->setRange(0, maximum);
+    // A drag becomes one command when the knob is let go, not one per position passed.
+    result->setTracking(false);
+    return result;
+}
+
+PWNumberField* numberField(const char* name, double minimum, double maximum, int fractionDigits, bool withStepper,
+                           QWidget* parent)
+{
+    auto* field = new PWNumberField(parent);
+    field->setObjectName(QString::fromUtf8(name));
+    PWNumberFormatter format;
+    format.setMinimum(minimum);
+    format.setMaximum(maximum);
+    format.setMaximumFractionDigits(fractionDigits);
+    format.setLenient(true);
+    field->setFormatter(format);
+    field->setHasStepper(withStepper);
+    return field;
+}
+
+/// The palette's body: the switch; line style and join; the two ends; width; colour; opacity.
+std::unique_ptr<PWBackgroundView> makeStrokePaletteBody()
+{
+    auto body = std::make_unique<PWBackgroundView>();
+    auto* grid = new QGridLayout(body.get());
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    QWidget* parent = body.get();
+    int row = 0;
+
+    auto* stroke = new PWTriStateSwitch(StrokePaletteController::tr("Stroke"), parent);
+    stroke->setObjectName(QString::fromUtf8(kEnableStroke));
+    grid->addWidget(stroke, row++, 0, 1, 4);
+
+    grid->addWidget(new QLabel(StrokePaletteController::tr("Style"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(popUp(kTypeControl, QSize(100, 8), parent), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(new QLabel(StrokePaletteController::tr("Join"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(popUp(kJoinStyleControl, QSize(26, 12), parent), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(new QLabel(StrokePaletteController::tr("Ends"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(popUp(kEndStyleFirstControl, QSize(34, 16), parent), row, 1);
+    grid->addWidget(popUp(kEndStyleLastControl, QSize(34, 16), parent), row, 2, 1, 2);
+    ++row;
+
+    grid->addWidget(new QLabel(StrokePaletteController::tr("Width"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(slider(kWidthSliderControl, kWidthSliderPositions, parent), row, 1);
+    grid->addWidget(numberField(kWidthTextControl, StrokePaletteController::kLeastWidthPoints,
+                                StrokePaletteController::kGreatestWidthPoints, 2, true, parent),
+                    row, 2);
+    grid->addWidget(new QLabel(StrokePaletteController::tr("pt"), parent), row, 3);
+    ++row;
+
+    grid->addWidget(new QLabel(StrokePaletteController::tr("Colour"), parent), row, 0, Qt::AlignRight);
+    auto* well = new PWColourWell(parent);
+    well->setObjectName(QString::fromUtf8(kColourControl));
+    grid->addWidget(well, row++, 1, Qt::AlignLeft);
+
+    grid->addWidget(new QLabel(StrokePaletteController::tr("Opacity"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(slider(kOpacitySliderControl, 100, parent), row, 1);
+    grid->addWidget(numberField(kOpacityTextControl, 0, 100, 0, false, parent), row, 2);
+    grid->addWidget(new QLabel(QStringLiteral("%"), parent), row, 3);
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return body;
+}
+
+template <class T>
+T* outlet(PWBackgroundView* body, const char* name)
+{
+    T* found = body->findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        throw std::logic_error(std::string("StrokePaletteController: the layout has no ") + name);
+    return found;
+}
+
+template <std::size_t N>
+void fillWithImages(QComboBox& popUp, const std::array<const char*, N>& images)
+{
+    popUp.clear();
+    for (const char* image : images)
+        popUp.addItem(InterfaceImage::named(QString::fromUtf8(image)).icon(), QString());
+}
+
+/// Moves a slider without it announcing the move as the user's.
+void placeSlider(QSlider& slider, int value)
+{
+    const QSignalBlocker quiet(slider);
+    slider.setValue(value);
+}
+
+template <class Op>
+void sendToSelection(const typename Op::Value& value)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
+}
+
+} // namespace
+
+StrokePaletteController::StrokePaletteController(QObject* parent)
+    : AppManPaletteController(makeStrokePaletteBody(), parent)
+{
+    PWBackgroundView* body = paletteContents();
+    m_EnableStroke = outlet<PWTriStateSwitch>(body, kEnableStroke);
+    m_TypeControl = outlet<QComboBox>(body, kTypeControl);
+    m_JoinStyleControl = outlet<QComboBox>(body, kJoinStyleControl);
+    m_EndStyleFirstControl = outlet<QComboBox>(body, kEndStyleFirstControl);
+    m_EndStyleLastControl = outlet<QComboBox>(body, kEndStyleLastControl);
+    m_WidthSliderControl = outlet<QSlider>(body, kWidthSliderControl);
+    m_WidthTextControl = outlet<PWNumberField>(body, kWidthTextControl);
+    m_WidthStepperControl = &m_WidthTextControl->stepper();
+    m_WidthStepperControl->setIncrement(kWidthStepPoints);
+    m_ColourControl = outlet<PWColourWell>(body, kColourControl);
+    m_OpacitySliderControl = outlet<QSlider>(body, kOpacitySliderControl);
+    m_OpacityTextControl = outlet<PWNumberField>(body, kOpacityTextControl);
+
+    // The item index of each pop-up is the graphic style's code.
+    fillWithImages(*m_TypeControl, kLineStyleImages);
+    m_TypeControl->setCurrentIndex(0);
+    m_JoinStyleControl->clear();
+    for (std::size_t i = 0; i < kJoinTitles.size(); ++i)
+        m_JoinStyleControl->addItem(InterfaceImage::named(QString::fromUtf8(kJoinImages[i])).icon(),
+                                    tr(kJoinTitles[i]));
+    fillWithImages(*m_EndStyleFirstControl, kFirstEndImages);
+    fillWithImages(*m_EndStyleLastControl, kLastEndImages);
+
+    connect(m_EnableStroke, &QCheckBox::clicked, this, &StrokePaletteController::changeEnableStroke);
+    connect(m_TypeControl, &QComboBox::activated, this, &StrokePaletteController::changeType);
+    connect(m_JoinStyleControl, &QComboBox::activated, this, &StrokePaletteController::changeJoinStyle);
+    connect(m_EndStyleFirstControl, &QComboBox::activated, this, &StrokePaletteController::changeFirstEndStyle);
+    connect(m_EndStyleLastControl, &QComboBox::activated, this, &StrokePaletteController::changeLastEndStyle);
+    connect(m_WidthSliderControl, &QSlider::valueChanged, this, &StrokePaletteController::changeWidthSlider);
+    connect(m_WidthTextControl, &PWNumberField::valueCommitted, this, &StrokePaletteController::changeWidthText);
+    connect(m_WidthTextControl, &PWNumberField::stepRequested, this, &StrokePaletteController::changeWidthStepper);
+    connect(m_ColourControl, &PWColourWell::colourChosen, this, &StrokePaletteController::changeColour);
+    connect(m_OpacitySliderControl, &QSlider::valueChanged, this, &StrokePaletteController::changeOpacitySlider);
+    connect(m_OpacityTextControl, &PWNumberField::valueCommitted, this, &StrokePaletteController::changeOpacityText);
+
+    setPaletteTitle(tr(kTitle));
+    setOpenStateDefault(kOpenStateDefault);
+    enableGraphicsControls(false);
+    restoreOpenState();
+    // The base took the current context before the controls existed.
+    processPCChange();
+}
+
+StrokePaletteController::~StrokePaletteController() = default;
+
+bool StrokePaletteController::hasSelectedGraphics() const
+{
+    return hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0;
+}
+
+void StrokePaletteController::processPCChange()
+{
+    if (!hasCurrentPC()) {
+        enableGraphicsControls(false);
+        return;
+    }
+    // Another window became current: show its selection, not the last window's.
+    receivePCSelectionChanged();
+}
+
+void StrokePaletteController::receivePCSelectionChanged()
+{
+    if (!hasCurrentPC())
+        return;
+    if (!hasSelectedGraphics()) {
+        enableGraphicsControls(false);
+        return;
+    }
+    enableGraphicsControls(true);
+    loadGraphicsControlValues();
+}
+
+void StrokePaletteController::receivePCSelectionStyleChanged()
+{
+    if (hasSelectedGraphics())
+        loadGraphicsControlValues();
+}
+
+void StrokePaletteController::loadGraphicsControlValues()
+{
+    if (!hasSelectedGraphics())
+        return;
+    const SelectionManager_IF& selection = currentPC()->getSelectionManager();
+
+    bool hasStroke = false;
+    const bool strokesAgree = GraphicStyleAccessor::getHasStroke(selection, hasStroke);
+    if (!strokesAgree) {
+        clearControls();
+        enableSubControls(false);
+        m_EnableStroke->setMixed();
+        return;
+    }
+    if (!hasStroke) {
+        clearControls();
+        enableSubControls(false);
+        return;
+    }
+    enableSubControls(true);
+    m_EnableStroke->setCheckState(Qt::Checked);
+
+    const struct {
+        bool (*read)(const SelectionManager_IF&, int&);
+        int32_t& cached;
+        QComboBox* popUp;
+    } popUps[] = {
+        {&GraphicStyleAccessor::getStrokeType, m_StrokeType, m_TypeControl},
+        {&GraphicStyleAccessor::getJoinStyle, m_JoinStyle, m_JoinStyleControl},
+        {&GraphicStyleAccessor::getFirstCombinedEndStyle, m_FirstEndStyle, m_EndStyleFirstControl},
+        {&GraphicStyleAccessor::getLastCombinedEndStyle, m_LastEndStyle, m_EndStyleLastControl},
+    };
+    for (const auto& p : popUps) {
+        int code = 0;
+        const bool agree = p.read(selection, code);
+        p.cached = code;
+        // A code the pop-up has no item for shows no item, as a mixed one does.
+        p.popUp->setCurrentIndex(agree && code >= 0 && code < p.popUp->count() ? code : -1);
+    }
+
+    double width = 0.0;
+    const bool widthsAgree = GraphicStyleAccessor::getStrokeWidth(selection, width);
+    m_StrokeWidth = pointsFromMillimetres(width);
+    {
+        const QSignalBlocker quiet(*m_WidthSliderControl);
+        setLogSliderPosition(*m_WidthSliderControl, m_WidthTextControl->formatter(), m_StrokeWidth);
+    }
+    if (widthsAgree)
+        m_WidthTextControl->setFloatValue(m_StrokeWidth);
+    else
+        m_WidthTextControl->setStringValue(QString());
+
+    ColourVal colour;
+    if (GraphicStyleAccessor::getStrokeColour(selection, colour))
+        m_ColourControl->setColour(wellColourFromEngineColour(colour));
+
+    double alpha = 0.0;
+    const bool alphasAgree = GraphicStyleAccessor::getStrokeAlpha(selection, alpha);
+    m_StrokeOpacity = percentFromAlpha(alpha);
+    placeSlider(*m_OpacitySliderControl, static_cast<int>(m_StrokeOpacity));
+    if (alphasAgree)
+        m_OpacityTextControl->setIntValue(static_cast<int>(m_StrokeOpacity));
+    else
+        m_OpacityTextControl->setStringValue(QString());
+}
+
+void StrokePaletteController::enableGraphicsControls(bool enable)
+{
+    m_EnableStroke->setEnabled(enable);
+    enableSubControls(enable);
+    if (!enable)
+        clearControls();
+}
+
+void StrokePaletteController::enableSubControls(bool enable)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_TypeControl, m_JoinStyleControl, m_EndStyleFirstControl, m_EndStyleLastControl, m_WidthSliderControl,
+             m_WidthTextControl, m_WidthStepperControl, m_ColourControl, m_OpacitySliderControl, m_OpacityTextControl})
+        control->setEnabled(enable);
+    const QString placeholder = enable ? PWNumberField::kMixedPlaceholder : QString();
+    m_WidthTextControl->setPlaceholder(placeholder);
+    m_OpacityTextControl->setPlaceholder(placeholder);
+}
+
+void StrokePaletteController::clearControls()
+{
+    m_EnableStroke->setCheckState(Qt::Unchecked);
+    for (QComboBox* popUp : {m_TypeControl, m_JoinStyleControl, m_EndStyleFirstControl, m_EndStyleLastControl})
+        popUp->setCurrentIndex(-1);
+    placeSlider(*m_WidthSliderControl, m_WidthSliderControl->minimum());
+    m_WidthTextControl->setStringValue(QString());
+    m_OpacityTextControl->setStringValue(QString());
+    m_ColourControl->setColour(QColor(Qt::white));
+    placeSlider(*m_OpacitySliderControl, m_OpacitySliderControl->minimum());
+}
+
+void StrokePaletteController::changeEnableStroke()
+{
+    if (!hasSelectedGraphics())
+        return;
+    bool hasStroke = false;
+    const bool agree = GraphicStyleAccessor::getHasStroke(currentPC()->getSelectionManager(), hasStroke);
+    sendToSelection<GraphicOp_SetHasStroke>(agree ? !hasStroke : true);
+}
+
+void StrokePaletteController::changeType()
+{
+    if (const int index = m_TypeControl->currentIndex(); index >= 0)
+        sendToSelection<GraphicOp_SetStrokeType>(index);
+}
+
+void StrokePaletteController::changeJoinStyle()
+{
+    if (const int index = m_JoinStyleControl->currentIndex(); index >= 0)
+        sendToSelection<GraphicOp_SetJoinStyle>(index);
+}
+
+void StrokePaletteController::changeFirstEndStyle()
+{
+    if (const int index = m_EndStyleFirstControl->currentIndex(); index >= 0)
+        sendToSelection<GraphicOp_SetFirstCombinedEndStyle>(index);
+}
+
+void StrokePaletteController::changeLastEndStyle()
+{
+    if (const int index = m_EndStyleLastControl->currentIndex(); index >= 0)
+        sendToSelection<GraphicOp_SetLastCombinedEndStyle>(index);
+}
+
+void StrokePaletteController::changeWidthSlider()
+{
+    const float points = logSliderValue(*m_WidthSliderControl, m_WidthTextControl->formatter());
+    sendToSelection<GraphicOp_SetStrokeWidth>(millimetresFromPoints(points));
+}
+
+void StrokePaletteController::changeWidthText()
+{
+    m_StrokeWidth = static_cast<float>(m_WidthTextControl->floatValue());
+    sendToSelection<GraphicOp_SetStrokeWidth>(millimetresFromPoints(m_StrokeWidth));
+}
+
+void StrokePaletteController::changeWidthStepper()
+{
+    setStepperFloatValue(m_StrokeWidth, *m_WidthTextControl, *m_WidthStepperControl);
+    sendToSelection<GraphicOp_SetStrokeWidth>(millimetresFromPoints(m_StrokeWidth));
+}
+
+void StrokePaletteController::changeColour()
+{
+    sendToSelection<GraphicOp_SetStrokeColour>(engineColourFromWellColour(m_ColourControl->colour()));
+}
+
+void StrokePaletteController::changeOpacitySlider()
+{
+    m_StrokeOpacity = static_cast<uint32_t>(std::max(m_OpacitySliderControl->value(), 0));
+    sendToSelection<GraphicOp_SetStrokeAlpha>(alphaFromPercent(m_StrokeOpacity));
+}
+
+void StrokePaletteController::changeOpacityText()
+{
+    m_StrokeOpacity = static_cast<uint32_t>(std::max(m_OpacityTextControl->intValue(), 0));
+    sendToSelection<GraphicOp_SetStrokeAlpha>(alphaFromPercent(m_StrokeOpacity));
+}
+
+} // namespace Q7_NS

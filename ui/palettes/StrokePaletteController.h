@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ui/palettes/AppManPaletteController.h"
+
+#include <cstdint>
+
+class QComboBox;
+class QSlider;
+
+namespace Q7_NS {
+
+class PWColourWell;
+class PWNumberField;
+class PWStepper;
+class PWTriStateSwitch;
+
+/// The "Stroke" inspector: the outline of the selected graphics (on or off, line style, join,
+/// line ends, width in points, colour, opacity), each change one undoable command.
+class StrokePaletteController : public AppManPaletteController {
+    Q_OBJECT
+public:
+    static constexpr const char* kTitle = "Stroke";
+    static constexpr const char* kOpenStateDefault = "StrokeInspectorOpen";
+    /// The field's bounds in points; the logarithmic slider needs a positive least width.
+    static constexpr double kLeastWidthPoints = 0.1;
+    static constexpr double kGreatestWidthPoints = 100.0;
+    static constexpr double kWidthStepPoints = 0.5;
+
+    explicit StrokePaletteController(QObject* parent = nullptr);
+    ~StrokePaletteController() override;
+
+    // The palette's controls, as its layout made them; tests work them as a user does.
+    PWTriStateSwitch& enableStroke() const { return *m_EnableStroke; }
+    QComboBox& typeControl() const { return *m_TypeControl; }
+    QComboBox& joinStyleControl() const { return *m_JoinStyleControl; }
+    QComboBox& endStyleFirstControl() const { return *m_EndStyleFirstControl; }
+    QComboBox& endStyleLastControl() const { return *m_EndStyleLastControl; }
+    QSlider& widthSliderControl() const { return *m_WidthSliderControl; }
+    PWNumberField& widthTextControl() const { return *m_WidthTextControl; }
+    PWStepper& widthStepperControl() const { return *m_WidthStepperControl; }
+    PWColourWell& colourControl() const { return *m_ColourControl; }
+    QSlider& opacitySliderControl() const { return *m_OpacitySliderControl; }
+    PWNumberField& opacityTextControl() const { return *m_OpacityTextControl; }
+
+public slots:
+    void processPCChange() override;
+    void receivePCSelectionChanged() override;
+    void receivePCSelectionStyleChanged() override;
+
+    void changeEnableStroke();
+    void changeType();
+    void changeJoinStyle();
+    void changeFirstEndStyle();
+    void changeLastEndStyle();
+    void changeWidthSlider();
+    void changeWidthText();
+    void changeWidthStepper();
+    void changeColour();
+    void changeOpacitySlider();
+    void changeOpacityText();
+
+private:
+    void loadGraphicsControlValues();
+    void enableGraphicsControls(bool enable);
+    void enableSubControls(bool enable);
+    void clearControls();
+    /// The current context has at least one selected graphic.
+    bool hasSelectedGraphics() const;
+
+    PWTriStateSwitch* m_EnableStroke;
+    QComboBox* m_TypeControl;
+    QComboBox* m_JoinStyleControl;
+    QComboBox* m_EndStyleFirstControl;
+    QComboBox* m_EndStyleLastControl;
+    QSlider* m_WidthSliderControl;
+    PWNumberField* m_WidthTextControl;
+    PWStepper* m_WidthStepperControl;
+    PWColourWell* m_ColourControl;
+    QSlider* m_OpacitySliderControl;
+    PWNumberField* m_OpacityTextControl;
+
+    float m_StrokeWidth = 0.0F;
+    int32_t m_StrokeType = 0;
+    int32_t m_JoinStyle = 0;
+    int32_t m_FirstEndStyle = 0;
+    int32_t m_LastEndStyle = 0;
+    uint32_t m_StrokeOpacity = 0;
+};
+
+} // namespace Q7_NS
