@@ -4,6 +4,8 @@
 #include "ui/palettes/DocumentPaletteController.h"
 #include "ui/palettes/FillPaletteController.h"
 #include "ui/palettes/FlowPaletteController.h"
+#include "ui/palettes/ImagePaletteController.h"
+#include "ui/palettes/ObjectPaletteController.h"
 #include "ui/palettes/PagePaletteController.h"
 #include "ui/palettes/ParagraphPaletteController.h"
 #include "ui/palettes/ShadowPaletteController.h"
@@ -43,6 +45,8 @@ void registerInspectorPalettes()
         addPalette<FillPaletteController>(registry, kFillInspector);
         addPalette<ParagraphPaletteController>(registry, kParagraphInspector);
         addPalette<FlowPaletteController>(registry, kFlowInspector);
+        addPalette<ObjectPaletteController>(registry, kObjectInspector);
+        addPalette<ImagePaletteController>(registry, kImageInspector);
         return true;
     }();
     (void)registered;
