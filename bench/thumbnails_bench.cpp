@@ -1,7 +1,8 @@
 // Spread thumbnails of the 200-page benchmark book (laid out, 1,000 graphics), drawn as the
-// page thumbnails view draws them: in slices between events, the visible ones first. Goals:
-// all of them in under 2 s, no slice (nor the reload that starts them) holding the event loop
-// for more than 16 ms; one edit redraws one thumbnail.
+// page thumbnails view draws them: in slices between events, band by band, the visible ones
+// first. Goals: all of them in under 2 s, no slice (nor the reload that starts them) holding
+// the event loop for more than 16 ms; one edit redraws one thumbnail. The last benchmark shows
+// what the machine alone does to slices of the same length, to read the slice figures by.
 #include "bench_engine.h"
 
 #include "book/pw_book.h"
@@ -73,6 +74,7 @@ void BM_AllThumbnailsOfTheBook(benchmark::State& state)
     double visible = 0.0;
     double slices = 0.0;
     double slow = 0.0;
+    double busy = 0.0;
     for (auto _ : state) {
         QCDocumentImageCache cache(*fixture.book, 0.2F, true);
         cache.setVisibleRange(100, 100 + kVisible - 1);
@@ -84,6 +86,7 @@ void BM_AllThumbnailsOfTheBook(benchmark::State& state)
             const Clock::time_point slice = Clock::now();
             drawn += cache.drawPendingImages(QCDocumentImageCache::kDrawingSliceBudget);
             const double took = millisecondsSince(slice);
+            busy += took;
             longestSlice = std::max(longestSlice, took);
             slices += 1.0;
             slow += took > 16.0 ? 1.0 : 0.0;
@@ -97,6 +100,7 @@ void BM_AllThumbnailsOfTheBook(benchmark::State& state)
     state.counters["visible_first_ms"] = visible;
     state.counters["slices"] = benchmark::Counter(slices, benchmark::Counter::kAvgIterations);
     state.counters["slices_over_16ms"] = benchmark::Counter(slow, benchmark::Counter::kAvgIterations);
+    state.counters["mean_slice_ms"] = benchmark::Counter(busy / std::max(slices, 1.0));
     state.counters["text_laid_out"] = fixture.laidOut;
 }
 BENCHMARK(BM_AllThumbnailsOfTheBook)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -147,5 +151,29 @@ void BM_OneEditRedrawsOneThumbnail(benchmark::State& state)
     state.counters["thumbnails_redrawn"] = static_cast<double>(redrawn);
 }
 BENCHMARK(BM_OneEditRedrawsOneThumbnail)->Unit(benchmark::kMillisecond);
+
+/// The same number of slices as the book's thumbnails take, each only waiting on the clock
+/// for as long as a slice of thumbnails lasts on average (three quarters of the budget): a
+/// slice over 16 ms here is time the machine took from the program, not drawing.
+void BM_MachineStallsOnEqualSlices(benchmark::State& state)
+{
+    constexpr int kSlices = 150;
+    const auto length = QCDocumentImageCache::kDrawingSliceBudget * 3 / 4;
+    double longest = 0.0;
+    double over = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < kSlices; ++i) {
+            const Clock::time_point start = Clock::now();
+            while (Clock::now() - start < length) {
+            }
+            const double ms = millisecondsSince(start);
+            longest = std::max(longest, ms);
+            over += ms > 16.0 ? 1.0 : 0.0;
+        }
+    }
+    state.counters["longest_slice_ms"] = longest;
+    state.counters["slices_over_16ms"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MachineStallsOnEqualSlices)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -542,7 +542,7 @@ bool QCDocumentImageCache::drawNextBand(std::chrono::microseconds target)
     // The estimate of the next band: the costliest row of late, forgotten slowly, so that one
     // dense band makes the next ones careful without holding them back for good.
     const int drawnRows = std::min(h, bottom + spread.margin) - std::max(0, top - spread.margin);
-    m_rowCost = std::max(took / std::max(drawnRows, 1), m_rowCost * 0.9);
+    m_rowCost = std::max(took / std::max(drawnRows, 1), m_rowCost * 0.8);
     if (reach > spread.margin) {
         // A shadow reaches further than the bands so far were drawn around: rows above may
         // lack shadows cast from below them, so the spread starts again with wider margins.
@@ -571,9 +571,9 @@ std::size_t QCDocumentImageCache::drawPendingImages(std::chrono::microseconds bu
     bool drewBand = false;
     while (hasPendingImages()) {
         const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-        // Bands of at most a quarter of the budget fill three quarters of it: the last quarter
-        // is kept for a band slower than its estimate and for showing finished thumbnails.
-        const auto target = std::min(budget / 4, budget * 3 / 4 - spent);
+        // Bands of at most half the budget fill three quarters of it: the last quarter is kept
+        // for a band slower than its estimate and for showing finished thumbnails.
+        const auto target = std::min(budget / 2, budget * 3 / 4 - spent);
         const int margin = m_inProgress ? m_inProgress->margin : 0;
         const double smallest = m_rowCost * (kMinimumBandRows + 2 * margin);
         if (drewBand && static_cast<double>(target.count()) < smallest)
