@@ -529,7 +529,7 @@ bool QCDocumentImageCache::drawNextBand(std::chrono::microseconds target)
         return false;
     }
     if (!(m_rowCost > 0.0))
-        m_rowCost = static_cast<double>(std::chrono::microseconds(kDrawingSliceBudget).count()) / h;
+        m_rowCost = 4.0 * static_cast<double>(std::chrono::microseconds(kDrawingSliceBudget).count()) / h;
     // As many rows as the target allows, the margins drawn with them counted.
     const double fitting = static_cast<double>(target.count()) / m_rowCost - 2.0 * spread.margin;
     const int rows = std::min(std::max(static_cast<int>(std::clamp(fitting, 0.0, double(h))), kMinimumBandRows),
@@ -571,9 +571,8 @@ std::size_t QCDocumentImageCache::drawPendingImages(std::chrono::microseconds bu
     bool drewBand = false;
     while (hasPendingImages()) {
         const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-        // Bands of at most half the budget fill three quarters of it: the last quarter is kept
-        // for a band slower than its estimate and for showing finished thumbnails.
-        const auto target = std::min(budget / 2, budget * 3 / 4 - spent);
+        // Bands of at most half the budget, planned to fill its share of the budget.
+        const auto target = std::min(budget / 2, budget * kDrawingSliceFillEighths / 8 - spent);
         const int margin = m_inProgress ? m_inProgress->margin : 0;
         const double smallest = m_rowCost * (kMinimumBandRows + 2 * margin);
         if (drewBand && static_cast<double>(target.count()) < smallest)

@@ -31,6 +31,10 @@ public:
     static constexpr const char* kCacheName = "PWBodySpreadImageCacheName";
     /// The longest a batch of drawing may hold the event loop.
     static constexpr std::chrono::milliseconds kDrawingSliceBudget{16};
+    /// The share of a slice's budget that bands are planned to fill: the rest is kept for a
+    /// band slower than its estimate, for showing finished thumbnails and for the machine's
+    /// own pauses.
+    static constexpr int kDrawingSliceFillEighths = 5;
     /// The fewest rows of a thumbnail drawn at a time.
     static constexpr int kMinimumBandRows = 4;
     static constexpr std::chrono::milliseconds kStructuralReloadDelay{500};
@@ -154,7 +158,8 @@ private:
     std::size_t m_spreadsDrawn = 0;
     std::optional<SpreadInProgress> m_inProgress;
     // The estimated cost of drawing one row of a thumbnail, in microseconds; until a band has
-    // been drawn, a whole thumbnail is assumed to take the whole slice.
+    // been drawn, a whole thumbnail is assumed to take four slices' budget, so that the first
+    // band is small whatever the document holds.
     double m_rowCost = 0.0;
     QTimer m_drawTimer;
     QTimer m_reloadTimer;
