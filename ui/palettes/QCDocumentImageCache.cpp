@@ -571,8 +571,9 @@ std::size_t QCDocumentImageCache::drawPendingImages(std::chrono::microseconds bu
     bool drewBand = false;
     while (hasPendingImages()) {
         const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-        // Bands of at most half the budget, planned to fill its share of the budget.
-        const auto target = std::min(budget / 2, budget * kDrawingSliceFillEighths / 8 - spent);
+        // Bands of at most a quarter of the budget, planned to fill its share of the budget:
+        // a band may take twice its estimate and the slice still keeps to the budget.
+        const auto target = std::min(budget / 4, budget * kDrawingSliceFillEighths / 8 - spent);
         const int margin = m_inProgress ? m_inProgress->margin : 0;
         const double smallest = m_rowCost * (kMinimumBandRows + 2 * margin);
         if (drewBand && static_cast<double>(target.count()) < smallest)

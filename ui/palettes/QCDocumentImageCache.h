@@ -34,7 +34,7 @@ public:
     /// The share of a slice's budget that bands are planned to fill: the rest is kept for a
     /// band slower than its estimate, for showing finished thumbnails and for the machine's
     /// own pauses.
-    static constexpr int kDrawingSliceFillEighths = 5;
+    static constexpr int kDrawingSliceFillEighths = 4;
     /// The fewest rows of a thumbnail drawn at a time.
     static constexpr int kMinimumBandRows = 4;
     static constexpr std::chrono::milliseconds kStructuralReloadDelay{500};
