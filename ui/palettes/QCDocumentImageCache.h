@@ -56,11 +56,11 @@ public:
     /// Draws body spread `index` at once: a two-page image in a facing-pages document, grey in
     /// the empty half of a one-page spread, master then body content, and the spine.
     QImage drawSpreadImage(QSize size, std::size_t index);
-    /// Draws rows [top, bottom) of body spread `index` into `image` (made by drawSpreadImage's
-    /// rules, of the cache's thumbnail size or any other), from a picture `margin` rows taller
-    /// above and below, so that shadows cast from outside the band are there. The rows equal
-    /// those of drawing the spread whole as long as no shadow reaches further than the margin:
-    /// returns how far, in rows, the farthest shadow drawn reaches (0 without shadows).
+    /// Draws rows [top, bottom) of body spread `index`, scaled to the image's width, into
+    /// `image`, leaving its other rows alone: the band is drawn in a picture `margin` rows
+    /// taller above and below, so that shadows cast from outside the band are there. The rows
+    /// equal those of drawSpreadImage (but the spine) as long as no shadow reaches further than
+    /// the margin: returns how far, in rows, the farthest shadow drawn reaches (0 without).
     int drawSpreadBand(QImage& image, std::size_t index, int top, int bottom, int margin);
     /// The one-pixel line between the pages of a two-page spread, drawn last.
     void drawSpine(QImage& image, std::size_t index) const;
