@@ -12,6 +12,7 @@
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
+#include "core_engine/text/q7_page_context_if.h"
 #include "integration/pdf/q7_pdf_export.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
 
 using namespace Q7_NS;
 
@@ -243,6 +245,57 @@ TEST_F(Repairs, CrossingASizeBoundRedrawsEverythingAtTheNewSize)
     EXPECT_EQ(bigCache.bodySpreadCache().cacheSize(), 51U);
     EXPECT_EQ(drainDrawing(bigCache), 51U);
     EXPECT_FALSE(bigCache.isReloadScheduled());
+}
+
+/// The page context the engine installed, failing to draw text frames once armed.
+class FailingPageContext final : public PageContext_IF {
+public:
+    explicit FailingPageContext(std::shared_ptr<PageContext_IF> installed) : m_installed(std::move(installed)) {}
+
+    bool isOnMasterSpread(const LE_IF& node) const override { return m_installed && m_installed->isOnMasterSpread(node); }
+    int64_t pageNumberOf(const LE_IF& node) const override { return m_installed ? m_installed->pageNumberOf(node) : -1; }
+    bool portrayWithBodyPageNumber(LEFlowContainer_IF& container, StyledView_IF& view, const PWLocation& location,
+                                   const PortrayContext& context, bool cull) override
+    {
+        if (armed)
+            throw std::runtime_error("the frame cannot be drawn");
+        return m_installed && m_installed->portrayWithBodyPageNumber(container, view, location, context, cull);
+    }
+
+    bool armed = false;
+
+private:
+    std::shared_ptr<PageContext_IF> m_installed;
+};
+
+TEST_F(Repairs, AThumbnailThatFailsHalfDrawnKeepsItsPictureAndTheOthersAreStillDrawn)
+{
+    // Text frames ask the page context how to draw once their text is laid out.
+    ASSERT_NE(textLayout(), nullptr);
+    pw_book::bookFlow(*document).resetLayout();
+    pw_book::bookFlow(*document).relayout();
+    auto failing = std::make_shared<FailingPageContext>(PageContextSeam::installed());
+    const PageContextSeam::Scoped scoped(failing);
+    const qint64 fourth = cache.bodySpreadCache().imageArray()[4]->imageRepresentation().cacheKey();
+    const qint64 sixth = cache.bodySpreadCache().imageArray()[6]->imageRepresentation().cacheKey();
+    document->getLastChange().addEditedBodySpread(4);
+    document->getLastChange().addEditedBodySpread(6);
+    commandDone();
+    EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 0U);
+    ASSERT_EQ(cache.spreadInProgress(), 4U);
+    // Drawing fails at the first band that reaches the text frame below the top margin.
+    failing->armed = true;
+    std::size_t bands = 0;
+    while (cache.spreadInProgress() == 4U && bands < 1000) {
+        EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 0U);
+        ++bands;
+    }
+    EXPECT_GT(bands, 1U);
+    EXPECT_EQ(cache.spreadInProgress(), std::nullopt);
+    failing->armed = false;
+    EXPECT_EQ(drainDrawing(cache), 1U);
+    EXPECT_EQ(cache.bodySpreadCache().imageArray()[4]->imageRepresentation().cacheKey(), fourth);
+    EXPECT_NE(cache.bodySpreadCache().imageArray()[6]->imageRepresentation().cacheKey(), sixth);
 }
 
 TEST_F(Repairs, ACacheThatDoesNotObserveIsNotRepaired)
