@@ -1,16 +1,22 @@
 // Spread thumbnails of the 200-page benchmark book (laid out, 1,000 graphics), drawn as the
-// page thumbnails view draws them: in slices between events, the visible ones first. Goals:
-// all of them in under 2 s, no slice (nor the reload that starts them) holding the event loop
-// for more than 16 ms; one edit redraws one thumbnail.
+// page thumbnails view draws them: in slices between events, band by band, the visible ones
+// first. Goals: all of them in under 2 s, no slice (nor the reload that starts them) holding
+// the event loop for more than 16 ms; one edit redraws one thumbnail. The last benchmark shows
+// what the machine alone does to slices of the same length, to read the slice figures by.
 #include "bench_engine.h"
 
 #include "book/pw_book.h"
 #include "ui/palettes/QCDocumentImageCache.h"
 
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_last_change_info.h"
+#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_text_layout_if.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/shapes/q7_shape.h"
 
 #include <QCoreApplication>
 
@@ -73,6 +79,7 @@ void BM_AllThumbnailsOfTheBook(benchmark::State& state)
     double visible = 0.0;
     double slices = 0.0;
     double slow = 0.0;
+    double busy = 0.0;
     for (auto _ : state) {
         QCDocumentImageCache cache(*fixture.book, 0.2F, true);
         cache.setVisibleRange(100, 100 + kVisible - 1);
@@ -84,6 +91,7 @@ void BM_AllThumbnailsOfTheBook(benchmark::State& state)
             const Clock::time_point slice = Clock::now();
             drawn += cache.drawPendingImages(QCDocumentImageCache::kDrawingSliceBudget);
             const double took = millisecondsSince(slice);
+            busy += took;
             longestSlice = std::max(longestSlice, took);
             slices += 1.0;
             slow += took > 16.0 ? 1.0 : 0.0;
@@ -97,6 +105,7 @@ void BM_AllThumbnailsOfTheBook(benchmark::State& state)
     state.counters["visible_first_ms"] = visible;
     state.counters["slices"] = benchmark::Counter(slices, benchmark::Counter::kAvgIterations);
     state.counters["slices_over_16ms"] = benchmark::Counter(slow, benchmark::Counter::kAvgIterations);
+    state.counters["mean_slice_ms"] = benchmark::Counter(busy / std::max(slices, 1.0));
     state.counters["text_laid_out"] = fixture.laidOut;
 }
 BENCHMARK(BM_AllThumbnailsOfTheBook)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -147,5 +156,83 @@ void BM_OneEditRedrawsOneThumbnail(benchmark::State& state)
     state.counters["thumbnails_redrawn"] = static_cast<double>(redrawn);
 }
 BENCHMARK(BM_OneEditRedrawsOneThumbnail)->Unit(benchmark::kMillisecond);
+
+/// A page packed with small framed rectangles, a spread that alone takes several slices'
+/// budget to draw.
+std::unique_ptr<Document> crowdedPage()
+{
+    auto document = std::make_unique<Document>(pw_book::kPageWidth, pw_book::kPageHeight, 1, 1, false);
+    Workspace& workspace = document->getBodyPages().getSpread(0).getWorkspace();
+    for (int row = 0; row < 90; ++row) {
+        for (int column = 0; column < 60; ++column) {
+            auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(2.5, 2.5)), false);
+            std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
+            GraphicStyle style = graphic->getGraphicStyle();
+            style.has_fill = true;
+            style.has_stroke = true;
+            style.stroke_width = 0.3;
+            graphic->setGraphicStyle(style);
+            graphic->setLocation(PWLocation(PWPosition(10.0 + 3.2 * column, 3.0 + 3.2 * row), PWOrientation(0.0)));
+            workspace.getLayer(0).appendGraphic(std::move(graphic));
+        }
+    }
+    return document;
+}
+
+/// The crowded page's thumbnail drawn whole, then through the slices: the longest slice stays
+/// within the budget although the drawing alone does not.
+void BM_ACrowdedSpreadInSlices(benchmark::State& state)
+{
+    Fixture::instance();
+    std::unique_ptr<Document> document = crowdedPage();
+    QCDocumentImageCache cache(*document, 1.0F, false);
+    double whole = 0.0;
+    double longestSlice = 0.0;
+    double slices = 0.0;
+    double slow = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(cache.drawSpreadImage(cache.actualCachedImageSize(), 0));
+        whole = std::max(whole, millisecondsSince(start));
+        cache.reload();
+        while (cache.hasPendingImages()) {
+            const Clock::time_point slice = Clock::now();
+            cache.drawPendingImages(QCDocumentImageCache::kDrawingSliceBudget);
+            const double took = millisecondsSince(slice);
+            longestSlice = std::max(longestSlice, took);
+            slices += 1.0;
+            slow += took > 16.0 ? 1.0 : 0.0;
+        }
+    }
+    state.counters["drawn_whole_ms"] = whole;
+    state.counters["longest_slice_ms"] = longestSlice;
+    state.counters["slices"] = benchmark::Counter(slices, benchmark::Counter::kAvgIterations);
+    state.counters["slices_over_16ms"] = benchmark::Counter(slow, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ACrowdedSpreadInSlices)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/// About as many slices as the book's thumbnails take, each only waiting on the clock for as
+/// long as bands are planned to fill a slice: a slice over 16 ms here is time the machine
+/// took from the program, not drawing.
+void BM_MachineStallsOnEqualSlices(benchmark::State& state)
+{
+    constexpr int kSlices = 150;
+    const auto length = QCDocumentImageCache::kDrawingSliceBudget * QCDocumentImageCache::kDrawingSliceFillEighths / 8;
+    double longest = 0.0;
+    double over = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < kSlices; ++i) {
+            const Clock::time_point start = Clock::now();
+            while (Clock::now() - start < length) {
+            }
+            const double ms = millisecondsSince(start);
+            longest = std::max(longest, ms);
+            over += ms > 16.0 ? 1.0 : 0.0;
+        }
+    }
+    state.counters["longest_slice_ms"] = longest;
+    state.counters["slices_over_16ms"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MachineStallsOnEqualSlices)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

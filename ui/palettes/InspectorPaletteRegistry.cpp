@@ -5,6 +5,8 @@
 #include "ui/palettes/DocumentPaletteController.h"
 #include "ui/palettes/FillPaletteController.h"
 #include "ui/palettes/FlowPaletteController.h"
+#include "ui/palettes/ImagePaletteController.h"
+#include "ui/palettes/ObjectPaletteController.h"
 #include "ui/palettes/PagePaletteController.h"
 #include "ui/palettes/ParagraphPaletteController.h"
 #include "ui/palettes/ShadowPaletteController.h"
@@ -44,6 +46,8 @@ void registerInspectorPalettes()
         addPalette<FillPaletteController>(registry, kFillInspector);
         addPalette<ParagraphPaletteController>(registry, kParagraphInspector);
         addPalette<FlowPaletteController>(registry, kFlowInspector);
+        addPalette<ObjectPaletteController>(registry, kObjectInspector);
+        addPalette<ImagePaletteController>(registry, kImageInspector);
         addPalette<CharactersPaletteController>(registry, kCharactersInspector);
         return true;
     }();

@@ -20,7 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <limits>
+#include <stdexcept>
 
 namespace Q7_NS {
 
@@ -35,6 +38,65 @@ constexpr int kThumbnailImageQuality = 4;
 const QColor kEmptyHalfColour = QColor::fromRgbF(0.4F, 0.4F, 0.4F, 1.0F);
 
 float clampedScale(float factor) { return std::clamp(factor, 0.0F, 1.0F); }
+
+// A band's clip reaches a pixel beyond its picture, so that rounding never cuts into it; the
+// view culls a millimetre beyond that for ink outside its object's bounds.
+constexpr double kCullSlack = 1.0;
+
+/// The white pages and the grey empty half of a one-page spread, with drawing clipped to the
+/// page; in pixels of the whole thumbnail.
+void paintSpreadBackground(cairo_t* cairo, int w, int h, bool first, bool last)
+{
+    const double half = w * 0.5;
+    cairo_set_source_rgba(cairo, 0.4, 0.4, 0.4, 1.0);
+    if (first)
+        cairo_rectangle(cairo, 0, 0, half, h);
+    else if (last)
+        cairo_rectangle(cairo, half, 0, half, h);
+    cairo_fill(cairo);
+    cairo_set_source_rgba(cairo, 1.0, 1.0, 1.0, 1.0);
+    if (first)
+        cairo_rectangle(cairo, half, 0, half, h);
+    else if (last)
+        cairo_rectangle(cairo, 0, 0, half, h);
+    else
+        cairo_rectangle(cairo, 0, 0, w, h);
+    if (first || last) {
+        cairo_fill_preserve(cairo);
+        cairo_clip(cairo);
+    } else {
+        cairo_fill(cairo);
+    }
+}
+
+/// The thumbnail's styled view, noting how far from its object the farthest shadow drawn
+/// reaches up or down, in millimetres: a band drawn without the shadow's source lacks it.
+class ShadowReachView final : public StyledView {
+public:
+    using StyledView::StyledView;
+
+    void beginShadow(const ShadowAttributes& shadow) override
+    {
+        note(shadow);
+        StyledView::beginShadow(shadow);
+    }
+    void beginShadowGroup() override
+    {
+        note(getShadow());
+        StyledView::beginShadowGroup();
+    }
+    double shadowReach() const { return m_reach; }
+
+private:
+    void note(const ShadowAttributes& shadow)
+    {
+        // The canvas blurs over twice the blur value around the offset picture.
+        const double reach = std::fabs(shadow.offset.y) + 2.0 * std::fabs(shadow.blur);
+        m_reach = std::isfinite(reach) ? std::max(m_reach, reach) : std::numeric_limits<double>::infinity();
+    }
+
+    double m_reach = 0.0;
+};
 
 PortrayContext thumbnailPortrayContext()
 {
@@ -144,48 +206,63 @@ QImage QCDocumentImageCache::drawSpreadImage(QSize size, std::size_t index)
     if (index >= spreadCount() || size.isEmpty())
         return {};
     ++m_spreadsDrawn;
-    const int w = size.width();
-    const int h = size.height();
-    const bool first = isFacingAndFirstRightPage(index);
-    const bool last = isFacingAndLastLeftPage(index);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    drawSpreadBand(image, index, 0, size.height(), size.height());
+    drawSpine(image, index);
+    return image;
+}
+
+int QCDocumentImageCache::drawSpreadBand(QImage& image, std::size_t index, int top, int bottom, int margin)
+{
+    const int w = image.width();
+    const int h = image.height();
+    top = std::clamp(top, 0, h);
+    bottom = std::clamp(bottom, top, h);
+    if (index >= spreadCount() || top == bottom || w <= 0)
+        return 0;
+    const int from = std::max(0, top - std::max(margin, 0));
+    const int to = std::min(h, bottom + std::max(margin, 0));
+    const bool whole = from == 0 && to == h;
+    // A band is drawn into a picture of its own rows and margins, so that nothing drawn for
+    // the margins lands on rows already finished; only the band's rows are copied over.
+    QImage band;
+    QImage& target = whole ? image : band;
+    if (!whole)
+        band = QImage(w, to - from, QImage::Format_ARGB32_Premultiplied);
+    if (target.isNull())
+        throw std::runtime_error("no memory for the thumbnail");
+    target.fill(Qt::transparent);
     // cairo's ARGB32 is Qt's premultiplied ARGB32 in the machine's byte order: both draw into
     // the same pixels.
-    CairoSurfacePtr surface(
-        cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, w, h, static_cast<int>(image.bytesPerLine())));
+    CairoSurfacePtr surface(cairo_image_surface_create_for_data(target.bits(), CAIRO_FORMAT_ARGB32, w, target.height(),
+                                                                static_cast<int>(target.bytesPerLine())));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return blankSpreadImage(size, index);
+        throw std::runtime_error("cairo cannot draw into the thumbnail");
+    const double scale = m_documentSpreadSize.width() / static_cast<double>(w);
+    double reach = 0.0;
     {
         CairoContextPtr cairo(cairo_create(surface.get()));
-        const double half = w * 0.5;
-        cairo_set_source_rgba(cairo.get(), 0.4, 0.4, 0.4, 1.0);
-        if (first)
-            cairo_rectangle(cairo.get(), 0, 0, half, h);
-        else if (last)
-            cairo_rectangle(cairo.get(), half, 0, half, h);
-        cairo_fill(cairo.get());
-        cairo_set_source_rgba(cairo.get(), 1.0, 1.0, 1.0, 1.0);
-        if (first)
-            cairo_rectangle(cairo.get(), half, 0, half, h);
-        else if (last)
-            cairo_rectangle(cairo.get(), 0, 0, half, h);
-        else
-            cairo_rectangle(cairo.get(), 0, 0, w, h);
-        if (first || last) {
-            cairo_fill_preserve(cairo.get());
-            cairo_clip(cairo.get());
-        } else {
-            cairo_fill(cairo.get());
-        }
+        // Whole rows shift the picture by whole pixels: every pixel comes out as it does when
+        // the spread is drawn whole.
+        cairo_translate(cairo.get(), 0.0, -from);
+        const bool first = isFacingAndFirstRightPage(index);
+        const bool last = isFacingAndLastLeftPage(index);
+        paintSpreadBackground(cairo.get(), w, h, first, last);
 
         const PWExtents& pageSize = m_Document->getPageSize();
-        const double scale = m_documentSpreadSize.width() / static_cast<double>(m_actualCachedImageSize.width());
         CairoRenderContext renderContext(cairo.get(), CairoMapping::Points);
         renderContext.setDeviceExtents(PWExtents(w, h));
-        StyledView view(std::make_unique<View2D>(std::make_unique<PWCairoCanvas>(renderContext), ViewScale{scale, scale}));
+        ShadowReachView view(std::make_unique<View2D>(std::make_unique<PWCairoCanvas>(renderContext), ViewScale{scale, scale}));
         if (view.beginDrawing()) {
             view.activate();
+            bool culling = false;
+            if (!whole) {
+                // Only what can show in the band's picture is portrayed: the cost of a band
+                // follows its share of the spread. Device units are pixels, y up.
+                const PWPosition low = view.deviceToWorld(PWPosition(-kCullSlack, h - to - kCullSlack));
+                const PWPosition high = view.deviceToWorld(PWPosition(w + kCullSlack, h - from + kCullSlack));
+                culling = view.setClipBounds(PWBounds(low, high));
+            }
             const PWLocation location(PWPosition(first ? pageSize.width : 0.0, 0.0), PWOrientation(0.0));
             const PortrayContext context = thumbnailPortrayContext();
             PageManager& body = m_Document->getBodyPages();
@@ -198,10 +275,34 @@ QImage QCDocumentImageCache::drawSpreadImage(QSize size, std::size_t index)
             if (masterIndex >= 0 && static_cast<std::size_t>(masterIndex) < master.getSpreadCount())
                 master.getSpread(static_cast<std::size_t>(masterIndex)).getWorkspace().portray(view, location, context, true);
             spread.getWorkspace().portray(view, location, context, true);
+            if (culling)
+                view.clearClipBounds();
             view.deactivate();
         }
+        reach = view.shadowReach();
     }
-    if (!first && !last && isFacing()) {
+    cairo_surface_flush(surface.get());
+    if (!whole) {
+        const auto rowBytes = static_cast<std::size_t>(w) * 4U;
+        for (int row = top; row < bottom; ++row)
+            std::memcpy(image.scanLine(row), band.constScanLine(row - from), rowBytes);
+    }
+    // In rows: the picture's scale is the same across and down.
+    const double rows = std::ceil(reach * kPointsPerMillimetre / scale);
+    return std::isfinite(rows) ? static_cast<int>(std::min(rows, static_cast<double>(h))) : h;
+}
+
+void QCDocumentImageCache::drawSpine(QImage& image, std::size_t index) const
+{
+    if (isFacingAndFirstRightPage(index) || isFacingAndLastLeftPage(index) || !isFacing() || image.isNull())
+        return;
+    const int w = image.width();
+    const int h = image.height();
+    CairoSurfacePtr surface(
+        cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, w, h, static_cast<int>(image.bytesPerLine())));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return;
+    {
         CairoContextPtr spine(cairo_create(surface.get()));
         const auto x = static_cast<float>(std::floor(w * 0.5) + 0.5);
         cairo_set_source_rgba(spine.get(), 0.0, 0.0, 0.0, 0.8);
@@ -211,7 +312,6 @@ QImage QCDocumentImageCache::drawSpreadImage(QSize size, std::size_t index)
         cairo_stroke(spine.get());
     }
     cairo_surface_flush(surface.get());
-    return image;
 }
 
 int32_t QCDocumentImageCache::calculateMaxPermittedGreaterImageDimension() const
@@ -279,6 +379,7 @@ void QCDocumentImageCache::reload()
         m_imagesBeforeReload.push_back(item->imageRepresentation());
     m_finished.clear();
     m_pending.clear();
+    m_inProgress.reset();
     m_interim = Interim::BeforeReload;
     m_bodySpreadCache->reload();
     m_interim = Interim::BlankPage;
@@ -313,6 +414,9 @@ void QCDocumentImageCache::shiftPending(std::size_t from, std::ptrdiff_t by)
 
 void QCDocumentImageCache::repairImageCaches()
 {
+    // The command may have changed what the half-drawn thumbnail shows, or moved its spread:
+    // it waits with the others, its index shifted with theirs, and is drawn afresh.
+    abandonSpreadInProgress();
     const int32_t permitted = calculateMaxPermittedGreaterImageDimension();
     if (permitted != m_maxPermittedGreaterImageDimension) {
         m_maxPermittedGreaterImageDimension = permitted;
@@ -389,42 +493,111 @@ std::size_t QCDocumentImageCache::nextPendingIndex() const
     return *m_pending.begin();
 }
 
+std::optional<std::size_t> QCDocumentImageCache::spreadInProgress() const
+{
+    if (!m_inProgress)
+        return std::nullopt;
+    return m_inProgress->index;
+}
+
+void QCDocumentImageCache::abandonSpreadInProgress()
+{
+    if (!m_inProgress)
+        return;
+    m_pending.insert(m_inProgress->index);
+    m_inProgress.reset();
+    scheduleDrawing();
+}
+
+bool QCDocumentImageCache::drawNextBand(std::chrono::microseconds target)
+{
+    using Clock = std::chrono::steady_clock;
+    SpreadInProgress& spread = *m_inProgress;
+    if (spread.index >= m_bodySpreadCache->cacheSize() || spread.index >= spreadCount()) {
+        m_inProgress.reset();
+        return false;
+    }
+    if (spread.image.size() != m_actualCachedImageSize) {
+        // Resized meanwhile: the rows drawn so far are of the old size.
+        spread.image = QImage(m_actualCachedImageSize, QImage::Format_ARGB32_Premultiplied);
+        spread.nextRow = 0;
+        spread.margin = 0;
+    }
+    const int h = spread.image.height();
+    if (h <= 0 || spread.image.isNull()) {
+        m_inProgress.reset();
+        return false;
+    }
+    if (!(m_rowCost > 0.0))
+        m_rowCost = 4.0 * static_cast<double>(std::chrono::microseconds(kDrawingSliceBudget).count()) / h;
+    // As many rows as the target allows, the margins drawn with them counted.
+    const double fitting = static_cast<double>(target.count()) / m_rowCost - 2.0 * spread.margin;
+    const int rows = std::min(std::max(static_cast<int>(std::clamp(fitting, 0.0, double(h))), kMinimumBandRows),
+                              h - spread.nextRow);
+    const int top = spread.nextRow;
+    const int bottom = top + rows;
+    const Clock::time_point before = Clock::now();
+    const int reach = drawSpreadBand(spread.image, spread.index, top, bottom, spread.margin);
+    const double took = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
+    // The estimate of the next band: the costliest row of late, forgotten slowly, so that one
+    // dense band makes the next ones careful without holding them back for good.
+    const int drawnRows = std::min(h, bottom + spread.margin) - std::max(0, top - spread.margin);
+    m_rowCost = std::max(took / std::max(drawnRows, 1), m_rowCost * 0.8);
+    if (reach > spread.margin) {
+        // A shadow reaches further than the bands so far were drawn around: rows above may
+        // lack shadows cast from below them, so the spread starts again with wider margins.
+        spread.margin = reach + 1;
+        spread.nextRow = 0;
+        return false;
+    }
+    spread.nextRow = bottom;
+    if (bottom < h)
+        return false;
+    drawSpine(spread.image, spread.index);
+    ++m_spreadsDrawn;
+    const std::size_t index = spread.index;
+    m_finished[index] = std::move(spread.image);
+    m_inProgress.reset();
+    m_bodySpreadCache->editImageAtIndex(index, false);
+    m_finished.erase(index);
+    return true;
+}
+
 std::size_t QCDocumentImageCache::drawPendingImages(std::chrono::microseconds budget)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    std::size_t drawn = 0;
-    while (!m_pending.empty()) {
-        const std::size_t index = nextPendingIndex();
-        m_pending.erase(index);
-        if (index >= m_bodySpreadCache->cacheSize())
-            continue;
-        const Clock::time_point before = Clock::now();
-        QImage image;
+    std::size_t completed = 0;
+    bool drewBand = false;
+    while (hasPendingImages()) {
+        const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        // Bands of at most a quarter of the budget, planned to fill its share of the budget:
+        // a band may take twice its estimate and the slice still keeps to the budget.
+        const auto target = std::min(budget / 4, budget * kDrawingSliceFillEighths / 8 - spent);
+        const int margin = m_inProgress ? m_inProgress->margin : 0;
+        const double smallest = m_rowCost * (kMinimumBandRows + 2 * margin);
+        if (drewBand && static_cast<double>(target.count()) < smallest)
+            break;
+        if (!m_inProgress) {
+            const std::size_t index = nextPendingIndex();
+            m_pending.erase(index);
+            if (index >= m_bodySpreadCache->cacheSize())
+                continue;
+            m_inProgress = SpreadInProgress{index, QImage(m_actualCachedImageSize, QImage::Format_ARGB32_Premultiplied)};
+        }
+        drewBand = true;
+        const std::size_t index = m_inProgress->index;
         try {
-            image = drawSpreadImage(m_actualCachedImageSize, index);
+            if (drawNextBand(target))
+                ++completed;
         } catch (const std::exception& error) {
             // Drawing runs from the event loop, where nothing may escape: the spread keeps
             // what it shows and the others are still drawn.
             q7Log("QCDocumentImageCache::drawPendingImages() - spread %zu not drawn: %s", index, error.what());
+            m_inProgress.reset();
         }
-        // The estimate of the next drawing: the slowest recent one, forgotten slowly, so that
-        // one slow spread makes the next slices careful without holding them back for good.
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before);
-        m_longestDrawing = std::max(took, m_longestDrawing * 9 / 10);
-        ++drawn;
-        if (!image.isNull()) {
-            m_finished[index] = std::move(image);
-            m_bodySpreadCache->editImageAtIndex(index, false);
-            m_finished.erase(index);
-        }
-        // Stop before a drawing that would likely overrun the budget, with half as much again
-        // to spare, since one spread can take longer than the slowest so far.
-        const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-        if (spent + m_longestDrawing * 3 / 2 > budget)
-            break;
     }
-    return drawn;
+    return completed;
 }
 
 void QCDocumentImageCache::scheduleDrawing()
@@ -436,7 +609,7 @@ void QCDocumentImageCache::scheduleDrawing()
 void QCDocumentImageCache::drawNextSlice()
 {
     drawPendingImages(kDrawingSliceBudget);
-    if (!m_pending.empty())
+    if (hasPendingImages())
         scheduleDrawing();
 }
 

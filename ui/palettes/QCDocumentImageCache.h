@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -20,15 +21,22 @@ class Document;
 class QtDocumentObserver;
 
 /// The thumbnails of one document's body spreads for the spread browsers: sizes them by the
-/// document, draws them a few at a time between events (the visible ones first, showing the
-/// old image or a blank page meanwhile) and, while it observes the document, repairs only the
-/// thumbnails each command changed, reloading all once half a second after structural changes.
+/// document, draws them in bands of rows between events (the visible ones first, showing the
+/// old image or a blank page until a thumbnail is complete) and, while it observes the
+/// document, repairs only the thumbnails each command changed, reloading all once half a
+/// second after structural changes.
 class QCDocumentImageCache : public QObject, public QCImageCacheDatasource {
     Q_OBJECT
 public:
     static constexpr const char* kCacheName = "PWBodySpreadImageCacheName";
     /// The longest a batch of drawing may hold the event loop.
     static constexpr std::chrono::milliseconds kDrawingSliceBudget{16};
+    /// The share of a slice's budget that bands are planned to fill: the rest is kept for a
+    /// band slower than its estimate, for showing finished thumbnails and for the machine's
+    /// own pauses.
+    static constexpr int kDrawingSliceFillEighths = 4;
+    /// The fewest rows of a thumbnail drawn at a time.
+    static constexpr int kMinimumBandRows = 4;
     static constexpr std::chrono::milliseconds kStructuralReloadDelay{500};
 
     /// Stores the document (not owned; it must outlive the cache unless observation detaches
@@ -48,6 +56,14 @@ public:
     /// Draws body spread `index` at once: a two-page image in a facing-pages document, grey in
     /// the empty half of a one-page spread, master then body content, and the spine.
     QImage drawSpreadImage(QSize size, std::size_t index);
+    /// Draws rows [top, bottom) of body spread `index`, scaled to the image's width, into
+    /// `image`, leaving its other rows alone: the band is drawn in a picture `margin` rows
+    /// taller above and below, so that shadows cast from outside the band are there. The rows
+    /// equal those of drawSpreadImage (but the spine) as long as no shadow reaches further than
+    /// the margin: returns how far, in rows, the farthest shadow drawn reaches (0 without).
+    int drawSpreadBand(QImage& image, std::size_t index, int top, int bottom, int margin);
+    /// The one-pixel line between the pages of a two-page spread, drawn last.
+    void drawSpine(QImage& image, std::size_t index) const;
 
     void setupSizesFromDocument();
     int32_t calculateMaxPermittedGreaterImageDimension() const;
@@ -67,9 +83,13 @@ public:
 
     /// The thumbnails in these rows are drawn before the others (the browser's visible rows).
     void setVisibleRange(std::size_t first, std::size_t last);
-    bool hasPendingImages() const { return !m_pending.empty(); }
-    /// Draws waiting thumbnails until the budget is spent (at least one); how many were drawn.
+    /// Whether a thumbnail waits to be drawn or is partly drawn.
+    bool hasPendingImages() const { return !m_pending.empty() || m_inProgress.has_value(); }
+    /// Draws bands of waiting thumbnails until the budget would be overrun (at least one band),
+    /// showing each thumbnail once it is complete; how many were completed.
     std::size_t drawPendingImages(std::chrono::microseconds budget);
+    /// The spread whose thumbnail is partly drawn, if any.
+    std::optional<std::size_t> spreadInProgress() const;
     /// Spreads drawn since the cache was made (finished thumbnails, not blank pages).
     std::size_t spreadsDrawn() const { return m_spreadsDrawn; }
     bool isReloadScheduled() const { return m_reloadTimer.isActive(); }
@@ -94,6 +114,15 @@ private:
     /// Where imageWithSize finds the picture to show until the spread is drawn.
     enum class Interim { BlankPage, CurrentItem, BeforeReload };
 
+    /// A thumbnail drawn band by band, top to bottom, into its own image, which is shown only
+    /// once every band is drawn with a margin covering every shadow met in the spread.
+    struct SpreadInProgress {
+        std::size_t index = 0;
+        QImage image;
+        int nextRow = 0;
+        int margin = 0;
+    };
+
     /// The spread's pages on white and the empty half grey, without content.
     QImage blankSpreadImage(QSize size, std::size_t index) const;
     std::size_t spreadCount() const;
@@ -102,6 +131,12 @@ private:
     void drawNextSlice();
     std::size_t nextPendingIndex() const;
     void shiftPending(std::size_t from, std::ptrdiff_t by);
+    /// The next band of the thumbnail in progress, about `target` long to draw; true when the
+    /// thumbnail is complete.
+    bool drawNextBand(std::chrono::microseconds target);
+    /// The thumbnail in progress goes back to waiting, to be drawn afresh from the document as
+    /// it is now.
+    void abandonSpreadInProgress();
 
     Document* m_Document;
     std::unique_ptr<QtDocumentObserver> m_DocumentObserver;
@@ -121,8 +156,11 @@ private:
     std::size_t m_visibleFirst = 0;
     std::size_t m_visibleLast = 0;
     std::size_t m_spreadsDrawn = 0;
-    // Until a spread has been drawn, one drawing is assumed to take the whole slice.
-    std::chrono::microseconds m_longestDrawing{kDrawingSliceBudget};
+    std::optional<SpreadInProgress> m_inProgress;
+    // The estimated cost of drawing one row of a thumbnail, in microseconds; until a band has
+    // been drawn, a whole thumbnail is assumed to take four slices' budget, so that the first
+    // band is small whatever the document holds.
+    double m_rowCost = 0.0;
     QTimer m_drawTimer;
     QTimer m_reloadTimer;
 };

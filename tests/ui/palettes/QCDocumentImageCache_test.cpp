@@ -12,6 +12,7 @@
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
+#include "core_engine/text/q7_page_context_if.h"
 #include "integration/pdf/q7_pdf_export.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <numbers>
 #include <optional>
+#include <stdexcept>
 
 using namespace Q7_NS;
 
@@ -243,6 +247,57 @@ TEST_F(Repairs, CrossingASizeBoundRedrawsEverythingAtTheNewSize)
     EXPECT_FALSE(bigCache.isReloadScheduled());
 }
 
+/// The page context the engine installed, failing to draw text frames once armed.
+class FailingPageContext final : public PageContext_IF {
+public:
+    explicit FailingPageContext(std::shared_ptr<PageContext_IF> installed) : m_installed(std::move(installed)) {}
+
+    bool isOnMasterSpread(const LE_IF& node) const override { return m_installed && m_installed->isOnMasterSpread(node); }
+    int64_t pageNumberOf(const LE_IF& node) const override { return m_installed ? m_installed->pageNumberOf(node) : -1; }
+    bool portrayWithBodyPageNumber(LEFlowContainer_IF& container, StyledView_IF& view, const PWLocation& location,
+                                   const PortrayContext& context, bool cull) override
+    {
+        if (armed)
+            throw std::runtime_error("the frame cannot be drawn");
+        return m_installed && m_installed->portrayWithBodyPageNumber(container, view, location, context, cull);
+    }
+
+    bool armed = false;
+
+private:
+    std::shared_ptr<PageContext_IF> m_installed;
+};
+
+TEST_F(Repairs, AThumbnailThatFailsHalfDrawnKeepsItsPictureAndTheOthersAreStillDrawn)
+{
+    // Text frames ask the page context how to draw once their text is laid out.
+    ASSERT_NE(textLayout(), nullptr);
+    pw_book::bookFlow(*document).resetLayout();
+    pw_book::bookFlow(*document).relayout();
+    auto failing = std::make_shared<FailingPageContext>(PageContextSeam::installed());
+    const PageContextSeam::Scoped scoped(failing);
+    const qint64 fourth = cache.bodySpreadCache().imageArray()[4]->imageRepresentation().cacheKey();
+    const qint64 sixth = cache.bodySpreadCache().imageArray()[6]->imageRepresentation().cacheKey();
+    document->getLastChange().addEditedBodySpread(4);
+    document->getLastChange().addEditedBodySpread(6);
+    commandDone();
+    EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 0U);
+    ASSERT_EQ(cache.spreadInProgress(), 4U);
+    // Drawing fails at the first band that reaches the text frame below the top margin.
+    failing->armed = true;
+    std::size_t bands = 0;
+    while (cache.spreadInProgress() == 4U && bands < 1000) {
+        EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 0U);
+        ++bands;
+    }
+    EXPECT_GT(bands, 1U);
+    EXPECT_EQ(cache.spreadInProgress(), std::nullopt);
+    failing->armed = false;
+    EXPECT_EQ(drainDrawing(cache), 1U);
+    EXPECT_EQ(cache.bodySpreadCache().imageArray()[4]->imageRepresentation().cacheKey(), fourth);
+    EXPECT_NE(cache.bodySpreadCache().imageArray()[6]->imageRepresentation().cacheKey(), sixth);
+}
+
 TEST_F(Repairs, ACacheThatDoesNotObserveIsNotRepaired)
 {
     QCDocumentImageCache quiet(*document, 0.3F, false);
@@ -258,15 +313,121 @@ TEST_F(Repairs, VisibleThumbnailsAreDrawnFirstAndASliceKeepsToItsBudget)
 {
     cache.reload();
     cache.setVisibleRange(7, 8);
-    // A budget of nothing still draws one thumbnail per slice: the first visible one.
-    EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 1U);
-    const QImage expected = cache.drawSpreadImage(cache.actualCachedImageSize(), 7);
-    EXPECT_EQ(cache.bodySpreadCache().imageArray()[7]->imageRepresentation(), expected);
-    EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 1U);
-    EXPECT_EQ(cache.bodySpreadCache().imageArray()[8]->imageRepresentation(),
-              cache.drawSpreadImage(cache.actualCachedImageSize(), 8));
+    for (std::size_t spread : {7U, 8U}) {
+        SCOPED_TRACE(spread);
+        const qint64 before = cache.bodySpreadCache().imageArray()[spread]->imageRepresentation().cacheKey();
+        // A budget of nothing still draws one band of rows per slice, of the first visible
+        // thumbnail, which shows what it showed before until its last band is drawn.
+        std::size_t slices = 1;
+        while (cache.drawPendingImages(std::chrono::microseconds(0)) == 0) {
+            ASSERT_EQ(cache.spreadInProgress(), spread);
+            EXPECT_EQ(cache.bodySpreadCache().imageArray()[spread]->imageRepresentation().cacheKey(), before);
+            ++slices;
+        }
+        const int height = cache.actualCachedImageSize().height();
+        EXPECT_EQ(slices, std::size_t(height + QCDocumentImageCache::kMinimumBandRows - 1) /
+                              QCDocumentImageCache::kMinimumBandRows);
+        EXPECT_EQ(cache.bodySpreadCache().imageArray()[spread]->imageRepresentation(),
+                  cache.drawSpreadImage(cache.actualCachedImageSize(), spread));
+    }
     // The rest is drawn between events without being asked.
     EXPECT_TRUE(QTest::qWaitFor([this] { return !cache.hasPendingImages(); }, 5000));
+}
+
+/// Draws every waiting thumbnail a band of the fewest rows at a time.
+void drainDrawingInBands(QCDocumentImageCache& cache)
+{
+    while (cache.hasPendingImages())
+        cache.drawPendingImages(std::chrono::microseconds(0));
+}
+
+/// Each thumbnail shown equals the spread drawn whole now.
+void expectThumbnailsOfTheDocumentAsItIs(QCDocumentImageCache& cache)
+{
+    const auto& items = cache.bodySpreadCache().imageArray();
+    ASSERT_EQ(items.size(), cache.numberOfImagesInCache(cache.bodySpreadCache()));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i]->imageRepresentation(), cache.drawSpreadImage(cache.actualCachedImageSize(), i));
+    }
+}
+
+/// A dark rectangle across the top of the page at `index`, where a thumbnail's first bands lie.
+void coverTopOfPage(Document& document, int64_t index)
+{
+    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(150.0, 40.0)), false);
+    std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
+    GraphicStyle style = graphic->getGraphicStyle();
+    style.has_fill = true;
+    style.has_stroke = true;
+    style.stroke_width = 3.0;
+    graphic->setGraphicStyle(style);
+    Page& page = document.getBodyPages().getPage(index);
+    graphic->setLocation(PWLocation(page.position + PWPosition(30.0, 252.0), PWOrientation(0.0)));
+    page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
+}
+
+TEST(DocumentImageCache, ACommandBetweenTwoBandsOfAThumbnailLeavesItShowingTheDocumentAfterTheCommand)
+{
+    pw_test::qtTestApplication();
+    const struct {
+        const char* name;
+        std::function<void(Document&)> command;
+    } cases[] = {
+        {"the spread being drawn edited",
+         [](Document& d) {
+             coverTopOfPage(d, 4);
+             d.getLastChange().addEditedBodySpread(4);
+         }},
+        {"another spread edited",
+         [](Document& d) {
+             coverTopOfPage(d, 1);
+             d.getLastChange().addEditedBodySpread(1);
+         }},
+        {"a spread inserted before it",
+         [](Document& d) {
+             d.getBodyPages().insertSpreadWithPages(2, 1);
+             coverTopOfPage(d, 2);
+             d.getLastChange().insertBodySpreads(2, 1);
+         }},
+        {"the spreads before it removed",
+         [](Document& d) {
+             const std::unique_ptr<Spread> first = d.getBodyPages().detachSpread(0);
+             const std::unique_ptr<Spread> second = d.getBodyPages().detachSpread(0);
+             d.getLastChange().removeBodySpreads(0, 2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Document> document = pw_book::makeBenchmarkBook(10, 10);
+        QCDocumentImageCache cache(*document, 0.3F, true);
+        cache.setVisibleRange(4, 4);
+        cache.reload();
+        // The top rows of spread 4 are drawn from the document before the command.
+        EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 0U);
+        EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 0U);
+        ASSERT_EQ(cache.spreadInProgress(), 4U);
+        c.command(*document);
+        document->notifyDocumentCommandDone();
+        document->getLastChange().clear();
+        // No thumbnail shown from here on is partly of the document before the command.
+        const auto& items = cache.bodySpreadCache().imageArray();
+        std::vector<qint64> shown;
+        for (const auto& item : items)
+            shown.push_back(item->imageRepresentation().cacheKey());
+        while (cache.hasPendingImages()) {
+            if (cache.drawPendingImages(std::chrono::microseconds(0)) == 0)
+                continue;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const QImage image = items[i]->imageRepresentation();
+                if (image.cacheKey() == shown[i])
+                    continue;
+                shown[i] = image.cacheKey();
+                EXPECT_EQ(image, cache.drawSpreadImage(cache.actualCachedImageSize(), i)) << "spread " << i;
+            }
+        }
+        expectThumbnailsOfTheDocumentAsItIs(cache);
+    }
 }
 
 /// How far a thumbnail is from the PDF page drawn by pdftoppm at the same size. Text is
@@ -408,6 +569,104 @@ TEST(DocumentImageCache, SpreadThumbnailsMatchTheReaderSpreadsExportedAsPDF)
                                        size.width() - half),
                     0.01);
     }
+}
+
+/// A page with framed rectangles whose blurred shadows fall far below and far above them,
+/// across many bands of rows.
+std::unique_ptr<Document> shadowedShapes()
+{
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    const struct {
+        double y;
+        double angle;
+    } shapes[] = {{200.0, -std::numbers::pi / 2.0}, {60.0, std::numbers::pi / 2.0}, {130.0, -std::numbers::pi / 4.0}};
+    for (const auto& s : shapes) {
+        auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(120.0, 25.0)), false);
+        std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
+        GraphicStyle style = graphic->getGraphicStyle();
+        style.has_fill = true;
+        style.has_stroke = true;
+        style.stroke_width = 2.0;
+        style.has_shadow = true;
+        style.shadow_angle = s.angle;
+        style.shadow_offset = 30.0;
+        style.shadow_blur = 6.0;
+        style.shadow_alpha = 1.0;
+        graphic->setGraphicStyle(style);
+        graphic->setLocation(PWLocation(PWPosition(45.0, s.y), PWOrientation(0.0)));
+        document->getBodyPages().getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
+    }
+    return document;
+}
+
+std::unique_ptr<Document> laidOutBook()
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(3, 12);
+    if (textLayout()) {
+        Flow& flow = pw_book::bookFlow(*book);
+        flow.resetLayout();
+        flow.relayout();
+    }
+    return book;
+}
+
+TEST(DocumentImageCache, AThumbnailDrawnInBandsEqualsOneDrawnWhole)
+{
+    pw_test::qtTestApplication();
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Document>()> make;
+        float scale;
+    } cases[] = {
+        {"text and rectangles", laidOutBook, 0.3F},
+        {"facing pages, one-page spreads and the spine", facingShapes, 0.5F},
+        {"long shadows", shadowedShapes, 1.0F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Document> document = c.make();
+        QCDocumentImageCache cache(*document, c.scale, false);
+        const QSize size = cache.actualCachedImageSize();
+        for (std::size_t i = 0; i < cache.numberOfImagesInCache(cache.bodySpreadCache()); ++i) {
+            SCOPED_TRACE(i);
+            const QImage whole = cache.drawSpreadImage(size, i);
+            // The farthest shadow, measured by drawing the spread whole.
+            QImage measured(size, QImage::Format_ARGB32_Premultiplied);
+            const int reach = cache.drawSpreadBand(measured, i, 0, size.height(), size.height());
+            cache.drawSpine(measured, i);
+            EXPECT_EQ(measured, whole);
+            for (int rows : {1, 5, 16}) {
+                SCOPED_TRACE(rows);
+                QImage banded(size, QImage::Format_ARGB32_Premultiplied);
+                for (int top = 0; top < size.height(); top += rows)
+                    EXPECT_LE(cache.drawSpreadBand(banded, i, top, top + rows, reach), reach);
+                cache.drawSpine(banded, i);
+                EXPECT_EQ(banded, whole);
+            }
+        }
+        // The same through the slices, which learn how far shadows reach as they go.
+        cache.reload();
+        drainDrawingInBands(cache);
+        expectThumbnailsOfTheDocumentAsItIs(cache);
+    }
+}
+
+TEST(DocumentImageCache, BandsWithoutMarginsLoseShadowsCastFromOtherBands)
+{
+    // Shows that the shadowed fixture above crosses bands: margins are what keep it whole.
+    pw_test::qtTestApplication();
+    std::unique_ptr<Document> document = shadowedShapes();
+    QCDocumentImageCache cache(*document, 1.0F, false);
+    const QSize size = cache.actualCachedImageSize();
+    const QImage whole = cache.drawSpreadImage(size, 0);
+    QImage banded(size, QImage::Format_ARGB32_Premultiplied);
+    int reach = 0;
+    for (int top = 0; top < size.height(); top += 16)
+        reach = std::max(reach, cache.drawSpreadBand(banded, 0, top, top + 16, 0));
+    // At least the 30 mm offset and the 6 mm blur, in rows: 400 rows for 297 mm.
+    EXPECT_GE(reach, static_cast<int>(36.0 * 400.0 / 297.0));
+    EXPECT_LE(reach, size.height());
+    EXPECT_NE(banded, whole);
 }
 
 } // namespace

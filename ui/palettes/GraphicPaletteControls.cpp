@@ -1,0 +1,88 @@
+#include "ui/palettes/GraphicPaletteControls.h"
+
+#include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PWNumberFormatter.h"
+#include "ui/widgets/UnitTables.h"
+
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/document/q7_app_runtime_config.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace Q7_NS::GraphicPaletteControls {
+
+PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent)
+{
+    auto* field = new PWNumberField(parent);
+    field->setObjectName(QString::fromUtf8(name));
+    field->setHasStepper(withStepper);
+    field->setPlaceholder(QString());
+    return field;
+}
+
+QHBoxLayout* lengthPair(QLabel* firstLabel, PWNumberField* first, QLabel* secondLabel, PWNumberField* second)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addWidget(firstLabel);
+    row->addWidget(first, 1);
+    row->addSpacing(4);
+    row->addWidget(secondLabel);
+    row->addWidget(second, 1);
+    return row;
+}
+
+PWNumberFormatter wholeNumberFormat(double minimum, double maximum, const QString& suffix)
+{
+    PWNumberFormatter format;
+    format.setMinimum(minimum);
+    format.setMaximum(maximum);
+    format.setPositiveSuffix(suffix);
+    format.setNegativeSuffix(suffix);
+    format.setLenient(true);
+    return format;
+}
+
+QSlider* commandSlider(const char* name, int minimum, int maximum, QWidget* parent)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QString::fromUtf8(name));
+    slider->setRange(minimum, maximum);
+    // Without tracking a drag changes the value once, when the knob is let go: one undo step
+    // for the whole drag instead of one per pixel.
+    slider->setTracking(false);
+    return slider;
+}
+
+void placeSlider(QAbstractSlider& slider, int value)
+{
+    const QSignalBlocker quiet(slider);
+    slider.setValue(value);
+}
+
+void selectItemQuietly(QComboBox& popUp, int index)
+{
+    const QSignalBlocker quiet(popUp);
+    popUp.setCurrentIndex(index);
+}
+
+unsigned paletteWorkingUnits()
+{
+    const int units = currentWorkingUnits();
+    return checkedUnitIndex(units < 0 ? unsigned{kUnitsMillimetres} : static_cast<unsigned>(units));
+}
+
+const SelectionManager_IF* selectedGraphics(DocPresentationContext_IF* context)
+{
+    if (!context)
+        return nullptr;
+    const SelectionManager_IF& selection = context->getSelectionManager();
+    return selection.numSelectedGraphics() > 0 ? &selection : nullptr;
+}
+
+} // namespace Q7_NS::GraphicPaletteControls

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core_engine/commands/q7_modify_graphics.h"
+#include "core_engine/document/q7_application_manager_if.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+class QAbstractSlider;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QSlider;
+
+namespace Q7_NS {
+
+class PWNumberField;
+class PWNumberFormatter;
+class SelectionManager_IF;
+
+/// The pieces that the palettes of the selected graphics (object, image) build their bodies and
+/// commands from.
+namespace GraphicPaletteControls {
+
+/// The control of that object name in a palette's body; a body without it is a programming
+/// error, found the first time the palette is made.
+template <class T>
+T* outlet(QWidget* body, const char* name)
+{
+    T* found = body->findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        throw std::logic_error(std::string("graphic palette: the layout has no ") + name);
+    return found;
+}
+
+/// A number field with or without step arrows, empty placeholder until the palette enables it.
+PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent);
+/// Two labelled length fields side by side across a whole row, so that the fields take the
+/// row's width rather than the width of the palette's label column.
+QHBoxLayout* lengthPair(QLabel* firstLabel, PWNumberField* first, QLabel* secondLabel, PWNumberField* second);
+/// A whole-number format with a suffix, within the bounds.
+PWNumberFormatter wholeNumberFormat(double minimum, double maximum, const QString& suffix);
+/// A horizontal slider that changes its value only when the knob is let go, so that a drag
+/// sends one command; a click on the track or a key sends one per step.
+QSlider* commandSlider(const char* name, int minimum, int maximum, QWidget* parent);
+/// Places the knob without announcing a change.
+void placeSlider(QAbstractSlider& slider, int value);
+/// Selects the item (-1 none) without announcing a change.
+void selectItemQuietly(QComboBox& popUp, int index);
+
+/// The working-units index of the application manager as the unit tables take it.
+unsigned paletteWorkingUnits();
+
+/// The current context's graphic selection; null without a context or a selected graphic.
+const SelectionManager_IF* selectedGraphics(DocPresentationContext_IF* context);
+
+/// Sends the change of the operation to every selected graphic of the current context as one
+/// undoable command; without a context or a selected graphic the manager discards it.
+template <class Op>
+void sendGraphicCommand(const typename Op::Value& value)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
+}
+
+} // namespace GraphicPaletteControls
+
+} // namespace Q7_NS

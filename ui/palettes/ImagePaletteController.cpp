@@ -1,0 +1,816 @@
+#include "ui/palettes/ImagePaletteController.h"
+
+#include "ui/palettes/GraphicPaletteControls.h"
+#include "ui/palettes/ImagePreview.h"
+#include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PWStepper.h"
+#include "ui/widgets/PWTriStateSwitch.h"
+#include "ui/widgets/PW_UIColourManager.h"
+#include "ui/widgets/UnitTables.h"
+
+#include "core_engine/commands/q7_image_ops.h"
+#include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/document/q7_de_if.h"
+#include "core_engine/foundation/q7_interaction_services.h"
+#include "core_engine/layout/q7_le_if.h"
+#include "core_engine/selection/q7_graphic_style_accessor.h"
+#include "integration/images/q7_render_images.h"
+#include "integration/text/q7_file_types.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSlider>
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Q7_NS {
+
+using namespace GraphicPaletteControls;
+namespace Accessor = GraphicStyleAccessor;
+
+const int ImagePaletteController::kAlignTypeOfItem[13] = {4, 0, 5, 12, 3, 12, 1, 12, 6, 2, 7, 12, 13};
+const int ImagePaletteController::kItemOfAlignType[14] = {1, 6, 9, 4, 0, 2, 8, 10, 5, 5, 5, 5, 5, 12};
+const int ImagePaletteController::kUserDPIOfItem[6] = {0, 72, 96, 150, 300, 600};
+
+namespace {
+
+constexpr const char* kEnableImage = "m_EnableImage";
+constexpr const char* kChooseImage = "m_ChooseImageControl";
+constexpr const char* kImageView = "m_ImageViewControl";
+constexpr const char* kImageTypeText = "m_ImageTypeTextControl";
+constexpr const char* kImageSizeText = "m_ImageSizeTextControl";
+constexpr const char* kImageSourceDPIText = "m_ImageSourceDPITextControl";
+constexpr const char* kImageUserDPI = "m_ImageUserDPIControl";
+constexpr const char* kImageOpacitySlider = "m_ImageOpacitySliderControl";
+constexpr const char* kImageOpacityText = "m_ImageOpacityTextControl";
+constexpr const char* kImageFillType = "m_ImageFillTypeControl";
+constexpr const char* kImageAlignType = "m_ImageAlignTypeControl";
+constexpr const char* kImageHFlip = "m_ImageHFlipControl";
+constexpr const char* kImageVFlip = "m_ImageVFlipControl";
+constexpr const char* kXPositionText = "m_XPositionTextControl";
+constexpr const char* kYPositionText = "m_YPositionTextControl";
+constexpr const char* kAngleSlider = "m_AngleSliderControl";
+constexpr const char* kAngleText = "m_AngleTextControl";
+constexpr const char* kConstrainSize = "m_ConstrainSizeButtonControl";
+constexpr const char* kWidthText = "m_WidthTextControl";
+constexpr const char* kHeightText = "m_HeightTextControl";
+constexpr const char* kWidthScaleSlider = "m_WidthScaleSliderControl";
+constexpr const char* kWidthScaleText = "m_WidthScaleTextControl";
+constexpr const char* kHeightScaleSlider = "m_HeightScaleSliderControl";
+constexpr const char* kHeightScaleText = "m_HeightScaleTextControl";
+constexpr const char* kResetSize = "m_ResetSizeButtonControl";
+
+constexpr int kBodyWidth = 260;
+constexpr int kPreviewSide = 120;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+// The scale sliders stand for the decades of the scale fields' bounds.
+constexpr int kScaleSliderSteps = 1000;
+constexpr double kSmallestScale = 1.0;
+constexpr double kLargestScale = 1000.0;
+constexpr int kManualAlignType = 13;
+
+const QString kMultiple = QStringLiteral("<multiple>");
+const QString kMult = QStringLiteral("<mult>");
+
+/// The picture files the chooser offers, in the order the filter lists them.
+const QStringList kImageFileSuffixes = {"bmp", "gif", "icns", "ico", "jpeg", "jpg", "jpe", "jif", "jfif", "jfi", "jp2",
+                                        "j2k", "png", "psd", "psb", "tif", "tiff", "eps", "epsf", "epsi", "pdf", "ai"};
+
+constexpr const char* kHelpLine = "For help, see the Help menu of Pagewick Vuzuzuzaz.";
+
+ImagePaletteController::ImageFileChooser& imageFileChooser()
+{
+    static ImagePaletteController::ImageFileChooser chooser = [](QWidget* over) {
+        QStringList patterns;
+        for (const QString& suffix : kImageFileSuffixes)
+            patterns << QStringLiteral("*.") + suffix;
+        QFileDialog dialog(over, ImagePaletteController::tr("Choose Image"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        // A dialog of our own, owned by the inspector, leaves the document window its context
+        // and so its selection, which the chosen picture goes to; a desktop's own dialog is
+        // not known to be the inspector's.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilter(ImagePaletteController::tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+            return QString();
+        const QUrl url = dialog.selectedUrls().back();
+        return url.isLocalFile() ? url.toLocalFile() : QString();
+    };
+    return chooser;
+}
+
+bool isVectorImage(unsigned type) { return type == kEPSImage || type == kPDFImage; }
+
+QLabel* label(const QString& text, QWidget* parent)
+{
+    auto* result = new QLabel(text, parent);
+    result->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return result;
+}
+
+QLineEdit* infoField(const char* name, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromUtf8(name));
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    return field;
+}
+
+QComboBox* popUp(const char* name, const QStringList& items, QWidget* parent)
+{
+    auto* result = new QComboBox(parent);
+    result->setObjectName(QString::fromUtf8(name));
+    result->addItems(items);
+    return result;
+}
+
+PWTriStateSwitch* checkBox(const char* name, const QString& title, QWidget* parent)
+{
+    auto* result = new PWTriStateSwitch(title, parent);
+    result->setObjectName(QString::fromUtf8(name));
+    return result;
+}
+
+QPushButton* button(const char* name, const QString& title, QWidget* parent)
+{
+    auto* result = new QPushButton(title, parent);
+    result->setObjectName(QString::fromUtf8(name));
+    return result;
+}
+
+/// The palette's body: picture and its facts; opacity; fill and alignment; flips; place and
+/// angle; size and scale.
+std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
+{
+    using C = ImagePaletteController;
+    auto body = std::make_unique<PWBackgroundView>();
+    auto* grid = new QGridLayout(body.get());
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    QWidget* parent = body.get();
+    int row = 0;
+
+    grid->addWidget(checkBox(kEnableImage, C::tr("Image"), parent), row, 0, 1, 2);
+    grid->addWidget(button(kChooseImage, C::tr("Choose…"), parent), row++, 2, 1, 2);
+    auto* preview = new QLabel(parent);
+    preview->setObjectName(QString::fromUtf8(kImageView));
+    preview->setFixedSize(kPreviewSide, kPreviewSide);
+    preview->setAlignment(Qt::AlignCenter);
+    grid->addWidget(preview, row++, 0, 1, 4, Qt::AlignHCenter);
+    grid->addWidget(label(C::tr("Type"), parent), row, 0);
+    grid->addWidget(infoField(kImageTypeText, parent), row++, 1, 1, 3);
+    grid->addWidget(label(C::tr("Pixels"), parent), row, 0);
+    grid->addWidget(infoField(kImageSizeText, parent), row++, 1, 1, 3);
+    grid->addWidget(label(C::tr("File dpi"), parent), row, 0);
+    grid->addWidget(infoField(kImageSourceDPIText, parent), row++, 1, 1, 3);
+    grid->addWidget(label(C::tr("Use dpi"), parent), row, 0);
+    grid->addWidget(popUp(kImageUserDPI, {C::tr("Image's Own"), C::tr("72"), C::tr("96"), C::tr("150"), C::tr("300"),
+                                          C::tr("600")},
+                          parent),
+                    row++, 1, 1, 3);
+
+    grid->addWidget(label(C::tr("Opacity"), parent), row, 0);
+    grid->addWidget(commandSlider(kImageOpacitySlider, 0, 100, parent), row, 1, 1, 2);
+    grid->addWidget(numberField(kImageOpacityText, false, parent), row++, 3);
+
+    grid->addWidget(label(C::tr("Fill"), parent), row, 0);
+    grid->addWidget(popUp(kImageFillType, {C::tr("Original Size"), C::tr("Fit"), C::tr("Fill"), C::tr("Stretch"),
+                                           C::tr("Tile"), C::tr("Manual")},
+                          parent),
+                    row++, 1, 1, 3);
+    grid->addWidget(label(C::tr("Align"), parent), row, 0);
+    // Items 3, 7 and 11 part the rows of the alignment grid; they are never chosen.
+    auto* align = popUp(kImageAlignType, {C::tr("Top Left"), C::tr("Top"), C::tr("Top Right")}, parent);
+    align->insertSeparator(3);
+    align->addItems({C::tr("Left"), C::tr("Centre"), C::tr("Right")});
+    align->insertSeparator(7);
+    align->addItems({C::tr("Bottom Left"), C::tr("Bottom"), C::tr("Bottom Right")});
+    align->insertSeparator(11);
+    align->addItem(C::tr("Manual Placement"));
+    grid->addWidget(align, row++, 1, 1, 3);
+
+    grid->addWidget(checkBox(kImageHFlip, C::tr("Flip Horizontally"), parent), row, 0, 1, 2);
+    grid->addWidget(checkBox(kImageVFlip, C::tr("Flip Vertically"), parent), row++, 2, 1, 2);
+
+    grid->addLayout(lengthPair(label(C::tr("X"), parent), numberField(kXPositionText, true, parent),
+                               label(C::tr("Y"), parent), numberField(kYPositionText, true, parent)),
+                    row++, 0, 1, 4);
+    grid->addWidget(label(C::tr("Angle"), parent), row, 0);
+    grid->addWidget(commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
+    grid->addWidget(numberField(kAngleText, true, parent), row++, 3);
+
+    grid->addWidget(checkBox(kConstrainSize, C::tr("Keep Proportions"), parent), row, 0, 1, 2);
+    grid->addWidget(button(kResetSize, C::tr("Natural Size"), parent), row++, 2, 1, 2);
+    grid->addLayout(lengthPair(label(C::tr("W"), parent), numberField(kWidthText, true, parent),
+                               label(C::tr("H"), parent), numberField(kHeightText, true, parent)),
+                    row++, 0, 1, 4);
+    grid->addWidget(label(C::tr("Scale X"), parent), row, 0);
+    grid->addWidget(commandSlider(kWidthScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
+    grid->addWidget(numberField(kWidthScaleText, true, parent), row++, 3);
+    grid->addWidget(label(C::tr("Scale Y"), parent), row, 0);
+    grid->addWidget(commandSlider(kHeightScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
+    grid->addWidget(numberField(kHeightScaleText, true, parent), row++, 3);
+
+    // The value columns share the width; the label columns keep their text's.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return body;
+}
+
+void showIfShared(PWNumberField& field, bool shared, double value)
+{
+    if (shared)
+        field.setFloatValue(value);
+    else
+        field.setStringValue(QString());
+}
+
+void setTextColour(PWNumberField& field, const QColor& colour)
+{
+    QPalette palette = field.lineEdit().palette();
+    palette.setColor(QPalette::Text, colour);
+    field.lineEdit().setPalette(palette);
+}
+
+} // namespace
+
+void ImagePaletteController::setImageFileChooser(ImageFileChooser chooser) { imageFileChooser() = std::move(chooser); }
+
+ImagePaletteController::ImagePaletteController(QObject* parent)
+    : AppManPaletteController(makeImagePaletteBody(), parent)
+{
+    PWBackgroundView* body = paletteContents();
+    m_EnableImage = outlet<PWTriStateSwitch>(body, kEnableImage);
+    m_ChooseImageControl = outlet<QPushButton>(body, kChooseImage);
+    m_ImageViewControl = outlet<QLabel>(body, kImageView);
+    m_ImageTypeTextControl = outlet<QLineEdit>(body, kImageTypeText);
+    m_ImageSizeTextControl = outlet<QLineEdit>(body, kImageSizeText);
+    m_ImageSourceDPITextControl = outlet<QLineEdit>(body, kImageSourceDPIText);
+    m_ImageUserDPIControl = outlet<QComboBox>(body, kImageUserDPI);
+    m_ImageOpacitySliderControl = outlet<QSlider>(body, kImageOpacitySlider);
+    m_ImageOpacityTextControl = outlet<PWNumberField>(body, kImageOpacityText);
+    m_ImageFillTypeControl = outlet<QComboBox>(body, kImageFillType);
+    m_ImageAlignTypeControl = outlet<QComboBox>(body, kImageAlignType);
+    m_ImageHFlipControl = outlet<PWTriStateSwitch>(body, kImageHFlip);
+    m_ImageVFlipControl = outlet<PWTriStateSwitch>(body, kImageVFlip);
+    m_XPositionTextControl = outlet<PWNumberField>(body, kXPositionText);
+    m_XPositionStepperControl = &m_XPositionTextControl->stepper();
+    m_YPositionTextControl = outlet<PWNumberField>(body, kYPositionText);
+    m_YPositionStepperControl = &m_YPositionTextControl->stepper();
+    m_AngleSliderControl = outlet<QSlider>(body, kAngleSlider);
+    m_AngleTextControl = outlet<PWNumberField>(body, kAngleText);
+    m_AngleStepperControl = &m_AngleTextControl->stepper();
+    m_ConstrainSizeButtonControl = outlet<PWTriStateSwitch>(body, kConstrainSize);
+    m_WidthTextControl = outlet<PWNumberField>(body, kWidthText);
+    m_WidthStepperControl = &m_WidthTextControl->stepper();
+    m_HeightTextControl = outlet<PWNumberField>(body, kHeightText);
+    m_HeightStepperControl = &m_HeightTextControl->stepper();
+    m_WidthScaleSliderControl = outlet<QSlider>(body, kWidthScaleSlider);
+    m_WidthScaleTextControl = outlet<PWNumberField>(body, kWidthScaleText);
+    m_WidthScaleStepperControl = &m_WidthScaleTextControl->stepper();
+    m_HeightScaleSliderControl = outlet<QSlider>(body, kHeightScaleSlider);
+    m_HeightScaleTextControl = outlet<PWNumberField>(body, kHeightScaleText);
+    m_HeightScaleStepperControl = &m_HeightScaleTextControl->stepper();
+    m_ResetSizeButtonControl = outlet<QPushButton>(body, kResetSize);
+
+    m_ImageOpacityTextControl->setFormatter(wholeNumberFormat(0, 100, QStringLiteral(" %")));
+    PWNumberFormatter degrees = wholeNumberFormat(-360, 360, QStringLiteral("°"));
+    degrees.setMinimumFractionDigits(1);
+    degrees.setMaximumFractionDigits(1);
+    m_AngleTextControl->setFormatter(degrees);
+    PWNumberFormatter scale = wholeNumberFormat(kSmallestScale, kLargestScale, QStringLiteral(" %"));
+    scale.setMinimumFractionDigits(1);
+    scale.setMaximumFractionDigits(1);
+    m_WidthScaleTextControl->setFormatter(scale);
+    m_HeightScaleTextControl->setFormatter(scale);
+
+    using Self = ImagePaletteController;
+    connect(m_EnableImage, &QAbstractButton::clicked, this, &Self::changeEnableImage);
+    connect(m_ChooseImageControl, &QPushButton::clicked, this, &Self::chooseImageButton);
+    connect(m_ImageUserDPIControl, &QComboBox::activated, this, &Self::changeImageUserDPI);
+    connect(m_ImageOpacitySliderControl, &QSlider::valueChanged, this, &Self::changeImageOpacitySlider);
+    connect(m_ImageOpacityTextControl, &PWNumberField::valueCommitted, this, &Self::changeImageOpacityText);
+    connect(m_ImageFillTypeControl, &QComboBox::activated, this, &Self::changeImageFillType);
+    connect(m_ImageAlignTypeControl, &QComboBox::activated, this, &Self::changeImageAlignType);
+    connect(m_ImageHFlipControl, &QAbstractButton::clicked, this, &Self::changeImageHFlipType);
+    connect(m_ImageVFlipControl, &QAbstractButton::clicked, this, &Self::changeImageVFlipType);
+    connect(m_XPositionTextControl, &PWNumberField::valueCommitted, this, &Self::changeXPositionText);
+    connect(m_XPositionTextControl, &PWNumberField::stepRequested, this, &Self::changeXPositionStepper);
+    connect(m_YPositionTextControl, &PWNumberField::valueCommitted, this, &Self::changeYPositionText);
+    connect(m_YPositionTextControl, &PWNumberField::stepRequested, this, &Self::changeYPositionStepper);
+    connect(m_AngleSliderControl, &QSlider::valueChanged, this, &Self::changeAngleSlider);
+    connect(m_AngleTextControl, &PWNumberField::valueCommitted, this, &Self::changeAngleText);
+    connect(m_AngleTextControl, &PWNumberField::stepRequested, this, &Self::changeAngleStepper);
+    connect(m_ConstrainSizeButtonControl, &QAbstractButton::clicked, this, &Self::clickConstrainSizeButton);
+    connect(m_WidthTextControl, &PWNumberField::valueCommitted, this, &Self::changeWidthText);
+    connect(m_WidthTextControl, &PWNumberField::stepRequested, this, &Self::changeWidthStepper);
+    connect(m_HeightTextControl, &PWNumberField::valueCommitted, this, &Self::changeHeightText);
+    connect(m_HeightTextControl, &PWNumberField::stepRequested, this, &Self::changeHeightStepper);
+    connect(m_WidthScaleSliderControl, &QSlider::valueChanged, this, &Self::changeWidthScaleSlider);
+    connect(m_WidthScaleTextControl, &PWNumberField::valueCommitted, this, &Self::changeWidthScaleText);
+    connect(m_WidthScaleTextControl, &PWNumberField::stepRequested, this, &Self::changeWidthScaleStepper);
+    connect(m_HeightScaleSliderControl, &QSlider::valueChanged, this, &Self::changeHeightScaleSlider);
+    connect(m_HeightScaleTextControl, &PWNumberField::valueCommitted, this, &Self::changeHeightScaleText);
+    connect(m_HeightScaleTextControl, &PWNumberField::stepRequested, this, &Self::changeHeightScaleStepper);
+    connect(m_ResetSizeButtonControl, &QPushButton::clicked, this, &Self::clickResetSizeButton);
+
+    setPaletteTitle(tr(kTitle));
+    m_CurrentUnits = paletteWorkingUnits();
+    setupFormatters();
+    enableGraphicsControls(false);
+    setOpenStateDefault(kOpenStateDefault);
+    restoreOpenState();
+    // The base took the current context before the controls existed.
+    receivePCSelectionChanged();
+}
+
+ImagePaletteController::~ImagePaletteController() = default;
+
+bool ImagePaletteController::hasSelectedGraphics() const { return selectedGraphics(currentPC()) != nullptr; }
+
+void ImagePaletteController::setupFormatters()
+{
+    PWNumberFormatter format = m_XPositionTextControl->formatter();
+    // The y field shares the x field's bounds and the height field the width field's.
+    setupUnitNumberFormatter(format, m_CurrentUnits, 9999.0F, -9999.0F);
+    m_XPositionTextControl->setFormatter(format);
+    m_YPositionTextControl->setFormatter(format);
+    setupUnitNumberFormatter(format, m_CurrentUnits, 9999.0F, 0.0F);
+    m_WidthTextControl->setFormatter(format);
+    m_HeightTextControl->setFormatter(format);
+}
+
+void ImagePaletteController::processPCChange()
+{
+    if (!hasCurrentPC())
+        enableGraphicsControls(false);
+}
+
+void ImagePaletteController::receivePCSelectionChanged()
+{
+    if (hasSelectedGraphics()) {
+        enableGraphicsControls(true);
+        loadControlValues();
+    } else {
+        enableGraphicsControls(false);
+    }
+}
+
+void ImagePaletteController::receivePCSelectionShapeChanged()
+{
+    if (hasSelectedGraphics())
+        loadControlValues();
+}
+
+void ImagePaletteController::receivePCSelectionStyleChanged()
+{
+    if (hasSelectedGraphics())
+        loadControlValues();
+}
+
+void ImagePaletteController::receiveUnitChange()
+{
+    m_CurrentUnits = paletteWorkingUnits();
+    setupFormatters();
+    if (hasSelectedGraphics())
+        loadControlValues();
+}
+
+void ImagePaletteController::enableGraphicsControls(bool enable)
+{
+    m_EnableImage->setEnabled(enable);
+    enableSubControls(enable);
+    if (!enable)
+        clearControls();
+}
+
+void ImagePaletteController::enableSubControls(bool enable)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_ChooseImageControl, m_ImageViewControl, m_ImageTypeTextControl, m_ImageSizeTextControl,
+             m_ImageSourceDPITextControl, m_ImageUserDPIControl, m_ImageOpacitySliderControl, m_ImageOpacityTextControl,
+             m_ImageFillTypeControl, m_ImageAlignTypeControl, m_ImageHFlipControl, m_ImageVFlipControl,
+             m_XPositionTextControl, m_YPositionTextControl, m_AngleSliderControl, m_AngleTextControl,
+             m_ConstrainSizeButtonControl, m_WidthTextControl, m_HeightTextControl, m_WidthScaleSliderControl,
+             m_WidthScaleTextControl, m_HeightScaleSliderControl, m_HeightScaleTextControl, m_ResetSizeButtonControl})
+        control->setEnabled(enable);
+    for (QLineEdit* field : {m_ImageTypeTextControl, m_ImageSizeTextControl, m_ImageSourceDPITextControl})
+        field->setPlaceholderText(enable ? kMultiple : QString());
+    for (PWNumberField* field : {m_ImageOpacityTextControl, m_XPositionTextControl, m_YPositionTextControl,
+                                 m_AngleTextControl, m_WidthTextControl, m_HeightTextControl, m_WidthScaleTextControl,
+                                 m_HeightScaleTextControl})
+        field->setPlaceholder(enable ? kMult : QString());
+}
+
+void ImagePaletteController::setManualControlAvailability(bool manual, bool okToScale)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{m_XPositionTextControl, m_YPositionTextControl,
+                                                             m_AngleSliderControl, m_AngleTextControl})
+        control->setEnabled(manual);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_ConstrainSizeButtonControl, m_WidthTextControl, m_HeightTextControl, m_WidthScaleSliderControl,
+             m_WidthScaleTextControl, m_HeightScaleSliderControl, m_HeightScaleTextControl, m_ResetSizeButtonControl})
+        control->setEnabled(okToScale);
+}
+
+void ImagePaletteController::clearControls()
+{
+    for (PWTriStateSwitch* box : {m_EnableImage, m_ImageHFlipControl, m_ImageVFlipControl, m_ConstrainSizeButtonControl})
+        box->setCheckState(Qt::Unchecked);
+    m_ImageViewControl->clear();
+    for (QLineEdit* field : {m_ImageTypeTextControl, m_ImageSizeTextControl, m_ImageSourceDPITextControl})
+        field->clear();
+    for (PWNumberField* field : {m_ImageOpacityTextControl, m_XPositionTextControl, m_YPositionTextControl,
+                                 m_AngleTextControl, m_WidthTextControl, m_HeightTextControl, m_WidthScaleTextControl,
+                                 m_HeightScaleTextControl})
+        field->setStringValue(QString());
+    for (QComboBox* popUp : {m_ImageUserDPIControl, m_ImageFillTypeControl, m_ImageAlignTypeControl})
+        selectItemQuietly(*popUp, -1);
+    for (QSlider* slider : {m_ImageOpacitySliderControl, m_AngleSliderControl, m_WidthScaleSliderControl,
+                            m_HeightScaleSliderControl})
+        placeSlider(*slider, 0);
+}
+
+void ImagePaletteController::loadControlValues()
+{
+    const SelectionManager_IF* found = selectedGraphics(currentPC());
+    if (!found)
+        return;
+    const SelectionManager_IF& selection = *found;
+
+    bool hasImage = false;
+    if (!Accessor::getHasImage(selection, hasImage)) {
+        clearControls();
+        enableSubControls(false);
+        m_EnableImage->setMixed();
+        return;
+    }
+    if (!hasImage) {
+        clearControls();
+        enableSubControls(false);
+        return;
+    }
+    m_EnableImage->setCheckState(Qt::Checked);
+    // An image given since the selection was made needs the controls a selection with one has.
+    enableSubControls(true);
+
+    int type = 0;
+    const bool sameType = Accessor::getImageType(selection, type);
+    m_ImageType = static_cast<unsigned>(std::max(type, 0));
+    m_ImageTypeTextControl->setText(sameType ? QString::fromStdString(getImageTypeName(type)) : QString());
+
+    const auto pair = [this](bool (*first)(const SelectionManager_IF&, int64_t&),
+                             bool (*second)(const SelectionManager_IF&, int64_t&), const SelectionManager_IF& from,
+                             QLineEdit& field) {
+        int64_t a = 0;
+        int64_t b = 0;
+        const bool sameA = first(from, a);
+        const bool sameB = second(from, b);
+        if (!sameA || !sameB)
+            field.clear();
+        else if (isVectorImage(m_ImageType))
+            field.setText(QStringLiteral("<n/a>"));
+        else
+            field.setText(QString::asprintf("%lu x %lu", static_cast<unsigned long>(a), static_cast<unsigned long>(b)));
+    };
+    pair(&Accessor::getImageDataWidth, &Accessor::getImageDataHeight, selection, *m_ImageSizeTextControl);
+    pair(&Accessor::getImageSourceWidthDPI, &Accessor::getImageSourceHeightDPI, selection, *m_ImageSourceDPITextControl);
+
+    double alpha = 0.0;
+    const bool sameAlpha = Accessor::getImageFillAlpha(selection, alpha);
+    m_ImageOpacity = static_cast<unsigned>(std::max(0, percentFromFraction(alpha)));
+    placeSlider(*m_ImageOpacitySliderControl, static_cast<int>(m_ImageOpacity));
+    showIfShared(*m_ImageOpacityTextControl, sameAlpha, m_ImageOpacity);
+
+    if (isVectorImage(m_ImageType)) {
+        selectItemQuietly(*m_ImageUserDPIControl, -1);
+        m_ImageUserDPIControl->setEnabled(false);
+    } else {
+        int64_t dpi = 0;
+        if (Accessor::getImageUserWidthDPI(selection, dpi)) {
+            const int* end = std::end(kUserDPIOfItem);
+            const int* at = std::find(std::begin(kUserDPIOfItem) + 1, end, dpi);
+            selectItemQuietly(*m_ImageUserDPIControl, at == end ? 0 : static_cast<int>(at - std::begin(kUserDPIOfItem)));
+        } else {
+            selectItemQuietly(*m_ImageUserDPIControl, -1);
+        }
+    }
+
+    int fillType = 0;
+    bool okToScale = false;
+    bool manual = false;
+    if (Accessor::getImageFillType(selection, fillType)) {
+        m_ImageFillType = fillType;
+        selectItemQuietly(*m_ImageFillTypeControl, fillType >= 0 && fillType < m_ImageFillTypeControl->count() ? fillType : -1);
+        okToScale = fillType == kImageTile || fillType == kImageManual;
+        if (fillType == kImageOriginalSize || okToScale) {
+            m_ImageAlignTypeControl->setEnabled(true);
+            int align = 0;
+            if (Accessor::getImageAlignType(selection, align) && align >= 0 && align <= kManualAlignType) {
+                selectItemQuietly(*m_ImageAlignTypeControl, kItemOfAlignType[align]);
+                manual = align == kManualAlignType;
+            } else {
+                selectItemQuietly(*m_ImageAlignTypeControl, -1);
+            }
+        } else {
+            selectItemQuietly(*m_ImageAlignTypeControl, -1);
+            m_ImageAlignTypeControl->setEnabled(false);
+        }
+    } else {
+        m_ImageFillType = fillType;
+        selectItemQuietly(*m_ImageFillTypeControl, -1);
+        selectItemQuietly(*m_ImageAlignTypeControl, -1);
+        m_ImageAlignTypeControl->setEnabled(false);
+    }
+    setManualControlAvailability(manual, okToScale);
+
+    const auto onUnlessAllOff = [&selection](bool (*getter)(const SelectionManager_IF&, bool&), PWTriStateSwitch& box) {
+        bool on = false;
+        const bool shared = getter(selection, on);
+        box.setCheckState(on || !shared ? Qt::Checked : Qt::Unchecked);
+    };
+    onUnlessAllOff(&Accessor::getImageHorizFlip, *m_ImageHFlipControl);
+    onUnlessAllOff(&Accessor::getImageVertFlip, *m_ImageVFlipControl);
+    onUnlessAllOff(&Accessor::getImageScaleAspectLocked, *m_ConstrainSizeButtonControl);
+
+    const auto loadLength = [this, &selection](bool (*getter)(const SelectionManager_IF&, double&), float& cached,
+                                               PWNumberField& field) {
+        double millimetres = 0.0;
+        const bool shared = getter(selection, millimetres);
+        cached = static_cast<float>(millimetresToUnits(millimetres, m_CurrentUnits));
+        showIfShared(field, shared, cached);
+        field.update();
+    };
+    loadLength(&Accessor::getImageXPosition, m_XPos, *m_XPositionTextControl);
+    loadLength(&Accessor::getImageYPosition, m_YPos, *m_YPositionTextControl);
+    double angle = 0.0;
+    const bool sameAngle = Accessor::getImageAngle(selection, angle);
+    m_Angle = static_cast<float>(Accessor::normalisedAngle(angle) * kDegreesPerRadian);
+    placeSlider(*m_AngleSliderControl, static_cast<int>(std::lround(m_Angle)));
+    showIfShared(*m_AngleTextControl, sameAngle, m_Angle);
+    m_AngleTextControl->update();
+    loadLength(&Accessor::getImageScaledWidth, m_ScaledWidth, *m_WidthTextControl);
+    loadLength(&Accessor::getImageScaledHeight, m_ScaledHeight, *m_HeightTextControl);
+
+    loadScale(&Accessor::getImageWidthScaleFactor, selection, m_WidthScaleFactor, *m_WidthScaleSliderControl,
+              *m_WidthScaleTextControl);
+    loadScale(&Accessor::getImageHeightScaleFactor, selection, m_HeightScaleFactor, *m_HeightScaleSliderControl,
+              *m_HeightScaleTextControl);
+
+    loadPreview(selection);
+}
+
+void ImagePaletteController::loadScale(bool (*getter)(const SelectionManager_IF&, double&),
+                                       const SelectionManager_IF& selection, float& cached, QSlider& slider,
+                                       PWNumberField& field)
+{
+    double factor = 0.0;
+    const bool shared = getter(selection, factor);
+    cached = static_cast<float>(factor * 100.0);
+    {
+        const QSignalBlocker quiet(slider);
+        setLogSliderPosition(slider, field.formatter(), cached);
+    }
+    showIfShared(field, shared, cached);
+    // A picture drawn larger than its pixels allow is worth a warning.
+    setTextColour(field, cached > 100.0F ? PW_UIColourManager::labelTextWarningColour()
+                                         : PW_UIColourManager::labelTextColour());
+}
+
+void ImagePaletteController::loadPreview(const SelectionManager_IF& selection)
+{
+    m_ImageViewControl->clear();
+    const std::vector<LE_IF*> graphics = selection.getSelectedGraphics();
+    if (graphics.size() != 1 || !graphics.front())
+        return;
+    const DE_IF* element = graphics.front()->getDE();
+    const RenderImage_IF* image = element ? element->getImage() : nullptr;
+    if (!image || !image->isValid())
+        return;
+    const QImage preview = imagePreview(*image, kPreviewSide);
+    if (!preview.isNull())
+        m_ImageViewControl->setPixmap(QPixmap::fromImage(preview));
+}
+
+double ImagePaletteController::fieldMillimetres(const PWNumberField& field) const
+{
+    return unitsToMillimetres(field.floatValue(), m_CurrentUnits);
+}
+
+double ImagePaletteController::stepMillimetres(PWNumberField& field, float cached) const
+{
+    return stepUnitValueToMillimetres(field.formatter(), field.stepper(), m_CurrentUnits, cached);
+}
+
+void ImagePaletteController::changeEnableImage()
+{
+    const SelectionManager_IF* selection = selectedGraphics(currentPC());
+    bool hasImage = false;
+    if (selection && Accessor::getHasImage(*selection, hasImage) && hasImage) {
+        sendGraphicCommand<GraphicOp_SetImage>(ImageCopy());
+        return;
+    }
+    // Nothing to take away: the box stays off until a picture is chosen.
+    m_EnableImage->setCheckState(Qt::Unchecked);
+    chooseImageButton();
+    if (selectedGraphics(currentPC()))
+        loadControlValues();
+}
+
+void ImagePaletteController::chooseImageButton()
+{
+    if (!hasSelectedGraphics())
+        return;
+    const QString path = imageFileChooser()(paletteContents());
+    if (path.isEmpty())
+        return;
+    const std::string file = path.toStdString();
+    if (isImageFile(file)) {
+        std::unique_ptr<RenderImage_IF> image = createRenderImageFromFile(file);
+        if (image && image->isValid()) {
+            sendGraphicCommand<GraphicOp_SetImage>(ImageCopy(std::move(image)));
+            return;
+        }
+    }
+    runModalAlert(tr("Unable to Insert Image").toStdString(),
+                  tr("Cannot read the file:\n\n%1\n\n%2").arg(path, tr(kHelpLine)).toStdString(), {tr("OK").toStdString()});
+}
+
+void ImagePaletteController::changeImageOpacitySlider()
+{
+    m_ImageOpacity = static_cast<unsigned>(std::max(0, m_ImageOpacitySliderControl->value()));
+    m_ImageOpacityTextControl->setIntValue(static_cast<int>(m_ImageOpacity));
+    sendGraphicCommand<GraphicOp_SetImageAlpha>(static_cast<double>(m_ImageOpacity) * 0.01);
+}
+
+void ImagePaletteController::changeImageOpacityText()
+{
+    m_ImageOpacity = static_cast<unsigned>(std::max(0, m_ImageOpacityTextControl->intValue()));
+    placeSlider(*m_ImageOpacitySliderControl, static_cast<int>(m_ImageOpacity));
+    sendGraphicCommand<GraphicOp_SetImageAlpha>(static_cast<double>(m_ImageOpacity) * 0.01);
+}
+
+void ImagePaletteController::changeImageFillType()
+{
+    const int index = m_ImageFillTypeControl->currentIndex();
+    if (index < 0)
+        return;
+    m_ImageFillType = index;
+    sendGraphicCommand<GraphicOp_SetImageFillType>(index);
+}
+
+void ImagePaletteController::changeImageAlignType()
+{
+    const int index = m_ImageAlignTypeControl->currentIndex();
+    if (index < 0 || index >= static_cast<int>(std::size(kAlignTypeOfItem)))
+        return;
+    sendGraphicCommand<GraphicOp_SetImageAlignType>(kAlignTypeOfItem[index]);
+}
+
+void ImagePaletteController::changeImageHFlipType()
+{
+    const SelectionManager_IF* selection = selectedGraphics(currentPC());
+    bool flipped = false;
+    const bool shared = selection && Accessor::getImageHorizFlip(*selection, flipped);
+    sendGraphicCommand<GraphicOp_SetImageHFlip>(!(shared && flipped));
+    if (selectedGraphics(currentPC()))
+        loadControlValues();
+}
+
+void ImagePaletteController::changeImageVFlipType()
+{
+    const SelectionManager_IF* selection = selectedGraphics(currentPC());
+    bool flipped = false;
+    const bool shared = selection && Accessor::getImageVertFlip(*selection, flipped);
+    sendGraphicCommand<GraphicOp_SetImageVFlip>(!(shared && flipped));
+    if (selectedGraphics(currentPC()))
+        loadControlValues();
+}
+
+void ImagePaletteController::changeImageUserDPI()
+{
+    const int index = m_ImageUserDPIControl->currentIndex();
+    if (index == 0)
+        sendGraphicCommand<GraphicOp_ResetImageUserDPI>(NoValue{});
+    else if (index > 0 && index < static_cast<int>(std::size(kUserDPIOfItem)))
+        sendGraphicCommand<GraphicOp_SetImageUserDPI>(static_cast<unsigned>(kUserDPIOfItem[index]));
+}
+
+void ImagePaletteController::changeXPositionText()
+{
+    sendGraphicCommand<GraphicOp_SetImageUserXPos>(fieldMillimetres(*m_XPositionTextControl));
+}
+
+void ImagePaletteController::changeXPositionStepper()
+{
+    sendGraphicCommand<GraphicOp_SetImageUserXPos>(stepMillimetres(*m_XPositionTextControl, m_XPos));
+}
+
+void ImagePaletteController::changeYPositionText()
+{
+    sendGraphicCommand<GraphicOp_SetImageUserYPos>(fieldMillimetres(*m_YPositionTextControl));
+}
+
+void ImagePaletteController::changeYPositionStepper()
+{
+    sendGraphicCommand<GraphicOp_SetImageUserYPos>(stepMillimetres(*m_YPositionTextControl, m_YPos));
+}
+
+void ImagePaletteController::changeAngleSlider()
+{
+    sendGraphicCommand<GraphicOp_SetImageAngle>(static_cast<double>(m_AngleSliderControl->value()) * kRadiansPerDegree);
+}
+
+void ImagePaletteController::changeAngleText()
+{
+    sendGraphicCommand<GraphicOp_SetImageAngle>(m_AngleTextControl->floatValue() * kRadiansPerDegree);
+}
+
+void ImagePaletteController::changeAngleStepper()
+{
+    setStepperFloatValue(m_Angle, *m_AngleTextControl, *m_AngleStepperControl);
+    sendGraphicCommand<GraphicOp_SetImageAngle>(static_cast<double>(m_Angle) * kRadiansPerDegree);
+}
+
+void ImagePaletteController::clickConstrainSizeButton()
+{
+    const SelectionManager_IF* selection = selectedGraphics(currentPC());
+    bool locked = false;
+    const bool shared = selection && Accessor::getImageScaleAspectLocked(*selection, locked);
+    sendGraphicCommand<GraphicOp_LockImageScaleAspect>(!(shared && locked));
+    if (selectedGraphics(currentPC()))
+        loadControlValues();
+}
+
+void ImagePaletteController::changeWidthText()
+{
+    sendGraphicCommand<GraphicOp_SetImageWidth>(fieldMillimetres(*m_WidthTextControl));
+}
+
+void ImagePaletteController::changeWidthStepper()
+{
+    sendGraphicCommand<GraphicOp_SetImageWidth>(stepMillimetres(*m_WidthTextControl, m_ScaledWidth));
+}
+
+void ImagePaletteController::changeHeightText()
+{
+    sendGraphicCommand<GraphicOp_SetImageHeight>(fieldMillimetres(*m_HeightTextControl));
+}
+
+void ImagePaletteController::changeHeightStepper()
+{
+    sendGraphicCommand<GraphicOp_SetImageHeight>(stepMillimetres(*m_HeightTextControl, m_ScaledHeight));
+}
+
+void ImagePaletteController::changeWidthScaleSlider()
+{
+    const float percent = logSliderValue(*m_WidthScaleSliderControl, m_WidthScaleTextControl->formatter());
+    sendGraphicCommand<GraphicOp_SetImageWidthScale>(static_cast<double>(percent) * 0.01);
+}
+
+void ImagePaletteController::changeWidthScaleText()
+{
+    sendGraphicCommand<GraphicOp_SetImageWidthScale>(m_WidthScaleTextControl->floatValue() * 0.01);
+}
+
+void ImagePaletteController::changeWidthScaleStepper()
+{
+    setStepperFloatValue(m_WidthScaleFactor, *m_WidthScaleTextControl, *m_WidthScaleStepperControl);
+    sendGraphicCommand<GraphicOp_SetImageWidthScale>(static_cast<double>(m_WidthScaleFactor) * 0.01);
+}
+
+void ImagePaletteController::changeHeightScaleSlider()
+{
+    const float percent = logSliderValue(*m_HeightScaleSliderControl, m_HeightScaleTextControl->formatter());
+    sendGraphicCommand<GraphicOp_SetImageHeightScale>(static_cast<double>(percent) * 0.01);
+}
+
+void ImagePaletteController::changeHeightScaleText()
+{
+    sendGraphicCommand<GraphicOp_SetImageHeightScale>(m_HeightScaleTextControl->floatValue() * 0.01);
+}
+
+void ImagePaletteController::changeHeightScaleStepper()
+{
+    setStepperFloatValue(m_HeightScaleFactor, *m_HeightScaleTextControl, *m_HeightScaleStepperControl);
+    sendGraphicCommand<GraphicOp_SetImageHeightScale>(static_cast<double>(m_HeightScaleFactor) * 0.01);
+}
+
+void ImagePaletteController::clickResetSizeButton() { sendGraphicCommand<GraphicOp_ResetImageSize>(NoValue{}); }
+
+} // namespace Q7_NS

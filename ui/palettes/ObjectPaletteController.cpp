@@ -1,0 +1,446 @@
+#include "ui/palettes/ObjectPaletteController.h"
+
+#include "ui/palettes/GraphicPaletteControls.h"
+#include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PWStepper.h"
+#include "ui/widgets/PWTriStateSwitch.h"
+#include "ui/widgets/UnitTables.h"
+
+#include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_placement_ops.h"
+#include "core_engine/selection/q7_graphic_style_accessor.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <cmath>
+
+namespace Q7_NS {
+
+using namespace GraphicPaletteControls;
+namespace Accessor = GraphicStyleAccessor;
+
+namespace {
+
+constexpr const char* kOverallOpacitySlider = "m_OverallOpacitySliderControl";
+constexpr const char* kOverallOpacityText = "m_OverallOpacityTextControl";
+constexpr const char* kEnableTextWrap = "m_EnableTextWrap";
+constexpr const char* kBoundingBoxButton = "m_TextWrapBoundingBoxCell";
+constexpr const char* kTightShapeButton = "m_TextWrapTightShapeCell";
+constexpr const char* kTextWrapSpaceText = "m_TextWrapSpaceTextControl";
+constexpr const char* kXPositionText = "m_XPositionTextControl";
+constexpr const char* kYPositionText = "m_YPositionTextControl";
+constexpr const char* kWidthText = "m_WidthTextControl";
+constexpr const char* kHeightText = "m_HeightTextControl";
+constexpr const char* kAngleText = "m_AngleTextControl";
+constexpr const char* kAngleSlider = "m_AngleSliderControl";
+
+constexpr int kBodyWidth = 260;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+// Runaround kinds of the document model.
+constexpr int kRunaroundBoundingBox = 1;
+constexpr int kRunaroundTightShape = 4;
+
+const QString kMultiple = QStringLiteral("<multiple>");
+const QString kMult = QStringLiteral("<mult>");
+
+QLabel* label(const QString& text, QWidget* parent)
+{
+    auto* result = new QLabel(text, parent);
+    result->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return result;
+}
+
+/// The palette's body: opacity; text wrap with its kind and distance; position; size; angle.
+std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
+{
+    auto body = std::make_unique<PWBackgroundView>();
+    auto* grid = new QGridLayout(body.get());
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    QWidget* parent = body.get();
+    int row = 0;
+
+    grid->addWidget(label(ObjectPaletteController::tr("Opacity"), parent), row, 0);
+    grid->addWidget(commandSlider(kOverallOpacitySlider, 0, 100, parent), row, 1, 1, 2);
+    grid->addWidget(numberField(kOverallOpacityText, false, parent), row++, 3);
+
+    auto* wrap = new PWTriStateSwitch(ObjectPaletteController::tr("Text Wrap"), parent);
+    wrap->setObjectName(QString::fromUtf8(kEnableTextWrap));
+    grid->addWidget(wrap, row++, 0, 1, 4);
+    auto* box = new QRadioButton(ObjectPaletteController::tr("Bounding Box"), parent);
+    box->setObjectName(QString::fromUtf8(kBoundingBoxButton));
+    auto* tight = new QRadioButton(ObjectPaletteController::tr("Tight Shape"), parent);
+    tight->setObjectName(QString::fromUtf8(kTightShapeButton));
+    grid->addWidget(box, row, 0, 1, 2);
+    grid->addWidget(tight, row++, 2, 1, 2);
+    grid->addWidget(label(ObjectPaletteController::tr("Space"), parent), row, 0);
+    grid->addWidget(numberField(kTextWrapSpaceText, true, parent), row++, 1);
+
+    grid->addLayout(lengthPair(label(ObjectPaletteController::tr("X"), parent), numberField(kXPositionText, true, parent),
+                               label(ObjectPaletteController::tr("Y"), parent), numberField(kYPositionText, true, parent)),
+                    row++, 0, 1, 4);
+    grid->addLayout(lengthPair(label(ObjectPaletteController::tr("W"), parent), numberField(kWidthText, true, parent),
+                               label(ObjectPaletteController::tr("H"), parent), numberField(kHeightText, true, parent)),
+                    row++, 0, 1, 4);
+
+    grid->addWidget(label(ObjectPaletteController::tr("Angle"), parent), row, 0);
+    grid->addWidget(commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
+    grid->addWidget(numberField(kAngleText, false, parent), row++, 3);
+
+    // The value columns share the width; the label columns keep their text's.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return body;
+}
+
+void showIfShared(PWNumberField& field, bool shared, double value)
+{
+    if (shared)
+        field.setFloatValue(value);
+    else
+        field.setStringValue(QString());
+}
+
+} // namespace
+
+ObjectPaletteController::ObjectPaletteController(QObject* parent)
+    : AppManPaletteController(makeObjectPaletteBody(), parent)
+{
+    PWBackgroundView* body = paletteContents();
+    m_OverallOpacitySliderControl = outlet<QSlider>(body, kOverallOpacitySlider);
+    m_OverallOpacityTextControl = outlet<PWNumberField>(body, kOverallOpacityText);
+    m_EnableTextWrap = outlet<PWTriStateSwitch>(body, kEnableTextWrap);
+    m_TextWrapMatrixControl = new QButtonGroup(this);
+    m_TextWrapMatrixControl->addButton(outlet<QRadioButton>(body, kBoundingBoxButton), kBoundingBoxCell);
+    m_TextWrapMatrixControl->addButton(outlet<QRadioButton>(body, kTightShapeButton), kTightShapeCell);
+    m_TextWrapSpaceTextControl = outlet<PWNumberField>(body, kTextWrapSpaceText);
+    m_TextWrapSpaceStepperControl = &m_TextWrapSpaceTextControl->stepper();
+    m_XPositionTextControl = outlet<PWNumberField>(body, kXPositionText);
+    m_XPositionStepperControl = &m_XPositionTextControl->stepper();
+    m_YPositionTextControl = outlet<PWNumberField>(body, kYPositionText);
+    m_YPositionStepperControl = &m_YPositionTextControl->stepper();
+    m_WidthTextControl = outlet<PWNumberField>(body, kWidthText);
+    m_WidthStepperControl = &m_WidthTextControl->stepper();
+    m_HeightTextControl = outlet<PWNumberField>(body, kHeightText);
+    m_HeightStepperControl = &m_HeightTextControl->stepper();
+    m_AngleTextControl = outlet<PWNumberField>(body, kAngleText);
+    m_AngleSliderControl = outlet<QSlider>(body, kAngleSlider);
+
+    m_OverallOpacityTextControl->setFormatter(wholeNumberFormat(0, 100, QStringLiteral(" %")));
+    PWNumberFormatter degrees;
+    degrees.setMinimum(-360.0);
+    degrees.setMaximum(360.0);
+    degrees.setMinimumFractionDigits(1);
+    degrees.setMaximumFractionDigits(1);
+    degrees.setPositiveSuffix(QStringLiteral("°"));
+    degrees.setNegativeSuffix(QStringLiteral("°"));
+    degrees.setLenient(true);
+    m_AngleTextControl->setFormatter(degrees);
+
+    using Self = ObjectPaletteController;
+    connect(m_OverallOpacitySliderControl, &QSlider::valueChanged, this, &Self::changeOverallOpacitySlider);
+    connect(m_OverallOpacityTextControl, &PWNumberField::valueCommitted, this, &Self::changeOverallOpacityText);
+    connect(m_EnableTextWrap, &QAbstractButton::clicked, this, &Self::changeEnableTextWrap);
+    connect(m_TextWrapMatrixControl, &QButtonGroup::idClicked, this, &Self::changeTextWrapMatrix);
+    connect(m_TextWrapSpaceTextControl, &PWNumberField::valueCommitted, this, &Self::changeTextWrapSpaceText);
+    connect(m_TextWrapSpaceTextControl, &PWNumberField::stepRequested, this, &Self::changeTextWrapSpaceStepper);
+    connect(m_XPositionTextControl, &PWNumberField::valueCommitted, this, &Self::changeXPositionText);
+    connect(m_XPositionTextControl, &PWNumberField::stepRequested, this, &Self::changeXPositionStepper);
+    connect(m_YPositionTextControl, &PWNumberField::valueCommitted, this, &Self::changeYPositionText);
+    connect(m_YPositionTextControl, &PWNumberField::stepRequested, this, &Self::changeYPositionStepper);
+    connect(m_WidthTextControl, &PWNumberField::valueCommitted, this, &Self::changeWidthText);
+    connect(m_WidthTextControl, &PWNumberField::stepRequested, this, &Self::changeWidthStepper);
+    connect(m_HeightTextControl, &PWNumberField::valueCommitted, this, &Self::changeHeightText);
+    connect(m_HeightTextControl, &PWNumberField::stepRequested, this, &Self::changeHeightStepper);
+    connect(m_AngleTextControl, &PWNumberField::valueCommitted, this, &Self::changeAngleText);
+    connect(m_AngleSliderControl, &QSlider::valueChanged, this, &Self::changeAngleSlider);
+
+    setPaletteTitle(tr(kTitle));
+    m_CurrentUnits = paletteWorkingUnits();
+    setupFormatters();
+    enableGraphicsControls(false);
+    setOpenStateDefault(kOpenStateDefault);
+    restoreOpenState();
+    // The base took the current context before the controls existed.
+    receivePCSelectionChanged();
+}
+
+ObjectPaletteController::~ObjectPaletteController() = default;
+
+int ObjectPaletteController::selectedTextWrapCell() const { return m_TextWrapMatrixControl->checkedId(); }
+
+bool ObjectPaletteController::hasSelectedGraphics() const { return selectedGraphics(currentPC()) != nullptr; }
+
+void ObjectPaletteController::setupFormatters()
+{
+    PWNumberFormatter format = m_TextWrapSpaceTextControl->formatter();
+    setupUnitNumberFormatter(format, m_CurrentUnits, 500.0F, 0.0F);
+    m_TextWrapSpaceTextControl->setFormatter(format);
+    // The y field takes the x field's bounds and the height field the width field's.
+    setupUnitNumberFormatter(format, m_CurrentUnits, 9999.0F, -9999.0F);
+    m_XPositionTextControl->setFormatter(format);
+    m_YPositionTextControl->setFormatter(format);
+    setupUnitNumberFormatter(format, m_CurrentUnits, 9999.0F, 0.0F);
+    m_WidthTextControl->setFormatter(format);
+    m_HeightTextControl->setFormatter(format);
+}
+
+void ObjectPaletteController::processPCChange()
+{
+    if (!hasCurrentPC())
+        enableGraphicsControls(false);
+}
+
+void ObjectPaletteController::receivePCSelectionChanged()
+{
+    if (hasSelectedGraphics()) {
+        enableGraphicsControls(true);
+        loadControlValues();
+    } else {
+        enableGraphicsControls(false);
+    }
+}
+
+void ObjectPaletteController::receivePCSelectionShapeChanged()
+{
+    if (hasSelectedGraphics())
+        loadControlValues();
+}
+
+void ObjectPaletteController::receivePCSelectionStyleChanged()
+{
+    if (hasSelectedGraphics())
+        loadControlValues();
+}
+
+void ObjectPaletteController::receivePCSelectionLocationChanged()
+{
+    if (hasSelectedGraphics())
+        loadControlValues();
+}
+
+void ObjectPaletteController::receiveUnitChange()
+{
+    m_CurrentUnits = paletteWorkingUnits();
+    setupFormatters();
+    if (hasSelectedGraphics())
+        loadControlValues();
+}
+
+void ObjectPaletteController::enableGraphicsControls(bool enable)
+{
+    m_OverallOpacitySliderControl->setEnabled(enable);
+    m_OverallOpacityTextControl->setEnabled(enable);
+    m_EnableTextWrap->setEnabled(enable);
+    enableTextWrapSubControls(enable);
+    for (PWNumberField* field : {m_XPositionTextControl, m_YPositionTextControl, m_WidthTextControl,
+                                 m_HeightTextControl, m_AngleTextControl}) {
+        field->setEnabled(enable);
+        field->setPlaceholder(enable ? kMultiple : QString());
+    }
+    m_AngleSliderControl->setEnabled(enable);
+    m_OverallOpacityTextControl->setPlaceholder(enable ? kMult : QString());
+    if (!enable)
+        clearControls();
+}
+
+void ObjectPaletteController::enableTextWrapSubControls(bool enable)
+{
+    for (QAbstractButton* cell : m_TextWrapMatrixControl->buttons())
+        cell->setEnabled(enable);
+    m_TextWrapSpaceTextControl->setEnabled(enable);
+    m_TextWrapSpaceTextControl->setPlaceholder(enable ? kMultiple : QString());
+}
+
+void ObjectPaletteController::clearControls()
+{
+    placeSlider(*m_OverallOpacitySliderControl, m_OverallOpacitySliderControl->minimum());
+    m_OverallOpacityTextControl->setStringValue(QString());
+    m_EnableTextWrap->setCheckState(Qt::Unchecked);
+    clearTextWrapSubControls();
+    for (PWNumberField* field : {m_XPositionTextControl, m_YPositionTextControl, m_WidthTextControl,
+                                 m_HeightTextControl, m_AngleTextControl})
+        field->setStringValue(QString());
+    placeSlider(*m_AngleSliderControl, m_AngleSliderControl->minimum());
+}
+
+void ObjectPaletteController::clearTextWrapSubControls()
+{
+    // An exclusive group always keeps one button checked; no kind is shown by letting go of it.
+    m_TextWrapMatrixControl->setExclusive(false);
+    for (QAbstractButton* cell : m_TextWrapMatrixControl->buttons())
+        cell->setChecked(false);
+    m_TextWrapMatrixControl->setExclusive(true);
+    m_TextWrapSpaceTextControl->setStringValue(QString());
+}
+
+void ObjectPaletteController::loadControlValues()
+{
+    const SelectionManager_IF* selection = selectedGraphics(currentPC());
+    if (!selection)
+        return;
+
+    double alpha = 0.0;
+    const bool sameAlpha = Accessor::getOverallAlpha(*selection, alpha);
+    m_OverallOpacity = static_cast<unsigned>(std::max(0, percentFromFraction(alpha)));
+    placeSlider(*m_OverallOpacitySliderControl, static_cast<int>(m_OverallOpacity));
+    showIfShared(*m_OverallOpacityTextControl, sameAlpha, m_OverallOpacity);
+
+    bool wrapOn = false;
+    if (Accessor::getIsRunaroundEnabled(*selection, wrapOn)) {
+        if (wrapOn) {
+            m_EnableTextWrap->setCheckState(Qt::Checked);
+            // Turned on since the last selection change, the kind and distance must be
+            // reachable again.
+            enableTextWrapSubControls(true);
+            int kind = 0;
+            if (Accessor::getRunaroundType(*selection, kind)) {
+                m_TextWrapMatrixControl->button(kind == kRunaroundTightShape ? kTightShapeCell : kBoundingBoxCell)
+                    ->setChecked(true);
+            } else {
+                clearTextWrapSubControls();
+            }
+            double outset = 0.0;
+            const bool sameOutset = Accessor::getRunaroundOutsetDistance(*selection, outset);
+            m_TextWrapSpace = static_cast<float>(millimetresToUnits(outset, m_CurrentUnits));
+            showIfShared(*m_TextWrapSpaceTextControl, sameOutset, m_TextWrapSpace);
+        } else {
+            m_EnableTextWrap->setCheckState(Qt::Unchecked);
+            clearTextWrapSubControls();
+            enableTextWrapSubControls(false);
+        }
+    } else {
+        m_EnableTextWrap->setMixed();
+        clearTextWrapSubControls();
+        enableTextWrapSubControls(false);
+    }
+
+    const auto loadLength = [this, selection](bool (*getter)(const SelectionManager_IF&, double&), float& cached,
+                                              PWNumberField& field) {
+        double millimetres = 0.0;
+        const bool shared = getter(*selection, millimetres);
+        cached = static_cast<float>(millimetresToUnits(millimetres, m_CurrentUnits));
+        showIfShared(field, shared, cached);
+        field.update();
+    };
+    loadLength(&Accessor::getXPosition, m_XPos, *m_XPositionTextControl);
+    loadLength(&Accessor::getYPosition, m_YPos, *m_YPositionTextControl);
+    loadLength(&Accessor::getWidth, m_Width, *m_WidthTextControl);
+    loadLength(&Accessor::getHeight, m_Height, *m_HeightTextControl);
+
+    double angle = 0.0;
+    const bool sameAngle = Accessor::getAngle(*selection, angle);
+    // Shown as the accessor compares angles: a turn of -30 degrees reads 330.
+    m_Angle = static_cast<float>(Accessor::normalisedAngle(angle) * kDegreesPerRadian);
+    placeSlider(*m_AngleSliderControl, static_cast<int>(std::lround(m_Angle)));
+    showIfShared(*m_AngleTextControl, sameAngle, m_Angle);
+}
+
+double ObjectPaletteController::fieldMillimetres(const PWNumberField& field) const
+{
+    return unitsToMillimetres(field.floatValue(), m_CurrentUnits);
+}
+
+double ObjectPaletteController::stepMillimetres(PWNumberField& field, float cached) const
+{
+    return stepUnitValueToMillimetres(field.formatter(), field.stepper(), m_CurrentUnits, cached);
+}
+
+void ObjectPaletteController::changeOverallOpacitySlider()
+{
+    m_OverallOpacity = static_cast<unsigned>(std::max(0, m_OverallOpacitySliderControl->value()));
+    sendGraphicCommand<GraphicOp_SetOverallAlpha>(static_cast<float>(m_OverallOpacity) * 0.01);
+}
+
+void ObjectPaletteController::changeOverallOpacityText()
+{
+    m_OverallOpacity = static_cast<unsigned>(std::max(0, m_OverallOpacityTextControl->intValue()));
+    sendGraphicCommand<GraphicOp_SetOverallAlpha>(static_cast<float>(m_OverallOpacity) * 0.01);
+}
+
+void ObjectPaletteController::changeEnableTextWrap()
+{
+    const SelectionManager_IF* selection = selectedGraphics(currentPC());
+    bool on = false;
+    const bool shared = selection != nullptr && Accessor::getIsRunaroundEnabled(*selection, on);
+    sendGraphicCommand<GraphicOp_SetRunaroundEnabled>(!(shared && on));
+    // The reload that follows the change shows the new state; without one the old stays.
+    if (selection)
+        loadControlValues();
+}
+
+void ObjectPaletteController::changeTextWrapMatrix()
+{
+    sendGraphicCommand<GraphicOp_SetRunaroundType>(selectedTextWrapCell() == kTightShapeCell ? kRunaroundTightShape
+                                                                                               : kRunaroundBoundingBox);
+}
+
+void ObjectPaletteController::changeTextWrapSpaceText()
+{
+    sendGraphicCommand<GraphicOp_SetRunaroundOutset>(static_cast<float>(fieldMillimetres(*m_TextWrapSpaceTextControl)));
+}
+
+void ObjectPaletteController::changeTextWrapSpaceStepper()
+{
+    sendGraphicCommand<GraphicOp_SetRunaroundOutset>(stepMillimetres(*m_TextWrapSpaceTextControl, m_TextWrapSpace));
+}
+
+void ObjectPaletteController::changeXPositionText()
+{
+    sendGraphicCommand<GraphicOp_SetGlobalX>(static_cast<float>(fieldMillimetres(*m_XPositionTextControl)));
+}
+
+void ObjectPaletteController::changeXPositionStepper()
+{
+    sendGraphicCommand<GraphicOp_SetGlobalX>(stepMillimetres(*m_XPositionTextControl, m_XPos));
+}
+
+void ObjectPaletteController::changeYPositionText()
+{
+    sendGraphicCommand<GraphicOp_SetGlobalY>(static_cast<float>(fieldMillimetres(*m_YPositionTextControl)));
+}
+
+void ObjectPaletteController::changeYPositionStepper()
+{
+    sendGraphicCommand<GraphicOp_SetGlobalY>(stepMillimetres(*m_YPositionTextControl, m_YPos));
+}
+
+void ObjectPaletteController::changeWidthText()
+{
+    sendGraphicCommand<GraphicOp_SetWidth>(static_cast<float>(fieldMillimetres(*m_WidthTextControl)));
+}
+
+void ObjectPaletteController::changeWidthStepper()
+{
+    sendGraphicCommand<GraphicOp_SetWidth>(stepMillimetres(*m_WidthTextControl, m_Width));
+}
+
+void ObjectPaletteController::changeHeightText()
+{
+    sendGraphicCommand<GraphicOp_SetHeight>(static_cast<float>(fieldMillimetres(*m_HeightTextControl)));
+}
+
+void ObjectPaletteController::changeHeightStepper()
+{
+    sendGraphicCommand<GraphicOp_SetHeight>(stepMillimetres(*m_HeightTextControl, m_Height));
+}
+
+void ObjectPaletteController::changeAngleText()
+{
+    sendGraphicCommand<GraphicOp_SetAngle>(m_AngleTextControl->floatValue() * kRadiansPerDegree);
+}
+
+void ObjectPaletteController::changeAngleSlider()
+{
+    sendGraphicCommand<GraphicOp_SetAngle>(static_cast<double>(m_AngleSliderControl->value()) * kRadiansPerDegree);
+}
+
+} // namespace Q7_NS
