@@ -155,20 +155,7 @@ TEST(PaletteStack, SelectToolReachesEveryControllerInAppendOrder)
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 7}, {2, 7}}));
 }
 
-// Later palettes add themselves to the registry; these stand in for the ones not there yet.
-std::unique_ptr<PaletteController> labelPalette(int height)
-{
-    return std::make_unique<PaletteController>(body(height));
-}
-const InspectorPaletteRegistration kStandIns[] = {
-    // Below the first place, which no real palette takes.
-    {inspectorPalettes(), kParagraphInspector - 2, InspectorPaletteEntry{"Lower Stand-in", [] { return labelPalette(120); }}},
-    {inspectorPalettes(), kParagraphInspector - 1, InspectorPaletteEntry{"Stand-in", [] { return labelPalette(90); }}},
-    // Above every real palette's place.
-    {inspectorPalettes(), kDocumentInspector + 100, InspectorPaletteEntry{"Stand-in", [] { return labelPalette(150); }}},
-};
-
-TEST(InspectorPanel, ClosingAllPanesLeavesTheRegisteredPalettesAsBannersInReverseOrder)
+TEST(InspectorPanel, ClosingAllPanesLeavesTheElevenPalettesAsBannersInTheirOrder)
 {
     pw_test::qtTestApplication();
     QCInspectorControllerSingleton& inspectors = QCInspectorControllerSingleton::sharedInstance();
@@ -185,17 +172,17 @@ TEST(InspectorPanel, ClosingAllPanesLeavesTheRegisteredPalettesAsBannersInRevers
     EXPECT_EQ(notices.count(), 1);
 
     inspectors.window()->closeAll();
+    // From the top: the last appended palette heads the stack.
+    const char* const titles[] = {"Document", "Page & Spread", "Shape", "Corner", "Stroke", "Fill",
+                                  "Image", "Shadow", "Text Column", "Character", "Paragraph"};
     QString expected;
     int y = 0;
-    std::vector<QString> titles;
-    for (const auto& [order, entry] : inspectorPalettes())
-        titles.insert(titles.begin(), entry.title);
-    for (const QString& title : titles) {
-        expected += QStringLiteral("%1 %2 20\n").arg(title).arg(y);
+    for (const char* title : titles) {
+        expected += QStringLiteral("%1 %2 20\n").arg(QString::fromUtf8(title)).arg(y);
         y += 20;
     }
     EXPECT_EQ(inspectors.window()->paletteManager().paneDump(), expected);
-    EXPECT_GE(titles.size(), 3U);
+    EXPECT_EQ(inspectors.window()->paletteManager().paletteHolderView().height(), 11 * 20);
 
     inspectors.hideInspectors();
     EXPECT_FALSE(inspectors.isVisible());
