@@ -123,6 +123,25 @@ TEST_F(Stack, TheScrollerAppearsOnlyWhenTheStackIsTallerThanTheManager)
     EXPECT_FALSE(manager.scrollView().verticalScrollBar()->isVisible());
 }
 
+TEST(PaletteStack, PanesTakeTheWidthTheStackIsGivenBeforeItIsFirstShown)
+{
+    pw_test::qtTestApplication();
+    // As the inspector panel does: the stack is filled and sized, then shown.
+    PaletteManager manager;
+    std::vector<PaletteView*> panes;
+    for (int height : {40, 60}) {
+        auto controller = std::make_unique<PaletteController>(body(height));
+        panes.push_back(&controller->paletteView());
+        manager.appendPalette(std::move(controller));
+    }
+    manager.resize(260, 300);
+    manager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager));
+    EXPECT_EQ(manager.paletteHolderView().width(), 260);
+    for (PaletteView* pane : panes)
+        EXPECT_EQ(pane->width(), 260) << "a pane kept the width the stack had before it was sized";
+}
+
 TEST(PaletteStack, AnEmptyStackAndABodilessPaneAreHandled)
 {
     pw_test::qtTestApplication();
