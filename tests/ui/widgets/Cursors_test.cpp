@@ -94,12 +94,13 @@ TEST_F(CursorTest, TheClosedHandShowsAtOnceEveryOtherCursorAfterTheEvent)
     service.setCursor(5);
     service.setCursor(10);
     EXPECT_EQ(view.cursor().shape(), Qt::ClosedHandCursor) << "nothing until the event loop runs";
-    QTest::qWait(PlatformMouseManagerImpl::kDeferMilliseconds * 5);
+    // A loaded machine may run the deferred changes late: wait for them, not for a fixed time.
+    QTest::qWaitFor([&] { return sameCursor(view.cursor(), CustomCursor::customIbeam()); }, 5000);
     EXPECT_TRUE(sameCursor(view.cursor(), CustomCursor::customIbeam())) << "both ran, the later one is left";
     EXPECT_TRUE(sameCursor(manager.currentCursor(), CustomCursor::customIbeam()));
 
     service.setCursor(9999);
-    QTest::qWait(PlatformMouseManagerImpl::kDeferMilliseconds * 5);
+    QTest::qWaitFor([&] { return view.cursor().shape() == Qt::ArrowCursor; }, 5000);
     EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
 }
 
