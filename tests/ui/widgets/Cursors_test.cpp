@@ -95,13 +95,12 @@ TEST_F(CursorTest, TheClosedHandShowsAtOnceEveryOtherCursorAfterTheEvent)
     service.setCursor(10);
     EXPECT_EQ(view.cursor().shape(), Qt::ClosedHandCursor) << "nothing until the event loop runs";
     // A loaded machine may run the deferred changes late: wait for them, not for a fixed time.
-    QTest::qWaitFor([&] { return sameCursor(view.cursor(), CustomCursor::customIbeam()); }, 5000);
-    EXPECT_TRUE(sameCursor(view.cursor(), CustomCursor::customIbeam())) << "both ran, the later one is left";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sameCursor(view.cursor(), CustomCursor::customIbeam()); }, 5000))
+        << "both ran, the later one is left";
     EXPECT_TRUE(sameCursor(manager.currentCursor(), CustomCursor::customIbeam()));
 
     service.setCursor(9999);
-    QTest::qWaitFor([&] { return view.cursor().shape() == Qt::ArrowCursor; }, 5000);
-    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.cursor().shape() == Qt::ArrowCursor; }, 5000));
 }
 
 TEST_F(CursorTest, ARequestPendingWhenTheServiceGoesIsDropped)
