@@ -1,5 +1,7 @@
 #include "ui/palettes/CornerPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/widgets/InterfaceImage.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
@@ -25,6 +27,8 @@
 #include <cmath>
 
 namespace Q7_NS {
+
+using namespace PaletteControls;
 
 namespace {
 
@@ -181,22 +185,6 @@ std::unique_ptr<PWBackgroundView> makeCornerPaletteBody()
     return body;
 }
 
-template <class T>
-T* outlet(QWidget* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("CornerPaletteController: the layout has no ") + name);
-    return found;
-}
-
-template <class Op>
-void sendModifyGraphics(const typename Op::Value& value)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
-}
-
 double maxPercentSize(int type)
 {
     return static_cast<double>(PWFilleterSet::instance().getFilleter(type).maxPercentSize());
@@ -248,11 +236,7 @@ CornerPaletteController::CornerPaletteController(QObject* parent)
     for (QSlider* slider : {m_SmoothSlider, m_FilletSizeSlider}) {
         const auto change = slider == m_SmoothSlider ? &CornerPaletteController::changeFilletSmoothSlider
                                                      : &CornerPaletteController::changeSizeSlider;
-        connect(slider, &QSlider::sliderReleased, this, change);
-        connect(slider, &QSlider::valueChanged, this, [this, slider, change] {
-            if (!slider->isSliderDown())
-                (this->*change)();
-        });
+        onSliderCommand(*slider, this, [this, change] { (this->*change)(); });
     }
     connect(m_EnableMatchAllToSmallest, &QCheckBox::clicked, this,
             &CornerPaletteController::changeMatchAllToSmallestButton);
@@ -272,11 +256,6 @@ CornerPaletteController::CornerPaletteController(QObject* parent)
 }
 
 CornerPaletteController::~CornerPaletteController() = default;
-
-bool CornerPaletteController::hasSelectedGraphics() const
-{
-    return hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() != 0;
-}
 
 void CornerPaletteController::processPCChange()
 {
@@ -298,13 +277,13 @@ void CornerPaletteController::receivePCSelectionChanged()
 
 void CornerPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
+    if (hasSelectedGraphics(currentPC()))
         loadGraphicsControlValues();
 }
 
 void CornerPaletteController::receivePCSelectionShapeChanged()
 {
-    if (hasSelectedGraphics())
+    if (hasSelectedGraphics(currentPC()))
         loadGraphicsControlValues();
 }
 
@@ -312,7 +291,7 @@ void CornerPaletteController::receiveUnitChange()
 {
     m_CurrentCachedUnits = currentWorkingUnits();
     setupFormatters();
-    if (hasSelectedGraphics())
+    if (hasSelectedGraphics(currentPC()))
         loadGraphicsControlValues();
 }
 
@@ -336,12 +315,6 @@ void CornerPaletteController::selectUnitSegment(int segment)
         m_UnitSegments[i]->setChecked(static_cast<int>(i) == segment);
 }
 
-void CornerPaletteController::setSliderValue(QSlider& slider, int value)
-{
-    const QSignalBlocker quiet(slider);
-    slider.setValue(value);
-}
-
 void CornerPaletteController::setSizeSliderPosition(double size, double upperBound)
 {
     const QSignalBlocker quiet(*m_FilletSizeSlider);
@@ -350,7 +323,7 @@ void CornerPaletteController::setSizeSliderPosition(double size, double upperBou
 
 void CornerPaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics())
+    if (!hasSelectedGraphics(currentPC()))
         return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
     namespace Accessor = GraphicStyleAccessor;
@@ -378,7 +351,7 @@ void CornerPaletteController::loadGraphicsControlValues()
     int smoothing = 0;
     if (smoothable)
         Accessor::getSmoothing(selection, smoothing);
-    setSliderValue(*m_SmoothSlider, smoothable ? smoothing : 0);
+    placeSlider(*m_SmoothSlider, smoothable ? smoothing : 0);
 
     int units = PWCornerPercent;
     const bool unitsAgree = Accessor::getSizeUnits(selection, units);
@@ -408,7 +381,7 @@ void CornerPaletteController::loadGraphicsControlValues()
         m_FilletSizeText->setStringValue(QString());
 
     if (std::fabs(static_cast<float>(shown)) < kZeroSliderValue)
-        setSliderValue(*m_FilletSizeSlider, static_cast<int>(shown));
+        placeSlider(*m_FilletSizeSlider, static_cast<int>(shown));
     else
         setSizeSliderPosition(m_CurrentCachedSize, exact ? kMaximumExactSize : m_CurrentCachedMaxPercentSize);
 
@@ -472,8 +445,8 @@ void CornerPaletteController::clearControls()
     m_RoundCornerName->setText(tr("Rounds"));
     m_StraightCornerName->setText(tr("Straights"));
     m_LoopCornerName->setText(tr("Loops"));
-    setSliderValue(*m_SmoothSlider, m_SmoothSlider->minimum());
-    setSliderValue(*m_FilletSizeSlider, m_FilletSizeSlider->minimum());
+    placeSlider(*m_SmoothSlider, m_SmoothSlider->minimum());
+    placeSlider(*m_FilletSizeSlider, m_FilletSizeSlider->minimum());
     m_EnableMatchAllToSmallest->setCheckState(Qt::Unchecked);
     for (QToolButton* button : m_AngleButtons)
         button->setChecked(false);
@@ -481,26 +454,26 @@ void CornerPaletteController::clearControls()
 
 void CornerPaletteController::changeEnableFillets()
 {
-    if (!hasSelectedGraphics())
+    if (!hasSelectedGraphics(currentPC()))
         return;
     bool common = false;
     const bool agree = GraphicStyleAccessor::getHasFillets(currentPC()->getSelectionManager(), common);
-    sendModifyGraphics<GraphicOp_SetHasFillets>(agree ? !common : true);
+    sendGraphicCommand<GraphicOp_SetHasFillets>(agree ? !common : true);
 }
 
 void CornerPaletteController::filletButtonClicked(int type)
 {
-    sendModifyGraphics<GraphicOp_SetFilletType>(type);
+    sendGraphicCommand<GraphicOp_SetFilletType>(type);
 }
 
 void CornerPaletteController::changeFilletSmoothSlider()
 {
-    sendModifyGraphics<GraphicOp_SetFilletSmoothing>(m_SmoothSlider->value());
+    sendGraphicCommand<GraphicOp_SetFilletSmoothing>(m_SmoothSlider->value());
 }
 
 void CornerPaletteController::changeSizeUnitsSegControl()
 {
-    sendModifyGraphics<GraphicOp_SetSizeUnits>(selectedUnitSegment() != 0 ? PWCornerExact : PWCornerPercent);
+    sendGraphicCommand<GraphicOp_SetSizeUnits>(selectedUnitSegment() != 0 ? PWCornerExact : PWCornerPercent);
 }
 
 void CornerPaletteController::changeSizeTextControl()
@@ -510,7 +483,7 @@ void CornerPaletteController::changeSizeTextControl()
         value = 0.0F;
     if (m_CurrentCachedSizeUnits == PWCornerExact)
         value = static_cast<float>(unitsToMillimetres(value, static_cast<unsigned>(m_CurrentCachedUnits)));
-    sendModifyGraphics<GraphicOp_SetFilletSize>(value);
+    sendGraphicCommand<GraphicOp_SetFilletSize>(value);
 }
 
 void CornerPaletteController::changeSizeStepper()
@@ -525,7 +498,7 @@ void CornerPaletteController::changeSizeStepper()
         setStepperIntValue(whole, *m_FilletSizeText, *m_FilletSizeStepper);
         size = static_cast<float>(whole);
     }
-    sendModifyGraphics<GraphicOp_SetFilletSize>(size);
+    sendGraphicCommand<GraphicOp_SetFilletSize>(size);
 }
 
 void CornerPaletteController::changeSizeSlider()
@@ -537,12 +510,12 @@ void CornerPaletteController::changeSizeSlider()
             m_CurrentCachedSizeUnits == PWCornerExact ? kMaximumExactSize : m_CurrentCachedMaxPercentSize;
         size = logSliderValueInRange(*m_FilletSizeSlider, static_cast<float>(upper), 0.0F);
     }
-    sendModifyGraphics<GraphicOp_SetFilletSize>(size);
+    sendGraphicCommand<GraphicOp_SetFilletSize>(size);
 }
 
 void CornerPaletteController::changeMatchAllToSmallestButton()
 {
-    sendModifyGraphics<GraphicOp_SetMatchSmallest>(m_EnableMatchAllToSmallest->checkState() != Qt::Unchecked);
+    sendGraphicCommand<GraphicOp_SetMatchSmallest>(m_EnableMatchAllToSmallest->checkState() != Qt::Unchecked);
 }
 
 void CornerPaletteController::angleSelectorButtonClicked(int bit)
@@ -553,7 +526,7 @@ void CornerPaletteController::angleSelectorButtonClicked(int bit)
     const uint32_t ranges = m_AngleButtons[static_cast<std::size_t>(bit)]->isChecked()
                                 ? m_CurrentCachedApplyToAngleRange | mask
                                 : m_CurrentCachedApplyToAngleRange & ~mask;
-    sendModifyGraphics<GraphicOp_SetFilletAngleRange>(ranges);
+    sendGraphicCommand<GraphicOp_SetFilletAngleRange>(ranges);
 }
 
 } // namespace Q7_NS

@@ -83,10 +83,7 @@ private:
     void enableSubControls(bool enable);
     void clearControls();
     void setupFormatters();
-    bool hasSelectedGraphics() const;
     void selectUnitSegment(int segment);
-    /// The slider's own signals are kept for the user's changes.
-    static void setSliderValue(QSlider& slider, int value);
     void setSizeSliderPosition(double size, double upperBound);
 
     int m_CurrentCachedUnits = 0;

@@ -1,5 +1,7 @@
 #include "ui/palettes/FlowPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
 #include "ui/widgets/UnitTables.h"
@@ -20,6 +22,8 @@
 
 namespace Q7_NS {
 
+using namespace PaletteControls;
+
 namespace {
 
 // The body is built once with these object names; the controller finds its controls by them,
@@ -37,15 +41,6 @@ constexpr int kBodyWidth = 260;
 // More columns than this cannot be told apart in any frame a page holds.
 constexpr int kMaximumColumns = 99;
 constexpr float kMaximumInset = 10000.0F;
-
-PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent)
-{
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    field->setHasStepper(withStepper);
-    field->setPlaceholder(QString());
-    return field;
-}
 
 /// The palette's body: the header message, the four column settings, then the text-on-path
 /// distances.
@@ -79,26 +74,6 @@ std::unique_ptr<PWBackgroundView> makeFlowPaletteBody()
 
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
-}
-
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("FlowPaletteController: the layout has no ") + name);
-    return found;
-}
-
-void sendToCurrentDocument(std::unique_ptr<DocCMD_IF> command)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
-}
-
-int workingUnits()
-{
-    return static_cast<int>(checkedUnitIndex(static_cast<unsigned>(currentWorkingUnits())));
 }
 
 /// A typed length in the working units, in millimetres.
@@ -155,7 +130,7 @@ FlowPaletteController::FlowPaletteController(QObject* parent)
 
     setPaletteTitle(tr(kTitle));
     setOpenStateDefault(kOpenStateDefault);
-    m_CurrentUnits = workingUnits();
+    m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
     enableGraphicsControls(false);
     restoreOpenState();
@@ -263,7 +238,7 @@ void FlowPaletteController::receivePCSelectionPathLCChanged()
 
 void FlowPaletteController::receiveUnitChange()
 {
-    m_CurrentUnits = workingUnits();
+    m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
     if (hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0)
         loadGraphicsControlValues();

@@ -1,6 +1,6 @@
 #include "ui/palettes/ImagePaletteController.h"
 
-#include "ui/palettes/GraphicPaletteControls.h"
+#include "ui/palettes/PaletteControls.h"
 #include "ui/palettes/ImagePreview.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
@@ -36,7 +36,7 @@
 
 namespace Q7_NS {
 
-using namespace GraphicPaletteControls;
+using namespace PaletteControls;
 namespace Accessor = GraphicStyleAccessor;
 
 const int ImagePaletteController::kAlignTypeOfItem[13] = {4, 0, 5, 12, 3, 12, 1, 12, 6, 2, 7, 12, 13};

@@ -1,6 +1,6 @@
 #include "ui/palettes/ObjectPaletteController.h"
 
-#include "ui/palettes/GraphicPaletteControls.h"
+#include "ui/palettes/PaletteControls.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
 #include "ui/widgets/PWTriStateSwitch.h"
@@ -21,7 +21,7 @@
 
 namespace Q7_NS {
 
-using namespace GraphicPaletteControls;
+using namespace PaletteControls;
 namespace Accessor = GraphicStyleAccessor;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/palettes/GraphicPaletteControls.h"
+#include "ui/palettes/PaletteControls.h"
 
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWNumberFormatter.h"
@@ -14,7 +14,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-namespace Q7_NS::GraphicPaletteControls {
+namespace Q7_NS::PaletteControls {
 
 PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent)
 {
@@ -85,4 +85,10 @@ const SelectionManager_IF* selectedGraphics(DocPresentationContext_IF* context)
     return selection.numSelectedGraphics() > 0 ? &selection : nullptr;
 }
 
-} // namespace Q7_NS::GraphicPaletteControls
+void sendToCurrentDocument(std::unique_ptr<DocCMD_IF> command)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::move(command));
+}
+
+} // namespace Q7_NS::PaletteControls

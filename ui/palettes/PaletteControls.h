@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core_engine/document/q7_doc_cmd_if.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/document/q7_application_manager_if.h"
 
+#include <QAbstractSlider>
 #include <QString>
 #include <QWidget>
 
@@ -10,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 
-class QAbstractSlider;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -22,9 +23,8 @@ class PWNumberField;
 class PWNumberFormatter;
 class SelectionManager_IF;
 
-/// The pieces that the palettes of the selected graphics (object, image) build their bodies and
-/// commands from.
-namespace GraphicPaletteControls {
+/// The pieces that the inspector's palettes build their bodies, loading and commands from.
+namespace PaletteControls {
 
 /// The control of that object name in a palette's body; a body without it is a programming
 /// error, found the first time the palette is made.
@@ -33,7 +33,7 @@ T* outlet(QWidget* body, const char* name)
 {
     T* found = body->findChild<T*>(QString::fromUtf8(name));
     if (!found)
-        throw std::logic_error(std::string("graphic palette: the layout has no ") + name);
+        throw std::logic_error(std::string("palette: the layout has no ") + name);
     return found;
 }
 
@@ -52,11 +52,28 @@ void placeSlider(QAbstractSlider& slider, int value);
 /// Selects the item (-1 none) without announcing a change.
 void selectItemQuietly(QComboBox& popUp, int index);
 
+/// Calls the action for each step taken without dragging (keys, clicks beside the knob) and once
+/// when a drag ends, so that a drag is one undo step. For sliders that track their knob.
+template <class Action>
+void onSliderCommand(QAbstractSlider& slider, QObject* receiver, Action action)
+{
+    QObject::connect(&slider, &QAbstractSlider::valueChanged, receiver, [&slider, action] {
+        if (!slider.isSliderDown())
+            action();
+    });
+    QObject::connect(&slider, &QAbstractSlider::sliderReleased, receiver, action);
+}
+
 /// The working-units index of the application manager as the unit tables take it.
 unsigned paletteWorkingUnits();
 
 /// The current context's graphic selection; null without a context or a selected graphic.
 const SelectionManager_IF* selectedGraphics(DocPresentationContext_IF* context);
+/// Whether there is a context with at least one selected graphic.
+inline bool hasSelectedGraphics(DocPresentationContext_IF* context) { return selectedGraphics(context) != nullptr; }
+
+/// Sends the command to the current context's document; without a manager it is dropped.
+void sendToCurrentDocument(std::unique_ptr<DocCMD_IF> command);
 
 /// Sends the change of the operation to every selected graphic of the current context as one
 /// undoable command; without a context or a selected graphic the manager discards it.
@@ -67,6 +84,6 @@ void sendGraphicCommand(const typename Op::Value& value)
         manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
 }
 
-} // namespace GraphicPaletteControls
+} // namespace PaletteControls
 
 } // namespace Q7_NS
