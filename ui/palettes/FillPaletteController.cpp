@@ -1,5 +1,7 @@
 #include "ui/palettes/FillPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/palettes/PaletteColours.h"
 
 #include "ui/widgets/PWColourWell.h"
@@ -28,6 +30,8 @@
 #include <string>
 
 namespace Q7_NS {
+
+using namespace PaletteControls;
 
 namespace {
 
@@ -60,17 +64,6 @@ constexpr int kLargestAngle = 360;
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
-
-double alphaFromPercent(uint32_t percent)
-{
-    return static_cast<double>(static_cast<float>(percent)) * 0.01;
-}
-
-uint32_t percentFromAlpha(double alpha)
-{
-    // Alphas outside 0 to 1 only come from damaged files; the controls go no further.
-    return static_cast<uint32_t>(std::clamp(percentFromFraction(std::isfinite(alpha) ? alpha : 0.0), 0, 100));
-}
 
 /// Whole degrees for the angle slider, truncated toward zero and kept in its range.
 int sliderDegrees(float degrees)
@@ -183,29 +176,6 @@ std::unique_ptr<PWBackgroundView> makeFillPaletteBody()
     return body;
 }
 
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("FillPaletteController: the layout has no ") + name);
-    return found;
-}
-
-/// Moves a slider without announcing it, as loading does.
-void showOnSlider(QSlider& slider, int value)
-{
-    const QSignalBlocker quiet(slider);
-    slider.setValue(value);
-}
-
-template <class Op>
-void sendGraphicCommand(const typename Op::Value& value)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
-}
-
 } // namespace
 
 FillPaletteController::FillPaletteController(QObject* parent)
@@ -287,11 +257,6 @@ void FillPaletteController::connectSlider(QSlider& slider, PWNumberField& field,
     });
 }
 
-bool FillPaletteController::hasSelectedGraphics() const
-{
-    return hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0;
-}
-
 void FillPaletteController::processPCChange()
 {
     // Another window's selection replaces what the palette showed of the last one.
@@ -314,13 +279,13 @@ void FillPaletteController::receivePCSelectionChanged()
 
 void FillPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
+    if (hasSelectedGraphics(currentPC()))
         loadGraphicsControlValues();
 }
 
 void FillPaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics())
+    if (!hasSelectedGraphics(currentPC()))
         return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
     using namespace GraphicStyleAccessor;
@@ -367,7 +332,7 @@ void FillPaletteController::loadGraphicsControlValues()
         double alpha = 1.0;
         const bool sameAlpha = row.alpha(selection, alpha);
         *row.cached = percentFromAlpha(alpha);
-        showOnSlider(*row.slider, static_cast<int>(*row.cached));
+        placeSlider(*row.slider, static_cast<int>(*row.cached));
         if (sameAlpha)
             row.field->setIntValue(static_cast<int>(*row.cached));
         else
@@ -383,7 +348,7 @@ void FillPaletteController::loadGraphicsControlValues()
     double radians = 0.0;
     const bool sameAngle = getGradAngle(selection, radians);
     m_GradFillAngle = static_cast<float>(radians * kDegreesPerRadian);
-    showOnSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
+    placeSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
     if (sameAngle && std::isfinite(m_GradFillAngle))
         m_GradAngleTextControl->setFloatValue(m_GradFillAngle);
     else
@@ -450,13 +415,13 @@ void FillPaletteController::clearControls()
         well->setColour(QColor(Qt::white));
     for (QSlider* slider :
          {m_FlatFillOpacitySliderControl, m_GradPrimaryOpacitySliderControl, m_GradSecondaryOpacitySliderControl})
-        showOnSlider(*slider, 0);
+        placeSlider(*slider, 0);
 }
 
 void FillPaletteController::changeEnableFill()
 {
     // The switch is off without a selection; a click that still arrives has nothing to read.
-    if (!hasSelectedGraphics())
+    if (!hasSelectedGraphics(currentPC()))
         return;
     bool hasFill = false;
     const bool same = GraphicStyleAccessor::getHasFill(currentPC()->getSelectionManager(), hasFill);
@@ -485,7 +450,7 @@ void FillPaletteController::changeFlatFillOpacitySlider()
 void FillPaletteController::changeFlatFillOpacityText()
 {
     m_FlatFillOpacity = static_cast<uint32_t>(m_FlatFillOpacityTextControl->intValue());
-    showOnSlider(*m_FlatFillOpacitySliderControl, static_cast<int>(m_FlatFillOpacity));
+    placeSlider(*m_FlatFillOpacitySliderControl, static_cast<int>(m_FlatFillOpacity));
     sendGraphicCommand<GraphicOp_SetFlatFillAlpha>(alphaFromPercent(m_FlatFillOpacity));
 }
 
@@ -504,7 +469,7 @@ void FillPaletteController::changePrimaryFillOpacitySlider()
 void FillPaletteController::changePrimaryFillOpacityText()
 {
     m_PrimaryFillOpacity = static_cast<uint32_t>(m_GradPrimaryOpacityTextControl->intValue());
-    showOnSlider(*m_GradPrimaryOpacitySliderControl, static_cast<int>(m_PrimaryFillOpacity));
+    placeSlider(*m_GradPrimaryOpacitySliderControl, static_cast<int>(m_PrimaryFillOpacity));
     sendGraphicCommand<GraphicOp_SetPrimaryFillAlpha>(alphaFromPercent(m_PrimaryFillOpacity));
 }
 
@@ -523,7 +488,7 @@ void FillPaletteController::changeSecondaryFillOpacitySlider()
 void FillPaletteController::changeSecondaryFillOpacityText()
 {
     m_SecondaryFillOpacity = static_cast<uint32_t>(m_GradSecondaryOpacityTextControl->intValue());
-    showOnSlider(*m_GradSecondaryOpacitySliderControl, static_cast<int>(m_SecondaryFillOpacity));
+    placeSlider(*m_GradSecondaryOpacitySliderControl, static_cast<int>(m_SecondaryFillOpacity));
     sendGraphicCommand<GraphicOp_SetSecondaryFillAlpha>(alphaFromPercent(m_SecondaryFillOpacity));
 }
 
@@ -546,7 +511,7 @@ void FillPaletteController::changeGradAngleSlider()
 void FillPaletteController::changeGradAngleText()
 {
     m_GradFillAngle = static_cast<float>(m_GradAngleTextControl->floatValue());
-    showOnSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
+    placeSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
     sendGraphicCommand<GraphicOp_SetGradAngle>(static_cast<double>(m_GradFillAngle) * kRadiansPerDegree);
 }
 

@@ -77,8 +77,6 @@ private:
     void enableSubControls(bool enable);
     void clearControls();
 
-    /// Whether the current context has a graphic selected, so that the style accessors answer.
-    bool hasSelectedGraphics() const;
     /// Connects a slider so that a drag ends in one call of the action (the field follows the
     /// knob meanwhile) and each click or key step is one call.
     void connectSlider(QSlider& slider, PWNumberField& field, void (FillPaletteController::*action)());

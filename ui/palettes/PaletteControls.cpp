@@ -14,6 +14,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Q7_NS::PaletteControls {
 
 PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent)
@@ -69,6 +72,16 @@ void selectItemQuietly(QComboBox& popUp, int index)
 {
     const QSignalBlocker quiet(popUp);
     popUp.setCurrentIndex(index);
+}
+
+double alphaFromPercent(uint32_t percent)
+{
+    return static_cast<double>(static_cast<float>(percent)) * 0.01;
+}
+
+uint32_t percentFromAlpha(double alpha)
+{
+    return static_cast<uint32_t>(std::clamp(percentFromFraction(std::isfinite(alpha) ? alpha : 0.0), 0, 100));
 }
 
 unsigned paletteWorkingUnits()

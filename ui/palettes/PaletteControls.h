@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/document/q7_doc_cmd_if.h"
+#include "core_engine/styles/q7_font_if.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/document/q7_application_manager_if.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -63,6 +65,15 @@ void onSliderCommand(QAbstractSlider& slider, QObject* receiver, Action action)
     });
     QObject::connect(&slider, &QAbstractSlider::sliderReleased, receiver, action);
 }
+
+/// Millimetres to points (the other way is the engine's kMillimetresPerPoint).
+inline constexpr double kPointsPerMillimetre = 2.834645669291339;
+
+/// A whole per-cent as the fraction a style stores (through float, as the styles keep it).
+double alphaFromPercent(uint32_t percent);
+/// A style's fraction as the whole per-cent the controls show, within 0 to 100: fractions
+/// outside 0 to 1 (or not numbers) only come from damaged files.
+uint32_t percentFromAlpha(double alpha);
 
 /// The working-units index of the application manager as the unit tables take it.
 unsigned paletteWorkingUnits();

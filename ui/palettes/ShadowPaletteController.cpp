@@ -1,5 +1,7 @@
 #include "ui/palettes/ShadowPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/palettes/PaletteColours.h"
 #include "ui/widgets/PWColourWell.h"
 #include "ui/widgets/PWNumberField.h"
@@ -24,6 +26,8 @@
 
 namespace Q7_NS {
 
+using namespace PaletteControls;
+
 namespace {
 
 // The body is built once with these object names; the controller finds its controls by them,
@@ -43,20 +47,7 @@ constexpr int kBodyWidth = 260;
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kMillimetresPerPoint = 0.35277777777777775;
-constexpr double kPointsPerMillimetre = 2.834645669291339;
 
-uint32_t percentFromAlpha(double alpha) { return static_cast<uint32_t>(std::max(percentFromFraction(alpha), 0)); }
-
-QSlider* slider(const char* name, int maximum, QWidget* parent)
-{
-    auto* result = new QSlider(Qt::Horizontal, parent);
-    result->setObjectName(QString::fromUtf8(name));
-    result->setRange(0, maximum);
-    // A drag becomes one command when the knob is let go, not one per position passed.
-    result->setTracking(false);
-    return result;
-}
 
 PWNumberField* numberField(const char* name, double minimum, double maximum, int fractionDigits, QWidget* parent)
 {
@@ -113,36 +104,13 @@ std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
     };
     for (const auto& r : rows) {
         grid->addWidget(new QLabel(r.label, parent), row, 0, Qt::AlignRight);
-        grid->addWidget(slider(r.slider, r.sliderMaximum, parent), row, 1);
+        grid->addWidget(commandSlider(r.slider, 0, r.sliderMaximum, parent), row, 1);
         grid->addWidget(numberField(r.field, r.fieldMinimum, r.fieldMaximum, r.fractionDigits, parent), row, 2);
         grid->addWidget(new QLabel(r.unit, parent), row++, 3);
     }
 
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
-}
-
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("ShadowPaletteController: the layout has no ") + name);
-    return found;
-}
-
-/// Moves a slider without it announcing the move as the user's.
-void placeSlider(QSlider& slider, int value)
-{
-    const QSignalBlocker quiet(slider);
-    slider.setValue(value);
-}
-
-template <class Op>
-void sendToSelection(const typename Op::Value& value)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
 }
 
 } // namespace
@@ -184,11 +152,6 @@ ShadowPaletteController::ShadowPaletteController(QObject* parent)
 
 ShadowPaletteController::~ShadowPaletteController() = default;
 
-bool ShadowPaletteController::hasSelectedGraphics() const
-{
-    return hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0;
-}
-
 void ShadowPaletteController::processPCChange()
 {
     if (!hasCurrentPC()) {
@@ -203,7 +166,7 @@ void ShadowPaletteController::receivePCSelectionChanged()
 {
     if (!hasCurrentPC())
         return;
-    if (!hasSelectedGraphics()) {
+    if (!hasSelectedGraphics(currentPC())) {
         enableGraphicsControls(false);
         return;
     }
@@ -213,13 +176,13 @@ void ShadowPaletteController::receivePCSelectionChanged()
 
 void ShadowPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
+    if (hasSelectedGraphics(currentPC()))
         loadGraphicsControlValues();
 }
 
 void ShadowPaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics())
+    if (!hasSelectedGraphics(currentPC()))
         return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
 
@@ -317,15 +280,15 @@ void ShadowPaletteController::clearControls()
 
 void ShadowPaletteController::changeHasShadowButton()
 {
-    if (!hasSelectedGraphics())
+    if (!hasSelectedGraphics(currentPC()))
         return;
     const bool agree = GraphicStyleAccessor::getHasShadow(currentPC()->getSelectionManager(), m_UseShadow);
-    sendToSelection<GraphicOp_SetHasShadow>(agree ? !m_UseShadow : true);
+    sendGraphicCommand<GraphicOp_SetHasShadow>(agree ? !m_UseShadow : true);
 }
 
 void ShadowPaletteController::changeShadowColour()
 {
-    sendToSelection<GraphicOp_SetShadowColour>(engineColourFromWellColour(m_ShadowColourControl->colour()));
+    sendGraphicCommand<GraphicOp_SetShadowColour>(engineColourFromWellColour(m_ShadowColourControl->colour()));
 }
 
 void ShadowPaletteController::changeShadowAngleSlider()
@@ -378,22 +341,22 @@ void ShadowPaletteController::changeShadowOpacitySlider()
 
 void ShadowPaletteController::sendAngle()
 {
-    sendToSelection<GraphicOp_SetShadowAngle>(static_cast<double>(m_ShadowAngle) * kRadiansPerDegree);
+    sendGraphicCommand<GraphicOp_SetShadowAngle>(static_cast<double>(m_ShadowAngle) * kRadiansPerDegree);
 }
 
 void ShadowPaletteController::sendOffset()
 {
-    sendToSelection<GraphicOp_SetShadowOffset>(static_cast<double>(m_ShadowOffset) * kMillimetresPerPoint);
+    sendGraphicCommand<GraphicOp_SetShadowOffset>(static_cast<double>(m_ShadowOffset) * kMillimetresPerPoint);
 }
 
 void ShadowPaletteController::sendBlur()
 {
-    sendToSelection<GraphicOp_SetShadowBlur>(static_cast<double>(m_ShadowBlur));
+    sendGraphicCommand<GraphicOp_SetShadowBlur>(static_cast<double>(m_ShadowBlur));
 }
 
 void ShadowPaletteController::sendOpacity()
 {
-    sendToSelection<GraphicOp_SetShadowAlpha>(static_cast<double>(static_cast<float>(m_ShadowOpacity)) * 0.01);
+    sendGraphicCommand<GraphicOp_SetShadowAlpha>(static_cast<double>(static_cast<float>(m_ShadowOpacity)) * 0.01);
 }
 
 } // namespace Q7_NS

@@ -60,8 +60,6 @@ private:
     void enableGraphicsControls(bool enable);
     void enableShadowSubControls(bool enable);
     void clearControls();
-    /// The current context has at least one selected graphic.
-    bool hasSelectedGraphics() const;
     void sendAngle();
     void sendOffset();
     void sendBlur();

@@ -64,8 +64,6 @@ private:
     void enableGraphicsControls(bool enable);
     void enableSubControls(bool enable);
     void clearControls();
-    /// The current context has at least one selected graphic.
-    bool hasSelectedGraphics() const;
 
     PWTriStateSwitch* m_EnableStroke;
     QComboBox* m_TypeControl;
