@@ -1,5 +1,7 @@
 #include "ui/palettes/DocumentPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/widgets/InterfaceUtilities.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
@@ -27,6 +29,8 @@
 #include <stdexcept>
 
 namespace Q7_NS {
+
+using namespace PaletteControls;
 
 namespace {
 
@@ -187,15 +191,6 @@ std::unique_ptr<PWBackgroundView> makeDocumentPaletteBody()
 
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
-}
-
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("DocumentPaletteController: the layout has no ") + name);
-    return found;
 }
 
 /// The page size in the unit, each side held in single precision as the unit's text shows it.

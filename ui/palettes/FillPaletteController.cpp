@@ -20,7 +20,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>

@@ -68,6 +68,14 @@ void placeSlider(QAbstractSlider& slider, int value)
     slider.setValue(value);
 }
 
+void placeSliderRounded(QAbstractSlider& slider, double value)
+{
+    if (!std::isfinite(value))
+        return;
+    const QSignalBlocker quiet(slider);
+    slider.setValue(static_cast<int>(std::clamp<double>(std::round(value), slider.minimum(), slider.maximum())));
+}
+
 void selectItemQuietly(QComboBox& popUp, int index)
 {
     const QSignalBlocker quiet(popUp);

@@ -51,6 +51,9 @@ PWNumberFormatter wholeNumberFormat(double minimum, double maximum, const QStrin
 QSlider* commandSlider(const char* name, int minimum, int maximum, QWidget* parent);
 /// Places the knob without announcing a change.
 void placeSlider(QAbstractSlider& slider, int value);
+/// Places the knob at the nearest whole position within the slider's range without announcing
+/// a change; a value that is not a number leaves the knob where it is.
+void placeSliderRounded(QAbstractSlider& slider, double value);
 /// Selects the item (-1 none) without announcing a change.
 void selectItemQuietly(QComboBox& popUp, int index);
 

@@ -17,7 +17,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
