@@ -193,7 +193,7 @@ double maxPercentSize(int type)
 } // namespace
 
 CornerPaletteController::CornerPaletteController(QObject* parent)
-    : AppManPaletteController(makeCornerPaletteBody(), parent)
+    : GraphicPaletteController(makeCornerPaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_EnableCorners = outlet<PWTriStateSwitch>(body, kEnableCorners);
@@ -252,46 +252,25 @@ CornerPaletteController::CornerPaletteController(QObject* parent)
     restoreOpenState();
     // The base took the current context before the controls existed.
     processPCChange();
-    receivePCSelectionChanged();
 }
 
 CornerPaletteController::~CornerPaletteController() = default;
 
-void CornerPaletteController::processPCChange()
-{
-    if (!hasCurrentPC())
-        enableGraphicsControls(false);
-}
-
-void CornerPaletteController::receivePCSelectionChanged()
-{
-    if (!hasCurrentPC())
-        return;
-    if (currentPC()->getSelectionManager().numSelectedGraphics() == 0) {
-        enableGraphicsControls(false);
-        return;
-    }
-    enableGraphicsControls(true);
-    loadGraphicsControlValues();
-}
-
 void CornerPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void CornerPaletteController::receivePCSelectionShapeChanged()
 {
-    if (hasSelectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void CornerPaletteController::receiveUnitChange()
 {
     m_CurrentCachedUnits = currentWorkingUnits();
     setupFormatters();
-    if (hasSelectedGraphics(currentPC()))
+    if (hasSelectedGraphics())
         loadGraphicsControlValues();
 }
 
@@ -323,7 +302,7 @@ void CornerPaletteController::setSizeSliderPosition(double size, double upperBou
 
 void CornerPaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics(currentPC()))
+    if (!hasSelectedGraphics())
         return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
     namespace Accessor = GraphicStyleAccessor;
@@ -454,7 +433,7 @@ void CornerPaletteController::clearControls()
 
 void CornerPaletteController::changeEnableFillets()
 {
-    if (!hasSelectedGraphics(currentPC()))
+    if (!hasSelectedGraphics())
         return;
     bool common = false;
     const bool agree = GraphicStyleAccessor::getHasFillets(currentPC()->getSelectionManager(), common);

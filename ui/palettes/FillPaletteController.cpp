@@ -178,7 +178,7 @@ std::unique_ptr<PWBackgroundView> makeFillPaletteBody()
 } // namespace
 
 FillPaletteController::FillPaletteController(QObject* parent)
-    : AppManPaletteController(makeFillPaletteBody(), parent)
+    : GraphicPaletteController(makeFillPaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_EnableFill = outlet<PWTriStateSwitch>(body, kEnableFill);
@@ -256,35 +256,14 @@ void FillPaletteController::connectSlider(QSlider& slider, PWNumberField& field,
     });
 }
 
-void FillPaletteController::processPCChange()
-{
-    // Another window's selection replaces what the palette showed of the last one.
-    receivePCSelectionChanged();
-}
-
-void FillPaletteController::receivePCSelectionChanged()
-{
-    if (!hasCurrentPC()) {
-        enableGraphicsControls(false);
-        return;
-    }
-    if (currentPC()->getSelectionManager().numSelectedGraphics() == 0) {
-        enableGraphicsControls(false);
-        return;
-    }
-    enableGraphicsControls(true);
-    loadGraphicsControlValues();
-}
-
 void FillPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void FillPaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics(currentPC()))
+    if (!hasSelectedGraphics())
         return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
     using namespace GraphicStyleAccessor;
@@ -420,7 +399,7 @@ void FillPaletteController::clearControls()
 void FillPaletteController::changeEnableFill()
 {
     // The switch is off without a selection; a click that still arrives has nothing to read.
-    if (!hasSelectedGraphics(currentPC()))
+    if (!hasSelectedGraphics())
         return;
     bool hasFill = false;
     const bool same = GraphicStyleAccessor::getHasFill(currentPC()->getSelectionManager(), hasFill);

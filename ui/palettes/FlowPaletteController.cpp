@@ -92,7 +92,7 @@ void setEnabledAndEmpty(PWNumberField& field, bool enabled)
 } // namespace
 
 FlowPaletteController::FlowPaletteController(QObject* parent)
-    : AppManPaletteController(makeFlowPaletteBody(), parent)
+    : GraphicPaletteController(makeFlowPaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_NoColumnsTextControl = outlet<PWNumberField>(body, kNoColumnsText);
@@ -198,24 +198,6 @@ bool FlowPaletteController::validPathLayoutContainer() const
 {
     PathLayoutContainer* path = nullptr;
     return getSelectedPathLayoutContainer(path);
-}
-
-void FlowPaletteController::processPCChange()
-{
-    if (!hasCurrentPC())
-        enableGraphicsControls(false);
-}
-
-void FlowPaletteController::receivePCSelectionChanged()
-{
-    if (!hasCurrentPC())
-        return;
-    if (currentPC()->getSelectionManager().numSelectedGraphics() == 0) {
-        enableGraphicsControls(false);
-        return;
-    }
-    enableGraphicsControls(true);
-    loadGraphicsControlValues();
 }
 
 void FlowPaletteController::receivePCSelectionShapeChanged()

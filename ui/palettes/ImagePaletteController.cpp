@@ -252,7 +252,7 @@ void setTextColour(PWNumberField& field, const QColor& colour)
 void ImagePaletteController::setImageFileChooser(ImageFileChooser chooser) { imageFileChooser() = std::move(chooser); }
 
 ImagePaletteController::ImagePaletteController(QObject* parent)
-    : AppManPaletteController(makeImagePaletteBody(), parent)
+    : GraphicPaletteController(makeImagePaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_EnableImage = outlet<PWTriStateSwitch>(body, kEnableImage);
@@ -341,8 +341,6 @@ ImagePaletteController::ImagePaletteController(QObject* parent)
 
 ImagePaletteController::~ImagePaletteController() = default;
 
-bool ImagePaletteController::hasSelectedGraphics() const { return selectedGraphics(currentPC()) != nullptr; }
-
 void ImagePaletteController::setupFormatters()
 {
     PWNumberFormatter format = m_XPositionTextControl->formatter();
@@ -355,32 +353,14 @@ void ImagePaletteController::setupFormatters()
     m_HeightTextControl->setFormatter(format);
 }
 
-void ImagePaletteController::processPCChange()
-{
-    if (!hasCurrentPC())
-        enableGraphicsControls(false);
-}
-
-void ImagePaletteController::receivePCSelectionChanged()
-{
-    if (hasSelectedGraphics()) {
-        enableGraphicsControls(true);
-        loadControlValues();
-    } else {
-        enableGraphicsControls(false);
-    }
-}
-
 void ImagePaletteController::receivePCSelectionShapeChanged()
 {
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::receiveUnitChange()
@@ -388,7 +368,7 @@ void ImagePaletteController::receiveUnitChange()
     m_CurrentUnits = paletteWorkingUnits();
     setupFormatters();
     if (hasSelectedGraphics())
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ImagePaletteController::enableGraphicsControls(bool enable)
@@ -446,7 +426,7 @@ void ImagePaletteController::clearControls()
         placeSlider(*slider, 0);
 }
 
-void ImagePaletteController::loadControlValues()
+void ImagePaletteController::loadGraphicsControlValues()
 {
     const SelectionManager_IF* found = selectedGraphics(currentPC());
     if (!found)
@@ -629,7 +609,7 @@ void ImagePaletteController::changeEnableImage()
     m_EnableImage->setCheckState(Qt::Unchecked);
     chooseImageButton();
     if (selectedGraphics(currentPC()))
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ImagePaletteController::chooseImageButton()
@@ -689,7 +669,7 @@ void ImagePaletteController::changeImageHFlipType()
     const bool shared = selection && Accessor::getImageHorizFlip(*selection, flipped);
     sendGraphicCommand<GraphicOp_SetImageHFlip>(!(shared && flipped));
     if (selectedGraphics(currentPC()))
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ImagePaletteController::changeImageVFlipType()
@@ -699,7 +679,7 @@ void ImagePaletteController::changeImageVFlipType()
     const bool shared = selection && Accessor::getImageVertFlip(*selection, flipped);
     sendGraphicCommand<GraphicOp_SetImageVFlip>(!(shared && flipped));
     if (selectedGraphics(currentPC()))
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ImagePaletteController::changeImageUserDPI()
@@ -754,7 +734,7 @@ void ImagePaletteController::clickConstrainSizeButton()
     const bool shared = selection && Accessor::getImageScaleAspectLocked(*selection, locked);
     sendGraphicCommand<GraphicOp_LockImageScaleAspect>(!(shared && locked));
     if (selectedGraphics(currentPC()))
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ImagePaletteController::changeWidthText()

@@ -112,7 +112,7 @@ void showIfShared(PWNumberField& field, bool shared, double value)
 } // namespace
 
 ObjectPaletteController::ObjectPaletteController(QObject* parent)
-    : AppManPaletteController(makeObjectPaletteBody(), parent)
+    : GraphicPaletteController(makeObjectPaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_OverallOpacitySliderControl = outlet<QSlider>(body, kOverallOpacitySlider);
@@ -177,8 +177,6 @@ ObjectPaletteController::~ObjectPaletteController() = default;
 
 int ObjectPaletteController::selectedTextWrapCell() const { return m_TextWrapMatrixControl->checkedId(); }
 
-bool ObjectPaletteController::hasSelectedGraphics() const { return selectedGraphics(currentPC()) != nullptr; }
-
 void ObjectPaletteController::setupFormatters()
 {
     PWNumberFormatter format = m_TextWrapSpaceTextControl->formatter();
@@ -193,38 +191,19 @@ void ObjectPaletteController::setupFormatters()
     m_HeightTextControl->setFormatter(format);
 }
 
-void ObjectPaletteController::processPCChange()
-{
-    if (!hasCurrentPC())
-        enableGraphicsControls(false);
-}
-
-void ObjectPaletteController::receivePCSelectionChanged()
-{
-    if (hasSelectedGraphics()) {
-        enableGraphicsControls(true);
-        loadControlValues();
-    } else {
-        enableGraphicsControls(false);
-    }
-}
-
 void ObjectPaletteController::receivePCSelectionShapeChanged()
 {
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ObjectPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ObjectPaletteController::receivePCSelectionLocationChanged()
 {
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ObjectPaletteController::receiveUnitChange()
@@ -232,7 +211,7 @@ void ObjectPaletteController::receiveUnitChange()
     m_CurrentUnits = paletteWorkingUnits();
     setupFormatters();
     if (hasSelectedGraphics())
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ObjectPaletteController::enableGraphicsControls(bool enable)
@@ -282,7 +261,7 @@ void ObjectPaletteController::clearTextWrapSubControls()
     m_TextWrapSpaceTextControl->setStringValue(QString());
 }
 
-void ObjectPaletteController::loadControlValues()
+void ObjectPaletteController::loadGraphicsControlValues()
 {
     const SelectionManager_IF* selection = selectedGraphics(currentPC());
     if (!selection)
@@ -374,7 +353,7 @@ void ObjectPaletteController::changeEnableTextWrap()
     sendGraphicCommand<GraphicOp_SetRunaroundEnabled>(!(shared && on));
     // The reload that follows the change shows the new state; without one the old stays.
     if (selection)
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ObjectPaletteController::changeTextWrapMatrix()

@@ -115,7 +115,7 @@ std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
 } // namespace
 
 ShadowPaletteController::ShadowPaletteController(QObject* parent)
-    : AppManPaletteController(makeShadowPaletteBody(), parent)
+    : GraphicPaletteController(makeShadowPaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_HasShadowControl = outlet<PWTriStateSwitch>(body, kHasShadowControl);
@@ -151,37 +151,14 @@ ShadowPaletteController::ShadowPaletteController(QObject* parent)
 
 ShadowPaletteController::~ShadowPaletteController() = default;
 
-void ShadowPaletteController::processPCChange()
-{
-    if (!hasCurrentPC()) {
-        enableGraphicsControls(false);
-        return;
-    }
-    // Another window became current: show its selection, not the last window's.
-    receivePCSelectionChanged();
-}
-
-void ShadowPaletteController::receivePCSelectionChanged()
-{
-    if (!hasCurrentPC())
-        return;
-    if (!hasSelectedGraphics(currentPC())) {
-        enableGraphicsControls(false);
-        return;
-    }
-    enableGraphicsControls(true);
-    loadGraphicsControlValues();
-}
-
 void ShadowPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ShadowPaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics(currentPC()))
+    if (!hasSelectedGraphics())
         return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
 
@@ -279,7 +256,7 @@ void ShadowPaletteController::clearControls()
 
 void ShadowPaletteController::changeHasShadowButton()
 {
-    if (!hasSelectedGraphics(currentPC()))
+    if (!hasSelectedGraphics())
         return;
     const bool agree = GraphicStyleAccessor::getHasShadow(currentPC()->getSelectionManager(), m_UseShadow);
     sendGraphicCommand<GraphicOp_SetHasShadow>(agree ? !m_UseShadow : true);

@@ -150,7 +150,7 @@ void fillWithImages(QComboBox& popUp, const std::array<const char*, N>& images)
 } // namespace
 
 StrokePaletteController::StrokePaletteController(QObject* parent)
-    : AppManPaletteController(makeStrokePaletteBody(), parent)
+    : GraphicPaletteController(makeStrokePaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_EnableStroke = outlet<PWTriStateSwitch>(body, kEnableStroke);
@@ -198,37 +198,14 @@ StrokePaletteController::StrokePaletteController(QObject* parent)
 
 StrokePaletteController::~StrokePaletteController() = default;
 
-void StrokePaletteController::processPCChange()
-{
-    if (!hasCurrentPC()) {
-        enableGraphicsControls(false);
-        return;
-    }
-    // Another window became current: show its selection, not the last window's.
-    receivePCSelectionChanged();
-}
-
-void StrokePaletteController::receivePCSelectionChanged()
-{
-    if (!hasCurrentPC())
-        return;
-    if (!hasSelectedGraphics(currentPC())) {
-        enableGraphicsControls(false);
-        return;
-    }
-    enableGraphicsControls(true);
-    loadGraphicsControlValues();
-}
-
 void StrokePaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void StrokePaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics(currentPC()))
+    if (!hasSelectedGraphics())
         return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
 
@@ -325,7 +302,7 @@ void StrokePaletteController::clearControls()
 
 void StrokePaletteController::changeEnableStroke()
 {
-    if (!hasSelectedGraphics(currentPC()))
+    if (!hasSelectedGraphics())
         return;
     bool hasStroke = false;
     const bool agree = GraphicStyleAccessor::getHasStroke(currentPC()->getSelectionManager(), hasStroke);
