@@ -183,16 +183,8 @@ QString effectImage(int tag, const char* variant)
 PWNumberField* numberField(double minimum, double maximum, int fractionDigits, const QString& suffix, bool withStepper,
                            double step, QWidget* parent)
 {
-    auto* field = new PWNumberField(parent);
-    PWNumberFormatter format;
-    format.setMinimum(minimum);
-    format.setMaximum(maximum);
-    format.setMaximumFractionDigits(fractionDigits);
-    format.setPositiveSuffix(suffix);
-    format.setNegativeSuffix(suffix);
-    format.setLenient(true);
-    field->setFormatter(format);
-    field->setHasStepper(withStepper);
+    PWNumberField* field =
+        formattedField(nullptr, numberFormat(minimum, maximum, fractionDigits, suffix), withStepper, parent);
     if (withStepper)
         field->stepper().setIncrement(step);
     field->setPlaceholder(QString());

@@ -75,17 +75,7 @@ int sliderDegrees(float degrees)
 PWNumberField* numberField(const char* name, int minimum, int maximum, int fractionDigits, const QString& suffix,
                            QWidget* parent)
 {
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    PWNumberFormatter format;
-    format.setMinimum(minimum);
-    format.setMaximum(maximum);
-    format.setMaximumFractionDigits(fractionDigits);
-    format.setPositiveSuffix(suffix);
-    format.setNegativeSuffix(suffix);
-    format.setLenient(true);
-    field->setFormatter(format);
-    field->setHasStepper(false);
+    PWNumberField* field = formattedField(name, numberFormat(minimum, maximum, fractionDigits, suffix), false, parent);
     field->setPlaceholder(QString());
     // Room for "-360.00°"; the sliders take the rest of the row.
     field->setFixedWidth(kFieldWidth);

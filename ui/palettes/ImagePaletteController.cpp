@@ -367,8 +367,7 @@ void ImagePaletteController::receiveUnitChange()
 {
     m_CurrentUnits = paletteWorkingUnits();
     setupFormatters();
-    if (hasSelectedGraphics())
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::enableGraphicsControls(bool enable)

@@ -210,8 +210,7 @@ void ObjectPaletteController::receiveUnitChange()
 {
     m_CurrentUnits = paletteWorkingUnits();
     setupFormatters();
-    if (hasSelectedGraphics())
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ObjectPaletteController::enableGraphicsControls(bool enable)

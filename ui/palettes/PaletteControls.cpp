@@ -40,15 +40,31 @@ QHBoxLayout* lengthPair(QLabel* firstLabel, PWNumberField* first, QLabel* second
     return row;
 }
 
-PWNumberFormatter wholeNumberFormat(double minimum, double maximum, const QString& suffix)
+PWNumberFormatter numberFormat(double minimum, double maximum, int fractionDigits, const QString& suffix)
 {
     PWNumberFormatter format;
     format.setMinimum(minimum);
     format.setMaximum(maximum);
+    format.setMaximumFractionDigits(fractionDigits);
     format.setPositiveSuffix(suffix);
     format.setNegativeSuffix(suffix);
     format.setLenient(true);
     return format;
+}
+
+PWNumberFormatter wholeNumberFormat(double minimum, double maximum, const QString& suffix)
+{
+    return numberFormat(minimum, maximum, 0, suffix);
+}
+
+PWNumberField* formattedField(const char* name, const PWNumberFormatter& format, bool withStepper, QWidget* parent)
+{
+    auto* field = new PWNumberField(parent);
+    if (name)
+        field->setObjectName(QString::fromUtf8(name));
+    field->setFormatter(format);
+    field->setHasStepper(withStepper);
+    return field;
 }
 
 QSlider* commandSlider(const char* name, int minimum, int maximum, QWidget* parent)

@@ -44,8 +44,13 @@ PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent);
 /// Two labelled length fields side by side across a whole row, so that the fields take the
 /// row's width rather than the width of the palette's label column.
 QHBoxLayout* lengthPair(QLabel* firstLabel, PWNumberField* first, QLabel* secondLabel, PWNumberField* second);
+/// A lenient format within the bounds, with up to so many fraction digits and the suffix after
+/// numbers of either sign.
+PWNumberFormatter numberFormat(double minimum, double maximum, int fractionDigits, const QString& suffix = QString());
 /// A whole-number format with a suffix, within the bounds.
 PWNumberFormatter wholeNumberFormat(double minimum, double maximum, const QString& suffix);
+/// A field of that name (none with null) in the format, with or without step arrows.
+PWNumberField* formattedField(const char* name, const PWNumberFormatter& format, bool withStepper, QWidget* parent);
 /// A horizontal slider that changes its value only when the knob is let go, so that a drag
 /// sends one command; a click on the track or a key sends one per step.
 QSlider* commandSlider(const char* name, int minimum, int maximum, QWidget* parent);

@@ -48,20 +48,6 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 
-PWNumberField* numberField(const char* name, double minimum, double maximum, int fractionDigits, QWidget* parent)
-{
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    PWNumberFormatter format;
-    format.setMinimum(minimum);
-    format.setMaximum(maximum);
-    format.setMaximumFractionDigits(fractionDigits);
-    format.setLenient(true);
-    field->setFormatter(format);
-    field->setHasStepper(false);
-    return field;
-}
-
 /// The palette's body: the switch and colour; then angle, offset, blur and opacity, each a
 /// slider beside its field.
 std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
@@ -104,7 +90,7 @@ std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
     for (const auto& r : rows) {
         grid->addWidget(new QLabel(r.label, parent), row, 0, Qt::AlignRight);
         grid->addWidget(commandSlider(r.slider, 0, r.sliderMaximum, parent), row, 1);
-        grid->addWidget(numberField(r.field, r.fieldMinimum, r.fieldMaximum, r.fractionDigits, parent), row, 2);
+        grid->addWidget(formattedField(r.field, numberFormat(r.fieldMinimum, r.fieldMaximum, r.fractionDigits), false, parent), row, 2);
         grid->addWidget(new QLabel(r.unit, parent), row++, 3);
     }
 

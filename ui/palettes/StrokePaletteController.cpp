@@ -76,21 +76,6 @@ QComboBox* popUp(const char* name, QSize iconSize, QWidget* parent)
     return result;
 }
 
-PWNumberField* numberField(const char* name, double minimum, double maximum, int fractionDigits, bool withStepper,
-                           QWidget* parent)
-{
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    PWNumberFormatter format;
-    format.setMinimum(minimum);
-    format.setMaximum(maximum);
-    format.setMaximumFractionDigits(fractionDigits);
-    format.setLenient(true);
-    field->setFormatter(format);
-    field->setHasStepper(withStepper);
-    return field;
-}
-
 /// The palette's body: the switch; line style and join; the two ends; width; colour; opacity.
 std::unique_ptr<PWBackgroundView> makeStrokePaletteBody()
 {
@@ -119,8 +104,10 @@ std::unique_ptr<PWBackgroundView> makeStrokePaletteBody()
 
     grid->addWidget(new QLabel(StrokePaletteController::tr("Width"), parent), row, 0, Qt::AlignRight);
     grid->addWidget(commandSlider(kWidthSliderControl, 0, kWidthSliderPositions, parent), row, 1);
-    grid->addWidget(numberField(kWidthTextControl, StrokePaletteController::kLeastWidthPoints,
-                                StrokePaletteController::kGreatestWidthPoints, 2, true, parent),
+    grid->addWidget(formattedField(kWidthTextControl,
+                                   numberFormat(StrokePaletteController::kLeastWidthPoints,
+                                                StrokePaletteController::kGreatestWidthPoints, 2),
+                                   true, parent),
                     row, 2);
     grid->addWidget(new QLabel(StrokePaletteController::tr("pt"), parent), row, 3);
     ++row;
@@ -132,7 +119,7 @@ std::unique_ptr<PWBackgroundView> makeStrokePaletteBody()
 
     grid->addWidget(new QLabel(StrokePaletteController::tr("Opacity"), parent), row, 0, Qt::AlignRight);
     grid->addWidget(commandSlider(kOpacitySliderControl, 0, 100, parent), row, 1);
-    grid->addWidget(numberField(kOpacityTextControl, 0, 100, 0, false, parent), row, 2);
+    grid->addWidget(formattedField(kOpacityTextControl, numberFormat(0, 100, 0), false, parent), row, 2);
     grid->addWidget(new QLabel(QStringLiteral("%"), parent), row, 3);
 
     body->resize(kBodyWidth, body->sizeHint().height());
