@@ -276,7 +276,7 @@ TEST(CharactersPalette, TypedSizesBelowOnePointSetTwelve)
         Palette& p = *page.palette;
         page.select(0, 7);
         const std::string before = page.saved();
-        pw_test::typeInto(p.fontSizeTextControl(), QString::fromUtf8(c.typed));
+        pw_test::type(p.fontSizeTextControl(), QString::fromUtf8(c.typed));
         EXPECT_NEAR(page.style().font.base_size * kPoints, c.points, 1e-9);
         EXPECT_EQ(page.document().getUndoCount(), 1u);
         // The palette heard the change.

@@ -1,5 +1,7 @@
 #include "ui/palettes/FillPaletteController.h"
 
+#include "palette_input.h"
+
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
 #include "support/recording_context.h"
@@ -43,6 +45,7 @@ using namespace Q7_NS;
 namespace {
 
 using Palette = FillPaletteController;
+using pw_test::type;
 using Style = std::function<void(DE_IF&)>;
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -133,14 +136,6 @@ Style gradient(int type = Palette::kLinearGradient, double angle = 0.0)
 Style unfilled()
 {
     return [](DE_IF& graphic) { graphic.setHasFill(false); };
-}
-
-/// Types a text into a number field and presses Return, as a user does.
-void type(PWNumberField& field, const QString& text)
-{
-    field.lineEdit().selectAll();
-    QTest::keyClicks(&field.lineEdit(), text);
-    QTest::keyClick(&field.lineEdit(), Qt::Key_Return);
 }
 
 std::vector<QWidget*> flatControls(Palette& p)
