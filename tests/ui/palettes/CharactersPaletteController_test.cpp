@@ -1,5 +1,6 @@
 #include "ui/palettes/CharactersPaletteController.h"
 
+#include "inspector_lookup.h"
 #include "document_window_fixture.h"
 #include "support/fake_interaction.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
@@ -784,12 +785,9 @@ TEST(CharactersPalette, TheInspectorHoldsThePaletteAndItsOpenStateIsKept)
 {
     CharactersPalette page;
     QCInspectorController panel;
-    const auto& controllers = panel.paletteManager().paletteControllers();
-    const auto found = std::find_if(controllers.begin(), controllers.end(), [](const auto& controller) {
-        return dynamic_cast<CharactersPaletteController*>(controller.get()) != nullptr;
-    });
-    ASSERT_NE(found, controllers.end());
-    EXPECT_EQ((*found)->paletteView().title(), QStringLiteral("Character"));
+    auto* const found = pw_test::inspectorPalette<CharactersPaletteController>(panel);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->paletteView().title(), QStringLiteral("Character"));
     ASSERT_NE(inspectorPalettes().find(kCharactersInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 

@@ -1,5 +1,6 @@
 #include "ui/palettes/FillPaletteController.h"
 
+#include "inspector_lookup.h"
 #include "palette_input.h"
 
 #include "support/persisted.h"
@@ -457,13 +458,10 @@ TEST(FillPalette, TheInspectorPanelHoldsTheFillPaletteAndItsOpenStateIsKept)
 {
     FillPalette fill({flat(0.25)});
     QCInspectorController panel;
-    const auto& controllers = panel.paletteManager().paletteControllers();
-    const auto found = std::find_if(controllers.begin(), controllers.end(), [](const auto& controller) {
-        return dynamic_cast<FillPaletteController*>(controller.get()) != nullptr;
-    });
-    ASSERT_NE(found, controllers.end());
-    EXPECT_EQ((*found)->paletteView().title(), QStringLiteral("Fill"));
-    EXPECT_EQ(static_cast<FillPaletteController&>(**found).flatOpacityText().intValue(), 25);
+    auto* const found = pw_test::inspectorPalette<FillPaletteController>(panel);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->paletteView().title(), QStringLiteral("Fill"));
+    EXPECT_EQ(static_cast<FillPaletteController&>(*found).flatOpacityText().intValue(), 25);
     ASSERT_NE(inspectorPalettes().find(kFillInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
