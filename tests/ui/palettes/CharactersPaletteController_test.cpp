@@ -1,6 +1,6 @@
 #include "ui/palettes/CharactersPaletteController.h"
 
-#include "inspector_lookup.h"
+#include "inspector_palette_checks.h"
 #include "document_window_fixture.h"
 #include "support/fake_interaction.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
@@ -791,18 +791,8 @@ TEST(CharactersPalette, TheInspectorHoldsThePaletteAndItsOpenStateIsKept)
     ASSERT_NE(inspectorPalettes().find(kCharactersInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setCharInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.charInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.charInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::charInspectorOpen,
+                                          &PWUserDefaultsManager::setCharInspectorOpen);
 }
 
 } // namespace

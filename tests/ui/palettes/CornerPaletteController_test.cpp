@@ -1,6 +1,6 @@
 #include "ui/palettes/CornerPaletteController.h"
 
-#include "inspector_lookup.h"
+#include "inspector_palette_checks.h"
 #include "support/geometry.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
@@ -532,18 +532,8 @@ TEST(CornerPalette, TheInspectorPanelHoldsTheCornerPaletteAndItsOpenStateIsKept)
     EXPECT_EQ(checkedType(shown), PWCornerEar);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setCornerInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.cornerInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.cornerInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::cornerInspectorOpen,
+                                          &PWUserDefaultsManager::setCornerInspectorOpen);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "ui/palettes/DocumentPaletteController.h"
 
-#include "inspector_lookup.h"
+#include "inspector_palette_checks.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
 #include "support/recording_context.h"
@@ -596,18 +596,8 @@ TEST(DocumentPalette, TheInspectorPanelHoldsTheDocumentPaletteAndItsOpenStateIsK
     ASSERT_NE(inspectorPalettes().find(kDocumentInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setDocInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.docInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.docInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::docInspectorOpen,
+                                          &PWUserDefaultsManager::setDocInspectorOpen);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "ui/palettes/FillPaletteController.h"
 
-#include "inspector_lookup.h"
+#include "inspector_palette_checks.h"
 #include "palette_input.h"
 
 #include "support/persisted.h"
@@ -465,20 +465,8 @@ TEST(FillPalette, TheInspectorPanelHoldsTheFillPaletteAndItsOpenStateIsKept)
     ASSERT_NE(inspectorPalettes().find(kFillInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setFillInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.fillInspectorOpen());
-    }
-    {
-        Palette reopened;
-        EXPECT_TRUE(reopened.paletteView().isExpanded());
-        reopened.paletteView().toggle();
-        EXPECT_FALSE(defaults.fillInspectorOpen());
-    }
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::fillInspectorOpen,
+                                          &PWUserDefaultsManager::setFillInspectorOpen);
 }
 
 } // namespace

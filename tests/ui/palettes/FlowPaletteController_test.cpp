@@ -1,5 +1,6 @@
 #include "ui/palettes/FlowPaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "document_window_fixture.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteView.h"
@@ -276,18 +277,8 @@ TEST(FlowPalette, TheInspectorPanelHoldsItAndItsOpenStateIsKept)
     const std::unique_ptr<PaletteController> made = entry->make();
     EXPECT_NE(dynamic_cast<FlowPaletteController*>(made.get()), nullptr);
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setFlowInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.flowInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.flowInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::flowInspectorOpen,
+                                          &PWUserDefaultsManager::setFlowInspectorOpen);
 }
 
 } // namespace

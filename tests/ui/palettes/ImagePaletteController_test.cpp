@@ -1,5 +1,6 @@
 #include "ui/palettes/ImagePaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "live_context_world.h"
 #include "support/fake_interaction.h"
 #include "support/fake_render_image.h"
@@ -490,18 +491,8 @@ TEST(ImagePalette, TheInspectorHoldsItAndItsOpenStateIsKept)
     EXPECT_EQ((*found)->paletteView().title(), QStringLiteral("Image"));
     ASSERT_NE(inspectorPalettes().find(kImageInspector), nullptr);
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setImageInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.imageInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.imageInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::imageInspectorOpen,
+                                          &PWUserDefaultsManager::setImageInspectorOpen);
 }
 
 } // namespace

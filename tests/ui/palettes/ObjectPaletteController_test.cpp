@@ -1,5 +1,6 @@
 #include "ui/palettes/ObjectPaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "live_context_world.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteManager.h"
@@ -392,18 +393,8 @@ TEST(ShapePalette, TheInspectorHoldsItAndItsOpenStateIsKept)
     ASSERT_NE(inspectorPalettes().find(kObjectInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setObjectInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.objectInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.objectInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::objectInspectorOpen,
+                                          &PWUserDefaultsManager::setObjectInspectorOpen);
 }
 
 } // namespace

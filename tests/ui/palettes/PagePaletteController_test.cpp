@@ -1,6 +1,6 @@
 #include "ui/palettes/PagePaletteController.h"
 
-#include "inspector_lookup.h"
+#include "inspector_palette_checks.h"
 #include "support/fake_interaction.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
@@ -488,16 +488,8 @@ TEST(PagePalette, TheInspectorPanelHoldsThePagePaletteAndItsOpenStateIsKept)
     ASSERT_NE(inspectorPalettes().find(kPageInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setPageInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.pageInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::pageInspectorOpen,
+                                          &PWUserDefaultsManager::setPageInspectorOpen);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/palettes/ParagraphPaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "document_window_fixture.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteView.h"
@@ -465,18 +466,8 @@ TEST(ParagraphPalette, TheInspectorPanelHoldsItAndItsOpenStateIsKept)
     EXPECT_NE(dynamic_cast<ParagraphPaletteController*>(made.get()), nullptr);
     EXPECT_EQ(made->paletteView().title(), QStringLiteral("Paragraph"));
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setParaInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.paraInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.paraInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::paraInspectorOpen,
+                                          &PWUserDefaultsManager::setParaInspectorOpen);
 }
 
 } // namespace

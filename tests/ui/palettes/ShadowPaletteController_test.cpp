@@ -1,6 +1,6 @@
 #include "ui/palettes/ShadowPaletteController.h"
 
-#include "inspector_lookup.h"
+#include "inspector_palette_checks.h"
 #include "graphic_palette_fixture.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteManager.h"
@@ -294,18 +294,8 @@ TEST(ShadowPalette, TheInspectorPanelHoldsTheShadowPaletteAndItsOpenStateIsKept)
     ASSERT_NE(inspectorPalettes().find(kShadowInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setShadowInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.shadowInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.shadowInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::shadowInspectorOpen,
+                                          &PWUserDefaultsManager::setShadowInspectorOpen);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "ui/palettes/StrokePaletteController.h"
 
-#include "inspector_lookup.h"
+#include "inspector_palette_checks.h"
 #include "graphic_palette_fixture.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteManager.h"
@@ -366,18 +366,8 @@ TEST(StrokePalette, TheInspectorPanelHoldsTheStrokePaletteAndItsOpenStateIsKept)
     ASSERT_NE(inspectorPalettes().find(kStrokeInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setStrokeInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.strokeInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.strokeInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::strokeInspectorOpen,
+                                          &PWUserDefaultsManager::setStrokeInspectorOpen);
 }
 
 } // namespace
