@@ -255,10 +255,7 @@ void selectTitle(QComboBox& popUp, const QString& title)
 std::unique_ptr<PWBackgroundView> makeCharactersPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     grid->setColumnStretch(3, 1);
     body->resize(kBodyWidth, 10);
     return body;

@@ -117,10 +117,7 @@ QSlider* slider(const char* name, int maximum, QWidget* parent)
 std::unique_ptr<PWBackgroundView> makeCornerPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(2);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body, 2, 4);
     QWidget* parent = body.get();
     int row = 0;
 

@@ -142,10 +142,7 @@ std::unique_ptr<PWBackgroundView> makeDocumentPaletteBody()
 {
     using C = DocumentPaletteController;
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(3);
+    auto* grid = bodyGrid(*body, 8, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     QWidget* parent = body.get();

@@ -124,10 +124,7 @@ void addColourRow(QGridLayout& grid, int row, const QString& title, const char* 
 std::unique_ptr<PWBackgroundView> makeFillPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     grid->setColumnStretch(2, 1);
     QWidget* parent = body.get();
     int row = 0;

@@ -47,10 +47,7 @@ constexpr float kMaximumInset = 10000.0F;
 std::unique_ptr<PWBackgroundView> makeFlowPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 

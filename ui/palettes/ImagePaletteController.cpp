@@ -157,10 +157,7 @@ std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
 {
     using C = ImagePaletteController;
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -230,14 +227,6 @@ std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
     grid->setColumnStretch(3, 1);
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
-}
-
-void showIfShared(PWNumberField& field, bool shared, double value)
-{
-    if (shared)
-        field.setFloatValue(value);
-    else
-        field.setStringValue(QString());
 }
 
 void setTextColour(PWNumberField& field, const QColor& colour)

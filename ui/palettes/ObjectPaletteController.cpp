@@ -60,10 +60,7 @@ QLabel* label(const QString& text, QWidget* parent)
 std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -99,14 +96,6 @@ std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
     grid->setColumnStretch(3, 1);
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
-}
-
-void showIfShared(PWNumberField& field, bool shared, double value)
-{
-    if (shared)
-        field.setFloatValue(value);
-    else
-        field.setStringValue(QString());
 }
 
 } // namespace

@@ -90,10 +90,7 @@ QComboBox* popUp(const char* name, QWidget* parent)
 std::unique_ptr<PWBackgroundView> makePagePaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 

@@ -9,6 +9,7 @@
 #include "core_engine/document/q7_app_runtime_config.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -18,6 +19,15 @@
 #include <cmath>
 
 namespace Q7_NS::PaletteControls {
+
+QGridLayout* bodyGrid(QWidget& body, int horizontalSpacing, int verticalSpacing)
+{
+    auto* grid = new QGridLayout(&body);
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(horizontalSpacing);
+    grid->setVerticalSpacing(verticalSpacing);
+    return grid;
+}
 
 PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent)
 {
@@ -90,6 +100,14 @@ void placeSliderRounded(QAbstractSlider& slider, double value)
         return;
     const QSignalBlocker quiet(slider);
     slider.setValue(static_cast<int>(std::clamp<double>(std::round(value), slider.minimum(), slider.maximum())));
+}
+
+void showIfShared(PWNumberField& field, bool shared, double value)
+{
+    if (shared)
+        field.setFloatValue(value);
+    else
+        field.setStringValue(QString());
 }
 
 void selectItemQuietly(QComboBox& popUp, int index)

@@ -15,6 +15,7 @@
 #include <string>
 
 class QComboBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QSlider;
@@ -39,6 +40,8 @@ T* outlet(QWidget* body, const char* name)
     return found;
 }
 
+/// The grid of a palette's body, inside the palettes' common margins.
+QGridLayout* bodyGrid(QWidget& body, int horizontalSpacing = 6, int verticalSpacing = 4);
 /// A number field with or without step arrows, empty placeholder until the palette enables it.
 PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent);
 /// Two labelled length fields side by side across a whole row, so that the fields take the
@@ -59,6 +62,8 @@ void placeSlider(QAbstractSlider& slider, int value);
 /// Places the knob at the nearest whole position within the slider's range without announcing
 /// a change; a value that is not a number leaves the knob where it is.
 void placeSliderRounded(QAbstractSlider& slider, double value);
+/// Shows the selection's value when its graphics share one, an empty field when they differ.
+void showIfShared(PWNumberField& field, bool shared, double value);
 /// Selects the item (-1 none) without announcing a change.
 void selectItemQuietly(QComboBox& popUp, int index);
 

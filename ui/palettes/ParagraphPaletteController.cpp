@@ -118,10 +118,7 @@ QSlider* slider(const char* name, int maximum, QWidget* parent)
 std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 

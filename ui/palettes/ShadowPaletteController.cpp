@@ -53,10 +53,7 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 

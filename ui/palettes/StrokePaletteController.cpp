@@ -80,10 +80,7 @@ QComboBox* popUp(const char* name, QSize iconSize, QWidget* parent)
 std::unique_ptr<PWBackgroundView> makeStrokePaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 
