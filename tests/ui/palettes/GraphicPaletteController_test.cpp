@@ -7,14 +7,18 @@
 
 #include "graphic_palette_fixture.h"
 
+#include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_page_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 using namespace Q7_NS;
 
@@ -71,4 +75,42 @@ TEST(GraphicPalettes, AnotherWindowsSelectionReplacesTheLastOne)
         EXPECT_TRUE(probeEnabled(*palette, c.probe));
         EXPECT_EQ(world.undoCount(), 0u);
     }
+}
+
+// Opacities outside 0 to 1 only come from damaged files; the fields and sliders show them at
+// the nearest end of their range, and a value that is not a number as none.
+TEST(GraphicPalettes, AStoredOpacityOutsideTheRangeShowsAtItsNearestEnd)
+{
+    struct OpacityCase {
+        const char* name;
+        std::function<void(DE_IF&, double)> store;
+        std::function<int(AppManPaletteController&)> shown;
+        std::function<std::unique_ptr<AppManPaletteController>()> make;
+    };
+    const OpacityCase cases[] = {
+        {"stroke", [](DE_IF& g, double alpha) { g.setStrokeAlpha(alpha); },
+         [](AppManPaletteController& p) {
+             return static_cast<StrokePaletteController&>(p).opacityTextControl().intValue();
+         },
+         make<StrokePaletteController>},
+        {"shadow",
+         [](DE_IF& g, double alpha) {
+             g.setHasShadow(true);
+             g.setShadowAlpha(alpha);
+         },
+         [](AppManPaletteController& p) {
+             return static_cast<ShadowPaletteController&>(p).shadowOpacityTextControl().intValue();
+         },
+         make<ShadowPaletteController>},
+    };
+    const std::pair<double, int> stored[] = {{1.5, 100}, {-0.5, 0}, {std::nan(""), 0}, {0.42, 42}};
+    for (const OpacityCase& c : cases)
+        for (const auto& [alpha, percent] : stored) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(alpha));
+            pw_test::GraphicPaletteFixture world(1);
+            c.store(world.graphic(0), alpha);
+            std::unique_ptr<AppManPaletteController> palette = c.make();
+            world.select({0});
+            EXPECT_EQ(c.shown(*palette), percent);
+        }
 }
