@@ -1,5 +1,7 @@
 #include "ui/palettes/CharactersPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/palettes/PaletteColours.h"
 #include "ui/shell/FontMenus.h"
 #include "ui/widgets/InterfaceImage.h"
@@ -35,6 +37,8 @@
 #include <cmath>
 
 namespace Q7_NS {
+
+using namespace PaletteControls;
 
 // ---- PWSegmentedControl ----
 
@@ -179,16 +183,8 @@ QString effectImage(int tag, const char* variant)
 PWNumberField* numberField(double minimum, double maximum, int fractionDigits, const QString& suffix, bool withStepper,
                            double step, QWidget* parent)
 {
-    auto* field = new PWNumberField(parent);
-    PWNumberFormatter format;
-    format.setMinimum(minimum);
-    format.setMaximum(maximum);
-    format.setMaximumFractionDigits(fractionDigits);
-    format.setPositiveSuffix(suffix);
-    format.setNegativeSuffix(suffix);
-    format.setLenient(true);
-    field->setFormatter(format);
-    field->setHasStepper(withStepper);
+    PWNumberField* field =
+        formattedField(nullptr, numberFormat(minimum, maximum, fractionDigits, suffix), withStepper, parent);
     if (withStepper)
         field->stepper().setIncrement(step);
     field->setPlaceholder(QString());
@@ -205,15 +201,6 @@ QSlider* slider(int minimum, int maximum, QWidget* parent)
     return result;
 }
 
-/// Sets a slider's knob without it announcing a change, as loading must not send commands.
-void placeSlider(QSlider& slider, double value)
-{
-    if (!std::isfinite(value))
-        return;
-    const QSignalBlocker quiet(&slider);
-    slider.setValue(static_cast<int>(std::clamp<double>(std::round(value), slider.minimum(), slider.maximum())));
-}
-
 void placeFloatSlider(PWFloatSlider& slider, double value)
 {
     const QSignalBlocker quiet(&slider);
@@ -224,18 +211,6 @@ void placeLogSlider(QSlider& slider, const PWNumberFormatter& format, float valu
 {
     const QSignalBlocker quiet(&slider);
     setLogSliderPosition(slider, format, value);
-}
-
-/// A slider sends its command for each step taken without dragging, and once when a drag ends,
-/// so that a drag is one undo step.
-template <class Action>
-void onSliderChange(QSlider* slider, QObject* receiver, Action action)
-{
-    QObject::connect(slider, &QAbstractSlider::valueChanged, receiver, [slider, action] {
-        if (!slider->isSliderDown())
-            action();
-    });
-    QObject::connect(slider, &QAbstractSlider::sliderReleased, receiver, action);
 }
 
 /// The menu copied into a font pop-up: font items titled by their font's display name; the
@@ -280,10 +255,7 @@ void selectTitle(QComboBox& popUp, const QString& title)
 std::unique_ptr<PWBackgroundView> makeCharactersPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     grid->setColumnStretch(3, 1);
     body->resize(kBodyWidth, 10);
     return body;
@@ -434,32 +406,32 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
     connect(m_FontSizeTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeFontSizeText);
     connect(m_FontSizeTextControl, &PWNumberField::stepRequested, this, &CharactersPaletteController::changeFontSizeStepper);
     connect(m_FontSizePopupControl, &QComboBox::activated, this, &CharactersPaletteController::changeFontSizePopup);
-    onSliderChange(m_FontSizeSliderControl, this, [this] { changeFontSizeSlider(); });
+    onSliderCommand(*m_FontSizeSliderControl, this, [this] { changeFontSizeSlider(); });
     connect(m_TextColourControl, &PWColourWell::colourChosen, this, &CharactersPaletteController::changeTextColour);
     connect(m_OpacityTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeOpacityText);
-    onSliderChange(m_OpacitySliderControl, this, [this] { changeOpacitySlider(); });
+    onSliderCommand(*m_OpacitySliderControl, this, [this] { changeOpacitySlider(); });
     connect(m_TrackingTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeTrackingText);
     connect(m_TrackingTextControl, &PWNumberField::stepRequested, this, &CharactersPaletteController::changeTrackingStepper);
-    onSliderChange(m_TrackingSliderControl, this, [this] { changeTrackingSlider(); });
+    onSliderCommand(*m_TrackingSliderControl, this, [this] { changeTrackingSlider(); });
     connect(m_HStretchTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeHStretchText);
     connect(m_HStretchTextControl, &PWNumberField::stepRequested, this, &CharactersPaletteController::changeHStretchStepper);
-    onSliderChange(m_HStretchSliderControl, this, [this] { changeHStretchSlider(); });
+    onSliderCommand(*m_HStretchSliderControl, this, [this] { changeHStretchSlider(); });
     connect(m_VStretchTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeVStretchText);
     connect(m_VStretchTextControl, &PWNumberField::stepRequested, this, &CharactersPaletteController::changeVStretchStepper);
-    onSliderChange(m_VStretchSliderControl, this, [this] { changeVStretchSlider(); });
+    onSliderCommand(*m_VStretchSliderControl, this, [this] { changeVStretchSlider(); });
     connect(m_HasShadowControl, &QCheckBox::clicked, this, &CharactersPaletteController::changeHasShadowButton);
     connect(m_ShadowColourControl, &PWColourWell::colourChosen, this, &CharactersPaletteController::changeShadowColour);
     connect(m_ShadowAngleTextControl, &PWNumberField::valueCommitted, this,
             &CharactersPaletteController::changeShadowAngleText);
-    onSliderChange(m_ShadowAngleSliderControl, this, [this] { changeShadowAngleSlider(); });
+    onSliderCommand(*m_ShadowAngleSliderControl, this, [this] { changeShadowAngleSlider(); });
     connect(m_ShadowOffsetTextControl, &PWNumberField::valueCommitted, this,
             &CharactersPaletteController::changeShadowOffsetText);
-    onSliderChange(m_ShadowOffsetSliderControl, this, [this] { changeShadowOffsetSlider(); });
+    onSliderCommand(*m_ShadowOffsetSliderControl, this, [this] { changeShadowOffsetSlider(); });
     connect(m_ShadowBlurTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeShadowBlurText);
-    onSliderChange(m_ShadowBlurSliderControl, this, [this] { changeShadowBlurSlider(); });
+    onSliderCommand(*m_ShadowBlurSliderControl, this, [this] { changeShadowBlurSlider(); });
     connect(m_ShadowOpacityTextControl, &PWNumberField::valueCommitted, this,
             &CharactersPaletteController::changeShadowOpacityText);
-    onSliderChange(m_ShadowOpacitySliderControl, this, [this] { changeShadowOpacitySlider(); });
+    onSliderCommand(*m_ShadowOpacitySliderControl, this, [this] { changeShadowOpacitySlider(); });
     connect(m_RemoveOverridesButton, &QPushButton::clicked, this, &CharactersPaletteController::changeRemoveOverrides);
 
     setPaletteTitle(tr(kTitle));
@@ -584,7 +556,7 @@ void CharactersPaletteController::clearShadowSubControls()
     m_ShadowColourControl->setColour(Qt::white);
     for (QSlider* bar : {m_ShadowAngleSliderControl, m_ShadowOffsetSliderControl, m_ShadowBlurSliderControl,
                          m_ShadowOpacitySliderControl})
-        placeSlider(*bar, 0.0);
+        placeSliderRounded(*bar, 0.0);
     for (PWNumberField* field :
          {m_ShadowAngleTextControl, m_ShadowOffsetTextControl, m_ShadowBlurTextControl, m_ShadowOpacityTextControl})
         field->setStringValue(QString());
@@ -605,7 +577,7 @@ void CharactersPaletteController::clearControls()
     for (QSlider* bar : std::initializer_list<QSlider*>{m_FontSizeSliderControl, m_OpacitySliderControl,
                                                          m_TrackingSliderControl, m_HStretchSliderControl,
                                                          m_VStretchSliderControl})
-        placeSlider(*bar, bar->minimum());
+        placeSliderRounded(*bar, bar->minimum());
     m_TextColourControl->setColour(Qt::white);
     clearShadowSubControls();
 }
@@ -703,14 +675,14 @@ void CharactersPaletteController::loadTextControlValues()
     m_TextColourControl->setColour(wellColourFromEngineColour(style.colour));
 
     m_OverallOpacity = static_cast<float>(style.overall_alpha * 100.0);
-    placeSlider(*m_OpacitySliderControl, m_OverallOpacity);
+    placeSliderRounded(*m_OpacitySliderControl, m_OverallOpacity);
     if (single(TextStyleAccessor::kOpacity))
         m_OpacityTextControl->setFloatValue(m_OverallOpacity);
     else
         m_OpacityTextControl->setStringValue(QString());
 
     m_Tracking = static_cast<float>(style.tracking);
-    placeSlider(*m_TrackingSliderControl, m_Tracking);
+    placeSliderRounded(*m_TrackingSliderControl, m_Tracking);
     if (single(TextStyleAccessor::kTracking))
         m_TrackingTextControl->setFloatValue(m_Tracking);
     else
@@ -747,31 +719,25 @@ void CharactersPaletteController::loadTextControlValues()
                 field.setStringValue(QString());
         };
         const double angle = style.shadow_angle * kRadiansToDegrees;
-        placeSlider(*m_ShadowAngleSliderControl, angle);
+        placeSliderRounded(*m_ShadowAngleSliderControl, angle);
         show(*m_ShadowAngleTextControl, TextStyleAccessor::kShadowAngle, angle);
         const double offset = style.shadow_offset * kMillimetresToPoints;
-        placeSlider(*m_ShadowOffsetSliderControl, offset);
+        placeSliderRounded(*m_ShadowOffsetSliderControl, offset);
         show(*m_ShadowOffsetTextControl, TextStyleAccessor::kShadowOffset, offset);
-        placeSlider(*m_ShadowBlurSliderControl, std::trunc(style.shadow_blur));
+        placeSliderRounded(*m_ShadowBlurSliderControl, std::trunc(style.shadow_blur));
         show(*m_ShadowBlurTextControl, TextStyleAccessor::kShadowBlur, static_cast<float>(style.shadow_blur));
         const double alpha = std::trunc(style.shadow_alpha * 100.0);
-        placeSlider(*m_ShadowOpacitySliderControl, alpha);
+        placeSliderRounded(*m_ShadowOpacitySliderControl, alpha);
         show(*m_ShadowOpacityTextControl, TextStyleAccessor::kShadowOpacity, alpha);
     }
 }
 
 // ---- actions ----
 
-void CharactersPaletteController::send(std::unique_ptr<DocCMD_IF> command)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
-}
-
 template <class Styler, class Value>
 void CharactersPaletteController::sendCharacterChange(const Value& value)
 {
-    send(std::make_unique<SelectionCMD_ModifyText<Styler>>(static_cast<typename Styler::Value>(value)));
+    sendToCurrentDocument(std::make_unique<SelectionCMD_ModifyText<Styler>>(static_cast<typename Styler::Value>(value)));
 }
 
 void CharactersPaletteController::changeFontPopup(QComboBox& sender)
@@ -847,14 +813,14 @@ void CharactersPaletteController::changeTextEffect(PWEffectButton& sender)
             loadTextControlValues();
             return;
         }
-        send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetFontItalicState>>(v));
+        sendToCurrentDocument(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetFontItalicState>>(v));
         return;
     default:
         if (checkBoldAvailability(v) == 0) {
             loadTextControlValues();
             return;
         }
-        send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetFontBoldState>>(v));
+        sendToCurrentDocument(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetFontBoldState>>(v));
         return;
     }
 }
@@ -1004,7 +970,7 @@ void CharactersPaletteController::changeShadowOpacitySlider()
 
 void CharactersPaletteController::changeRemoveOverrides()
 {
-    send(std::make_unique<SelectionCMD_RemoveCSItemStyles>());
+    sendToCurrentDocument(std::make_unique<SelectionCMD_RemoveCSItemStyles>());
 }
 
 void CharactersPaletteController::changeTextSelectionMode()

@@ -15,7 +15,6 @@ class QPushButton;
 namespace Q7_NS {
 
 class DocPresentationContext;
-class DocCMD_IF;
 class PWColourWell;
 class PWNumberField;
 class PWStepper;
@@ -224,7 +223,6 @@ private:
     TextStyleAccessor* summary() const;
     bool hasTextSelection() const;
     bool hasNonEmptyTextRange() const;
-    void send(std::unique_ptr<DocCMD_IF> command);
     template <class Styler, class Value>
     void sendCharacterChange(const Value& value);
     void loadEffect(PWEffectButton& button, uint16_t attribute, bool on);

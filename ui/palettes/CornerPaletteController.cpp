@@ -1,5 +1,7 @@
 #include "ui/palettes/CornerPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/widgets/InterfaceImage.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
@@ -25,6 +27,8 @@
 #include <cmath>
 
 namespace Q7_NS {
+
+using namespace PaletteControls;
 
 namespace {
 
@@ -113,10 +117,7 @@ QSlider* slider(const char* name, int maximum, QWidget* parent)
 std::unique_ptr<PWBackgroundView> makeCornerPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(2);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body, 2, 4);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -181,22 +182,6 @@ std::unique_ptr<PWBackgroundView> makeCornerPaletteBody()
     return body;
 }
 
-template <class T>
-T* outlet(QWidget* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("CornerPaletteController: the layout has no ") + name);
-    return found;
-}
-
-template <class Op>
-void sendModifyGraphics(const typename Op::Value& value)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
-}
-
 double maxPercentSize(int type)
 {
     return static_cast<double>(PWFilleterSet::instance().getFilleter(type).maxPercentSize());
@@ -205,7 +190,7 @@ double maxPercentSize(int type)
 } // namespace
 
 CornerPaletteController::CornerPaletteController(QObject* parent)
-    : AppManPaletteController(makeCornerPaletteBody(), parent)
+    : GraphicPaletteController(makeCornerPaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_EnableCorners = outlet<PWTriStateSwitch>(body, kEnableCorners);
@@ -248,11 +233,7 @@ CornerPaletteController::CornerPaletteController(QObject* parent)
     for (QSlider* slider : {m_SmoothSlider, m_FilletSizeSlider}) {
         const auto change = slider == m_SmoothSlider ? &CornerPaletteController::changeFilletSmoothSlider
                                                      : &CornerPaletteController::changeSizeSlider;
-        connect(slider, &QSlider::sliderReleased, this, change);
-        connect(slider, &QSlider::valueChanged, this, [this, slider, change] {
-            if (!slider->isSliderDown())
-                (this->*change)();
-        });
+        onSliderCommand(*slider, this, [this, change] { (this->*change)(); });
     }
     connect(m_EnableMatchAllToSmallest, &QCheckBox::clicked, this,
             &CornerPaletteController::changeMatchAllToSmallestButton);
@@ -268,44 +249,18 @@ CornerPaletteController::CornerPaletteController(QObject* parent)
     restoreOpenState();
     // The base took the current context before the controls existed.
     processPCChange();
-    receivePCSelectionChanged();
 }
 
 CornerPaletteController::~CornerPaletteController() = default;
 
-bool CornerPaletteController::hasSelectedGraphics() const
-{
-    return hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() != 0;
-}
-
-void CornerPaletteController::processPCChange()
-{
-    if (!hasCurrentPC())
-        enableGraphicsControls(false);
-}
-
-void CornerPaletteController::receivePCSelectionChanged()
-{
-    if (!hasCurrentPC())
-        return;
-    if (currentPC()->getSelectionManager().numSelectedGraphics() == 0) {
-        enableGraphicsControls(false);
-        return;
-    }
-    enableGraphicsControls(true);
-    loadGraphicsControlValues();
-}
-
 void CornerPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void CornerPaletteController::receivePCSelectionShapeChanged()
 {
-    if (hasSelectedGraphics())
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void CornerPaletteController::receiveUnitChange()
@@ -334,12 +289,6 @@ void CornerPaletteController::selectUnitSegment(int segment)
 {
     for (std::size_t i = 0; i < m_UnitSegments.size(); ++i)
         m_UnitSegments[i]->setChecked(static_cast<int>(i) == segment);
-}
-
-void CornerPaletteController::setSliderValue(QSlider& slider, int value)
-{
-    const QSignalBlocker quiet(slider);
-    slider.setValue(value);
 }
 
 void CornerPaletteController::setSizeSliderPosition(double size, double upperBound)
@@ -378,7 +327,7 @@ void CornerPaletteController::loadGraphicsControlValues()
     int smoothing = 0;
     if (smoothable)
         Accessor::getSmoothing(selection, smoothing);
-    setSliderValue(*m_SmoothSlider, smoothable ? smoothing : 0);
+    placeSlider(*m_SmoothSlider, smoothable ? smoothing : 0);
 
     int units = PWCornerPercent;
     const bool unitsAgree = Accessor::getSizeUnits(selection, units);
@@ -408,7 +357,7 @@ void CornerPaletteController::loadGraphicsControlValues()
         m_FilletSizeText->setStringValue(QString());
 
     if (std::fabs(static_cast<float>(shown)) < kZeroSliderValue)
-        setSliderValue(*m_FilletSizeSlider, static_cast<int>(shown));
+        placeSlider(*m_FilletSizeSlider, static_cast<int>(shown));
     else
         setSizeSliderPosition(m_CurrentCachedSize, exact ? kMaximumExactSize : m_CurrentCachedMaxPercentSize);
 
@@ -472,8 +421,8 @@ void CornerPaletteController::clearControls()
     m_RoundCornerName->setText(tr("Rounds"));
     m_StraightCornerName->setText(tr("Straights"));
     m_LoopCornerName->setText(tr("Loops"));
-    setSliderValue(*m_SmoothSlider, m_SmoothSlider->minimum());
-    setSliderValue(*m_FilletSizeSlider, m_FilletSizeSlider->minimum());
+    placeSlider(*m_SmoothSlider, m_SmoothSlider->minimum());
+    placeSlider(*m_FilletSizeSlider, m_FilletSizeSlider->minimum());
     m_EnableMatchAllToSmallest->setCheckState(Qt::Unchecked);
     for (QToolButton* button : m_AngleButtons)
         button->setChecked(false);
@@ -485,22 +434,22 @@ void CornerPaletteController::changeEnableFillets()
         return;
     bool common = false;
     const bool agree = GraphicStyleAccessor::getHasFillets(currentPC()->getSelectionManager(), common);
-    sendModifyGraphics<GraphicOp_SetHasFillets>(agree ? !common : true);
+    sendGraphicCommand<GraphicOp_SetHasFillets>(agree ? !common : true);
 }
 
 void CornerPaletteController::filletButtonClicked(int type)
 {
-    sendModifyGraphics<GraphicOp_SetFilletType>(type);
+    sendGraphicCommand<GraphicOp_SetFilletType>(type);
 }
 
 void CornerPaletteController::changeFilletSmoothSlider()
 {
-    sendModifyGraphics<GraphicOp_SetFilletSmoothing>(m_SmoothSlider->value());
+    sendGraphicCommand<GraphicOp_SetFilletSmoothing>(m_SmoothSlider->value());
 }
 
 void CornerPaletteController::changeSizeUnitsSegControl()
 {
-    sendModifyGraphics<GraphicOp_SetSizeUnits>(selectedUnitSegment() != 0 ? PWCornerExact : PWCornerPercent);
+    sendGraphicCommand<GraphicOp_SetSizeUnits>(selectedUnitSegment() != 0 ? PWCornerExact : PWCornerPercent);
 }
 
 void CornerPaletteController::changeSizeTextControl()
@@ -510,7 +459,7 @@ void CornerPaletteController::changeSizeTextControl()
         value = 0.0F;
     if (m_CurrentCachedSizeUnits == PWCornerExact)
         value = static_cast<float>(unitsToMillimetres(value, static_cast<unsigned>(m_CurrentCachedUnits)));
-    sendModifyGraphics<GraphicOp_SetFilletSize>(value);
+    sendGraphicCommand<GraphicOp_SetFilletSize>(value);
 }
 
 void CornerPaletteController::changeSizeStepper()
@@ -525,7 +474,7 @@ void CornerPaletteController::changeSizeStepper()
         setStepperIntValue(whole, *m_FilletSizeText, *m_FilletSizeStepper);
         size = static_cast<float>(whole);
     }
-    sendModifyGraphics<GraphicOp_SetFilletSize>(size);
+    sendGraphicCommand<GraphicOp_SetFilletSize>(size);
 }
 
 void CornerPaletteController::changeSizeSlider()
@@ -537,12 +486,12 @@ void CornerPaletteController::changeSizeSlider()
             m_CurrentCachedSizeUnits == PWCornerExact ? kMaximumExactSize : m_CurrentCachedMaxPercentSize;
         size = logSliderValueInRange(*m_FilletSizeSlider, static_cast<float>(upper), 0.0F);
     }
-    sendModifyGraphics<GraphicOp_SetFilletSize>(size);
+    sendGraphicCommand<GraphicOp_SetFilletSize>(size);
 }
 
 void CornerPaletteController::changeMatchAllToSmallestButton()
 {
-    sendModifyGraphics<GraphicOp_SetMatchSmallest>(m_EnableMatchAllToSmallest->checkState() != Qt::Unchecked);
+    sendGraphicCommand<GraphicOp_SetMatchSmallest>(m_EnableMatchAllToSmallest->checkState() != Qt::Unchecked);
 }
 
 void CornerPaletteController::angleSelectorButtonClicked(int bit)
@@ -553,7 +502,7 @@ void CornerPaletteController::angleSelectorButtonClicked(int bit)
     const uint32_t ranges = m_AngleButtons[static_cast<std::size_t>(bit)]->isChecked()
                                 ? m_CurrentCachedApplyToAngleRange | mask
                                 : m_CurrentCachedApplyToAngleRange & ~mask;
-    sendModifyGraphics<GraphicOp_SetFilletAngleRange>(ranges);
+    sendGraphicCommand<GraphicOp_SetFilletAngleRange>(ranges);
 }
 
 } // namespace Q7_NS

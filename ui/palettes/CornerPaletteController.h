@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/palettes/AppManPaletteController.h"
+#include "ui/palettes/GraphicPaletteController.h"
 #include "ui/widgets/PWNumberFormatter.h"
 
 #include <array>
@@ -20,7 +20,7 @@ class PWTriStateSwitch;
 /// The "Corner" inspector: whether the selected graphics have decorated corners, and the
 /// decoration's type, smoothing, size, matching and angle ranges, each change one undoable
 /// command on every selected graphic.
-class CornerPaletteController : public AppManPaletteController {
+class CornerPaletteController : public GraphicPaletteController {
     Q_OBJECT
 public:
     static constexpr const char* kTitle = "Corner";
@@ -58,8 +58,6 @@ public:
     double currentCachedMaxPercentSize() const { return m_CurrentCachedMaxPercentSize; }
 
 public slots:
-    void processPCChange() override;
-    void receivePCSelectionChanged() override;
     void receivePCSelectionStyleChanged() override;
     void receivePCSelectionShapeChanged() override;
     void receiveUnitChange() override;
@@ -77,16 +75,13 @@ public slots:
     void angleSelectorButtonClicked(int bit);
 
 private:
-    void loadGraphicsControlValues();
+    void loadGraphicsControlValues() override;
     void setFilletTypeSelected(int type);
-    void enableGraphicsControls(bool enable);
+    void enableGraphicsControls(bool enable) override;
     void enableSubControls(bool enable);
     void clearControls();
     void setupFormatters();
-    bool hasSelectedGraphics() const;
     void selectUnitSegment(int segment);
-    /// The slider's own signals are kept for the user's changes.
-    static void setSliderValue(QSlider& slider, int value);
     void setSizeSliderPosition(double size, double upperBound);
 
     int m_CurrentCachedUnits = 0;

@@ -1,5 +1,7 @@
 #include "ui/palettes/DocumentPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/widgets/InterfaceUtilities.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
@@ -27,6 +29,8 @@
 #include <stdexcept>
 
 namespace Q7_NS {
+
+using namespace PaletteControls;
 
 namespace {
 
@@ -138,10 +142,7 @@ std::unique_ptr<PWBackgroundView> makeDocumentPaletteBody()
 {
     using C = DocumentPaletteController;
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(3);
+    auto* grid = bodyGrid(*body, 8, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     QWidget* parent = body.get();
@@ -187,15 +188,6 @@ std::unique_ptr<PWBackgroundView> makeDocumentPaletteBody()
 
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
-}
-
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("DocumentPaletteController: the layout has no ") + name);
-    return found;
 }
 
 /// The page size in the unit, each side held in single precision as the unit's text shows it.

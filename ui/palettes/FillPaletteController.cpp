@@ -1,5 +1,7 @@
 #include "ui/palettes/FillPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/palettes/PaletteColours.h"
 
 #include "ui/widgets/PWColourWell.h"
@@ -18,7 +20,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
@@ -28,6 +29,8 @@
 #include <string>
 
 namespace Q7_NS {
+
+using namespace PaletteControls;
 
 namespace {
 
@@ -61,17 +64,6 @@ constexpr int kLargestAngle = 360;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-double alphaFromPercent(uint32_t percent)
-{
-    return static_cast<double>(static_cast<float>(percent)) * 0.01;
-}
-
-uint32_t percentFromAlpha(double alpha)
-{
-    // Alphas outside 0 to 1 only come from damaged files; the controls go no further.
-    return static_cast<uint32_t>(std::clamp(percentFromFraction(std::isfinite(alpha) ? alpha : 0.0), 0, 100));
-}
-
 /// Whole degrees for the angle slider, truncated toward zero and kept in its range.
 int sliderDegrees(float degrees)
 {
@@ -83,17 +75,7 @@ int sliderDegrees(float degrees)
 PWNumberField* numberField(const char* name, int minimum, int maximum, int fractionDigits, const QString& suffix,
                            QWidget* parent)
 {
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    PWNumberFormatter format;
-    format.setMinimum(minimum);
-    format.setMaximum(maximum);
-    format.setMaximumFractionDigits(fractionDigits);
-    format.setPositiveSuffix(suffix);
-    format.setNegativeSuffix(suffix);
-    format.setLenient(true);
-    field->setFormatter(format);
-    field->setHasStepper(false);
+    PWNumberField* field = formattedField(name, numberFormat(minimum, maximum, fractionDigits, suffix), false, parent);
     field->setPlaceholder(QString());
     // Room for "-360.00°"; the sliders take the rest of the row.
     field->setFixedWidth(kFieldWidth);
@@ -142,10 +124,7 @@ void addColourRow(QGridLayout& grid, int row, const QString& title, const char* 
 std::unique_ptr<PWBackgroundView> makeFillPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     grid->setColumnStretch(2, 1);
     QWidget* parent = body.get();
     int row = 0;
@@ -183,33 +162,10 @@ std::unique_ptr<PWBackgroundView> makeFillPaletteBody()
     return body;
 }
 
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("FillPaletteController: the layout has no ") + name);
-    return found;
-}
-
-/// Moves a slider without announcing it, as loading does.
-void showOnSlider(QSlider& slider, int value)
-{
-    const QSignalBlocker quiet(slider);
-    slider.setValue(value);
-}
-
-template <class Op>
-void sendGraphicCommand(const typename Op::Value& value)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
-}
-
 } // namespace
 
 FillPaletteController::FillPaletteController(QObject* parent)
-    : AppManPaletteController(makeFillPaletteBody(), parent)
+    : GraphicPaletteController(makeFillPaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_EnableFill = outlet<PWTriStateSwitch>(body, kEnableFill);
@@ -287,35 +243,9 @@ void FillPaletteController::connectSlider(QSlider& slider, PWNumberField& field,
     });
 }
 
-bool FillPaletteController::hasSelectedGraphics() const
-{
-    return hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0;
-}
-
-void FillPaletteController::processPCChange()
-{
-    // Another window's selection replaces what the palette showed of the last one.
-    receivePCSelectionChanged();
-}
-
-void FillPaletteController::receivePCSelectionChanged()
-{
-    if (!hasCurrentPC()) {
-        enableGraphicsControls(false);
-        return;
-    }
-    if (currentPC()->getSelectionManager().numSelectedGraphics() == 0) {
-        enableGraphicsControls(false);
-        return;
-    }
-    enableGraphicsControls(true);
-    loadGraphicsControlValues();
-}
-
 void FillPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void FillPaletteController::loadGraphicsControlValues()
@@ -367,7 +297,7 @@ void FillPaletteController::loadGraphicsControlValues()
         double alpha = 1.0;
         const bool sameAlpha = row.alpha(selection, alpha);
         *row.cached = percentFromAlpha(alpha);
-        showOnSlider(*row.slider, static_cast<int>(*row.cached));
+        placeSlider(*row.slider, static_cast<int>(*row.cached));
         if (sameAlpha)
             row.field->setIntValue(static_cast<int>(*row.cached));
         else
@@ -383,7 +313,7 @@ void FillPaletteController::loadGraphicsControlValues()
     double radians = 0.0;
     const bool sameAngle = getGradAngle(selection, radians);
     m_GradFillAngle = static_cast<float>(radians * kDegreesPerRadian);
-    showOnSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
+    placeSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
     if (sameAngle && std::isfinite(m_GradFillAngle))
         m_GradAngleTextControl->setFloatValue(m_GradFillAngle);
     else
@@ -450,7 +380,7 @@ void FillPaletteController::clearControls()
         well->setColour(QColor(Qt::white));
     for (QSlider* slider :
          {m_FlatFillOpacitySliderControl, m_GradPrimaryOpacitySliderControl, m_GradSecondaryOpacitySliderControl})
-        showOnSlider(*slider, 0);
+        placeSlider(*slider, 0);
 }
 
 void FillPaletteController::changeEnableFill()
@@ -485,7 +415,7 @@ void FillPaletteController::changeFlatFillOpacitySlider()
 void FillPaletteController::changeFlatFillOpacityText()
 {
     m_FlatFillOpacity = static_cast<uint32_t>(m_FlatFillOpacityTextControl->intValue());
-    showOnSlider(*m_FlatFillOpacitySliderControl, static_cast<int>(m_FlatFillOpacity));
+    placeSlider(*m_FlatFillOpacitySliderControl, static_cast<int>(m_FlatFillOpacity));
     sendGraphicCommand<GraphicOp_SetFlatFillAlpha>(alphaFromPercent(m_FlatFillOpacity));
 }
 
@@ -504,7 +434,7 @@ void FillPaletteController::changePrimaryFillOpacitySlider()
 void FillPaletteController::changePrimaryFillOpacityText()
 {
     m_PrimaryFillOpacity = static_cast<uint32_t>(m_GradPrimaryOpacityTextControl->intValue());
-    showOnSlider(*m_GradPrimaryOpacitySliderControl, static_cast<int>(m_PrimaryFillOpacity));
+    placeSlider(*m_GradPrimaryOpacitySliderControl, static_cast<int>(m_PrimaryFillOpacity));
     sendGraphicCommand<GraphicOp_SetPrimaryFillAlpha>(alphaFromPercent(m_PrimaryFillOpacity));
 }
 
@@ -523,7 +453,7 @@ void FillPaletteController::changeSecondaryFillOpacitySlider()
 void FillPaletteController::changeSecondaryFillOpacityText()
 {
     m_SecondaryFillOpacity = static_cast<uint32_t>(m_GradSecondaryOpacityTextControl->intValue());
-    showOnSlider(*m_GradSecondaryOpacitySliderControl, static_cast<int>(m_SecondaryFillOpacity));
+    placeSlider(*m_GradSecondaryOpacitySliderControl, static_cast<int>(m_SecondaryFillOpacity));
     sendGraphicCommand<GraphicOp_SetSecondaryFillAlpha>(alphaFromPercent(m_SecondaryFillOpacity));
 }
 
@@ -546,7 +476,7 @@ void FillPaletteController::changeGradAngleSlider()
 void FillPaletteController::changeGradAngleText()
 {
     m_GradFillAngle = static_cast<float>(m_GradAngleTextControl->floatValue());
-    showOnSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
+    placeSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
     sendGraphicCommand<GraphicOp_SetGradAngle>(static_cast<double>(m_GradFillAngle) * kRadiansPerDegree);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/palettes/AppManPaletteController.h"
+#include "ui/palettes/GraphicPaletteController.h"
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ class PWTriStateSwitch;
 
 /// The "Fill" inspector: whether the selected graphics are filled, flat or with a two-colour
 /// gradient, the colours, opacities, gradient type and angle, each change one undoable command.
-class FillPaletteController : public AppManPaletteController {
+class FillPaletteController : public GraphicPaletteController {
     Q_OBJECT
 public:
     /// The fill type codes of the graphic style, which are the radio buttons' tags.
@@ -51,8 +51,6 @@ public:
     static int tagOf(const QRadioButton& radio);
 
 public slots:
-    void processPCChange() override;
-    void receivePCSelectionChanged() override;
     void receivePCSelectionStyleChanged() override;
 
     void changeEnableFill();
@@ -71,14 +69,12 @@ public slots:
     void changeGradAngleText();
 
 private:
-    void loadGraphicsControlValues();
+    void loadGraphicsControlValues() override;
     void selectFillButton(int fillType);
-    void enableGraphicsControls(bool enable);
+    void enableGraphicsControls(bool enable) override;
     void enableSubControls(bool enable);
     void clearControls();
 
-    /// Whether the current context has a graphic selected, so that the style accessors answer.
-    bool hasSelectedGraphics() const;
     /// Connects a slider so that a drag ends in one call of the action (the field follows the
     /// knob meanwhile) and each click or key step is one call.
     void connectSlider(QSlider& slider, PWNumberField& field, void (FillPaletteController::*action)());

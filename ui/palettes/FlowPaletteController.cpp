@@ -1,5 +1,7 @@
 #include "ui/palettes/FlowPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
 #include "ui/widgets/UnitTables.h"
@@ -20,6 +22,8 @@
 
 namespace Q7_NS {
 
+using namespace PaletteControls;
+
 namespace {
 
 // The body is built once with these object names; the controller finds its controls by them,
@@ -38,24 +42,12 @@ constexpr int kBodyWidth = 260;
 constexpr int kMaximumColumns = 99;
 constexpr float kMaximumInset = 10000.0F;
 
-PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent)
-{
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    field->setHasStepper(withStepper);
-    field->setPlaceholder(QString());
-    return field;
-}
-
 /// The palette's body: the header message, the four column settings, then the text-on-path
 /// distances.
 std::unique_ptr<PWBackgroundView> makeFlowPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -81,26 +73,6 @@ std::unique_ptr<PWBackgroundView> makeFlowPaletteBody()
     return body;
 }
 
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("FlowPaletteController: the layout has no ") + name);
-    return found;
-}
-
-void sendToCurrentDocument(std::unique_ptr<DocCMD_IF> command)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
-}
-
-int workingUnits()
-{
-    return static_cast<int>(checkedUnitIndex(static_cast<unsigned>(currentWorkingUnits())));
-}
-
 /// A typed length in the working units, in millimetres.
 float typedMillimetres(const PWNumberField& field, int units)
 {
@@ -117,7 +89,7 @@ void setEnabledAndEmpty(PWNumberField& field, bool enabled)
 } // namespace
 
 FlowPaletteController::FlowPaletteController(QObject* parent)
-    : AppManPaletteController(makeFlowPaletteBody(), parent)
+    : GraphicPaletteController(makeFlowPaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_NoColumnsTextControl = outlet<PWNumberField>(body, kNoColumnsText);
@@ -155,7 +127,7 @@ FlowPaletteController::FlowPaletteController(QObject* parent)
 
     setPaletteTitle(tr(kTitle));
     setOpenStateDefault(kOpenStateDefault);
-    m_CurrentUnits = workingUnits();
+    m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
     enableGraphicsControls(false);
     restoreOpenState();
@@ -225,24 +197,6 @@ bool FlowPaletteController::validPathLayoutContainer() const
     return getSelectedPathLayoutContainer(path);
 }
 
-void FlowPaletteController::processPCChange()
-{
-    if (!hasCurrentPC())
-        enableGraphicsControls(false);
-}
-
-void FlowPaletteController::receivePCSelectionChanged()
-{
-    if (!hasCurrentPC())
-        return;
-    if (currentPC()->getSelectionManager().numSelectedGraphics() == 0) {
-        enableGraphicsControls(false);
-        return;
-    }
-    enableGraphicsControls(true);
-    loadGraphicsControlValues();
-}
-
 void FlowPaletteController::receivePCSelectionShapeChanged()
 {
     if (hasCurrentPC())
@@ -263,7 +217,7 @@ void FlowPaletteController::receivePCSelectionPathLCChanged()
 
 void FlowPaletteController::receiveUnitChange()
 {
-    m_CurrentUnits = workingUnits();
+    m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
     if (hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0)
         loadGraphicsControlValues();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/palettes/AppManPaletteController.h"
+#include "ui/palettes/GraphicPaletteController.h"
 
 class QLabel;
 
@@ -14,7 +14,7 @@ class PWStepper;
 
 /// The "Text Column" inspector: the number of columns, column width, gutter and inset of the
 /// one selected text frame, in the working units, changed with undoable commands.
-class FlowPaletteController : public AppManPaletteController {
+class FlowPaletteController : public GraphicPaletteController {
     Q_OBJECT
 public:
     static constexpr const char* kTitle = "Text Column";
@@ -46,8 +46,6 @@ public:
     void setHeaderMessage(QLabel* message) { m_HeaderMessage = message; }
 
 public slots:
-    void processPCChange() override;
-    void receivePCSelectionChanged() override;
     void receivePCSelectionShapeChanged() override;
     void receivePCSelectionBoundedLCChanged() override;
     void receivePCSelectionPathLCChanged() override;
@@ -71,8 +69,8 @@ private:
     bool getSelectedBoundedLayoutContainer(BoundedLayoutContainer*& container) const;
     bool getSelectedPathLayoutContainer(PathLayoutContainer*& container) const;
 
-    void loadGraphicsControlValues();
-    void enableGraphicsControls(bool on);
+    void loadGraphicsControlValues() override;
+    void enableGraphicsControls(bool on) override;
     void setupFormatters();
     void sendColumnWidth(float millimetres);
     void sendGutter(float millimetres);

@@ -1,6 +1,6 @@
 #include "ui/palettes/ImagePaletteController.h"
 
-#include "ui/palettes/GraphicPaletteControls.h"
+#include "ui/palettes/PaletteControls.h"
 #include "ui/palettes/ImagePreview.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
@@ -36,7 +36,7 @@
 
 namespace Q7_NS {
 
-using namespace GraphicPaletteControls;
+using namespace PaletteControls;
 namespace Accessor = GraphicStyleAccessor;
 
 const int ImagePaletteController::kAlignTypeOfItem[13] = {4, 0, 5, 12, 3, 12, 1, 12, 6, 2, 7, 12, 13};
@@ -157,10 +157,7 @@ std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
 {
     using C = ImagePaletteController;
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -232,14 +229,6 @@ std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
     return body;
 }
 
-void showIfShared(PWNumberField& field, bool shared, double value)
-{
-    if (shared)
-        field.setFloatValue(value);
-    else
-        field.setStringValue(QString());
-}
-
 void setTextColour(PWNumberField& field, const QColor& colour)
 {
     QPalette palette = field.lineEdit().palette();
@@ -252,7 +241,7 @@ void setTextColour(PWNumberField& field, const QColor& colour)
 void ImagePaletteController::setImageFileChooser(ImageFileChooser chooser) { imageFileChooser() = std::move(chooser); }
 
 ImagePaletteController::ImagePaletteController(QObject* parent)
-    : AppManPaletteController(makeImagePaletteBody(), parent)
+    : GraphicPaletteController(makeImagePaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_EnableImage = outlet<PWTriStateSwitch>(body, kEnableImage);
@@ -341,8 +330,6 @@ ImagePaletteController::ImagePaletteController(QObject* parent)
 
 ImagePaletteController::~ImagePaletteController() = default;
 
-bool ImagePaletteController::hasSelectedGraphics() const { return selectedGraphics(currentPC()) != nullptr; }
-
 void ImagePaletteController::setupFormatters()
 {
     PWNumberFormatter format = m_XPositionTextControl->formatter();
@@ -355,40 +342,21 @@ void ImagePaletteController::setupFormatters()
     m_HeightTextControl->setFormatter(format);
 }
 
-void ImagePaletteController::processPCChange()
-{
-    if (!hasCurrentPC())
-        enableGraphicsControls(false);
-}
-
-void ImagePaletteController::receivePCSelectionChanged()
-{
-    if (hasSelectedGraphics()) {
-        enableGraphicsControls(true);
-        loadControlValues();
-    } else {
-        enableGraphicsControls(false);
-    }
-}
-
 void ImagePaletteController::receivePCSelectionShapeChanged()
 {
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::receiveUnitChange()
 {
     m_CurrentUnits = paletteWorkingUnits();
     setupFormatters();
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::enableGraphicsControls(bool enable)
@@ -446,7 +414,7 @@ void ImagePaletteController::clearControls()
         placeSlider(*slider, 0);
 }
 
-void ImagePaletteController::loadControlValues()
+void ImagePaletteController::loadGraphicsControlValues()
 {
     const SelectionManager_IF* found = selectedGraphics(currentPC());
     if (!found)
@@ -629,7 +597,7 @@ void ImagePaletteController::changeEnableImage()
     m_EnableImage->setCheckState(Qt::Unchecked);
     chooseImageButton();
     if (selectedGraphics(currentPC()))
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ImagePaletteController::chooseImageButton()
@@ -689,7 +657,7 @@ void ImagePaletteController::changeImageHFlipType()
     const bool shared = selection && Accessor::getImageHorizFlip(*selection, flipped);
     sendGraphicCommand<GraphicOp_SetImageHFlip>(!(shared && flipped));
     if (selectedGraphics(currentPC()))
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ImagePaletteController::changeImageVFlipType()
@@ -699,7 +667,7 @@ void ImagePaletteController::changeImageVFlipType()
     const bool shared = selection && Accessor::getImageVertFlip(*selection, flipped);
     sendGraphicCommand<GraphicOp_SetImageVFlip>(!(shared && flipped));
     if (selectedGraphics(currentPC()))
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ImagePaletteController::changeImageUserDPI()
@@ -754,7 +722,7 @@ void ImagePaletteController::clickConstrainSizeButton()
     const bool shared = selection && Accessor::getImageScaleAspectLocked(*selection, locked);
     sendGraphicCommand<GraphicOp_LockImageScaleAspect>(!(shared && locked));
     if (selectedGraphics(currentPC()))
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ImagePaletteController::changeWidthText()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/palettes/AppManPaletteController.h"
+#include "ui/palettes/GraphicPaletteController.h"
 
 #include <QString>
 
@@ -23,7 +23,7 @@ class SelectionManager_IF;
 /// The "Image" inspector: the image fill of the selected graphics (which picture, its type,
 /// pixels and resolution, opacity, fill and alignment, flips, place, angle, size and scale),
 /// each change one undoable command.
-class ImagePaletteController : public AppManPaletteController {
+class ImagePaletteController : public GraphicPaletteController {
     Q_OBJECT
 public:
     static constexpr const char* kTitle = "Image";
@@ -78,8 +78,6 @@ public:
     QPushButton& resetSizeButton() const { return *m_ResetSizeButtonControl; }
 
 public slots:
-    void processPCChange() override;
-    void receivePCSelectionChanged() override;
     void receivePCSelectionShapeChanged() override;
     void receivePCSelectionStyleChanged() override;
     void receiveUnitChange() override;
@@ -114,13 +112,12 @@ public slots:
     void clickResetSizeButton();
 
 private:
-    void loadControlValues();
-    void enableGraphicsControls(bool enable);
+    void loadGraphicsControlValues() override;
+    void enableGraphicsControls(bool enable) override;
     void enableSubControls(bool enable);
     void setManualControlAvailability(bool manual, bool okToScale);
     void clearControls();
     void setupFormatters();
-    bool hasSelectedGraphics() const;
     double fieldMillimetres(const PWNumberField& field) const;
     double stepMillimetres(PWNumberField& field, float cached) const;
     void loadScale(bool (*getter)(const SelectionManager_IF&, double&), const SelectionManager_IF& selection,

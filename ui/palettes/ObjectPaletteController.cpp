@@ -1,6 +1,6 @@
 #include "ui/palettes/ObjectPaletteController.h"
 
-#include "ui/palettes/GraphicPaletteControls.h"
+#include "ui/palettes/PaletteControls.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
 #include "ui/widgets/PWTriStateSwitch.h"
@@ -21,7 +21,7 @@
 
 namespace Q7_NS {
 
-using namespace GraphicPaletteControls;
+using namespace PaletteControls;
 namespace Accessor = GraphicStyleAccessor;
 
 namespace {
@@ -60,10 +60,7 @@ QLabel* label(const QString& text, QWidget* parent)
 std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -101,18 +98,10 @@ std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
     return body;
 }
 
-void showIfShared(PWNumberField& field, bool shared, double value)
-{
-    if (shared)
-        field.setFloatValue(value);
-    else
-        field.setStringValue(QString());
-}
-
 } // namespace
 
 ObjectPaletteController::ObjectPaletteController(QObject* parent)
-    : AppManPaletteController(makeObjectPaletteBody(), parent)
+    : GraphicPaletteController(makeObjectPaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_OverallOpacitySliderControl = outlet<QSlider>(body, kOverallOpacitySlider);
@@ -177,8 +166,6 @@ ObjectPaletteController::~ObjectPaletteController() = default;
 
 int ObjectPaletteController::selectedTextWrapCell() const { return m_TextWrapMatrixControl->checkedId(); }
 
-bool ObjectPaletteController::hasSelectedGraphics() const { return selectedGraphics(currentPC()) != nullptr; }
-
 void ObjectPaletteController::setupFormatters()
 {
     PWNumberFormatter format = m_TextWrapSpaceTextControl->formatter();
@@ -193,46 +180,26 @@ void ObjectPaletteController::setupFormatters()
     m_HeightTextControl->setFormatter(format);
 }
 
-void ObjectPaletteController::processPCChange()
-{
-    if (!hasCurrentPC())
-        enableGraphicsControls(false);
-}
-
-void ObjectPaletteController::receivePCSelectionChanged()
-{
-    if (hasSelectedGraphics()) {
-        enableGraphicsControls(true);
-        loadControlValues();
-    } else {
-        enableGraphicsControls(false);
-    }
-}
-
 void ObjectPaletteController::receivePCSelectionShapeChanged()
 {
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ObjectPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ObjectPaletteController::receivePCSelectionLocationChanged()
 {
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ObjectPaletteController::receiveUnitChange()
 {
     m_CurrentUnits = paletteWorkingUnits();
     setupFormatters();
-    if (hasSelectedGraphics())
-        loadControlValues();
+    reloadSelectedGraphics();
 }
 
 void ObjectPaletteController::enableGraphicsControls(bool enable)
@@ -282,7 +249,7 @@ void ObjectPaletteController::clearTextWrapSubControls()
     m_TextWrapSpaceTextControl->setStringValue(QString());
 }
 
-void ObjectPaletteController::loadControlValues()
+void ObjectPaletteController::loadGraphicsControlValues()
 {
     const SelectionManager_IF* selection = selectedGraphics(currentPC());
     if (!selection)
@@ -374,7 +341,7 @@ void ObjectPaletteController::changeEnableTextWrap()
     sendGraphicCommand<GraphicOp_SetRunaroundEnabled>(!(shared && on));
     // The reload that follows the change shows the new state; without one the old stays.
     if (selection)
-        loadControlValues();
+        loadGraphicsControlValues();
 }
 
 void ObjectPaletteController::changeTextWrapMatrix()

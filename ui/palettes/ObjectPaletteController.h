@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/palettes/AppManPaletteController.h"
+#include "ui/palettes/GraphicPaletteController.h"
 
 class QButtonGroup;
 class QRadioButton;
@@ -14,7 +14,7 @@ class PWTriStateSwitch;
 
 /// The "Shape" inspector: opacity, text wrap, position, size and angle of all the selected
 /// graphics at once, each change one undoable command.
-class ObjectPaletteController : public AppManPaletteController {
+class ObjectPaletteController : public GraphicPaletteController {
     Q_OBJECT
 public:
     /// Button ids of the wrap-kind choice; any other id means bounding box.
@@ -47,8 +47,6 @@ public:
     int selectedTextWrapCell() const;
 
 public slots:
-    void processPCChange() override;
-    void receivePCSelectionChanged() override;
     void receivePCSelectionShapeChanged() override;
     void receivePCSelectionStyleChanged() override;
     void receivePCSelectionLocationChanged() override;
@@ -72,14 +70,12 @@ public slots:
     void changeAngleSlider();
 
 private:
-    void loadControlValues();
-    void enableGraphicsControls(bool enable);
+    void loadGraphicsControlValues() override;
+    void enableGraphicsControls(bool enable) override;
     void enableTextWrapSubControls(bool enable);
     void clearControls();
     void clearTextWrapSubControls();
     void setupFormatters();
-    /// A selected graphic of the current context exists.
-    bool hasSelectedGraphics() const;
     /// The typed length of a field, in millimetres.
     double fieldMillimetres(const PWNumberField& field) const;
     /// A step of a length field from its cached value, in millimetres, kept within its bounds.

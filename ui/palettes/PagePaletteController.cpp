@@ -1,5 +1,7 @@
 #include "ui/palettes/PagePaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
 #include "ui/widgets/UnitTables.h"
@@ -25,6 +27,8 @@
 #include <algorithm>
 
 namespace Q7_NS {
+
+using namespace PaletteControls;
 
 namespace {
 
@@ -86,10 +90,7 @@ QComboBox* popUp(const char* name, QWidget* parent)
 std::unique_ptr<PWBackgroundView> makePagePaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -130,15 +131,6 @@ std::unique_ptr<PWBackgroundView> makePagePaletteBody()
     return body;
 }
 
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("PagePaletteController: the layout has no ") + name);
-    return found;
-}
-
 QStandardItem* itemWithTag(QComboBox& popUp, int tag)
 {
     auto* model = static_cast<QStandardItemModel*>(popUp.model());
@@ -158,12 +150,6 @@ int selectedTag(const QComboBox& popUp)
 {
     const QVariant data = popUp.currentData();
     return data.isValid() ? data.toInt() : -1;
-}
-
-void sendToCurrentDocument(std::unique_ptr<DocCMD_IF> command)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
 }
 
 EngineDefaults engineDefaults()

@@ -1,5 +1,7 @@
 #include "ui/palettes/ParagraphPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
 #include "ui/widgets/UnitTables.h"
@@ -28,6 +30,8 @@
 
 namespace Q7_NS {
 
+using namespace PaletteControls;
+
 namespace {
 
 // The body is built once with these object names; the controller finds its controls by them,
@@ -51,8 +55,6 @@ constexpr const char* kRightIndentText = "m_RightIndentTextControl";
 constexpr const char* kAlignmentCellPrefix = "alignmentCell";
 
 constexpr int kBodyWidth = 260;
-constexpr double kPointsPerMillimetre = 2.834645669291339;
-constexpr double kMillimetresPerPoint = 0.35277777777777775;
 // The space sliders reach a generous paragraph gap; the fields take more.
 constexpr int kSpaceSliderPoints = 72;
 constexpr int kSpaceFieldPoints = 1000;
@@ -116,10 +118,7 @@ QSlider* slider(const char* name, int maximum, QWidget* parent)
 std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -184,21 +183,6 @@ std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
     return body;
 }
 
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("ParagraphPaletteController: the layout has no ") + name);
-    return found;
-}
-
-void sendToCurrentDocument(std::unique_ptr<DocCMD_IF> command)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
-}
-
 void showCheckState(QCheckBox& box, TextStyleAccessor::AttributeState state, bool on)
 {
     if (state == TextStyleAccessor::kSingleValue)
@@ -211,12 +195,6 @@ void showCheckState(QCheckBox& box, TextStyleAccessor::AttributeState state, boo
 bool toggledValue(const TextStyleAccessor* summary, uint16_t id, bool on)
 {
     return !(summary != nullptr && summary->getAttributeState(id) == TextStyleAccessor::kSingleValue && on);
-}
-
-void setSliderQuietly(QSlider& slider, int value)
-{
-    const QSignalBlocker quiet(slider);
-    slider.setValue(value);
 }
 
 } // namespace
@@ -333,13 +311,7 @@ ParagraphPaletteController::~ParagraphPaletteController() = default;
 
 void ParagraphPaletteController::connectSlider(QSlider& control, void (ParagraphPaletteController::*action)())
 {
-    // A drag is one change: nothing while the knob is held, the command when it is let go.
-    // Clicks beside the knob and keys change the value without a drag, one command each.
-    connect(&control, &QSlider::valueChanged, this, [this, &control, action] {
-        if (!control.isSliderDown())
-            (this->*action)();
-    });
-    connect(&control, &QSlider::sliderReleased, this, action);
+    onSliderCommand(control, this, [this, action] { (this->*action)(); });
 }
 
 QAbstractButton* ParagraphPaletteController::alignmentCell(int tag) const
@@ -460,7 +432,7 @@ void ParagraphPaletteController::clearControls()
         field->setStringValue(QString());
     for (QSlider* control : {m_SpaceBeforeParaSliderControl, m_SpaceAfterParaSliderControl, m_LineSpaceSliderControl,
                              m_FirstIndentSliderControl, m_LeftIndentSliderControl, m_RightIndentSliderControl})
-        setSliderQuietly(*control, 0);
+        placeSlider(*control, 0);
     m_LineSpacingTypeControl->setCurrentIndex(-1);
 }
 
@@ -500,7 +472,7 @@ void ParagraphPaletteController::loadTextControlValues()
     const auto space = [&](double millimetres, int& points, uint16_t id, QSlider& control, PWNumberField& field) {
         points = static_cast<int>(roundHalfAway(millimetres * kPointsPerMillimetre));
         if (single(id)) {
-            setSliderQuietly(control, points);
+            placeSlider(control, points);
             field.setIntValue(points);
         } else {
             field.setStringValue(QString());
@@ -560,7 +532,7 @@ void ParagraphPaletteController::loadTextControlValues()
         cached = static_cast<float>(millimetresToCurrentUnits(millimetres));
         if (single(id)) {
             field.setFloatValue(cached);
-            setSliderQuietly(control, static_cast<int>(millimetres));
+            placeSlider(control, static_cast<int>(millimetres));
         } else {
             field.setStringValue(QString());
         }

@@ -1,5 +1,7 @@
 #include "ui/palettes/ShadowPaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/palettes/PaletteColours.h"
 #include "ui/widgets/PWColourWell.h"
 #include "ui/widgets/PWNumberField.h"
@@ -15,7 +17,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace Q7_NS {
+
+using namespace PaletteControls;
 
 namespace {
 
@@ -43,44 +46,14 @@ constexpr int kBodyWidth = 260;
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kMillimetresPerPoint = 0.35277777777777775;
-constexpr double kPointsPerMillimetre = 2.834645669291339;
 
-uint32_t percentFromAlpha(double alpha) { return static_cast<uint32_t>(std::max(percentFromFraction(alpha), 0)); }
-
-QSlider* slider(const char* name, int maximum, QWidget* parent)
-{
-    auto* result = new QSlider(Qt::Horizontal, parent);
-    result->setObjectName(QString::fromUtf8(name));
-    result->setRange(0, maximum);
-    // A drag becomes one command when the knob is let go, not one per position passed.
-    result->setTracking(false);
-    return result;
-}
-
-PWNumberField* numberField(const char* name, double minimum, double maximum, int fractionDigits, QWidget* parent)
-{
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    PWNumberFormatter format;
-    format.setMinimum(minimum);
-    format.setMaximum(maximum);
-    format.setMaximumFractionDigits(fractionDigits);
-    format.setLenient(true);
-    field->setFormatter(format);
-    field->setHasStepper(false);
-    return field;
-}
 
 /// The palette's body: the switch and colour; then angle, offset, blur and opacity, each a
 /// slider beside its field.
 std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -113,8 +86,8 @@ std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
     };
     for (const auto& r : rows) {
         grid->addWidget(new QLabel(r.label, parent), row, 0, Qt::AlignRight);
-        grid->addWidget(slider(r.slider, r.sliderMaximum, parent), row, 1);
-        grid->addWidget(numberField(r.field, r.fieldMinimum, r.fieldMaximum, r.fractionDigits, parent), row, 2);
+        grid->addWidget(commandSlider(r.slider, 0, r.sliderMaximum, parent), row, 1);
+        grid->addWidget(formattedField(r.field, numberFormat(r.fieldMinimum, r.fieldMaximum, r.fractionDigits), false, parent), row, 2);
         grid->addWidget(new QLabel(r.unit, parent), row++, 3);
     }
 
@@ -122,33 +95,10 @@ std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
     return body;
 }
 
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("ShadowPaletteController: the layout has no ") + name);
-    return found;
-}
-
-/// Moves a slider without it announcing the move as the user's.
-void placeSlider(QSlider& slider, int value)
-{
-    const QSignalBlocker quiet(slider);
-    slider.setValue(value);
-}
-
-template <class Op>
-void sendToSelection(const typename Op::Value& value)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
-}
-
 } // namespace
 
 ShadowPaletteController::ShadowPaletteController(QObject* parent)
-    : AppManPaletteController(makeShadowPaletteBody(), parent)
+    : GraphicPaletteController(makeShadowPaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_HasShadowControl = outlet<PWTriStateSwitch>(body, kHasShadowControl);
@@ -184,37 +134,9 @@ ShadowPaletteController::ShadowPaletteController(QObject* parent)
 
 ShadowPaletteController::~ShadowPaletteController() = default;
 
-bool ShadowPaletteController::hasSelectedGraphics() const
-{
-    return hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0;
-}
-
-void ShadowPaletteController::processPCChange()
-{
-    if (!hasCurrentPC()) {
-        enableGraphicsControls(false);
-        return;
-    }
-    // Another window became current: show its selection, not the last window's.
-    receivePCSelectionChanged();
-}
-
-void ShadowPaletteController::receivePCSelectionChanged()
-{
-    if (!hasCurrentPC())
-        return;
-    if (!hasSelectedGraphics()) {
-        enableGraphicsControls(false);
-        return;
-    }
-    enableGraphicsControls(true);
-    loadGraphicsControlValues();
-}
-
 void ShadowPaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ShadowPaletteController::loadGraphicsControlValues()
@@ -320,12 +242,12 @@ void ShadowPaletteController::changeHasShadowButton()
     if (!hasSelectedGraphics())
         return;
     const bool agree = GraphicStyleAccessor::getHasShadow(currentPC()->getSelectionManager(), m_UseShadow);
-    sendToSelection<GraphicOp_SetHasShadow>(agree ? !m_UseShadow : true);
+    sendGraphicCommand<GraphicOp_SetHasShadow>(agree ? !m_UseShadow : true);
 }
 
 void ShadowPaletteController::changeShadowColour()
 {
-    sendToSelection<GraphicOp_SetShadowColour>(engineColourFromWellColour(m_ShadowColourControl->colour()));
+    sendGraphicCommand<GraphicOp_SetShadowColour>(engineColourFromWellColour(m_ShadowColourControl->colour()));
 }
 
 void ShadowPaletteController::changeShadowAngleSlider()
@@ -378,22 +300,22 @@ void ShadowPaletteController::changeShadowOpacitySlider()
 
 void ShadowPaletteController::sendAngle()
 {
-    sendToSelection<GraphicOp_SetShadowAngle>(static_cast<double>(m_ShadowAngle) * kRadiansPerDegree);
+    sendGraphicCommand<GraphicOp_SetShadowAngle>(static_cast<double>(m_ShadowAngle) * kRadiansPerDegree);
 }
 
 void ShadowPaletteController::sendOffset()
 {
-    sendToSelection<GraphicOp_SetShadowOffset>(static_cast<double>(m_ShadowOffset) * kMillimetresPerPoint);
+    sendGraphicCommand<GraphicOp_SetShadowOffset>(static_cast<double>(m_ShadowOffset) * kMillimetresPerPoint);
 }
 
 void ShadowPaletteController::sendBlur()
 {
-    sendToSelection<GraphicOp_SetShadowBlur>(static_cast<double>(m_ShadowBlur));
+    sendGraphicCommand<GraphicOp_SetShadowBlur>(static_cast<double>(m_ShadowBlur));
 }
 
 void ShadowPaletteController::sendOpacity()
 {
-    sendToSelection<GraphicOp_SetShadowAlpha>(static_cast<double>(static_cast<float>(m_ShadowOpacity)) * 0.01);
+    sendGraphicCommand<GraphicOp_SetShadowAlpha>(static_cast<double>(static_cast<float>(m_ShadowOpacity)) * 0.01);
 }
 
 } // namespace Q7_NS

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/palettes/AppManPaletteController.h"
+#include "ui/palettes/GraphicPaletteController.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@ class PWTriStateSwitch;
 
 /// The "Shadow" inspector: the drop shadow of the selected graphics (on or off, colour, angle,
 /// offset in points, blur, opacity), each change one undoable command.
-class ShadowPaletteController : public AppManPaletteController {
+class ShadowPaletteController : public GraphicPaletteController {
     Q_OBJECT
 public:
     static constexpr const char* kTitle = "Shadow";
@@ -40,8 +40,6 @@ public:
     QSlider& shadowOpacitySliderControl() const { return *m_ShadowOpacitySliderControl; }
 
 public slots:
-    void processPCChange() override;
-    void receivePCSelectionChanged() override;
     void receivePCSelectionStyleChanged() override;
 
     void changeHasShadowButton();
@@ -56,12 +54,10 @@ public slots:
     void changeShadowOpacitySlider();
 
 private:
-    void loadGraphicsControlValues();
-    void enableGraphicsControls(bool enable);
+    void loadGraphicsControlValues() override;
+    void enableGraphicsControls(bool enable) override;
     void enableShadowSubControls(bool enable);
     void clearControls();
-    /// The current context has at least one selected graphic.
-    bool hasSelectedGraphics() const;
     void sendAngle();
     void sendOffset();
     void sendBlur();

@@ -1,5 +1,7 @@
 #include "ui/palettes/StrokePaletteController.h"
 
+#include "ui/palettes/PaletteControls.h"
+
 #include "ui/palettes/PaletteColours.h"
 #include "ui/widgets/InterfaceImage.h"
 #include "ui/widgets/PWColourWell.h"
@@ -28,6 +30,8 @@
 
 namespace Q7_NS {
 
+using namespace PaletteControls;
+
 namespace {
 
 // The body is built once with these object names; the controller finds its controls by them,
@@ -47,8 +51,6 @@ constexpr int kBodyWidth = 260;
 // Fine enough that every tenth of a point of the logarithmic scale has a position.
 constexpr int kWidthSliderPositions = 1000;
 
-constexpr double kPointsPerMillimetre = 2.834645669291339;
-constexpr double kMillimetresPerPoint = 0.35277777777777775;
 
 constexpr std::array<const char*, 5> kLineStyleImages{"line-style-solid-100x8", "line-style-dot-100x8",
                                                       "line-style-dash1-100x8", "line-style-dash2-100x8",
@@ -65,8 +67,6 @@ constexpr std::array<const char*, 5> kLastEndImages{"right_line_end_butt_34x15",
 
 float pointsFromMillimetres(double millimetres) { return static_cast<float>(millimetres * kPointsPerMillimetre); }
 double millimetresFromPoints(float points) { return static_cast<double>(points) * kMillimetresPerPoint; }
-double alphaFromPercent(uint32_t percent) { return static_cast<double>(static_cast<float>(percent)) * 0.01; }
-uint32_t percentFromAlpha(double alpha) { return static_cast<uint32_t>(std::max(percentFromFraction(alpha), 0)); }
 
 QComboBox* popUp(const char* name, QSize iconSize, QWidget* parent)
 {
@@ -76,39 +76,11 @@ QComboBox* popUp(const char* name, QSize iconSize, QWidget* parent)
     return result;
 }
 
-QSlider* slider(const char* name, int maximum, QWidget* parent)
-{
-    auto* result = new QSlider(Qt::Horizontal, parent);
-    result->setObjectName(QString::fromUtf8(name));
-    result->setRange(0, maximum);
-    // A drag becomes one command when the knob is let go, not one per position passed.
-    result->setTracking(false);
-    return result;
-}
-
-PWNumberField* numberField(const char* name, double minimum, double maximum, int fractionDigits, bool withStepper,
-                           QWidget* parent)
-{
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    PWNumberFormatter format;
-    format.setMinimum(minimum);
-    format.setMaximum(maximum);
-    format.setMaximumFractionDigits(fractionDigits);
-    format.setLenient(true);
-    field->setFormatter(format);
-    field->setHasStepper(withStepper);
-    return field;
-}
-
 /// The palette's body: the switch; line style and join; the two ends; width; colour; opacity.
 std::unique_ptr<PWBackgroundView> makeStrokePaletteBody()
 {
     auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = new QGridLayout(body.get());
-    grid->setContentsMargins(8, 6, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    auto* grid = bodyGrid(*body);
     QWidget* parent = body.get();
     int row = 0;
 
@@ -128,9 +100,11 @@ std::unique_ptr<PWBackgroundView> makeStrokePaletteBody()
     ++row;
 
     grid->addWidget(new QLabel(StrokePaletteController::tr("Width"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(slider(kWidthSliderControl, kWidthSliderPositions, parent), row, 1);
-    grid->addWidget(numberField(kWidthTextControl, StrokePaletteController::kLeastWidthPoints,
-                                StrokePaletteController::kGreatestWidthPoints, 2, true, parent),
+    grid->addWidget(commandSlider(kWidthSliderControl, 0, kWidthSliderPositions, parent), row, 1);
+    grid->addWidget(formattedField(kWidthTextControl,
+                                   numberFormat(StrokePaletteController::kLeastWidthPoints,
+                                                StrokePaletteController::kGreatestWidthPoints, 2),
+                                   true, parent),
                     row, 2);
     grid->addWidget(new QLabel(StrokePaletteController::tr("pt"), parent), row, 3);
     ++row;
@@ -141,21 +115,12 @@ std::unique_ptr<PWBackgroundView> makeStrokePaletteBody()
     grid->addWidget(well, row++, 1, Qt::AlignLeft);
 
     grid->addWidget(new QLabel(StrokePaletteController::tr("Opacity"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(slider(kOpacitySliderControl, 100, parent), row, 1);
-    grid->addWidget(numberField(kOpacityTextControl, 0, 100, 0, false, parent), row, 2);
+    grid->addWidget(commandSlider(kOpacitySliderControl, 0, 100, parent), row, 1);
+    grid->addWidget(formattedField(kOpacityTextControl, numberFormat(0, 100, 0), false, parent), row, 2);
     grid->addWidget(new QLabel(QStringLiteral("%"), parent), row, 3);
 
     body->resize(kBodyWidth, body->sizeHint().height());
     return body;
-}
-
-template <class T>
-T* outlet(PWBackgroundView* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("StrokePaletteController: the layout has no ") + name);
-    return found;
 }
 
 template <std::size_t N>
@@ -166,24 +131,10 @@ void fillWithImages(QComboBox& popUp, const std::array<const char*, N>& images)
         popUp.addItem(InterfaceImage::named(QString::fromUtf8(image)).icon(), QString());
 }
 
-/// Moves a slider without it announcing the move as the user's.
-void placeSlider(QSlider& slider, int value)
-{
-    const QSignalBlocker quiet(slider);
-    slider.setValue(value);
-}
-
-template <class Op>
-void sendToSelection(const typename Op::Value& value)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
-}
-
 } // namespace
 
 StrokePaletteController::StrokePaletteController(QObject* parent)
-    : AppManPaletteController(makeStrokePaletteBody(), parent)
+    : GraphicPaletteController(makeStrokePaletteBody(), parent)
 {
     PWBackgroundView* body = paletteContents();
     m_EnableStroke = outlet<PWTriStateSwitch>(body, kEnableStroke);
@@ -231,37 +182,9 @@ StrokePaletteController::StrokePaletteController(QObject* parent)
 
 StrokePaletteController::~StrokePaletteController() = default;
 
-bool StrokePaletteController::hasSelectedGraphics() const
-{
-    return hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0;
-}
-
-void StrokePaletteController::processPCChange()
-{
-    if (!hasCurrentPC()) {
-        enableGraphicsControls(false);
-        return;
-    }
-    // Another window became current: show its selection, not the last window's.
-    receivePCSelectionChanged();
-}
-
-void StrokePaletteController::receivePCSelectionChanged()
-{
-    if (!hasCurrentPC())
-        return;
-    if (!hasSelectedGraphics()) {
-        enableGraphicsControls(false);
-        return;
-    }
-    enableGraphicsControls(true);
-    loadGraphicsControlValues();
-}
-
 void StrokePaletteController::receivePCSelectionStyleChanged()
 {
-    if (hasSelectedGraphics())
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void StrokePaletteController::loadGraphicsControlValues()
@@ -367,66 +290,66 @@ void StrokePaletteController::changeEnableStroke()
         return;
     bool hasStroke = false;
     const bool agree = GraphicStyleAccessor::getHasStroke(currentPC()->getSelectionManager(), hasStroke);
-    sendToSelection<GraphicOp_SetHasStroke>(agree ? !hasStroke : true);
+    sendGraphicCommand<GraphicOp_SetHasStroke>(agree ? !hasStroke : true);
 }
 
 void StrokePaletteController::changeType()
 {
     if (const int index = m_TypeControl->currentIndex(); index >= 0)
-        sendToSelection<GraphicOp_SetStrokeType>(index);
+        sendGraphicCommand<GraphicOp_SetStrokeType>(index);
 }
 
 void StrokePaletteController::changeJoinStyle()
 {
     if (const int index = m_JoinStyleControl->currentIndex(); index >= 0)
-        sendToSelection<GraphicOp_SetJoinStyle>(index);
+        sendGraphicCommand<GraphicOp_SetJoinStyle>(index);
 }
 
 void StrokePaletteController::changeFirstEndStyle()
 {
     if (const int index = m_EndStyleFirstControl->currentIndex(); index >= 0)
-        sendToSelection<GraphicOp_SetFirstCombinedEndStyle>(index);
+        sendGraphicCommand<GraphicOp_SetFirstCombinedEndStyle>(index);
 }
 
 void StrokePaletteController::changeLastEndStyle()
 {
     if (const int index = m_EndStyleLastControl->currentIndex(); index >= 0)
-        sendToSelection<GraphicOp_SetLastCombinedEndStyle>(index);
+        sendGraphicCommand<GraphicOp_SetLastCombinedEndStyle>(index);
 }
 
 void StrokePaletteController::changeWidthSlider()
 {
     const float points = logSliderValue(*m_WidthSliderControl, m_WidthTextControl->formatter());
-    sendToSelection<GraphicOp_SetStrokeWidth>(millimetresFromPoints(points));
+    sendGraphicCommand<GraphicOp_SetStrokeWidth>(millimetresFromPoints(points));
 }
 
 void StrokePaletteController::changeWidthText()
 {
     m_StrokeWidth = static_cast<float>(m_WidthTextControl->floatValue());
-    sendToSelection<GraphicOp_SetStrokeWidth>(millimetresFromPoints(m_StrokeWidth));
+    sendGraphicCommand<GraphicOp_SetStrokeWidth>(millimetresFromPoints(m_StrokeWidth));
 }
 
 void StrokePaletteController::changeWidthStepper()
 {
     setStepperFloatValue(m_StrokeWidth, *m_WidthTextControl, *m_WidthStepperControl);
-    sendToSelection<GraphicOp_SetStrokeWidth>(millimetresFromPoints(m_StrokeWidth));
+    sendGraphicCommand<GraphicOp_SetStrokeWidth>(millimetresFromPoints(m_StrokeWidth));
 }
 
 void StrokePaletteController::changeColour()
 {
-    sendToSelection<GraphicOp_SetStrokeColour>(engineColourFromWellColour(m_ColourControl->colour()));
+    sendGraphicCommand<GraphicOp_SetStrokeColour>(engineColourFromWellColour(m_ColourControl->colour()));
 }
 
 void StrokePaletteController::changeOpacitySlider()
 {
     m_StrokeOpacity = static_cast<uint32_t>(std::max(m_OpacitySliderControl->value(), 0));
-    sendToSelection<GraphicOp_SetStrokeAlpha>(alphaFromPercent(m_StrokeOpacity));
+    sendGraphicCommand<GraphicOp_SetStrokeAlpha>(alphaFromPercent(m_StrokeOpacity));
 }
 
 void StrokePaletteController::changeOpacityText()
 {
     m_StrokeOpacity = static_cast<uint32_t>(std::max(m_OpacityTextControl->intValue(), 0));
-    sendToSelection<GraphicOp_SetStrokeAlpha>(alphaFromPercent(m_StrokeOpacity));
+    sendGraphicCommand<GraphicOp_SetStrokeAlpha>(alphaFromPercent(m_StrokeOpacity));
 }
 
 } // namespace Q7_NS

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/palettes/AppManPaletteController.h"
+#include "ui/palettes/GraphicPaletteController.h"
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ class PWTriStateSwitch;
 
 /// The "Stroke" inspector: the outline of the selected graphics (on or off, line style, join,
 /// line ends, width in points, colour, opacity), each change one undoable command.
-class StrokePaletteController : public AppManPaletteController {
+class StrokePaletteController : public GraphicPaletteController {
     Q_OBJECT
 public:
     static constexpr const char* kTitle = "Stroke";
@@ -43,8 +43,6 @@ public:
     PWNumberField& opacityTextControl() const { return *m_OpacityTextControl; }
 
 public slots:
-    void processPCChange() override;
-    void receivePCSelectionChanged() override;
     void receivePCSelectionStyleChanged() override;
 
     void changeEnableStroke();
@@ -60,12 +58,10 @@ public slots:
     void changeOpacityText();
 
 private:
-    void loadGraphicsControlValues();
-    void enableGraphicsControls(bool enable);
+    void loadGraphicsControlValues() override;
+    void enableGraphicsControls(bool enable) override;
     void enableSubControls(bool enable);
     void clearControls();
-    /// The current context has at least one selected graphic.
-    bool hasSelectedGraphics() const;
 
     PWTriStateSwitch* m_EnableStroke;
     QComboBox* m_TypeControl;

@@ -1,5 +1,6 @@
 #include "ui/palettes/CharactersPaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "document_window_fixture.h"
 #include "support/fake_interaction.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
@@ -276,7 +277,7 @@ TEST(CharactersPalette, TypedSizesBelowOnePointSetTwelve)
         Palette& p = *page.palette;
         page.select(0, 7);
         const std::string before = page.saved();
-        pw_test::typeInto(p.fontSizeTextControl(), QString::fromUtf8(c.typed));
+        pw_test::type(p.fontSizeTextControl(), QString::fromUtf8(c.typed));
         EXPECT_NEAR(page.style().font.base_size * kPoints, c.points, 1e-9);
         EXPECT_EQ(page.document().getUndoCount(), 1u);
         // The palette heard the change.
@@ -784,27 +785,14 @@ TEST(CharactersPalette, TheInspectorHoldsThePaletteAndItsOpenStateIsKept)
 {
     CharactersPalette page;
     QCInspectorController panel;
-    const auto& controllers = panel.paletteManager().paletteControllers();
-    const auto found = std::find_if(controllers.begin(), controllers.end(), [](const auto& controller) {
-        return dynamic_cast<CharactersPaletteController*>(controller.get()) != nullptr;
-    });
-    ASSERT_NE(found, controllers.end());
-    EXPECT_EQ((*found)->paletteView().title(), QStringLiteral("Character"));
+    auto* const found = pw_test::inspectorPalette<CharactersPaletteController>(panel);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->paletteView().title(), QStringLiteral("Character"));
     ASSERT_NE(inspectorPalettes().find(kCharactersInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setCharInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.charInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.charInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::charInspectorOpen,
+                                          &PWUserDefaultsManager::setCharInspectorOpen);
 }
 
 } // namespace

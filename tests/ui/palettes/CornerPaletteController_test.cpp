@@ -1,5 +1,6 @@
 #include "ui/palettes/CornerPaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "support/geometry.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
@@ -523,29 +524,16 @@ TEST(CornerPalette, TheInspectorPanelHoldsTheCornerPaletteAndItsOpenStateIsKept)
     CornerPalette corner({{true, PWCornerEar}});
     corner.select({0});
     QCInspectorController panel;
-    const auto& controllers = panel.paletteManager().paletteControllers();
-    const auto found = std::find_if(controllers.begin(), controllers.end(), [](const auto& controller) {
-        return dynamic_cast<CornerPaletteController*>(controller.get()) != nullptr;
-    });
-    ASSERT_NE(found, controllers.end());
-    auto& shown = static_cast<CornerPaletteController&>(**found);
+    auto* const found = pw_test::inspectorPalette<CornerPaletteController>(panel);
+    ASSERT_NE(found, nullptr);
+    CornerPaletteController& shown = *found;
     EXPECT_EQ(shown.paletteView().title(), QStringLiteral("Corner"));
     // Made while a graphic is selected, it shows it at once.
     EXPECT_EQ(checkedType(shown), PWCornerEar);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setCornerInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.cornerInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.cornerInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::cornerInspectorOpen,
+                                          &PWUserDefaultsManager::setCornerInspectorOpen);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/palettes/DocumentPaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
 #include "support/recording_context.h"
@@ -589,27 +590,14 @@ TEST(DocumentPalette, TheInspectorPanelHoldsTheDocumentPaletteAndItsOpenStateIsK
 {
     DocumentPalette doc;
     QCInspectorController panel;
-    const auto& controllers = panel.paletteManager().paletteControllers();
-    const auto found = std::find_if(controllers.begin(), controllers.end(), [](const auto& controller) {
-        return dynamic_cast<DocumentPaletteController*>(controller.get()) != nullptr;
-    });
-    ASSERT_NE(found, controllers.end());
-    EXPECT_EQ((*found)->paletteView().title(), QStringLiteral("Document"));
+    auto* const found = pw_test::inspectorPalette<DocumentPaletteController>(panel);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->paletteView().title(), QStringLiteral("Document"));
     ASSERT_NE(inspectorPalettes().find(kDocumentInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setDocInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.docInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.docInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::docInspectorOpen,
+                                          &PWUserDefaultsManager::setDocInspectorOpen);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "ui/palettes/FillPaletteController.h"
 
+#include "inspector_palette_checks.h"
+#include "palette_input.h"
+
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
 #include "support/recording_context.h"
@@ -43,6 +46,7 @@ using namespace Q7_NS;
 namespace {
 
 using Palette = FillPaletteController;
+using pw_test::type;
 using Style = std::function<void(DE_IF&)>;
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -133,14 +137,6 @@ Style gradient(int type = Palette::kLinearGradient, double angle = 0.0)
 Style unfilled()
 {
     return [](DE_IF& graphic) { graphic.setHasFill(false); };
-}
-
-/// Types a text into a number field and presses Return, as a user does.
-void type(PWNumberField& field, const QString& text)
-{
-    field.lineEdit().selectAll();
-    QTest::keyClicks(&field.lineEdit(), text);
-    QTest::keyClick(&field.lineEdit(), Qt::Key_Return);
 }
 
 std::vector<QWidget*> flatControls(Palette& p)
@@ -462,30 +458,15 @@ TEST(FillPalette, TheInspectorPanelHoldsTheFillPaletteAndItsOpenStateIsKept)
 {
     FillPalette fill({flat(0.25)});
     QCInspectorController panel;
-    const auto& controllers = panel.paletteManager().paletteControllers();
-    const auto found = std::find_if(controllers.begin(), controllers.end(), [](const auto& controller) {
-        return dynamic_cast<FillPaletteController*>(controller.get()) != nullptr;
-    });
-    ASSERT_NE(found, controllers.end());
-    EXPECT_EQ((*found)->paletteView().title(), QStringLiteral("Fill"));
-    EXPECT_EQ(static_cast<FillPaletteController&>(**found).flatOpacityText().intValue(), 25);
+    auto* const found = pw_test::inspectorPalette<FillPaletteController>(panel);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->paletteView().title(), QStringLiteral("Fill"));
+    EXPECT_EQ(static_cast<FillPaletteController&>(*found).flatOpacityText().intValue(), 25);
     ASSERT_NE(inspectorPalettes().find(kFillInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setFillInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.fillInspectorOpen());
-    }
-    {
-        Palette reopened;
-        EXPECT_TRUE(reopened.paletteView().isExpanded());
-        reopened.paletteView().toggle();
-        EXPECT_FALSE(defaults.fillInspectorOpen());
-    }
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::fillInspectorOpen,
+                                          &PWUserDefaultsManager::setFillInspectorOpen);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/palettes/FlowPaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "document_window_fixture.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteView.h"
@@ -28,7 +29,7 @@ using namespace Q7_NS;
 namespace {
 
 using Palette = FlowPaletteController;
-using pw_test::typeInto;
+using pw_test::type;
 
 std::unique_ptr<DEGraphic> box(double x, double y, double width, double height)
 {
@@ -135,7 +136,7 @@ TEST(FlowPalette, ShowsTheColumnsOfOneTextFrameAndNothingForAnyOtherSelection)
 
     // One column: width and gutter mean nothing.
     flow.select({flow.textFrame});
-    typeInto(flow.palette->noColumnsText(), QStringLiteral("1"));
+    type(flow.palette->noColumnsText(), QStringLiteral("1"));
     EXPECT_EQ(flow.frame().noColumns(), 1u);
     EXPECT_EQ(flow.columnControls(), "[1] () () [0.00 mm] ");
     EXPECT_FALSE(flow.palette->gutterStepper().isEnabled());
@@ -153,19 +154,19 @@ TEST(FlowPalette, EveryFieldAndStepperSendsItsCommandAndEachUndoesExactly)
         std::function<double()> value;
         double expected;
     } cases[] = {
-        {"columns field", [&] { typeInto(p.noColumnsText(), QStringLiteral("4")); },
+        {"columns field", [&] { type(p.noColumnsText(), QStringLiteral("4")); },
          [&] { return static_cast<double>(flow.frame().noColumns()); }, 4.0},
         {"columns stepper", [&] { p.noColumnsStepper().click(PWStepper::Direction::Up); },
          [&] { return static_cast<double>(flow.frame().noColumns()); }, 5.0},
-        {"column width field", [&] { typeInto(p.columnWidthText(), QStringLiteral("30")); },
+        {"column width field", [&] { type(p.columnWidthText(), QStringLiteral("30")); },
          [&] { return flow.frame().columnWidth(); }, 30.0},
         {"column width stepper", [&] { p.columnWidthStepper().click(PWStepper::Direction::Down); },
          [&] { return flow.frame().columnWidth(); }, 29.0},
-        {"gutter field", [&] { typeInto(p.gutterText(), QStringLiteral("2.5")); }, [&] { return flow.frame().gutter(); },
+        {"gutter field", [&] { type(p.gutterText(), QStringLiteral("2.5")); }, [&] { return flow.frame().gutter(); },
          2.5},
         {"gutter stepper", [&] { p.gutterStepper().click(PWStepper::Direction::Up); },
          [&] { return flow.frame().gutter(); }, 3.5},
-        {"inset field", [&] { typeInto(p.insetText(), QStringLiteral("4")); }, [&] { return flow.frame().inset(); },
+        {"inset field", [&] { type(p.insetText(), QStringLiteral("4")); }, [&] { return flow.frame().inset(); },
          4.0},
         {"inset stepper", [&] { p.insetStepper().click(PWStepper::Direction::Down); },
          [&] { return flow.frame().inset(); }, 3.0},
@@ -190,7 +191,7 @@ TEST(FlowPalette, StepsStayWithinTheFieldsBounds)
     Palette& p = *flow.palette;
     flow.select({flow.textFrame});
     // The fewest columns: a step down leaves the count, and the command still goes with it.
-    typeInto(p.noColumnsText(), QStringLiteral("1"));
+    type(p.noColumnsText(), QStringLiteral("1"));
     const std::string oneColumn = flow.window.saved();
     p.noColumnsStepper().click(PWStepper::Direction::Down);
     EXPECT_EQ(flow.frame().noColumns(), 1u);
@@ -208,7 +209,7 @@ TEST(FlowPalette, InchesAreShownAndSteppedInTheirOwnStep)
     FlowPalette flow;
     Palette& p = *flow.palette;
     flow.select({flow.textFrame});
-    typeInto(p.columnWidthText(), QStringLiteral("50.8"));
+    type(p.columnWidthText(), QStringLiteral("50.8"));
     ASSERT_NEAR(flow.frame().columnWidth(), 50.8, 1e-4);
 
     flow.window.setWorkingUnits(kUnitsInches);
@@ -218,7 +219,7 @@ TEST(FlowPalette, InchesAreShownAndSteppedInTheirOwnStep)
     p.columnWidthStepper().click(PWStepper::Direction::Up);
     EXPECT_NEAR(flow.frame().columnWidth(), 51.435, 1e-4);
     EXPECT_EQ(p.columnWidthText().stringValue(), QStringLiteral("2.025 in"));
-    typeInto(p.insetText(), QStringLiteral("0.1"));
+    type(p.insetText(), QStringLiteral("0.1"));
     EXPECT_NEAR(flow.frame().inset(), 2.54, 1e-4);
     flow.window.setWorkingUnits(kUnitsMillimetres);
     EXPECT_EQ(p.insetText().stringValue(), QStringLiteral("2.54 mm"));
@@ -276,18 +277,8 @@ TEST(FlowPalette, TheInspectorPanelHoldsItAndItsOpenStateIsKept)
     const std::unique_ptr<PaletteController> made = entry->make();
     EXPECT_NE(dynamic_cast<FlowPaletteController*>(made.get()), nullptr);
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setFlowInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.flowInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.flowInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::flowInspectorOpen,
+                                          &PWUserDefaultsManager::setFlowInspectorOpen);
 }
 
 } // namespace

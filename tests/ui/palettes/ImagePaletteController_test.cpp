@@ -1,5 +1,6 @@
 #include "ui/palettes/ImagePaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "live_context_world.h"
 #include "support/fake_interaction.h"
 #include "support/fake_render_image.h"
@@ -93,19 +94,6 @@ struct ImagePalette {
         world.apply<Op>(first, value);
         world.apply<Op>(second, value);
         world.select({first, second});
-    }
-
-    static void type(PWNumberField& field, const QString& text)
-    {
-        field.lineEdit().selectAll();
-        QTest::keyClicks(&field.lineEdit(), text);
-        QTest::keyClick(&field.lineEdit(), Qt::Key_Return);
-    }
-
-    static void choose(QComboBox& popUp, int index)
-    {
-        popUp.setCurrentIndex(index);
-        emit popUp.activated(index);
     }
 
     template <class T>
@@ -300,7 +288,7 @@ TEST(ImagePalette, EveryControlSendsOneCommandThatUndoesExactly)
         std::function<void(Palette&)> act;
         std::function<bool(ImagePalette&)> changed;
     } cases[] = {
-        {"opacity typed", [](Palette& p) { ImagePalette::type(p.imageOpacityText(), "40"); },
+        {"opacity typed", [](Palette& p) { pw_test::type(p.imageOpacityText(), "40"); },
          [](ImagePalette& s) {
              auto [alpha, shared] = s.common(&Accessor::getImageFillAlpha);
              return shared && std::abs(alpha - 0.4) < 1e-9;
@@ -316,24 +304,24 @@ TEST(ImagePalette, EveryControlSendsOneCommandThatUndoesExactly)
              auto [alpha, shared] = s.common(&Accessor::getImageFillAlpha);
              return shared && std::abs(alpha - 0.2) < 1e-9;
          }},
-        {"fill type", [](Palette& p) { ImagePalette::choose(p.imageFillType(), kImageStretch); },
+        {"fill type", [](Palette& p) { pw_test::choose(p.imageFillType(), kImageStretch); },
          [](ImagePalette& s) { return s.common(&Accessor::getImageFillType) == std::make_pair(int{kImageStretch}, true); }},
-        {"alignment, first item", [](Palette& p) { ImagePalette::choose(p.imageAlignType(), 0); },
+        {"alignment, first item", [](Palette& p) { pw_test::choose(p.imageAlignType(), 0); },
          [](ImagePalette& s) { return s.common(&Accessor::getImageAlignType) == std::make_pair(int{kAlignTopLeft}, true); }},
-        {"alignment, manual", [](Palette& p) { ImagePalette::choose(p.imageAlignType(), 12); },
+        {"alignment, manual", [](Palette& p) { pw_test::choose(p.imageAlignType(), 12); },
          [](ImagePalette& s) { return s.common(&Accessor::getImageAlignType) == std::make_pair(int{kAlignFit}, true); }},
         {"horizontal flip", [](Palette& p) { p.imageHFlip().click(); },
          [](ImagePalette& s) { return s.common(&Accessor::getImageHorizFlip) == std::make_pair(true, true); }},
         {"vertical flip", [](Palette& p) { p.imageVFlip().click(); },
          [](ImagePalette& s) { return s.common(&Accessor::getImageVertFlip) == std::make_pair(true, true); }},
-        {"resolution 150", [](Palette& p) { ImagePalette::choose(p.imageUserDPI(), 3); },
+        {"resolution 150", [](Palette& p) { pw_test::choose(p.imageUserDPI(), 3); },
          [](ImagePalette& s) { return s.common(&Accessor::getImageUserWidthDPI) == std::make_pair(int64_t{150}, true); }},
-        {"x typed", [](Palette& p) { ImagePalette::type(p.xPositionText(), "-5"); },
+        {"x typed", [](Palette& p) { pw_test::type(p.xPositionText(), "-5"); },
          [](ImagePalette& s) {
              auto [x, shared] = s.common(&Accessor::getImageXPosition);
              return shared && std::abs(x + 5.0) < 1e-3;
          }},
-        {"angle typed", [](Palette& p) { ImagePalette::type(p.angleText(), "30"); },
+        {"angle typed", [](Palette& p) { pw_test::type(p.angleText(), "30"); },
          [](ImagePalette& s) {
              auto [a, shared] = s.common(&Accessor::getImageAngle);
              return shared && std::abs(a - std::numbers::pi / 6) < 1e-6;
@@ -345,12 +333,12 @@ TEST(ImagePalette, EveryControlSendsOneCommandThatUndoesExactly)
          }},
         {"aspect lock", [](Palette& p) { p.constrainSizeButton().click(); },
          [](ImagePalette& s) { return s.common(&Accessor::getImageScaleAspectLocked) == std::make_pair(true, true); }},
-        {"width typed", [](Palette& p) { ImagePalette::type(p.widthText(), "70"); },
+        {"width typed", [](Palette& p) { pw_test::type(p.widthText(), "70"); },
          [](ImagePalette& s) {
              auto [w, shared] = s.common(&Accessor::getImageScaledWidth);
              return shared && std::abs(w - 70.0) < 1e-3;
          }},
-        {"height scale typed", [](Palette& p) { ImagePalette::type(p.heightScaleText(), "200"); },
+        {"height scale typed", [](Palette& p) { pw_test::type(p.heightScaleText(), "200"); },
          [](ImagePalette& s) {
              auto [f, shared] = s.common(&Accessor::getImageHeightScaleFactor);
              return shared && std::abs(f - 2.0) < 1e-6;
@@ -404,7 +392,7 @@ TEST(ImagePalette, ResettingTheResolutionAndTheSize)
     image.applyToBoth<GraphicOp_SetImageWidthScale>(2.0);
     Palette& p = *image.palette;
     ASSERT_EQ(p.imageUserDPI().currentIndex(), 4);
-    ImagePalette::choose(p.imageUserDPI(), 0);
+    pw_test::choose(p.imageUserDPI(), 0);
     EXPECT_EQ(image.common(&Accessor::getImageUserWidthDPI), std::make_pair(int64_t{72}, true));
     EXPECT_EQ(p.imageUserDPI().currentIndex(), 1);
     p.resetSizeButton().click();
@@ -503,18 +491,8 @@ TEST(ImagePalette, TheInspectorHoldsItAndItsOpenStateIsKept)
     EXPECT_EQ((*found)->paletteView().title(), QStringLiteral("Image"));
     ASSERT_NE(inspectorPalettes().find(kImageInspector), nullptr);
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setImageInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.imageInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.imageInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::imageInspectorOpen,
+                                          &PWUserDefaultsManager::setImageInspectorOpen);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/palettes/ObjectPaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "live_context_world.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteManager.h"
@@ -42,14 +43,6 @@ struct ShapePalette {
         second = world.addRectangle(90.0, 30.0, 40.0, 30.0);
         world.select({first, second});
         palette = std::make_unique<Palette>();
-    }
-
-    /// Types into the field as the user does and presses Return.
-    static void type(PWNumberField& field, const QString& text)
-    {
-        field.lineEdit().selectAll();
-        QTest::keyClicks(&field.lineEdit(), text);
-        QTest::keyClick(&field.lineEdit(), Qt::Key_Return);
     }
 
     /// The selection's common value of an accessor, and whether it is shared.
@@ -138,7 +131,7 @@ TEST(ShapePalette, OpacityShowsTheFirstGraphicsTruncatedPercentAndMixedAsAPlaceh
         shape.world.select({shape.first, shape.second});
         EXPECT_EQ(shape.palette->overallOpacitySlider().value(), c.slider);
         EXPECT_EQ(shape.palette->overallOpacityText().stringValue().toStdString(), c.field);
-        ShapePalette::type(shape.palette->overallOpacityText(), "70");
+        pw_test::type(shape.palette->overallOpacityText(), "70");
         auto [alpha, shared] = shape.common(&Accessor::getOverallAlpha);
         EXPECT_TRUE(shared);
         EXPECT_NEAR(alpha, 0.7, 1e-6);
@@ -188,7 +181,7 @@ TEST(ShapePalette, WrapStatesAndKinds)
     EXPECT_EQ(shape.common(&Accessor::getRunaroundType), std::make_pair(1, true));
 
     // The distance, typed and stepped, for both; the bounds stop it at 500 mm.
-    ShapePalette::type(p.textWrapSpaceText(), "3");
+    pw_test::type(p.textWrapSpaceText(), "3");
     EXPECT_EQ(shape.common(&Accessor::getRunaroundOutsetDistance), std::make_pair(3.0, true));
     const std::string atThree = shape.world.saved();
     p.textWrapSpaceStepper().click(PWStepper::Direction::Up);
@@ -196,7 +189,7 @@ TEST(ShapePalette, WrapStatesAndKinds)
     EXPECT_EQ(p.textWrapSpaceText().stringValue(), QStringLiteral("4.00 mm"));
     shape.world.document.undo();
     EXPECT_EQ(shape.world.saved(), atThree);
-    ShapePalette::type(p.textWrapSpaceText(), "499.5");
+    pw_test::type(p.textWrapSpaceText(), "499.5");
     p.textWrapSpaceStepper().click(PWStepper::Direction::Up);
     EXPECT_EQ(shape.common(&Accessor::getRunaroundOutsetDistance), std::make_pair(500.0, true));
 
@@ -259,7 +252,7 @@ TEST(ShapePalette, EveryControlSendsOneCommandThatUndoesExactly)
         std::function<void(Palette&)> act;
         std::function<bool(ShapePalette&)> changed;
     } cases[] = {
-        {"opacity typed", [](Palette& p) { ShapePalette::type(p.overallOpacityText(), "70"); },
+        {"opacity typed", [](Palette& p) { pw_test::type(p.overallOpacityText(), "70"); },
          [](ShapePalette& s) {
              auto [alpha, shared] = s.common(&Accessor::getOverallAlpha);
              return shared && std::abs(alpha - 0.7) < 1e-6;
@@ -285,7 +278,7 @@ TEST(ShapePalette, EveryControlSendsOneCommandThatUndoesExactly)
              auto [alpha, shared] = s.common(&Accessor::getOverallAlpha);
              return shared && std::abs(alpha - 0.99) < 1e-6;
          }},
-        {"x typed", [](Palette& p) { ShapePalette::type(p.xPositionText(), "55"); },
+        {"x typed", [](Palette& p) { pw_test::type(p.xPositionText(), "55"); },
          [](ShapePalette& s) { return s.common(&Accessor::getXPosition) == std::make_pair(55.0, true); }},
         {"y stepped", [](Palette& p) { p.yPositionStepper().click(PWStepper::Direction::Down); },
          [](ShapePalette& s) {
@@ -297,12 +290,12 @@ TEST(ShapePalette, EveryControlSendsOneCommandThatUndoesExactly)
              auto [w, shared] = s.common(&Accessor::getWidth);
              return shared && std::abs(w - 41.0) < 1e-4;
          }},
-        {"height typed", [](Palette& p) { ShapePalette::type(p.heightText(), "12.5"); },
+        {"height typed", [](Palette& p) { pw_test::type(p.heightText(), "12.5"); },
          [](ShapePalette& s) {
              auto [h, shared] = s.common(&Accessor::getHeight);
              return shared && std::abs(h - 12.5) < 1e-4;
          }},
-        {"angle typed", [](Palette& p) { ShapePalette::type(p.angleText(), "45"); },
+        {"angle typed", [](Palette& p) { pw_test::type(p.angleText(), "45"); },
          [](ShapePalette& s) {
              auto [a, shared] = s.common(&Accessor::getAngle);
              return shared && std::abs(a - 45.0 * kDegree) < 1e-6;
@@ -347,7 +340,7 @@ TEST(ShapePalette, LengthsFollowTheWorkingUnits)
     config.notifyUnitChange();
     Palette& p = *shape.palette;
     EXPECT_EQ(p.xPositionText().stringValue(), QStringLiteral("72.0 pt"));
-    ShapePalette::type(p.xPositionText(), "36");
+    pw_test::type(p.xPositionText(), "36");
     auto [x, shared] = shape.common(&Accessor::getXPosition);
     EXPECT_TRUE(shared);
     EXPECT_NEAR(x, 12.7, 1e-4);
@@ -400,18 +393,8 @@ TEST(ShapePalette, TheInspectorHoldsItAndItsOpenStateIsKept)
     ASSERT_NE(inspectorPalettes().find(kObjectInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setObjectInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.objectInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.objectInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::objectInspectorOpen,
+                                          &PWUserDefaultsManager::setObjectInspectorOpen);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/palettes/PagePaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "support/fake_interaction.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
@@ -478,28 +479,17 @@ TEST(PagePalette, TheInspectorPanelHoldsThePagePaletteAndItsOpenStateIsKept)
 {
     PagePalette page(5, true, 1);
     QCInspectorController panel;
-    const auto& controllers = panel.paletteManager().paletteControllers();
-    const auto found = std::find_if(controllers.begin(), controllers.end(), [](const auto& controller) {
-        return dynamic_cast<PagePaletteController*>(controller.get()) != nullptr;
-    });
-    ASSERT_NE(found, controllers.end());
-    PaletteController& pagePalette = **found;
+    auto* const found = pw_test::inspectorPalette<PagePaletteController>(panel);
+    ASSERT_NE(found, nullptr);
+    PaletteController& pagePalette = *found;
     EXPECT_EQ(pagePalette.paletteView().title(), QStringLiteral("Page & Spread"));
     EXPECT_EQ(static_cast<PagePaletteController&>(pagePalette).currentPageOrSpread().text(),
               QStringLiteral("Current Spread: 2 of 3 [p2,3]"));
     ASSERT_NE(inspectorPalettes().find(kPageInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setPageInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.pageInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::pageInspectorOpen,
+                                          &PWUserDefaultsManager::setPageInspectorOpen);
 }
 
 } // namespace

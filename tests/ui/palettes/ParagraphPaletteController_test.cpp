@@ -1,5 +1,6 @@
 #include "ui/palettes/ParagraphPaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "document_window_fixture.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteView.h"
@@ -29,7 +30,7 @@ using namespace Q7_NS;
 namespace {
 
 using Palette = ParagraphPaletteController;
-using pw_test::typeInto;
+using pw_test::type;
 
 /// The paragraph palette beside a window over a one-page book of several paragraphs, all left
 /// ragged, unhyphenated, 10 pt DejaVu Sans on exact 12 pt lines.
@@ -147,7 +148,7 @@ TEST(ParagraphPalette, MixedValuesKeepTheCellAndEmptyTheFieldsAndEveryChangeUndo
     const std::string before = para.window.saved();
     para.caretIn(0);
     p.alignmentCell(1001)->click();
-    typeInto(p.leftIndentText(), QStringLiteral("7"));
+    type(p.leftIndentText(), QStringLiteral("7"));
     p.lineSpacingType().setCurrentIndex(Palette::kMultipleItem);
     emit p.lineSpacingType().activated(Palette::kMultipleItem);
     p.enableHyphenation().click();
@@ -199,7 +200,7 @@ TEST(ParagraphPalette, SpacingShowsWholePointsAndSendsThemAsMillimetres)
     }
 
     para.caretIn(1);
-    typeInto(p.spaceBeforeParaText(), QStringLiteral("13"));
+    type(p.spaceBeforeParaText(), QStringLiteral("13"));
     EXPECT_DOUBLE_EQ(para.layoutOf(1).padding_before, static_cast<double>(static_cast<float>(13 * 0.35277777777777775)));
     para.caretIn(1);
     p.spaceBeforeParaStepper().click(PWStepper::Direction::Up);
@@ -260,7 +261,7 @@ TEST(ParagraphPalette, LineSpacingIsShownAndSentInTheStoredForm)
     for (const auto& c : multiples) {
         SCOPED_TRACE(c.typed);
         para.caretIn(1);
-        typeInto(p.lineSpaceText(), QString::fromUtf8(c.typed));
+        type(p.lineSpaceText(), QString::fromUtf8(c.typed));
         const ParagraphLayoutAttributes layout = para.layoutOf(1);
         EXPECT_EQ(layout.line_spacing, c.stored);
         EXPECT_EQ(layout.line_spacing_type, ParagraphLayoutAttributes::Scaled);
@@ -268,7 +269,7 @@ TEST(ParagraphPalette, LineSpacingIsShownAndSentInTheStoredForm)
 
     para.caretIn(2);
     ASSERT_EQ(p.lineSpacingType().currentIndex(), Palette::kExactItem);
-    typeInto(p.lineSpaceText(), QStringLiteral("14.4"));
+    type(p.lineSpaceText(), QStringLiteral("14.4"));
     EXPECT_EQ(para.layoutOf(2).line_spacing, 144);
     EXPECT_EQ(para.layoutOf(2).line_spacing_type, ParagraphLayoutAttributes::Absolute);
 
@@ -383,7 +384,7 @@ TEST(ParagraphPalette, LengthsFollowTheWorkingUnitsAndTheirFieldsBounds)
     para.window.setWorkingUnits(kUnitsInches);
     EXPECT_EQ(p.leftIndentText().stringValue(), QStringLiteral("1.000 in"));
     EXPECT_EQ(p.leftIndentSlider().value(), 25) << "the slider stays in millimetres";
-    typeInto(p.leftIndentText(), QStringLiteral("2"));
+    type(p.leftIndentText(), QStringLiteral("2"));
     EXPECT_NEAR(para.layoutOf(1).left_indent, 50.8, 1e-4);
 
     const struct {
@@ -410,7 +411,7 @@ TEST(ParagraphPalette, LengthsFollowTheWorkingUnitsAndTheirFieldsBounds)
     para.window.setWorkingUnits(kUnitsMillimetres);
     // The tab stop steps in the unit's step and keeps within its bounds.
     para.caretIn(1);
-    typeInto(p.tabstopDistText(), QStringLiteral("99.5"));
+    type(p.tabstopDistText(), QStringLiteral("99.5"));
     para.caretIn(1);
     p.tabstopDistStepper().click(PWStepper::Direction::Up);
     EXPECT_NEAR(para.layoutOf(1).tab_stop, 100.0, 1e-4);
@@ -465,18 +466,8 @@ TEST(ParagraphPalette, TheInspectorPanelHoldsItAndItsOpenStateIsKept)
     EXPECT_NE(dynamic_cast<ParagraphPaletteController*>(made.get()), nullptr);
     EXPECT_EQ(made->paletteView().title(), QStringLiteral("Paragraph"));
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setParaInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.paraInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.paraInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::paraInspectorOpen,
+                                          &PWUserDefaultsManager::setParaInspectorOpen);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/palettes/ShadowPaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "graphic_palette_fixture.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteManager.h"
@@ -287,27 +288,14 @@ TEST(ShadowPalette, TheInspectorPanelHoldsTheShadowPaletteAndItsOpenStateIsKept)
 {
     GraphicPaletteFixture f(1);
     QCInspectorController panel;
-    const auto& controllers = panel.paletteManager().paletteControllers();
-    const auto found = std::find_if(controllers.begin(), controllers.end(), [](const auto& controller) {
-        return dynamic_cast<ShadowPaletteController*>(controller.get()) != nullptr;
-    });
-    ASSERT_NE(found, controllers.end());
-    EXPECT_EQ((*found)->paletteView().title(), QStringLiteral("Shadow"));
+    auto* const found = pw_test::inspectorPalette<ShadowPaletteController>(panel);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->paletteView().title(), QStringLiteral("Shadow"));
     ASSERT_NE(inspectorPalettes().find(kShadowInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setShadowInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.shadowInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.shadowInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::shadowInspectorOpen,
+                                          &PWUserDefaultsManager::setShadowInspectorOpen);
 }
 
 } // namespace

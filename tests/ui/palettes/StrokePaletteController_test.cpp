@@ -1,5 +1,6 @@
 #include "ui/palettes/StrokePaletteController.h"
 
+#include "inspector_palette_checks.h"
 #include "graphic_palette_fixture.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteManager.h"
@@ -359,27 +360,14 @@ TEST(StrokePalette, TheInspectorPanelHoldsTheStrokePaletteAndItsOpenStateIsKept)
 {
     GraphicPaletteFixture f(1);
     QCInspectorController panel;
-    const auto& controllers = panel.paletteManager().paletteControllers();
-    const auto found = std::find_if(controllers.begin(), controllers.end(), [](const auto& controller) {
-        return dynamic_cast<StrokePaletteController*>(controller.get()) != nullptr;
-    });
-    ASSERT_NE(found, controllers.end());
-    EXPECT_EQ((*found)->paletteView().title(), QStringLiteral("Stroke"));
+    auto* const found = pw_test::inspectorPalette<StrokePaletteController>(panel);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->paletteView().title(), QStringLiteral("Stroke"));
     ASSERT_NE(inspectorPalettes().find(kStrokeInspector), nullptr);
     EXPECT_TRUE(inspectorPalettes().refusedKeys().empty());
 
-    PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
-    defaults.setStrokeInspectorOpen(false);
-    {
-        Palette closed;
-        EXPECT_FALSE(closed.paletteView().isExpanded());
-        closed.paletteView().toggle();
-        EXPECT_TRUE(defaults.strokeInspectorOpen());
-    }
-    Palette reopened;
-    EXPECT_TRUE(reopened.paletteView().isExpanded());
-    reopened.paletteView().toggle();
-    EXPECT_FALSE(defaults.strokeInspectorOpen());
+    pw_test::expectOpenStateKept<Palette>(&PWUserDefaultsManager::strokeInspectorOpen,
+                                          &PWUserDefaultsManager::setStrokeInspectorOpen);
 }
 
 } // namespace

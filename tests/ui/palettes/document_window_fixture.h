@@ -1,5 +1,7 @@
 #pragma once
 
+#include "palette_input.h"
+
 #include "support/fake_screen_resolution.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
@@ -62,13 +64,5 @@ struct ActiveDocumentWindow {
     Q7_NS::ApplicationManagerSeam::Scoped installed{manager};
     std::unique_ptr<Q7_NS::DocWindowController> window;
 };
-
-/// Types the text into the field over what it shows and presses Return, as the user does.
-inline void typeInto(Q7_NS::PWNumberField& field, const QString& text)
-{
-    field.lineEdit().selectAll();
-    QTest::keyClicks(&field.lineEdit(), text);
-    QTest::keyClick(&field.lineEdit(), Qt::Key_Return);
-}
 
 } // namespace pw_test

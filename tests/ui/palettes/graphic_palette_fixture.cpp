@@ -85,25 +85,4 @@ ColourVal rgb(double red, double green, double blue)
     return ColourManagerBody::instance().makeRGBColour(red, green, blue);
 }
 
-void type(PWNumberField& field, const QString& text)
-{
-    field.lineEdit().selectAll();
-    QTest::keyClicks(&field.lineEdit(), text);
-    QTest::keyClick(&field.lineEdit(), Qt::Key_Return);
-}
-
-void choose(QComboBox& popUp, int index)
-{
-    popUp.setCurrentIndex(index);
-    emit popUp.activated(index);
-}
-
-void drag(QSlider& slider, const std::vector<int>& positions)
-{
-    slider.setSliderDown(true);
-    for (int position : positions)
-        slider.setSliderPosition(position);
-    slider.setSliderDown(false);
-}
-
 } // namespace pw_test

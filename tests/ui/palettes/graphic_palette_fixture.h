@@ -1,5 +1,7 @@
 #pragma once
 
+#include "palette_input.h"
+
 #include "support/qt_test_application.h"
 #include "support/recording_context.h"
 
@@ -55,12 +57,5 @@ public:
 
 /// A colour from red, green and blue in 0 to 1.
 Q7_NS::ColourVal rgb(double red, double green, double blue);
-
-/// Typed into the field as a user types, then Return.
-void type(Q7_NS::PWNumberField& field, const QString& text);
-/// Chooses the pop-up's item as a user does.
-void choose(QComboBox& popUp, int index);
-/// One drag of the slider's knob over the positions, let go at the last.
-void drag(QSlider& slider, const std::vector<int>& positions);
 
 } // namespace pw_test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "palette_input.h"
+
 #include "core_engine/presentation/presentation_fixture.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"

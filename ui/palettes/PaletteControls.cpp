@@ -1,4 +1,4 @@
-#include "ui/palettes/GraphicPaletteControls.h"
+#include "ui/palettes/PaletteControls.h"
 
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWNumberFormatter.h"
@@ -9,12 +9,25 @@
 #include "core_engine/document/q7_app_runtime_config.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
 
-namespace Q7_NS::GraphicPaletteControls {
+#include <algorithm>
+#include <cmath>
+
+namespace Q7_NS::PaletteControls {
+
+QGridLayout* bodyGrid(QWidget& body, int horizontalSpacing, int verticalSpacing)
+{
+    auto* grid = new QGridLayout(&body);
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(horizontalSpacing);
+    grid->setVerticalSpacing(verticalSpacing);
+    return grid;
+}
 
 PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent)
 {
@@ -37,15 +50,31 @@ QHBoxLayout* lengthPair(QLabel* firstLabel, PWNumberField* first, QLabel* second
     return row;
 }
 
-PWNumberFormatter wholeNumberFormat(double minimum, double maximum, const QString& suffix)
+PWNumberFormatter numberFormat(double minimum, double maximum, int fractionDigits, const QString& suffix)
 {
     PWNumberFormatter format;
     format.setMinimum(minimum);
     format.setMaximum(maximum);
+    format.setMaximumFractionDigits(fractionDigits);
     format.setPositiveSuffix(suffix);
     format.setNegativeSuffix(suffix);
     format.setLenient(true);
     return format;
+}
+
+PWNumberFormatter wholeNumberFormat(double minimum, double maximum, const QString& suffix)
+{
+    return numberFormat(minimum, maximum, 0, suffix);
+}
+
+PWNumberField* formattedField(const char* name, const PWNumberFormatter& format, bool withStepper, QWidget* parent)
+{
+    auto* field = new PWNumberField(parent);
+    if (name)
+        field->setObjectName(QString::fromUtf8(name));
+    field->setFormatter(format);
+    field->setHasStepper(withStepper);
+    return field;
 }
 
 QSlider* commandSlider(const char* name, int minimum, int maximum, QWidget* parent)
@@ -65,10 +94,36 @@ void placeSlider(QAbstractSlider& slider, int value)
     slider.setValue(value);
 }
 
+void placeSliderRounded(QAbstractSlider& slider, double value)
+{
+    if (!std::isfinite(value))
+        return;
+    const QSignalBlocker quiet(slider);
+    slider.setValue(static_cast<int>(std::clamp<double>(std::round(value), slider.minimum(), slider.maximum())));
+}
+
+void showIfShared(PWNumberField& field, bool shared, double value)
+{
+    if (shared)
+        field.setFloatValue(value);
+    else
+        field.setStringValue(QString());
+}
+
 void selectItemQuietly(QComboBox& popUp, int index)
 {
     const QSignalBlocker quiet(popUp);
     popUp.setCurrentIndex(index);
+}
+
+double alphaFromPercent(uint32_t percent)
+{
+    return static_cast<double>(static_cast<float>(percent)) * 0.01;
+}
+
+uint32_t percentFromAlpha(double alpha)
+{
+    return static_cast<uint32_t>(std::clamp(percentFromFraction(std::isfinite(alpha) ? alpha : 0.0), 0, 100));
 }
 
 unsigned paletteWorkingUnits()
@@ -85,4 +140,10 @@ const SelectionManager_IF* selectedGraphics(DocPresentationContext_IF* context)
     return selection.numSelectedGraphics() > 0 ? &selection : nullptr;
 }
 
-} // namespace Q7_NS::GraphicPaletteControls
+void sendToCurrentDocument(std::unique_ptr<DocCMD_IF> command)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::move(command));
+}
+
+} // namespace Q7_NS::PaletteControls

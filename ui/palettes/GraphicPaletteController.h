@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/palettes/AppManPaletteController.h"
+
+namespace Q7_NS {
+
+/// The base of the palettes that edit the selected graphics: their controls are enabled and
+/// loaded while the current context has a selected graphic, and disabled otherwise.
+class GraphicPaletteController : public AppManPaletteController {
+    Q_OBJECT
+public:
+    using AppManPaletteController::AppManPaletteController;
+
+    /// Another window's selection replaces what the palette showed of the last one.
+    void processPCChange() override;
+    void receivePCSelectionChanged() override;
+
+protected:
+    bool hasSelectedGraphics() const;
+    /// Loads the controls again when a graphic is selected, as after a change to its style.
+    void reloadSelectedGraphics();
+
+    virtual void enableGraphicsControls(bool enable) = 0;
+    virtual void loadGraphicsControlValues() = 0;
+};
+
+} // namespace Q7_NS
