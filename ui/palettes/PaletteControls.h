@@ -76,7 +76,14 @@ void onSliderCommand(QAbstractSlider& slider, QObject* receiver, Action action)
         if (!slider.isSliderDown())
             action();
     });
-    QObject::connect(&slider, &QAbstractSlider::sliderReleased, receiver, action);
+    // A knob pressed and let go where it was changes nothing and leaves no undo step.
+    auto pressedAt = std::make_shared<int>(slider.value());
+    QObject::connect(&slider, &QAbstractSlider::sliderPressed, receiver,
+                     [&slider, pressedAt] { *pressedAt = slider.value(); });
+    QObject::connect(&slider, &QAbstractSlider::sliderReleased, receiver, [&slider, pressedAt, action] {
+        if (slider.value() != *pressedAt)
+            action();
+    });
 }
 
 /// Millimetres to points (the other way is the engine's kMillimetresPerPoint).

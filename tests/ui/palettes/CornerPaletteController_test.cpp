@@ -398,6 +398,10 @@ TEST(CornerPalette, ASliderDragIsOneStep)
         corner.document.undo();
         corner.reselected();
         EXPECT_EQ(corner.saved(), before);
+        // Pressed and let go where it was: nothing changed, nothing to undo.
+        slider->setSliderDown(true);
+        slider->setSliderDown(false);
+        EXPECT_EQ(corner.document.getUndoCount(), 0U) << "a knob let go where it was left an undo step";
     }
     // The exact scale runs from 1 to 5000 mm: the midpoint is the square root of 5000.
     QSlider& size = p.filletSizeSlider();
