@@ -284,6 +284,12 @@ void DocWindowController::changeEvent(QEvent* event)
     if (event->type() != QEvent::ActivationChange || !m_IsQ7Setup)
         return;
     if (isActiveWindow()) {
+        // A value being typed in a panel is finished now, while the window it was typed for is
+        // still the one worked in; the field would otherwise lose the keyboard only after this
+        // window had become current, and its value would land in this window's document.
+        if (QWidget* focused = QApplication::focusWidget();
+            focused != nullptr && focused->window() != this && focused->window()->windowType() == Qt::Tool)
+            focused->clearFocus();
         // Back from a panel: this window stayed the one worked in, its context never left.
         if (s_mainWindow == this)
             return;

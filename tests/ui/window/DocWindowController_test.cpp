@@ -2,6 +2,7 @@
 #include "ui/window/WindowMenus.h"
 
 #include <QAction>
+#include <QLineEdit>
 
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/ShellNotifications.h"
@@ -925,4 +926,26 @@ TEST_F(DocWindowControllerTest, ViewMenuShowsAndHidesTheInspectorsAndSaysWhichIt
         EXPECT_EQ(inspectors.isVisible(), visible);
     }
     window->close();
+}
+
+TEST_F(DocWindowControllerTest, AValueTypedInAPanelIsFinishedForTheWindowItWasTypedFor)
+{
+    auto first = a4Window("typed-for.pwd");
+    first->setAttribute(Qt::WA_DeleteOnClose, false);
+    QWidget panel(nullptr, Qt::Tool);
+    auto* field = new QLineEdit(&panel);
+    DocPresentationContext_IF* finishedFor = nullptr;
+    QObject::connect(field, &QLineEdit::editingFinished, [&] { finishedFor = m_manager->getCurrentPC(); });
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    field->setFocus();
+    QTest::keyClicks(field, "30");
+
+    auto second = a4Window("worked-in-next.pwd");
+    second->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(finishedFor, first->getDocPresentationContext()) << "the typed value went to the window activated next";
+    EXPECT_EQ(m_manager->getCurrentPC(), second->getDocPresentationContext());
+    first->close();
+    second->close();
 }
