@@ -5,13 +5,15 @@ screen's right edge, as tall as the screen, beside the document windows rather t
 what it shows follows the document window worked in (and comes back the same when the first
 window is worked in again). Closed with its close button, it stays closed at the next start,
 the program ending with its last document window all the same; View > Show Inspectors brings
-it back and the setting with it.
+it back and the setting with it, and its Page & Spread palette's Add puts a page into the
+saved document (Ctrl+Z takes it out again).
 
 usage: inspector_window.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 
 The screenshots, the documents and the program's output stay in FOLDER for a look afterwards.
 """
 import pathlib
+import re
 import subprocess
 import sys
 import time
@@ -22,6 +24,8 @@ import program_window as pw  # noqa: E402  (the shared X helpers of the program'
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
 PANEL_TITLE = 'Inspector'
 SETTLE_SECONDS = 1.0
+# The Page & Spread palette's Add button in the panel, with the Document banner closed above it.
+ADD_BUTTON = (47, 126)
 
 
 def log(message):
@@ -88,6 +92,16 @@ def setting(config, key):
         if line.startswith(f'{key}='):
             return line.split('=', 1)[1]
     return None
+
+
+def page_count(args, document, work):
+    """The number of pages of the document as the driver reads its file; None while unreadable."""
+    steps = work / 'nothing.txt'
+    steps.write_text('')
+    result = subprocess.run([args.driver, 'script', str(document), str(steps), '--dump'], capture_output=True,
+                            text=True, timeout=120)
+    found = re.search(r'^document pages (\d+)', result.stdout, re.M)
+    return int(found.group(1)) if found else None
 
 
 def start(args, work, config, documents, log_name):
@@ -165,6 +179,25 @@ def check_panel_comes_back(args, work, display, config, documents):
                     lambda: setting(config, 'InspectorsVisible') == 'true', program)
         shot(display, inspector, work, 'inspector-from-menu')
         log('View > Show Inspectors showed it and switched InspectorsVisible on')
+
+        # The Page & Spread palette (open at first, under the closed Document banner) adds a
+        # page after the current one to the document of the window worked in.
+        document = documents[0]
+        pw.xdotool('mousemove', '--window', str(inspector), *map(str, ADD_BUTTON))
+        pw.xdotool('click', '1')
+        time.sleep(SETTLE_SECONDS)
+        shot(display, inspector, work, 'inspector-after-add')
+        work_in(window)
+        pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
+        pw.wait_for('the saved document with the added page', pw.PAINT_TIMEOUT,
+                    lambda: page_count(args, document, work) == 5, program)
+        work_in(window)
+        pw.xdotool('key', '--clearmodifiers', 'ctrl+z')
+        time.sleep(SETTLE_SECONDS)
+        pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
+        pw.wait_for('the saved document without it again', pw.PAINT_TIMEOUT,
+                    lambda: page_count(args, document, work) == 4, program)
+        log("the palette's Add put a fifth page into the saved document, and Ctrl+Z took it out")
         end(program, display, [window])
     finally:
         if program.poll() is None:
