@@ -148,8 +148,7 @@ void QCInspectorControllerSingleton::showInspectors()
                 &QCInspectorControllerSingleton::windowWillClose);
     }
     m_InspectorsController->winId();
-    if (m_mainWindow)
-        m_InspectorsController->windowHandle()->setTransientParent(m_mainWindow);
+    followMainWindow(m_mainWindow);
     m_InspectorsController->show();
     m_InspectorsController->raise();
     emit PWNotificationInspectorsVisibilityChange(this);

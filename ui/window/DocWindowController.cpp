@@ -98,6 +98,21 @@ DocWindowController::DocWindowController(std::unique_ptr<DocumentProxy> proxy, Q
     configure();
 }
 
+namespace {
+
+/// Whether the widget is part of a panel (a tool window such as the inspector) or of a dialog
+/// a panel opened (a colour picked for the selection, say).
+bool belongsToPanel(const QWidget* widget)
+{
+    if (widget == nullptr)
+        return false;
+    const QWidget* window = widget->window();
+    const QWidget* owner = window->parentWidget();
+    return window->windowType() == Qt::Tool || (owner != nullptr && owner->window()->windowType() == Qt::Tool);
+}
+
+} // namespace
+
 QPointer<DocWindowController> DocWindowController::s_mainWindow;
 
 DocWindowController::~DocWindowController()
@@ -287,8 +302,7 @@ void DocWindowController::changeEvent(QEvent* event)
         // A value being typed in a panel is finished now, while the window it was typed for is
         // still the one worked in; the field would otherwise lose the keyboard only after this
         // window had become current, and its value would land in this window's document.
-        if (QWidget* focused = QApplication::focusWidget();
-            focused != nullptr && focused->window() != this && focused->window()->windowType() == Qt::Tool)
+        if (QWidget* focused = QApplication::focusWidget(); belongsToPanel(focused))
             focused->clearFocus();
         // Back from a panel: this window stayed the one worked in, its context never left.
         if (s_mainWindow == this)
@@ -299,12 +313,10 @@ void DocWindowController::changeEvent(QEvent* event)
         activateContext();
         return;
     }
-    // A panel such as the inspector takes the keyboard for its own fields but works on this
-    // window's document, so the window keeps its context and its selection meanwhile.
-    const QWidget* now = QApplication::activeWindow();
-    const QWidget* owner = now != nullptr && now->parentWidget() != nullptr ? now->parentWidget()->window() : nullptr;
-    // So do the dialogs a panel opens (a colour picked for the selection, say).
-    if ((now != nullptr && now->windowType() == Qt::Tool) || (owner != nullptr && owner->windowType() == Qt::Tool))
+    // A panel such as the inspector (or a dialog it opens) takes the keyboard for its own
+    // fields but works on this window's document, so the window keeps its context and its
+    // selection meanwhile.
+    if (belongsToPanel(QApplication::activeWindow()))
         return;
     resignMain();
 }
