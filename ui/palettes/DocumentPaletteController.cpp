@@ -705,7 +705,7 @@ void DocumentPaletteController::changeGridLineFreqText()
         return;
     const int typed = m_GridLineFreqTextControl->intValue();
     sendIfChanged<DocCMD_SetGridLineFrequency>(*document, document->getGrid().lineFrequency,
-                                               static_cast<uint64_t>(typed <= 0 ? 1 : typed));
+                                               static_cast<uint64_t>(std::max(typed, 1)));
 }
 
 void DocumentPaletteController::changeGridLineFreqStepper()

@@ -148,6 +148,13 @@ int selectedTag(const QComboBox& popUp)
     return data.isValid() ? data.toInt() : -1;
 }
 
+/// Moves or copies the body spread at from to to, as one undoable command.
+template <class Command>
+void sendSpreadCommand(unsigned long from, unsigned long to)
+{
+    sendToCurrentDocument(std::make_unique<Command>(Command::createDocCMD(0, from, to), from, to, 0));
+}
+
 EngineDefaults engineDefaults()
 {
     const ApplicationManager_IF* manager = applicationManager();
@@ -392,8 +399,7 @@ void PagePaletteController::clickMoveUpButton()
     if (c <= 0 || !document->canMoveSpreadUp(c))
         return;
     const auto from = static_cast<unsigned long>(c);
-    sendToCurrentDocument(
-        std::make_unique<SelectionCMD_MoveSpread>(SelectionCMD_MoveSpread::createDocCMD(0, from, from - 1), from, from - 1, 0));
+    sendSpreadCommand<SelectionCMD_MoveSpread>(from, from - 1);
 }
 
 void PagePaletteController::clickMoveDownButton()
@@ -406,8 +412,7 @@ void PagePaletteController::clickMoveDownButton()
     if (c < 0 || c >= n - 1 || !document->canMoveSpreadDown(c))
         return;
     const auto from = static_cast<unsigned long>(c);
-    sendToCurrentDocument(
-        std::make_unique<SelectionCMD_MoveSpread>(SelectionCMD_MoveSpread::createDocCMD(0, from, from + 1), from, from + 1, 0));
+    sendSpreadCommand<SelectionCMD_MoveSpread>(from, from + 1);
 }
 
 void PagePaletteController::clickDuplicateButton()
@@ -420,8 +425,7 @@ void PagePaletteController::clickDuplicateButton()
     if (c < 0 || c >= n || !document->canDuplicateSpread(c))
         return;
     const auto from = static_cast<unsigned long>(c);
-    sendToCurrentDocument(
-        std::make_unique<SelectionCMD_CopySpread>(SelectionCMD_CopySpread::createDocCMD(0, from, from + 1), from, from + 1, 0));
+    sendSpreadCommand<SelectionCMD_CopySpread>(from, from + 1);
 }
 
 void PagePaletteController::clickAddButton()
