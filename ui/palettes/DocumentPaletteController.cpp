@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +25,6 @@
 #include <initializer_list>
 #include <limits>
 #include <utility>
-#include <stdexcept>
 
 namespace Q7_NS {
 
@@ -72,16 +70,6 @@ constexpr float kGridSpaceMaximum = 500.0F;
 constexpr float kGridSpaceMinimum = 1.0F;
 // Lines every 100 intervals already leave one line a page on the finest grid.
 constexpr int kGridLineFreqMaximum = 100;
-
-PWNumberField* numberField(const char* name, QWidget* parent)
-{
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    field->setHasStepper(true);
-    // The palette never shows mixed values: an empty field means no document.
-    field->setPlaceholder(QString());
-    return field;
-}
 
 QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr)
 {
@@ -158,28 +146,28 @@ std::unique_ptr<PWBackgroundView> makeDocumentPaletteBody()
     grid->addWidget(label(QString(), parent, kPageSizeText), row++, 0, 1, 2);
 
     grid->addWidget(heading(C::tr("Margins"), parent), row++, 0, 1, 2);
-    row = addPair(grid, row, label(C::tr("Left"), parent, kLeftMarginLabel), numberField(kLeftMarginText, parent),
-                  label(C::tr("Right"), parent, kRightMarginLabel), numberField(kRightMarginText, parent));
-    row = addPair(grid, row, label(C::tr("Top"), parent), numberField(kTopMarginText, parent),
-                  label(C::tr("Bottom"), parent), numberField(kBottomMarginText, parent));
+    row = addPair(grid, row, label(C::tr("Left"), parent, kLeftMarginLabel), numberField(kLeftMarginText, true, parent),
+                  label(C::tr("Right"), parent, kRightMarginLabel), numberField(kRightMarginText, true, parent));
+    row = addPair(grid, row, label(C::tr("Top"), parent), numberField(kTopMarginText, true, parent),
+                  label(C::tr("Bottom"), parent), numberField(kBottomMarginText, true, parent));
 
     grid->addWidget(checkBox(kUseBleedSwitch, C::tr("Bleed"), parent), row++, 0, 1, 2);
-    row = addPair(grid, row, label(C::tr("Left"), parent, kLeftBleedLabel), numberField(kLeftBleedText, parent),
-                  label(C::tr("Right"), parent, kRightBleedLabel), numberField(kRightBleedText, parent));
-    row = addPair(grid, row, label(C::tr("Top"), parent), numberField(kTopBleedText, parent),
-                  label(C::tr("Bottom"), parent), numberField(kBottomBleedText, parent));
+    row = addPair(grid, row, label(C::tr("Left"), parent, kLeftBleedLabel), numberField(kLeftBleedText, true, parent),
+                  label(C::tr("Right"), parent, kRightBleedLabel), numberField(kRightBleedText, true, parent));
+    row = addPair(grid, row, label(C::tr("Top"), parent), numberField(kTopBleedText, true, parent),
+                  label(C::tr("Bottom"), parent), numberField(kBottomBleedText, true, parent));
     row = addPair(grid, row, new QWidget(parent), checkBox(kUseCutMarksSwitch, C::tr("Cut Marks"), parent),
-                  label(C::tr("Length"), parent), numberField(kCutMarkLengthText, parent));
+                  label(C::tr("Length"), parent), numberField(kCutMarkLengthText, true, parent));
 
     grid->addWidget(heading(C::tr("Grid"), parent), row++, 0, 1, 2);
-    row = addPair(grid, row, label(C::tr("Horizontal"), parent), numberField(kHorizGridSpaceText, parent),
-                  label(C::tr("Vertical"), parent), numberField(kVertGridSpaceText, parent));
+    row = addPair(grid, row, label(C::tr("Horizontal"), parent), numberField(kHorizGridSpaceText, true, parent),
+                  label(C::tr("Vertical"), parent), numberField(kVertGridSpaceText, true, parent));
     // The anchor is kept with the grid but not chosen here: the pop-up stays off and unseen.
     auto* anchor = new QComboBox(parent);
     anchor->setObjectName(QString::fromUtf8(kGridAnchorPoint));
     anchor->setEnabled(false);
     anchor->setVisible(false);
-    row = addPair(grid, row, label(C::tr("Line every"), parent), numberField(kGridLineFreqText, parent),
+    row = addPair(grid, row, label(C::tr("Line every"), parent), numberField(kGridLineFreqText, true, parent),
                   new QWidget(parent), anchor);
 
     grid->addWidget(heading(C::tr("Info"), parent), row++, 0, 1, 2);
@@ -206,13 +194,6 @@ QString pageSizeInUnits(const PWExtents& size, unsigned units)
     default:
         return QString::asprintf("%.2f mm x %.2f mm", width, height);
     }
-}
-
-/// A text of the palette in the application's language, the text itself when there is none.
-QString localised(const QString& text)
-{
-    const QByteArray source = text.toUtf8();
-    return QCoreApplication::translate("DocumentPaletteController", source.constData());
 }
 
 } // namespace
@@ -292,11 +273,7 @@ DocumentPaletteController::DocumentPaletteController(QObject* parent)
     m_DocumentListener = std::make_unique<DocumentListener>(*this);
 
     // A count, the same in every unit.
-    PWNumberFormatter frequency;
-    frequency.setMinimum(1);
-    frequency.setMaximum(kGridLineFreqMaximum);
-    frequency.setLenient(true);
-    m_GridLineFreqTextControl->setFormatter(frequency);
+    m_GridLineFreqTextControl->setFormatter(wholeNumberFormat(1, kGridLineFreqMaximum, QString()));
 
     using C = DocumentPaletteController;
     const auto typed = [this](PWNumberField* field, void (C::*handler)()) {
@@ -404,36 +381,19 @@ void DocumentPaletteController::finishEditing()
         changeAuthorText();
 }
 
-void DocumentPaletteController::receivePCDocumentPageSizeChange()
-{
-    if (currentDocument())
-        loadControlValues();
-}
+void DocumentPaletteController::receivePCDocumentPageSizeChange() { loadControlValues(); }
 
-void DocumentPaletteController::receivePCDocumentMarginChange()
-{
-    if (currentDocument())
-        loadControlValues();
-}
+void DocumentPaletteController::receivePCDocumentMarginChange() { loadControlValues(); }
 
-void DocumentPaletteController::receivePCDocumentBleedChange()
-{
-    if (currentDocument())
-        loadControlValues();
-}
+void DocumentPaletteController::receivePCDocumentBleedChange() { loadControlValues(); }
 
-void DocumentPaletteController::receivePCDocumentGridChange()
-{
-    if (currentDocument())
-        loadControlValues();
-}
+void DocumentPaletteController::receivePCDocumentGridChange() { loadControlValues(); }
 
 void DocumentPaletteController::receiveUnitChange()
 {
     m_CurrentUnits = currentWorkingUnits();
     setupFormatters();
-    if (currentDocument())
-        loadControlValues();
+    loadControlValues();
 }
 
 void DocumentPaletteController::loadControlValues()
@@ -446,16 +406,16 @@ void DocumentPaletteController::loadControlValues()
         field->setFloatValue(millimetresToUnits(millimetres, units));
     };
 
+    // The paper's name is looked up in the application's language like the palette's own texts.
     QString paper = QString::fromStdString(document->fifthName);
-    if (paper.isEmpty() || isUUIDString(paper))
-        paper = QStringLiteral("Custom Paper Size");
+    paper = paper.isEmpty() || isUUIDString(paper) ? tr("Custom Paper Size") : tr(paper.toUtf8().constData());
     // A button reads "&" as the mark of its shortcut letter; a paper's name has none.
-    m_PageSizeButton->setText(localised(paper).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_PageSizeButton->setText(paper.replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_PageSizeText->setText(pageSizeInUnits(document->getPageSize(), units));
 
     const bool facing = document->getBodyPages().isFacingPages();
-    const QString left = localised(facing ? QStringLiteral("Inside") : QStringLiteral("Left"));
-    const QString right = localised(facing ? QStringLiteral("Outside") : QStringLiteral("Right"));
+    const QString left = facing ? tr("Inside") : tr("Left");
+    const QString right = facing ? tr("Outside") : tr("Right");
     m_LeftMarginLabel->setText(left);
     m_RightMarginLabel->setText(right);
     m_LeftBleedLabel->setText(left);
@@ -745,7 +705,7 @@ void DocumentPaletteController::changeGridLineFreqText()
         return;
     const int typed = m_GridLineFreqTextControl->intValue();
     sendIfChanged<DocCMD_SetGridLineFrequency>(*document, document->getGrid().lineFrequency,
-                                               static_cast<uint64_t>(typed <= 0 ? 1 : typed));
+                                               static_cast<uint64_t>(std::max(typed, 1)));
 }
 
 void DocumentPaletteController::changeGridLineFreqStepper()

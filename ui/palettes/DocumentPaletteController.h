@@ -12,7 +12,6 @@ class QPushButton;
 
 namespace Q7_NS {
 
-class DocCMD_IF;
 class Document;
 class PWNumberField;
 class PWStepper;

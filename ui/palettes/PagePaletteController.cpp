@@ -8,7 +8,6 @@
 
 #include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
-#include "core_engine/commands/q7_selection_manager_if.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
@@ -54,19 +53,16 @@ constexpr int kBodyWidth = 260;
 // long before.
 constexpr int kLargestFieldNumber = 99999;
 
-/// A whole-number field within the bounds; with arrows when asked.
+/// A whole-number field up to the largest number, from the least when there is one; with arrows
+/// when asked.
 PWNumberField* wholeNumberField(const char* name, std::optional<int> minimum, bool withStepper, QWidget* parent)
 {
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
     PWNumberFormatter format;
-    if (minimum)
-        format.setMinimum(*minimum);
+    format.setMinimum(minimum);
     format.setMaximum(kLargestFieldNumber);
     format.setLenient(true);
+    PWNumberField* field = numberField(name, withStepper, parent);
     field->setFormatter(format);
-    field->setHasStepper(withStepper);
-    field->setPlaceholder(QString());
     return field;
 }
 
@@ -152,6 +148,13 @@ int selectedTag(const QComboBox& popUp)
     return data.isValid() ? data.toInt() : -1;
 }
 
+/// Moves or copies the body spread at from to to, as one undoable command.
+template <class Command>
+void sendSpreadCommand(unsigned long from, unsigned long to)
+{
+    sendToCurrentDocument(std::make_unique<Command>(Command::createDocCMD(0, from, to), from, to, 0));
+}
+
 EngineDefaults engineDefaults()
 {
     const ApplicationManager_IF* manager = applicationManager();
@@ -229,7 +232,7 @@ bool PagePaletteController::isShowingMasterPages() const
 
 void PagePaletteController::processPCChange()
 {
-    if (hasCurrentPC() && currentDocument()) {
+    if (currentDocument()) {
         enablePageManagementControls(true);
         enablePageNumberingControls(true);
         loadControlValues();
@@ -240,29 +243,13 @@ void PagePaletteController::processPCChange()
     }
 }
 
-void PagePaletteController::receivePCCurrentPageChange()
-{
-    if (hasCurrentPC())
-        loadControlValues();
-}
+void PagePaletteController::receivePCCurrentPageChange() { loadControlValues(); }
 
-void PagePaletteController::receivePCPageContextChange()
-{
-    if (hasCurrentPC())
-        loadControlValues();
-}
+void PagePaletteController::receivePCPageContextChange() { loadControlValues(); }
 
-void PagePaletteController::receivePCDocumentPageNumberingChange()
-{
-    if (hasCurrentPC())
-        loadControlValues();
-}
+void PagePaletteController::receivePCDocumentPageNumberingChange() { loadControlValues(); }
 
-void PagePaletteController::receivePCDocumentPageCountChange()
-{
-    if (hasCurrentPC())
-        loadControlValues();
-}
+void PagePaletteController::receivePCDocumentPageCountChange() { loadControlValues(); }
 
 void PagePaletteController::clearControls()
 {
@@ -346,10 +333,10 @@ void PagePaletteController::loadControlValues()
         if (facing) {
             if (c == 0)
                 setItemEnabled(*m_WhereToAdd, kAddBeforeCurrent, false);
+            // The items were added afresh, so each starts enabled.
             if (p % 2 == 1) {
                 setItemEnabled(*m_WhereToAdd, kAddRightPageToLastSpread, false);
             } else {
-                setItemEnabled(*m_WhereToAdd, kAddRightPageToLastSpread, true);
                 setItemEnabled(*m_WhereToAdd, kAddAtEnd, false);
                 setItemEnabled(*m_WhereToAdd, kAddSinglePageAtEnd, false);
                 if (c == n - 1) {
@@ -357,27 +344,19 @@ void PagePaletteController::loadControlValues()
                     selectItem(*m_WhereToAdd, kAddBeforeCurrent);
                 }
             }
+        }
 
-            const bool removable = n != 1;
-            for (QWidget* control : std::initializer_list<QWidget*>{m_RemoveButton, m_WhatToRemove, m_RemoveFromText,
-                                                                     m_RemoveToText})
-                control->setEnabled(removable);
-            if (removable) {
-                if (c == 0) {
-                    setItemEnabled(*m_WhatToRemove, kRemoveCurrent, false);
-                    selectItem(*m_WhatToRemove, kRemoveAllExceptFirst);
-                }
-                if (p % 2 == 1) {
-                    setItemEnabled(*m_WhatToRemove, kRemoveLastSinglePage, false);
-                    setItemEnabled(*m_WhatToRemove, kRemoveRightPageFromLastSpread, true);
-                } else {
-                    setItemEnabled(*m_WhatToRemove, kRemoveRightPageFromLastSpread, false);
-                }
+        // Something must remain: a facing document keeps a spread, a single-page one a page.
+        const bool removable = facing ? n != 1 : p != 1;
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{m_RemoveButton, m_WhatToRemove, m_RemoveFromText, m_RemoveToText})
+            control->setEnabled(removable);
+        if (facing && removable) {
+            if (c == 0) {
+                setItemEnabled(*m_WhatToRemove, kRemoveCurrent, false);
+                selectItem(*m_WhatToRemove, kRemoveAllExceptFirst);
             }
-        } else {
-            for (QWidget* control : std::initializer_list<QWidget*>{m_RemoveButton, m_WhatToRemove, m_RemoveFromText,
-                                                                     m_RemoveToText})
-                control->setEnabled(p != 1);
+            setItemEnabled(*m_WhatToRemove, p % 2 == 1 ? kRemoveLastSinglePage : kRemoveRightPageFromLastSpread, false);
         }
         if (selectedTag(*m_WhatToRemove) != kRemoveRange) {
             m_RemoveFromText->setEnabled(false);
@@ -420,8 +399,7 @@ void PagePaletteController::clickMoveUpButton()
     if (c <= 0 || !document->canMoveSpreadUp(c))
         return;
     const auto from = static_cast<unsigned long>(c);
-    sendToCurrentDocument(
-        std::make_unique<SelectionCMD_MoveSpread>(SelectionCMD_MoveSpread::createDocCMD(0, from, from - 1), from, from - 1, 0));
+    sendSpreadCommand<SelectionCMD_MoveSpread>(from, from - 1);
 }
 
 void PagePaletteController::clickMoveDownButton()
@@ -434,8 +412,7 @@ void PagePaletteController::clickMoveDownButton()
     if (c < 0 || c >= n - 1 || !document->canMoveSpreadDown(c))
         return;
     const auto from = static_cast<unsigned long>(c);
-    sendToCurrentDocument(
-        std::make_unique<SelectionCMD_MoveSpread>(SelectionCMD_MoveSpread::createDocCMD(0, from, from + 1), from, from + 1, 0));
+    sendSpreadCommand<SelectionCMD_MoveSpread>(from, from + 1);
 }
 
 void PagePaletteController::clickDuplicateButton()
@@ -448,8 +425,7 @@ void PagePaletteController::clickDuplicateButton()
     if (c < 0 || c >= n || !document->canDuplicateSpread(c))
         return;
     const auto from = static_cast<unsigned long>(c);
-    sendToCurrentDocument(
-        std::make_unique<SelectionCMD_CopySpread>(SelectionCMD_CopySpread::createDocCMD(0, from, from + 1), from, from + 1, 0));
+    sendSpreadCommand<SelectionCMD_CopySpread>(from, from + 1);
 }
 
 void PagePaletteController::clickAddButton()

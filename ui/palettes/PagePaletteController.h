@@ -2,8 +2,6 @@
 
 #include "ui/palettes/AppManPaletteController.h"
 
-#include <cstdint>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;

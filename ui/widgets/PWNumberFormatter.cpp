@@ -100,14 +100,18 @@ PWNumberFormatter::TextCheck PWNumberFormatter::check(const QString& text) const
     // outside itself. The text the field writes for its bound is that bound, or a value moved
     // into the bounds could never be finished.
     const auto writesAs = [this, v](double bound) { return stringFromNumber(v) == stringFromNumber(bound); };
-    if ((m_Maximum && v > *m_Maximum && writesAs(*m_Maximum)) || (m_Minimum && v < *m_Minimum && writesAs(*m_Minimum)))
-        return TextCheck::Acceptable;
-    if (m_Maximum && v > *m_Maximum)
+    if (m_Maximum && v > *m_Maximum) {
+        if (writesAs(*m_Maximum))
+            return TextCheck::Acceptable;
         // More digits only move a number away from zero, so above a bound that is not
         // negative nothing typed later can bring it back.
         return (v >= 0.0 && *m_Maximum >= 0.0) ? TextCheck::Invalid : TextCheck::Intermediate;
-    if (m_Minimum && v < *m_Minimum)
+    }
+    if (m_Minimum && v < *m_Minimum) {
+        if (writesAs(*m_Minimum))
+            return TextCheck::Acceptable;
         return (v <= 0.0 && *m_Minimum <= 0.0) ? TextCheck::Invalid : TextCheck::Intermediate;
+    }
     return TextCheck::Acceptable;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/palettes/DocumentPaletteController.h"
 
 #include "inspector_palette_checks.h"
+#include "palette_input.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
 #include "support/recording_context.h"
@@ -74,7 +75,7 @@ struct DocumentPalette {
     }
 
     /// Types into the field as a user does, and finishes with Return.
-    static void type(PWNumberField& field, const QString& text) { type(field.lineEdit(), text); }
+    static void type(PWNumberField& field, const QString& text) { pw_test::type(field, text); }
     static void type(QLineEdit& edit, const QString& text)
     {
         edit.setFocus();

@@ -1,6 +1,7 @@
 #include "ui/palettes/PagePaletteController.h"
 
 #include "inspector_palette_checks.h"
+#include "palette_input.h"
 #include "support/fake_interaction.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -73,8 +73,7 @@ struct PagePalette {
     {
         const int index = popUp.findData(tag);
         ASSERT_GE(index, 0) << "no item with tag " << tag;
-        popUp.setCurrentIndex(index);
-        emit popUp.activated(index);
+        pw_test::choose(popUp, index);
     }
 
     std::size_t spreads() { return document.getBodyPages().getSpreadCount(); }
@@ -451,13 +450,9 @@ TEST(PagePalette, TypingAndSteppingTheNumberingFields)
     page.document.notifyPageNumberingChange();
     ASSERT_EQ(p.startPageNumText().intValue(), 5);
     // Typed as a user types: 0 is taken as 1, the least the field holds.
-    p.startPageNumText().lineEdit().selectAll();
-    QTest::keyClicks(&p.startPageNumText().lineEdit(), QStringLiteral("0"));
-    QTest::keyClick(&p.startPageNumText().lineEdit(), Qt::Key_Return);
+    pw_test::type(p.startPageNumText(), QStringLiteral("0"));
     EXPECT_EQ(numbering.startPageNumber, 1);
-    p.startAtPageText().lineEdit().selectAll();
-    QTest::keyClicks(&p.startAtPageText().lineEdit(), QStringLiteral("4"));
-    QTest::keyClick(&p.startAtPageText().lineEdit(), Qt::Key_Return);
+    pw_test::type(p.startAtPageText(), QStringLiteral("4"));
     EXPECT_EQ(numbering.startPage, 4);
     const std::size_t commands = page.document.getUndoCount();
 

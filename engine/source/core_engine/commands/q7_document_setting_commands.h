@@ -40,92 +40,90 @@ struct Text {
     static bool accepts(const Value&) { return true; }
 };
 
-struct LeftMargin : Length {
+// What a change is told as, by the group of settings it belongs to.
+struct OfMargins {
+    static void announce(Document& document);
+};
+struct OfBleed {
+    static void announce(Document& document);
+};
+struct OfGrid {
+    static void announce(Document& document);
+};
+struct OfInfo {
+    static void announce(Document& document);
+};
+
+struct LeftMargin : Length, OfMargins {
     static constexpr const char* kName = "DocCMD_SetLeftMargin";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
-struct RightMargin : Length {
+struct RightMargin : Length, OfMargins {
     static constexpr const char* kName = "DocCMD_SetRightMargin";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
-struct TopMargin : Length {
+struct TopMargin : Length, OfMargins {
     static constexpr const char* kName = "DocCMD_SetTopMargin";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
-struct BottomMargin : Length {
+struct BottomMargin : Length, OfMargins {
     static constexpr const char* kName = "DocCMD_SetBottomMargin";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
 
-struct UseBleed : Flag {
+struct UseBleed : Flag, OfBleed {
     static constexpr const char* kName = "DocCMD_SetUseBleed";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
-struct LeftBleed : Length {
+struct LeftBleed : Length, OfBleed {
     static constexpr const char* kName = "DocCMD_SetLeftBleed";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
-struct RightBleed : Length {
+struct RightBleed : Length, OfBleed {
     static constexpr const char* kName = "DocCMD_SetRightBleed";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
-struct TopBleed : Length {
+struct TopBleed : Length, OfBleed {
     static constexpr const char* kName = "DocCMD_SetTopBleed";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
-struct BottomBleed : Length {
+struct BottomBleed : Length, OfBleed {
     static constexpr const char* kName = "DocCMD_SetBottomBleed";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
 /// The cut marks belong with the bleed: they are drawn at its edge and told as a bleed change.
-struct ExportCutMarks : Flag {
+struct ExportCutMarks : Flag, OfBleed {
     static constexpr const char* kName = "DocCMD_SetExportCutMarks";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
-struct CutMarkLength : Length {
+struct CutMarkLength : Length, OfBleed {
     static constexpr const char* kName = "DocCMD_SetCutMarkLength";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
 
-struct GridHorizontalInterval : Interval {
+struct GridHorizontalInterval : Interval, OfGrid {
     static constexpr const char* kName = "DocCMD_SetGridHorizontalInterval";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
-struct GridVerticalInterval : Interval {
+struct GridVerticalInterval : Interval, OfGrid {
     static constexpr const char* kName = "DocCMD_SetGridVerticalInterval";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
 /// Every how many grid intervals a line is drawn: at least 1.
-struct GridLineFrequency {
+struct GridLineFrequency : OfGrid {
     using Value = uint64_t;
     static constexpr const char* kName = "DocCMD_SetGridLineFrequency";
     static bool accepts(Value value) { return value >= 1; }
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
 
-struct Title : Text {
+struct Title : Text, OfInfo {
     static constexpr const char* kName = "DocCMD_SetDocumentTitle";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
-struct Author : Text {
+struct Author : Text, OfInfo {
     static constexpr const char* kName = "DocCMD_SetDocumentAuthor";
     static Value& in(Document& document);
-    static void announce(Document& document);
 };
 
 } // namespace document_setting_fields
@@ -144,8 +142,18 @@ public:
     int getKind() const override { return kStructure; }
     bool isUndoable() const override { return true; }
     bool isValid() const override { return Field::accepts(m_Value); }
-    void execute(Document& document) override;
-    void undo(Document& document) override;
+    void execute(Document& document) override
+    {
+        Value& field = Field::in(document);
+        m_Old = field;
+        field = m_Value;
+        Field::announce(document);
+    }
+    void undo(Document& document) override
+    {
+        Field::in(document) = m_Old;
+        Field::announce(document);
+    }
     void afterExecute(Document&) override {}
 
     const Value& value() const { return m_Value; }
@@ -171,22 +179,5 @@ using DocCMD_SetGridVerticalInterval = DocCMD_SetDocumentSetting<document_settin
 using DocCMD_SetGridLineFrequency = DocCMD_SetDocumentSetting<document_setting_fields::GridLineFrequency>;
 using DocCMD_SetDocumentTitle = DocCMD_SetDocumentSetting<document_setting_fields::Title>;
 using DocCMD_SetDocumentAuthor = DocCMD_SetDocumentSetting<document_setting_fields::Author>;
-
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::LeftMargin>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::RightMargin>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::TopMargin>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::BottomMargin>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::UseBleed>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::LeftBleed>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::RightBleed>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::TopBleed>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::BottomBleed>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::ExportCutMarks>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::CutMarkLength>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::GridHorizontalInterval>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::GridVerticalInterval>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::GridLineFrequency>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::Title>;
-extern template class DocCMD_SetDocumentSetting<document_setting_fields::Author>;
 
 } // namespace Q7_NS
