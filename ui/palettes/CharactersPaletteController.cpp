@@ -246,8 +246,7 @@ FontMenus* fontMenus()
 
 void selectTitle(QComboBox& popUp, const QString& title)
 {
-    const QSignalBlocker quiet(&popUp);
-    popUp.setCurrentIndex(popUp.findText(title, Qt::MatchExactly));
+    selectItemQuietly(popUp, popUp.findText(title, Qt::MatchExactly));
 }
 
 /// The palette's body with the grid its controls are laid out in, row by row: mode; fonts; size;
@@ -565,10 +564,8 @@ void CharactersPaletteController::clearShadowSubControls()
 void CharactersPaletteController::clearControls()
 {
     m_TextSelectionMode->setSelectedSegment(-1);
-    for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl, m_FontSizePopupControl}) {
-        const QSignalBlocker quiet(popUp);
-        popUp->setCurrentIndex(-1);
-    }
+    for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl, m_FontSizePopupControl})
+        selectItemQuietly(*popUp, -1);
     m_FontPopupLauncherButton->setText(QString());
     m_FontRecentsPopupLauncherButton->setText(QString());
     for (PWNumberField* field :
@@ -641,10 +638,8 @@ void CharactersPaletteController::loadTextControlValues()
         selectTitle(*m_FontRecentsPopupControl, name);
         showFontTitle(name);
     } else {
-        for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl}) {
-            const QSignalBlocker quiet(popUp);
-            popUp->setCurrentIndex(-1);
-        }
+        for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl})
+            selectItemQuietly(*popUp, -1);
         showFontTitle(tr(kMultipleFonts));
     }
 
@@ -676,26 +671,17 @@ void CharactersPaletteController::loadTextControlValues()
 
     m_OverallOpacity = static_cast<float>(style.overall_alpha * 100.0);
     placeSliderRounded(*m_OpacitySliderControl, m_OverallOpacity);
-    if (single(TextStyleAccessor::kOpacity))
-        m_OpacityTextControl->setFloatValue(m_OverallOpacity);
-    else
-        m_OpacityTextControl->setStringValue(QString());
+    showIfShared(*m_OpacityTextControl, single(TextStyleAccessor::kOpacity), m_OverallOpacity);
 
     m_Tracking = static_cast<float>(style.tracking);
     placeSliderRounded(*m_TrackingSliderControl, m_Tracking);
-    if (single(TextStyleAccessor::kTracking))
-        m_TrackingTextControl->setFloatValue(m_Tracking);
-    else
-        m_TrackingTextControl->setStringValue(QString());
+    showIfShared(*m_TrackingTextControl, single(TextStyleAccessor::kTracking), m_Tracking);
 
     const auto loadStretch = [&](double factor, uint16_t attribute, PWFloatSlider& bar, PWNumberField& field,
                                  float& stored) {
         placeFloatSlider(bar, static_cast<float>(std::log10(factor)));
         stored = static_cast<float>(factor * 100.0);
-        if (single(attribute))
-            field.setFloatValue(stored);
-        else
-            field.setStringValue(QString());
+        showIfShared(field, single(attribute), stored);
     };
     loadStretch(style.font.width_stretch, TextStyleAccessor::kHorizontalStretch, *m_HStretchSliderControl,
                 *m_HStretchTextControl, m_HStretch);
@@ -713,10 +699,7 @@ void CharactersPaletteController::loadTextControlValues()
         m_HasShadowControl->setCheckState(Qt::Checked);
         m_ShadowColourControl->setColour(wellColourFromEngineColour(style.shadow_colour));
         const auto show = [&](PWNumberField& field, uint16_t attribute, double value) {
-            if (single(attribute))
-                field.setFloatValue(value);
-            else
-                field.setStringValue(QString());
+            showIfShared(field, single(attribute), value);
         };
         const double angle = style.shadow_angle * kRadiansToDegrees;
         placeSliderRounded(*m_ShadowAngleSliderControl, angle);
