@@ -249,6 +249,21 @@ void selectTitle(QComboBox& popUp, const QString& title)
     selectItemQuietly(popUp, popUp.findText(title, Qt::MatchExactly));
 }
 
+/// An effect button for the selection's state of its effect: on, mixed or off, each with its image.
+void loadEffect(PWEffectButton& button, TextStyleAccessor::AttributeState state, bool on)
+{
+    if (state == TextStyleAccessor::kSingleValue && on) {
+        button.setState(PWEffectButton::kOn);
+        button.setAlternateImageName(effectImage(button.tag(), "_d"));
+    } else if (state == TextStyleAccessor::kMixedValues) {
+        button.setState(PWEffectButton::kMixed);
+        button.setAlternateImageName(effectImage(button.tag(), "_mult"));
+    } else {
+        button.setState(PWEffectButton::kOff);
+        button.setImageName(effectImage(button.tag(), ""));
+    }
+}
+
 /// The palette's body with the grid its controls are laid out in, row by row: mode; fonts; size;
 /// effects; colour and opacity; tracking; stretch; shadow; overrides.
 std::unique_ptr<PWBackgroundView> makeCharactersPaletteBody()
@@ -597,21 +612,6 @@ void CharactersPaletteController::showFontTitle(const QString& title)
     m_FontRecentsPopupLauncherButton->setText(title);
 }
 
-void CharactersPaletteController::loadEffect(PWEffectButton& button, uint16_t attribute, bool on)
-{
-    const TextStyleAccessor::AttributeState state = summary()->getAttributeState(attribute);
-    if (state == TextStyleAccessor::kSingleValue && on) {
-        button.setState(PWEffectButton::kOn);
-        button.setAlternateImageName(effectImage(button.tag(), "_d"));
-    } else if (state == TextStyleAccessor::kMixedValues) {
-        button.setState(PWEffectButton::kMixed);
-        button.setAlternateImageName(effectImage(button.tag(), "_mult"));
-    } else {
-        button.setState(PWEffectButton::kOff);
-        button.setImageName(effectImage(button.tag(), ""));
-    }
-}
-
 void CharactersPaletteController::loadTextControlValues()
 {
     TextStyleAccessor* styles = summary();
@@ -658,14 +658,16 @@ void CharactersPaletteController::loadTextControlValues()
     }
 
     const Font_IF* font = style.font.font;
-    loadEffect(*m_BoldButton, TextStyleAccessor::kBold, font != nullptr && font->isBold());
-    loadEffect(*m_ItalicButton, TextStyleAccessor::kItalic, font != nullptr && font->isItalic());
-    loadEffect(*m_UnderlineButton, TextStyleAccessor::kUnderline, style.underline);
-    loadEffect(*m_StrikethroughButton, TextStyleAccessor::kStrikethrough, style.strikethrough);
-    loadEffect(*m_SuperscriptButton, TextStyleAccessor::kSuperscript,
-               style.font.sub_super_script == MarkupFont::Superscript);
-    loadEffect(*m_SubscriptButton, TextStyleAccessor::kSubscript, style.font.sub_super_script == MarkupFont::Subscript);
-    loadEffect(*m_OutlineButton, TextStyleAccessor::kOutline, style.outline);
+    const auto effect = [styles](PWEffectButton& button, uint16_t attribute, bool on) {
+        loadEffect(button, styles->getAttributeState(attribute), on);
+    };
+    effect(*m_BoldButton, TextStyleAccessor::kBold, font != nullptr && font->isBold());
+    effect(*m_ItalicButton, TextStyleAccessor::kItalic, font != nullptr && font->isItalic());
+    effect(*m_UnderlineButton, TextStyleAccessor::kUnderline, style.underline);
+    effect(*m_StrikethroughButton, TextStyleAccessor::kStrikethrough, style.strikethrough);
+    effect(*m_SuperscriptButton, TextStyleAccessor::kSuperscript, style.font.sub_super_script == MarkupFont::Superscript);
+    effect(*m_SubscriptButton, TextStyleAccessor::kSubscript, style.font.sub_super_script == MarkupFont::Subscript);
+    effect(*m_OutlineButton, TextStyleAccessor::kOutline, style.outline);
 
     m_TextColourControl->setColour(wellColourFromEngineColour(style.colour));
 

@@ -225,7 +225,6 @@ private:
     bool hasNonEmptyTextRange() const;
     template <class Styler, class Value>
     void sendCharacterChange(const Value& value);
-    void loadEffect(PWEffectButton& button, uint16_t attribute, bool on);
     void showFontTitle(const QString& title);
 
     PWSegmentedControl* m_TextSelectionMode;
