@@ -264,6 +264,18 @@ void loadEffect(PWEffectButton& button, TextStyleAccessor::AttributeState state,
     }
 }
 
+/// The report on the selection's fonts for a face about to be applied; when some or none of
+/// them has it, the report's message is shown beside the button that asked.
+int reportFaceAvailability(int (*report)(const std::set<const Font_IF*>&, bool, QString&),
+                           const TextStyleAccessor* styles, bool state, QWidget& button)
+{
+    QString message;
+    const int result = report(styles ? styles->getFonts() : std::set<const Font_IF*>(), state, message);
+    if (result <= 1 && !message.isEmpty())
+        showAlertPopover(message, &button, PopoverEdge::Top);
+    return result;
+}
+
 /// The palette's body with the grid its controls are laid out in, row by row: mode; fonts; size;
 /// effects; colour and opacity; tracking; stretch; shadow; overrides.
 std::unique_ptr<PWBackgroundView> makeCharactersPaletteBody()
@@ -812,23 +824,12 @@ void CharactersPaletteController::changeTextEffect(PWEffectButton& sender)
 
 int CharactersPaletteController::checkBoldAvailability(bool state)
 {
-    const TextStyleAccessor* styles = summary();
-    QString message;
-    const int result = reportUnavailableBoldFonts(styles ? styles->getFonts() : std::set<const Font_IF*>(), state, message);
-    if (result <= 1 && !message.isEmpty())
-        showAlertPopover(message, m_BoldButton, PopoverEdge::Top);
-    return result;
+    return reportFaceAvailability(reportUnavailableBoldFonts, summary(), state, *m_BoldButton);
 }
 
 int CharactersPaletteController::checkItalicAvailability(bool state)
 {
-    const TextStyleAccessor* styles = summary();
-    QString message;
-    const int result =
-        reportUnavailableItalicFonts(styles ? styles->getFonts() : std::set<const Font_IF*>(), state, message);
-    if (result <= 1 && !message.isEmpty())
-        showAlertPopover(message, m_ItalicButton, PopoverEdge::Top);
-    return result;
+    return reportFaceAvailability(reportUnavailableItalicFonts, summary(), state, *m_ItalicButton);
 }
 
 void CharactersPaletteController::changeTextColour()
