@@ -655,7 +655,7 @@ void CharactersPaletteController::loadTextControlValues()
         showFontTitle(tr(kMultipleFonts));
     }
 
-    m_FontSizeInPoints = static_cast<float>(style.font.base_size * kMillimetresToPoints);
+    m_FontSizeInPoints = static_cast<float>(style.font.base_size * kPointsPerMillimetre);
     placeLogSlider(*m_FontSizeSliderControl, m_FontSizeTextControl->formatter(), m_FontSizeInPoints);
     {
         const QSignalBlocker quiet(m_FontSizePopupControl);
@@ -718,7 +718,7 @@ void CharactersPaletteController::loadTextControlValues()
         const double angle = style.shadow_angle * kRadiansToDegrees;
         placeSliderRounded(*m_ShadowAngleSliderControl, angle);
         show(*m_ShadowAngleTextControl, TextStyleAccessor::kShadowAngle, angle);
-        const double offset = style.shadow_offset * kMillimetresToPoints;
+        const double offset = style.shadow_offset * kPointsPerMillimetre;
         placeSliderRounded(*m_ShadowOffsetSliderControl, offset);
         show(*m_ShadowOffsetTextControl, TextStyleAccessor::kShadowOffset, offset);
         placeSliderRounded(*m_ShadowBlurSliderControl, std::trunc(style.shadow_blur));
@@ -925,13 +925,13 @@ void CharactersPaletteController::changeShadowAngleText()
 
 void CharactersPaletteController::changeShadowOffsetText()
 {
-    sendCharacterChange<CSItemStylerTextShadowOffset>(m_ShadowOffsetTextControl->floatValue() * kPointsToMillimetres);
+    sendCharacterChange<CSItemStylerTextShadowOffset>(m_ShadowOffsetTextControl->floatValue() * kMillimetresPerPoint);
 }
 
 void CharactersPaletteController::changeShadowOffsetSlider()
 {
     sendCharacterChange<CSItemStylerTextShadowOffset>(static_cast<double>(m_ShadowOffsetSliderControl->value()) *
-                                                      kPointsToMillimetres);
+                                                      kMillimetresPerPoint);
 }
 
 void CharactersPaletteController::changeShadowBlurText()
