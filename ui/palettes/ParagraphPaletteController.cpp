@@ -91,14 +91,9 @@ double pointsToMillimetres(int points)
     return static_cast<double>(static_cast<float>(points * kMillimetresPerPoint));
 }
 
-/// Nearest whole number, halves away from zero.
-long roundHalfAway(double value) { return std::lround(value); }
-
-PWNumberField* numberField(const char* name, QWidget* parent)
+PWNumberField* steppedField(const char* name, QWidget* parent)
 {
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    field->setHasStepper(true);
+    PWNumberField* field = numberField(name, true, parent);
     // The sliders beside the fields take the rest of the row.
     field->setMaximumWidth(100);
     return field;
@@ -148,12 +143,12 @@ std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
     grid->addWidget(hyphenate, row++, 0, 1, 3);
 
     grid->addWidget(new QLabel(ParagraphPaletteController::tr("Tab Stops"), parent), row, 0);
-    grid->addWidget(numberField(kTabstopDistText, parent), row++, 2);
+    grid->addWidget(steppedField(kTabstopDistText, parent), row++, 2);
 
     const auto triple = [&](const QString& title, const char* sliderName, int maximum, const char* fieldName) {
         grid->addWidget(new QLabel(title, parent), row, 0);
         grid->addWidget(slider(sliderName, maximum, parent), row, 1);
-        grid->addWidget(numberField(fieldName, parent), row++, 2);
+        grid->addWidget(steppedField(fieldName, parent), row++, 2);
     };
     triple(ParagraphPaletteController::tr("Space Before"), kSpaceBeforeParaSlider, kSpaceSliderPoints,
            kSpaceBeforeParaText);
@@ -168,7 +163,7 @@ std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
     kind->addItem(ParagraphPaletteController::tr("Exact"));
     grid->addWidget(kind, row++, 1, 1, 2);
     grid->addWidget(slider(kLineSpaceSlider, kLineSliderSteps, parent), row, 1);
-    grid->addWidget(numberField(kLineSpaceText, parent), row++, 2);
+    grid->addWidget(steppedField(kLineSpaceText, parent), row++, 2);
 
     triple(ParagraphPaletteController::tr("First Indent"), kFirstIndentSlider, kIndentSliderMillimetres,
            kFirstIndentText);
@@ -234,28 +229,16 @@ ParagraphPaletteController::ParagraphPaletteController(QObject* parent)
     m_RightIndentStepperControl = &m_RightIndentTextControl->stepper();
 
     // The space fields hold whole points.
-    PWNumberFormatter points;
-    points.setMinimum(0);
-    points.setMaximum(kSpaceFieldPoints);
-    points.setPositiveSuffix(QStringLiteral(" pt"));
-    points.setNegativeSuffix(QStringLiteral(" pt"));
-    points.setLenient(true);
+    const PWNumberFormatter points = wholeNumberFormat(0, kSpaceFieldPoints, QStringLiteral(" pt"));
     m_SpaceBeforeParaTextControl->setFormatter(points);
     m_SpaceAfterParaTextControl->setFormatter(points);
     // Multiples keep one decimal when stored; two are shown so that what is typed stays visible.
-    m_ScaledLineSpacingFormatter.setMinimum(kSmallestMultiple);
-    m_ScaledLineSpacingFormatter.setMaximum(kLargestMultiple);
+    m_ScaledLineSpacingFormatter = numberFormat(kSmallestMultiple, kLargestMultiple, 2);
     m_ScaledLineSpacingFormatter.setMinimumFractionDigits(1);
-    m_ScaledLineSpacingFormatter.setMaximumFractionDigits(2);
-    m_ScaledLineSpacingFormatter.setLenient(true);
-    m_ExactLineSpacingFormatter.setPositiveSuffix(QStringLiteral(" pt"));
-    m_ExactLineSpacingFormatter.setNegativeSuffix(QStringLiteral(" pt"));
-    m_ExactLineSpacingFormatter.setMinimumFractionDigits(1);
-    m_ExactLineSpacingFormatter.setMaximumFractionDigits(1);
-    m_ExactLineSpacingFormatter.setLenient(true);
     m_SingleLineSpacingInPoints = kDefaultSingleSpacingPoints;
-    m_ExactLineSpacingFormatter.setMinimum(kSmallestMultiple * m_SingleLineSpacingInPoints);
-    m_ExactLineSpacingFormatter.setMaximum(kLargestMultiple * m_SingleLineSpacingInPoints);
+    m_ExactLineSpacingFormatter = numberFormat(kSmallestMultiple * m_SingleLineSpacingInPoints,
+                                               kLargestMultiple * m_SingleLineSpacingInPoints, 1, QStringLiteral(" pt"));
+    m_ExactLineSpacingFormatter.setMinimumFractionDigits(1);
     m_LineSpaceTextControl->setFormatter(m_ExactLineSpacingFormatter);
 
     connect(m_TextJustifyMatrixControl, &QButtonGroup::idClicked, this,
@@ -300,7 +283,7 @@ ParagraphPaletteController::ParagraphPaletteController(QObject* parent)
 
     setPaletteTitle(tr(kTitle));
     setOpenStateDefault(kOpenStateDefault);
-    m_CurrentUnits = static_cast<int>(checkedUnitIndex(static_cast<unsigned>(currentWorkingUnits())));
+    m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
     enableTextControls(false);
     restoreOpenState();
@@ -360,7 +343,7 @@ TextStyleAccessor* ParagraphPaletteController::textStyleSummary() const
 
 int ParagraphPaletteController::convertLocalLineSpacingToQ7(float localValue) const
 {
-    const long tenths = roundHalfAway(10.0 * static_cast<double>(localValue));
+    const long tenths = std::lround(10.0 * static_cast<double>(localValue));
     const long value = m_CurrentLineSpacingType == ParagraphLayoutAttributes::Scaled ? 10 * tenths : tenths;
     // The paragraph keeps 16 bits: a value beyond them would come back with the wrong sign.
     return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int16_t>::min(),
@@ -389,7 +372,7 @@ void ParagraphPaletteController::receivePCSelectionChanged()
 
 void ParagraphPaletteController::receiveUnitChange()
 {
-    m_CurrentUnits = static_cast<int>(checkedUnitIndex(static_cast<unsigned>(currentWorkingUnits())));
+    m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
     if (hasTextSelection())
         loadTextControlValues();
@@ -463,14 +446,11 @@ void ParagraphPaletteController::loadTextControlValues()
 
     // 3. Tab stop.
     m_TabStopDist = static_cast<float>(millimetresToCurrentUnits(layout.tab_stop));
-    if (single(TextStyleAccessor::kTabStopDistance))
-        m_TabstopDistTextControl->setFloatValue(m_TabStopDist);
-    else
-        m_TabstopDistTextControl->setStringValue(QString());
+    showIfShared(*m_TabstopDistTextControl, single(TextStyleAccessor::kTabStopDistance), m_TabStopDist);
 
     // 4. Spacing before and after, in whole points.
     const auto space = [&](double millimetres, int& points, uint16_t id, QSlider& control, PWNumberField& field) {
-        points = static_cast<int>(roundHalfAway(millimetres * kPointsPerMillimetre));
+        points = static_cast<int>(std::lround(millimetres * kPointsPerMillimetre));
         if (single(id)) {
             placeSlider(control, points);
             field.setIntValue(points);
@@ -672,10 +652,10 @@ void ParagraphPaletteController::changeLineSpacePopup()
         const double points = m_CurrentLineSpacingType != ParagraphLayoutAttributes::Scaled
                                   ? static_cast<double>(m_SingleLineSpacingInPoints)
                                   : static_cast<double>(m_CurrentLocalLineSpacing) * m_SingleLineSpacingInPoints;
-        value = roundHalfAway(10.0 * points);
+        value = std::lround(10.0 * points);
     } else if (kind == ParagraphLayoutAttributes::Scaled &&
                m_CurrentLineSpacingType == ParagraphLayoutAttributes::Absolute && m_SingleLineSpacingInPoints > 0.0F) {
-        value = roundHalfAway(static_cast<double>(m_CurrentLocalLineSpacing) * 100.0 / m_SingleLineSpacingInPoints);
+        value = std::lround(static_cast<double>(m_CurrentLocalLineSpacing) * 100.0 / m_SingleLineSpacingInPoints);
     }
     value = std::clamp<long>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
     sendLineSpacing(static_cast<int>(value), kind);
