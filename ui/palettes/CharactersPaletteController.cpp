@@ -14,7 +14,6 @@
 #include "ui/widgets/UnitTables.h"
 
 #include "core_engine/commands/q7_style_selection_commands.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_selection_manager.h"

@@ -9,7 +9,6 @@
 #include "core_engine/commands/q7_column_commands.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/layout/q7_le_if.h"
@@ -18,7 +17,6 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace Q7_NS {
 

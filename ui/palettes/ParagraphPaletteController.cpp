@@ -9,7 +9,6 @@
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
 #include "core_engine/commands/q7_style_selection_commands.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
 
@@ -26,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace Q7_NS {
 
