@@ -105,11 +105,7 @@ FlowPaletteController::FlowPaletteController(QObject* parent)
     m_PathLengthTextControl = outlet<PWNumberField>(body, kPathLengthText);
     m_HeaderMessage = outlet<QLabel>(body, kHeaderMessage);
 
-    PWNumberFormatter columns;
-    columns.setMinimum(1);
-    columns.setMaximum(kMaximumColumns);
-    columns.setLenient(true);
-    m_NoColumnsTextControl->setFormatter(columns);
+    m_NoColumnsTextControl->setFormatter(wholeNumberFormat(1, kMaximumColumns, QString()));
     m_NoColumnsStepperControl->setIncrement(1.0);
 
     connect(m_NoColumnsTextControl, &PWNumberField::valueCommitted, this, &FlowPaletteController::changeNoColumnsText);
