@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace Q7_NS {
@@ -50,7 +51,6 @@ constexpr const char* kLeftIndentSlider = "m_LeftIndentSliderControl";
 constexpr const char* kLeftIndentText = "m_LeftIndentTextControl";
 constexpr const char* kRightIndentSlider = "m_RightIndentSliderControl";
 constexpr const char* kRightIndentText = "m_RightIndentTextControl";
-constexpr const char* kAlignmentCellPrefix = "alignmentCell";
 
 constexpr int kBodyWidth = 260;
 // The space sliders reach a generous paragraph gap; the fields take more.
@@ -67,10 +67,17 @@ constexpr float kDefaultSingleSpacingPoints = 14.4F;
 
 /// Justification type sent by each cell, from tag 1000 on.
 constexpr int kTypeOfCell[] = {0, 2, 1, 3, 4, 6, 5};
+constexpr int kCellCount = static_cast<int>(std::size(kTypeOfCell));
+
+/// The object name of the alignment cell of the tag.
+QString alignmentCellName(int tag)
+{
+    return QStringLiteral("alignmentCell%1").arg(tag);
+}
 
 int cellForType(int type)
 {
-    for (int i = 1; i < 7; ++i)
+    for (int i = 1; i < kCellCount; ++i)
         if (kTypeOfCell[i] == type)
             return ParagraphPaletteController::kFirstAlignmentTag + i;
     return ParagraphPaletteController::kFirstAlignmentTag;
@@ -123,9 +130,9 @@ std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
                               ParagraphPaletteController::tr("Justify, Last Centred"),
                               ParagraphPaletteController::tr("Justify, Last Right")};
     const char* const marks[] = {"L", "C", "R", "J", "JL", "JC", "JR"};
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kCellCount; ++i) {
         auto* cell = new QToolButton(parent);
-        cell->setObjectName(QStringLiteral("%1%2").arg(QString::fromUtf8(kAlignmentCellPrefix)).arg(1000 + i));
+        cell->setObjectName(alignmentCellName(ParagraphPaletteController::kFirstAlignmentTag + i));
         cell->setText(QString::fromUtf8(marks[i]));
         cell->setToolTip(titles[i]);
         cell->setCheckable(true);
@@ -199,7 +206,7 @@ ParagraphPaletteController::ParagraphPaletteController(QObject* parent)
     m_TextJustifyMatrixControl = new QButtonGroup(this);
     m_TextJustifyMatrixControl->setExclusive(true);
     for (int tag = kFirstAlignmentTag; tag <= kLastAlignmentTag; ++tag) {
-        const QByteArray name = QStringLiteral("%1%2").arg(QString::fromUtf8(kAlignmentCellPrefix)).arg(tag).toUtf8();
+        const QByteArray name = alignmentCellName(tag).toUtf8();
         m_TextJustifyMatrixControl->addButton(outlet<QToolButton>(body, name.constData()), tag);
     }
     m_EnableTopOfColumn = outlet<QCheckBox>(body, kEnableTopOfColumn);
@@ -627,15 +634,10 @@ void ParagraphPaletteController::changeLineSpaceStepper()
     const PWNumberFormatter& format = m_LineSpaceTextControl->formatter();
     const auto minimum = static_cast<float>(format.minimum().value_or(-std::numeric_limits<float>::max()));
     const auto maximum = static_cast<float>(format.maximum().value_or(std::numeric_limits<float>::max()));
-    if (step < 0.0F && m_CurrentLocalLineSpacing <= minimum)
+    // A step further out from a bound already reached sends nothing.
+    if ((step < 0.0F && m_CurrentLocalLineSpacing <= minimum) || (step > 0.0F && m_CurrentLocalLineSpacing >= maximum))
         return;
-    if (step > 0.0F && m_CurrentLocalLineSpacing >= maximum)
-        return;
-    float value = m_CurrentLocalLineSpacing + step;
-    if (value < minimum)
-        value = minimum;
-    else if (value > maximum)
-        value = maximum;
+    const float value = std::clamp(m_CurrentLocalLineSpacing + step, minimum, maximum);
     sendLineSpacing(convertLocalLineSpacingToQ7(value), m_CurrentLineSpacingType);
 }
 
