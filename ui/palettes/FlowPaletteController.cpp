@@ -193,28 +193,24 @@ bool FlowPaletteController::validPathLayoutContainer() const
 
 void FlowPaletteController::receivePCSelectionShapeChanged()
 {
-    if (hasCurrentPC())
-        loadGraphicsControlValues();
+    loadGraphicsControlValues();
 }
 
 void FlowPaletteController::receivePCSelectionBoundedLCChanged()
 {
-    if (hasCurrentPC())
-        loadGraphicsControlValues();
+    loadGraphicsControlValues();
 }
 
 void FlowPaletteController::receivePCSelectionPathLCChanged()
 {
-    if (hasCurrentPC())
-        loadGraphicsControlValues();
+    loadGraphicsControlValues();
 }
 
 void FlowPaletteController::receiveUnitChange()
 {
     m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
-    if (hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0)
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void FlowPaletteController::enableGraphicsControls(bool on)
@@ -232,6 +228,7 @@ void FlowPaletteController::enableGraphicsControls(bool on)
 
 void FlowPaletteController::loadGraphicsControlValues()
 {
+    // Without a context, or with anything but one text frame selected, there is nothing to show.
     BoundedLayoutContainer* frame = nullptr;
     if (!getSelectedBoundedLayoutContainer(frame))
         return;
