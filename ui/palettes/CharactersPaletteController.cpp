@@ -179,14 +179,10 @@ QString effectImage(int tag, const char* variant)
     return QStringLiteral("%1_button_char%2_20x20").arg(QString::fromUtf8(kEffectNames[index]), QString::fromUtf8(variant));
 }
 
-PWNumberField* numberField(double minimum, double maximum, int fractionDigits, const QString& suffix, bool withStepper,
-                           double step, QWidget* parent)
+/// A named field in the format; the palette gives it its placeholder when it enables the controls.
+PWNumberField* narrowField(const char* name, const PWNumberFormatter& format, bool withStepper, QWidget* parent)
 {
-    PWNumberField* field =
-        formattedField(nullptr, numberFormat(minimum, maximum, fractionDigits, suffix), withStepper, parent);
-    if (withStepper)
-        field->stepper().setIncrement(step);
-    field->setPlaceholder(QString());
+    PWNumberField* field = formattedField(name, format, withStepper, parent);
     // Narrow fields leave the sliders beside them room to move.
     field->setMaximumWidth(84);
     return field;
@@ -331,7 +327,7 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
             "m_FontRecentsPopupLauncherButton");
 
     // Sizes in points: at least a tenth (a field value below one point is taken as 12 pt).
-    m_FontSizeTextControl = named(numberField(0.1, 1296.0, 1, tr(" pt"), true, 1.0, body), "m_FontSizeTextControl");
+    m_FontSizeTextControl = narrowField("m_FontSizeTextControl", numberFormat(0.1, 1296.0, 1, tr(" pt")), true, body);
     m_FontSizeStepperControl = &m_FontSizeTextControl->stepper();
     m_FontSizePopupControl = named(new QComboBox(body), "m_FontSizePopupControl");
     m_FontSizePopupControl->setMaximumWidth(72);
@@ -369,14 +365,14 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
 
     m_TextColourControl = named(new PWColourWell(body), "m_TextColourControl");
     m_TextColourControl->setMaximumWidth(kWellWidth);
-    m_OpacityTextControl = named(numberField(0.0, 100.0, 0, tr(" %"), false, 1.0, body), "m_OpacityTextControl");
+    m_OpacityTextControl = narrowField("m_OpacityTextControl", numberFormat(0.0, 100.0, 0, tr(" %")), false, body);
     m_OpacitySliderControl = named(slider(0, 100, body), "m_OpacitySliderControl");
     grid->addWidget(new QLabel(tr("Colour"), body), row, 0);
     grid->addWidget(m_TextColourControl, row, 1);
     grid->addWidget(m_OpacityTextControl, row, 2);
     grid->addWidget(m_OpacitySliderControl, row++, 3);
 
-    m_TrackingTextControl = named(numberField(-100.0, 500.0, 1, tr(" %"), true, 1.0, body), "m_TrackingTextControl");
+    m_TrackingTextControl = narrowField("m_TrackingTextControl", numberFormat(-100.0, 500.0, 1, tr(" %")), true, body);
     m_TrackingStepperControl = &m_TrackingTextControl->stepper();
     m_TrackingSliderControl = named(slider(-100, 200, body), "m_TrackingSliderControl");
     grid->addWidget(new QLabel(tr("Tracking"), body), row, 0);
@@ -385,7 +381,7 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
 
     const auto stretchRow = [&](const QString& label, PWNumberField*& field, PWStepper*& stepper, PWFloatSlider*& bar,
                                 const char* fieldName, const char* sliderName) {
-        field = named(numberField(10.0, 1000.0, 1, tr(" %"), true, 1.0, body), fieldName);
+        field = narrowField(fieldName, numberFormat(10.0, 1000.0, 1, tr(" %")), true, body);
         stepper = &field->stepper();
         bar = named(new PWFloatSlider(body), sliderName);
         bar->setFloatRange(-kStretchDecades, kStretchDecades);
@@ -409,16 +405,16 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
         grid->addWidget(field, row, 1, 1, 2);
         grid->addWidget(bar, row++, 3);
     };
-    m_ShadowAngleTextControl = named(numberField(0.0, 360.0, 0, tr(" \u00B0"), false, 1.0, body), "m_ShadowAngleTextControl");
+    m_ShadowAngleTextControl = narrowField("m_ShadowAngleTextControl", numberFormat(0.0, 360.0, 0, tr(" \u00B0")), false, body);
     m_ShadowAngleSliderControl = named(slider(0, 360, body), "m_ShadowAngleSliderControl");
     shadowRow(tr("Angle"), m_ShadowAngleTextControl, m_ShadowAngleSliderControl);
-    m_ShadowOffsetTextControl = named(numberField(0.0, 100.0, 1, tr(" pt"), false, 1.0, body), "m_ShadowOffsetTextControl");
+    m_ShadowOffsetTextControl = narrowField("m_ShadowOffsetTextControl", numberFormat(0.0, 100.0, 1, tr(" pt")), false, body);
     m_ShadowOffsetSliderControl = named(slider(0, 100, body), "m_ShadowOffsetSliderControl");
     shadowRow(tr("Offset"), m_ShadowOffsetTextControl, m_ShadowOffsetSliderControl);
-    m_ShadowBlurTextControl = named(numberField(0.0, 100.0, 1, QString(), false, 1.0, body), "m_ShadowBlurTextControl");
+    m_ShadowBlurTextControl = narrowField("m_ShadowBlurTextControl", numberFormat(0.0, 100.0, 1, QString()), false, body);
     m_ShadowBlurSliderControl = named(slider(0, 100, body), "m_ShadowBlurSliderControl");
     shadowRow(tr("Blur"), m_ShadowBlurTextControl, m_ShadowBlurSliderControl);
-    m_ShadowOpacityTextControl = named(numberField(0.0, 100.0, 0, tr(" %"), false, 1.0, body), "m_ShadowOpacityTextControl");
+    m_ShadowOpacityTextControl = narrowField("m_ShadowOpacityTextControl", numberFormat(0.0, 100.0, 0, tr(" %")), false, body);
     m_ShadowOpacitySliderControl = named(slider(0, 100, body), "m_ShadowOpacitySliderControl");
     shadowRow(tr("Opacity"), m_ShadowOpacityTextControl, m_ShadowOpacitySliderControl);
 
