@@ -585,7 +585,10 @@ void ParagraphPaletteController::changeSpaceBeforeParaText()
 void ParagraphPaletteController::changeSpaceBeforeParaStepper()
 {
     setStepperIntValue(m_SpaceBeforeParaInPoints, *m_SpaceBeforeParaTextControl, *m_SpaceBeforeParaStepperControl);
-    changeSpaceBeforeParaText();
+    // A step past the field's bounds leaves the field as it was, which for a mixed selection is
+    // empty over a value from an earlier one: the kept value is what the step means.
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetSpaceBeforeParagraph>(pointsToMillimetres(m_SpaceBeforeParaInPoints)));
 }
 
 void ParagraphPaletteController::changeSpaceAfterParaSlider()
@@ -605,7 +608,9 @@ void ParagraphPaletteController::changeSpaceAfterParaText()
 void ParagraphPaletteController::changeSpaceAfterParaStepper()
 {
     setStepperIntValue(m_SpaceAfterParaInPoints, *m_SpaceAfterParaTextControl, *m_SpaceAfterParaStepperControl);
-    changeSpaceAfterParaText();
+    // As for the space before: the kept value, never an empty field's.
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetSpaceAfterParagraph>(pointsToMillimetres(m_SpaceAfterParaInPoints)));
 }
 
 void ParagraphPaletteController::sendLineSpacing(int value, int type)
