@@ -14,7 +14,6 @@
 #include "ui/widgets/UnitTables.h"
 
 #include "core_engine/commands/q7_style_selection_commands.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_selection_manager.h"
@@ -180,14 +179,10 @@ QString effectImage(int tag, const char* variant)
     return QStringLiteral("%1_button_char%2_20x20").arg(QString::fromUtf8(kEffectNames[index]), QString::fromUtf8(variant));
 }
 
-PWNumberField* numberField(double minimum, double maximum, int fractionDigits, const QString& suffix, bool withStepper,
-                           double step, QWidget* parent)
+/// A named field in the format; the palette gives it its placeholder when it enables the controls.
+PWNumberField* narrowField(const char* name, const PWNumberFormatter& format, bool withStepper, QWidget* parent)
 {
-    PWNumberField* field =
-        formattedField(nullptr, numberFormat(minimum, maximum, fractionDigits, suffix), withStepper, parent);
-    if (withStepper)
-        field->stepper().setIncrement(step);
-    field->setPlaceholder(QString());
+    PWNumberField* field = formattedField(name, format, withStepper, parent);
     // Narrow fields leave the sliders beside them room to move.
     field->setMaximumWidth(84);
     return field;
@@ -246,8 +241,34 @@ FontMenus* fontMenus()
 
 void selectTitle(QComboBox& popUp, const QString& title)
 {
-    const QSignalBlocker quiet(&popUp);
-    popUp.setCurrentIndex(popUp.findText(title, Qt::MatchExactly));
+    selectItemQuietly(popUp, popUp.findText(title, Qt::MatchExactly));
+}
+
+/// An effect button for the selection's state of its effect: on, mixed or off, each with its image.
+void loadEffect(PWEffectButton& button, TextStyleAccessor::AttributeState state, bool on)
+{
+    if (state == TextStyleAccessor::kSingleValue && on) {
+        button.setState(PWEffectButton::kOn);
+        button.setAlternateImageName(effectImage(button.tag(), "_d"));
+    } else if (state == TextStyleAccessor::kMixedValues) {
+        button.setState(PWEffectButton::kMixed);
+        button.setAlternateImageName(effectImage(button.tag(), "_mult"));
+    } else {
+        button.setState(PWEffectButton::kOff);
+        button.setImageName(effectImage(button.tag(), ""));
+    }
+}
+
+/// The report on the selection's fonts for a face about to be applied; when some or none of
+/// them has it, the report's message is shown beside the button that asked.
+int reportFaceAvailability(int (*report)(const std::set<const Font_IF*>&, bool, QString&),
+                           const TextStyleAccessor* styles, bool state, QWidget& button)
+{
+    QString message;
+    const int result = report(styles ? styles->getFonts() : std::set<const Font_IF*>(), state, message);
+    if (result <= 1 && !message.isEmpty())
+        showAlertPopover(message, &button, PopoverEdge::Top);
+    return result;
 }
 
 /// The palette's body with the grid its controls are laid out in, row by row: mode; fonts; size;
@@ -306,7 +327,7 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
             "m_FontRecentsPopupLauncherButton");
 
     // Sizes in points: at least a tenth (a field value below one point is taken as 12 pt).
-    m_FontSizeTextControl = named(numberField(0.1, 1296.0, 1, tr(" pt"), true, 1.0, body), "m_FontSizeTextControl");
+    m_FontSizeTextControl = narrowField("m_FontSizeTextControl", numberFormat(0.1, 1296.0, 1, tr(" pt")), true, body);
     m_FontSizeStepperControl = &m_FontSizeTextControl->stepper();
     m_FontSizePopupControl = named(new QComboBox(body), "m_FontSizePopupControl");
     m_FontSizePopupControl->setMaximumWidth(72);
@@ -344,14 +365,14 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
 
     m_TextColourControl = named(new PWColourWell(body), "m_TextColourControl");
     m_TextColourControl->setMaximumWidth(kWellWidth);
-    m_OpacityTextControl = named(numberField(0.0, 100.0, 0, tr(" %"), false, 1.0, body), "m_OpacityTextControl");
+    m_OpacityTextControl = narrowField("m_OpacityTextControl", numberFormat(0.0, 100.0, 0, tr(" %")), false, body);
     m_OpacitySliderControl = named(slider(0, 100, body), "m_OpacitySliderControl");
     grid->addWidget(new QLabel(tr("Colour"), body), row, 0);
     grid->addWidget(m_TextColourControl, row, 1);
     grid->addWidget(m_OpacityTextControl, row, 2);
     grid->addWidget(m_OpacitySliderControl, row++, 3);
 
-    m_TrackingTextControl = named(numberField(-100.0, 500.0, 1, tr(" %"), true, 1.0, body), "m_TrackingTextControl");
+    m_TrackingTextControl = narrowField("m_TrackingTextControl", numberFormat(-100.0, 500.0, 1, tr(" %")), true, body);
     m_TrackingStepperControl = &m_TrackingTextControl->stepper();
     m_TrackingSliderControl = named(slider(-100, 200, body), "m_TrackingSliderControl");
     grid->addWidget(new QLabel(tr("Tracking"), body), row, 0);
@@ -360,7 +381,7 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
 
     const auto stretchRow = [&](const QString& label, PWNumberField*& field, PWStepper*& stepper, PWFloatSlider*& bar,
                                 const char* fieldName, const char* sliderName) {
-        field = named(numberField(10.0, 1000.0, 1, tr(" %"), true, 1.0, body), fieldName);
+        field = narrowField(fieldName, numberFormat(10.0, 1000.0, 1, tr(" %")), true, body);
         stepper = &field->stepper();
         bar = named(new PWFloatSlider(body), sliderName);
         bar->setFloatRange(-kStretchDecades, kStretchDecades);
@@ -384,16 +405,16 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
         grid->addWidget(field, row, 1, 1, 2);
         grid->addWidget(bar, row++, 3);
     };
-    m_ShadowAngleTextControl = named(numberField(0.0, 360.0, 0, tr(" \u00B0"), false, 1.0, body), "m_ShadowAngleTextControl");
+    m_ShadowAngleTextControl = narrowField("m_ShadowAngleTextControl", numberFormat(0.0, 360.0, 0, tr(" \u00B0")), false, body);
     m_ShadowAngleSliderControl = named(slider(0, 360, body), "m_ShadowAngleSliderControl");
     shadowRow(tr("Angle"), m_ShadowAngleTextControl, m_ShadowAngleSliderControl);
-    m_ShadowOffsetTextControl = named(numberField(0.0, 100.0, 1, tr(" pt"), false, 1.0, body), "m_ShadowOffsetTextControl");
+    m_ShadowOffsetTextControl = narrowField("m_ShadowOffsetTextControl", numberFormat(0.0, 100.0, 1, tr(" pt")), false, body);
     m_ShadowOffsetSliderControl = named(slider(0, 100, body), "m_ShadowOffsetSliderControl");
     shadowRow(tr("Offset"), m_ShadowOffsetTextControl, m_ShadowOffsetSliderControl);
-    m_ShadowBlurTextControl = named(numberField(0.0, 100.0, 1, QString(), false, 1.0, body), "m_ShadowBlurTextControl");
+    m_ShadowBlurTextControl = narrowField("m_ShadowBlurTextControl", numberFormat(0.0, 100.0, 1, QString()), false, body);
     m_ShadowBlurSliderControl = named(slider(0, 100, body), "m_ShadowBlurSliderControl");
     shadowRow(tr("Blur"), m_ShadowBlurTextControl, m_ShadowBlurSliderControl);
-    m_ShadowOpacityTextControl = named(numberField(0.0, 100.0, 0, tr(" %"), false, 1.0, body), "m_ShadowOpacityTextControl");
+    m_ShadowOpacityTextControl = narrowField("m_ShadowOpacityTextControl", numberFormat(0.0, 100.0, 0, tr(" %")), false, body);
     m_ShadowOpacitySliderControl = named(slider(0, 100, body), "m_ShadowOpacitySliderControl");
     shadowRow(tr("Opacity"), m_ShadowOpacityTextControl, m_ShadowOpacitySliderControl);
 
@@ -565,10 +586,8 @@ void CharactersPaletteController::clearShadowSubControls()
 void CharactersPaletteController::clearControls()
 {
     m_TextSelectionMode->setSelectedSegment(-1);
-    for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl, m_FontSizePopupControl}) {
-        const QSignalBlocker quiet(popUp);
-        popUp->setCurrentIndex(-1);
-    }
+    for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl, m_FontSizePopupControl})
+        selectItemQuietly(*popUp, -1);
     m_FontPopupLauncherButton->setText(QString());
     m_FontRecentsPopupLauncherButton->setText(QString());
     for (PWNumberField* field :
@@ -600,21 +619,6 @@ void CharactersPaletteController::showFontTitle(const QString& title)
     m_FontRecentsPopupLauncherButton->setText(title);
 }
 
-void CharactersPaletteController::loadEffect(PWEffectButton& button, uint16_t attribute, bool on)
-{
-    const TextStyleAccessor::AttributeState state = summary()->getAttributeState(attribute);
-    if (state == TextStyleAccessor::kSingleValue && on) {
-        button.setState(PWEffectButton::kOn);
-        button.setAlternateImageName(effectImage(button.tag(), "_d"));
-    } else if (state == TextStyleAccessor::kMixedValues) {
-        button.setState(PWEffectButton::kMixed);
-        button.setAlternateImageName(effectImage(button.tag(), "_mult"));
-    } else {
-        button.setState(PWEffectButton::kOff);
-        button.setImageName(effectImage(button.tag(), ""));
-    }
-}
-
 void CharactersPaletteController::loadTextControlValues()
 {
     TextStyleAccessor* styles = summary();
@@ -641,14 +645,12 @@ void CharactersPaletteController::loadTextControlValues()
         selectTitle(*m_FontRecentsPopupControl, name);
         showFontTitle(name);
     } else {
-        for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl}) {
-            const QSignalBlocker quiet(popUp);
-            popUp->setCurrentIndex(-1);
-        }
+        for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl})
+            selectItemQuietly(*popUp, -1);
         showFontTitle(tr(kMultipleFonts));
     }
 
-    m_FontSizeInPoints = static_cast<float>(style.font.base_size * kMillimetresToPoints);
+    m_FontSizeInPoints = static_cast<float>(style.font.base_size * kPointsPerMillimetre);
     placeLogSlider(*m_FontSizeSliderControl, m_FontSizeTextControl->formatter(), m_FontSizeInPoints);
     {
         const QSignalBlocker quiet(m_FontSizePopupControl);
@@ -663,39 +665,32 @@ void CharactersPaletteController::loadTextControlValues()
     }
 
     const Font_IF* font = style.font.font;
-    loadEffect(*m_BoldButton, TextStyleAccessor::kBold, font != nullptr && font->isBold());
-    loadEffect(*m_ItalicButton, TextStyleAccessor::kItalic, font != nullptr && font->isItalic());
-    loadEffect(*m_UnderlineButton, TextStyleAccessor::kUnderline, style.underline);
-    loadEffect(*m_StrikethroughButton, TextStyleAccessor::kStrikethrough, style.strikethrough);
-    loadEffect(*m_SuperscriptButton, TextStyleAccessor::kSuperscript,
-               style.font.sub_super_script == MarkupFont::Superscript);
-    loadEffect(*m_SubscriptButton, TextStyleAccessor::kSubscript, style.font.sub_super_script == MarkupFont::Subscript);
-    loadEffect(*m_OutlineButton, TextStyleAccessor::kOutline, style.outline);
+    const auto effect = [styles](PWEffectButton& button, uint16_t attribute, bool on) {
+        loadEffect(button, styles->getAttributeState(attribute), on);
+    };
+    effect(*m_BoldButton, TextStyleAccessor::kBold, font != nullptr && font->isBold());
+    effect(*m_ItalicButton, TextStyleAccessor::kItalic, font != nullptr && font->isItalic());
+    effect(*m_UnderlineButton, TextStyleAccessor::kUnderline, style.underline);
+    effect(*m_StrikethroughButton, TextStyleAccessor::kStrikethrough, style.strikethrough);
+    effect(*m_SuperscriptButton, TextStyleAccessor::kSuperscript, style.font.sub_super_script == MarkupFont::Superscript);
+    effect(*m_SubscriptButton, TextStyleAccessor::kSubscript, style.font.sub_super_script == MarkupFont::Subscript);
+    effect(*m_OutlineButton, TextStyleAccessor::kOutline, style.outline);
 
     m_TextColourControl->setColour(wellColourFromEngineColour(style.colour));
 
     m_OverallOpacity = static_cast<float>(style.overall_alpha * 100.0);
     placeSliderRounded(*m_OpacitySliderControl, m_OverallOpacity);
-    if (single(TextStyleAccessor::kOpacity))
-        m_OpacityTextControl->setFloatValue(m_OverallOpacity);
-    else
-        m_OpacityTextControl->setStringValue(QString());
+    showIfShared(*m_OpacityTextControl, single(TextStyleAccessor::kOpacity), m_OverallOpacity);
 
     m_Tracking = static_cast<float>(style.tracking);
     placeSliderRounded(*m_TrackingSliderControl, m_Tracking);
-    if (single(TextStyleAccessor::kTracking))
-        m_TrackingTextControl->setFloatValue(m_Tracking);
-    else
-        m_TrackingTextControl->setStringValue(QString());
+    showIfShared(*m_TrackingTextControl, single(TextStyleAccessor::kTracking), m_Tracking);
 
     const auto loadStretch = [&](double factor, uint16_t attribute, PWFloatSlider& bar, PWNumberField& field,
                                  float& stored) {
         placeFloatSlider(bar, static_cast<float>(std::log10(factor)));
         stored = static_cast<float>(factor * 100.0);
-        if (single(attribute))
-            field.setFloatValue(stored);
-        else
-            field.setStringValue(QString());
+        showIfShared(field, single(attribute), stored);
     };
     loadStretch(style.font.width_stretch, TextStyleAccessor::kHorizontalStretch, *m_HStretchSliderControl,
                 *m_HStretchTextControl, m_HStretch);
@@ -713,15 +708,12 @@ void CharactersPaletteController::loadTextControlValues()
         m_HasShadowControl->setCheckState(Qt::Checked);
         m_ShadowColourControl->setColour(wellColourFromEngineColour(style.shadow_colour));
         const auto show = [&](PWNumberField& field, uint16_t attribute, double value) {
-            if (single(attribute))
-                field.setFloatValue(value);
-            else
-                field.setStringValue(QString());
+            showIfShared(field, single(attribute), value);
         };
         const double angle = style.shadow_angle * kRadiansToDegrees;
         placeSliderRounded(*m_ShadowAngleSliderControl, angle);
         show(*m_ShadowAngleTextControl, TextStyleAccessor::kShadowAngle, angle);
-        const double offset = style.shadow_offset * kMillimetresToPoints;
+        const double offset = style.shadow_offset * kPointsPerMillimetre;
         placeSliderRounded(*m_ShadowOffsetSliderControl, offset);
         show(*m_ShadowOffsetTextControl, TextStyleAccessor::kShadowOffset, offset);
         placeSliderRounded(*m_ShadowBlurSliderControl, std::trunc(style.shadow_blur));
@@ -827,23 +819,12 @@ void CharactersPaletteController::changeTextEffect(PWEffectButton& sender)
 
 int CharactersPaletteController::checkBoldAvailability(bool state)
 {
-    const TextStyleAccessor* styles = summary();
-    QString message;
-    const int result = reportUnavailableBoldFonts(styles ? styles->getFonts() : std::set<const Font_IF*>(), state, message);
-    if (result <= 1 && !message.isEmpty())
-        showAlertPopover(message, m_BoldButton, PopoverEdge::Top);
-    return result;
+    return reportFaceAvailability(reportUnavailableBoldFonts, summary(), state, *m_BoldButton);
 }
 
 int CharactersPaletteController::checkItalicAvailability(bool state)
 {
-    const TextStyleAccessor* styles = summary();
-    QString message;
-    const int result =
-        reportUnavailableItalicFonts(styles ? styles->getFonts() : std::set<const Font_IF*>(), state, message);
-    if (result <= 1 && !message.isEmpty())
-        showAlertPopover(message, m_ItalicButton, PopoverEdge::Top);
-    return result;
+    return reportFaceAvailability(reportUnavailableItalicFonts, summary(), state, *m_ItalicButton);
 }
 
 void CharactersPaletteController::changeTextColour()
@@ -939,13 +920,13 @@ void CharactersPaletteController::changeShadowAngleText()
 
 void CharactersPaletteController::changeShadowOffsetText()
 {
-    sendCharacterChange<CSItemStylerTextShadowOffset>(m_ShadowOffsetTextControl->floatValue() * kPointsToMillimetres);
+    sendCharacterChange<CSItemStylerTextShadowOffset>(m_ShadowOffsetTextControl->floatValue() * kMillimetresPerPoint);
 }
 
 void CharactersPaletteController::changeShadowOffsetSlider()
 {
     sendCharacterChange<CSItemStylerTextShadowOffset>(static_cast<double>(m_ShadowOffsetSliderControl->value()) *
-                                                      kPointsToMillimetres);
+                                                      kMillimetresPerPoint);
 }
 
 void CharactersPaletteController::changeShadowBlurText()

@@ -112,8 +112,6 @@ public:
 
     static constexpr const char* kTitle = "Character";
     static constexpr const char* kOpenStateDefault = "CharInspectorOpen";
-    static constexpr double kMillimetresToPoints = 2.834645669291339;
-    static constexpr double kPointsToMillimetres = 0.35277777777777775;
     static constexpr double kDegreesToRadians = 0.017453292519943295;
     static constexpr double kRadiansToDegrees = 57.29577951308232;
 
@@ -225,7 +223,6 @@ private:
     bool hasNonEmptyTextRange() const;
     template <class Styler, class Value>
     void sendCharacterChange(const Value& value);
-    void loadEffect(PWEffectButton& button, uint16_t attribute, bool on);
     void showFontTitle(const QString& title);
 
     PWSegmentedControl* m_TextSelectionMode;

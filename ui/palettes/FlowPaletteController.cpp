@@ -9,7 +9,6 @@
 #include "core_engine/commands/q7_column_commands.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/layout/q7_le_if.h"
@@ -18,7 +17,6 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace Q7_NS {
 
@@ -107,11 +105,7 @@ FlowPaletteController::FlowPaletteController(QObject* parent)
     m_PathLengthTextControl = outlet<PWNumberField>(body, kPathLengthText);
     m_HeaderMessage = outlet<QLabel>(body, kHeaderMessage);
 
-    PWNumberFormatter columns;
-    columns.setMinimum(1);
-    columns.setMaximum(kMaximumColumns);
-    columns.setLenient(true);
-    m_NoColumnsTextControl->setFormatter(columns);
+    m_NoColumnsTextControl->setFormatter(wholeNumberFormat(1, kMaximumColumns, QString()));
     m_NoColumnsStepperControl->setIncrement(1.0);
 
     connect(m_NoColumnsTextControl, &PWNumberField::valueCommitted, this, &FlowPaletteController::changeNoColumnsText);
@@ -199,28 +193,24 @@ bool FlowPaletteController::validPathLayoutContainer() const
 
 void FlowPaletteController::receivePCSelectionShapeChanged()
 {
-    if (hasCurrentPC())
-        loadGraphicsControlValues();
+    loadGraphicsControlValues();
 }
 
 void FlowPaletteController::receivePCSelectionBoundedLCChanged()
 {
-    if (hasCurrentPC())
-        loadGraphicsControlValues();
+    loadGraphicsControlValues();
 }
 
 void FlowPaletteController::receivePCSelectionPathLCChanged()
 {
-    if (hasCurrentPC())
-        loadGraphicsControlValues();
+    loadGraphicsControlValues();
 }
 
 void FlowPaletteController::receiveUnitChange()
 {
     m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
-    if (hasCurrentPC() && currentPC()->getSelectionManager().numSelectedGraphics() > 0)
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void FlowPaletteController::enableGraphicsControls(bool on)
@@ -238,6 +228,7 @@ void FlowPaletteController::enableGraphicsControls(bool on)
 
 void FlowPaletteController::loadGraphicsControlValues()
 {
+    // Without a context, or with anything but one text frame selected, there is nothing to show.
     BoundedLayoutContainer* frame = nullptr;
     if (!getSelectedBoundedLayoutContainer(frame))
         return;

@@ -9,7 +9,6 @@
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
 #include "core_engine/commands/q7_style_selection_commands.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
 
@@ -25,8 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
-#include <stdexcept>
 
 namespace Q7_NS {
 
@@ -52,7 +51,6 @@ constexpr const char* kLeftIndentSlider = "m_LeftIndentSliderControl";
 constexpr const char* kLeftIndentText = "m_LeftIndentTextControl";
 constexpr const char* kRightIndentSlider = "m_RightIndentSliderControl";
 constexpr const char* kRightIndentText = "m_RightIndentTextControl";
-constexpr const char* kAlignmentCellPrefix = "alignmentCell";
 
 constexpr int kBodyWidth = 260;
 // The space sliders reach a generous paragraph gap; the fields take more.
@@ -69,10 +67,17 @@ constexpr float kDefaultSingleSpacingPoints = 14.4F;
 
 /// Justification type sent by each cell, from tag 1000 on.
 constexpr int kTypeOfCell[] = {0, 2, 1, 3, 4, 6, 5};
+constexpr int kCellCount = static_cast<int>(std::size(kTypeOfCell));
+
+/// The object name of the alignment cell of the tag.
+QString alignmentCellName(int tag)
+{
+    return QStringLiteral("alignmentCell%1").arg(tag);
+}
 
 int cellForType(int type)
 {
-    for (int i = 1; i < 7; ++i)
+    for (int i = 1; i < kCellCount; ++i)
         if (kTypeOfCell[i] == type)
             return ParagraphPaletteController::kFirstAlignmentTag + i;
     return ParagraphPaletteController::kFirstAlignmentTag;
@@ -91,14 +96,9 @@ double pointsToMillimetres(int points)
     return static_cast<double>(static_cast<float>(points * kMillimetresPerPoint));
 }
 
-/// Nearest whole number, halves away from zero.
-long roundHalfAway(double value) { return std::lround(value); }
-
-PWNumberField* numberField(const char* name, QWidget* parent)
+PWNumberField* steppedField(const char* name, QWidget* parent)
 {
-    auto* field = new PWNumberField(parent);
-    field->setObjectName(QString::fromUtf8(name));
-    field->setHasStepper(true);
+    PWNumberField* field = numberField(name, true, parent);
     // The sliders beside the fields take the rest of the row.
     field->setMaximumWidth(100);
     return field;
@@ -130,9 +130,9 @@ std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
                               ParagraphPaletteController::tr("Justify, Last Centred"),
                               ParagraphPaletteController::tr("Justify, Last Right")};
     const char* const marks[] = {"L", "C", "R", "J", "JL", "JC", "JR"};
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kCellCount; ++i) {
         auto* cell = new QToolButton(parent);
-        cell->setObjectName(QStringLiteral("%1%2").arg(QString::fromUtf8(kAlignmentCellPrefix)).arg(1000 + i));
+        cell->setObjectName(alignmentCellName(ParagraphPaletteController::kFirstAlignmentTag + i));
         cell->setText(QString::fromUtf8(marks[i]));
         cell->setToolTip(titles[i]);
         cell->setCheckable(true);
@@ -148,12 +148,12 @@ std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
     grid->addWidget(hyphenate, row++, 0, 1, 3);
 
     grid->addWidget(new QLabel(ParagraphPaletteController::tr("Tab Stops"), parent), row, 0);
-    grid->addWidget(numberField(kTabstopDistText, parent), row++, 2);
+    grid->addWidget(steppedField(kTabstopDistText, parent), row++, 2);
 
     const auto triple = [&](const QString& title, const char* sliderName, int maximum, const char* fieldName) {
         grid->addWidget(new QLabel(title, parent), row, 0);
         grid->addWidget(slider(sliderName, maximum, parent), row, 1);
-        grid->addWidget(numberField(fieldName, parent), row++, 2);
+        grid->addWidget(steppedField(fieldName, parent), row++, 2);
     };
     triple(ParagraphPaletteController::tr("Space Before"), kSpaceBeforeParaSlider, kSpaceSliderPoints,
            kSpaceBeforeParaText);
@@ -168,7 +168,7 @@ std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
     kind->addItem(ParagraphPaletteController::tr("Exact"));
     grid->addWidget(kind, row++, 1, 1, 2);
     grid->addWidget(slider(kLineSpaceSlider, kLineSliderSteps, parent), row, 1);
-    grid->addWidget(numberField(kLineSpaceText, parent), row++, 2);
+    grid->addWidget(steppedField(kLineSpaceText, parent), row++, 2);
 
     triple(ParagraphPaletteController::tr("First Indent"), kFirstIndentSlider, kIndentSliderMillimetres,
            kFirstIndentText);
@@ -206,7 +206,7 @@ ParagraphPaletteController::ParagraphPaletteController(QObject* parent)
     m_TextJustifyMatrixControl = new QButtonGroup(this);
     m_TextJustifyMatrixControl->setExclusive(true);
     for (int tag = kFirstAlignmentTag; tag <= kLastAlignmentTag; ++tag) {
-        const QByteArray name = QStringLiteral("%1%2").arg(QString::fromUtf8(kAlignmentCellPrefix)).arg(tag).toUtf8();
+        const QByteArray name = alignmentCellName(tag).toUtf8();
         m_TextJustifyMatrixControl->addButton(outlet<QToolButton>(body, name.constData()), tag);
     }
     m_EnableTopOfColumn = outlet<QCheckBox>(body, kEnableTopOfColumn);
@@ -234,28 +234,16 @@ ParagraphPaletteController::ParagraphPaletteController(QObject* parent)
     m_RightIndentStepperControl = &m_RightIndentTextControl->stepper();
 
     // The space fields hold whole points.
-    PWNumberFormatter points;
-    points.setMinimum(0);
-    points.setMaximum(kSpaceFieldPoints);
-    points.setPositiveSuffix(QStringLiteral(" pt"));
-    points.setNegativeSuffix(QStringLiteral(" pt"));
-    points.setLenient(true);
+    const PWNumberFormatter points = wholeNumberFormat(0, kSpaceFieldPoints, QStringLiteral(" pt"));
     m_SpaceBeforeParaTextControl->setFormatter(points);
     m_SpaceAfterParaTextControl->setFormatter(points);
     // Multiples keep one decimal when stored; two are shown so that what is typed stays visible.
-    m_ScaledLineSpacingFormatter.setMinimum(kSmallestMultiple);
-    m_ScaledLineSpacingFormatter.setMaximum(kLargestMultiple);
+    m_ScaledLineSpacingFormatter = numberFormat(kSmallestMultiple, kLargestMultiple, 2);
     m_ScaledLineSpacingFormatter.setMinimumFractionDigits(1);
-    m_ScaledLineSpacingFormatter.setMaximumFractionDigits(2);
-    m_ScaledLineSpacingFormatter.setLenient(true);
-    m_ExactLineSpacingFormatter.setPositiveSuffix(QStringLiteral(" pt"));
-    m_ExactLineSpacingFormatter.setNegativeSuffix(QStringLiteral(" pt"));
-    m_ExactLineSpacingFormatter.setMinimumFractionDigits(1);
-    m_ExactLineSpacingFormatter.setMaximumFractionDigits(1);
-    m_ExactLineSpacingFormatter.setLenient(true);
     m_SingleLineSpacingInPoints = kDefaultSingleSpacingPoints;
-    m_ExactLineSpacingFormatter.setMinimum(kSmallestMultiple * m_SingleLineSpacingInPoints);
-    m_ExactLineSpacingFormatter.setMaximum(kLargestMultiple * m_SingleLineSpacingInPoints);
+    m_ExactLineSpacingFormatter = numberFormat(kSmallestMultiple * m_SingleLineSpacingInPoints,
+                                               kLargestMultiple * m_SingleLineSpacingInPoints, 1, QStringLiteral(" pt"));
+    m_ExactLineSpacingFormatter.setMinimumFractionDigits(1);
     m_LineSpaceTextControl->setFormatter(m_ExactLineSpacingFormatter);
 
     connect(m_TextJustifyMatrixControl, &QButtonGroup::idClicked, this,
@@ -300,7 +288,7 @@ ParagraphPaletteController::ParagraphPaletteController(QObject* parent)
 
     setPaletteTitle(tr(kTitle));
     setOpenStateDefault(kOpenStateDefault);
-    m_CurrentUnits = static_cast<int>(checkedUnitIndex(static_cast<unsigned>(currentWorkingUnits())));
+    m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
     enableTextControls(false);
     restoreOpenState();
@@ -360,7 +348,7 @@ TextStyleAccessor* ParagraphPaletteController::textStyleSummary() const
 
 int ParagraphPaletteController::convertLocalLineSpacingToQ7(float localValue) const
 {
-    const long tenths = roundHalfAway(10.0 * static_cast<double>(localValue));
+    const long tenths = std::lround(10.0 * static_cast<double>(localValue));
     const long value = m_CurrentLineSpacingType == ParagraphLayoutAttributes::Scaled ? 10 * tenths : tenths;
     // The paragraph keeps 16 bits: a value beyond them would come back with the wrong sign.
     return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int16_t>::min(),
@@ -389,7 +377,7 @@ void ParagraphPaletteController::receivePCSelectionChanged()
 
 void ParagraphPaletteController::receiveUnitChange()
 {
-    m_CurrentUnits = static_cast<int>(checkedUnitIndex(static_cast<unsigned>(currentWorkingUnits())));
+    m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
     if (hasTextSelection())
         loadTextControlValues();
@@ -463,14 +451,11 @@ void ParagraphPaletteController::loadTextControlValues()
 
     // 3. Tab stop.
     m_TabStopDist = static_cast<float>(millimetresToCurrentUnits(layout.tab_stop));
-    if (single(TextStyleAccessor::kTabStopDistance))
-        m_TabstopDistTextControl->setFloatValue(m_TabStopDist);
-    else
-        m_TabstopDistTextControl->setStringValue(QString());
+    showIfShared(*m_TabstopDistTextControl, single(TextStyleAccessor::kTabStopDistance), m_TabStopDist);
 
     // 4. Spacing before and after, in whole points.
     const auto space = [&](double millimetres, int& points, uint16_t id, QSlider& control, PWNumberField& field) {
-        points = static_cast<int>(roundHalfAway(millimetres * kPointsPerMillimetre));
+        points = static_cast<int>(std::lround(millimetres * kPointsPerMillimetre));
         if (single(id)) {
             placeSlider(control, points);
             field.setIntValue(points);
@@ -600,7 +585,10 @@ void ParagraphPaletteController::changeSpaceBeforeParaText()
 void ParagraphPaletteController::changeSpaceBeforeParaStepper()
 {
     setStepperIntValue(m_SpaceBeforeParaInPoints, *m_SpaceBeforeParaTextControl, *m_SpaceBeforeParaStepperControl);
-    changeSpaceBeforeParaText();
+    // A step past the field's bounds leaves the field as it was, which for a mixed selection is
+    // empty over a value from an earlier one: the kept value is what the step means.
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetSpaceBeforeParagraph>(pointsToMillimetres(m_SpaceBeforeParaInPoints)));
 }
 
 void ParagraphPaletteController::changeSpaceAfterParaSlider()
@@ -620,7 +608,9 @@ void ParagraphPaletteController::changeSpaceAfterParaText()
 void ParagraphPaletteController::changeSpaceAfterParaStepper()
 {
     setStepperIntValue(m_SpaceAfterParaInPoints, *m_SpaceAfterParaTextControl, *m_SpaceAfterParaStepperControl);
-    changeSpaceAfterParaText();
+    // As for the space before: the kept value, never an empty field's.
+    sendToCurrentDocument(
+        std::make_unique<SelectionCMD_SetSpaceAfterParagraph>(pointsToMillimetres(m_SpaceAfterParaInPoints)));
 }
 
 void ParagraphPaletteController::sendLineSpacing(int value, int type)
@@ -649,15 +639,10 @@ void ParagraphPaletteController::changeLineSpaceStepper()
     const PWNumberFormatter& format = m_LineSpaceTextControl->formatter();
     const auto minimum = static_cast<float>(format.minimum().value_or(-std::numeric_limits<float>::max()));
     const auto maximum = static_cast<float>(format.maximum().value_or(std::numeric_limits<float>::max()));
-    if (step < 0.0F && m_CurrentLocalLineSpacing <= minimum)
+    // A step further out from a bound already reached sends nothing.
+    if ((step < 0.0F && m_CurrentLocalLineSpacing <= minimum) || (step > 0.0F && m_CurrentLocalLineSpacing >= maximum))
         return;
-    if (step > 0.0F && m_CurrentLocalLineSpacing >= maximum)
-        return;
-    float value = m_CurrentLocalLineSpacing + step;
-    if (value < minimum)
-        value = minimum;
-    else if (value > maximum)
-        value = maximum;
+    const float value = std::clamp(m_CurrentLocalLineSpacing + step, minimum, maximum);
     sendLineSpacing(convertLocalLineSpacingToQ7(value), m_CurrentLineSpacingType);
 }
 
@@ -672,10 +657,10 @@ void ParagraphPaletteController::changeLineSpacePopup()
         const double points = m_CurrentLineSpacingType != ParagraphLayoutAttributes::Scaled
                                   ? static_cast<double>(m_SingleLineSpacingInPoints)
                                   : static_cast<double>(m_CurrentLocalLineSpacing) * m_SingleLineSpacingInPoints;
-        value = roundHalfAway(10.0 * points);
+        value = std::lround(10.0 * points);
     } else if (kind == ParagraphLayoutAttributes::Scaled &&
                m_CurrentLineSpacingType == ParagraphLayoutAttributes::Absolute && m_SingleLineSpacingInPoints > 0.0F) {
-        value = roundHalfAway(static_cast<double>(m_CurrentLocalLineSpacing) * 100.0 / m_SingleLineSpacingInPoints);
+        value = std::lround(static_cast<double>(m_CurrentLocalLineSpacing) * 100.0 / m_SingleLineSpacingInPoints);
     }
     value = std::clamp<long>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
     sendLineSpacing(static_cast<int>(value), kind);

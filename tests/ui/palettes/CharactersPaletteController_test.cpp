@@ -4,6 +4,7 @@
 #include "document_window_fixture.h"
 #include "support/fake_interaction.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
+#include "ui/palettes/PaletteControls.h"
 #include "ui/palettes/PaletteManager.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/FontMenus.h"
@@ -55,7 +56,7 @@ namespace {
 using Palette = CharactersPaletteController;
 using Attr = TextStyleAccessor;
 
-constexpr double kPoints = CharactersPaletteController::kMillimetresToPoints;
+constexpr double kPoints = PaletteControls::kPointsPerMillimetre;
 
 /// The platform's font services with the desktop's font menus, laid out, which the palette's
 /// pop-ups copy.

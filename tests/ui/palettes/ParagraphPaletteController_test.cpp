@@ -214,6 +214,24 @@ TEST(ParagraphPalette, SpacingShowsWholePointsAndSendsThemAsMillimetres)
     EXPECT_DOUBLE_EQ(para.layoutOf(1).padding_after, 0.0);
 }
 
+TEST(ParagraphPalette, AStepPastTheTopOfMixedSpacingSendsWhatTheSummaryHoldsNotAnEarlierField)
+{
+    ParagraphPalette para;
+    Palette& p = *para.palette;
+    const double mostMillimetres = static_cast<double>(static_cast<float>(1000 * 0.35277777777777775));
+    para.caretIn(1);
+    para.send(std::make_unique<SelectionCMD_SetSpaceBeforeParagraph>(mostMillimetres));
+    // The field last showed another paragraph's 0 pt before the range made it empty.
+    para.caretIn(2);
+    ASSERT_EQ(p.spaceBeforeParaText().intValue(), 0);
+    para.rangeOver(1, 2);
+    ASSERT_TRUE(p.spaceBeforeParaText().isEmpty());
+
+    p.spaceBeforeParaStepper().click(PWStepper::Direction::Up);
+    EXPECT_DOUBLE_EQ(para.layoutOf(1).padding_before, mostMillimetres) << "the first paragraph keeps its spacing";
+    EXPECT_DOUBLE_EQ(para.layoutOf(2).padding_before, mostMillimetres);
+}
+
 TEST(ParagraphPalette, ASliderDragIsOneUndoStepAndAClickBesideTheKnobAnother)
 {
     ParagraphPalette para;
