@@ -449,7 +449,10 @@ TEST(CharactersPalette, EffectsShowMixedAndAClickSetsTheWholeRange)
         EXPECT_EQ(button.imageName(), QStringLiteral("%1_button_char_20x20").arg(c.image));
 
         EXPECT_EQ(page.document().getUndoCount(), 3u);
-        for (int i = 0; i < 3; ++i)
+        page.document().undo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(button.state(), PWEffectButton::kOn) << "undo left the button stale";
+        for (int i = 0; i < 2; ++i)
             page.document().undo();
         EXPECT_EQ(page.saved(), before);
     }
