@@ -47,7 +47,6 @@ constexpr int kRunaroundBoundingBox = 1;
 constexpr int kRunaroundTightShape = 4;
 
 const QString kMultiple = QStringLiteral("<multiple>");
-const QString kMult = QStringLiteral("<mult>");
 
 QLabel* label(const QString& text, QWidget* parent)
 {
@@ -214,7 +213,7 @@ void ObjectPaletteController::enableGraphicsControls(bool enable)
         field->setPlaceholder(enable ? kMultiple : QString());
     }
     m_AngleSliderControl->setEnabled(enable);
-    m_OverallOpacityTextControl->setPlaceholder(enable ? kMult : QString());
+    m_OverallOpacityTextControl->setPlaceholder(enable ? PWNumberField::kMixedPlaceholder : QString());
     if (!enable)
         clearControls();
 }
@@ -257,9 +256,9 @@ void ObjectPaletteController::loadGraphicsControlValues()
 
     double alpha = 0.0;
     const bool sameAlpha = Accessor::getOverallAlpha(*selection, alpha);
-    m_OverallOpacity = static_cast<unsigned>(std::max(0, percentFromFraction(alpha)));
-    placeSlider(*m_OverallOpacitySliderControl, static_cast<int>(m_OverallOpacity));
-    showIfShared(*m_OverallOpacityTextControl, sameAlpha, m_OverallOpacity);
+    const int percent = std::max(0, percentFromFraction(alpha));
+    placeSlider(*m_OverallOpacitySliderControl, percent);
+    showIfShared(*m_OverallOpacityTextControl, sameAlpha, percent);
 
     bool wrapOn = false;
     if (Accessor::getIsRunaroundEnabled(*selection, wrapOn)) {
@@ -306,9 +305,9 @@ void ObjectPaletteController::loadGraphicsControlValues()
     double angle = 0.0;
     const bool sameAngle = Accessor::getAngle(*selection, angle);
     // Shown as the accessor compares angles: a turn of -30 degrees reads 330.
-    m_Angle = static_cast<float>(Accessor::normalisedAngle(angle) * kDegreesPerRadian);
-    placeSlider(*m_AngleSliderControl, static_cast<int>(std::lround(m_Angle)));
-    showIfShared(*m_AngleTextControl, sameAngle, m_Angle);
+    const auto degrees = static_cast<float>(Accessor::normalisedAngle(angle) * kDegreesPerRadian);
+    placeSlider(*m_AngleSliderControl, static_cast<int>(std::lround(degrees)));
+    showIfShared(*m_AngleTextControl, sameAngle, degrees);
 }
 
 double ObjectPaletteController::fieldMillimetres(const PWNumberField& field) const
@@ -323,14 +322,17 @@ double ObjectPaletteController::stepMillimetres(PWNumberField& field, float cach
 
 void ObjectPaletteController::changeOverallOpacitySlider()
 {
-    m_OverallOpacity = static_cast<unsigned>(std::max(0, m_OverallOpacitySliderControl->value()));
-    sendGraphicCommand<GraphicOp_SetOverallAlpha>(static_cast<float>(m_OverallOpacity) * 0.01);
+    sendOpacity(m_OverallOpacitySliderControl->value());
 }
 
 void ObjectPaletteController::changeOverallOpacityText()
 {
-    m_OverallOpacity = static_cast<unsigned>(std::max(0, m_OverallOpacityTextControl->intValue()));
-    sendGraphicCommand<GraphicOp_SetOverallAlpha>(static_cast<float>(m_OverallOpacity) * 0.01);
+    sendOpacity(m_OverallOpacityTextControl->intValue());
+}
+
+void ObjectPaletteController::sendOpacity(int percent)
+{
+    sendGraphicCommand<GraphicOp_SetOverallAlpha>(alphaFromPercent(static_cast<uint32_t>(std::max(0, percent))));
 }
 
 void ObjectPaletteController::changeEnableTextWrap()
