@@ -256,7 +256,7 @@ void ObjectPaletteController::loadGraphicsControlValues()
 
     double alpha = 0.0;
     const bool sameAlpha = Accessor::getOverallAlpha(*selection, alpha);
-    const int percent = std::max(0, percentFromFraction(alpha));
+    const auto percent = static_cast<int>(percentFromAlpha(alpha));
     placeSlider(*m_OverallOpacitySliderControl, percent);
     showIfShared(*m_OverallOpacityTextControl, sameAlpha, percent);
 
