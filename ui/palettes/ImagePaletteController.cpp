@@ -439,10 +439,10 @@ void ImagePaletteController::loadGraphicsControlValues()
 
     int type = 0;
     const bool sameType = Accessor::getImageType(selection, type);
-    m_ImageType = static_cast<unsigned>(std::max(type, 0));
+    const bool vector = isVectorImage(static_cast<unsigned>(std::max(type, 0)));
     m_ImageTypeTextControl->setText(sameType ? QString::fromStdString(getImageTypeName(type)) : QString());
 
-    const auto pair = [this](bool (*first)(const SelectionManager_IF&, int64_t&),
+    const auto pair = [vector](bool (*first)(const SelectionManager_IF&, int64_t&),
                              bool (*second)(const SelectionManager_IF&, int64_t&), const SelectionManager_IF& from,
                              QLineEdit& field) {
         int64_t a = 0;
@@ -451,7 +451,7 @@ void ImagePaletteController::loadGraphicsControlValues()
         const bool sameB = second(from, b);
         if (!sameA || !sameB)
             field.clear();
-        else if (isVectorImage(m_ImageType))
+        else if (vector)
             field.setText(QStringLiteral("<n/a>"));
         else
             field.setText(QString::asprintf("%lu x %lu", static_cast<unsigned long>(a), static_cast<unsigned long>(b)));
@@ -461,11 +461,11 @@ void ImagePaletteController::loadGraphicsControlValues()
 
     double alpha = 0.0;
     const bool sameAlpha = Accessor::getImageFillAlpha(selection, alpha);
-    m_ImageOpacity = static_cast<unsigned>(std::max(0, percentFromFraction(alpha)));
-    placeSlider(*m_ImageOpacitySliderControl, static_cast<int>(m_ImageOpacity));
-    showIfShared(*m_ImageOpacityTextControl, sameAlpha, m_ImageOpacity);
+    const auto percent = static_cast<int>(percentFromAlpha(alpha));
+    placeSlider(*m_ImageOpacitySliderControl, percent);
+    showIfShared(*m_ImageOpacityTextControl, sameAlpha, percent);
 
-    if (isVectorImage(m_ImageType)) {
+    if (vector) {
         selectItemQuietly(*m_ImageUserDPIControl, -1);
         m_ImageUserDPIControl->setEnabled(false);
     } else {
@@ -483,7 +483,6 @@ void ImagePaletteController::loadGraphicsControlValues()
     bool okToScale = false;
     bool manual = false;
     if (Accessor::getImageFillType(selection, fillType)) {
-        m_ImageFillType = fillType;
         selectItemQuietly(*m_ImageFillTypeControl, fillType >= 0 && fillType < m_ImageFillTypeControl->count() ? fillType : -1);
         okToScale = fillType == kImageTile || fillType == kImageManual;
         if (fillType == kImageOriginalSize || okToScale) {
@@ -500,7 +499,6 @@ void ImagePaletteController::loadGraphicsControlValues()
             m_ImageAlignTypeControl->setEnabled(false);
         }
     } else {
-        m_ImageFillType = fillType;
         selectItemQuietly(*m_ImageFillTypeControl, -1);
         selectItemQuietly(*m_ImageAlignTypeControl, -1);
         m_ImageAlignTypeControl->setEnabled(false);
@@ -621,16 +619,16 @@ void ImagePaletteController::chooseImageButton()
 
 void ImagePaletteController::changeImageOpacitySlider()
 {
-    m_ImageOpacity = static_cast<unsigned>(std::max(0, m_ImageOpacitySliderControl->value()));
-    m_ImageOpacityTextControl->setIntValue(static_cast<int>(m_ImageOpacity));
-    sendGraphicCommand<GraphicOp_SetImageAlpha>(static_cast<double>(m_ImageOpacity) * 0.01);
+    const int percent = std::max(0, m_ImageOpacitySliderControl->value());
+    m_ImageOpacityTextControl->setIntValue(percent);
+    sendGraphicCommand<GraphicOp_SetImageAlpha>(alphaFromPercent(static_cast<uint32_t>(percent)));
 }
 
 void ImagePaletteController::changeImageOpacityText()
 {
-    m_ImageOpacity = static_cast<unsigned>(std::max(0, m_ImageOpacityTextControl->intValue()));
-    placeSlider(*m_ImageOpacitySliderControl, static_cast<int>(m_ImageOpacity));
-    sendGraphicCommand<GraphicOp_SetImageAlpha>(static_cast<double>(m_ImageOpacity) * 0.01);
+    const int percent = std::max(0, m_ImageOpacityTextControl->intValue());
+    placeSlider(*m_ImageOpacitySliderControl, percent);
+    sendGraphicCommand<GraphicOp_SetImageAlpha>(alphaFromPercent(static_cast<uint32_t>(percent)));
 }
 
 void ImagePaletteController::changeImageFillType()
@@ -638,7 +636,6 @@ void ImagePaletteController::changeImageFillType()
     const int index = m_ImageFillTypeControl->currentIndex();
     if (index < 0)
         return;
-    m_ImageFillType = index;
     sendGraphicCommand<GraphicOp_SetImageFillType>(index);
 }
 

@@ -14,6 +14,8 @@
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/commands/q7_image_ops.h"
+#include "core_engine/document/q7_de_if.h"
+#include "core_engine/layout/q7_le_if.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <utility>
 
 using namespace Q7_NS;
 
@@ -177,6 +180,21 @@ TEST(ImagePalette, ImagePresenceDecidesWhatIsOffered)
         EXPECT_FALSE(image.palette->enableImage().isEnabled());
         EXPECT_FALSE(image.palette->widthText().isEnabled());
         EXPECT_TRUE(image.palette->imageTypeText().text().isEmpty());
+    }
+}
+
+// Opacities outside 0 to 1 only come from damaged files: the field shows the nearest end of
+// its range, and a value that is not a number as none.
+TEST(ImagePalette, AStoredOpacityOutsideTheRangeShowsAtItsNearestEnd)
+{
+    const std::pair<double, int> stored[] = {{1.5, 100}, {-0.5, 0}, {std::nan(""), 0}, {0.42, 42}};
+    for (const auto& [alpha, percent] : stored) {
+        SCOPED_TRACE(alpha);
+        ImagePalette image(false);
+        image.first->getDE()->setImageFillAlpha(alpha);
+        image.world.select({image.first});
+        EXPECT_EQ(image.palette->imageOpacityText().intValue(), percent);
+        EXPECT_EQ(image.palette->imageOpacitySlider().value(), percent);
     }
 }
 
