@@ -57,9 +57,6 @@ constexpr int kFieldWidth = 64;
 // takes every angle it leaves and every angle a user types.
 constexpr int kLargestAngle = 360;
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 /// An opacity in whole per cent to every selected graphic.
 template <class Op>
 void sendOpacity(int percent)

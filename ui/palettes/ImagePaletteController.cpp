@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Q7_NS {
 
@@ -73,8 +72,6 @@ constexpr const char* kResetSize = "m_ResetSizeButtonControl";
 
 constexpr int kBodyWidth = 260;
 constexpr int kPreviewSide = 120;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 // The scale sliders stand for the decades of the scale fields' bounds.
 constexpr int kScaleSliderSteps = 1000;
 constexpr double kSmallestScale = 1.0;
@@ -82,7 +79,6 @@ constexpr double kLargestScale = 1000.0;
 constexpr int kManualAlignType = 13;
 
 const QString kMultiple = QStringLiteral("<multiple>");
-const QString kMult = QStringLiteral("<mult>");
 
 /// The picture files the chooser offers, in the order the filter lists them.
 const QStringList kImageFileSuffixes = {"bmp", "gif", "icns", "ico", "jpeg", "jpg", "jpe", "jif", "jfif", "jfi", "jp2",
@@ -382,7 +378,7 @@ void ImagePaletteController::enableSubControls(bool enable)
     for (PWNumberField* field : {m_ImageOpacityTextControl, m_XPositionTextControl, m_YPositionTextControl,
                                  m_AngleTextControl, m_WidthTextControl, m_HeightTextControl, m_WidthScaleTextControl,
                                  m_HeightScaleTextControl})
-        field->setPlaceholder(enable ? kMult : QString());
+        field->setPlaceholder(enable ? PWNumberField::kMixedPlaceholder : QString());
 }
 
 void ImagePaletteController::setManualControlAvailability(bool manual, bool okToScale)
@@ -594,8 +590,7 @@ void ImagePaletteController::changeEnableImage()
     // Nothing to take away: the box stays off until a picture is chosen.
     m_EnableImage->setCheckState(Qt::Unchecked);
     chooseImageButton();
-    if (selectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::chooseImageButton()
@@ -653,8 +648,7 @@ void ImagePaletteController::changeImageHFlipType()
     bool flipped = false;
     const bool shared = selection && Accessor::getImageHorizFlip(*selection, flipped);
     sendGraphicCommand<GraphicOp_SetImageHFlip>(!(shared && flipped));
-    if (selectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::changeImageVFlipType()
@@ -663,8 +657,7 @@ void ImagePaletteController::changeImageVFlipType()
     bool flipped = false;
     const bool shared = selection && Accessor::getImageVertFlip(*selection, flipped);
     sendGraphicCommand<GraphicOp_SetImageVFlip>(!(shared && flipped));
-    if (selectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::changeImageUserDPI()
@@ -718,8 +711,7 @@ void ImagePaletteController::clickConstrainSizeButton()
     bool locked = false;
     const bool shared = selection && Accessor::getImageScaleAspectLocked(*selection, locked);
     sendGraphicCommand<GraphicOp_LockImageScaleAspect>(!(shared && locked));
-    if (selectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::changeWidthText()

@@ -40,8 +40,6 @@ constexpr const char* kAngleText = "m_AngleTextControl";
 constexpr const char* kAngleSlider = "m_AngleSliderControl";
 
 constexpr int kBodyWidth = 260;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 // Runaround kinds of the document model.
 constexpr int kRunaroundBoundingBox = 1;
 constexpr int kRunaroundTightShape = 4;

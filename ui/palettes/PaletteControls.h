@@ -88,6 +88,9 @@ void onSliderCommand(QAbstractSlider& slider, QObject* receiver, Action action)
 
 /// Millimetres to points (the other way is the engine's kMillimetresPerPoint).
 inline constexpr double kPointsPerMillimetre = 2.834645669291339;
+/// The styles keep angles in radians; the palettes show degrees.
+inline constexpr double kRadiansPerDegree = 0.017453292519943295;
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
 
 /// A whole per-cent as the fraction a style stores (through float, as the styles keep it).
 double alphaFromPercent(uint32_t percent);

@@ -39,9 +39,6 @@ constexpr const char* kShadowOpacitySliderControl = "m_ShadowOpacitySliderContro
 
 constexpr int kBodyWidth = 260;
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 /// The palette's body: the switch and colour; then angle, offset, blur and opacity, each a
 /// slider beside its field.
 std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
