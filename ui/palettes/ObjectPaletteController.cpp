@@ -121,14 +121,8 @@ ObjectPaletteController::ObjectPaletteController(QObject* parent)
     m_AngleSliderControl = outlet<QSlider>(body, kAngleSlider);
 
     m_OverallOpacityTextControl->setFormatter(wholeNumberFormat(0, 100, QStringLiteral(" %")));
-    PWNumberFormatter degrees;
-    degrees.setMinimum(-360.0);
-    degrees.setMaximum(360.0);
+    PWNumberFormatter degrees = numberFormat(-360.0, 360.0, 1, QStringLiteral("°"));
     degrees.setMinimumFractionDigits(1);
-    degrees.setMaximumFractionDigits(1);
-    degrees.setPositiveSuffix(QStringLiteral("°"));
-    degrees.setNegativeSuffix(QStringLiteral("°"));
-    degrees.setLenient(true);
     m_AngleTextControl->setFormatter(degrees);
 
     using Self = ObjectPaletteController;
