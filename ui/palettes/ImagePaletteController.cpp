@@ -109,13 +109,6 @@ ImagePaletteController::ImageFileChooser& imageFileChooser()
 
 bool isVectorImage(unsigned type) { return type == kEPSImage || type == kPDFImage; }
 
-QLabel* label(const QString& text, QWidget* parent)
-{
-    auto* result = new QLabel(text, parent);
-    result->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return result;
-}
-
 QLineEdit* infoField(const char* name, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
@@ -164,28 +157,28 @@ std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
     preview->setFixedSize(kPreviewSide, kPreviewSide);
     preview->setAlignment(Qt::AlignCenter);
     grid->addWidget(preview, row++, 0, 1, 4, Qt::AlignHCenter);
-    grid->addWidget(label(C::tr("Type"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Type"), parent), row, 0);
     grid->addWidget(infoField(kImageTypeText, parent), row++, 1, 1, 3);
-    grid->addWidget(label(C::tr("Pixels"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Pixels"), parent), row, 0);
     grid->addWidget(infoField(kImageSizeText, parent), row++, 1, 1, 3);
-    grid->addWidget(label(C::tr("File dpi"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("File dpi"), parent), row, 0);
     grid->addWidget(infoField(kImageSourceDPIText, parent), row++, 1, 1, 3);
-    grid->addWidget(label(C::tr("Use dpi"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Use dpi"), parent), row, 0);
     grid->addWidget(popUp(kImageUserDPI, {C::tr("Image's Own"), C::tr("72"), C::tr("96"), C::tr("150"), C::tr("300"),
                                           C::tr("600")},
                           parent),
                     row++, 1, 1, 3);
 
-    grid->addWidget(label(C::tr("Opacity"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Opacity"), parent), row, 0);
     grid->addWidget(commandSlider(kImageOpacitySlider, 0, 100, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kImageOpacityText, false, parent), row++, 3);
 
-    grid->addWidget(label(C::tr("Fill"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Fill"), parent), row, 0);
     grid->addWidget(popUp(kImageFillType, {C::tr("Original Size"), C::tr("Fit"), C::tr("Fill"), C::tr("Stretch"),
                                            C::tr("Tile"), C::tr("Manual")},
                           parent),
                     row++, 1, 1, 3);
-    grid->addWidget(label(C::tr("Align"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Align"), parent), row, 0);
     // Items 3, 7 and 11 part the rows of the alignment grid; they are never chosen.
     auto* align = popUp(kImageAlignType, {C::tr("Top Left"), C::tr("Top"), C::tr("Top Right")}, parent);
     align->insertSeparator(3);
@@ -199,22 +192,22 @@ std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
     grid->addWidget(checkBox(kImageHFlip, C::tr("Flip Horizontally"), parent), row, 0, 1, 2);
     grid->addWidget(checkBox(kImageVFlip, C::tr("Flip Vertically"), parent), row++, 2, 1, 2);
 
-    grid->addLayout(lengthPair(label(C::tr("X"), parent), numberField(kXPositionText, true, parent),
-                               label(C::tr("Y"), parent), numberField(kYPositionText, true, parent)),
+    grid->addLayout(lengthPair(fieldLabel(C::tr("X"), parent), numberField(kXPositionText, true, parent),
+                               fieldLabel(C::tr("Y"), parent), numberField(kYPositionText, true, parent)),
                     row++, 0, 1, 4);
-    grid->addWidget(label(C::tr("Angle"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Angle"), parent), row, 0);
     grid->addWidget(commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kAngleText, true, parent), row++, 3);
 
     grid->addWidget(checkBox(kConstrainSize, C::tr("Keep Proportions"), parent), row, 0, 1, 2);
     grid->addWidget(button(kResetSize, C::tr("Natural Size"), parent), row++, 2, 1, 2);
-    grid->addLayout(lengthPair(label(C::tr("W"), parent), numberField(kWidthText, true, parent),
-                               label(C::tr("H"), parent), numberField(kHeightText, true, parent)),
+    grid->addLayout(lengthPair(fieldLabel(C::tr("W"), parent), numberField(kWidthText, true, parent),
+                               fieldLabel(C::tr("H"), parent), numberField(kHeightText, true, parent)),
                     row++, 0, 1, 4);
-    grid->addWidget(label(C::tr("Scale X"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Scale X"), parent), row, 0);
     grid->addWidget(commandSlider(kWidthScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kWidthScaleText, true, parent), row++, 3);
-    grid->addWidget(label(C::tr("Scale Y"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Scale Y"), parent), row, 0);
     grid->addWidget(commandSlider(kHeightScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kHeightScaleText, true, parent), row++, 3);
 

@@ -46,13 +46,6 @@ constexpr int kRunaroundTightShape = 4;
 
 const QString kMultiple = QStringLiteral("<multiple>");
 
-QLabel* label(const QString& text, QWidget* parent)
-{
-    auto* result = new QLabel(text, parent);
-    result->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return result;
-}
-
 /// The palette's body: opacity; text wrap with its kind and distance; position; size; angle.
 std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
 {
@@ -61,7 +54,7 @@ std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
     QWidget* parent = body.get();
     int row = 0;
 
-    grid->addWidget(label(ObjectPaletteController::tr("Opacity"), parent), row, 0);
+    grid->addWidget(fieldLabel(ObjectPaletteController::tr("Opacity"), parent), row, 0);
     grid->addWidget(commandSlider(kOverallOpacitySlider, 0, 100, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kOverallOpacityText, false, parent), row++, 3);
 
@@ -74,17 +67,17 @@ std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
     tight->setObjectName(QString::fromUtf8(kTightShapeButton));
     grid->addWidget(box, row, 0, 1, 2);
     grid->addWidget(tight, row++, 2, 1, 2);
-    grid->addWidget(label(ObjectPaletteController::tr("Space"), parent), row, 0);
+    grid->addWidget(fieldLabel(ObjectPaletteController::tr("Space"), parent), row, 0);
     grid->addWidget(numberField(kTextWrapSpaceText, true, parent), row++, 1);
 
-    grid->addLayout(lengthPair(label(ObjectPaletteController::tr("X"), parent), numberField(kXPositionText, true, parent),
-                               label(ObjectPaletteController::tr("Y"), parent), numberField(kYPositionText, true, parent)),
+    grid->addLayout(lengthPair(fieldLabel(ObjectPaletteController::tr("X"), parent), numberField(kXPositionText, true, parent),
+                               fieldLabel(ObjectPaletteController::tr("Y"), parent), numberField(kYPositionText, true, parent)),
                     row++, 0, 1, 4);
-    grid->addLayout(lengthPair(label(ObjectPaletteController::tr("W"), parent), numberField(kWidthText, true, parent),
-                               label(ObjectPaletteController::tr("H"), parent), numberField(kHeightText, true, parent)),
+    grid->addLayout(lengthPair(fieldLabel(ObjectPaletteController::tr("W"), parent), numberField(kWidthText, true, parent),
+                               fieldLabel(ObjectPaletteController::tr("H"), parent), numberField(kHeightText, true, parent)),
                     row++, 0, 1, 4);
 
-    grid->addWidget(label(ObjectPaletteController::tr("Angle"), parent), row, 0);
+    grid->addWidget(fieldLabel(ObjectPaletteController::tr("Angle"), parent), row, 0);
     grid->addWidget(commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kAngleText, false, parent), row++, 3);
 

@@ -42,6 +42,8 @@ T* outlet(QWidget* body, const char* name)
 
 /// The grid of a palette's body, inside the palettes' common margins.
 QGridLayout* bodyGrid(QWidget& body, int horizontalSpacing = 6, int verticalSpacing = 4);
+/// A label that stands right-aligned against the control after it.
+QLabel* fieldLabel(const QString& text, QWidget* parent);
 /// A number field with or without step arrows, empty placeholder until the palette enables it.
 PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent);
 /// Two labelled length fields side by side across a whole row, so that the fields take the
