@@ -312,12 +312,7 @@ TEST(ImagePalette, EveryControlSendsOneCommandThatUndoesExactly)
              return shared && std::abs(alpha - 0.4) < 1e-9;
          }},
         {"opacity slider dragged",
-         [](Palette& p) {
-             p.imageOpacitySlider().setSliderDown(true);
-             for (int at : {80, 50, 20})
-                 p.imageOpacitySlider().setSliderPosition(at);
-             p.imageOpacitySlider().setSliderDown(false);
-         },
+         [](Palette& p) { pw_test::drag(p.imageOpacitySlider(), {80, 50, 20}); },
          [](ImagePalette& s) {
              auto [alpha, shared] = s.common(&Accessor::getImageFillAlpha);
              return shared && std::abs(alpha - 0.2) < 1e-9;
@@ -371,10 +366,7 @@ TEST(ImagePalette, EveryControlSendsOneCommandThatUndoesExactly)
         {"width scale slider dragged to the top",
          [](Palette& p) {
              QSlider& slider = p.widthScaleSlider();
-             slider.setSliderDown(true);
-             slider.setSliderPosition(slider.maximum() / 2);
-             slider.setSliderPosition(slider.maximum());
-             slider.setSliderDown(false);
+             pw_test::drag(slider, {slider.maximum() / 2, slider.maximum()});
          },
          [](ImagePalette& s) {
              auto [f, shared] = s.common(&Accessor::getImageWidthScaleFactor);
