@@ -327,8 +327,7 @@ void ObjectPaletteController::changeEnableTextWrap()
     const bool shared = selection != nullptr && Accessor::getIsRunaroundEnabled(*selection, on);
     sendGraphicCommand<GraphicOp_SetRunaroundEnabled>(!(shared && on));
     // The reload that follows the change shows the new state; without one the old stays.
-    if (selection)
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ObjectPaletteController::changeTextWrapMatrix()
