@@ -9,10 +9,8 @@
 #include "ui/widgets/UnitTables.h"
 
 #include "core_engine/commands/q7_graphic_ops.h"
-#include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 #include "core_engine/shapes/q7_corner_settings.h"
 #include "core_engine/shapes/q7_filleter_set.h"
@@ -210,12 +208,7 @@ CornerPaletteController::CornerPaletteController(QObject* parent)
     for (std::size_t i = 0; i < m_AngleButtons.size(); ++i)
         m_AngleButtons[i] = outlet<QToolButton>(body, kAngleButtons[i]);
 
-    m_PercentSizeFormatter.setPositiveSuffix(QStringLiteral(" %"));
-    m_PercentSizeFormatter.setNegativeSuffix(QStringLiteral(" %"));
-    m_PercentSizeFormatter.setMaximumFractionDigits(1);
-    m_PercentSizeFormatter.setMinimum(0.0);
-    m_PercentSizeFormatter.setMaximum(kPercentFieldMaximum);
-    m_PercentSizeFormatter.setLenient(true);
+    m_PercentSizeFormatter = numberFormat(0.0, kPercentFieldMaximum, 1, QStringLiteral(" %"));
 
     connect(m_EnableCorners, &QCheckBox::clicked, this, &CornerPaletteController::changeEnableFillets);
     for (std::size_t i = 0; i < m_CornerButtons.size(); ++i)
@@ -267,8 +260,7 @@ void CornerPaletteController::receiveUnitChange()
 {
     m_CurrentCachedUnits = currentWorkingUnits();
     setupFormatters();
-    if (hasSelectedGraphics())
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void CornerPaletteController::setupFormatters()
@@ -299,21 +291,16 @@ void CornerPaletteController::setSizeSliderPosition(double size, double upperBou
 
 void CornerPaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics())
-        return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
     namespace Accessor = GraphicStyleAccessor;
 
     bool hasFillets = false;
-    if (!Accessor::getHasFillets(selection, hasFillets)) {
+    const bool filletsAgree = Accessor::getHasFillets(selection, hasFillets);
+    if (!filletsAgree || !hasFillets) {
         clearControls();
         enableSubControls(false);
-        m_EnableCorners->setMixed();
-        return;
-    }
-    if (!hasFillets) {
-        clearControls();
-        enableSubControls(false);
+        if (!filletsAgree)
+            m_EnableCorners->setMixed();
         return;
     }
     m_EnableCorners->setCheckState(Qt::Checked);
@@ -351,10 +338,7 @@ void CornerPaletteController::loadGraphicsControlValues()
             m_CurrentCachedSize = m_CurrentCachedMaxPercentSize;
         shown = m_CurrentCachedSize;
     }
-    if (unitsAgree && sizesAgree)
-        m_FilletSizeText->setFloatValue(shown);
-    else
-        m_FilletSizeText->setStringValue(QString());
+    showIfShared(*m_FilletSizeText, unitsAgree && sizesAgree, shown);
 
     if (std::fabs(static_cast<float>(shown)) < kZeroSliderValue)
         placeSlider(*m_FilletSizeSlider, static_cast<int>(shown));

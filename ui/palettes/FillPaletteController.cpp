@@ -7,12 +7,10 @@
 #include "ui/widgets/PWColourWell.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWTriStateSwitch.h"
-#include "ui/widgets/UnitTables.h"
 
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 #include "core_engine/styles/q7_colour.h"
 
@@ -25,8 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <stdexcept>
-#include <string>
 
 namespace Q7_NS {
 
@@ -61,8 +57,12 @@ constexpr int kFieldWidth = 64;
 // takes every angle it leaves and every angle a user types.
 constexpr int kLargestAngle = 360;
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+/// An opacity in whole per cent to every selected graphic.
+template <class Op>
+void sendOpacity(int percent)
+{
+    sendGraphicCommand<Op>(alphaFromPercent(static_cast<uint32_t>(percent)));
+}
 
 /// Whole degrees for the angle slider, truncated toward zero and kept in its range.
 int sliderDegrees(float degrees)
@@ -225,21 +225,12 @@ int FillPaletteController::tagOf(const QRadioButton& radio)
 
 void FillPaletteController::connectSlider(QSlider& slider, PWNumberField& field, void (FillPaletteController::*action)())
 {
-    // A drag is one change: the field follows the knob, and the command goes when the knob is
-    // let go, so that undo takes the whole drag back at once. Loading moves the sliders with
-    // their signals blocked, so every value change heard here is the user's.
-    static constexpr const char* kPressedAt = "pwPressedAt";
-    connect(&slider, &QSlider::sliderPressed, this, [&slider] { slider.setProperty(kPressedAt, slider.value()); });
-    connect(&slider, &QSlider::valueChanged, this, [this, &slider, &field, action](int value) {
+    // Loading moves the sliders with their signals blocked, so every change heard here is the
+    // user's; the field follows the knob while it is dragged.
+    onSliderCommand(slider, this, [this, action] { (this->*action)(); });
+    connect(&slider, &QSlider::valueChanged, this, [&slider, &field](int value) {
         if (slider.isSliderDown())
             field.setIntValue(value);
-        else
-            (this->*action)();
-    });
-    // A press that let go where it took hold changed nothing and leaves no undo step.
-    connect(&slider, &QSlider::sliderReleased, this, [this, &slider, action] {
-        if (slider.value() != slider.property(kPressedAt).toInt())
-            (this->*action)();
     });
 }
 
@@ -250,44 +241,37 @@ void FillPaletteController::receivePCSelectionStyleChanged()
 
 void FillPaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics())
-        return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
     using namespace GraphicStyleAccessor;
 
     bool hasFill = false;
-    if (!getHasFill(selection, hasFill)) {
+    const bool sameHasFill = getHasFill(selection, hasFill);
+    if (!sameHasFill || !hasFill) {
         clearControls();
         enableSubControls(false);
-        m_EnableFill->setMixed();
-        return;
-    }
-    if (!hasFill) {
-        clearControls();
-        enableSubControls(false);
+        if (!sameHasFill)
+            m_EnableFill->setMixed();
         return;
     }
     m_EnableFill->setCheckState(Qt::Checked);
 
     int fillType = 0;
     const bool sameFillType = getFillType(selection, fillType);
-    m_FillType = static_cast<uint32_t>(fillType);
     selectFillButton(sameFillType ? fillType : -1);
 
     struct ColourRow {
         bool (*colour)(const SelectionManager_IF&, ColourVal&);
         bool (*alpha)(const SelectionManager_IF&, double&);
         PWColourWell* well;
-        uint32_t* cached;
         QSlider* slider;
         PWNumberField* field;
     };
     const ColourRow rows[] = {
-        {&getFlatFillColour, &getFlatFillAlpha, m_FlatColourControl, &m_FlatFillOpacity, m_FlatFillOpacitySliderControl,
+        {&getFlatFillColour, &getFlatFillAlpha, m_FlatColourControl, m_FlatFillOpacitySliderControl,
          m_FlatFillOpacityTextControl},
-        {&getPrimaryFillColour, &getPrimaryFillAlpha, m_GradPrimaryColourControl, &m_PrimaryFillOpacity,
+        {&getPrimaryFillColour, &getPrimaryFillAlpha, m_GradPrimaryColourControl,
          m_GradPrimaryOpacitySliderControl, m_GradPrimaryOpacityTextControl},
-        {&getSecondaryFillColour, &getSecondaryFillAlpha, m_GradSecondaryColourControl, &m_SecondaryFillOpacity,
+        {&getSecondaryFillColour, &getSecondaryFillAlpha, m_GradSecondaryColourControl,
          m_GradSecondaryOpacitySliderControl, m_GradSecondaryOpacityTextControl},
     };
     for (const ColourRow& row : rows) {
@@ -296,28 +280,21 @@ void FillPaletteController::loadGraphicsControlValues()
             row.well->setColour(wellColourFromEngineColour(colour));
         double alpha = 1.0;
         const bool sameAlpha = row.alpha(selection, alpha);
-        *row.cached = percentFromAlpha(alpha);
-        placeSlider(*row.slider, static_cast<int>(*row.cached));
-        if (sameAlpha)
-            row.field->setIntValue(static_cast<int>(*row.cached));
-        else
-            row.field->setStringValue(QString());
+        const auto percent = static_cast<int>(percentFromAlpha(alpha));
+        placeSlider(*row.slider, percent);
+        showIfShared(*row.field, sameAlpha, percent);
     }
 
     int gradType = 0;
     const bool sameGradType = getGradType(selection, gradType);
-    m_GradFillType = static_cast<uint32_t>(gradType);
     m_GradTypeControl->setCurrentIndex(sameGradType && gradType >= 0 && gradType < m_GradTypeControl->count() ? gradType
                                                                                                               : -1);
 
     double radians = 0.0;
     const bool sameAngle = getGradAngle(selection, radians);
-    m_GradFillAngle = static_cast<float>(radians * kDegreesPerRadian);
-    placeSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
-    if (sameAngle && std::isfinite(m_GradFillAngle))
-        m_GradAngleTextControl->setFloatValue(m_GradFillAngle);
-    else
-        m_GradAngleTextControl->setStringValue(QString());
+    const auto degrees = static_cast<float>(radians * kDegreesPerRadian);
+    placeSlider(*m_GradAngleSliderControl, sliderDegrees(degrees));
+    showIfShared(*m_GradAngleTextControl, sameAngle && std::isfinite(degrees), degrees);
 }
 
 void FillPaletteController::selectFillButton(int fillType)
@@ -396,7 +373,6 @@ void FillPaletteController::changeEnableFill()
 void FillPaletteController::changeFillType(int tag)
 {
     selectFillButton(tag);
-    m_FillType = static_cast<uint32_t>(tag);
     sendGraphicCommand<GraphicOp_SetFillType>(tag);
 }
 
@@ -407,16 +383,16 @@ void FillPaletteController::changeFlatFillColour()
 
 void FillPaletteController::changeFlatFillOpacitySlider()
 {
-    m_FlatFillOpacity = static_cast<uint32_t>(m_FlatFillOpacitySliderControl->value());
-    m_FlatFillOpacityTextControl->setIntValue(static_cast<int>(m_FlatFillOpacity));
-    sendGraphicCommand<GraphicOp_SetFlatFillAlpha>(alphaFromPercent(m_FlatFillOpacity));
+    const int percent = m_FlatFillOpacitySliderControl->value();
+    m_FlatFillOpacityTextControl->setIntValue(percent);
+    sendOpacity<GraphicOp_SetFlatFillAlpha>(percent);
 }
 
 void FillPaletteController::changeFlatFillOpacityText()
 {
-    m_FlatFillOpacity = static_cast<uint32_t>(m_FlatFillOpacityTextControl->intValue());
-    placeSlider(*m_FlatFillOpacitySliderControl, static_cast<int>(m_FlatFillOpacity));
-    sendGraphicCommand<GraphicOp_SetFlatFillAlpha>(alphaFromPercent(m_FlatFillOpacity));
+    const int percent = m_FlatFillOpacityTextControl->intValue();
+    placeSlider(*m_FlatFillOpacitySliderControl, percent);
+    sendOpacity<GraphicOp_SetFlatFillAlpha>(percent);
 }
 
 void FillPaletteController::changePrimaryFillColour()
@@ -426,16 +402,16 @@ void FillPaletteController::changePrimaryFillColour()
 
 void FillPaletteController::changePrimaryFillOpacitySlider()
 {
-    m_PrimaryFillOpacity = static_cast<uint32_t>(m_GradPrimaryOpacitySliderControl->value());
-    m_GradPrimaryOpacityTextControl->setIntValue(static_cast<int>(m_PrimaryFillOpacity));
-    sendGraphicCommand<GraphicOp_SetPrimaryFillAlpha>(alphaFromPercent(m_PrimaryFillOpacity));
+    const int percent = m_GradPrimaryOpacitySliderControl->value();
+    m_GradPrimaryOpacityTextControl->setIntValue(percent);
+    sendOpacity<GraphicOp_SetPrimaryFillAlpha>(percent);
 }
 
 void FillPaletteController::changePrimaryFillOpacityText()
 {
-    m_PrimaryFillOpacity = static_cast<uint32_t>(m_GradPrimaryOpacityTextControl->intValue());
-    placeSlider(*m_GradPrimaryOpacitySliderControl, static_cast<int>(m_PrimaryFillOpacity));
-    sendGraphicCommand<GraphicOp_SetPrimaryFillAlpha>(alphaFromPercent(m_PrimaryFillOpacity));
+    const int percent = m_GradPrimaryOpacityTextControl->intValue();
+    placeSlider(*m_GradPrimaryOpacitySliderControl, percent);
+    sendOpacity<GraphicOp_SetPrimaryFillAlpha>(percent);
 }
 
 void FillPaletteController::changeSecondaryFillColour()
@@ -445,16 +421,16 @@ void FillPaletteController::changeSecondaryFillColour()
 
 void FillPaletteController::changeSecondaryFillOpacitySlider()
 {
-    m_SecondaryFillOpacity = static_cast<uint32_t>(m_GradSecondaryOpacitySliderControl->value());
-    m_GradSecondaryOpacityTextControl->setIntValue(static_cast<int>(m_SecondaryFillOpacity));
-    sendGraphicCommand<GraphicOp_SetSecondaryFillAlpha>(alphaFromPercent(m_SecondaryFillOpacity));
+    const int percent = m_GradSecondaryOpacitySliderControl->value();
+    m_GradSecondaryOpacityTextControl->setIntValue(percent);
+    sendOpacity<GraphicOp_SetSecondaryFillAlpha>(percent);
 }
 
 void FillPaletteController::changeSecondaryFillOpacityText()
 {
-    m_SecondaryFillOpacity = static_cast<uint32_t>(m_GradSecondaryOpacityTextControl->intValue());
-    placeSlider(*m_GradSecondaryOpacitySliderControl, static_cast<int>(m_SecondaryFillOpacity));
-    sendGraphicCommand<GraphicOp_SetSecondaryFillAlpha>(alphaFromPercent(m_SecondaryFillOpacity));
+    const int percent = m_GradSecondaryOpacityTextControl->intValue();
+    placeSlider(*m_GradSecondaryOpacitySliderControl, percent);
+    sendOpacity<GraphicOp_SetSecondaryFillAlpha>(percent);
 }
 
 void FillPaletteController::changeGradType()
@@ -462,22 +438,21 @@ void FillPaletteController::changeGradType()
     const int index = m_GradTypeControl->currentIndex();
     if (index < 0)
         return;
-    m_GradFillType = static_cast<uint32_t>(index);
     sendGraphicCommand<GraphicOp_SetGradType>(index);
 }
 
 void FillPaletteController::changeGradAngleSlider()
 {
-    m_GradFillAngle = static_cast<float>(m_GradAngleSliderControl->value());
-    m_GradAngleTextControl->setIntValue(m_GradAngleSliderControl->value());
-    sendGraphicCommand<GraphicOp_SetGradAngle>(static_cast<double>(m_GradFillAngle) * kRadiansPerDegree);
+    const int degrees = m_GradAngleSliderControl->value();
+    m_GradAngleTextControl->setIntValue(degrees);
+    sendGraphicCommand<GraphicOp_SetGradAngle>(degrees * kRadiansPerDegree);
 }
 
 void FillPaletteController::changeGradAngleText()
 {
-    m_GradFillAngle = static_cast<float>(m_GradAngleTextControl->floatValue());
-    placeSlider(*m_GradAngleSliderControl, sliderDegrees(m_GradFillAngle));
-    sendGraphicCommand<GraphicOp_SetGradAngle>(static_cast<double>(m_GradFillAngle) * kRadiansPerDegree);
+    const auto degrees = static_cast<float>(m_GradAngleTextControl->floatValue());
+    placeSlider(*m_GradAngleSliderControl, sliderDegrees(degrees));
+    sendGraphicCommand<GraphicOp_SetGradAngle>(static_cast<double>(degrees) * kRadiansPerDegree);
 }
 
 } // namespace Q7_NS

@@ -2,8 +2,6 @@
 
 #include "ui/palettes/GraphicPaletteController.h"
 
-#include <cstdint>
-
 class QComboBox;
 class QRadioButton;
 class QSlider;
@@ -94,13 +92,6 @@ private:
     QComboBox* m_GradTypeControl;
     QSlider* m_GradAngleSliderControl;
     PWNumberField* m_GradAngleTextControl;
-
-    uint32_t m_FillType = 0;
-    uint32_t m_FlatFillOpacity = 0;
-    uint32_t m_PrimaryFillOpacity = 0;
-    uint32_t m_SecondaryFillOpacity = 0;
-    uint32_t m_GradFillType = 0;
-    float m_GradFillAngle = 0.0F;
 };
 
 } // namespace Q7_NS

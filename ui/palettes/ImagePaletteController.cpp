@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Q7_NS {
 
@@ -73,8 +72,6 @@ constexpr const char* kResetSize = "m_ResetSizeButtonControl";
 
 constexpr int kBodyWidth = 260;
 constexpr int kPreviewSide = 120;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 // The scale sliders stand for the decades of the scale fields' bounds.
 constexpr int kScaleSliderSteps = 1000;
 constexpr double kSmallestScale = 1.0;
@@ -82,7 +79,6 @@ constexpr double kLargestScale = 1000.0;
 constexpr int kManualAlignType = 13;
 
 const QString kMultiple = QStringLiteral("<multiple>");
-const QString kMult = QStringLiteral("<mult>");
 
 /// The picture files the chooser offers, in the order the filter lists them.
 const QStringList kImageFileSuffixes = {"bmp", "gif", "icns", "ico", "jpeg", "jpg", "jpe", "jif", "jfif", "jfi", "jp2",
@@ -112,13 +108,6 @@ ImagePaletteController::ImageFileChooser& imageFileChooser()
 }
 
 bool isVectorImage(unsigned type) { return type == kEPSImage || type == kPDFImage; }
-
-QLabel* label(const QString& text, QWidget* parent)
-{
-    auto* result = new QLabel(text, parent);
-    result->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return result;
-}
 
 QLineEdit* infoField(const char* name, QWidget* parent)
 {
@@ -168,28 +157,28 @@ std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
     preview->setFixedSize(kPreviewSide, kPreviewSide);
     preview->setAlignment(Qt::AlignCenter);
     grid->addWidget(preview, row++, 0, 1, 4, Qt::AlignHCenter);
-    grid->addWidget(label(C::tr("Type"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Type"), parent), row, 0);
     grid->addWidget(infoField(kImageTypeText, parent), row++, 1, 1, 3);
-    grid->addWidget(label(C::tr("Pixels"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Pixels"), parent), row, 0);
     grid->addWidget(infoField(kImageSizeText, parent), row++, 1, 1, 3);
-    grid->addWidget(label(C::tr("File dpi"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("File dpi"), parent), row, 0);
     grid->addWidget(infoField(kImageSourceDPIText, parent), row++, 1, 1, 3);
-    grid->addWidget(label(C::tr("Use dpi"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Use dpi"), parent), row, 0);
     grid->addWidget(popUp(kImageUserDPI, {C::tr("Image's Own"), C::tr("72"), C::tr("96"), C::tr("150"), C::tr("300"),
                                           C::tr("600")},
                           parent),
                     row++, 1, 1, 3);
 
-    grid->addWidget(label(C::tr("Opacity"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Opacity"), parent), row, 0);
     grid->addWidget(commandSlider(kImageOpacitySlider, 0, 100, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kImageOpacityText, false, parent), row++, 3);
 
-    grid->addWidget(label(C::tr("Fill"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Fill"), parent), row, 0);
     grid->addWidget(popUp(kImageFillType, {C::tr("Original Size"), C::tr("Fit"), C::tr("Fill"), C::tr("Stretch"),
                                            C::tr("Tile"), C::tr("Manual")},
                           parent),
                     row++, 1, 1, 3);
-    grid->addWidget(label(C::tr("Align"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Align"), parent), row, 0);
     // Items 3, 7 and 11 part the rows of the alignment grid; they are never chosen.
     auto* align = popUp(kImageAlignType, {C::tr("Top Left"), C::tr("Top"), C::tr("Top Right")}, parent);
     align->insertSeparator(3);
@@ -203,22 +192,22 @@ std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
     grid->addWidget(checkBox(kImageHFlip, C::tr("Flip Horizontally"), parent), row, 0, 1, 2);
     grid->addWidget(checkBox(kImageVFlip, C::tr("Flip Vertically"), parent), row++, 2, 1, 2);
 
-    grid->addLayout(lengthPair(label(C::tr("X"), parent), numberField(kXPositionText, true, parent),
-                               label(C::tr("Y"), parent), numberField(kYPositionText, true, parent)),
+    grid->addLayout(lengthPair(fieldLabel(C::tr("X"), parent), numberField(kXPositionText, true, parent),
+                               fieldLabel(C::tr("Y"), parent), numberField(kYPositionText, true, parent)),
                     row++, 0, 1, 4);
-    grid->addWidget(label(C::tr("Angle"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Angle"), parent), row, 0);
     grid->addWidget(commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kAngleText, true, parent), row++, 3);
 
     grid->addWidget(checkBox(kConstrainSize, C::tr("Keep Proportions"), parent), row, 0, 1, 2);
     grid->addWidget(button(kResetSize, C::tr("Natural Size"), parent), row++, 2, 1, 2);
-    grid->addLayout(lengthPair(label(C::tr("W"), parent), numberField(kWidthText, true, parent),
-                               label(C::tr("H"), parent), numberField(kHeightText, true, parent)),
+    grid->addLayout(lengthPair(fieldLabel(C::tr("W"), parent), numberField(kWidthText, true, parent),
+                               fieldLabel(C::tr("H"), parent), numberField(kHeightText, true, parent)),
                     row++, 0, 1, 4);
-    grid->addWidget(label(C::tr("Scale X"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Scale X"), parent), row, 0);
     grid->addWidget(commandSlider(kWidthScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kWidthScaleText, true, parent), row++, 3);
-    grid->addWidget(label(C::tr("Scale Y"), parent), row, 0);
+    grid->addWidget(fieldLabel(C::tr("Scale Y"), parent), row, 0);
     grid->addWidget(commandSlider(kHeightScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kHeightScaleText, true, parent), row++, 3);
 
@@ -382,7 +371,7 @@ void ImagePaletteController::enableSubControls(bool enable)
     for (PWNumberField* field : {m_ImageOpacityTextControl, m_XPositionTextControl, m_YPositionTextControl,
                                  m_AngleTextControl, m_WidthTextControl, m_HeightTextControl, m_WidthScaleTextControl,
                                  m_HeightScaleTextControl})
-        field->setPlaceholder(enable ? kMult : QString());
+        field->setPlaceholder(enable ? PWNumberField::kMixedPlaceholder : QString());
 }
 
 void ImagePaletteController::setManualControlAvailability(bool manual, bool okToScale)
@@ -439,10 +428,10 @@ void ImagePaletteController::loadGraphicsControlValues()
 
     int type = 0;
     const bool sameType = Accessor::getImageType(selection, type);
-    m_ImageType = static_cast<unsigned>(std::max(type, 0));
+    const bool vector = isVectorImage(static_cast<unsigned>(std::max(type, 0)));
     m_ImageTypeTextControl->setText(sameType ? QString::fromStdString(getImageTypeName(type)) : QString());
 
-    const auto pair = [this](bool (*first)(const SelectionManager_IF&, int64_t&),
+    const auto pair = [vector](bool (*first)(const SelectionManager_IF&, int64_t&),
                              bool (*second)(const SelectionManager_IF&, int64_t&), const SelectionManager_IF& from,
                              QLineEdit& field) {
         int64_t a = 0;
@@ -451,7 +440,7 @@ void ImagePaletteController::loadGraphicsControlValues()
         const bool sameB = second(from, b);
         if (!sameA || !sameB)
             field.clear();
-        else if (isVectorImage(m_ImageType))
+        else if (vector)
             field.setText(QStringLiteral("<n/a>"));
         else
             field.setText(QString::asprintf("%lu x %lu", static_cast<unsigned long>(a), static_cast<unsigned long>(b)));
@@ -461,11 +450,11 @@ void ImagePaletteController::loadGraphicsControlValues()
 
     double alpha = 0.0;
     const bool sameAlpha = Accessor::getImageFillAlpha(selection, alpha);
-    m_ImageOpacity = static_cast<unsigned>(std::max(0, percentFromFraction(alpha)));
-    placeSlider(*m_ImageOpacitySliderControl, static_cast<int>(m_ImageOpacity));
-    showIfShared(*m_ImageOpacityTextControl, sameAlpha, m_ImageOpacity);
+    const auto percent = static_cast<int>(percentFromAlpha(alpha));
+    placeSlider(*m_ImageOpacitySliderControl, percent);
+    showIfShared(*m_ImageOpacityTextControl, sameAlpha, percent);
 
-    if (isVectorImage(m_ImageType)) {
+    if (vector) {
         selectItemQuietly(*m_ImageUserDPIControl, -1);
         m_ImageUserDPIControl->setEnabled(false);
     } else {
@@ -483,7 +472,6 @@ void ImagePaletteController::loadGraphicsControlValues()
     bool okToScale = false;
     bool manual = false;
     if (Accessor::getImageFillType(selection, fillType)) {
-        m_ImageFillType = fillType;
         selectItemQuietly(*m_ImageFillTypeControl, fillType >= 0 && fillType < m_ImageFillTypeControl->count() ? fillType : -1);
         okToScale = fillType == kImageTile || fillType == kImageManual;
         if (fillType == kImageOriginalSize || okToScale) {
@@ -500,7 +488,6 @@ void ImagePaletteController::loadGraphicsControlValues()
             m_ImageAlignTypeControl->setEnabled(false);
         }
     } else {
-        m_ImageFillType = fillType;
         selectItemQuietly(*m_ImageFillTypeControl, -1);
         selectItemQuietly(*m_ImageAlignTypeControl, -1);
         m_ImageAlignTypeControl->setEnabled(false);
@@ -596,8 +583,7 @@ void ImagePaletteController::changeEnableImage()
     // Nothing to take away: the box stays off until a picture is chosen.
     m_EnableImage->setCheckState(Qt::Unchecked);
     chooseImageButton();
-    if (selectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::chooseImageButton()
@@ -621,16 +607,16 @@ void ImagePaletteController::chooseImageButton()
 
 void ImagePaletteController::changeImageOpacitySlider()
 {
-    m_ImageOpacity = static_cast<unsigned>(std::max(0, m_ImageOpacitySliderControl->value()));
-    m_ImageOpacityTextControl->setIntValue(static_cast<int>(m_ImageOpacity));
-    sendGraphicCommand<GraphicOp_SetImageAlpha>(static_cast<double>(m_ImageOpacity) * 0.01);
+    const int percent = std::max(0, m_ImageOpacitySliderControl->value());
+    m_ImageOpacityTextControl->setIntValue(percent);
+    sendGraphicCommand<GraphicOp_SetImageAlpha>(alphaFromPercent(static_cast<uint32_t>(percent)));
 }
 
 void ImagePaletteController::changeImageOpacityText()
 {
-    m_ImageOpacity = static_cast<unsigned>(std::max(0, m_ImageOpacityTextControl->intValue()));
-    placeSlider(*m_ImageOpacitySliderControl, static_cast<int>(m_ImageOpacity));
-    sendGraphicCommand<GraphicOp_SetImageAlpha>(static_cast<double>(m_ImageOpacity) * 0.01);
+    const int percent = std::max(0, m_ImageOpacityTextControl->intValue());
+    placeSlider(*m_ImageOpacitySliderControl, percent);
+    sendGraphicCommand<GraphicOp_SetImageAlpha>(alphaFromPercent(static_cast<uint32_t>(percent)));
 }
 
 void ImagePaletteController::changeImageFillType()
@@ -638,7 +624,6 @@ void ImagePaletteController::changeImageFillType()
     const int index = m_ImageFillTypeControl->currentIndex();
     if (index < 0)
         return;
-    m_ImageFillType = index;
     sendGraphicCommand<GraphicOp_SetImageFillType>(index);
 }
 
@@ -656,8 +641,7 @@ void ImagePaletteController::changeImageHFlipType()
     bool flipped = false;
     const bool shared = selection && Accessor::getImageHorizFlip(*selection, flipped);
     sendGraphicCommand<GraphicOp_SetImageHFlip>(!(shared && flipped));
-    if (selectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::changeImageVFlipType()
@@ -666,8 +650,7 @@ void ImagePaletteController::changeImageVFlipType()
     bool flipped = false;
     const bool shared = selection && Accessor::getImageVertFlip(*selection, flipped);
     sendGraphicCommand<GraphicOp_SetImageVFlip>(!(shared && flipped));
-    if (selectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::changeImageUserDPI()
@@ -721,8 +704,7 @@ void ImagePaletteController::clickConstrainSizeButton()
     bool locked = false;
     const bool shared = selection && Accessor::getImageScaleAspectLocked(*selection, locked);
     sendGraphicCommand<GraphicOp_LockImageScaleAspect>(!(shared && locked));
-    if (selectedGraphics(currentPC()))
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ImagePaletteController::changeWidthText()

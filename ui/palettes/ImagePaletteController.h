@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 
 class QComboBox;
@@ -157,9 +156,6 @@ private:
     PWStepper* m_HeightScaleStepperControl;
     QPushButton* m_ResetSizeButtonControl;
 
-    unsigned m_ImageType = 0;
-    int64_t m_ImageFillType = 0;
-    unsigned m_ImageOpacity = 0;
     float m_XPos = 0.0F;
     float m_YPos = 0.0F;
     float m_ScaledWidth = 0.0F;

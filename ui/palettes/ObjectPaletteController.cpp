@@ -40,21 +40,11 @@ constexpr const char* kAngleText = "m_AngleTextControl";
 constexpr const char* kAngleSlider = "m_AngleSliderControl";
 
 constexpr int kBodyWidth = 260;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 // Runaround kinds of the document model.
 constexpr int kRunaroundBoundingBox = 1;
 constexpr int kRunaroundTightShape = 4;
 
 const QString kMultiple = QStringLiteral("<multiple>");
-const QString kMult = QStringLiteral("<mult>");
-
-QLabel* label(const QString& text, QWidget* parent)
-{
-    auto* result = new QLabel(text, parent);
-    result->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return result;
-}
 
 /// The palette's body: opacity; text wrap with its kind and distance; position; size; angle.
 std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
@@ -64,7 +54,7 @@ std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
     QWidget* parent = body.get();
     int row = 0;
 
-    grid->addWidget(label(ObjectPaletteController::tr("Opacity"), parent), row, 0);
+    grid->addWidget(fieldLabel(ObjectPaletteController::tr("Opacity"), parent), row, 0);
     grid->addWidget(commandSlider(kOverallOpacitySlider, 0, 100, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kOverallOpacityText, false, parent), row++, 3);
 
@@ -77,17 +67,17 @@ std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
     tight->setObjectName(QString::fromUtf8(kTightShapeButton));
     grid->addWidget(box, row, 0, 1, 2);
     grid->addWidget(tight, row++, 2, 1, 2);
-    grid->addWidget(label(ObjectPaletteController::tr("Space"), parent), row, 0);
+    grid->addWidget(fieldLabel(ObjectPaletteController::tr("Space"), parent), row, 0);
     grid->addWidget(numberField(kTextWrapSpaceText, true, parent), row++, 1);
 
-    grid->addLayout(lengthPair(label(ObjectPaletteController::tr("X"), parent), numberField(kXPositionText, true, parent),
-                               label(ObjectPaletteController::tr("Y"), parent), numberField(kYPositionText, true, parent)),
+    grid->addLayout(lengthPair(fieldLabel(ObjectPaletteController::tr("X"), parent), numberField(kXPositionText, true, parent),
+                               fieldLabel(ObjectPaletteController::tr("Y"), parent), numberField(kYPositionText, true, parent)),
                     row++, 0, 1, 4);
-    grid->addLayout(lengthPair(label(ObjectPaletteController::tr("W"), parent), numberField(kWidthText, true, parent),
-                               label(ObjectPaletteController::tr("H"), parent), numberField(kHeightText, true, parent)),
+    grid->addLayout(lengthPair(fieldLabel(ObjectPaletteController::tr("W"), parent), numberField(kWidthText, true, parent),
+                               fieldLabel(ObjectPaletteController::tr("H"), parent), numberField(kHeightText, true, parent)),
                     row++, 0, 1, 4);
 
-    grid->addWidget(label(ObjectPaletteController::tr("Angle"), parent), row, 0);
+    grid->addWidget(fieldLabel(ObjectPaletteController::tr("Angle"), parent), row, 0);
     grid->addWidget(commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
     grid->addWidget(numberField(kAngleText, false, parent), row++, 3);
 
@@ -124,14 +114,8 @@ ObjectPaletteController::ObjectPaletteController(QObject* parent)
     m_AngleSliderControl = outlet<QSlider>(body, kAngleSlider);
 
     m_OverallOpacityTextControl->setFormatter(wholeNumberFormat(0, 100, QStringLiteral(" %")));
-    PWNumberFormatter degrees;
-    degrees.setMinimum(-360.0);
-    degrees.setMaximum(360.0);
+    PWNumberFormatter degrees = numberFormat(-360.0, 360.0, 1, QStringLiteral("°"));
     degrees.setMinimumFractionDigits(1);
-    degrees.setMaximumFractionDigits(1);
-    degrees.setPositiveSuffix(QStringLiteral("°"));
-    degrees.setNegativeSuffix(QStringLiteral("°"));
-    degrees.setLenient(true);
     m_AngleTextControl->setFormatter(degrees);
 
     using Self = ObjectPaletteController;
@@ -214,7 +198,7 @@ void ObjectPaletteController::enableGraphicsControls(bool enable)
         field->setPlaceholder(enable ? kMultiple : QString());
     }
     m_AngleSliderControl->setEnabled(enable);
-    m_OverallOpacityTextControl->setPlaceholder(enable ? kMult : QString());
+    m_OverallOpacityTextControl->setPlaceholder(enable ? PWNumberField::kMixedPlaceholder : QString());
     if (!enable)
         clearControls();
 }
@@ -257,9 +241,9 @@ void ObjectPaletteController::loadGraphicsControlValues()
 
     double alpha = 0.0;
     const bool sameAlpha = Accessor::getOverallAlpha(*selection, alpha);
-    m_OverallOpacity = static_cast<unsigned>(std::max(0, percentFromFraction(alpha)));
-    placeSlider(*m_OverallOpacitySliderControl, static_cast<int>(m_OverallOpacity));
-    showIfShared(*m_OverallOpacityTextControl, sameAlpha, m_OverallOpacity);
+    const auto percent = static_cast<int>(percentFromAlpha(alpha));
+    placeSlider(*m_OverallOpacitySliderControl, percent);
+    showIfShared(*m_OverallOpacityTextControl, sameAlpha, percent);
 
     bool wrapOn = false;
     if (Accessor::getIsRunaroundEnabled(*selection, wrapOn)) {
@@ -306,9 +290,9 @@ void ObjectPaletteController::loadGraphicsControlValues()
     double angle = 0.0;
     const bool sameAngle = Accessor::getAngle(*selection, angle);
     // Shown as the accessor compares angles: a turn of -30 degrees reads 330.
-    m_Angle = static_cast<float>(Accessor::normalisedAngle(angle) * kDegreesPerRadian);
-    placeSlider(*m_AngleSliderControl, static_cast<int>(std::lround(m_Angle)));
-    showIfShared(*m_AngleTextControl, sameAngle, m_Angle);
+    const auto degrees = static_cast<float>(Accessor::normalisedAngle(angle) * kDegreesPerRadian);
+    placeSlider(*m_AngleSliderControl, static_cast<int>(std::lround(degrees)));
+    showIfShared(*m_AngleTextControl, sameAngle, degrees);
 }
 
 double ObjectPaletteController::fieldMillimetres(const PWNumberField& field) const
@@ -323,14 +307,17 @@ double ObjectPaletteController::stepMillimetres(PWNumberField& field, float cach
 
 void ObjectPaletteController::changeOverallOpacitySlider()
 {
-    m_OverallOpacity = static_cast<unsigned>(std::max(0, m_OverallOpacitySliderControl->value()));
-    sendGraphicCommand<GraphicOp_SetOverallAlpha>(static_cast<float>(m_OverallOpacity) * 0.01);
+    sendOpacity(m_OverallOpacitySliderControl->value());
 }
 
 void ObjectPaletteController::changeOverallOpacityText()
 {
-    m_OverallOpacity = static_cast<unsigned>(std::max(0, m_OverallOpacityTextControl->intValue()));
-    sendGraphicCommand<GraphicOp_SetOverallAlpha>(static_cast<float>(m_OverallOpacity) * 0.01);
+    sendOpacity(m_OverallOpacityTextControl->intValue());
+}
+
+void ObjectPaletteController::sendOpacity(int percent)
+{
+    sendGraphicCommand<GraphicOp_SetOverallAlpha>(alphaFromPercent(static_cast<uint32_t>(std::max(0, percent))));
 }
 
 void ObjectPaletteController::changeEnableTextWrap()
@@ -340,8 +327,7 @@ void ObjectPaletteController::changeEnableTextWrap()
     const bool shared = selection != nullptr && Accessor::getIsRunaroundEnabled(*selection, on);
     sendGraphicCommand<GraphicOp_SetRunaroundEnabled>(!(shared && on));
     // The reload that follows the change shows the new state; without one the old stays.
-    if (selection)
-        loadGraphicsControlValues();
+    reloadSelectedGraphics();
 }
 
 void ObjectPaletteController::changeTextWrapMatrix()

@@ -76,6 +76,7 @@ private:
     void clearControls();
     void clearTextWrapSubControls();
     void setupFormatters();
+    void sendOpacity(int percent);
     /// The typed length of a field, in millimetres.
     double fieldMillimetres(const PWNumberField& field) const;
     /// A step of a length field from its cached value, in millimetres, kept within its bounds.
@@ -98,13 +99,11 @@ private:
     PWNumberField* m_AngleTextControl;
     QSlider* m_AngleSliderControl;
 
-    unsigned m_OverallOpacity = 0;
     float m_TextWrapSpace = 0.0F;
     float m_XPos = 0.0F;
     float m_YPos = 0.0F;
     float m_Width = 0.0F;
     float m_Height = 0.0F;
-    float m_Angle = 0.0F;
     unsigned m_CurrentUnits = 0;
 };
 

@@ -29,6 +29,13 @@ QGridLayout* bodyGrid(QWidget& body, int horizontalSpacing, int verticalSpacing)
     return grid;
 }
 
+QLabel* fieldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
 PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent)
 {
     auto* field = new PWNumberField(parent);

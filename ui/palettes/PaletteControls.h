@@ -42,6 +42,8 @@ T* outlet(QWidget* body, const char* name)
 
 /// The grid of a palette's body, inside the palettes' common margins.
 QGridLayout* bodyGrid(QWidget& body, int horizontalSpacing = 6, int verticalSpacing = 4);
+/// A label that stands right-aligned against the control after it.
+QLabel* fieldLabel(const QString& text, QWidget* parent);
 /// A number field with or without step arrows, empty placeholder until the palette enables it.
 PWNumberField* numberField(const char* name, bool withStepper, QWidget* parent);
 /// Two labelled length fields side by side across a whole row, so that the fields take the
@@ -88,6 +90,9 @@ void onSliderCommand(QAbstractSlider& slider, QObject* receiver, Action action)
 
 /// Millimetres to points (the other way is the engine's kMillimetresPerPoint).
 inline constexpr double kPointsPerMillimetre = 2.834645669291339;
+/// The styles keep angles in radians; the palettes show degrees.
+inline constexpr double kRadiansPerDegree = 0.017453292519943295;
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
 
 /// A whole per-cent as the fraction a style stores (through float, as the styles keep it).
 double alphaFromPercent(uint32_t percent);

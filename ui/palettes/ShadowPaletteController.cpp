@@ -6,13 +6,10 @@
 #include "ui/widgets/PWColourWell.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWTriStateSwitch.h"
-#include "ui/widgets/UnitTables.h"
 
 #include "core_engine/commands/q7_graphic_ops.h"
-#include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 
 #include <QGridLayout>
@@ -20,8 +17,6 @@
 #include <QSlider>
 
 #include <algorithm>
-#include <stdexcept>
-#include <string>
 
 namespace Q7_NS {
 
@@ -43,10 +38,6 @@ constexpr const char* kShadowOpacityTextControl = "m_ShadowOpacityTextControl";
 constexpr const char* kShadowOpacitySliderControl = "m_ShadowOpacitySliderControl";
 
 constexpr int kBodyWidth = 260;
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 
 /// The palette's body: the switch and colour; then angle, offset, blur and opacity, each a
 /// slider beside its field.
@@ -141,20 +132,15 @@ void ShadowPaletteController::receivePCSelectionStyleChanged()
 
 void ShadowPaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics())
-        return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
 
-    const bool flagsAgree = GraphicStyleAccessor::getHasShadow(selection, m_UseShadow);
-    if (!flagsAgree) {
+    bool hasShadow = false;
+    const bool flagsAgree = GraphicStyleAccessor::getHasShadow(selection, hasShadow);
+    if (!flagsAgree || !hasShadow) {
         clearControls();
         enableShadowSubControls(false);
-        m_HasShadowControl->setMixed();
-        return;
-    }
-    if (!m_UseShadow) {
-        clearControls();
-        enableShadowSubControls(false);
+        if (!flagsAgree)
+            m_HasShadowControl->setMixed();
         return;
     }
     enableShadowSubControls(true);
@@ -166,40 +152,28 @@ void ShadowPaletteController::loadGraphicsControlValues()
 
     double radians = 0.0;
     const bool anglesAgree = GraphicStyleAccessor::getShadowAngle(selection, radians);
-    m_ShadowAngle = static_cast<float>(radians * kDegreesPerRadian);
-    placeSlider(*m_ShadowAngleSliderControl, static_cast<int>(m_ShadowAngle));
-    if (anglesAgree)
-        m_ShadowAngleTextControl->setIntValue(static_cast<int>(m_ShadowAngle));
-    else
-        m_ShadowAngleTextControl->setStringValue(QString());
+    const int degrees = static_cast<int>(static_cast<float>(radians * kDegreesPerRadian));
+    placeSlider(*m_ShadowAngleSliderControl, degrees);
+    showIfShared(*m_ShadowAngleTextControl, anglesAgree, degrees);
 
     double millimetres = 0.0;
     const bool offsetsAgree = GraphicStyleAccessor::getShadowOffset(selection, millimetres);
-    m_ShadowOffset = static_cast<float>(millimetres * kPointsPerMillimetre);
-    placeSlider(*m_ShadowOffsetSliderControl, static_cast<int>(m_ShadowOffset));
+    const float points = static_cast<float>(millimetres * kPointsPerMillimetre);
+    placeSlider(*m_ShadowOffsetSliderControl, static_cast<int>(points));
     // A fraction of a point shows in the field; the slider takes whole points.
-    if (offsetsAgree)
-        m_ShadowOffsetTextControl->setFloatValue(m_ShadowOffset);
-    else
-        m_ShadowOffsetTextControl->setStringValue(QString());
+    showIfShared(*m_ShadowOffsetTextControl, offsetsAgree, points);
 
     double blur = 0.0;
     const bool blursAgree = GraphicStyleAccessor::getShadowBlur(selection, blur);
-    m_ShadowBlur = static_cast<float>(blur);
-    placeSlider(*m_ShadowBlurSliderControl, static_cast<int>(m_ShadowBlur));
-    if (blursAgree)
-        m_ShadowBlurTextControl->setIntValue(static_cast<int>(m_ShadowBlur));
-    else
-        m_ShadowBlurTextControl->setStringValue(QString());
+    const int wholeBlur = static_cast<int>(static_cast<float>(blur));
+    placeSlider(*m_ShadowBlurSliderControl, wholeBlur);
+    showIfShared(*m_ShadowBlurTextControl, blursAgree, wholeBlur);
 
     double alpha = 0.0;
     const bool alphasAgree = GraphicStyleAccessor::getShadowAlpha(selection, alpha);
-    m_ShadowOpacity = percentFromAlpha(alpha);
-    placeSlider(*m_ShadowOpacitySliderControl, static_cast<int>(m_ShadowOpacity));
-    if (alphasAgree)
-        m_ShadowOpacityTextControl->setIntValue(static_cast<int>(m_ShadowOpacity));
-    else
-        m_ShadowOpacityTextControl->setStringValue(QString());
+    const auto percent = static_cast<int>(percentFromAlpha(alpha));
+    placeSlider(*m_ShadowOpacitySliderControl, percent);
+    showIfShared(*m_ShadowOpacityTextControl, alphasAgree, percent);
 }
 
 void ShadowPaletteController::enableGraphicsControls(bool enable)
@@ -241,8 +215,9 @@ void ShadowPaletteController::changeHasShadowButton()
 {
     if (!hasSelectedGraphics())
         return;
-    const bool agree = GraphicStyleAccessor::getHasShadow(currentPC()->getSelectionManager(), m_UseShadow);
-    sendGraphicCommand<GraphicOp_SetHasShadow>(agree ? !m_UseShadow : true);
+    bool hasShadow = false;
+    const bool agree = GraphicStyleAccessor::getHasShadow(currentPC()->getSelectionManager(), hasShadow);
+    sendGraphicCommand<GraphicOp_SetHasShadow>(agree ? !hasShadow : true);
 }
 
 void ShadowPaletteController::changeShadowColour()
@@ -252,70 +227,57 @@ void ShadowPaletteController::changeShadowColour()
 
 void ShadowPaletteController::changeShadowAngleSlider()
 {
-    m_ShadowAngle = static_cast<float>(m_ShadowAngleSliderControl->value());
-    sendAngle();
+    sendAngle(m_ShadowAngleSliderControl->value());
 }
 
 void ShadowPaletteController::changeShadowAngleText()
 {
-    m_ShadowAngle = static_cast<float>(m_ShadowAngleTextControl->intValue());
-    sendAngle();
+    sendAngle(m_ShadowAngleTextControl->intValue());
 }
 
 void ShadowPaletteController::changeShadowOffsetText()
 {
-    m_ShadowOffset = static_cast<float>(m_ShadowOffsetTextControl->intValue());
-    sendOffset();
+    sendOffset(m_ShadowOffsetTextControl->intValue());
 }
 
 void ShadowPaletteController::changeShadowOffsetSlider()
 {
-    m_ShadowOffset = static_cast<float>(m_ShadowOffsetSliderControl->value());
-    sendOffset();
+    sendOffset(m_ShadowOffsetSliderControl->value());
 }
 
 void ShadowPaletteController::changeShadowBlurText()
 {
-    m_ShadowBlur = static_cast<float>(m_ShadowBlurTextControl->intValue());
-    sendBlur();
+    sendGraphicCommand<GraphicOp_SetShadowBlur>(static_cast<double>(m_ShadowBlurTextControl->intValue()));
 }
 
 void ShadowPaletteController::changeShadowBlurSlider()
 {
-    m_ShadowBlur = static_cast<float>(m_ShadowBlurSliderControl->value());
-    sendBlur();
+    sendGraphicCommand<GraphicOp_SetShadowBlur>(static_cast<double>(m_ShadowBlurSliderControl->value()));
 }
 
 void ShadowPaletteController::changeShadowOpacityText()
 {
-    m_ShadowOpacity = static_cast<uint32_t>(std::max(m_ShadowOpacityTextControl->intValue(), 0));
-    sendOpacity();
+    sendOpacity(m_ShadowOpacityTextControl->intValue());
 }
 
 void ShadowPaletteController::changeShadowOpacitySlider()
 {
-    m_ShadowOpacity = static_cast<uint32_t>(std::max(m_ShadowOpacitySliderControl->value(), 0));
-    sendOpacity();
+    sendOpacity(m_ShadowOpacitySliderControl->value());
 }
 
-void ShadowPaletteController::sendAngle()
+void ShadowPaletteController::sendAngle(int degrees)
 {
-    sendGraphicCommand<GraphicOp_SetShadowAngle>(static_cast<double>(m_ShadowAngle) * kRadiansPerDegree);
+    sendGraphicCommand<GraphicOp_SetShadowAngle>(degrees * kRadiansPerDegree);
 }
 
-void ShadowPaletteController::sendOffset()
+void ShadowPaletteController::sendOffset(int points)
 {
-    sendGraphicCommand<GraphicOp_SetShadowOffset>(static_cast<double>(m_ShadowOffset) * kMillimetresPerPoint);
+    sendGraphicCommand<GraphicOp_SetShadowOffset>(points * kMillimetresPerPoint);
 }
 
-void ShadowPaletteController::sendBlur()
+void ShadowPaletteController::sendOpacity(int percent)
 {
-    sendGraphicCommand<GraphicOp_SetShadowBlur>(static_cast<double>(m_ShadowBlur));
-}
-
-void ShadowPaletteController::sendOpacity()
-{
-    sendGraphicCommand<GraphicOp_SetShadowAlpha>(static_cast<double>(static_cast<float>(m_ShadowOpacity)) * 0.01);
+    sendGraphicCommand<GraphicOp_SetShadowAlpha>(alphaFromPercent(static_cast<uint32_t>(std::max(percent, 0))));
 }
 
 } // namespace Q7_NS

@@ -2,8 +2,6 @@
 
 #include "ui/palettes/GraphicPaletteController.h"
 
-#include <cstdint>
-
 class QSlider;
 
 namespace Q7_NS {
@@ -58,10 +56,9 @@ private:
     void enableGraphicsControls(bool enable) override;
     void enableShadowSubControls(bool enable);
     void clearControls();
-    void sendAngle();
-    void sendOffset();
-    void sendBlur();
-    void sendOpacity();
+    void sendAngle(int degrees);
+    void sendOffset(int points);
+    void sendOpacity(int percent);
 
     PWTriStateSwitch* m_HasShadowControl;
     PWColourWell* m_ShadowColourControl;
@@ -73,12 +70,6 @@ private:
     QSlider* m_ShadowBlurSliderControl;
     PWNumberField* m_ShadowOpacityTextControl;
     QSlider* m_ShadowOpacitySliderControl;
-
-    bool m_UseShadow = false;
-    float m_ShadowAngle = 0.0F;
-    float m_ShadowOffset = 0.0F;
-    float m_ShadowBlur = 0.0F;
-    uint32_t m_ShadowOpacity = 0;
 };
 
 } // namespace Q7_NS

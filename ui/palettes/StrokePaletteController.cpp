@@ -11,10 +11,8 @@
 #include "ui/widgets/UnitTables.h"
 
 #include "core_engine/commands/q7_graphic_ops.h"
-#include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 
 #include <QComboBox>
@@ -25,8 +23,6 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
-#include <string>
 
 namespace Q7_NS {
 
@@ -50,7 +46,6 @@ constexpr const char* kOpacityTextControl = "m_OpacityTextControl";
 constexpr int kBodyWidth = 260;
 // Fine enough that every tenth of a point of the logarithmic scale has a position.
 constexpr int kWidthSliderPositions = 1000;
-
 
 constexpr std::array<const char*, 5> kLineStyleImages{"line-style-solid-100x8", "line-style-dot-100x8",
                                                       "line-style-dash1-100x8", "line-style-dash2-100x8",
@@ -189,21 +184,15 @@ void StrokePaletteController::receivePCSelectionStyleChanged()
 
 void StrokePaletteController::loadGraphicsControlValues()
 {
-    if (!hasSelectedGraphics())
-        return;
     const SelectionManager_IF& selection = currentPC()->getSelectionManager();
 
     bool hasStroke = false;
     const bool strokesAgree = GraphicStyleAccessor::getHasStroke(selection, hasStroke);
-    if (!strokesAgree) {
+    if (!strokesAgree || !hasStroke) {
         clearControls();
         enableSubControls(false);
-        m_EnableStroke->setMixed();
-        return;
-    }
-    if (!hasStroke) {
-        clearControls();
-        enableSubControls(false);
+        if (!strokesAgree)
+            m_EnableStroke->setMixed();
         return;
     }
     enableSubControls(true);
@@ -211,18 +200,16 @@ void StrokePaletteController::loadGraphicsControlValues()
 
     const struct {
         bool (*read)(const SelectionManager_IF&, int&);
-        int32_t& cached;
         QComboBox* popUp;
     } popUps[] = {
-        {&GraphicStyleAccessor::getStrokeType, m_StrokeType, m_TypeControl},
-        {&GraphicStyleAccessor::getJoinStyle, m_JoinStyle, m_JoinStyleControl},
-        {&GraphicStyleAccessor::getFirstCombinedEndStyle, m_FirstEndStyle, m_EndStyleFirstControl},
-        {&GraphicStyleAccessor::getLastCombinedEndStyle, m_LastEndStyle, m_EndStyleLastControl},
+        {&GraphicStyleAccessor::getStrokeType, m_TypeControl},
+        {&GraphicStyleAccessor::getJoinStyle, m_JoinStyleControl},
+        {&GraphicStyleAccessor::getFirstCombinedEndStyle, m_EndStyleFirstControl},
+        {&GraphicStyleAccessor::getLastCombinedEndStyle, m_EndStyleLastControl},
     };
     for (const auto& p : popUps) {
         int code = 0;
         const bool agree = p.read(selection, code);
-        p.cached = code;
         // A code the pop-up has no item for shows no item, as a mixed one does.
         p.popUp->setCurrentIndex(agree && code >= 0 && code < p.popUp->count() ? code : -1);
     }
@@ -234,10 +221,7 @@ void StrokePaletteController::loadGraphicsControlValues()
         const QSignalBlocker quiet(*m_WidthSliderControl);
         setLogSliderPosition(*m_WidthSliderControl, m_WidthTextControl->formatter(), m_StrokeWidth);
     }
-    if (widthsAgree)
-        m_WidthTextControl->setFloatValue(m_StrokeWidth);
-    else
-        m_WidthTextControl->setStringValue(QString());
+    showIfShared(*m_WidthTextControl, widthsAgree, m_StrokeWidth);
 
     ColourVal colour;
     if (GraphicStyleAccessor::getStrokeColour(selection, colour))
@@ -245,12 +229,9 @@ void StrokePaletteController::loadGraphicsControlValues()
 
     double alpha = 0.0;
     const bool alphasAgree = GraphicStyleAccessor::getStrokeAlpha(selection, alpha);
-    m_StrokeOpacity = percentFromAlpha(alpha);
-    placeSlider(*m_OpacitySliderControl, static_cast<int>(m_StrokeOpacity));
-    if (alphasAgree)
-        m_OpacityTextControl->setIntValue(static_cast<int>(m_StrokeOpacity));
-    else
-        m_OpacityTextControl->setStringValue(QString());
+    const auto percent = static_cast<int>(percentFromAlpha(alpha));
+    placeSlider(*m_OpacitySliderControl, percent);
+    showIfShared(*m_OpacityTextControl, alphasAgree, percent);
 }
 
 void StrokePaletteController::enableGraphicsControls(bool enable)
@@ -342,14 +323,17 @@ void StrokePaletteController::changeColour()
 
 void StrokePaletteController::changeOpacitySlider()
 {
-    m_StrokeOpacity = static_cast<uint32_t>(std::max(m_OpacitySliderControl->value(), 0));
-    sendGraphicCommand<GraphicOp_SetStrokeAlpha>(alphaFromPercent(m_StrokeOpacity));
+    sendOpacity(m_OpacitySliderControl->value());
 }
 
 void StrokePaletteController::changeOpacityText()
 {
-    m_StrokeOpacity = static_cast<uint32_t>(std::max(m_OpacityTextControl->intValue(), 0));
-    sendGraphicCommand<GraphicOp_SetStrokeAlpha>(alphaFromPercent(m_StrokeOpacity));
+    sendOpacity(m_OpacityTextControl->intValue());
+}
+
+void StrokePaletteController::sendOpacity(int percent)
+{
+    sendGraphicCommand<GraphicOp_SetStrokeAlpha>(alphaFromPercent(static_cast<uint32_t>(std::max(percent, 0))));
 }
 
 } // namespace Q7_NS

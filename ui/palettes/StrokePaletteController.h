@@ -2,8 +2,6 @@
 
 #include "ui/palettes/GraphicPaletteController.h"
 
-#include <cstdint>
-
 class QComboBox;
 class QSlider;
 
@@ -62,6 +60,7 @@ private:
     void enableGraphicsControls(bool enable) override;
     void enableSubControls(bool enable);
     void clearControls();
+    void sendOpacity(int percent);
 
     PWTriStateSwitch* m_EnableStroke;
     QComboBox* m_TypeControl;
@@ -75,12 +74,8 @@ private:
     QSlider* m_OpacitySliderControl;
     PWNumberField* m_OpacityTextControl;
 
+    // The width the stepper steps from: the field may be empty while graphics differ.
     float m_StrokeWidth = 0.0F;
-    int32_t m_StrokeType = 0;
-    int32_t m_JoinStyle = 0;
-    int32_t m_FirstEndStyle = 0;
-    int32_t m_LastEndStyle = 0;
-    uint32_t m_StrokeOpacity = 0;
 };
 
 } // namespace Q7_NS

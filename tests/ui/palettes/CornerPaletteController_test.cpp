@@ -1,6 +1,7 @@
 #include "ui/palettes/CornerPaletteController.h"
 
 #include "inspector_palette_checks.h"
+#include "palette_input.h"
 #include "support/geometry.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
@@ -324,18 +325,10 @@ TEST(CornerPalette, EveryActionIsOneUndoableCommandOnEverySelectedGraphic)
              EXPECT_DOUBLE_EQ(r.size, 20.0) << "the size is not converted";
          }},
         {"typed size", {first, second}, kUnitsMillimetres,
-         [](Palette& p) {
-             p.filletSizeText().lineEdit().selectAll();
-             QTest::keyClicks(&p.filletSizeText().lineEdit(), QStringLiteral("35"));
-             QTest::keyClick(&p.filletSizeText().lineEdit(), Qt::Key_Return);
-         },
+         [](Palette& p) { pw_test::type(p.filletSizeText(), QStringLiteral("35")); },
          [](const Read& r) { EXPECT_DOUBLE_EQ(r.size, 35.0); }},
         {"typed size in inches", {inches}, kUnitsInches,
-         [](Palette& p) {
-             p.filletSizeText().lineEdit().selectAll();
-             QTest::keyClicks(&p.filletSizeText().lineEdit(), QStringLiteral("0.5"));
-             QTest::keyClick(&p.filletSizeText().lineEdit(), Qt::Key_Return);
-         },
+         [](Palette& p) { pw_test::type(p.filletSizeText(), QStringLiteral("0.5")); },
          [](const Read& r) { EXPECT_NEAR(r.size, 12.7, 1e-5); }},
         {"per cent stepper", {first, second}, kUnitsMillimetres,
          [](Palette& p) { p.filletSizeStepper().click(PWStepper::Direction::Down); },
@@ -404,10 +397,7 @@ TEST(CornerPalette, ASliderDragIsOneStep)
         EXPECT_EQ(corner.document.getUndoCount(), 0U) << "a knob let go where it was left an undo step";
     }
     // The exact scale runs from 1 to 5000 mm: the midpoint is the square root of 5000.
-    QSlider& size = p.filletSizeSlider();
-    size.setSliderDown(true);
-    size.setSliderPosition(Palette::kSizeSliderSteps / 2);
-    size.setSliderDown(false);
+    pw_test::drag(p.filletSizeSlider(), {Palette::kSizeSliderSteps / 2});
     EXPECT_NEAR(corner.graphic(0).getFilletSize(), std::sqrt(5000.0), 1e-3);
 }
 
@@ -428,10 +418,7 @@ TEST(CornerPalette, TheSizeSliderScaleFollowsTheUnitsAndTheType)
         SCOPED_TRACE(c.name);
         CornerPalette corner({c.corner});
         corner.select({0});
-        QSlider& slider = corner.palette->filletSizeSlider();
-        slider.setSliderDown(true);
-        slider.setSliderPosition(c.position);
-        slider.setSliderDown(false);
+        pw_test::drag(corner.palette->filletSizeSlider(), {c.position});
         EXPECT_NEAR(corner.graphic(0).getFilletSize(), c.size, 1e-3 * std::max(1.0, c.size));
     }
 }

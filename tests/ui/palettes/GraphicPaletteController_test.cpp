@@ -102,6 +102,11 @@ TEST(GraphicPalettes, AStoredOpacityOutsideTheRangeShowsAtItsNearestEnd)
              return static_cast<ShadowPaletteController&>(p).shadowOpacityTextControl().intValue();
          },
          make<ShadowPaletteController>},
+        {"object", [](DE_IF& g, double alpha) { g.setOverallAlpha(alpha); },
+         [](AppManPaletteController& p) {
+             return static_cast<ObjectPaletteController&>(p).overallOpacityText().intValue();
+         },
+         make<ObjectPaletteController>},
     };
     const std::pair<double, int> stored[] = {{1.5, 100}, {-0.5, 0}, {std::nan(""), 0}, {0.42, 42}};
     for (const OpacityCase& c : cases)

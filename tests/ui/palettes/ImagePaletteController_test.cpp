@@ -14,6 +14,8 @@
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/commands/q7_image_ops.h"
+#include "core_engine/document/q7_de_if.h"
+#include "core_engine/layout/q7_le_if.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <utility>
 
 using namespace Q7_NS;
 
@@ -180,6 +183,21 @@ TEST(ImagePalette, ImagePresenceDecidesWhatIsOffered)
     }
 }
 
+// Opacities outside 0 to 1 only come from damaged files: the field shows the nearest end of
+// its range, and a value that is not a number as none.
+TEST(ImagePalette, AStoredOpacityOutsideTheRangeShowsAtItsNearestEnd)
+{
+    const std::pair<double, int> stored[] = {{1.5, 100}, {-0.5, 0}, {std::nan(""), 0}, {0.42, 42}};
+    for (const auto& [alpha, percent] : stored) {
+        SCOPED_TRACE(alpha);
+        ImagePalette image(false);
+        image.first->getDE()->setImageFillAlpha(alpha);
+        image.world.select({image.first});
+        EXPECT_EQ(image.palette->imageOpacityText().intValue(), percent);
+        EXPECT_EQ(image.palette->imageOpacitySlider().value(), percent);
+    }
+}
+
 TEST(ImagePalette, VectorPicturesHaveNoPixelsOrResolution)
 {
     ImagePalette image;
@@ -294,12 +312,7 @@ TEST(ImagePalette, EveryControlSendsOneCommandThatUndoesExactly)
              return shared && std::abs(alpha - 0.4) < 1e-9;
          }},
         {"opacity slider dragged",
-         [](Palette& p) {
-             p.imageOpacitySlider().setSliderDown(true);
-             for (int at : {80, 50, 20})
-                 p.imageOpacitySlider().setSliderPosition(at);
-             p.imageOpacitySlider().setSliderDown(false);
-         },
+         [](Palette& p) { pw_test::drag(p.imageOpacitySlider(), {80, 50, 20}); },
          [](ImagePalette& s) {
              auto [alpha, shared] = s.common(&Accessor::getImageFillAlpha);
              return shared && std::abs(alpha - 0.2) < 1e-9;
@@ -353,10 +366,7 @@ TEST(ImagePalette, EveryControlSendsOneCommandThatUndoesExactly)
         {"width scale slider dragged to the top",
          [](Palette& p) {
              QSlider& slider = p.widthScaleSlider();
-             slider.setSliderDown(true);
-             slider.setSliderPosition(slider.maximum() / 2);
-             slider.setSliderPosition(slider.maximum());
-             slider.setSliderDown(false);
+             pw_test::drag(slider, {slider.maximum() / 2, slider.maximum()});
          },
          [](ImagePalette& s) {
              auto [f, shared] = s.common(&Accessor::getImageWidthScaleFactor);

@@ -258,13 +258,7 @@ TEST(ShapePalette, EveryControlSendsOneCommandThatUndoesExactly)
              return shared && std::abs(alpha - 0.7) < 1e-6;
          }},
         {"opacity slider dragged",
-         [](Palette& p) {
-             QSlider& slider = p.overallOpacitySlider();
-             slider.setSliderDown(true);
-             for (int at : {90, 70, 40, 25})
-                 slider.setSliderPosition(at);
-             slider.setSliderDown(false);
-         },
+         [](Palette& p) { pw_test::drag(p.overallOpacitySlider(), {90, 70, 40, 25}); },
          [](ShapePalette& s) {
              auto [alpha, shared] = s.common(&Accessor::getOverallAlpha);
              return shared && std::abs(alpha - 0.25) < 1e-6;
@@ -301,13 +295,7 @@ TEST(ShapePalette, EveryControlSendsOneCommandThatUndoesExactly)
              return shared && std::abs(a - 45.0 * kDegree) < 1e-6;
          }},
         {"angle slider dragged",
-         [](Palette& p) {
-             QSlider& slider = p.angleSlider();
-             slider.setSliderDown(true);
-             for (int at : {10, 60, 90})
-                 slider.setSliderPosition(at);
-             slider.setSliderDown(false);
-         },
+         [](Palette& p) { pw_test::drag(p.angleSlider(), {10, 60, 90}); },
          [](ShapePalette& s) {
              auto [a, shared] = s.common(&Accessor::getAngle);
              return shared && std::abs(a - 90.0 * kDegree) < 1e-6;

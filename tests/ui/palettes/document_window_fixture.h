@@ -6,7 +6,6 @@
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
 #include "ui/shell/Desktop_Q7Builder.h"
-#include "ui/widgets/PWNumberField.h"
 #include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
@@ -17,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <QTest>
 
 #include <memory>

@@ -1,7 +1,5 @@
 #include "graphic_palette_fixture.h"
 
-#include "ui/widgets/PWNumberField.h"
-
 #include "support/geometry.h"
 
 #include "core_engine/commands/q7_graphics_ref.h"
@@ -11,11 +9,6 @@
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/shapes/q7_shape.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QSlider>
-#include <QTest>
 
 #include <sstream>
 

@@ -10,18 +10,9 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/styles/q7_colour.h"
 
-#include <QString>
-
 #include <memory>
 #include <string>
 #include <vector>
-
-class QComboBox;
-class QSlider;
-
-namespace Q7_NS {
-class PWNumberField;
-}
 
 namespace pw_test {
 
