@@ -47,26 +47,22 @@ constexpr double kCullSlack = 1.0;
 /// page; in pixels of the whole thumbnail.
 void paintSpreadBackground(cairo_t* cairo, int w, int h, bool first, bool last)
 {
+    if (!first && !last) {
+        cairo_set_source_rgba(cairo, 1.0, 1.0, 1.0, 1.0);
+        cairo_rectangle(cairo, 0, 0, w, h);
+        cairo_fill(cairo);
+        return;
+    }
+    // The first spread's page is its right half, the last one's its left half.
     const double half = w * 0.5;
+    const double pageX = first ? half : 0.0;
     cairo_set_source_rgba(cairo, 0.4, 0.4, 0.4, 1.0);
-    if (first)
-        cairo_rectangle(cairo, 0, 0, half, h);
-    else if (last)
-        cairo_rectangle(cairo, half, 0, half, h);
+    cairo_rectangle(cairo, half - pageX, 0, half, h);
     cairo_fill(cairo);
     cairo_set_source_rgba(cairo, 1.0, 1.0, 1.0, 1.0);
-    if (first)
-        cairo_rectangle(cairo, half, 0, half, h);
-    else if (last)
-        cairo_rectangle(cairo, 0, 0, half, h);
-    else
-        cairo_rectangle(cairo, 0, 0, w, h);
-    if (first || last) {
-        cairo_fill_preserve(cairo);
-        cairo_clip(cairo);
-    } else {
-        cairo_fill(cairo);
-    }
+    cairo_rectangle(cairo, pageX, 0, half, h);
+    cairo_fill_preserve(cairo);
+    cairo_clip(cairo);
 }
 
 /// The thumbnail's styled view, noting how far from its object the farthest shadow drawn
