@@ -214,10 +214,11 @@ int QCDocumentImageCache::drawSpreadBand(QImage& image, std::size_t index, int t
     const int h = image.height();
     top = std::clamp(top, 0, h);
     bottom = std::clamp(bottom, top, h);
+    margin = std::max(margin, 0);
     if (index >= spreadCount() || top == bottom || w <= 0)
         return 0;
-    const int from = std::max(0, top - std::max(margin, 0));
-    const int to = std::min(h, bottom + std::max(margin, 0));
+    const int from = std::max(0, top - margin);
+    const int to = std::min(h, bottom + margin);
     const bool whole = from == 0 && to == h;
     // A band is drawn into a picture of its own rows and margins, so that nothing drawn for
     // the margins lands on rows already finished; only the band's rows are copied over.
@@ -290,7 +291,7 @@ int QCDocumentImageCache::drawSpreadBand(QImage& image, std::size_t index, int t
 
 void QCDocumentImageCache::drawSpine(QImage& image, std::size_t index) const
 {
-    if (isFacingAndFirstRightPage(index) || isFacingAndLastLeftPage(index) || !isFacing() || image.isNull())
+    if (!isFacing() || isFacingAndFirstRightPage(index) || isFacingAndLastLeftPage(index) || image.isNull())
         return;
     const int w = image.width();
     const int h = image.height();
