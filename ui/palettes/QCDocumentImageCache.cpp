@@ -515,16 +515,17 @@ bool QCDocumentImageCache::drawNextBand(std::chrono::microseconds target)
         return false;
     }
     if (spread.image.size() != m_actualCachedImageSize) {
-        // Resized meanwhile: the rows drawn so far are of the old size.
+        // The first band, or the thumbnails were resized meanwhile: the rows drawn so far are
+        // of the old size.
         spread.image = QImage(m_actualCachedImageSize, QImage::Format_ARGB32_Premultiplied);
         spread.nextRow = 0;
         spread.margin = 0;
     }
-    const int h = spread.image.height();
-    if (h <= 0 || spread.image.isNull()) {
+    if (spread.image.isNull()) {
         m_inProgress.reset();
         return false;
     }
+    const int h = spread.image.height();
     if (!(m_rowCost > 0.0))
         m_rowCost = 4.0 * static_cast<double>(std::chrono::microseconds(kDrawingSliceBudget).count()) / h;
     // As many rows as the target allows, the margins drawn with them counted.
@@ -580,7 +581,7 @@ std::size_t QCDocumentImageCache::drawPendingImages(std::chrono::microseconds bu
             m_pending.erase(index);
             if (index >= m_bodySpreadCache->cacheSize())
                 continue;
-            m_inProgress = SpreadInProgress{index, QImage(m_actualCachedImageSize, QImage::Format_ARGB32_Premultiplied)};
+            m_inProgress.emplace().index = index;
         }
         drewBand = true;
         const std::size_t index = m_inProgress->index;
