@@ -356,16 +356,23 @@ void expectThumbnailsOfTheDocumentAsItIs(QCDocumentImageCache& cache)
     }
 }
 
+/// A rectangle `width` by `height` millimetres, outlined `strokeWidth` wide, filled or not.
+std::unique_ptr<DEGraphic> framedRectangle(double width, double height, double strokeWidth, bool filled)
+{
+    std::unique_ptr<DEGraphic> graphic =
+        makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(PWBounds(width, height)), false));
+    GraphicStyle style = graphic->getGraphicStyle();
+    style.has_fill = filled;
+    style.has_stroke = true;
+    style.stroke_width = strokeWidth;
+    graphic->setGraphicStyle(style);
+    return graphic;
+}
+
 /// A dark rectangle across the top of the page at `index`, where a thumbnail's first bands lie.
 void coverTopOfPage(Document& document, int64_t index)
 {
-    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(150.0, 40.0)), false);
-    std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
-    GraphicStyle style = graphic->getGraphicStyle();
-    style.has_fill = true;
-    style.has_stroke = true;
-    style.stroke_width = 3.0;
-    graphic->setGraphicStyle(style);
+    std::unique_ptr<DEGraphic> graphic = framedRectangle(150.0, 40.0, 3.0, true);
     Page& page = document.getBodyPages().getPage(index);
     graphic->setLocation(PWLocation(page.position + PWPosition(30.0, 252.0), PWOrientation(0.0)));
     page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
@@ -527,13 +534,7 @@ std::unique_ptr<Document> facingShapes()
     auto document = std::make_unique<Document>(210.0, 297.0, 5, 1, true);
     PageManager& body = document->getBodyPages();
     for (int64_t p = 0; p < 5; ++p) {
-        auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(80.0, 60.0)), false);
-        std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
-        GraphicStyle style = graphic->getGraphicStyle();
-        style.has_fill = false;
-        style.has_stroke = true;
-        style.stroke_width = 5.0;
-        graphic->setGraphicStyle(style);
+        std::unique_ptr<DEGraphic> graphic = framedRectangle(80.0, 60.0, 5.0, false);
         Page& page = body.getPage(p);
         const PWPosition at(page.position.x + 20.0 + 20.0 * double(p), page.position.y + 40.0 + 35.0 * double(p));
         graphic->setLocation(PWLocation(at, PWOrientation(0.0)));
@@ -580,12 +581,8 @@ std::unique_ptr<Document> shadowedShapes()
         double angle;
     } shapes[] = {{200.0, -std::numbers::pi / 2.0}, {60.0, std::numbers::pi / 2.0}, {130.0, -std::numbers::pi / 4.0}};
     for (const auto& s : shapes) {
-        auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(120.0, 25.0)), false);
-        std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
+        std::unique_ptr<DEGraphic> graphic = framedRectangle(120.0, 25.0, 2.0, true);
         GraphicStyle style = graphic->getGraphicStyle();
-        style.has_fill = true;
-        style.has_stroke = true;
-        style.stroke_width = 2.0;
         style.has_shadow = true;
         style.shadow_angle = s.angle;
         style.shadow_offset = 30.0;
