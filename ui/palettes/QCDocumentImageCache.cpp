@@ -581,7 +581,7 @@ std::size_t QCDocumentImageCache::drawPendingImages(std::chrono::microseconds bu
             m_pending.erase(index);
             if (index >= m_bodySpreadCache->cacheSize())
                 continue;
-            m_inProgress.emplace().index = index;
+            m_inProgress = SpreadInProgress{index, QImage()};
         }
         drewBand = true;
         const std::size_t index = m_inProgress->index;
