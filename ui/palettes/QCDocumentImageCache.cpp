@@ -533,7 +533,9 @@ bool QCDocumentImageCache::drawNextBand(std::chrono::microseconds target)
     const int rows = std::min(std::max(static_cast<int>(std::clamp(fitting, 0.0, double(h))), kMinimumBandRows),
                               h - spread.nextRow);
     const int top = spread.nextRow;
-    const int bottom = top + rows;
+    // A picture that reaches the last row holds every row below the band finished, margin
+    // and all: they are kept rather than drawn again.
+    const int bottom = top + rows + spread.margin >= h ? h : top + rows;
     const Clock::time_point before = Clock::now();
     const int reach = drawSpreadBand(spread.image, spread.index, top, bottom, spread.margin);
     const double took = std::chrono::duration<double, std::micro>(Clock::now() - before).count();

@@ -661,4 +661,31 @@ TEST(DocumentImageCache, BandsWithoutMarginsLoseShadowsCastFromOtherBands)
     EXPECT_NE(banded, whole);
 }
 
+TEST(DocumentImageCache, AThumbnailWhoseShadowsReachAcrossItIsDrawnWholeOnceTheReachIsKnown)
+{
+    // A rectangle the page's height, its shadow cast further down than the page is high.
+    pw_test::qtTestApplication();
+    Document document(210.0, 297.0, 1, 1, false);
+    std::unique_ptr<DEGraphic> graphic = framedRectangle(150.0, 297.0, 2.0, true);
+    GraphicStyle style = graphic->getGraphicStyle();
+    style.has_shadow = true;
+    style.shadow_angle = -std::numbers::pi / 2.0;
+    style.shadow_offset = 300.0;
+    style.shadow_blur = 6.0;
+    graphic->setGraphicStyle(style);
+    graphic->setLocation(PWLocation(PWPosition(30.0, 0.0), PWOrientation(0.0)));
+    document.getBodyPages().getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
+    QCDocumentImageCache cache(document, 0.5F, false);
+    cache.reload();
+    // The first band learns the reach; every band after it would draw the whole spread, so
+    // the next one keeps all of its rows.
+    std::size_t slices = 0;
+    while (cache.hasPendingImages() && slices < 1000) {
+        cache.drawPendingImages(kOneBand);
+        ++slices;
+    }
+    EXPECT_EQ(slices, 2U);
+    expectThumbnailsOfTheDocumentAsItIs(cache);
+}
+
 } // namespace
