@@ -42,6 +42,39 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+/// Slices of drawing as the event loop meets them: how many, the longest, how many over the
+/// 16 ms goal and their time in all, in milliseconds.
+struct SliceTimes {
+    double count = 0.0;
+    double longest = 0.0;
+    double over = 0.0;
+    double total = 0.0;
+
+    void add(double ms)
+    {
+        count += 1.0;
+        longest = std::max(longest, ms);
+        over += ms > 16.0 ? 1.0 : 0.0;
+        total += ms;
+    }
+
+    /// One slice of the cache's drawing, timed; how many thumbnails it completed.
+    std::size_t drawSlice(QCDocumentImageCache& cache)
+    {
+        const Clock::time_point start = Clock::now();
+        const std::size_t completed = cache.drawPendingImages(QCDocumentImageCache::kDrawingSliceBudget);
+        add(millisecondsSince(start));
+        return completed;
+    }
+
+    void report(benchmark::State& state) const
+    {
+        state.counters["longest_slice_ms"] = longest;
+        state.counters["slices"] = benchmark::Counter(count, benchmark::Counter::kAvgIterations);
+        state.counters["slices_over_16ms"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
+    }
+};
+
 struct Fixture {
     Fixture()
     {
@@ -74,12 +107,9 @@ struct Fixture {
 void BM_AllThumbnailsOfTheBook(benchmark::State& state)
 {
     Fixture& fixture = Fixture::instance();
-    double longestSlice = 0.0;
     double reload = 0.0;
     double visible = 0.0;
-    double slices = 0.0;
-    double slow = 0.0;
-    double busy = 0.0;
+    SliceTimes slices;
     for (auto _ : state) {
         QCDocumentImageCache cache(*fixture.book, 0.2F, true);
         cache.setVisibleRange(100, 100 + kVisible - 1);
@@ -88,24 +118,16 @@ void BM_AllThumbnailsOfTheBook(benchmark::State& state)
         reload = std::max(reload, millisecondsSince(start));
         std::size_t drawn = 0;
         while (cache.hasPendingImages()) {
-            const Clock::time_point slice = Clock::now();
-            drawn += cache.drawPendingImages(QCDocumentImageCache::kDrawingSliceBudget);
-            const double took = millisecondsSince(slice);
-            busy += took;
-            longestSlice = std::max(longestSlice, took);
-            slices += 1.0;
-            slow += took > 16.0 ? 1.0 : 0.0;
+            drawn += slices.drawSlice(cache);
             if (visible == 0.0 && drawn >= kVisible)
                 visible = millisecondsSince(start);
         }
         benchmark::DoNotOptimize(drawn);
     }
     state.counters["reload_ms"] = reload;
-    state.counters["longest_slice_ms"] = longestSlice;
     state.counters["visible_first_ms"] = visible;
-    state.counters["slices"] = benchmark::Counter(slices, benchmark::Counter::kAvgIterations);
-    state.counters["slices_over_16ms"] = benchmark::Counter(slow, benchmark::Counter::kAvgIterations);
-    state.counters["mean_slice_ms"] = benchmark::Counter(busy / std::max(slices, 1.0));
+    slices.report(state);
+    state.counters["mean_slice_ms"] = benchmark::Counter(slices.total / std::max(slices.count, 1.0));
     state.counters["text_laid_out"] = fixture.laidOut;
 }
 BENCHMARK(BM_AllThumbnailsOfTheBook)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -187,27 +209,17 @@ void BM_ACrowdedSpreadInSlices(benchmark::State& state)
     std::unique_ptr<Document> document = crowdedPage();
     QCDocumentImageCache cache(*document, 1.0F, false);
     double whole = 0.0;
-    double longestSlice = 0.0;
-    double slices = 0.0;
-    double slow = 0.0;
+    SliceTimes slices;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         benchmark::DoNotOptimize(cache.drawSpreadImage(cache.actualCachedImageSize(), 0));
         whole = std::max(whole, millisecondsSince(start));
         cache.reload();
-        while (cache.hasPendingImages()) {
-            const Clock::time_point slice = Clock::now();
-            cache.drawPendingImages(QCDocumentImageCache::kDrawingSliceBudget);
-            const double took = millisecondsSince(slice);
-            longestSlice = std::max(longestSlice, took);
-            slices += 1.0;
-            slow += took > 16.0 ? 1.0 : 0.0;
-        }
+        while (cache.hasPendingImages())
+            slices.drawSlice(cache);
     }
     state.counters["drawn_whole_ms"] = whole;
-    state.counters["longest_slice_ms"] = longestSlice;
-    state.counters["slices"] = benchmark::Counter(slices, benchmark::Counter::kAvgIterations);
-    state.counters["slices_over_16ms"] = benchmark::Counter(slow, benchmark::Counter::kAvgIterations);
+    slices.report(state);
 }
 BENCHMARK(BM_ACrowdedSpreadInSlices)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -218,20 +230,17 @@ void BM_MachineStallsOnEqualSlices(benchmark::State& state)
 {
     constexpr int kSlices = 150;
     const auto length = QCDocumentImageCache::kDrawingSliceBudget * QCDocumentImageCache::kDrawingSliceFillEighths / 8;
-    double longest = 0.0;
-    double over = 0.0;
+    SliceTimes slices;
     for (auto _ : state) {
         for (int i = 0; i < kSlices; ++i) {
             const Clock::time_point start = Clock::now();
             while (Clock::now() - start < length) {
             }
-            const double ms = millisecondsSince(start);
-            longest = std::max(longest, ms);
-            over += ms > 16.0 ? 1.0 : 0.0;
+            slices.add(millisecondsSince(start));
         }
     }
-    state.counters["longest_slice_ms"] = longest;
-    state.counters["slices_over_16ms"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
+    state.counters["longest_slice_ms"] = slices.longest;
+    state.counters["slices_over_16ms"] = benchmark::Counter(slices.over, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MachineStallsOnEqualSlices)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -47,26 +47,22 @@ constexpr double kCullSlack = 1.0;
 /// page; in pixels of the whole thumbnail.
 void paintSpreadBackground(cairo_t* cairo, int w, int h, bool first, bool last)
 {
+    if (!first && !last) {
+        cairo_set_source_rgba(cairo, 1.0, 1.0, 1.0, 1.0);
+        cairo_rectangle(cairo, 0, 0, w, h);
+        cairo_fill(cairo);
+        return;
+    }
+    // The first spread's page is its right half, the last one's its left half.
     const double half = w * 0.5;
+    const double pageX = first ? half : 0.0;
     cairo_set_source_rgba(cairo, 0.4, 0.4, 0.4, 1.0);
-    if (first)
-        cairo_rectangle(cairo, 0, 0, half, h);
-    else if (last)
-        cairo_rectangle(cairo, half, 0, half, h);
+    cairo_rectangle(cairo, half - pageX, 0, half, h);
     cairo_fill(cairo);
     cairo_set_source_rgba(cairo, 1.0, 1.0, 1.0, 1.0);
-    if (first)
-        cairo_rectangle(cairo, half, 0, half, h);
-    else if (last)
-        cairo_rectangle(cairo, 0, 0, half, h);
-    else
-        cairo_rectangle(cairo, 0, 0, w, h);
-    if (first || last) {
-        cairo_fill_preserve(cairo);
-        cairo_clip(cairo);
-    } else {
-        cairo_fill(cairo);
-    }
+    cairo_rectangle(cairo, pageX, 0, half, h);
+    cairo_fill_preserve(cairo);
+    cairo_clip(cairo);
 }
 
 /// The thumbnail's styled view, noting how far from its object the farthest shadow drawn
@@ -218,10 +214,11 @@ int QCDocumentImageCache::drawSpreadBand(QImage& image, std::size_t index, int t
     const int h = image.height();
     top = std::clamp(top, 0, h);
     bottom = std::clamp(bottom, top, h);
+    margin = std::max(margin, 0);
     if (index >= spreadCount() || top == bottom || w <= 0)
         return 0;
-    const int from = std::max(0, top - std::max(margin, 0));
-    const int to = std::min(h, bottom + std::max(margin, 0));
+    const int from = std::max(0, top - margin);
+    const int to = std::min(h, bottom + margin);
     const bool whole = from == 0 && to == h;
     // A band is drawn into a picture of its own rows and margins, so that nothing drawn for
     // the margins lands on rows already finished; only the band's rows are copied over.
@@ -294,7 +291,7 @@ int QCDocumentImageCache::drawSpreadBand(QImage& image, std::size_t index, int t
 
 void QCDocumentImageCache::drawSpine(QImage& image, std::size_t index) const
 {
-    if (isFacingAndFirstRightPage(index) || isFacingAndLastLeftPage(index) || !isFacing() || image.isNull())
+    if (!isFacing() || isFacingAndFirstRightPage(index) || isFacingAndLastLeftPage(index) || image.isNull())
         return;
     const int w = image.width();
     const int h = image.height();
@@ -518,16 +515,17 @@ bool QCDocumentImageCache::drawNextBand(std::chrono::microseconds target)
         return false;
     }
     if (spread.image.size() != m_actualCachedImageSize) {
-        // Resized meanwhile: the rows drawn so far are of the old size.
+        // The first band, or the thumbnails were resized meanwhile: the rows drawn so far are
+        // of the old size.
         spread.image = QImage(m_actualCachedImageSize, QImage::Format_ARGB32_Premultiplied);
         spread.nextRow = 0;
         spread.margin = 0;
     }
-    const int h = spread.image.height();
-    if (h <= 0 || spread.image.isNull()) {
+    if (spread.image.isNull()) {
         m_inProgress.reset();
         return false;
     }
+    const int h = spread.image.height();
     if (!(m_rowCost > 0.0))
         m_rowCost = 4.0 * static_cast<double>(std::chrono::microseconds(kDrawingSliceBudget).count()) / h;
     // As many rows as the target allows, the margins drawn with them counted.
@@ -535,7 +533,9 @@ bool QCDocumentImageCache::drawNextBand(std::chrono::microseconds target)
     const int rows = std::min(std::max(static_cast<int>(std::clamp(fitting, 0.0, double(h))), kMinimumBandRows),
                               h - spread.nextRow);
     const int top = spread.nextRow;
-    const int bottom = top + rows;
+    // A picture that reaches the last row holds every row below the band finished, margin
+    // and all: they are kept rather than drawn again.
+    const int bottom = top + rows + spread.margin >= h ? h : top + rows;
     const Clock::time_point before = Clock::now();
     const int reach = drawSpreadBand(spread.image, spread.index, top, bottom, spread.margin);
     const double took = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
@@ -583,7 +583,7 @@ std::size_t QCDocumentImageCache::drawPendingImages(std::chrono::microseconds bu
             m_pending.erase(index);
             if (index >= m_bodySpreadCache->cacheSize())
                 continue;
-            m_inProgress = SpreadInProgress{index, QImage(m_actualCachedImageSize, QImage::Format_ARGB32_Premultiplied)};
+            m_inProgress = SpreadInProgress{index, QImage()};
         }
         drewBand = true;
         const std::size_t index = m_inProgress->index;

@@ -38,14 +38,33 @@ using namespace Q7_NS;
 namespace {
 
 constexpr std::chrono::microseconds kNoLimit{std::chrono::hours(1)};
+/// A budget of nothing: each slice draws one band of the fewest rows.
+constexpr std::chrono::microseconds kOneBand{0};
 
-/// Draws every waiting thumbnail; how many were drawn.
-std::size_t drainDrawing(QCDocumentImageCache& cache)
+/// Draws every waiting thumbnail, in slices of the budget; how many were drawn.
+std::size_t drainDrawing(QCDocumentImageCache& cache, std::chrono::microseconds budget = kNoLimit)
 {
     std::size_t drawn = 0;
     while (cache.hasPendingImages())
-        drawn += cache.drawPendingImages(kNoLimit);
+        drawn += cache.drawPendingImages(budget);
     return drawn;
+}
+
+/// As a command would: the record written, the observers told, the record cleared.
+void commandDone(Document& document)
+{
+    document.notifyDocumentCommandDone();
+    document.getLastChange().clear();
+}
+
+/// The book's text laid out, when the engine has a text layout.
+void layOutText(Document& book)
+{
+    if (!textLayout())
+        return;
+    Flow& flow = pw_book::bookFlow(book);
+    flow.resetLayout();
+    flow.relayout();
 }
 
 std::vector<QString> texts(QCDocumentImageCache& cache, bool subtitles)
@@ -154,13 +173,6 @@ struct Repairs : ::testing::Test {
         drainDrawing(cache);
     }
 
-    /// As a command would: the record written, the observers told, the record cleared.
-    void commandDone()
-    {
-        document->notifyDocumentCommandDone();
-        document->getLastChange().clear();
-    }
-
     QApplication& application = pw_test::qtTestApplication();
     std::unique_ptr<Document> document = pw_book::makeBenchmarkBook(10, 10);
     QCDocumentImageCache cache{*document, 0.3F, true};
@@ -172,7 +184,7 @@ TEST_F(Repairs, EditsRedrawOnlyTheSpreadsTheyTouchedAndKeepThePicturesMeanwhile)
     const qint64 before = cache.bodySpreadCache().imageArray()[4]->imageRepresentation().cacheKey();
     document->getLastChange().addEditedBodySpread(4);
     document->getLastChange().addEditedBodySpread(6);
-    commandDone();
+    commandDone(*document);
     // Until its turn comes a thumbnail shows what it showed before.
     EXPECT_EQ(cache.bodySpreadCache().imageArray()[4]->imageRepresentation().cacheKey(), before);
     EXPECT_EQ(drainDrawing(cache), 2U);
@@ -185,7 +197,7 @@ TEST_F(Repairs, EditsRedrawOnlyTheSpreadsTheyTouchedAndKeepThePicturesMeanwhile)
     for (const auto& m : masters) {
         SCOPED_TRACE(m.master);
         document->getLastChange().addEditedMasterSpread(m.master);
-        commandDone();
+        commandDone(*document);
         EXPECT_EQ(drainDrawing(cache), m.redrawn);
     }
     EXPECT_FALSE(cache.isReloadScheduled());
@@ -198,7 +210,7 @@ TEST_F(Repairs, InsertionsDrawTheNewSpreadsAtOnceAndReloadOnceHalfASecondAfterTh
     body.insertSpreadWithPages(3, 1);
     ASSERT_EQ(body.getSpreadCount(), 12U);
     document->getLastChange().insertBodySpreads(3, 2);
-    commandDone();
+    commandDone(*document);
     EXPECT_EQ(cache.bodySpreadCache().cacheSize(), 12U);
     EXPECT_EQ(drainDrawing(cache), 2U);
     EXPECT_TRUE(cache.isReloadScheduled());
@@ -207,7 +219,7 @@ TEST_F(Repairs, InsertionsDrawTheNewSpreadsAtOnceAndReloadOnceHalfASecondAfterTh
     QTest::qWait(400);
     body.moveSpread(0, 5);
     document->getLastChange().moveBodySpread(0, 5);
-    commandDone();
+    commandDone(*document);
     EXPECT_EQ(drainDrawing(cache), 0U);
     // Past the first change's half second, well before the second's.
     QTest::qWait(200);
@@ -224,7 +236,7 @@ TEST_F(Repairs, RemovalsDrawNothingUntilTheReload)
     const std::unique_ptr<Spread> second = body.detachSpread(2);
     const std::unique_ptr<Spread> third = body.detachSpread(2);
     document->getLastChange().removeBodySpreads(2, 2);
-    commandDone();
+    commandDone(*document);
     EXPECT_EQ(cache.bodySpreadCache().cacheSize(), 8U);
     EXPECT_EQ(texts(cache, false).back(), "Page 8");
     EXPECT_EQ(drainDrawing(cache), 0U);
@@ -272,22 +284,21 @@ TEST_F(Repairs, AThumbnailThatFailsHalfDrawnKeepsItsPictureAndTheOthersAreStillD
 {
     // Text frames ask the page context how to draw once their text is laid out.
     ASSERT_NE(textLayout(), nullptr);
-    pw_book::bookFlow(*document).resetLayout();
-    pw_book::bookFlow(*document).relayout();
+    layOutText(*document);
     auto failing = std::make_shared<FailingPageContext>(PageContextSeam::installed());
     const PageContextSeam::Scoped scoped(failing);
     const qint64 fourth = cache.bodySpreadCache().imageArray()[4]->imageRepresentation().cacheKey();
     const qint64 sixth = cache.bodySpreadCache().imageArray()[6]->imageRepresentation().cacheKey();
     document->getLastChange().addEditedBodySpread(4);
     document->getLastChange().addEditedBodySpread(6);
-    commandDone();
-    EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 0U);
+    commandDone(*document);
+    EXPECT_EQ(cache.drawPendingImages(kOneBand), 0U);
     ASSERT_EQ(cache.spreadInProgress(), 4U);
     // Drawing fails at the first band that reaches the text frame below the top margin.
     failing->armed = true;
     std::size_t bands = 0;
     while (cache.spreadInProgress() == 4U && bands < 1000) {
-        EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 0U);
+        EXPECT_EQ(cache.drawPendingImages(kOneBand), 0U);
         ++bands;
     }
     EXPECT_GT(bands, 1U);
@@ -304,7 +315,7 @@ TEST_F(Repairs, ACacheThatDoesNotObserveIsNotRepaired)
     quiet.reload();
     drainDrawing(quiet);
     document->getLastChange().addEditedMasterSpread(1);
-    commandDone();
+    commandDone(*document);
     EXPECT_EQ(drainDrawing(quiet), 0U);
     EXPECT_EQ(drainDrawing(cache), 10U);
 }
@@ -319,7 +330,7 @@ TEST_F(Repairs, VisibleThumbnailsAreDrawnFirstAndASliceKeepsToItsBudget)
         // A budget of nothing still draws one band of rows per slice, of the first visible
         // thumbnail, which shows what it showed before until its last band is drawn.
         std::size_t slices = 1;
-        while (cache.drawPendingImages(std::chrono::microseconds(0)) == 0) {
+        while (cache.drawPendingImages(kOneBand) == 0) {
             ASSERT_EQ(cache.spreadInProgress(), spread);
             EXPECT_EQ(cache.bodySpreadCache().imageArray()[spread]->imageRepresentation().cacheKey(), before);
             ++slices;
@@ -334,13 +345,6 @@ TEST_F(Repairs, VisibleThumbnailsAreDrawnFirstAndASliceKeepsToItsBudget)
     EXPECT_TRUE(QTest::qWaitFor([this] { return !cache.hasPendingImages(); }, 5000));
 }
 
-/// Draws every waiting thumbnail a band of the fewest rows at a time.
-void drainDrawingInBands(QCDocumentImageCache& cache)
-{
-    while (cache.hasPendingImages())
-        cache.drawPendingImages(std::chrono::microseconds(0));
-}
-
 /// Each thumbnail shown equals the spread drawn whole now.
 void expectThumbnailsOfTheDocumentAsItIs(QCDocumentImageCache& cache)
 {
@@ -352,16 +356,23 @@ void expectThumbnailsOfTheDocumentAsItIs(QCDocumentImageCache& cache)
     }
 }
 
+/// A rectangle `width` by `height` millimetres, outlined `strokeWidth` wide, filled or not.
+std::unique_ptr<DEGraphic> framedRectangle(double width, double height, double strokeWidth, bool filled)
+{
+    std::unique_ptr<DEGraphic> graphic =
+        makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(PWBounds(width, height)), false));
+    GraphicStyle style = graphic->getGraphicStyle();
+    style.has_fill = filled;
+    style.has_stroke = true;
+    style.stroke_width = strokeWidth;
+    graphic->setGraphicStyle(style);
+    return graphic;
+}
+
 /// A dark rectangle across the top of the page at `index`, where a thumbnail's first bands lie.
 void coverTopOfPage(Document& document, int64_t index)
 {
-    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(150.0, 40.0)), false);
-    std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
-    GraphicStyle style = graphic->getGraphicStyle();
-    style.has_fill = true;
-    style.has_stroke = true;
-    style.stroke_width = 3.0;
-    graphic->setGraphicStyle(style);
+    std::unique_ptr<DEGraphic> graphic = framedRectangle(150.0, 40.0, 3.0, true);
     Page& page = document.getBodyPages().getPage(index);
     graphic->setLocation(PWLocation(page.position + PWPosition(30.0, 252.0), PWOrientation(0.0)));
     page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
@@ -404,19 +415,18 @@ TEST(DocumentImageCache, ACommandBetweenTwoBandsOfAThumbnailLeavesItShowingTheDo
         cache.setVisibleRange(4, 4);
         cache.reload();
         // The top rows of spread 4 are drawn from the document before the command.
-        EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 0U);
-        EXPECT_EQ(cache.drawPendingImages(std::chrono::microseconds(0)), 0U);
+        EXPECT_EQ(cache.drawPendingImages(kOneBand), 0U);
+        EXPECT_EQ(cache.drawPendingImages(kOneBand), 0U);
         ASSERT_EQ(cache.spreadInProgress(), 4U);
         c.command(*document);
-        document->notifyDocumentCommandDone();
-        document->getLastChange().clear();
+        commandDone(*document);
         // No thumbnail shown from here on is partly of the document before the command.
         const auto& items = cache.bodySpreadCache().imageArray();
         std::vector<qint64> shown;
         for (const auto& item : items)
             shown.push_back(item->imageRepresentation().cacheKey());
         while (cache.hasPendingImages()) {
-            if (cache.drawPendingImages(std::chrono::microseconds(0)) == 0)
+            if (cache.drawPendingImages(kOneBand) == 0)
                 continue;
             for (std::size_t i = 0; i < items.size(); ++i) {
                 const QImage image = items[i]->imageRepresentation();
@@ -508,11 +518,7 @@ TEST(DocumentImageCache, AThumbnailMatchesTheSameSpreadExportedAsPDF)
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the thumbnail is not compared with the PDF";
     // Three pages of text with two framed rectangles in the bottom margin of each.
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(3, 6);
-    if (textLayout()) {
-        Flow& flow = pw_book::bookFlow(*book);
-        flow.resetLayout();
-        flow.relayout();
-    }
+    layOutText(*book);
     QTemporaryDir folder;
     const QString pdf = folder.filePath("book.pdf");
     ASSERT_TRUE(exportPagesToPDF(*book, pdf.toStdString()).ok);
@@ -528,13 +534,7 @@ std::unique_ptr<Document> facingShapes()
     auto document = std::make_unique<Document>(210.0, 297.0, 5, 1, true);
     PageManager& body = document->getBodyPages();
     for (int64_t p = 0; p < 5; ++p) {
-        auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(80.0, 60.0)), false);
-        std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
-        GraphicStyle style = graphic->getGraphicStyle();
-        style.has_fill = false;
-        style.has_stroke = true;
-        style.stroke_width = 5.0;
-        graphic->setGraphicStyle(style);
+        std::unique_ptr<DEGraphic> graphic = framedRectangle(80.0, 60.0, 5.0, false);
         Page& page = body.getPage(p);
         const PWPosition at(page.position.x + 20.0 + 20.0 * double(p), page.position.y + 40.0 + 35.0 * double(p));
         graphic->setLocation(PWLocation(at, PWOrientation(0.0)));
@@ -581,12 +581,8 @@ std::unique_ptr<Document> shadowedShapes()
         double angle;
     } shapes[] = {{200.0, -std::numbers::pi / 2.0}, {60.0, std::numbers::pi / 2.0}, {130.0, -std::numbers::pi / 4.0}};
     for (const auto& s : shapes) {
-        auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(120.0, 25.0)), false);
-        std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
+        std::unique_ptr<DEGraphic> graphic = framedRectangle(120.0, 25.0, 2.0, true);
         GraphicStyle style = graphic->getGraphicStyle();
-        style.has_fill = true;
-        style.has_stroke = true;
-        style.stroke_width = 2.0;
         style.has_shadow = true;
         style.shadow_angle = s.angle;
         style.shadow_offset = 30.0;
@@ -602,11 +598,7 @@ std::unique_ptr<Document> shadowedShapes()
 std::unique_ptr<Document> laidOutBook()
 {
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(3, 12);
-    if (textLayout()) {
-        Flow& flow = pw_book::bookFlow(*book);
-        flow.resetLayout();
-        flow.relayout();
-    }
+    layOutText(*book);
     return book;
 }
 
@@ -646,7 +638,7 @@ TEST(DocumentImageCache, AThumbnailDrawnInBandsEqualsOneDrawnWhole)
         }
         // The same through the slices, which learn how far shadows reach as they go.
         cache.reload();
-        drainDrawingInBands(cache);
+        drainDrawing(cache, kOneBand);
         expectThumbnailsOfTheDocumentAsItIs(cache);
     }
 }
@@ -667,6 +659,33 @@ TEST(DocumentImageCache, BandsWithoutMarginsLoseShadowsCastFromOtherBands)
     EXPECT_GE(reach, static_cast<int>(36.0 * 400.0 / 297.0));
     EXPECT_LE(reach, size.height());
     EXPECT_NE(banded, whole);
+}
+
+TEST(DocumentImageCache, AThumbnailWhoseShadowsReachAcrossItIsDrawnWholeOnceTheReachIsKnown)
+{
+    // A rectangle the page's height, its shadow cast further down than the page is high.
+    pw_test::qtTestApplication();
+    Document document(210.0, 297.0, 1, 1, false);
+    std::unique_ptr<DEGraphic> graphic = framedRectangle(150.0, 297.0, 2.0, true);
+    GraphicStyle style = graphic->getGraphicStyle();
+    style.has_shadow = true;
+    style.shadow_angle = -std::numbers::pi / 2.0;
+    style.shadow_offset = 300.0;
+    style.shadow_blur = 6.0;
+    graphic->setGraphicStyle(style);
+    graphic->setLocation(PWLocation(PWPosition(30.0, 0.0), PWOrientation(0.0)));
+    document.getBodyPages().getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
+    QCDocumentImageCache cache(document, 0.5F, false);
+    cache.reload();
+    // The first band learns the reach; every band after it would draw the whole spread, so
+    // the next one keeps all of its rows.
+    std::size_t slices = 0;
+    while (cache.hasPendingImages() && slices < 1000) {
+        cache.drawPendingImages(kOneBand);
+        ++slices;
+    }
+    EXPECT_EQ(slices, 2U);
+    expectThumbnailsOfTheDocumentAsItIs(cache);
 }
 
 } // namespace
