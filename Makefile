@@ -12,6 +12,9 @@ COMPILER_FLAGS = -DCMAKE_CXX_COMPILER=$(CXX)
 endif
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+# ccache hashes paths relative to the checkout, so every clone and worktree shares one cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 JOBS ?= $(shell nproc)
