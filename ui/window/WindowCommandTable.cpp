@@ -154,6 +154,17 @@ int imageQualityOf(int tag)
     return tag == static_cast<int>(W::ImagesMediumQuality) ? 5 : tag == static_cast<int>(W::ImagesFast) ? 6 : 0;
 }
 
+void markEditMode(const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); }
+
+void changeEditMode(const Scope& s) { s.context().setEditMode(editModeOf(s.tag)); }
+
+void markImageDisplay(const Scope& s, MenuItemState& state)
+{
+    setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
+}
+
+void changeImageDisplay(const Scope& s) { s.context().setImageDisplayQuality(imageQualityOf(s.tag)); }
+
 void toggleRulers(const Scope& s)
 {
     DocViewOrganiser& organiser = s.window.organiser();
@@ -574,30 +585,18 @@ constexpr WindowCommandRow kRows[] = {
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, !s.masterView()); },
      .perform = [](const Scope& s) { s.context().setBodyOrMasterView(0); }},
     {.tag = W::NormalView, .menu = "view", .title = "Normal View",
-     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
-     .perform = [](const Scope& s) { s.context().setEditMode(editModeOf(s.tag)); }},
+     .state = markEditMode, .perform = changeEditMode},
     {.tag = W::PreviewView, .menu = "view", .title = "Preview",
-     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
-     .perform = [](const Scope& s) { s.context().setEditMode(editModeOf(s.tag)); }},
+     .state = markEditMode, .perform = changeEditMode},
     {.tag = W::OutlineView, .menu = "view", .title = "Outline View",
-     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
-     .perform = [](const Scope& s) { s.context().setEditMode(editModeOf(s.tag)); }},
+     .state = markEditMode, .perform = changeEditMode},
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::ImagesFullQuality, .menu = "view", .title = "Images: Full Quality",
-     .state = [](const Scope& s, MenuItemState& state) {
-         setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
-     },
-     .perform = [](const Scope& s) { s.context().setImageDisplayQuality(imageQualityOf(s.tag)); }},
+     .state = markImageDisplay, .perform = changeImageDisplay},
     {.tag = W::ImagesMediumQuality, .menu = "view", .title = "Images: Medium Quality",
-     .state = [](const Scope& s, MenuItemState& state) {
-         setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
-     },
-     .perform = [](const Scope& s) { s.context().setImageDisplayQuality(imageQualityOf(s.tag)); }},
+     .state = markImageDisplay, .perform = changeImageDisplay},
     {.tag = W::ImagesFast, .menu = "view", .title = "Images: Fast",
-     .state = [](const Scope& s, MenuItemState& state) {
-         setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
-     },
-     .perform = [](const Scope& s) { s.context().setImageDisplayQuality(imageQualityOf(s.tag)); }},
+     .state = markImageDisplay, .perform = changeImageDisplay},
 
     // ---- Page
     {.tag = W::AddSpreadBefore, .menu = "page-spread", .title = "Add Spread before Current",

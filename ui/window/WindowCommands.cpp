@@ -1,38 +1,14 @@
 #include "ui/window/WindowCommands.h"
 
 #include "ui/shell/DocumentProxy.h"
-#include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
-#include "ui/window/HyperlinkUtils.h"
-#include "ui/widgets/InterfaceUtilities.h"
 
-#include "application/q7_application_manager.h"
-#include "core_engine/commands/q7_alignment_commands.h"
-#include "core_engine/commands/q7_character_stylers.h"
-#include "core_engine/commands/q7_command_streams.h"
-#include "core_engine/commands/q7_graphic_insertion_commands.h"
-#include "core_engine/commands/q7_group_order_commands.h"
-#include "core_engine/commands/q7_modify_graphics.h"
-#include "core_engine/commands/q7_page_commands.h"
-#include "core_engine/commands/q7_placement_ops.h"
-#include "core_engine/commands/q7_selection_wrappers.h"
-#include "core_engine/commands/q7_style_selection_commands.h"
-#include "core_engine/commands/q7_text_edit_commands.h"
-#include "core_engine/document/q7_application_manager_if.h"
-#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
-#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/export/q7_epub_export.h"
-#include "core_engine/layout/q7_portray_context.h"
-#include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
-#include "core_engine/selection/q7_text_style_accessor.h"
-#include "core_engine/styles/q7_cs_item_style.h"
-#include "core_engine/styles/q7_cs_para_style.h"
-#include "core_engine/styles/q7_font_if.h"
 #include "integration/pdf/q7_cups_printing.h"
 #include "integration/pdf/q7_pdf_export.h"
 #include "integration/text/q7_file_types.h"
@@ -40,9 +16,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-
-#include <array>
-#include <numbers>
 
 namespace Q7_NS {
 
