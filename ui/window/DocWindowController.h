@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/window/DocWindow_IF.h"
+
 #include "core_engine/foundation/q7_value_types.h"
 
 #include <QPointer>
@@ -29,7 +31,7 @@ class WindowMenus;
 /// window's presentation context, shows the document in its view organiser, keeps the title,
 /// the page-size label and the size-on-disk label current, and makes the context current
 /// while the window is active. Deletes itself, and the document, when closed.
-class DocWindowController : public QWidget {
+class DocWindowController : public QWidget, public DocWindow_IF {
     Q_OBJECT
 public:
     /// Share of the screen's usable width a new window takes.
@@ -45,13 +47,12 @@ public:
     explicit DocWindowController(std::unique_ptr<DocumentProxy> proxy, QWidget* parent = nullptr);
     ~DocWindowController() override;
 
-    Document& document() { return *m_shown; }
-    /// Null for a window made on a bare document.
-    DocumentProxy* proxy() const { return m_proxy.get(); }
-    DocViewOrganiser& organiser() { return *m_DocViewOrganiser; }
-    /// The window's context; null before set-up.
-    DocPresentationContext* getDocPresentationContext() const { return m_DocPresentationContext.get(); }
-    bool isQ7Setup() const { return m_IsQ7Setup; }
+    QWidget& windowWidget() override { return *this; }
+    Document& document() override { return *m_shown; }
+    DocumentProxy* proxy() const override { return m_proxy.get(); }
+    DocViewOrganiser& organiser() override { return *m_DocViewOrganiser; }
+    DocPresentationContext* getDocPresentationContext() const override { return m_DocPresentationContext.get(); }
+    bool isQ7Setup() const override { return m_IsQ7Setup; }
     int controllerNumber() const { return m_DocControllerNumber; }
     void setControllerNumber(int number);
     QLabel* pageSizeLabel() const { return m_PageSizeLabel; }
@@ -76,9 +77,9 @@ public:
     /// standing at one of its edges (as far as the area allows), keeping its size.
     static QRect besidePanel(const QRect& frame, const QRect& panel, const QRect& available);
 
-    void synchronizeWindowTitleWithDocumentName();
+    void synchronizeWindowTitleWithDocumentName() override;
     void setDocumentViewTitlePageSize();
-    void updateDocumentSizeOnDiskDisplay();
+    void updateDocumentSizeOnDiskDisplay() override;
 
     // ---- what the context and the run-time configuration tell the window ----
     void receiveZoomChange();

@@ -2,9 +2,8 @@
 
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/window/DocViewOrganiser.h"
-#include "ui/window/DocWindowController.h"
+#include "ui/window/DocWindow_IF.h"
 #include "ui/window/HyperlinkUtils.h"
-#include "ui/window/WindowCommands.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "application/q7_application_manager.h"
@@ -424,26 +423,26 @@ constexpr WindowMenuRow kMenus[] = {
 constexpr WindowCommandRow kRows[] = {
     // ---- File
     {.menu = "file", .title = "&Save", .keys = QKeySequence::Save,
-     .perform = [](const Scope& s) { s.commands.save(); }, .flags = kAnyTime, .name = "save"},
+     .perform = [](const Scope& s) { s.commands.save(QString()); }, .flags = kAnyTime, .name = "save"},
     {.menu = "file", .title = "Save &As...", .keys = QKeySequence::SaveAs,
      .perform = [](const Scope& s) { s.commands.saveAs(); }, .flags = kAnyTime, .name = "save-as"},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Export as PDF...", .keys = "Ctrl+E",
-     .perform = [](const Scope& s) { s.commands.exportPDF(0); }, .flags = kAnyTime, .name = "export-pdf"},
+     .perform = [](const Scope& s) { s.commands.exportPDF(0, QString()); }, .flags = kAnyTime, .name = "export-pdf"},
     {.menu = "file", .title = "Export Reader Spreads as PDF...",
-     .perform = [](const Scope& s) { s.commands.exportPDF(1); }, .flags = kAnyTime, .name = "export-spreads"},
+     .perform = [](const Scope& s) { s.commands.exportPDF(1, QString()); }, .flags = kAnyTime, .name = "export-spreads"},
     {.menu = "file", .title = "Export &Booklet as PDF...",
-     .perform = [](const Scope& s) { s.commands.exportPDF(2); }, .flags = kAnyTime, .name = "export-booklet"},
+     .perform = [](const Scope& s) { s.commands.exportPDF(2, QString()); }, .flags = kAnyTime, .name = "export-booklet"},
     {.tag = W::ExportFlowToRTF, .menu = "file", .title = "Export Text as &RTF...", .enabled = textSelection,
-     .perform = [](const Scope& s) { s.commands.exportFlow(false); }},
+     .perform = [](const Scope& s) { s.commands.exportFlow(false, QString()); }},
     {.tag = W::ExportFlowToEPub, .menu = "file", .title = "Export Text as E&PUB...", .enabled = textSelection,
-     .perform = [](const Scope& s) { s.commands.exportFlow(true); }},
+     .perform = [](const Scope& s) { s.commands.exportFlow(true, QString()); }},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Print...", .keys = QKeySequence::Print,
      .perform = [](const Scope& s) { s.commands.print(); }, .flags = kAnyTime, .name = "print"},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Close", .keys = QKeySequence::Close,
-     .perform = [](const Scope& s) { s.window.close(); }, .flags = kAnyTime, .name = "close"},
+     .perform = [](const Scope& s) { s.window.windowWidget().close(); }, .flags = kAnyTime, .name = "close"},
 
     // ---- Edit
     {.tag = W::Undo, .menu = "edit", .title = "&Undo", .keys = QKeySequence::Undo,

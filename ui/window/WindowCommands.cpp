@@ -1,7 +1,7 @@
 #include "ui/window/WindowCommands.h"
 
-#include "ui/shell/DocumentProxy.h"
-#include "ui/window/DocWindowController.h"
+#include "ui/services/DocumentProxy.h"
+#include "ui/window/DocWindow_IF.h"
 
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -23,12 +23,12 @@ namespace Q7_NS {
 
 void QtWindowDialogs::alert(const QString& title, const QString& message)
 {
-    QMessageBox::warning(m_window, title, message, QMessageBox::Ok);
+    QMessageBox::warning(&m_window->windowWidget(), title, message, QMessageBox::Ok);
 }
 
 QString QtWindowDialogs::chooseSavePath(const QString& title, const QString& startPath, const QString& suffix)
 {
-    QFileDialog dialog(m_window, title, startPath);
+    QFileDialog dialog(&m_window->windowWidget(), title, startPath);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
     dialog.setNameFilters({QObject::tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix), QObject::tr("All files (*)")});
@@ -40,7 +40,7 @@ QString QtWindowDialogs::chooseSavePath(const QString& title, const QString& sta
 
 // ---------------------------------------------------------------- commands
 
-WindowCommands::WindowCommands(DocWindowController& window)
+WindowCommands::WindowCommands(DocWindow_IF& window)
     : m_window(&window), m_dialogs(std::make_unique<QtWindowDialogs>(window))
 {
 }

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace Q7_NS {
 
-class DocWindowController;
+class DocWindow_IF;
 class WindowCommands;
 
 /// The menu bar of a document window, made from the rows of the window command table: every
@@ -24,7 +24,7 @@ class WindowCommands;
 class WindowMenus : public QObject {
     Q_OBJECT
 public:
-    WindowMenus(DocWindowController& window, WindowCommands& commands);
+    WindowMenus(DocWindow_IF& window, WindowCommands& commands);
 
     QMenuBar* menuBar() const { return m_bar; }
     /// The item carrying the tag; null when the menus hold none.
@@ -41,7 +41,7 @@ private:
     void run(const WindowCommandRow& row);
     void build();
 
-    DocWindowController* m_window;
+    DocWindow_IF* m_window;
     WindowCommands* m_commands;
     QMenuBar* m_bar;
     std::map<int, QAction*> m_tagged;
