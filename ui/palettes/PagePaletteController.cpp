@@ -24,6 +24,8 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -535,9 +537,11 @@ void PagePaletteController::clickRemoveButton()
         PageChangeBatch batch(*document);
         for (int64_t i = first; i <= last; ++i) {
             const auto index = static_cast<unsigned long>(first);
-            stream->executeCommand(std::make_unique<SelectionCMD_DeleteBodySpread>(
-                                       SelectionCMD_DeleteBodySpread::createDocCMD(*document, index), index),
-                                   *document, true);
+            if (!document->executeStreamStep(*stream,
+                                             std::make_unique<SelectionCMD_DeleteBodySpread>(
+                                                 SelectionCMD_DeleteBodySpread::createDocCMD(*document, index), index),
+                                             StepKeeping::Keep))
+                return;
         }
     }
     stream->finish(*document);

@@ -100,8 +100,8 @@ protected:
     void SetUp() override
     {
         m_view = makeRecordingView(PWExtents(400, 300), &m_canvas, &m_buffer, &m_repaint);
-        m_app.tools[0] = &m_tool;
-        m_app.tools[1] = &m_other;
+        m_app.tools[kPointerToolId] = &m_tool;
+        m_app.tools[kTextToolId] = &m_other;
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
     }
 
@@ -321,7 +321,7 @@ TEST_F(DocPresentationContextTest, DestroyingTheContextLetsGoOfTheToolAndTheAppl
 TEST_F(DocPresentationContextTest, SwitchingToolsDeactivatesTheOldAndUnknownIdsThrow)
 {
     ready();
-    m_context->setTool(1);
+    m_context->setTool(kTextToolId);
     EXPECT_EQ(m_tool.context(), nullptr);
     EXPECT_EQ(m_other.context(), m_context.get());
     EXPECT_EQ(m_context->getToolId(), 1);

@@ -6,8 +6,10 @@
 #include "core_engine/portrayal/q7_label.h"
 
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <sstream>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -211,8 +213,8 @@ std::unique_ptr<LE_IF> makeRulerLabel(const RulerScale& band, double value, Hand
     part->setLocation(PWLocation(PWPosition(number->getBounds().extents.width + 1.0, 0.0), PWOrientation(0.0)));
     auto group = std::make_unique<LEGroupHost>();
     group->setLocation(PWLocation());
-    group->appendChild(number.release());
-    group->appendChild(part.release());
+    group->appendChild(std::move(number));
+    group->appendChild(std::move(part));
     return group;
 }
 

@@ -51,7 +51,7 @@ void LineSegTool::copyModifiers(uint64_t flags)
 void LineSegTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.getSelectionManager().clearSelection(true);
+    context.getSelectionManager().clearSelection(/*notify=*/true);
     m_phase = 0;
     if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
@@ -267,7 +267,7 @@ void LineSegTool::updateState(int event, uint64_t flags)
         case kDeactivated:
             if (event == kToolEventMouseDown)
                 next = kPressedForStart;
-            else if (event == 1 || event == kToolEventActivate || event == kToolEventSynchMouse ||
+            else if (event == kToolEventContextNotification || event == kToolEventActivate || event == kToolEventSynchMouse ||
                      event == kToolEventFlagsChanged || event == kToolEventMouseMoved || event == kToolEventMouseUp)
                 next = kNoStartNode;
             break;

@@ -49,7 +49,7 @@ uint16_t MultiLineTool::cursorOf(int state) const
 void MultiLineTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.getSelectionManager().clearSelection(true);
+    context.getSelectionManager().clearSelection(/*notify=*/true);
     m_building = false;
     m_builder.clear();
     notifyContextChange();
@@ -389,7 +389,7 @@ void MultiLineTool::updateState(int event, uint64_t)
         switch (m_state) {
         case kNew:
         case kDeactivated:
-            if (event == 1 || event == kToolEventActivate || event == kToolEventSynchMouse ||
+            if (event == kToolEventContextNotification || event == kToolEventActivate || event == kToolEventSynchMouse ||
                 event == kToolEventFlagsChanged || event == kToolEventMouseMoved || event == kToolEventMouseUp)
                 next = kNoLine;
             else if (event == kToolEventMouseDown)

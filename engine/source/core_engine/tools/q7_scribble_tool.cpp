@@ -44,7 +44,7 @@ void ScribbleTool::clearSamples()
 void ScribbleTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.getSelectionManager().clearSelection(true);
+    context.getSelectionManager().clearSelection(/*notify=*/true);
     m_drawing = false;
     if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
@@ -255,7 +255,7 @@ void ScribbleTool::updateState(int event, uint64_t)
         switch (m_state) {
         case kNew:
         case kDeactivated:
-            if (event == 1 || event == kToolEventActivate || event == kToolEventSynchMouse ||
+            if (event == kToolEventContextNotification || event == kToolEventActivate || event == kToolEventSynchMouse ||
                 event == kToolEventFlagsChanged || event == kToolEventMouseMoved || event == kToolEventMouseDown ||
                 event == kToolEventMouseUp)
                 next = m_buttonDown ? kStarted : kReady;

@@ -14,6 +14,7 @@
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_pickers.h"
 #include "core_engine/presentation/q7_bounded_view.h"
@@ -25,7 +26,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -257,7 +260,7 @@ void SelectionToolBase::applyState(int newState)
 void SelectionToolBase::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.selection().clearTextSelection(true);
+    context.selection().clearTextSelection(/*notify=*/true);
     clearPress();
     m_stream.reset();
     rebuildControllers();
@@ -294,6 +297,7 @@ void SelectionToolBase::clearPress()
     m_grabbed = nullptr;
     m_dragKind = kNoDrag;
     m_singleGraphic = nullptr;
+    m_dragFailed = false;
 }
 
 void SelectionToolBase::reset()
@@ -311,7 +315,7 @@ void SelectionToolBase::reset()
 void SelectionToolBase::currentSpreadChanged()
 {
     if (m_context && m_context->selection().numSelectedGraphics() > 0)
-        m_context->selection().clearGraphicSelection(true);
+        m_context->selection().clearGraphicSelection(/*notify=*/true);
 }
 
 void SelectionToolBase::selectionChanged()
@@ -352,7 +356,7 @@ void SelectionToolBase::rebuildControllers()
         if (!controller)
             continue;
         controller->setLocation(composeLocation(spread, spreadLocationOf(*graphic)));
-        m_controllers.appendChild(controller.release());
+        m_controllers.appendChild(std::move(controller));
     }
 }
 
@@ -390,6 +394,7 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
     if (!m_context)
         return;
     m_buttonDown = true;
+    m_dragFailed = false;
     if ((flags & kModCommand) || clicks > 1) {
         DocPresentationContext& context = *m_context;
         try {
@@ -423,19 +428,19 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
     if (!decided) {
         LE_IF* graphic = pickGraphic(position);
         if (graphic == nullptr) {
-            selection.clearGraphicSelection(true);
+            selection.clearGraphicSelection(/*notify=*/true);
             m_dragRect.start(position);
         } else if (!shift) {
             m_pressed = true;
-            selection.clearGraphicSelection(false);
-            selection.addGraphic(graphic, true);
+            selection.clearGraphicSelection(/*notify=*/false);
+            selection.addGraphic(graphic, /*notify=*/true);
         } else {
             const std::vector<LE_IF*>& selected = selection.selectedGraphics();
             if (std::find(selected.begin(), selected.end(), graphic) != selected.end()) {
                 selection.removeGraphic(graphic, true);
             } else if (selected.empty() || depthOf(selected.front()) == depthOf(graphic)) {
                 m_pressed = true;
-                selection.addGraphic(graphic, true);
+                selection.addGraphic(graphic, /*notify=*/true);
             }
         }
         if (m_pressed && m_context) {
@@ -457,16 +462,28 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
 
 // ---- the drag ----
 
-void SelectionToolBase::runInStream(std::unique_ptr<DocCMD_IF> step, bool keep)
+void SelectionToolBase::runInStream(std::unique_ptr<DocCMD_IF> step, StepKeeping keeping)
 {
-    if (m_stream && m_context && m_context->getDocument())
-        m_stream->executeCommand(std::move(step), *m_context->getDocument(), keep);
+    if (!m_stream || !m_context || !m_context->getDocument())
+        return;
+    if (!m_context->getDocument()->executeStreamStep(*m_stream, std::move(step), keeping))
+        abandonDrag();
+}
+
+void SelectionToolBase::abandonDrag()
+{
+    // Later steps would build on changes that no history entry describes any more.
+    m_stream.reset();
+    m_dragFailed = true;
+    m_dragKind = kNoDrag;
+    if (m_context)
+        m_context->requestRedraw(RA_ToolOverlay);
 }
 
 void SelectionToolBase::mouseDragged(const PWPosition& position, const PWPosition& movement, uint64_t flags)
 {
     ToolBase::mouseDragged(position, movement, flags);
-    if (!m_context || !m_buttonDown)
+    if (!m_context || !m_buttonDown || m_dragFailed)
         return;
     updateState(kToolEventMouseDragged, flags);
     if (!m_pressed) {
@@ -500,13 +517,13 @@ void SelectionToolBase::moveStep(const PWPosition& position)
         if (m_context->getModifierFlags() & kModOption)
             if (std::unique_ptr<DocCMD_IF> duplicate = duplicateSelectionForDrag(*m_context)) {
                 m_duplicating = true;
-                runInStream(std::move(duplicate), true);
+                runInStream(std::move(duplicate), StepKeeping::Keep);
             }
         m_movedGraphics = m_context->makeSelectedGraphicsRef();
         m_movedOrigin = firstSelectedLocation();
     }
     // The steps run and are let go: the history gets the net move at the release.
-    runInStream(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(step), false);
+    runInStream(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(step), StepKeeping::LetGo);
     migrateAcrossSpreads(outline.centre);
 }
 
@@ -531,7 +548,7 @@ void SelectionToolBase::migrateAcrossSpreads(const PWPosition& spreadCentre)
         return;
     runInStream(std::make_unique<SelectionCMD_MigrateGraphicsToSpread>(
                     SelectionCMD_MigrateGraphicsToSpread::createDocCMD(static_cast<long>(target))),
-                false);
+                StepKeeping::LetGo);
     // Spreads are stacked downwards by the pasteboard's height and the spacing between them;
     // the press origin follows the graphics into the new spread's frame.
     const double height = pages->getPasteboardExtents().height;
@@ -588,6 +605,7 @@ void SelectionToolBase::mouseUp(const PWPosition&, uint64_t flags, int)
         m_dragRect.finish(m_dragRect.currentPosition());
     }
     m_stream.reset();
+    m_dragFailed = false;
     const bool wasGrabbed = m_grabbed != nullptr;
     m_buttonDown = false;
     m_pressed = false;
@@ -680,7 +698,7 @@ void SelectionToolBase::portrayReadout()
     if (!m_readout || !m_context)
         return;
     PortrayContext portray = m_context->getPortrayContext();
-    portray.options = 0x430000;
+    portray.options = kLabelPortrayOptions;
     portray.imageDisplayQuality = 7;
     m_readout->portray(m_context->getBoundedView(), PWLocation(), portray, false);
 }
@@ -741,7 +759,7 @@ void SelectionToolBase::buildFeedback()
             const PortrayContext& current = m_context->getPortrayContext();
             if (m_dragKind == kHandleDrag || !current.simplifiedDrawing) {
                 PortrayContext portray = current;
-                portray.options = 0x438000;
+                portray.options = kLabelPortrayOptions | kDrawImages;
                 portray.imageDisplayQuality = 0;
                 for (auto it = m_controllers.getChildIterator(); !it->isAtEnd(); it->next())
                     it->current()->portray(m_context->getBoundedView(), PWLocation(), portray, false);

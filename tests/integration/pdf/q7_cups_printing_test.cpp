@@ -1,7 +1,7 @@
 #include "integration/pdf/q7_cups_printing.h"
 
 #include "integration/render_test_support.h"
-#include "pdf/pdf_fixture.h"
+#include "integration/pdf/pdf_fixture.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
