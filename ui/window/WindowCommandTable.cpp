@@ -23,6 +23,7 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_selection_manager.h"
@@ -124,15 +125,15 @@ int64_t currentSpread(const Scope& s) { return s.context().getCurrentSpreadIndex
 int viewOptionBit(int tag)
 {
     switch (static_cast<WindowTag>(tag)) {
-    case W::ShowGrid: return 11;
-    case W::ShowShapeOutlines: return 3;
-    case W::ShowColumnsAndGutters: return 5;
-    case W::ShowMarginsAndBleed: return 4;
-    case W::ShowInvisibles: return 6;
-    case W::ShowDisplayOption9: return 9;
-    case W::ShowDisplayOption10: return 10;
-    case W::ShowRunarounds: return 12;
-    case W::ShowHyperlinks: return 13;
+    case W::ShowGrid: return kShowGridBit;
+    case W::ShowShapeOutlines: return kShowShapeOutlinesBit;
+    case W::ShowColumnsAndGutters: return kShowColumnsAndGuttersBit;
+    case W::ShowMarginsAndBleed: return kShowMarginsAndBleedBit;
+    case W::ShowInvisibles: return kShowInvisibleFlowItemsBit;
+    case W::ShowDisplayOption9: return kShowBaselineGuidesBit;
+    case W::ShowDisplayOption10: return kOutlineGlyphInkBoxesBit;
+    case W::ShowRunarounds: return kShowRunaroundsBit;
+    case W::ShowHyperlinks: return kShowHyperlinksBit;
     default: return -1;
     }
 }
@@ -317,11 +318,14 @@ void insertPlaceholderText(const Scope& s)
         return;
     Document& doc = s.document();
     auto stream = std::make_unique<CommandStreamExecAll>();
-    if (s.hasTextRange())
-        stream->executeCommand(
-            std::make_unique<SelectionCMD_DeleteSelectedText>(SelectionCMD_DeleteSelectedText::createDocCMD(true)), doc,
-            true);
-    stream->executeCommand(std::make_unique<SelectionCMD_InsertTestText>(), doc, true);
+    if (s.hasTextRange() &&
+        !doc.executeStreamStep(*stream,
+                               std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                   SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true)),
+                               StepKeeping::Keep))
+        return;
+    if (!doc.executeStreamStep(*stream, std::make_unique<SelectionCMD_InsertTestText>(), StepKeeping::Keep))
+        return;
     if (ApplicationManager_IF* manager = applicationManager())
         manager->addDocCommand(std::move(stream));
 }
