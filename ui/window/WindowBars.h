@@ -27,6 +27,11 @@ struct PWToolUserAction;
 class DocToolBar : public QWidget {
     Q_OBJECT
 public:
+    /// The window-command tags of the clipboard buttons that need a selection to act on.
+    static constexpr int kCutTag = 43;
+    static constexpr int kCopyTag = 44;
+    static constexpr int kDuplicateTag = 70;
+
     DocToolBar(DocWindowController& window, WindowCommands& commands, QWidget* parent);
     /// The button of a tag, or of "save" (0) and "print" (1); null when there is none.
     QToolButton* button(int tag) const;
@@ -36,6 +41,8 @@ public:
 
 private:
     QToolButton* add(const QString& text, const QString& tip, int tag);
+    /// Graphics are selected, or text between two different places (not a bare caret).
+    bool holdsSomethingToCopy() const;
 
     DocWindowController* m_window;
     WindowCommands* m_commands;

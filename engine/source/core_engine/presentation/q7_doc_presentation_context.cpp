@@ -11,6 +11,7 @@
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_layout_roots.h"
@@ -592,6 +593,7 @@ void DocPresentationContext::mouseDown(const PWPosition& v, uint64_t flags, int 
         if (ApplicationManager_IF* app = manager())
             app->sendPresentationCommand(kDoubleClickCommand);
     } else if (command && option && !(m_tool && m_tool->usesModifier(kModOption))) {
+        showPanningCursor(MCID_HAND);
         m_panning = true;
         m_portray.at(clampMode(m_viewMode)).simplifiedDrawing = true;
     } else {
@@ -603,6 +605,14 @@ void DocPresentationContext::mouseDown(const PWPosition& v, uint64_t flags, int 
         updateFastDrawFlag();
     }
     performRedraw();
+}
+
+void DocPresentationContext::showPanningCursor(uint16_t cursorId)
+{
+    // Asked again on every drag step: the platform is told only when the hand changes.
+    MouseManager& mouse = MouseManager::instance();
+    if (mouse.getCursor() != cursorId)
+        mouse.setCursor(cursorId);
 }
 
 void DocPresentationContext::mouseUp(const PWPosition& v, uint64_t flags, int clicks)
@@ -641,6 +651,7 @@ void DocPresentationContext::mouseDragged(const PWPosition& v, const PWPosition&
     updateMousePosition(v);
     const PWPosition d = m_view->deviceExtentToWorld(movement);
     if (m_panning) {
+        showPanningCursor(MCID_CLOSED_HAND);
         scrollByOffset(PWPosition(-d.x, -d.y));
     } else {
         if (m_tool)
@@ -1011,6 +1022,8 @@ void DocPresentationContext::drawOverlay()
     // The overlay goes on top of the window, never into the buffer the model lives in.
     const bool buffered = m_view->isBuffered();
     m_view->setBuffered(false);
+    // The feedback is given in model coordinates: the last node drawn left its own frame set.
+    m_view->setTransform(PWLocation());
     DragManagerHooks_IF* hooks = dragManagerHooks();
     if (hooks && hooks->getDragState() != 0) {
         hooks->drawDropFeedback(*this);
@@ -1018,6 +1031,7 @@ void DocPresentationContext::drawOverlay()
         if (m_tool)
             m_tool->buildFeedback();
         if (m_crosshairs && isPositionInView()) {
+            m_view->setTransform(PWLocation());
             StrokeAttributes stroke = m_view->getStrokeAttributes();
             stroke.width = 1.0;
             stroke.miterLimit = 10.0;

@@ -195,7 +195,7 @@ void ShapeTool::buildFeedback()
         return;
     BoundedView& view = m_context->getBoundedView();
     const double s = toolViewScale(*m_context);
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     strokeFeedback(view, rectanglePath(rectangle), false, 1.0, 0.0);
 
     PWPathDef outline = scaledOutline(rectangle);
@@ -213,7 +213,7 @@ void ShapeTool::buildFeedback()
         PWPathDef area(outline);
         area.closeAll();
         area.update();
-        view.setLocation(placed);
+        view.setTransform(placed);
         view.setAntialias(true);
         view.setDrawMode(0);
         FillAttributes fill = view.getFillAttributes();
@@ -236,12 +236,12 @@ void ShapeTool::buildFeedback()
         clipper.appendChild(label.release());
         PortrayContext options;
         options.options = 0x430000;
-        view.setLocation(PWLocation());
+        view.setTransform(PWLocation());
         clipper.portray(view, PWLocation(), options, false);
     }
-    view.setLocation(placed);
+    view.setTransform(placed);
     strokeFeedback(view, outline, false, 1.0, feedbackDash(s));
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     const PWPosition a = rectangle.origin;
     const PWPosition b = a + PWPosition(rectangle.extents.width, rectangle.extents.height);
     strokeFeedback(view, PWLineSegDef(a, b), false, 1.0, feedbackDash(s));
