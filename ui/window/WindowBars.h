@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/window/WindowCommandTable.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -27,20 +29,15 @@ struct PWToolUserAction;
 class DocToolBar : public QWidget {
     Q_OBJECT
 public:
-    /// The window-command tags of the clipboard buttons that need a selection to act on.
-    static constexpr int kCutTag = 43;
-    static constexpr int kCopyTag = 44;
-    static constexpr int kDuplicateTag = 70;
-
     DocToolBar(DocWindowController& window, WindowCommands& commands, QWidget* parent);
     /// The button of a tag, or of "save" (0) and "print" (1); null when there is none.
-    QToolButton* button(int tag) const;
+    QToolButton* button(CommandTag tag) const;
     QToolButton* saveButton() const { return m_save; }
     QToolButton* printButton() const { return m_print; }
     void refresh();
 
 private:
-    QToolButton* add(const QString& text, const QString& tip, int tag);
+    QToolButton* add(const QString& text, const QString& tip, CommandTag tag);
     /// Graphics are selected, or text between two different places (not a bare caret).
     bool holdsSomethingToCopy() const;
 
@@ -62,7 +59,7 @@ public:
     static std::optional<int> commandForTool(long toolId);
     void selectTool(long toolId);
     /// The button carrying the command identifier; null when there is none.
-    QToolButton* button(int command) const;
+    QToolButton* button(CommandTag command) const;
 
 private:
     std::map<int, QToolButton*> m_buttons;
