@@ -264,6 +264,7 @@ int DocViewHolder::countClick(const QMouseEvent& event)
 
 void DocViewHolder::pressed(QMouseEvent* event)
 {
+    m_ButtonsDown |= event->button();
     const int clicks = countClick(*event);
     if (!m_IsQ7Setup) {
         event->ignore();
@@ -293,12 +294,19 @@ void DocViewHolder::mousePressEvent(QMouseEvent* event) { pressed(event); }
 
 void DocViewHolder::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The press that came with it was counted already: the click count says it all.
-    event->setAccepted(m_IsQ7Setup);
+    // A widget gets the second press of a double click as this event alone, without a press
+    // before it: it is that press. Should a press have come with it after all, the button is
+    // down already and the click was counted.
+    if (m_ButtonsDown.testFlag(event->button())) {
+        event->setAccepted(m_IsQ7Setup);
+        return;
+    }
+    pressed(event);
 }
 
 void DocViewHolder::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_ButtonsDown &= ~Qt::MouseButtons(event->button());
     if (m_IsQ7Setup) {
         const PWPosition position = viewPosition(event->position());
         const uint64_t flags = modifierFlags(event->modifiers());

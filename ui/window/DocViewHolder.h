@@ -150,6 +150,8 @@ private:
     QPointF m_LastPressPoint;
     Qt::MouseButton m_LastPressButton = Qt::NoButton;
     int m_ClickCount = 0;
+    /// The buttons pressed and not yet released, as this view saw them.
+    Qt::MouseButtons m_ButtonsDown;
     bool m_ScreenConnected = false;
     // A drag over the view: its edge scrolling, the last place it was seen, and a timer that
     // looks again while it rests (the platform sends updates only when it moves).

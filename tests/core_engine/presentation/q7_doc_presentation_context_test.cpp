@@ -15,6 +15,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/render/q7_repaint_request_if.h"
 #include "core_engine/tools/q7_tool_base.h"
@@ -228,6 +229,28 @@ TEST_F(DocPresentationContextTest, APressAndFiveDragsReachTheToolAsOneDrag)
     for (int i = 1; i <= 4; ++i)
         m_context->mouseDragged(viewCentre(), PWPosition(), 0);
     EXPECT_EQ(m_tool.count("drag"), 1u);
+}
+
+TEST_F(DocPresentationContextTest, PanningShowsTheOpenHandOnThePressAndTheClosedHandWhileItScrolls)
+{
+    ready();
+    auto cursors = std::make_unique<RecordingCursor>();
+    RecordingCursor* shown = cursors.get();
+    MouseManager::instance().setImpl(std::move(cursors));
+    MouseManager::instance().setCursor(MCID_ARROW);
+    const uint64_t pan = kModCommand | kModOption;
+    m_context->mouseDown(viewCentre(), pan, 1);
+    EXPECT_TRUE(m_context->isPanning());
+    EXPECT_EQ(shown->last, MCID_HAND);
+    const PWPosition before = m_view->getOffset();
+    for (int i = 1; i <= 6; ++i)
+        m_context->mouseDragged(viewCentre() + PWPosition(10.0 * i, 0), PWPosition(10, 0), pan);
+    EXPECT_EQ(shown->last, MCID_CLOSED_HAND);
+    EXPECT_NE(m_view->getOffset().x, before.x) << "the drag scrolled the view";
+    EXPECT_EQ(m_tool.count("down") + m_tool.count("drag"), 0u) << "panning never reaches the tool";
+    m_context->mouseUp(viewCentre(), pan, 1);
+    EXPECT_FALSE(m_context->isPanning());
+    MouseManager::instance().setImpl(nullptr);
 }
 
 TEST_F(DocPresentationContextTest, OptionWheelZoomsByItsFactorAndAPinchNeverReachesZero)

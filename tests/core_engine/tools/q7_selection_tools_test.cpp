@@ -19,6 +19,8 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_main_model.h"
+#include "core_engine/layout/q7_le_if.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/tools/q7_pointer_tool.h"
 #include "core_engine/tools/q7_reshape_tool.h"
@@ -268,6 +270,51 @@ TEST_F(SelectionToolsTest, AMoveIsOneEntryAndAStillPressNone)
     m_document.undo();
     EXPECT_NEAR(boundsOf(graphic).origin.x, before.origin.x, 1e-9);
     EXPECT_NEAR(boundsOf(graphic).origin.y, before.origin.y, 1e-9);
+}
+
+TEST_F(SelectionToolsTest, AGraphicDraggedFarPastTheViewStopsAtThePasteboardsEdge)
+{
+    DEGraphic& graphic = add(rectangle(20, 20, 30, 30));
+    open();
+    PWLocation canvasLocation;
+    const LE_IF* canvas = m_context->mainModel().getSpreadCanvas(0);
+    ASSERT_NE(canvas, nullptr);
+    leLocationToGlobal(*canvas, canvasLocation);
+    PWBounds pasteboard = transformBounds(canvas->getBounds(), canvasLocation);
+    pasteboard.origin -= m_context->getSpreadLocation().position;
+    const double left = pasteboard.origin.x;
+    const double right = left + pasteboard.extents.width;
+    const double bottom = pasteboard.origin.y;
+    const double top = bottom + pasteboard.extents.height;
+    struct Case {
+        const char* name;
+        double dx;
+        double dy;
+    };
+    for (const Case& c : {Case{"right", 5000, 0}, Case{"left", -5000, 0}, Case{"up", 0, 5000}, Case{"down", 0, -5000},
+                         Case{"up and right", 3000, 4000}}) {
+        SCOPED_TRACE(c.name);
+        const PWBounds before = boundsOf(graphic);
+        press(35, 35);
+        drag(35 + c.dx / 2, 35 + c.dy / 2);
+        drag(35 + c.dx, 35 + c.dy);
+        release(35 + c.dx, 35 + c.dy);
+        const PWBounds after = boundsOf(graphic);
+        EXPECT_GE(after.origin.x, left - 1e-6);
+        EXPECT_LE(after.origin.x + after.extents.width, right + 1e-6);
+        EXPECT_GE(after.origin.y, bottom - 1e-6);
+        EXPECT_LE(after.origin.y + after.extents.height, top + 1e-6);
+        // It went as far as the pasteboard lets it.
+        if (c.dx != 0) {
+            EXPECT_NEAR(c.dx > 0 ? after.origin.x + after.extents.width : after.origin.x, c.dx > 0 ? right : left, 1e-6);
+        }
+        if (c.dy != 0) {
+            EXPECT_NEAR(c.dy > 0 ? after.origin.y + after.extents.height : after.origin.y, c.dy > 0 ? top : bottom,
+                        1e-6);
+        }
+        m_document.undo();
+        EXPECT_NEAR(boundsOf(graphic).origin.x, before.origin.x, 1e-9);
+    }
 }
 
 TEST_F(SelectionToolsTest, TheCursorFollowsWhatLiesUnderThePointer)

@@ -36,6 +36,10 @@
 #include "core_engine/presentation/q7_ruler_manager.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/tools/q7_tool_base.h"
+#include "core_engine/tools/q7_tool_registry.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/geometry/q7_path.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "support/fake_screen_resolution.h"
 #include "support/qt_test_application.h"
 
@@ -49,6 +53,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QStyleHints>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -328,6 +333,35 @@ TEST_F(DocWindowControllerTest, ClicksInARowCountUpToFour)
     for (int i = 0; i < 5; ++i)
         QTest::mouseClick(&view(*window), Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(m_tool.clicks, (std::vector<int>{1, 2, 3, 4, 4}));
+}
+
+TEST_F(DocWindowControllerTest, TheSecondPressOfADoubleClickReachesTheToolHoweverItIsDelivered)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    DocViewHolder& holder = view(*window);
+    const QPointF at = QRectF(holder.rect()).center();
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, holder.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&holder, &event);
+    };
+    // A desktop window gets press, release, double click, release: the double click is the
+    // second press. Some deliver a press before the double click: it counts once all the same.
+    struct Case {
+        const char* name;
+        bool pressBeforeDoubleClick;
+    };
+    for (const Case& c : {Case{"double click alone", false}, Case{"press and double click", true}}) {
+        SCOPED_TRACE(c.name);
+        m_tool.clicks.clear();
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        if (c.pressBeforeDoubleClick)
+            send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        EXPECT_EQ(m_tool.clicks, (std::vector<int>{1, 2}));
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
 }
 
 TEST_F(DocWindowControllerTest, ViewBeforeSetUpIgnoresEveryEventAndPaintsPlain)
@@ -948,4 +982,136 @@ TEST_F(DocWindowControllerTest, AValueTypedInAPanelIsFinishedForTheWindowItWasTy
     EXPECT_EQ(m_manager->getCurrentPC(), second->getDocPresentationContext());
     first->close();
     second->close();
+}
+
+namespace {
+
+/// The window with the program's own pointer, text, line and multi-line tools.
+class DocWindowToolsTest : public DocWindowControllerTest {
+protected:
+    void SetUp() override
+    {
+        pw_test::qtTestApplication();
+        // Registered before the fixture's recording tool, which then finds identifier 0 taken.
+        for (long id : {long(kPointerToolId), long(kTextToolId), long(kLineSegToolId), long(kMultiLineToolId)}) {
+            const ToolFactory* factory = toolFactories().find(id);
+            ASSERT_NE(factory, nullptr) << id;
+            m_tools.push_back((*factory)());
+            m_manager->registerTool(id, m_tools.back().get());
+        }
+        DocWindowControllerTest::SetUp();
+    }
+
+    static void mouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(type, at, widget.mapToGlobal(at), button, buttons, modifiers);
+        QCoreApplication::sendEvent(&widget, &event);
+    }
+    static void click(QWidget& widget, QPointF at)
+    {
+        mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        mouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+    /// The spread position under a widget point, unsnapped.
+    static PWPosition spreadPoint(DocWindowController& window, QPointF at)
+    {
+        DocPresentationContext& pc = context(window);
+        return pc.getBoundedView().deviceToWorld(view(window).viewPosition(at)) - pc.getSpreadLocation().position;
+    }
+    static DE_IF& layerRoot(DocWindowController& window)
+    {
+        return *context(window).getDocument()->getBodyPages().getSpread(0).getWorkspace().getLayer(0).getDocumentRoot().asDE();
+    }
+    /// How many pixels of the image differ from the other along a widget segment (one pixel
+    /// either side of it).
+    static int changedAlong(const QImage& before, const QImage& after, QPointF from, QPointF to)
+    {
+        int changed = 0;
+        const int steps = static_cast<int>(std::ceil(std::hypot(to.x() - from.x(), to.y() - from.y())));
+        for (int i = 0; i <= steps; ++i) {
+            const QPointF p = from + (to - from) * (static_cast<double>(i) / std::max(steps, 1));
+            bool differs = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint q(static_cast<int>(std::lround(p.x())) + dx, static_cast<int>(std::lround(p.y())) + dy);
+                    if (before.rect().contains(q) && before.pixel(q) != after.pixel(q))
+                        differs = true;
+                }
+            changed += differs;
+        }
+        return changed;
+    }
+
+    std::vector<std::unique_ptr<Tool_IF>> m_tools;
+};
+
+} // namespace
+
+TEST_F(DocWindowToolsTest, LineToolPutsBothEndsUnderThePointerAndShowsTheLineBetweenTheClicks)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    DocPresentationContext& pc = context(*window);
+    pc.setSnapToGrid(false);
+    pc.setSnapToMargins(false);
+    const QImage empty = shown(*window);
+    DocViewHolder& holder = view(*window);
+    const QPointF start(holder.width() * 0.35, holder.height() * 0.4);
+    const QPointF end = start + QPointF(100, 60);
+    const PWPosition wantStart = spreadPoint(*window, start);
+    const PWPosition wantEnd = spreadPoint(*window, end);
+    const PWPosition origin = pc.getBoundedView().getOffset();
+    const QSize viewSize = holder.size();
+
+    pc.setTool(kLineSegToolId);
+    click(holder, start);
+    for (int step = 1; step <= 5; ++step)
+        mouse(holder, QEvent::MouseMove, start + (end - start) * (step / 5.0), Qt::NoButton, Qt::NoButton);
+    const QImage placing = shown(*window);
+    EXPECT_EQ(holder.size(), viewSize) << "the bars around the view changed its size";
+    EXPECT_NEAR(pc.getBoundedView().getOffset().x, origin.x, 1e-6) << "drawing the line moved the view";
+    EXPECT_NEAR(pc.getBoundedView().getOffset().y, origin.y, 1e-6);
+    const double length = std::hypot(end.x() - start.x(), end.y() - start.y());
+    EXPECT_GT(changedAlong(empty, placing, start + (end - start) * 0.1, start + (end - start) * 0.9), 0.6 * length)
+        << "the line being placed is drawn from the start node to the pointer";
+
+    click(holder, end);
+    DE_IF& root = layerRoot(*window);
+    ASSERT_EQ(root.getChildCount(), 1u);
+    DE_IF& line = childAt(root, 0);
+    std::vector<PWPosition> points;
+    for (const PWContour_IF& contour : line.getShape()->getPath().contours())
+        for (const PWCurve_IF& curve : contour.curves())
+            for (std::size_t i = 0; i < curve.pointCount(); ++i)
+                points.push_back(curve.pointAt(i) + line.getLocation().position);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[0].x, wantStart.x, 0.5);
+    EXPECT_NEAR(points[0].y, wantStart.y, 0.5);
+    EXPECT_NEAR(points[1].x, wantEnd.x, 0.5);
+    EXPECT_NEAR(points[1].y, wantEnd.y, 0.5);
+}
+
+TEST_F(DocWindowToolsTest, PointerDragOverThePageDrawsTheMarqueeItSelectsWith)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    const QImage empty = shown(*window);
+    DocViewHolder& holder = view(*window);
+    const QPointF from(holder.width() * 0.3, holder.height() * 0.3);
+    const QPointF to = from + QPointF(120, 90);
+    const QSize viewSize = holder.size();
+    mouse(holder, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    // The first drags after a press are the hand's jitter.
+    for (int step = 1; step <= 10; ++step)
+        mouse(holder, QEvent::MouseMove, from + (to - from) * (step / 10.0), Qt::NoButton, Qt::LeftButton);
+    const QImage dragging = shown(*window);
+    EXPECT_EQ(holder.size(), viewSize) << "the bars around the view changed its size";
+    mouse(holder, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const QPointF corners[] = {from, QPointF(to.x(), from.y()), to, QPointF(from.x(), to.y())};
+    for (int side = 0; side < 4; ++side) {
+        const QPointF a = corners[side];
+        const QPointF b = corners[(side + 1) % 4];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        // A dashed line: at least a third of each side shows.
+        EXPECT_GT(changedAlong(empty, dragging, a, b), length / 3.0) << "side " << side;
+    }
 }

@@ -648,6 +648,42 @@ TEST_F(WindowCommandsTest, TextItemsCheckTheSelectionsSizeAndUnderlineAndChangeT
     window->close();
 }
 
+TEST_F(WindowCommandsTest, ToolBarCutCopyAndDuplicateWaitForASelectionAndABareCaretLeavesThemOff)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    std::unique_ptr<DocWindowController> window = show(std::move(book));
+    SelectionManager& selection = context(*window).selection();
+    DocToolBar& bar = *window->bars().toolBar();
+    const WindowTag clipboardTags[] = {WindowTag::Cut, WindowTag::Copy, WindowTag::Duplicate};
+    const auto enabledButtons = [&] {
+        int enabled = 0;
+        for (WindowTag tag : clipboardTags)
+            enabled += bar.button(tag)->isEnabled();
+        return enabled;
+    };
+    struct Case {
+        const char* name;
+        int rangeEnd; // -1: no text selection, 0: a bare caret
+        int enabled;
+    };
+    for (const Case& c : {Case{"a bare caret", 0, 0}, Case{"a range", 7, 3}, Case{"a caret again", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        FlowCursor from(&flow);
+        FlowCursor to(&flow);
+        to.setIterator(flow.iteratorAt(c.rangeEnd));
+        if (c.rangeEnd == 0)
+            selection.setTextSelection(from, true);
+        else
+            selection.setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(enabledButtons(), c.enabled);
+    }
+    window->close();
+}
+
 TEST_F(WindowCommandsTest, RemovingTheLinksOfATextRangeKeepsTheirTextsAndOneUndoBringsThemBack)
 {
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);

@@ -9,6 +9,7 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_page_settings.h"
+#include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/geometry/q7_line_segment.h"
@@ -167,6 +168,7 @@ void DocPresentationContext::mouseDown(const PWPosition& v, uint64_t flags, int 
         if (ApplicationManager_IF* app = applicationManager())
             app->sendPresentationCommand(kDoubleClickCommand);
     } else if (command && option && !(m_tool && m_tool->usesModifier(kModOption))) {
+        showPanningCursor(MCID_HAND);
         m_panning = true;
         m_portray.at(clampMode(m_viewMode)).simplifiedDrawing = true;
     } else {
@@ -178,6 +180,14 @@ void DocPresentationContext::mouseDown(const PWPosition& v, uint64_t flags, int 
         updateFastDrawFlag();
     }
     performRedraw();
+}
+
+void DocPresentationContext::showPanningCursor(uint16_t cursorId)
+{
+    // Asked again on every drag step: the platform is told only when the hand changes.
+    MouseManager& mouse = MouseManager::instance();
+    if (mouse.getCursor() != cursorId)
+        mouse.setCursor(cursorId);
 }
 
 void DocPresentationContext::mouseUp(const PWPosition& v, uint64_t flags, int clicks)
@@ -216,6 +226,7 @@ void DocPresentationContext::mouseDragged(const PWPosition& v, const PWPosition&
     updateMousePosition(v);
     const PWPosition d = m_view->deviceExtentToWorld(movement);
     if (m_panning) {
+        showPanningCursor(MCID_CLOSED_HAND);
         scrollByOffset(PWPosition(-d.x, -d.y));
     } else {
         if (m_tool)

@@ -305,6 +305,8 @@ void DocPresentationContext::drawOverlay()
     // The overlay goes on top of the window, never into the buffer the model lives in.
     const bool buffered = m_view->isBuffered();
     m_view->setBuffered(false);
+    // The feedback is given in model coordinates: the last node drawn left its own frame set.
+    m_view->setTransform(PWLocation());
     DragManagerHooks_IF* hooks = dragManagerHooks();
     if (hooks && hooks->getDragState() != 0) {
         hooks->drawDropFeedback(*this);
@@ -312,6 +314,7 @@ void DocPresentationContext::drawOverlay()
         if (m_tool)
             m_tool->buildFeedback();
         if (m_crosshairs && isPositionInView()) {
+            m_view->setTransform(PWLocation());
             StrokeAttributes stroke = m_view->getStrokeAttributes();
             stroke.width = 1.0;
             stroke.miterLimit = 10.0;

@@ -238,7 +238,7 @@ void portrayAngleIndicator(StyledView_IF& view, const PWPosition& at, double deg
     contour.setClosed(true);
     contour.update();
     PWPathDef path(contour);
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     view.setAntialias(true);
     view.setDrawMode(kNormalDrawMode);
     FillAttributes fill = view.getFillAttributes();
@@ -258,7 +258,7 @@ void portrayAngleIndicator(StyledView_IF& view, const PWPosition& at, double deg
 
 void portrayHandleMarker(StyledView_IF& view, const PWPosition& at, double viewScale, double arm, double radius)
 {
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     view.setAntialias(true);
     view.setDrawMode(kNormalDrawMode);
     view.setStrokeAttributes(feedbackPen(0.5 * kOnePointStroke * viewScale, 0.0));

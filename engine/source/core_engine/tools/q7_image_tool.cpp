@@ -609,20 +609,20 @@ void ImageTool::buildFeedback()
         if (m_grabbed && m_grabbed->controlledGraphic()) {
             PWBounds image = boundsOf(imageFrameOf(*m_grabbed->controlledGraphic()));
             image.origin += spreadOrigin;
-            view.setLocation(PWLocation());
+            view.setTransform(PWLocation());
             strokeFeedback(view, PWPathDef(image), false, 1.0, feedbackDash(s));
         }
     } else if (m_dragKind == kRubberBand) {
         const PWBounds band(m_band.startPosition(), m_band.currentPosition());
         if (band.kind == PWBounds::Area) {
-            view.setLocation(PWLocation());
+            view.setTransform(PWLocation());
             strokeFeedback(view, PWPathDef(band), false, 1.0, 0.0);
         }
     } else if (m_dragKind == kMovingImages && m_state == kDraggingImages && allSelectedImagesMovable()) {
         PWBounds images = selectedImagesBounds();
         if (images.valid) {
             images.origin += spreadOrigin;
-            view.setLocation(PWLocation());
+            view.setTransform(PWLocation());
             strokeFeedback(view, PWPathDef(images), false, 1.0, feedbackDash(s));
         }
     }

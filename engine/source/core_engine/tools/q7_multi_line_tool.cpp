@@ -304,7 +304,7 @@ void MultiLineTool::buildFeedback()
     BoundedView& view = m_context->getBoundedView();
     const double s = toolViewScale(*m_context);
     const PWContourDef contour = m_builder.getContour();
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     if (contour.bounds().valid && contour.bounds().kind == PWBounds::Area)
         strokeFeedback(view, PWPathDef(contour.bounds()), false, 0.5, feedbackDash(s));
     if (const PWCurve_IF* preview = m_builder.currentSegment(); preview && isStraightKind(m_kind))
@@ -319,7 +319,7 @@ void MultiLineTool::buildFeedback()
     }
     if (first)
         drawNodeMarker(view, m_builder.startPosition(), 1.5 * s);
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     if (!m_builder.committedContour().curves().empty() || m_builder.pendingSegment())
         strokeFeedback(view, static_cast<const PWContour_IF&>(buildEllipseContour(2.25 * s, 20, m_builder.startPosition())),
                        true, 1.0, feedbackDash(s));

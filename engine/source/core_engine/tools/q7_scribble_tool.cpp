@@ -199,9 +199,9 @@ void ScribbleTool::buildFeedback()
     BoundedView& view = m_context->getBoundedView();
     const double s = toolViewScale(*m_context);
     const PWPosition start = m_samples.firstPoint();
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     drawNodeMarker(view, start, 1.5 * s);
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     strokeFeedback(view, static_cast<const PWContour_IF&>(buildEllipseContour(2.25 * s, 20, start)), true, 1.0,
                    feedbackDash(s));
     if (m_samples.pointCount() >= 2) {

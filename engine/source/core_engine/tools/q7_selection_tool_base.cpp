@@ -19,6 +19,7 @@
 #include "core_engine/portrayal/q7_pickers.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_main_model.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
 #include "core_engine/selection/q7_clipboard_graphic_collection.h"
 #include "core_engine/selection/q7_clipboard_graphics.h"
@@ -456,7 +457,8 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
     const std::vector<LE_IF*>& selected = selection.selectedGraphics();
     if (!selected.empty()) {
         m_singleGraphic = selected.size() == 1 ? selected.front() : nullptr;
-        m_referenceOrigin = selection.getSelectionOutlineBounds().origin;
+        m_pressOutline = selection.getSelectionOutlineBounds();
+        m_referenceOrigin = m_pressOutline.origin;
     }
 }
 
@@ -508,7 +510,8 @@ void SelectionToolBase::moveStep(const PWPosition& position)
     if (selection.numSelectedGraphics() == 0)
         return;
     const PWBounds outline = selection.getSelectionOutlineBounds();
-    const PWPosition target = m_context->snapPosition(m_referenceOrigin + (position - m_pressPosition));
+    const PWPosition target =
+        keptOnPasteboard(m_context->snapPosition(m_referenceOrigin + (position - m_pressPosition)), outline);
     const PWPosition step = target - outline.origin;
     if (std::fabs(step.x) < 1e-6 && std::fabs(step.y) < 1e-6)
         return;
@@ -525,6 +528,61 @@ void SelectionToolBase::moveStep(const PWPosition& position)
     // The steps run and are let go: the history gets the net move at the release.
     runInStream(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(step), StepKeeping::LetGo);
     migrateAcrossSpreads(outline.centre);
+}
+
+namespace {
+
+/// A node's bounds in model coordinates (spreads are not turned).
+PWBounds modelBoundsOf(const LE_IF& node)
+{
+    PWLocation location;
+    leLocationToGlobal(node, location);
+    return transformBounds(node.getBounds(), location);
+}
+
+/// The origin on one axis that keeps an extent inside [low, high], when it fits there.
+double keptWithin(double origin, double extent, double low, double high)
+{
+    if (extent > high - low)
+        return origin;
+    return std::clamp(origin, low, high - extent);
+}
+
+} // namespace
+
+PWPosition SelectionToolBase::keptOnPasteboard(const PWPosition& origin, const PWBounds& outline) const
+{
+    // Beyond the pasteboard nothing is drawn and the rulers end: a graphic dragged past the
+    // window's edge stops at the current spread's pasteboard across, and at the first and the
+    // last spread's pasteboards down the document (so that it can still move to another spread).
+    MainModel& model = m_context->mainModel();
+    const LE_IF* current = model.getSpreadCanvas(m_context->getCurrentSpreadIndex());
+    if (current == nullptr || !outline.valid)
+        return origin;
+    PWBounds allowed = modelBoundsOf(*current);
+    for (int64_t spread = 0; const LE_IF* canvas = model.getSpreadCanvas(spread); ++spread) {
+        const PWBounds bounds = modelBoundsOf(*canvas);
+        const double bottom = std::min(allowed.origin.y, bounds.origin.y);
+        const double top = std::max(allowed.origin.y + allowed.extents.height, bounds.origin.y + bounds.extents.height);
+        allowed.origin.y = bottom;
+        allowed.extents.height = top - bottom;
+    }
+    const PWPosition spreadOrigin = m_context->getSpreadLocation().position;
+    allowed.origin -= spreadOrigin;
+    PWPosition kept = origin;
+    // A graphic that already lay beyond the pasteboard on an axis is not pulled in on it.
+    const auto inside = [](double start, double extent, double low, double high) {
+        return start >= low - 1e-6 && start + extent <= high + 1e-6;
+    };
+    const double left = allowed.origin.x;
+    const double right = left + allowed.extents.width;
+    const double bottom = allowed.origin.y;
+    const double top = bottom + allowed.extents.height;
+    if (inside(m_pressOutline.origin.x, m_pressOutline.extents.width, left, right))
+        kept.x = keptWithin(origin.x, outline.extents.width, left, right);
+    if (inside(m_pressOutline.origin.y, m_pressOutline.extents.height, bottom, top))
+        kept.y = keptWithin(origin.y, outline.extents.height, bottom, top);
+    return kept;
 }
 
 PWLocation SelectionToolBase::firstSelectedLocation() const
@@ -554,8 +612,11 @@ void SelectionToolBase::migrateAcrossSpreads(const PWPosition& spreadCentre)
     const double height = pages->getPasteboardExtents().height;
     ApplicationManager_IF* app = applicationManager();
     const double spacing = app ? app->getEngineDefaults().spreadSpacingFactor : 0.01;
-    m_referenceOrigin.y += static_cast<double>(target - current) * (height + height * spacing);
-    m_referenceOrigin.x += migrationOffsetX(*pages, static_cast<long>(current), static_cast<long>(target));
+    const PWPosition shift(migrationOffsetX(*pages, static_cast<long>(current), static_cast<long>(target)),
+                           static_cast<double>(target - current) * (height + height * spacing));
+    m_referenceOrigin += shift;
+    m_pressOutline.origin += shift;
+    m_pressOutline.updateKind();
 }
 
 void SelectionToolBase::dragUpdated(const PWPosition&)

@@ -195,6 +195,8 @@ private:
     LEGraphicControl_IF* hitController(const PWPosition& position);
     LE_IF* pickGraphic(const PWPosition& position);
     void moveStep(const PWPosition& position);
+    /// The selection's new origin (spread coordinates) moved back onto the pasteboard.
+    PWPosition keptOnPasteboard(const PWPosition& origin, const PWBounds& outline) const;
     /// When the selection's centre (spread coordinates, before the step) lies over another
     /// spread, the selection moves there and the press origin with it.
     void migrateAcrossSpreads(const PWPosition& spreadCentre);
@@ -214,6 +216,8 @@ private:
     DragRect m_dragRect;
     LEGroupHost m_controllers;
     PWPosition m_referenceOrigin;
+    /// The selection's outline when the button went down (spread coordinates).
+    PWBounds m_pressOutline;
     bool m_duplicating = false;
     GraphicsRef m_movedGraphics;
     PWLocation m_movedOrigin;

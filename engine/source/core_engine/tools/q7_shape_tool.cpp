@@ -199,7 +199,7 @@ void ShapeTool::buildFeedback()
         return;
     BoundedView& view = m_context->getBoundedView();
     const double s = toolViewScale(*m_context);
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     strokeFeedback(view, rectanglePath(rectangle), false, 1.0, 0.0);
 
     PWPathDef outline = scaledOutline(rectangle);
@@ -217,7 +217,7 @@ void ShapeTool::buildFeedback()
         PWPathDef area(outline);
         area.closeAll();
         area.update();
-        view.setLocation(placed);
+        view.setTransform(placed);
         view.setAntialias(true);
         view.setDrawMode(kNormalDrawMode);
         FillAttributes fill = view.getFillAttributes();
@@ -240,12 +240,12 @@ void ShapeTool::buildFeedback()
         clipper.appendChild(std::move(label));
         PortrayContext options;
         options.options = kLabelPortrayOptions;
-        view.setLocation(PWLocation());
+        view.setTransform(PWLocation());
         clipper.portray(view, PWLocation(), options, false);
     }
-    view.setLocation(placed);
+    view.setTransform(placed);
     strokeFeedback(view, outline, false, 1.0, feedbackDash(s));
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     const PWPosition a = rectangle.origin;
     const PWPosition b = a + PWPosition(rectangle.extents.width, rectangle.extents.height);
     strokeFeedback(view, PWLineSegDef(a, b), false, 1.0, feedbackDash(s));
