@@ -17,6 +17,8 @@ PACKAGES=(
   time
   # The program under a virtual X server (the e2e tests), and the spell checker.
   xvfb xauth xdotool xclip libx11-6
+  # A small window manager, so that the e2e tests see the windows framed as a user does.
+  openbox
   hunspell hunspell-en-us libhunspell-dev
 )
 

@@ -413,7 +413,11 @@ double ToolInfoBar::groupOpacity(int i) const
 
 void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
 {
-    const std::vector<PWToolUserAction> actions = tool.keyActionList();
+    // PC keyboards have no Fn modifier the program could read, so its hints are left out.
+    std::vector<PWToolUserAction> actions = tool.keyActionList();
+    std::erase_if(actions, [](const PWToolUserAction& action) {
+        return action.m_ToolUserAction_ID == PWToolUserAction::kFn;
+    });
     hideAllActionInfo();
     m_toolName->setText(QStringLiteral("%1:").arg(QString::fromUtf8(tool.toolName())));
     const QString message = QString::fromStdString(tool.mouseActionText());
