@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QWidget>
 
@@ -99,8 +100,20 @@ inline std::vector<QString> cutTexts(QWidget& root, const std::function<QString(
         } else if (auto* popUp = qobject_cast<QComboBox*>(widget)) {
             if (popUp->count() == 0 || popUp->isEditable())
                 continue;
-            if (popUp->width() < popUp->sizeHint().width())
-                report(*popUp, popUp->currentText(), popUp->sizeHint().width(), popUp->width());
+            // The size hint may have been taken before the items changed: the item shown must
+            // fit the field the pop-up draws it in as well.
+            QStyleOptionComboBox option;
+            option.initFrom(popUp);
+            option.rect = popUp->rect();
+            option.frame = popUp->hasFrame();
+            option.currentText = popUp->currentText();
+            const QRect field =
+                popUp->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, popUp);
+            const int iconWidth = popUp->itemIcon(popUp->currentIndex()).isNull() ? 0 : popUp->iconSize().width() + 4;
+            const int textNeeds = popUp->fontMetrics().horizontalAdvance(popUp->currentText()) + iconWidth;
+            const int needs = std::max(popUp->sizeHint().width(), popUp->width() - field.width() + textNeeds);
+            if (popUp->width() < needs)
+                report(*popUp, popUp->currentText(), needs, popUp->width());
         } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             const int room = textRoomOf(*edit);
             for (const QString& text : {edit->text(), edit->placeholderText()}) {

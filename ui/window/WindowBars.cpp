@@ -304,6 +304,8 @@ PageNavigationBar::PageNavigationBar(DocWindowController& window, WindowCommands
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(2);
     m_pages->setObjectName("pagePopUp");
+    // "Page 150 of 200" is wider than the first "Page 1 of 2": the pop-up grows with its text.
+    m_pages->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const struct {
         int command;
         const char* text;

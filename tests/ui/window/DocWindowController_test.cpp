@@ -11,6 +11,10 @@
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/RulerViewHolder.h"
 
+#include "support/text_fit.h"
+#include "ui/widgets/PW_UIColourManager.h"
+#include "ui/window/WindowBars.h"
+
 #include "application/memory_defaults_store.h"
 #include "application/q7_user_defaults.h"
 
@@ -54,6 +58,7 @@
 #include <QUrl>
 #include <QTest>
 #include <QTimer>
+#include <QComboBox>
 #include <QApplication>
 #include <QWheelEvent>
 #include <QWindow>
@@ -959,6 +964,37 @@ TEST_F(DocWindowControllerTest, AValueTypedInAPanelIsFinishedForTheWindowItWasTy
     EXPECT_EQ(m_manager->getCurrentPC(), second->getDocPresentationContext());
     first->close();
     second->close();
+}
+
+TEST_F(DocWindowControllerTest, EveryTextOfTheBarsFitsItsControlInBothAppearances)
+{
+    // A long book far into it: the page bar's longest words.
+    auto window = std::make_unique<DocWindowController>(std::make_unique<Document>(210.0, 297.0, 200, 1, false),
+                                                        QStringLiteral("long book.pwd"));
+    window->resize(1000, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    context(*window).gotoPage(149, 4);
+    window->bars().pageBar()->fillAvailablePagesPopUp();
+    EXPECT_EQ(window->bars().pageBar()->pages()->currentText(), "Page 150 of 200");
+    const auto where = [](const QWidget& widget) {
+        for (const QWidget* up = &widget; up != nullptr; up = up->parentWidget())
+            if (!up->objectName().isEmpty())
+                return up->objectName();
+        return QStringLiteral("window");
+    };
+    for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+        PW_UIColourManager::applyAppearance(appearance);
+        QCoreApplication::processEvents();
+        QString report;
+        for (const QString& line : pw_test::cutTexts(*window, where))
+            report += line + '\n';
+        EXPECT_TRUE(report.isEmpty()) << (appearance == PW_UIColourManager::Appearance::Dark ? "dark" : "light")
+                                      << " appearance, cut texts:\n"
+                                      << report.toStdString();
+    }
+    PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
+    window->close();
 }
 
 // Last in the suite: the run of the program it ends leaves the application quitting.
