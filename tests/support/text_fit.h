@@ -116,7 +116,11 @@ inline std::vector<QString> cutTexts(QWidget& root, const std::function<QString(
                 report(*popUp, popUp->currentText(), needs, popUp->width());
         } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             const int room = textRoomOf(*edit);
-            for (const QString& text : {edit->text(), edit->placeholderText()}) {
+            // A number field shows the mixed-values placeholder whenever the selection differs,
+            // so it has to fit whether or not it is showing now.
+            const bool inNumberField = qobject_cast<Q7_NS::PWNumberField*>(edit->parentWidget()) != nullptr;
+            const QString mixed = inNumberField ? Q7_NS::PWNumberField::kMixedPlaceholder : QString();
+            for (const QString& text : {edit->text(), edit->placeholderText(), mixed}) {
                 const int needs = edit->fontMetrics().horizontalAdvance(text);
                 if (!text.isEmpty() && needs > room)
                     report(*edit, text, needs, room);
