@@ -183,8 +183,9 @@ QString effectImage(int tag, const char* variant)
 PWNumberField* narrowField(const char* name, const PWNumberFormatter& format, bool withStepper, QWidget* parent)
 {
     PWNumberField* field = formattedField(name, format, withStepper, parent);
-    // Narrow fields leave the sliders beside them room to move.
-    field->setMaximumWidth(84);
+    // Narrow fields leave the sliders beside them room to move, yet hold a value of three whole
+    // digits, its fraction and its unit.
+    field->setFixedWidth(92);
     return field;
 }
 

@@ -337,6 +337,8 @@ PageNavigationBar::PageNavigationBar(DocWindowController& window, WindowCommands
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(2);
     m_pages->setObjectName("pagePopUp");
+    // "Page 150 of 200" is wider than the first "Page 1 of 2": the pop-up grows with its text.
+    m_pages->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const struct {
         PresentationCommandId command;
         const char* text;
@@ -461,7 +463,11 @@ double ToolInfoBar::groupOpacity(int i) const
 
 void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
 {
-    const std::vector<PWToolUserAction> actions = tool.keyActionList();
+    // PC keyboards have no Fn modifier the program could read, so its hints are left out.
+    std::vector<PWToolUserAction> actions = tool.keyActionList();
+    std::erase_if(actions, [](const PWToolUserAction& action) {
+        return action.m_ToolUserAction_ID == PWToolUserAction::kFn;
+    });
     hideAllActionInfo();
     m_toolName->setText(QStringLiteral("%1:").arg(QString::fromUtf8(tool.toolName())));
     const QString message = QString::fromStdString(tool.mouseActionText());

@@ -11,6 +11,13 @@
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/RulerViewHolder.h"
 
+#include "support/text_fit.h"
+#include "ui/widgets/PW_UIColourManager.h"
+#include "ui/window/WindowBars.h"
+
+#include "application/memory_defaults_store.h"
+#include "application/q7_user_defaults.h"
+
 #include "application/q7_application_manager.h"
 #include "application/q7_drag_manager.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
@@ -55,7 +62,11 @@
 #include <QUrl>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
+#include <QComboBox>
+#include <QApplication>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -177,19 +188,22 @@ TEST_F(DocWindowControllerTest, TitleShowsNameViewAndZoomAndThePageSizeLabelTheP
 {
     std::unique_ptr<DocWindowController> window = a4Window("/tmp/some folder/Spring Brochure.pwd");
     const int zoom = static_cast<int>(std::lround(context(*window).getZoom()));
-    EXPECT_EQ(window->windowTitle(), QString("  Spring Brochure.pwd: View 1 @ %1%  ").arg(zoom));
-    EXPECT_EQ(window->pageSizeLabel()->text(), "A4 - 209.90 mm x 297.04 mm");
+    // What the desktop shows: no padding, the star only while there are unsaved changes.
+    const auto shownTitle = [&window] { return window->windowHandle()->title(); };
+    EXPECT_EQ(shownTitle(), QString("Spring Brochure.pwd: View 1 @ %1%").arg(zoom));
+    EXPECT_EQ(window->pageSizeLabel()->text(), "A4 - 210.00 mm x 297.00 mm") << "the document's size, as its palette shows it";
     EXPECT_EQ(window->docSizeOnDiskLabel()->text(), "<unsaved>");
 
     window->setControllerNumber(2);
-    EXPECT_TRUE(window->windowTitle().contains(": View 2 @ "));
+    EXPECT_TRUE(shownTitle().contains(": View 2 @ "));
     window->document().setModified();
-    EXPECT_TRUE(window->windowTitle().startsWith("  Spring Brochure.pwd*: View 2 @ ")) << "an edit shows at once";
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(shownTitle().startsWith("Spring Brochure.pwd*: View 2 @ ")) << "an edit shows at once";
 
     // The units follow the unit chooser at once, in every window.
     m_manager->getAppRuntimeConfig().setWorkingUnits(3);
     m_manager->getAppRuntimeConfig().notifyUnitChange();
-    EXPECT_EQ(window->pageSizeLabel()->text(), "A4 - 595.0 pt x 842.0 pt");
+    EXPECT_EQ(window->pageSizeLabel()->text(), "A4 - 595.3 pt x 841.9 pt");
     m_manager->getAppRuntimeConfig().setWorkingUnits(0);
     m_manager->getAppRuntimeConfig().notifyUnitChange();
 }
@@ -198,35 +212,37 @@ TEST_F(DocWindowControllerTest, TitleRoundsTheZoomHalfAwayFromZero)
 {
     const struct {
         const char* name;
-        bool edited;
         int number;
         double zoom;
         const char* title;
     } cases[] = {
-        {"Untitled-1", true, 1, 99.5, "  Untitled-1*: View 1 @ 100%  "},
-        {"Untitled-1", false, 1, 12.5, "  Untitled-1: View 1 @ 13%  "},
-        {"Untitled-1", false, 2, 12.4, "  Untitled-1: View 2 @ 12%  "},
-        {"100% sure %s %d", false, 1, 0.4, "  100% sure %s %d: View 1 @ 0%  "},
+        {"Untitled-1", 1, 99.5, "Untitled-1[*]: View 1 @ 100%"},
+        {"Untitled-1", 1, 12.5, "Untitled-1[*]: View 1 @ 13%"},
+        {"Untitled-1", 2, 12.4, "Untitled-1[*]: View 2 @ 12%"},
+        {"100% sure %s %d", 1, 0.4, "100% sure %s %d[*]: View 1 @ 0%"},
+        // A name holding the star's placeholder keeps it as text.
+        {"odd [*] name", 1, 50.0, "odd [*][*] name[*]: View 1 @ 50%"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DocWindowController::titleText(c.name, c.edited, c.number, c.zoom), QString(c.title)) << c.name;
+        EXPECT_EQ(DocWindowController::titleText(c.name, c.number, c.zoom), QString(c.title)) << c.name;
 }
 
 TEST_F(DocWindowControllerTest, PageSizeLabelFormatsEachUnitAndNeverReadsThePaperNameAsAFormat)
 {
-    const QSizeF a4(595, 842);
+    const QSizeF a4(210, 297);
     const struct {
         QString name;
         int units;
         const char* label;
     } cases[] = {
-        {"A4", 0, "A4 - 209.90 mm x 297.04 mm"},
-        {"A4", 1, "A4 - 8.264\" x 11.694\""},
-        {"A4", 2, "A4 - 8.264\" x 11.694\""},
-        {"A4", 3, "A4 - 595.0 pt x 842.0 pt"},
-        {"", 0, "Custom Paper Size - 209.90 mm x 297.04 mm"},
-        {"6F9619FF-8B86-D011-B42D-00C04FC964FF", 0, "Custom Paper Size - 209.90 mm x 297.04 mm"},
-        {"%s %n %.2f mm", 0, "%s %n %.2f mm - 209.90 mm x 297.04 mm"},
+        {"A4", 0, "A4 - 210.00 mm x 297.00 mm"},
+        {"A4", 1, "A4 - 8.268\" x 11.693\""},
+        {"A4", 2, "A4 - 8.268\" x 11.693\""},
+        {"A4", 3, "A4 - 595.3 pt x 841.9 pt"},
+        {"A4", 4, "A4 - 49.6 pc x 70.2 pc"},
+        {"", 0, "Custom Paper Size - 210.00 mm x 297.00 mm"},
+        {"6F9619FF-8B86-D011-B42D-00C04FC964FF", 0, "Custom Paper Size - 210.00 mm x 297.00 mm"},
+        {"%s %n %.2f mm", 0, "%s %n %.2f mm - 210.00 mm x 297.00 mm"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DocWindowController::pageSizeText(c.name, a4, c.units), QString(c.label)) << c.name.toStdString();
@@ -254,7 +270,7 @@ TEST_F(DocWindowControllerTest, ViewShowsTheWhitePageOnThePasteboardAtTheZoomOfT
 
     context(*window).setZoom(12.5);
     context(*window).performRedraw();
-    EXPECT_TRUE(window->windowTitle().endsWith("@ 13%  ")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowHandle()->title().endsWith("@ 13%")) << window->windowHandle()->title().toStdString();
     const QRect small = whiteBounds(shown(*window));
     ASSERT_FALSE(small.isNull());
     EXPECT_NEAR(small.width(), 210.0 * 0.125 * kPixelsPerMm, 2.0);
@@ -794,7 +810,7 @@ TEST_F(DocWindowControllerTest, DropsFromAnotherProgramPlaceFilesAsImagesAndText
             EXPECT_EQ(text.substr(0, 13), U"Dropped words");
         }
     }
-    EXPECT_TRUE(window->windowTitle().contains("book.pwd*")) << "the drops edited the document";
+    EXPECT_TRUE(window->windowHandle()->title().contains("book.pwd*")) << "the drops edited the document";
 }
 
 TEST_F(DocWindowControllerTest, DropsThatCannotBeTakenLeaveNoDragBehind)
@@ -1114,4 +1130,56 @@ TEST_F(DocWindowToolsTest, PointerDragOverThePageDrawsTheMarqueeItSelectsWith)
         // A dashed line: at least a third of each side shows.
         EXPECT_GT(changedAlong(empty, dragging, a, b), length / 3.0) << "side " << side;
     }
+}
+
+TEST_F(DocWindowControllerTest, EveryTextOfTheBarsFitsItsControlInBothAppearances)
+{
+    // A long book far into it: the page bar's longest words.
+    auto window = std::make_unique<DocWindowController>(std::make_unique<Document>(210.0, 297.0, 200, 1, false),
+                                                        QStringLiteral("long book.pwd"));
+    window->resize(1000, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    context(*window).gotoPage(149, 4);
+    window->bars().pageBar()->fillAvailablePagesPopUp();
+    EXPECT_EQ(window->bars().pageBar()->pages()->currentText(), "Page 150 of 200");
+    const auto where = [](const QWidget& widget) {
+        for (const QWidget* up = &widget; up != nullptr; up = up->parentWidget())
+            if (!up->objectName().isEmpty())
+                return up->objectName();
+        return QStringLiteral("window");
+    };
+    for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+        PW_UIColourManager::applyAppearance(appearance);
+        QCoreApplication::processEvents();
+        QString report;
+        for (const QString& line : pw_test::cutTexts(*window, where))
+            report += line + '\n';
+        EXPECT_TRUE(report.isEmpty()) << (appearance == PW_UIColourManager::Appearance::Dark ? "dark" : "light")
+                                      << " appearance, cut texts:\n"
+                                      << report.toStdString();
+    }
+    PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
+    window->close();
+}
+
+// Last in the suite: the run of the program it ends leaves the application quitting.
+TEST_F(DocWindowControllerTest, ARunEndedByClosingTheLastDocumentKeepsTheInspectorsShownForTheNext)
+{
+    test::MemoryDefaultsStore store;
+    const UserDefaultsSeam::Scoped installed({unowned<UserDefaultsStore_IF>(store), std::string("1.0")});
+    QCInspectorControllerSingleton& inspectors = QCInspectorControllerSingleton::sharedInstance();
+    inspectors.showInspectors();
+    ASSERT_TRUE(PWUserDefaultsManager::sharedInstance().inspectorsVisible());
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != inspectors.window())
+            other->hide();
+    }
+    QPointer<DocWindowController> window = a4Window("last.pwd").release();
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    // Should the window outlive its close, the run still ends rather than the suite hanging.
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(PWUserDefaultsManager::sharedInstance().inspectorsVisible())
+        << "the quit's closing of the panel was taken for the user's";
 }

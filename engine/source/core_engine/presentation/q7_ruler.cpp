@@ -220,7 +220,7 @@ void Ruler::portrayTicksBackward(StyledView_IF& view, const PWLocation& location
     while (x > lower && x < m_ScaledLength) {
         portrayTick(view, location, x, tick.length);
         if (level == 0)
-            portrayLabel(view, location, band, value, x, m_ScaledLength);
+            portrayLabel(view, location, band, -value, x, m_ScaledLength);
         const double next = x - m_Zoom * step;
         value += tick.interval;
         if (level + 1 < band.levels.size())
