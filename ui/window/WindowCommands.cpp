@@ -3,7 +3,9 @@
 #include "ui/shell/DocumentProxy.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/FileInsertion.h"
 #include "ui/window/HyperlinkUtils.h"
+#include "ui/window/PrintDialog.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "application/q7_application_manager.h"
@@ -12,6 +14,7 @@
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_insertion_commands.h"
 #include "core_engine/commands/q7_group_order_commands.h"
+#include "core_engine/commands/q7_image_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/commands/q7_placement_ops.h"
@@ -27,20 +30,25 @@
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/selection/q7_graphic_style_accessor.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_if.h"
+#include "core_engine/styles/q7_font_manager.h"
 #include "integration/pdf/q7_cups_printing.h"
 #include "integration/pdf/q7_pdf_export.h"
 #include "integration/text/q7_file_types.h"
 
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <array>
 #include <numbers>
 
@@ -118,6 +126,28 @@ QString QtWindowDialogs::chooseSavePath(const QString& title, const QString& sta
         dialog.selectFile(startPath);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
                                                                                    : QString();
+}
+
+QStringList QtWindowDialogs::chooseOpenPaths(const QString& title, const QStringList& suffixes)
+{
+    QStringList patterns;
+    for (const QString& suffix : suffixes)
+        patterns << QStringLiteral("*.") + suffix;
+    QFileDialog dialog(m_window, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(QObject::tr("%1 (%2)").arg(title, patterns.join(QLatin1Char(' '))));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+bool QtWindowDialogs::choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
+                                  PrintChoice& choice)
+{
+    PrintDialog dialog(printers, pageCount, proposedPdfPath, m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice = dialog.choice();
+    return true;
 }
 
 // ---------------------------------------------------------------- commands
@@ -335,7 +365,10 @@ MenuItemState WindowCommands::validate(int tag) const
         return state;
     }
     case 210: case 211:
+    case kDistributeLeftTag: case kDistributeRightTag: case kDistributeTopTag: case kDistributeBottomTag:
         return enabledIf(graphics >= 3);
+    case kFontItemTag: case kRecentFontItemTag:
+        return enabledIf(hasTextRange(pc));
     case 216:
         return enabledIf(graphics >= 2);
     case 217:
@@ -451,10 +484,33 @@ void WindowCommands::performWindowCommand(int tag)
         send(std::make_unique<SelectionCMD_AlignGraphics>(createAlignSelectedGraphicsCMD(kCodes[tag - 204])));
         return;
     }
-    case 210: send(std::make_unique<SelectionCMD_DistributeGraphics>(createDistributeSelectedGraphicsCMD(10))); return;
-    case 211: send(std::make_unique<SelectionCMD_DistributeGraphics>(createDistributeSelectedGraphicsCMD(11))); return;
+    case 210: case 211: case kDistributeLeftTag: case kDistributeRightTag: case kDistributeTopTag:
+    case kDistributeBottomTag: {
+        // Which edge or centre line of the graphics is spaced evenly.
+        const int mode = tag == 210 ? 10 : tag == 211 ? 11 : tag == kDistributeLeftTag ? 3
+                         : tag == kDistributeRightTag ? 1 : tag == kDistributeTopTag ? 0 : 2;
+        send(std::make_unique<SelectionCMD_DistributeGraphics>(createDistributeSelectedGraphicsCMD(mode)));
+        return;
+    }
     case 214: sendGraphicOp<GraphicOp_Flip>(0); return;
     case 215: sendGraphicOp<GraphicOp_Flip>(1); return;
+    case 218: case 219: {
+        if (selectedGraphics(pc) == 0)
+            return;
+        // Flipped all alike: they all turn back; otherwise they all end up flipped.
+        bool flipped = false;
+        const bool shared = tag == 218 ? GraphicStyleAccessor::getImageHorizFlip(pc.selection(), flipped)
+                                       : GraphicStyleAccessor::getImageVertFlip(pc.selection(), flipped);
+        const bool value = !(shared && flipped);
+        if (tag == 218)
+            sendGraphicOp<GraphicOp_SetImageHFlip>(value);
+        else
+            sendGraphicOp<GraphicOp_SetImageVFlip>(value);
+        return;
+    }
+    case kInsertImageTag: insertImageFromFile(false); return;
+    case kInsertGraphicTag: insertImageFromFile(true); return;
+    case kInsertTextFileTag: insertTextFromFile(); return;
     case 216: send(std::make_unique<SelectionCMD_GroupGraphics>()); return;
     case 217: send(std::make_unique<SelectionCMD_UngroupGraphics>()); return;
     case 400: case 401: {
@@ -572,8 +628,16 @@ void WindowCommands::editPageOrSpread(int tag)
 QString WindowCommands::startPath(const QString& suffix) const
 {
     const QString own = m_window->proxy() != nullptr ? m_window->proxy()->fileName() : QString();
-    if (own.isEmpty())
-        return QString();
+    if (own.isEmpty()) {
+        // Never saved: the document's own name, in the user's documents folder.
+        const QString name = QString::fromStdString(document().name);
+        if (name.isEmpty())
+            return QString();
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = QDir::homePath();
+        return QDir(folder).filePath(name + QLatin1Char('.') + suffix);
+    }
     const QFileInfo file(own);
     return file.absoluteDir().filePath(file.completeBaseName() + QLatin1Char('.') + suffix);
 }
@@ -653,10 +717,73 @@ bool WindowCommands::exportFlow(bool epub, const QString& chosen)
 
 bool WindowCommands::print()
 {
-    const OutputResult result = printDocument(document(), PrintRequest{});
+    const auto pages = static_cast<int>(document().getBodyPages().getPageCount());
+    PrintChoice choice;
+    if (!m_dialogs->choosePrint(availablePrinters(), pages, startPath(QStringLiteral("pdf")), choice))
+        return false;
+    const auto first = static_cast<uint64_t>(std::max(0, choice.firstPage));
+    const auto last = static_cast<uint64_t>(std::max(0, choice.lastPage));
+    OutputResult result;
+    if (!choice.pdfPath.isEmpty()) {
+        result = writePrintSpool(document(), choice.pdfPath.toStdString(), first, last);
+    } else {
+        PrintRequest request;
+        request.printer = choice.printer.toStdString();
+        request.copies = choice.copies;
+        request.firstPage = first;
+        request.lastPage = last;
+        result = printDocument(document(), request);
+    }
     if (!result)
         m_dialogs->alert(QObject::tr("Unable to Print"), QString::fromStdString(result.error));
     return result.ok;
+}
+
+void WindowCommands::chooseFont(const QString& displayName)
+{
+    Font_IF* font = FontManagerImpl::instance().getFontByDisplayName(displayName.toStdString());
+    if (font == nullptr) {
+        m_dialogs->alert(QObject::tr("Unable to locate Pagewick font from desktop font. Please report this problem."),
+                         QObject::tr("Bad Display Name: \u2018%1\u2019").arg(displayName));
+        return;
+    }
+    send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontFace>>(font));
+}
+
+MenuItemState WindowCommands::validateFontItem(const QString& displayName) const
+{
+    MenuItemState state = validate(kFontItemTag);
+    state.state = 0;
+    if (!state.enabled)
+        return state;
+    TextStyleAccessor& summary = context()->getTextStyleAccessor();
+    summary.update();
+    const Font_IF* font = summary.getItemStyle().font.font;
+    if (summary.getAttributeState(TextStyleAccessor::kFontFace) == TextStyleAccessor::kSingleValue && font != nullptr &&
+        QString::fromStdString(font->getNames().displayName) == displayName)
+        state.state = 1;
+    return state;
+}
+
+void WindowCommands::insertTextFromFile()
+{
+    if (!ready())
+        return;
+    const QStringList paths = m_dialogs->chooseOpenPaths(
+        QObject::tr("Choose Text File"), {"txt", "text", "rtf", "html", "htm", "xml", "md", "csv", "c", "cpp", "h",
+                                          "py", "js", "json"});
+    if (!paths.isEmpty())
+        FileInsertion::insertTextFiles(*context(), document(), paths, *m_dialogs);
+}
+
+void WindowCommands::insertImageFromFile(bool vectorGraphics)
+{
+    if (!ready())
+        return;
+    const QStringList paths = m_dialogs->chooseOpenPaths(FileInsertion::imageDialogTitle(vectorGraphics),
+                                                         FileInsertion::imageSuffixes(vectorGraphics));
+    if (!paths.isEmpty())
+        FileInsertion::insertImageFiles(*context(), paths, *m_dialogs);
 }
 
 } // namespace Q7_NS

@@ -3,6 +3,7 @@
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowCommands.h"
+#include "ui/window/WindowFontMenus.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -101,6 +102,46 @@ void WindowMenus::validateMenu(QMenu* menu)
     }
 }
 
+void WindowMenus::addContextItems(QMenu& menu, std::initializer_list<int> tags)
+{
+    for (int tag : tags) {
+        if (tag == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        const QAction* original = action(tag);
+        if (original == nullptr)
+            continue;
+        // The shortcut is shown as a reminder only: the menu bar's item owns it.
+        QAction* item = menu.addAction(original->text());
+        item->setData(tag);
+        if (!original->shortcut().isEmpty())
+            item->setText(original->text() + QLatin1Char('\t') + original->shortcut().toString(QKeySequence::NativeText));
+        connect(item, &QAction::triggered, this, [this, tag] { run(tag); });
+    }
+}
+
+void WindowMenus::fillContextMenus(QMenu& graphics, QMenu& text, QMenu& nothing)
+{
+    addContextItems(graphics, {43, 44, 60, 70, 72, 0, 201, 200, 202, 203, 0, 216, 217, 0, 214, 215, 218, 219, 0,
+                               240, 241, 0, 91});
+    addContextItems(text, {43, 44, 60, 72, 0, 400, 401, 402, 0, 5030, 5033, 5036, 0, 320, kInsertTextFileTag, 0, 91});
+    addContextItems(nothing, {60, 5000, 0, kInsertTextFileTag, kInsertImageTag, kInsertGraphicTag, 0, 4020, 4021,
+                              4031, 4033, 0, 162});
+    for (QMenu* menu : {&graphics, &text, &nothing}) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            validateMenu(menu);
+            // The titles validation gives lose the shortcut reminder; put it back.
+            for (QAction* item : menu->actions()) {
+                const QAction* original = item->data().isValid() ? action(item->data().toInt()) : nullptr;
+                if (original != nullptr && !original->shortcut().isEmpty() && !item->text().contains(QLatin1Char('\t')))
+                    item->setText(item->text() + QLatin1Char('\t') +
+                                  original->shortcut().toString(QKeySequence::NativeText));
+            }
+        });
+    }
+}
+
 void WindowMenus::validateAll()
 {
     for (QMenu* menu : m_bar->findChildren<QMenu*>())
@@ -123,6 +164,10 @@ void WindowMenus::build()
     QMenu* file = menu(nullptr, tr("&File"));
     addDocument(file, tr("&Save"), "save", QKeySequence::Save);
     addDocument(file, tr("Save &As..."), "save-as", QKeySequence::SaveAs);
+    file->addSeparator();
+    add(file, tr("Insert Te&xt from File..."), kInsertTextFileTag);
+    add(file, tr("Insert &Image from File..."), kInsertImageTag);
+    add(file, tr("Insert PDF or EPS &Graphic from File..."), kInsertGraphicTag);
     file->addSeparator();
     addDocument(file, tr("&Export as PDF..."), "export-pdf", QKeySequence(tr("Ctrl+E")));
     addDocument(file, tr("Export Reader Spreads as PDF..."), "export-spreads");
@@ -163,12 +208,17 @@ void WindowMenus::build()
     add(edit, tr("Select Next"), 5002);
     add(edit, tr("Select Previous"), 5003);
     add(edit, tr("Deselect All"), 5004, QKeySequence(tr("Ctrl+Shift+A")));
+    add(edit, tr("Select Word"), 5030);
+    add(edit, tr("Select Paragraph"), 5033);
+    add(edit, tr("Select Whole Story"), 5036);
     edit->addSeparator();
     add(edit, tr("Remove Link"), 91);
     add(edit, tr("Test Link"), 92);
 
     QMenu* view = menu(nullptr, tr("&View"));
-    add(view, tr("Zoom &In"), 4020, QKeySequence::ZoomIn);
+    // Ctrl+= as well: on most keyboards "+" needs Shift.
+    add(view, tr("Zoom &In"), 4020, QKeySequence::ZoomIn)
+        ->setShortcuts({QKeySequence(QKeySequence::ZoomIn), QKeySequence(tr("Ctrl+="))});
     add(view, tr("Zoom &Out"), 4021, QKeySequence::ZoomOut);
     add(view, tr("Actual Size"), 4001, QKeySequence(tr("Ctrl+0")));
     add(view, tr("Zoom to Page"), 4031);
@@ -239,8 +289,14 @@ void WindowMenus::build()
     add(align, tr("Top"), 207);
     add(align, tr("Middle"), 208);
     add(align, tr("Bottom"), 209);
-    add(arrange, tr("Distribute Horizontally"), 210);
-    add(arrange, tr("Distribute Vertically"), 211);
+    QMenu* distribute = menu(arrange, tr("Distribute"));
+    add(distribute, tr("Left Edges"), kDistributeLeftTag);
+    add(distribute, tr("Centres"), 210);
+    add(distribute, tr("Right Edges"), kDistributeRightTag);
+    distribute->addSeparator();
+    add(distribute, tr("Top Edges"), kDistributeTopTag);
+    add(distribute, tr("Middles"), 211);
+    add(distribute, tr("Bottom Edges"), kDistributeBottomTag);
     arrange->addSeparator();
     add(arrange, tr("Flip Horizontally"), 214);
     add(arrange, tr("Flip Vertically"), 215);
@@ -256,6 +312,7 @@ void WindowMenus::build()
     add(text, tr("&Bold"), 400, QKeySequence::Bold);
     add(text, tr("&Italic"), 401, QKeySequence::Italic);
     add(text, tr("&Underline"), 402, QKeySequence::Underline);
+    m_fonts = new WindowFontMenus(*text, *m_commands);
     QMenu* sizes = menu(text, tr("Size"));
     const int points[] = {3,  4,  5,  6,  7,   8,   9,   10,  11,  12,  13,  14,   15,   16,   18,   20,   22,
                           24, 28, 32, 36, 40,  48,  56,  64,  72,  80,  96,  112,  128,  144,  160,  192,  224,
@@ -266,9 +323,13 @@ void WindowMenus::build()
     add(text, tr("Insert Page Number"), 320);
     add(text, tr("Insert Placeholder Text"), 321);
     text->addSeparator();
-    add(text, tr("Bigger"), 6000, QKeySequence(tr("Ctrl+Shift+>")));
+    // ">" and "<" come with Shift on most keyboards, which then reports the key as "." or ",":
+    // every form the keyboard may send is taken.
+    add(text, tr("Bigger"), 6000, QKeySequence(tr("Ctrl+Shift+>")))
+        ->setShortcuts({QKeySequence(tr("Ctrl+Shift+>")), QKeySequence(tr("Ctrl+>")), QKeySequence(tr("Ctrl+Shift+."))});
     add(text, tr("One Point Bigger"), 6001);
-    add(text, tr("Smaller"), 6002, QKeySequence(tr("Ctrl+Shift+<")));
+    add(text, tr("Smaller"), 6002, QKeySequence(tr("Ctrl+Shift+<")))
+        ->setShortcuts({QKeySequence(tr("Ctrl+Shift+<")), QKeySequence(tr("Ctrl+<")), QKeySequence(tr("Ctrl+Shift+,"))});
     add(text, tr("One Point Smaller"), 6003);
     text->addSeparator();
     add(text, tr("Align Left"), 6010);

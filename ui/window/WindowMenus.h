@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QObject>
 
+#include <initializer_list>
 #include <map>
 
 class QAction;
@@ -14,6 +15,7 @@ namespace Q7_NS {
 
 class DocWindowController;
 class WindowCommands;
+class WindowFontMenus;
 
 /// The menu bar of a document window: every item that acts on the window carries its tag, is
 /// validated by the window's commands each time its menu opens, and runs the tagged command
@@ -30,17 +32,24 @@ public:
     QAction* documentAction(const QString& name) const;
     /// Applies validation to every tagged item, as opening all menus would.
     void validateAll();
+    /// Fills the view's three context menus (graphics selected, text selected, nothing
+    /// selected) with items of the menu bar: the same titles, validation and commands.
+    void fillContextMenus(QMenu& graphics, QMenu& text, QMenu& nothing);
+    /// The Text menu's font submenus.
+    WindowFontMenus& fontMenus() const { return *m_fonts; }
 
 private:
     QAction* add(QMenu* menu, const QString& title, int tag, const QKeySequence& shortcut = {});
     QAction* addDocument(QMenu* menu, const QString& title, const QString& name, const QKeySequence& shortcut = {});
     void validateMenu(QMenu* menu);
+    void addContextItems(QMenu& menu, std::initializer_list<int> tags);
     void run(int tag);
     void build();
 
     DocWindowController* m_window;
     WindowCommands* m_commands;
     QMenuBar* m_bar;
+    WindowFontMenus* m_fonts = nullptr;
     std::map<int, QAction*> m_tagged;
     std::map<QString, QAction*> m_document;
 };
