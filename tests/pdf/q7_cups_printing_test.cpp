@@ -105,8 +105,11 @@ TEST_F(Printing, APageRangePrintsThosePagesOnlyAndARangeOutsideTheDocumentWrites
     PW_REQUIRE_TOOL("pdftotext");
     auto document = makeDocument(5, false);
     nameEveryPage(*document);
+    document->title = "Annual report";
     const std::string pdf = pw_test::temporaryPath("range.pdf");
     ASSERT_TRUE(writePrintSpool(*document, pdf, 2, 4).ok);
+    EXPECT_NE(pw_test::runCommand("pdfinfo '" + pdf + "'").output.find("Annual report"), std::string::npos)
+        << "a spool kept as a file carries the title";
     const std::vector<PdfPage> pages = pw_test::readPdfPages(pdf);
     ASSERT_EQ(pages.size(), 3u);
     for (std::size_t i = 0; i < pages.size(); ++i) {

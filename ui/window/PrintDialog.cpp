@@ -29,13 +29,15 @@ PrintDialog::PrintDialog(const PrinterList& printers, int pageCount, const QStri
     , m_PdfPath(new QLineEdit(proposedPdfPath, this))
     , m_Browse(new QPushButton(tr("Choose..."), this))
     , m_Copies(new QSpinBox(this))
-    , m_AllPages(new QRadioButton(tr("All %n page(s)", nullptr, pageCount), this))
+    , m_AllPages(new QRadioButton(pageCount == 1 ? tr("The one page") : tr("All %1 pages").arg(pageCount), this))
     , m_Range(new QRadioButton(tr("From"), this))
     , m_From(new QSpinBox(this))
     , m_To(new QSpinBox(this))
 {
     setObjectName("printDialog");
     setWindowTitle(tr("Print"));
+    // Room for a file's path.
+    setMinimumWidth(460);
     m_Printer->setObjectName("printer");
     m_PdfPath->setObjectName("pdfPath");
     m_Copies->setObjectName("copies");

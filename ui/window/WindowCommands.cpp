@@ -102,6 +102,29 @@ MenuItemState attributeItem(bool enabled, const TextStyleAccessor& summary, uint
     return state;
 }
 
+/// While it lives, a document whose title was never chosen (empty, or the "Untitled" a new
+/// document starts with) carries the name of its file, or its own name, so that what is
+/// exported or printed is titled after it; the title comes back as it was.
+class ExportTitle {
+public:
+    ExportTitle(Document& document, const QString& fileName) : m_document(document), m_title(document.title)
+    {
+        if (!m_title.empty() && m_title != "Untitled")
+            return;
+        const std::string name =
+            fileName.isEmpty() ? document.name : QFileInfo(fileName).completeBaseName().toStdString();
+        if (!name.empty())
+            document.title = name;
+    }
+    ~ExportTitle() { m_document.title = m_title; }
+    ExportTitle(const ExportTitle&) = delete;
+    ExportTitle& operator=(const ExportTitle&) = delete;
+
+private:
+    Document& m_document;
+    std::string m_title;
+};
+
 QString pageOrSpread(bool facing, const char* spread, const char* page)
 {
     return QObject::tr(facing ? spread : page);
@@ -625,9 +648,14 @@ void WindowCommands::editPageOrSpread(int tag)
 
 // ---------------------------------------------------------------- files
 
+QString WindowCommands::ownFileName() const
+{
+    return m_window->proxy() != nullptr ? m_window->proxy()->fileName() : QString();
+}
+
 QString WindowCommands::startPath(const QString& suffix) const
 {
-    const QString own = m_window->proxy() != nullptr ? m_window->proxy()->fileName() : QString();
+    const QString own = ownFileName();
     if (own.isEmpty()) {
         // Never saved: the document's own name, in the user's documents folder.
         const QString name = QString::fromStdString(document().name);
@@ -677,6 +705,7 @@ bool WindowCommands::exportPDF(int form, const QString& chosen)
     if (path.isEmpty())
         return false;
     const std::string target = path.toStdString();
+    const ExportTitle title(document(), ownFileName());
     const OutputResult result = form == 2   ? exportBookletToPDF(document(), target)
                                 : form == 1 ? exportReaderSpreadsToPDF(document(), target)
                                             : exportPagesToPDF(document(), target);
@@ -721,6 +750,7 @@ bool WindowCommands::print()
     PrintChoice choice;
     if (!m_dialogs->choosePrint(availablePrinters(), pages, startPath(QStringLiteral("pdf")), choice))
         return false;
+    const ExportTitle title(document(), ownFileName());
     const auto first = static_cast<uint64_t>(std::max(0, choice.firstPage));
     const auto last = static_cast<uint64_t>(std::max(0, choice.lastPage));
     OutputResult result;

@@ -119,6 +119,8 @@ private:
     void performWindowCommand(int tag);
     void editPageOrSpread(int tag);
     QString startPath(const QString& suffix) const;
+    /// The document's file; empty before it was first saved.
+    QString ownFileName() const;
 
     DocWindowController* m_window;
     std::unique_ptr<WindowDialogs_IF> m_dialogs;

@@ -983,6 +983,15 @@ TEST_F(WindowCommandsTest, PrintingAsksWhereAndWritesTheChosenPagesOrAlerts)
             pw_test::runCommand("pdfinfo '" + choice.pdfPath.toStdString() + "' | grep '^Pages:'").output;
         EXPECT_NE(info.find(std::string(" ") + range.pages + "\n"), std::string::npos) << info;
     }
+    // A title never chosen: the PDF is titled after the document, which keeps its own title.
+    const auto titleOf = [](const QString& pdf) {
+        return pw_test::runCommand("pdfinfo '" + pdf.toStdString() + "' | sed -n 's/^Title: *//p'").output;
+    };
+    EXPECT_EQ(titleOf(folder.filePath("printed-0.pdf")), "Quarterly\n");
+    EXPECT_EQ(window->document().title, "Untitled");
+    window->document().title = "Annual report";
+    ASSERT_TRUE(window->commands().exportPDF(0, folder.filePath("exported.pdf")));
+    EXPECT_EQ(titleOf(folder.filePath("exported.pdf")), "Annual report\n");
     // A queue that does not exist: an alert with the reason.
     PrintChoice queue;
     queue.printer = QStringLiteral("pw-no-such-queue");

@@ -62,6 +62,8 @@ OutputResult writePrintSpool(Document& document, const std::string& path, uint64
                 throw OutputFailure(*problem);
         }
         output.start();
+        // A spool kept as a PDF file is known by the document's title and author.
+        output.setMetadata(document.title, document.author);
         const PortrayContext context = outputPortrayContext();
         for (uint64_t i = from; i < to; ++i) {
             const auto n = static_cast<int64_t>(i);
