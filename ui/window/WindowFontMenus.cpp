@@ -29,6 +29,8 @@ void takeItems(QMenu& target, std::unique_ptr<QMenu> source)
     if (!source)
         return;
     for (QAction* item : source->actions()) {
+        // Taken out first, so that a line drawn by a widget of its own is free to show here.
+        source->removeAction(item);
         item->setParent(&target);
         target.addAction(item);
     }
@@ -105,8 +107,10 @@ void WindowFontMenus::validate(QMenu& menu)
             continue;
         const MenuItemState state = m_Commands->validateFontItem(item->property("fontDisplayName").toString());
         item->setEnabled(state.enabled);
-        item->setCheckable(true);
-        item->setChecked(state.state.value_or(0) == 1);
+        // Only the selection's font carries a mark; the others show no empty box.
+        const bool on = state.state.value_or(0) == 1;
+        item->setCheckable(on);
+        item->setChecked(on);
     }
 }
 
