@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/window/WindowCommandTable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,31 +15,6 @@ class DocWindowController;
 class Document;
 struct PrintChoice;
 struct PrinterList;
-
-/// The tags of the window commands this program adds to the numbered ones: the four edge
-/// distributions beside the centre ones (210, 211), and inserting files.
-enum WindowCommandTag : int {
-    kDistributeLeftTag = 220,
-    kDistributeRightTag = 221,
-    kDistributeTopTag = 222,
-    kDistributeBottomTag = 223,
-    kInsertImageTag = 300,
-    kInsertGraphicTag = 301,
-    kInsertTextFileTag = 310,
-    kRecentFontsMenuTag = 500,
-    kFontsMenuTag = 501,
-    kFontItemTag = 510,
-    kRecentFontItemTag = 511,
-};
-
-/// What validation decides for one tagged menu item.
-struct MenuItemState {
-    bool enabled = false;
-    /// 1 on, 0 off, -1 mixed; empty when validation leaves the check mark alone.
-    std::optional<int> state;
-    std::optional<QString> title;
-    std::optional<bool> hidden;
-};
 
 /// The questions the window commands ask the user; the desktop's own dialogs, or a script in
 /// tests.
@@ -68,9 +45,9 @@ private:
     DocWindowController* m_window;
 };
 
-/// The tagged commands of a document window: decides from a tag alone whether its menu item is
-/// enabled, checked and how it is titled, and runs the command the tag names; also the
-/// document's own commands (save, export, print).
+/// The tagged commands of a document window: decides from a tag alone, by its row of the window
+/// command table, whether its menu item is enabled, checked and how it is titled, and runs the
+/// command the tag names; also the document's own commands (save, export, print).
 class WindowCommands {
 public:
     explicit WindowCommands(DocWindowController& window);
@@ -82,9 +59,11 @@ public:
     void setDialogs(std::unique_ptr<WindowDialogs_IF> dialogs);
     WindowDialogs_IF& dialogs() { return *m_dialogs; }
 
-    MenuItemState validate(int tag) const;
+    MenuItemState validate(CommandTag tag) const;
     /// Runs the window command, presentation command, document command or point size of the tag.
-    void perform(int tag);
+    void perform(CommandTag tag);
+    /// Runs one row as chosen: the document's own items, which carry a name instead of a tag.
+    void perform(const WindowCommandRow& row) { perform(row, row.tag.value); }
 
     /// Saves to the document's own file (`path` empty) or to `path`; an alert with the reason
     /// when the file cannot be written, which then stays as it was.
@@ -112,12 +91,12 @@ public:
     /// file fills the selected graphics.
     void insertImageFromFile(bool vectorGraphics);
 
+
 private:
     DocPresentationContext* context() const;
     Document& document() const;
     bool ready() const;
-    void performWindowCommand(int tag);
-    void editPageOrSpread(int tag);
+    void perform(const WindowCommandRow& row, int tag);
     QString startPath(const QString& suffix) const;
     /// The document's file; empty before it was first saved.
     QString ownFileName() const;

@@ -20,7 +20,7 @@ FontMenus* installedFontMenus()
 bool isFontItem(const QAction* item)
 {
     const int tag = item->data().toInt();
-    return tag == kFontItemTag || tag == kRecentFontItemTag;
+    return tag == static_cast<int>(WindowTag::FontEntry) || tag == static_cast<int>(WindowTag::FontEntryOther);
 }
 
 /// Moves the items of a menu the font manager handed out into one of ours.
@@ -38,16 +38,18 @@ void takeItems(QMenu& target, std::unique_ptr<QMenu> source)
 
 } // namespace
 
-WindowFontMenus::WindowFontMenus(QMenu& parent, WindowCommands& commands)
+WindowFontMenus::WindowFontMenus(QMenu& parent, WindowCommands& commands, QAction* before)
     : QObject(&parent)
     , m_Commands(&commands)
-    , m_Fonts(parent.addMenu(tr("Font")))
-    , m_Recent(parent.addMenu(tr("Recent Fonts")))
+    , m_Fonts(new QMenu(tr("Font"), &parent))
+    , m_Recent(new QMenu(tr("Recent Fonts"), &parent))
 {
+    parent.insertMenu(before, m_Fonts);
+    parent.insertMenu(before, m_Recent);
     m_Fonts->setObjectName("fontMenu");
     m_Recent->setObjectName("recentFontMenu");
-    m_Fonts->menuAction()->setData(static_cast<int>(kFontsMenuTag));
-    m_Recent->menuAction()->setData(static_cast<int>(kRecentFontsMenuTag));
+    m_Fonts->menuAction()->setData(static_cast<int>(WindowTag::FontsMenu));
+    m_Recent->menuAction()->setData(static_cast<int>(WindowTag::RecentFontsMenu));
     // Long font lists scroll rather than run off the screen.
     for (QMenu* menu : {m_Fonts, m_Recent}) {
         menu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));

@@ -17,7 +17,8 @@ class WindowCommands;
 class WindowFontMenus : public QObject {
     Q_OBJECT
 public:
-    WindowFontMenus(QMenu& parent, WindowCommands& commands);
+    /// The two submenus go into the parent before the item given (at its end when null).
+    WindowFontMenus(QMenu& parent, WindowCommands& commands, QAction* before = nullptr);
     ~WindowFontMenus() override;
 
     QMenu* fontMenu() const { return m_Fonts; }
