@@ -2,9 +2,10 @@
 """Keys, right-click and printing in the desktop program under a virtual X server (xvfb-run), as
 a user does. In a text frame made with the Box tool and typed into, Ctrl+Home and Ctrl+End take
 the caret to the story's start and end: a letter typed at each lands there in the saved file.
-Right-click on the selected frame opens a menu beside the pointer (a screenshot of it stays in
-the work folder). Ctrl+P opens the print dialog; printing to a PDF file writes one with the
-document's page count, titled after the document's file.
+Ctrl+Shift+> (the ">" of a US keyboard) makes the selected text bigger. Right-click on the
+selected frame opens a menu beside the pointer (a screenshot of it stays in the work folder).
+Ctrl+P opens the print dialog; printing to a PDF file writes one with the document's page count,
+titled after the document's file. Ctrl+= zooms in.
 
 usage: window_input.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 
@@ -86,6 +87,13 @@ def check_keys_menu_print(args, work, display):
                           lambda text: expected in text)
         log(f'Ctrl+Home and Ctrl+End put the typed letters at the story\'s ends: {expected}')
 
+        # The whole story selected, then ">" as a US keyboard gives it: Shift and the full stop.
+        tcd.press(window, 'ctrl+shift+Home')
+        tcd.press(window, 'ctrl+shift+period')
+        tcd.save_and_read(args, window, document, work, program, 'the bigger text saved with a style of its own',
+                          lambda text: 'runs [0,8) style 0 ' not in text)
+        log('Ctrl+Shift+> gave the selected text a bigger size')
+
         # The pointer tool selects the frame; a right-click on it opens the graphics menu.
         pw.xdotool('mousemove', *map(str, screen(buttons[POINTER_BUTTON])))
         pw.xdotool('click', '1')
@@ -140,6 +148,14 @@ def check_keys_menu_print(args, work, display):
         if not title or title.group(1).strip() != 'Annual report':
             raise pw.Failure(f'the printed PDF is not titled after the document:\n{info}')
         log(f'Ctrl+P, PDF file: {printed.name} has {PAGES} pages and the title "Annual report"')
+
+        # Ctrl+=: the "+" of Zoom In without Shift.
+        before = pw.title_zoom(tcd.title(window))
+        tcd.press(window, 'ctrl+equal')
+        after = pw.wait_for('a larger zoom in the title', pw.PAINT_TIMEOUT,
+                            lambda: (lambda z: z if z and before and z > before else None)(pw.title_zoom(tcd.title(window))),
+                            program)
+        log(f'Ctrl+= zoomed in from {before} % to {after} %')
 
         display.ask_to_close(window)
         try:

@@ -800,13 +800,15 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = W::InsertPlaceholderText, .menu = "text", .title = "Insert Placeholder Text", .enabled = textSelection,
      .perform = insertPlaceholderText},
     {.tag = kSeparator, .menu = "text"},
-    // ">" and "<" need Shift on most keyboards, which then may report the key as "." or ",".
+    // ">" and "<" need Shift on most keyboards, where the keys pressed are then matched as
+    // "Ctrl+>" or "Ctrl+Shift+.": one of those is given too (giving both would make the one
+    // item's keys ambiguous, and Qt would run neither).
     {.tag = D::FontSizeLarger, .menu = "text", .title = "Bigger", .keys = "Ctrl+Shift+>",
-     .moreKeys = "Ctrl+>; Ctrl+Shift+.", .enabled = textRange, .perform = runDocumentCommand},
+     .moreKeys = "Ctrl+>", .enabled = textRange, .perform = runDocumentCommand},
     {.tag = D::FontSizeOnePointLarger, .menu = "text", .title = "One Point Bigger", .enabled = textRange,
      .perform = runDocumentCommand},
     {.tag = D::FontSizeSmaller, .menu = "text", .title = "Smaller", .keys = "Ctrl+Shift+<",
-     .moreKeys = "Ctrl+<; Ctrl+Shift+,", .enabled = textRange, .perform = runDocumentCommand},
+     .moreKeys = "Ctrl+<", .enabled = textRange, .perform = runDocumentCommand},
     {.tag = D::FontSizeOnePointSmaller, .menu = "text", .title = "One Point Smaller", .enabled = textRange,
      .perform = runDocumentCommand},
     {.tag = kSeparator, .menu = "text"},
