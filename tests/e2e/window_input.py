@@ -5,7 +5,8 @@ the caret to the story's start and end: a letter typed at each lands there in th
 Ctrl+Shift+> (the ">" of a US keyboard) makes the selected text bigger. Right-click on the
 selected frame opens a menu beside the pointer (a screenshot of it stays in the work folder).
 Ctrl+P opens the print dialog; printing to a PDF file writes one with the document's page count,
-titled after the document's file. Ctrl+= zooms in.
+titled after the document's file. With the Text tool a triple-click selects the paragraph, which
+a typed letter then replaces. Ctrl+= zooms in.
 
 usage: window_input.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 
@@ -23,6 +24,7 @@ import type_copy_drop as tcd  # noqa: E402  (the tool-kit, drags and saving of t
 
 SAVE_TIMEOUT = 60
 POINTER_BUTTON = 0
+TEXT_BUTTON = 1
 PAGES = 3
 TYPED = 'Middle'
 DOCUMENT = 'Annual report.pwd'
@@ -148,6 +150,18 @@ def check_keys_menu_print(args, work, display):
         if not title or title.group(1).strip() != 'Annual report':
             raise pw.Failure(f'the printed PDF is not titled after the document:\n{info}')
         log(f'Ctrl+P, PDF file: {printed.name} has {PAGES} pages and the title "Annual report"')
+
+        # The Text tool, a triple-click on the first line: the whole paragraph goes for one letter.
+        pw.xdotool('mousemove', *map(str, screen(buttons[TEXT_BUTTON])))
+        pw.xdotool('click', '1')
+        time.sleep(0.5)
+        pw.xdotool('mousemove', *map(str, screen((box[0] + 12, box[1] + 7))))
+        pw.xdotool('click', '--repeat', '3', '--delay', '80', '1')
+        time.sleep(0.5)
+        pw.xdotool('type', 'X')
+        tcd.save_and_read(args, window, document, work, program, 'the paragraph replaced by "X"',
+                          lambda text: '"X¶"' in text)
+        log('a triple-click selected the paragraph: typing X replaced it')
 
         # Ctrl+=: the "+" of Zoom In without Shift.
         before = pw.title_zoom(tcd.title(window))

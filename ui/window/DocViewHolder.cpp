@@ -264,6 +264,7 @@ int DocViewHolder::countClick(const QMouseEvent& event)
     m_LastPress.start();
     m_LastPressPoint = event.position();
     m_LastPressButton = event.button();
+    m_LastPressTimestamp = event.timestamp();
     return m_ClickCount;
 }
 
@@ -298,7 +299,12 @@ void DocViewHolder::mousePressEvent(QMouseEvent* event) { pressed(event); }
 
 void DocViewHolder::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The press that came with it was counted already: the click count says it all.
+    // Some platforms send the double click in place of the second press: then it is that
+    // press. Where the press came too, it was counted already and the click count says it all.
+    if (event->timestamp() != m_LastPressTimestamp || m_LastPressButton != event->button()) {
+        pressed(event);
+        return;
+    }
     event->setAccepted(m_IsQ7Setup);
 }
 

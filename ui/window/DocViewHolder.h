@@ -155,6 +155,9 @@ private:
     QElapsedTimer m_LastPress;
     QPointF m_LastPressPoint;
     Qt::MouseButton m_LastPressButton = Qt::NoButton;
+    /// The event time of the last press counted: a double click that arrives in place of a
+    /// press is counted as one.
+    quint64 m_LastPressTimestamp = 0;
     int m_ClickCount = 0;
     bool m_ScreenConnected = false;
     // A drag over the view: its edge scrolling, the last place it was seen, and a timer that
