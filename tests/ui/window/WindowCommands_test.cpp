@@ -20,6 +20,7 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/render/q7_screen_resolution.h"
@@ -1163,4 +1164,26 @@ TEST(TextDragImage, ShowsTheTextAtSixtyPercentAndOnlyItsFirstLines)
             << c.text.toStdString();
         EXPECT_LE(image.width(), TextDragImage::kMaximumWidth + 2);
     }
+}
+
+TEST_F(WindowCommandsTest, PageDownAndPageUpScrollAScreenfulWhateverTheTool)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 4, 1, false));
+    DocViewHolder& holder = *window->organiser().docViewHolder();
+    context(*window).setZoom(400.0);
+    for (long tool : {static_cast<long>(kPointerToolId), static_cast<long>(kTextToolId),
+                      static_cast<long>(kScribbleToolId)}) {
+        SCOPED_TRACE(tool);
+        context(*window).setTool(tool);
+        const double top = 0.0;
+        context(*window).scrollToFraction(1, &top);
+        const double before = context(*window).getBoundedView().getLocation().position.y;
+        const double screenful = context(*window).getBoundedView().getVisibleExtents().height;
+        QTest::keyClick(&holder, Qt::Key_PageDown);
+        const double down = context(*window).getBoundedView().getLocation().position.y;
+        EXPECT_NEAR(before - down, screenful, 1e-6) << "the view goes down one screenful";
+        QTest::keyClick(&holder, Qt::Key_PageUp);
+        EXPECT_NEAR(context(*window).getBoundedView().getLocation().position.y, before, 1e-6);
+    }
+    window->close();
 }
