@@ -422,6 +422,8 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
     m_RemoveOverridesButton = named(new QPushButton(tr("Remove Overrides"), body), "m_RemoveOverridesButton");
     grid->addWidget(m_RemoveOverridesButton, row++, 0, 1, 4);
     body->resize(kBodyWidth, body->sizeHint().height());
+    // The pane was made around the empty body: it takes the height of the filled one.
+    paletteView().fitBodyHeight();
 
     connect(m_TextSelectionMode, &PWSegmentedControl::segmentClicked, this,
             &CharactersPaletteController::changeTextSelectionMode);

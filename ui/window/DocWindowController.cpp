@@ -246,6 +246,9 @@ void DocWindowController::setupQ7()
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());
+    DocViewHolder& holder = *m_DocViewOrganiser->docViewHolder();
+    m_menus->fillContextMenus(*holder.shapeSelectionPopupMenu(), *holder.textPopupMenu(),
+                              *holder.noSelectionPopupMenu());
     m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>([this] { receiveUnitChange(); });
     m_AppRuntimeConfigObserver->subscribe(&runtimeConfig());
     // Each change of the view options is taken up a moment later, once the options window has
