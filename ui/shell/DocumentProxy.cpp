@@ -165,12 +165,12 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
             *error = QStringLiteral("The document has no file to save to.");
         return false;
     }
-    // A title never chosen is the file's name, so that what is exported from the document
-    // carries it; a title the user gave stays.
-    // (the title a Document starts with)
-    const std::string untouchedTitle = "Untitled";
+    // A new document's title never chosen becomes the name of the file it is first saved to,
+    // so that what is exported from it carries that name; a title the user gave stays, and a
+    // document read from a file keeps the title it was stored with.
+    const std::string untouchedTitle = "Untitled"; // the title a Document starts with
     const std::string previousTitle = m_document->title;
-    if (previousTitle == untouchedTitle)
+    if (m_path.isEmpty() && previousTitle == untouchedTitle)
         m_document->title = QFileInfo(target).completeBaseName().toStdString();
     uint64_t size = 0;
     m_fileWriteStatus = write(target, size);

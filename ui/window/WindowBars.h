@@ -22,7 +22,7 @@ class DocPresentationContext;
 class DocWindowController;
 class Tool_IF;
 class WindowCommands;
-struct PWToolUserAction;
+class PWToolUserAction;
 
 /// The tool bar of a document window: save and print, then buttons carrying window-command
 /// tags whose enabled and pressed states follow the selection, the clipboard and the document.

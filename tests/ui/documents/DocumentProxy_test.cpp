@@ -295,6 +295,12 @@ TEST_F(DocumentProxyTest, ANewDocumentTakesItsFilesNameAsTitleAndAChosenTitleSta
     // Once the document has a title, another file name does not change it.
     ASSERT_TRUE(proxy->save(folder.filePath("copy.pwd")));
     EXPECT_EQ(document.title, "Annual report");
+    // A document that has a file already keeps its title, as one read from a file does.
+    auto opened = newDocument();
+    ASSERT_TRUE(opened->save(folder.filePath("first.pwd")));
+    opened->getQ7Document()->title = "Untitled";
+    ASSERT_TRUE(opened->save(folder.filePath("second.pwd")));
+    EXPECT_EQ(opened->getQ7Document()->title, "Untitled");
     auto chosen = newDocument();
     edit(*chosen, "Board minutes");
     ASSERT_TRUE(chosen->save(folder.filePath("minutes-draft.pwd")));
