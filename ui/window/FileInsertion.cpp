@@ -12,6 +12,7 @@
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_document.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/selection/q7_clipboard_graphic_collection.h"
@@ -109,15 +110,22 @@ int FileInsertion::insertTextFiles(DocPresentationContext& context, Document& do
         if (context.selection().getTextSelection() != nullptr && paths.size() < 2) {
             // The file's text takes the place of the selected text, both in one step.
             auto stream = std::make_unique<CommandStreamExecAll>();
-            if (context.selection().hasTextRange())
-                stream->executeCommand(std::make_unique<SelectionCMD_DeleteSelectedText>(
-                                           SelectionCMD_DeleteSelectedText::createDocCMD(true)),
-                                       document, true);
-            stream->executeCommand(
-                std::make_unique<SelectionCMD_InsertText>(
-                    SelectionCMD_InsertText::createDocCMD(stored.begin(), stored.end(), false),
-                    static_cast<unsigned long>(text.size())),
-                document, true);
+            const bool replaced = !context.selection().hasTextRange() ||
+                                  document.executeStreamStep(*stream,
+                                                             std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                                                 SelectionCMD_DeleteSelectedText::createDocCMD(
+                                                                     /*keepFinalSeparator=*/true)),
+                                                             StepKeeping::Keep);
+            const bool placed =
+                replaced && document.executeStreamStep(*stream,
+                                                       std::make_unique<SelectionCMD_InsertText>(
+                                                           SelectionCMD_InsertText::createDocCMD(
+                                                               stored.begin(), stored.end(), /*restyle=*/false),
+                                                           static_cast<unsigned long>(text.size())),
+                                                       StepKeeping::Keep);
+            // A step that failed cleared the history; the stream is not recorded.
+            if (!placed)
+                continue;
             if (ApplicationManager_IF* manager = applicationManager())
                 manager->addDocCommand(std::move(stream));
         } else {
