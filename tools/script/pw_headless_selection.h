@@ -50,6 +50,10 @@ public:
     {
         m_manager.setTextSelection(cursor, notify);
     }
+    void setEmptyTextRange(const Q7_NS::FlowCursor& cursor, bool notify, int mode) override
+    {
+        m_manager.setEmptyTextRange(cursor, notify, mode);
+    }
 
     const Q7_NS::SelectionManager& manager() const { return m_manager; }
     /// The active end of a text range; null for a caret or without a text selection.

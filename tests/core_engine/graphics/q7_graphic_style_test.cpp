@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -140,6 +141,58 @@ TEST(GraphicStyle, GradientSwitchedOffComesBackAsAGradient)
     GraphicStyle flatOff;
     flatOff.setHasFill(false);
     EXPECT_EQ(roundTrip(flatOff).getFillType(), 0);
+}
+
+TEST(GraphicStyle, SettingsMadeWhileTheirFeatureIsOffSurviveTheFile)
+{
+    ColourManagerBody& colours = ColourManagerBody::instance();
+    const auto gradientSettings = [&](GraphicStyle& style) {
+        style.setPrimaryFillColour(colours.makeRGBColour(0.1, 0.2, 0.3));
+        style.setSecondaryFillAlpha(0.25);
+        style.setGradType(1);
+        style.setGradAngle(0.75);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(GraphicStyle&)> change;
+    };
+    const Case cases[] = {
+        {"gradient settings under a flat fill", gradientSettings},
+        {"gradient settings under a flat fill that is off",
+         [&](GraphicStyle& style) {
+             gradientSettings(style);
+             style.setHasFill(false);
+         }},
+        {"flat settings under a gradient",
+         [&](GraphicStyle& style) {
+             style.setFillType(1);
+             style.setFlatFillColour(colours.makeRGBColour(0.5, 0.6, 0.7));
+             style.setFlatFillAlpha(0.5);
+         }},
+        {"flat settings under a gradient that is off",
+         [&](GraphicStyle& style) {
+             style.setFillType(1);
+             style.setHasFill(false);
+             style.setFlatFillAlpha(0.5);
+         }},
+        {"shadow settings while the shadow is off",
+         [&](GraphicStyle& style) {
+             style.setShadowColour(colours.makeRGBColour(0.9, 0.1, 0.1));
+             style.setShadowAngle(1.25);
+             style.setShadowBlur(7.0);
+             style.setShadowOffset(-2.0);
+             style.setShadowAlpha(0.5);
+         }},
+    };
+    for (const Case& c : cases) {
+        GraphicStyle style;
+        c.change(style);
+        const GraphicStyle read = roundTrip(style);
+        EXPECT_TRUE(read == style) << c.name << "\n" << persisted(style);
+        EXPECT_EQ(read.getHasFill(), style.getHasFill()) << c.name;
+        EXPECT_EQ(read.getFillType(), style.getFillType()) << c.name;
+        EXPECT_FALSE(read.getHasShadow()) << c.name;
+    }
 }
 
 TEST(GraphicStyle, CombinedEndStylesShareOneCap)

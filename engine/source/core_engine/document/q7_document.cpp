@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 namespace Q7_NS {
@@ -109,6 +110,7 @@ void Document::tell(Receive receive)
 
 void Document::setModified()
 {
+    ++m_changeCount;
     if (m_modified)
         return;
     m_modified = true;
@@ -176,20 +178,42 @@ DocCMD_IF* Document::record(std::unique_ptr<DocCMD_IF> command)
 template <class Step>
 bool Document::runGuarded(std::unique_ptr<DocCMD_IF>& command, const char* operation, Step step)
 {
+    const uint64_t foundAtStart = m_recordsFound;
+    const uint64_t changesAtStart = m_changeCount;
+    m_recordMissing = false;
     try {
         step(*command);
         command->afterExecute(*this);
         return true;
     } catch (const std::exception& error) {
-        // The command stopped half-way: neither it nor the older records can be trusted to find
-        // their objects again, so the history goes with it. The document itself stays usable.
+        // A command that stopped half-way leaves a document that neither it nor the older
+        // records can be trusted to find their objects in, so the history goes with it. One
+        // that failed on its very first look-up, with no change reported, touched nothing: the
+        // steps recorded against the document as it stands stay. The document stays usable.
+        const bool untouched =
+            m_recordMissing && m_foundBeforeMissing == foundAtStart && m_changeCount == changesAtStart;
         const std::string name = command->getName();
+        const bool undoing = std::string_view(operation) == "undo";
         command.reset();
-        clearHistory();
+        if (!untouched) {
+            clearHistory();
+        } else if (undoing) {
+            // The older steps expect the document from before the command, which is still undone.
+            CommandQueue undo = std::move(m_undo);
+            m_undo.clear();
+        } else if (std::string_view(operation) == "redo") {
+            // The later steps to redo expect the command's changes, which never came.
+            CommandQueue redo = std::move(m_redo);
+            m_redo.clear();
+        }
         m_lastChange->clear();
-        q7Log("Document::%s() COMMAND %s FAILED: %s: HISTORY CLEARED, line %d", operation, name.c_str(), error.what(),
+        q7Log("Document::%s() COMMAND %s FAILED: %s: %s, line %d", operation, name.c_str(), error.what(),
+              untouched ? (undoing ? "NOTHING CHANGED, OLDER STEPS DROPPED" : "NOTHING CHANGED, HISTORY KEPT")
+                        : "HISTORY CLEARED",
               __LINE__);
+        m_lastFailure = CommandFailure{name + ": " + error.what(), untouched && !undoing};
         notifyModelChange();
+        tell(&DocumentObserver_IF::receiveCommandFailed);
         return false;
     }
 }
