@@ -184,14 +184,22 @@ TEST(GraphicStyle, SettingsMadeWhileTheirFeatureIsOffSurviveTheFile)
              style.setShadowAlpha(0.5);
          }},
     };
+    // What the fill and shadow settings read as, at the single precision of the file.
+    const auto settings = [](const GraphicStyle& style) {
+        std::string text = std::to_string(style.getHasFill()) + " " + std::to_string(style.getFillType()) + " " +
+                           std::to_string(style.getGradType()) + " " + colourAttributes(style.getFlatFillColour()) +
+                           colourAttributes(style.getPrimaryFillColour()) +
+                           colourAttributes(style.getSecondaryFillColour()) + colourAttributes(style.getShadowColour());
+        for (double value : {style.getFlatFillAlpha(), style.getPrimaryFillAlpha(), style.getSecondaryFillAlpha(),
+                             style.getGradAngle(), style.getShadowAngle(), style.getShadowBlur(),
+                             style.getShadowOffset(), style.getShadowAlpha()})
+            text += " " + std::to_string(static_cast<float>(value));
+        return text + (style.getHasShadow() ? " shadow" : " no shadow");
+    };
     for (const Case& c : cases) {
         GraphicStyle style;
         c.change(style);
-        const GraphicStyle read = roundTrip(style);
-        EXPECT_TRUE(read == style) << c.name << "\n" << persisted(style);
-        EXPECT_EQ(read.getHasFill(), style.getHasFill()) << c.name;
-        EXPECT_EQ(read.getFillType(), style.getFillType()) << c.name;
-        EXPECT_FALSE(read.getHasShadow()) << c.name;
+        EXPECT_EQ(settings(roundTrip(style)), settings(style)) << c.name << "\n" << persisted(style);
     }
 }
 
