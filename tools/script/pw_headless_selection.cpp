@@ -65,7 +65,7 @@ void HeadlessSelection::DocumentWatch::check(Document& document)
     // the selection is made again from its items.
     const FlowCursor first = remade(text->getFirstCursor());
     if (second == nullptr) {
-        m_manager.setTextSelection(first, false);
+        m_manager.setTextSelection(first, /*notify=*/false);
         return;
     }
     const FlowCursor last = remade(*second);

@@ -123,8 +123,14 @@ public:
     /// logged, the observers are told the model changed and that a command failed, the result
     /// is null and the document stays usable.
     DocCMD_IF* executeCommand(std::unique_ptr<DocCMD_IF> command);
-    /// Records a command whose steps already ran; as executeCommand without running it.
+    /// Records a command whose steps already ran; as executeCommand without running it. A
+    /// stream one of whose steps failed is deleted unrecorded (null, one line logged).
     DocCMD_IF* addCommand(std::unique_ptr<DocCMD_IF> command);
+    /// Runs one step of an interaction on the stream collecting it, under the same guard as
+    /// executeCommand: when the step throws, the stream is marked failed (and is never
+    /// recorded), both queues are cleared, one line is logged, the observers are told the model
+    /// changed and the result is false; the document stays usable. A failed stream runs nothing.
+    bool executeStreamStep(DocCMDStream_IF& stream, std::unique_ptr<DocCMD_IF> step, StepKeeping keeping);
     /// The command undone or redone, or null with an empty queue. A command that throws is
     /// handled as in executeCommand; an undo that fails leaves no older step to undo, though
     /// the steps to redo stay when it changed nothing.
@@ -242,6 +248,11 @@ private:
     /// observers told, when the step throws.
     template <class Step>
     bool runGuarded(std::unique_ptr<DocCMD_IF>& command, const char* operation, Step step);
+    /// What a failed command leaves: no history (unless it touched nothing: then only the steps
+    /// it spoilt go), a cleared change record, one log line, the failure for lastCommandFailure,
+    /// and the observers told the model changed and the command failed.
+    void recoverFromFailure(const std::string& commandName, const char* operation, const char* error,
+                            bool untouched = false);
     void clearHistory();
     void resetGridBounds();
 
