@@ -59,6 +59,11 @@ public:
         // The registered tools decide for themselves what they select: the idle one stands in.
         m_previousTool = window.getToolId();
         window.setTool(HeadlessApplicationManager::kScriptIdleToolId);
+        // The steps name graphics on the script's spread: the window cuts, copies and pastes
+        // there, whichever spread it showed before.
+        const auto spread = static_cast<int64_t>(session.currentSpread());
+        if (window.getCurrentSpreadIndex() != spread)
+            window.gotoSpread(spread, kShowAtCurrentZoom);
         copySelection(session.selection, window.selection());
         m_app->activatePC(window);
         // Another program's clipboard content is taken in as the window becomes active.

@@ -8,10 +8,12 @@
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
@@ -80,6 +82,21 @@ DocumentProxy::DocumentProxy(std::unique_ptr<Document> document, ApplicationMana
     if (!m_path.isEmpty())
         m_fileSizeOnDisk = static_cast<uint64_t>(QFileInfo(m_path).size());
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { autosave(); });
+}
+
+void DocumentProxy::receiveCommandFailed()
+{
+    const Document::CommandFailure& failure = m_document->lastCommandFailure();
+    const QString message =
+        tr("The change could not be made (%1). %2")
+            .arg(QString::fromStdString(failure.reason),
+                 failure.historyKept ? tr("Nothing was changed, and the earlier changes can still be undone.")
+                                     : tr("The document may be partly changed; the earlier changes can no longer "
+                                          "be undone."));
+    // Shown after the tool, menu or palette that sent the command has finished with it.
+    QTimer::singleShot(0, this, [message] {
+        QMessageBox::warning(QApplication::activeWindow(), tr("The Change Could Not Be Made"), message);
+    });
 }
 
 DocumentProxy::~DocumentProxy()

@@ -88,6 +88,9 @@ public slots:
     void receiveModelChange() { ++m_changeCount; }
     void receiveDocumentCommandDone() { ++m_changeCount; }
     void receiveDocumentCommandUndone() { ++m_changeCount; }
+    /// A change failed half-way or could not start: the user hears what happened to the
+    /// document and its history, once the event that caused it is handled.
+    void receiveCommandFailed();
 
 private:
     DocumentProxy(std::unique_ptr<Document> document, ApplicationManagerImpl& manager, QString path);

@@ -30,6 +30,7 @@
 #include "integration/q7_platform_services.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QTimer>
 
@@ -126,6 +127,10 @@ void ProgramStart::startEngine()
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             QTimer::singleShot(0, qApp, [] { CopyManagerBase::instance().synchWithPlatform(); });
+    });
+    // ... and as it arrives while this one stays in front, so that Paste follows it at once.
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, qApp, [] {
+        QTimer::singleShot(0, qApp, [] { CopyManagerBase::instance().synchWithPlatform(); });
     });
     Desktop_Q7Builder::build(documentManager(), settings.get());
 }

@@ -197,6 +197,33 @@ TEST_F(CopyManagerTest, RepeatedPastesOnThePageOfTheCopyStepAwayFromIt)
     EXPECT_EQ(m_context->selection().numSelectedGraphics(), 1u) << "the pasted copy is selected";
 }
 
+TEST_F(CopyManagerTest, AWindowLetsGoOfGraphicsThatAnotherWindowCutsOrDeletes)
+{
+    // A second window on the same document, with both squares selected.
+    std::unique_ptr<BoundedView> otherView = makeRecordingView(PWExtents(400, 300));
+    DocPresentationContext other(m_document, *otherView);
+    other.rebuildView();
+    LE_IF* kept = selectNewSquare(80, 80);
+    LE_IF* cut = selectNewSquare(20, 30);
+    other.selection().addGraphic(kept, false);
+    other.selection().addGraphic(cut, true);
+    ASSERT_EQ(other.selection().numSelectedGraphics(), 2u);
+
+    m_manager.cut(*m_context);
+    EXPECT_EQ(other.selection().getSelectedGraphics(), std::vector<LE_IF*>{kept})
+        << "the cut graphic's node is gone with it";
+    // Undo brings the graphic back without selecting it in the other window; deleting everything
+    // through this window empties the other's selection as well.
+    ASSERT_NE(m_document.undo(), nullptr);
+    m_context->selection().clearSelection(false);
+    m_context->selection().addGraphic(kept, true);
+    m_manager.cut(*m_context);
+    EXPECT_EQ(other.selection().numSelectedGraphics(), 0u);
+    // Made current again, the other window works over what is there now.
+    other.activate(PWPosition(200, 150), 0);
+    EXPECT_EQ(other.selection().getGraphicSelectionBounds().valid, false);
+}
+
 TEST_F(CopyManagerTest, EachPageKeepsItsOwnCountAndTheExtraPasteKeepsTheCopiedPlace)
 {
     selectNewSquare(20, 30);

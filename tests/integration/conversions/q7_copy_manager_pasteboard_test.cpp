@@ -2,6 +2,14 @@
 // newer than the engine's own copy and taken in once; the engine's own writes are not.
 
 #include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_element_layout_factory.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/render/q7_render_image_if.h"
@@ -151,6 +159,37 @@ TEST(CopyManagerOverX, AnotherProgramReadsTheCopiedTextAndGivesTextAndImagesBack
     EXPECT_EQ(manager.getClipboard().numImages(), 1u);
     ASSERT_EQ(manager.getClipboard().getImages().size(), 1u);
     EXPECT_EQ(manager.getClipboard().getImages()[0]->getDataWidth(), 40u);
+}
+
+TEST(CopyManagerOverX, CopiedGraphicsReachAnotherProgramAsPNGAndPDFAndAreNotTakenBackAsForeign)
+{
+    if (qEnvironmentVariableIsEmpty("PW_X_CLIPBOARD_TEST"))
+        GTEST_SKIP() << "runs only on an X server (label e2e)";
+    guiApplication();
+    ElementLayoutFactorySeam::Scoped layoutNodes{std::make_shared<PortrayalElementLayoutFactory>()};
+    Document document(210.0, 297.0, 1, 1, false);
+    LE_IF* node = document.getBodyPages().getSpread(0).getWorkspace().getLayer(0).appendGraphic(
+        makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(PWBounds(PWPosition(20, 30), PWPosition(60, 50))), false)));
+    std::unique_ptr<PlatformClipboard_IF> clipboard = makePlatformClipboard(PasteboardKind::kGeneral);
+    ASSERT_NE(clipboard, nullptr);
+    PlatformClipboard_IF* platformClipboard = clipboard.get();
+    PasteboardCopyManager platform(std::move(clipboard));
+
+    runXclip({"-selection", "clipboard", "-i"}, "held before the copy");
+    ASSERT_TRUE(waitForChange(platform));
+    platform.setUpdated();
+    platformClipboard->setGraphicsPicture({node});
+    const std::string targets = runXclip({"-selection", "clipboard", "-o", "-t", "TARGETS"});
+    EXPECT_NE(targets.find("image/png"), std::string::npos) << targets;
+    EXPECT_NE(targets.find("application/pdf"), std::string::npos) << targets;
+    EXPECT_EQ(runXclip({"-selection", "clipboard", "-o", "-t", "image/png"}).substr(0, 4), "\x89PNG");
+    EXPECT_EQ(runXclip({"-selection", "clipboard", "-o", "-t", "application/pdf"}).substr(0, 5), "%PDF-");
+    // The program's own copy is no news from another program, whenever the X server says so.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(platform.isPlatformDataNewerThanQ7Data());
 }
 
 } // namespace

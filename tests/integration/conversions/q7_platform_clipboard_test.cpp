@@ -1,7 +1,16 @@
 #include "integration/clipboard/q7_platform_clipboard.h"
 
 #include "integration/conversions/conversions_test_support.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_element_layout_factory.h"
+#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/portrayal/q7_element_layout_factory_impl.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "core_engine/styles/q7_colour.h"
 #include "core_engine/foundation/q7_seam.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/selection/q7_clipboard.h"
@@ -259,6 +268,40 @@ TEST_F(PlatformClipboardTest, ABitmapGoesOutAsTIFFAndPNGAVectorImageAsPDF)
     EXPECT_NEAR(read.images[0]->getExtents().height, 12.7, 0.01);
 
     board.clipboard.setImages({}); // nothing to put: the pasteboard keeps what it has
+    EXPECT_TRUE(board.pasteboard->contents()->hasFormat("application/pdf"));
+}
+
+TEST_F(PlatformClipboardTest, CopiedGraphicsGoOutAsAPictureInPDFAndPNG)
+{
+    ElementLayoutFactorySeam::Scoped layoutNodes{std::make_shared<PortrayalElementLayoutFactory>()};
+    Document document(210.0, 297.0, 1, 1, false);
+    // A red 40 by 20 mm rectangle without a stroke; the picture leaves 2 mm all round.
+    std::unique_ptr<DEGraphic> element =
+        makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(PWBounds(PWPosition(20, 30), PWPosition(60, 50))), false));
+    element->setHasStroke(false);
+    element->setFlatFillColour(ColourManagerBody::instance().makeRGBColour(1.0, 0.0, 0.0));
+    LE_IF* node = document.getBodyPages().getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(element));
+
+    Board board;
+    board.put({{"text/plain", "before"}});
+    board.clipboard.setGraphicsPicture({node});
+    const QMimeData* data = board.pasteboard->contents();
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->hasText()) << "the copy replaces what the clipboard held";
+    ASSERT_TRUE(data->hasFormat("image/png"));
+    const QImage bitmap = QImage::fromData(data->data("image/png"));
+    EXPECT_NEAR(bitmap.width(), 44 * 72 / 25.4 * 2, 2);
+    EXPECT_NEAR(bitmap.height(), 24 * 72 / 25.4 * 2, 2);
+    EXPECT_EQ(bitmap.pixelColor(bitmap.width() / 2, bitmap.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(bitmap.pixelColor(2, 2).alpha(), 0) << "the margin is clear";
+
+    ASSERT_TRUE(data->hasFormat("application/pdf"));
+    PDFImage pdf(vec(data->data("application/pdf")));
+    ASSERT_TRUE(pdf.isValid());
+    EXPECT_NEAR(pdf.getExtents().width, 44.0, 0.1);
+    EXPECT_NEAR(pdf.getExtents().height, 24.0, 0.1);
+
+    board.clipboard.setGraphicsPicture({}); // nothing to draw: the pasteboard keeps what it has
     EXPECT_TRUE(board.pasteboard->contents()->hasFormat("application/pdf"));
 }
 

@@ -5,12 +5,16 @@
 
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults_store_if.h"
+#include "core_engine/document/q7_doc_cmd_if.h"
 #include "core_engine/document/q7_document.h"
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -181,6 +185,40 @@ TEST_F(DocumentProxyTest, TheAutosaveTimerWritesOnlyAfterAChange)
     edit(*proxy, "timed");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !proxy->autosavePath().isEmpty(); }, 5000));
     EXPECT_TRUE(QFile::exists(proxy->autosavePath()));
+    proxy->closeCleanly();
+}
+
+/// A change that breaks off half-way.
+class BrokenCommand : public DocCMD_IF {
+public:
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<BrokenCommand>(); }
+    std::string getName() const override { return "BrokenCommand"; }
+    int getKind() const override { return kStructure; }
+    bool isUndoable() const override { return true; }
+    bool isValid() const override { return true; }
+    void execute(Document&) override { throw std::runtime_error("the disk went away"); }
+    void undo(Document&) override {}
+    void afterExecute(Document&) override {}
+};
+
+TEST_F(DocumentProxyTest, AFailedChangeIsToldInAnAlertOnceItsEventIsHandled)
+{
+    auto proxy = newDocument();
+    QString title;
+    QString text;
+    proxy->getQ7Document()->executeCommand(std::make_unique<BrokenCommand>());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "not while the command's caller is still at work";
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty(); }, 5000));
+    EXPECT_EQ(title, "The Change Could Not Be Made");
+    EXPECT_TRUE(text.contains("BrokenCommand: the disk went away")) << text.toStdString();
+    EXPECT_TRUE(text.contains("can no longer be undone")) << text.toStdString();
     proxy->closeCleanly();
 }
 

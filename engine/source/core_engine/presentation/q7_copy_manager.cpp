@@ -347,6 +347,10 @@ void CopyManagerBase::copy(DocPresentationContext& context)
     }
     if (graphicsSelected(context)) {
         m_Clipboard.setDEGraphics(context.selection().selectedGraphics());
+        // Other programs get the first image as it is, or else a picture of the graphics: the
+        // system's clipboard then holds this copy, not whatever was there before.
+        if (!selectionHasImages(context))
+            m_Clipboard.offerGraphicsPicture(context.selection().selectedGraphics());
         copySelectedImages(context);
         copySelectedShapes(context);
         if (DE_IF* single = singleUngroupedGraphic(context))

@@ -331,6 +331,16 @@ std::optional<TextEnds> textEnds(DocPresentationContext_IF& context)
 
 // ---- scopes ----
 
+/// The new selection of a scope or extension command: a range even when its ends meet, so
+/// that a further extension has an anchor and an active end to work from.
+void setRange(DocPresentationContext_IF& context, const FlowCursor& first, const FlowCursor& second, int mode)
+{
+    if (first == second)
+        context.getSelectionManager().setEmptyTextRange(first, true, mode);
+    else
+        context.getSelectionManager().setTextRangeSelection(first, second, true, mode);
+}
+
 template <void (*Compute)(FlowCursor& first, FlowCursor& second, int& mode)>
 void selectScope(DocPresentationContext_IF& context)
 {
@@ -341,7 +351,7 @@ void selectScope(DocPresentationContext_IF& context)
     FlowCursor second = ends->start;
     int mode = SelectionManager_IF::kCharacterMode;
     Compute(first, second, mode);
-    context.getSelectionManager().setTextRangeSelection(first, second, /*notify=*/true, mode);
+    setRange(context, first, second, mode);
 }
 
 void scopeWord(FlowCursor& first, FlowCursor& second, int& mode)
@@ -391,8 +401,7 @@ void extendSelection(DocPresentationContext_IF& context)
     if (!ends)
         return;
     Move(ends->active);
-    context.getSelectionManager().setTextRangeSelection(ends->anchor, ends->active, true,
-                                                        SelectionManager_IF::kCharacterMode);
+    setRange(context, ends->anchor, ends->active, SelectionManager_IF::kCharacterMode);
 }
 
 void extendCharForward(FlowCursor& active) { active.next(); }

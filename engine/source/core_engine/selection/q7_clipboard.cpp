@@ -146,6 +146,12 @@ void Clipboard::setDEGraphics(const std::vector<LE_IF*>& graphics)
     m_PlatformDataPending = false;
 }
 
+void Clipboard::offerGraphicsPicture(const std::vector<LE_IF*>& graphics)
+{
+    if (m_PlatformClipboard != nullptr && !graphics.empty())
+        m_PlatformClipboard->setGraphicsPicture(graphics);
+}
+
 void Clipboard::setImages(const std::vector<RenderImage_IF*>& images)
 {
     if (!require(!images.empty(), "setImages", 250, "!imageCollection.empty()") ||

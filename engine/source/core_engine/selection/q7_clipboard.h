@@ -48,6 +48,9 @@ public:
     void setContentStream(const Flow& flow, ContentItemPosition rangeStart, ContentItemPosition rangeEnd);
     /// Copies of the selected graphics with the text their frames show.
     void setDEGraphics(const std::vector<LE_IF*>& graphics);
+    /// Offers other programs a picture of the graphics on the platform's pasteboard; the
+    /// engine's own copy is what setDEGraphics keeps.
+    void offerGraphicsPicture(const std::vector<LE_IF*>& graphics);
     void setImages(const std::vector<RenderImage_IF*>& images);
     void setShapes(const std::vector<PWShape_IF*>& shapes);
     void setShapeStyle(const GraphicStyle& style);

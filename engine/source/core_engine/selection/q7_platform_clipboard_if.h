@@ -9,6 +9,7 @@
 
 namespace Q7_NS {
 
+class LE_IF;
 class RenderImage_IF;
 
 /// The texts and images a clipboard holds, each owned once.
@@ -38,6 +39,10 @@ public:
     virtual void setText(const ContentStream_IF& stream, ContentItemPosition first, ContentItemPosition end) = 0;
     /// Puts the first image on the pasteboard: a vector image as PDF, any other as a bitmap.
     virtual void setImages(const std::vector<RenderImage_IF*>& images) = 0;
+    /// Puts a picture of the graphics (top-level layout nodes of one spread, stacked as given)
+    /// on the pasteboard for other programs, drawn as they print. A pasteboard that holds no
+    /// pictures keeps what it has.
+    virtual void setGraphicsPicture(const std::vector<LE_IF*>& graphics) { (void)graphics; }
     /// Reads the pasteboard, appending new streams and images.
     virtual void getData(ClipboardTexts& streams, ClipboardImages& images) = 0;
     /// Grows whenever the pasteboard's content changes, whoever changed it; a pasteboard that

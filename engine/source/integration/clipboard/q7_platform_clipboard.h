@@ -87,6 +87,8 @@ public:
     uint64_t getImageCount() const override { return m_ImageCount; }
     void setText(const ContentStream_IF& stream, ContentItemPosition first, ContentItemPosition end) override;
     void setImages(const std::vector<RenderImage_IF*>& images) override;
+    /// PDF, and PNG at twice the point size, of the graphics as they print.
+    void setGraphicsPicture(const std::vector<LE_IF*>& graphics) override;
     void getData(ClipboardTexts& streams, ClipboardImages& images) override;
     uint64_t changeCount() const override { return m_Pasteboard ? m_Pasteboard->changeCount() : 0; }
 

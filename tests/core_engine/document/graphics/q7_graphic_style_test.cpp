@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -140,6 +141,66 @@ TEST(GraphicStyle, GradientSwitchedOffComesBackAsAGradient)
     GraphicStyle flatOff;
     flatOff.setHasFill(false);
     EXPECT_EQ(roundTrip(flatOff).getFillType(), 0);
+}
+
+TEST(GraphicStyle, SettingsMadeWhileTheirFeatureIsOffSurviveTheFile)
+{
+    ColourManagerBody& colours = ColourManagerBody::instance();
+    const auto gradientSettings = [&](GraphicStyle& style) {
+        style.setPrimaryFillColour(colours.makeRGBColour(0.1, 0.2, 0.3));
+        style.setSecondaryFillAlpha(0.25);
+        style.setGradType(1);
+        style.setGradAngle(0.75);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(GraphicStyle&)> change;
+    };
+    const Case cases[] = {
+        {"gradient settings under a flat fill", gradientSettings},
+        {"gradient settings under a flat fill that is off",
+         [&](GraphicStyle& style) {
+             gradientSettings(style);
+             style.setHasFill(false);
+         }},
+        {"flat settings under a gradient",
+         [&](GraphicStyle& style) {
+             style.setFillType(1);
+             style.setFlatFillColour(colours.makeRGBColour(0.5, 0.6, 0.7));
+             style.setFlatFillAlpha(0.5);
+         }},
+        {"flat settings under a gradient that is off",
+         [&](GraphicStyle& style) {
+             style.setFillType(1);
+             style.setHasFill(false);
+             style.setFlatFillAlpha(0.5);
+         }},
+        {"shadow settings while the shadow is off",
+         [&](GraphicStyle& style) {
+             style.setShadowColour(colours.makeRGBColour(0.9, 0.1, 0.1));
+             style.setShadowAngle(1.25);
+             style.setShadowBlur(7.0);
+             style.setShadowOffset(-2.0);
+             style.setShadowAlpha(0.5);
+         }},
+    };
+    // What the fill and shadow settings read as, at the single precision of the file.
+    const auto settings = [](const GraphicStyle& style) {
+        std::string text = std::to_string(style.getHasFill()) + " " + std::to_string(style.getFillType()) + " " +
+                           std::to_string(style.getGradType()) + " " + colourAttributes(style.getFlatFillColour()) +
+                           colourAttributes(style.getPrimaryFillColour()) +
+                           colourAttributes(style.getSecondaryFillColour()) + colourAttributes(style.getShadowColour());
+        for (double value : {style.getFlatFillAlpha(), style.getPrimaryFillAlpha(), style.getSecondaryFillAlpha(),
+                             style.getGradAngle(), style.getShadowAngle(), style.getShadowBlur(),
+                             style.getShadowOffset(), style.getShadowAlpha()})
+            text += " " + std::to_string(static_cast<float>(value));
+        return text + (style.getHasShadow() ? " shadow" : " no shadow");
+    };
+    for (const Case& c : cases) {
+        GraphicStyle style;
+        c.change(style);
+        EXPECT_EQ(settings(roundTrip(style)), settings(style)) << c.name << "\n" << persisted(style);
+    }
 }
 
 TEST(GraphicStyle, CombinedEndStylesShareOneCap)
