@@ -71,13 +71,15 @@ InstanceChannel::~InstanceChannel()
 
 bool InstanceChannel::listen(const QString& name)
 {
-    if (m_server->listen(name))
-        return true;
-    // A socket file whose program has gone answers no connection: take its place.
+    // Asked first, not left to listen(): with its access option the server puts its socket in
+    // place by renaming, over a running program's as readily as over a stale one.
     QLocalSocket probe;
     probe.connectToServer(name);
-    if (probe.waitForConnected(kConnectMilliseconds))
+    if (probe.waitForConnected(kConnectMilliseconds)) {
+        probe.abort();
         return false;
+    }
+    // What is left at the name answers no one: a program that ended without removing it.
     QLocalServer::removeServer(name);
     return m_server->listen(name);
 }

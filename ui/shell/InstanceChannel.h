@@ -31,7 +31,7 @@ public:
     explicit InstanceChannel(Receiver receiver, QObject* parent = nullptr);
     ~InstanceChannel() override;
     /// Starts listening on `name`, taking over a socket left by a program that ended without
-    /// removing it; false when it cannot listen.
+    /// removing it; false when another program listens there or listening fails.
     bool listen(const QString& name = serverName());
 
 private:

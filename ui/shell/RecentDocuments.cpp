@@ -9,7 +9,9 @@ namespace Q7_NS {
 QStringList RecentDocuments::stored() const
 {
     QStringList paths;
-    for (const PropertyValue& entry : m_store->objectForKey(kKey).toArray()) {
+    // The value is kept: the array is a part of it.
+    const PropertyValue value = m_store->objectForKey(kKey);
+    for (const PropertyValue& entry : value.toArray()) {
         // A damaged settings file may hold anything here: only non-empty strings are paths.
         if (entry.isString() && !entry.toString().empty())
             paths.append(QString::fromStdString(entry.toString()));

@@ -304,8 +304,9 @@ TEST_F(DocumentProxyTest, ClosingAnEditedDocumentAsksAndFollowsTheAnswer)
         SCOPED_TRACE(index);
         const QString path = folder.filePath(QStringLiteral("review-%1.xml").arg(index++));
         auto proxy = newDocument();
-        if (c.hasFile)
+        if (c.hasFile) {
             ASSERT_TRUE(proxy->save(path));
+        }
         edit(*proxy, "the edit");
         ASSERT_TRUE(proxy->autosave());
         const QString autosave = proxy->autosavePath();
@@ -368,8 +369,9 @@ TEST_F(DocumentProxyTest, AFailedSaveOrACancelledNameKeepsTheWindowAndItsEdits)
         EXPECT_EQ(window->proxy()->getQ7Document()->title, "kept edit");
         EXPECT_TRUE(window->proxy()->isDocumentEdited());
         EXPECT_EQ(alerts.size(), c.alerted ? 1 : 0) << alerts.join("; ").toStdString();
-        if (!c.chosenPath.isEmpty())
+        if (!c.chosenPath.isEmpty()) {
             EXPECT_FALSE(QFile::exists(c.chosenPath)) << "no partial file is left";
+        }
         window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -175,7 +176,7 @@ TEST(InstanceChannel, ALaterStartHandsItsFilesToTheRunningProgram)
         while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QTest::qWait(10);
         EXPECT_TRUE(sent.get());
-        QTest::qWaitFor([&received] { return !received.isEmpty(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 2000));
         ASSERT_EQ(received.size(), 1);
         EXPECT_EQ(received[0], (QStringList{"/tmp/one.pwd", QDir::current().absoluteFilePath("two.pwd")}));
     }
