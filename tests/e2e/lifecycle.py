@@ -13,6 +13,7 @@ the user and leaves the window and its edit.
 
 usage: lifecycle.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 """
+import ctypes
 import pathlib
 import subprocess
 import sys
@@ -53,13 +54,23 @@ def shot(display, window, work, name):
     return rows
 
 
+def screen_shot(display, work, name):
+    """The whole screen, menus included (they are windows of their own)."""
+    display.x.XDefaultRootWindow.restype = ctypes.c_ulong
+    display.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    root = display.x.XDefaultRootWindow(display.display)
+    rows = pw.wait_for(f'a picture of {name}', pw.PAINT_TIMEOUT, lambda: display.capture(root, 1280, 1024))
+    pw.write_png(work / f'{name}.png', rows)
+
+
 def window_titled(program, words, what=None):
     return int(pw.wait_for(what or f'a window titled {words!r}', pw.WINDOW_TIMEOUT,
                            lambda: pw.visible_window_titled(program, words), program))
 
 
 def keys(window, *pressed):
-    pw.xdotool('windowactivate', '--sync', str(window))
+    # No window manager runs on the virtual display: the window is given the keyboard itself.
+    pw.xdotool('windowfocus', '--sync', str(window))
     pw.xdotool('key', '--clearmodifiers', *pressed)
 
 
@@ -78,7 +89,7 @@ def choose_file(program, dialog_title, path):
 
 def edit(display, program, window, work, text='Hello'):
     """Draws a text frame with the Box tool and types into it; waits for the title's edit mark."""
-    pw.xdotool('windowactivate', '--sync', str(window))
+    pw.xdotool('windowfocus', '--sync', str(window))
     width, height = tcd.geometry(window)
     rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
                        lambda: (lambda r: r if r and pw.white_bounds(r) else None)(display.capture(window, width, height)),
@@ -126,15 +137,24 @@ def check_life_cycle(args, work, display):
         window = window_titled(program, 'Kept.pwd')
         keys(window, 'alt+f')
         time.sleep(0.3)
-        pw.xdotool('key', 'r')
+        pw.xdotool('key', 't')
         time.sleep(0.5)
-        shot(display, pw.xdotool('getactivewindow') or window, work, 'open-recent')
+        screen_shot(display, work, 'open-recent')
         pw.xdotool('key', 'Escape')
         pw.xdotool('key', 'Escape')
-        settings = (config / 'pagewick' / 'pagewick.ini').read_text()
-        if str(saved) not in settings:
-            raise pw.Failure(f'the recent documents in the settings do not list {saved}:\n{settings}')
-        log('Open in the task chooser opened it again; Open Recent lists it (open-recent.png)')
+        log('Open in the task chooser opened it again (File > Open Recent: open-recent.png)')
+
+        # Closed unedited, it asks nothing; the chooser's recent documents bring it back.
+        keys(window, 'ctrl+w')
+        chooser = window_titled(program, 'Choose a Task', 'the task chooser after the unedited document closed')
+        keys(chooser, 'alt+r')
+        recent = window_titled(program, 'Open Recent', 'the recent documents')
+        time.sleep(0.5)
+        shot(display, recent, work, 'recent-documents')
+        pw.xdotool('mousemove', '--window', str(recent), '60', '43')
+        pw.xdotool('click', '--repeat', '2', '1')
+        window = window_titled(program, 'Kept.pwd', 'the document opened from the recent documents')
+        log('the recent documents list it and open it again')
 
         keys(window, 'ctrl+o')
         choose_file(program, 'Open', saved)

@@ -387,7 +387,7 @@ def end_program(program, display, windows, what='its windows closing'):
             raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of {what}')
         review = visible_window_titled(program, 'Save Changes')
         if review:
-            xdotool('windowactivate', '--sync', str(review))
+            xdotool('windowfocus', '--sync', str(review))
             xdotool('key', '--window', str(review), 'alt+n')
         chooser = visible_window_titled(program, 'Choose a Task')
         if chooser:

@@ -56,7 +56,7 @@ ApplicationMenus::ApplicationMenus(QMenuBar& bar, AppController& app) : QObject(
     QAction* first = file->actions().isEmpty() ? nullptr : file->actions().front();
     make(file, tr("&New..."), "new", first)->setShortcut(QKeySequence::New);
     make(file, tr("&Open..."), "open", first)->setShortcut(QKeySequence::Open);
-    m_recent = new QMenu(tr("Open &Recent"), file);
+    m_recent = new QMenu(tr("Open Recen&t"), file);
     m_recent->setObjectName(QStringLiteral("recentMenu"));
     file->insertMenu(first, m_recent);
     connect(m_recent, &QMenu::aboutToShow, this, &ApplicationMenus::fillRecentMenu);
@@ -67,9 +67,9 @@ ApplicationMenus::ApplicationMenus(QMenuBar& bar, AppController& app) : QObject(
     else
         make(file, tr("Close A&ll"), "close-all");
     if (QAction* saveAs = itemNamed(file, QStringLiteral("save-as")))
-        make(file, tr("Save A&ll"), "save-all", after(file, saveAs));
+        make(file, tr("Sa&ve All"), "save-all", after(file, saveAs));
     else
-        make(file, tr("Save A&ll"), "save-all");
+        make(file, tr("Sa&ve All"), "save-all");
     file->addSeparator();
     make(file, tr("&Quit"), "quit")->setShortcut(QKeySequence::Quit);
     connect(file, &QMenu::aboutToShow, this, &ApplicationMenus::validate);
