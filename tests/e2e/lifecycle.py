@@ -273,10 +273,7 @@ def check_failed_saves(args, work, display):
     program = start(args, work, config, [], 'pagewick-failing.log',
                     {'XDG_DATA_HOME': str(blocked)})
     try:
-        pw.wait_for('no window yet', 5, lambda: True)
-        chooser = pw.visible_window_titled(program, 'Choose a Task')
-        if chooser:
-            keys(chooser, 'alt+n')
+        keys(window_titled(program, 'Choose a Task'), 'alt+n')
         keys(window_titled(program, 'New Document'), 'Return')
         window = window_titled(program, 'Untitled-1')
         edit(display, program, window, work)
