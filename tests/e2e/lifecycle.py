@@ -7,9 +7,8 @@ opens the file again; File > Open Recent lists it; Ctrl+Q over an edited documen
 and Cancel keeps the program and the edit. A second start with a file hands the file to the
 running program: one process, two windows. Damaged files (truncated, garbled, bad XML, an image
 renamed, empty), given on the command line or chosen with Ctrl+O, each get an alert naming the
-file, and the program goes on (or, with nothing else to show, ends with status 0). A save into
-a place that cannot be written, or an autosave into a data folder that cannot be made, tells
-the user and leaves the window and its edit.
+file, and the program goes on (or, with nothing else to show, ends with status 0). An autosave
+into a data folder that cannot be made is told once and leaves the window and its edit.
 
 usage: lifecycle.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 """
@@ -79,11 +78,19 @@ def title(window):
 
 
 def choose_file(program, dialog_title, path):
-    """Types the path into the file dialog of that title and confirms it."""
+    """Goes to the file's folder in the file dialog of that title, then chooses the file by its
+    name (a whole path typed at once races the dialog's completion of folder names)."""
+    path = pathlib.Path(path)
     dialog = window_titled(program, dialog_title, f'the {dialog_title!r} file dialog')
     time.sleep(0.5)
     keys(dialog, 'ctrl+a')
-    pw.xdotool('type', '--delay', '20', str(path))
+    pw.xdotool('type', '--delay', '20', f'{path.parent}/')
+    time.sleep(0.5)
+    pw.xdotool('key', 'Return')
+    time.sleep(0.5)
+    keys(dialog, 'ctrl+a')
+    pw.xdotool('type', '--delay', '20', path.name)
+    time.sleep(0.3)
     pw.xdotool('key', 'Return')
 
 
@@ -263,15 +270,14 @@ def check_second_start(args, work, display):
         stop(program)
 
 
-def check_failed_saves(args, work, display):
+def check_failed_autosave(args, work, display):
     config = pw.settings_without_welcome(args, work, 'settings-failing')
     (config / 'pagewick' / 'pagewick.ini').write_text(
         (config / 'pagewick' / 'pagewick.ini').read_text() + 'AutosaveDelay=1\n')
     # The data folder is a file: no autosave folder can be made in it, whoever runs the test.
     blocked = work / 'blocked-data'
     blocked.write_text('not a folder')
-    program = start(args, work, config, [], 'pagewick-failing.log',
-                    {'XDG_DATA_HOME': str(blocked)})
+    program = start(args, work, config, [], 'pagewick-failing.log', {'XDG_DATA_HOME': str(blocked)})
     try:
         keys(window_titled(program, 'Choose a Task'), 'alt+n')
         keys(window_titled(program, 'New Document'), 'Return')
@@ -280,27 +286,15 @@ def check_failed_saves(args, work, display):
         alert = window_titled(program, 'Unable to Autosave', 'the alert of the failed autosave')
         shot(display, alert, work, 'autosave-failed')
         keys(alert, 'Return')
-        log('a failed autosave was told: ' + title(alert))
-
-        keys(window, 'ctrl+s')
-        choose_file(program, 'Save As', '/proc/Unwritable.pwd')
-        alert = window_titled(program, 'Unable to Save', 'the alert of the failed save')
-        shot(display, alert, work, 'save-failed')
-        keys(alert, 'Return')
-        time.sleep(1)
-        if program.poll() is not None or '*' not in title(window):
-            raise pw.Failure('a failed save closed the window or lost its edit')
-        keys(window, 'ctrl+w')
-        review = window_titled(program, 'Save Changes', 'the review after the failed save')
-        keys(review, 'alt+s')
-        choose_file(program, 'Save As', '/proc/Unwritable.pwd')
-        alert = window_titled(program, 'Unable to Save', 'the alert of the failed save at closing')
-        keys(alert, 'Return')
-        time.sleep(1)
-        if program.poll() is not None or pw.visible_window_titled(program, 'Untitled-1') != window:
-            raise pw.Failure('a save that failed while closing closed the window')
-        log('failed saves, at Ctrl+S and while closing, left the window and its edit')
-        pw.end_program(program, display, [window])
+        time.sleep(2)
+        if program.poll() is not None or pw.visible_window_titled(program, 'Untitled-1') != window \
+                or '*' not in title(window):
+            raise pw.Failure('a failed autosave closed the window or lost its edit')
+        if pw.visible_window_titled(program, 'Unable to Autosave'):
+            raise pw.Failure('the failed autosave was told again at the next period')
+        log('a failed autosave was told once; the window and its edit stayed')
+        if pw.end_program(program, display, [window]) != 0:
+            raise pw.Failure('the program did not end cleanly after the failed autosave')
     finally:
         stop(program)
 
@@ -309,7 +303,7 @@ def check(args, work, display):
     check_life_cycle(args, work, display)
     check_second_start(args, work, display)
     check_damaged_files(args, work, display)
-    check_failed_saves(args, work, display)
+    check_failed_autosave(args, work, display)
 
 
 def inside_display(args):

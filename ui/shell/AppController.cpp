@@ -192,6 +192,12 @@ bool AppController::openRecentDocument(const QString& path)
     return openFile(path);
 }
 
+void AppController::clearRecentDocuments()
+{
+    m_recent.clear();
+    emit recentDocumentsChanged();
+}
+
 void AppController::noteRecent(const QString& path)
 {
     if (path.isEmpty())

@@ -55,6 +55,7 @@ public:
 
     void setChoosers(Choosers choosers) { m_choosers = std::move(choosers); }
     RecentDocuments& recentDocuments() { return m_recent; }
+    void clearRecentDocuments();
 
     // ---- documents
     /// The new-document sheet, then the document's window.

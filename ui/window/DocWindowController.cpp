@@ -3,7 +3,7 @@
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/AppController.h"
-#include "ui/shell/ApplicationMenus.h"
+#include "ui/shell/RecentDocumentsMenu.h"
 #include "ui/shell/DocumentProxy.h"
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/UnitChooser.h"
@@ -207,10 +207,11 @@ void DocWindowController::buildCommandBars(QVBoxLayout& layout)
 {
     m_commands = std::make_unique<WindowCommands>(*this);
     m_menus = new WindowMenus(*this, *m_commands);
-    // The program's own items (new, open, recent, quit, panels, help) join the window's menus
-    // when the program runs; a window made on its own (in tests) has only its document's.
-    if (AppController* app = AppController::instance())
-        new ApplicationMenus(*m_menus->menuBar(), *app);
+    // The recent documents are the program's: a window made on its own (in tests) lists none.
+    if (AppController* app = AppController::instance()) {
+        if (QAction* recent = m_menus->action(WindowTag::RecentDocumentsMenu); recent != nullptr && recent->menu())
+            new RecentDocumentsMenu(*recent->menu(), *app);
+    }
     layout.setMenuBar(m_menus->menuBar());
     m_bars = std::make_unique<WindowBars>(*this, *m_commands);
     // The bars never make the window wider than its share of the screen: what does not fit is
