@@ -497,7 +497,8 @@ constexpr WindowCommandRow kRows[] = {
      .enabled = [](const Scope&) { return program() != nullptr && !AppController::documentWindows().isEmpty(); },
      .perform = [](const Scope&) { program()->closeAllDocuments(); }, .flags = kAnyTime},
     {.tag = kSeparator, .menu = "file"},
-    PW_PROGRAM_ROW(Quit, "file", "&Quit", quit),
+    {.tag = W::Quit, .menu = "file", .title = "&Quit", .keys = QKeySequence::Quit, .enabled = programRuns,
+     .perform = [](const Scope&) { program()->quit(); }, .flags = kAnyTime},
 
     // ---- Edit
     {.tag = W::Undo, .menu = "edit", .title = "&Undo", .keys = QKeySequence::Undo,
