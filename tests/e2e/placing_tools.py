@@ -192,11 +192,7 @@ def check_placing_tools(args, work, display):
         pointer = Pointer(window)
         for check in (check_line, check_multi_line, check_double_click_caret):
             check(args, work, display, window, program, document, page, buttons, pointer)
-        display.ask_to_close(window)
-        try:
-            program.wait(timeout=pw.EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise pw.Failure(f'the program did not end within {pw.EXIT_TIMEOUT} s of its window closing')
+        pw.end_program(program, display, [window])
     finally:
         if program.poll() is None:
             program.kill()

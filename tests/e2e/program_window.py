@@ -376,6 +376,27 @@ def visible_window_titled(program, words):
     return None
 
 
+def end_program(program, display, windows, what='its windows closing'):
+    """Closes the document windows as a user does and waits for the program to end: a save
+    review that comes up is answered Don't Save (Alt+N), and the task chooser shown once the
+    last document has closed is closed too. Returns the exit status."""
+    for window in windows:
+        display.ask_to_close(window)
+    deadline = time.monotonic() + EXIT_TIMEOUT
+    while program.poll() is None:
+        if time.monotonic() > deadline:
+            raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of {what}')
+        review = visible_window_titled(program, 'Save Changes')
+        if review:
+            xdotool('windowfocus', '--sync', str(review))
+            xdotool('key', '--window', str(review), 'alt+n')
+        chooser = visible_window_titled(program, 'Choose a Task')
+        if chooser:
+            display.ask_to_close(chooser)
+        time.sleep(0.2)
+    return program.returncode
+
+
 def check_first_start(args, work, display):
     config = work / 'settings-fresh'
     shutil.rmtree(config, ignore_errors=True)
@@ -419,11 +440,7 @@ def check_new_document_sheet(args, work, display):
         document = wait_for("window titled 'Untitled-1'", WINDOW_TIMEOUT,
                             lambda: visible_window_titled(program, 'Untitled-1'), program)
         log(f'{xdotool("getwindowname", str(document))!r} showed')
-        display.ask_to_close(document)
-        try:
-            status = program.wait(timeout=EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of the new document closing')
+        status = end_program(program, display, [document], 'the new document closing')
         if status != 0:
             raise Failure(f'the program ended with status {status} after the new document closed')
     finally:
@@ -475,11 +492,7 @@ def check_document_window(args, work, display):
         check_mouse_marker(program, window, width, height, display)
         check_wheel_zoom(program, window, width, height, display, work)
 
-        display.ask_to_close(window)
-        try:
-            status = program.wait(timeout=EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of its window closing')
+        status = end_program(program, display, [window])
         if status != 0:
             raise Failure(f'the program ended with status {status} after its window closed')
     finally:
@@ -489,15 +502,28 @@ def check_document_window(args, work, display):
         output.close()
 
 
-def check_unreadable_document(args, work):
+def check_unreadable_document(args, work, display):
+    """A missing document named on the command line is named in an alert; once the alert is
+    dismissed the program, with nothing to show, ends with status 0."""
     missing = work / 'no such document.pwd'
+    errors = work / 'pagewick-missing.log'
+    with open(errors, 'w') as output:
+        program = subprocess.Popen([args.program, str(missing)], stdout=subprocess.DEVNULL, stderr=output,
+                                   env=program_environment(settings_without_welcome(args, work)))
     try:
-        result = subprocess.run([args.program, str(missing)], capture_output=True, text=True,
-                                timeout=WINDOW_TIMEOUT, env=program_environment(settings_without_welcome(args, work)))
-    except subprocess.TimeoutExpired:
-        raise Failure('the program kept running on a document it could not read')
-    if result.returncode != 1 or f'pagewick: {missing}: ' not in result.stderr:
-        raise Failure(f'a missing document gave status {result.returncode} and {result.stderr!r}')
+        alert = wait_for('the alert for the missing document', WINDOW_TIMEOUT,
+                         lambda: visible_window_titled(program, 'could not be opened'), program)
+        display.ask_to_close(alert)
+        try:
+            status = program.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure('the program kept running after the alert for a document it could not read')
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+    if status != 0 or f'pagewick: {missing}: ' not in errors.read_text():
+        raise Failure(f'a missing document gave status {status} and {errors.read_text()!r}')
 
 
 def inside_display(args):
@@ -507,7 +533,7 @@ def inside_display(args):
     display = Display()
     try:
         check_document_window(args, work, display)
-        check_unreadable_document(args, work)
+        check_unreadable_document(args, work, display)
         check_first_start(args, work, display)
         check_new_document_sheet(args, work, display)
     except Failure:
@@ -517,7 +543,7 @@ def inside_display(args):
         raise
     finally:
         display.close()
-    log('the window showed the document with its rulers and their marker, zoomed with Ctrl and the wheel, and closed; a missing document was refused; '
+    log('the window showed the document with its rulers and their marker, zoomed with Ctrl and the wheel, and closed; a missing document was refused in an alert; '
         'a first start showed the welcome panel, then the task chooser; start-up action 2 showed the '
         'new-document sheet, and confirming it the new document')
     return 0

@@ -339,11 +339,7 @@ def check_type_copy_paste_drop(args, work, display):
             raise pw.Failure(f'the dropped picture does not show at the drop point (dropped.png): {last.get("red")}')
         log('a picture dragged from another program was placed as an image where it was dropped')
 
-        display.ask_to_close(window)
-        try:
-            program.wait(timeout=pw.EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise pw.Failure(f'the program did not end within {pw.EXIT_TIMEOUT} s of its window closing')
+        pw.end_program(program, display, [window])
     finally:
         for running in (program, source):
             if running is not None and running.poll() is None:

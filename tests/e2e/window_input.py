@@ -171,11 +171,7 @@ def check_keys_menu_print(args, work, display):
                             program)
         log(f'Ctrl+= zoomed in from {before} % to {after} %')
 
-        display.ask_to_close(window)
-        try:
-            program.wait(timeout=pw.EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise pw.Failure(f'the program did not end within {pw.EXIT_TIMEOUT} s of its window closing')
+        pw.end_program(program, display, [window])
     finally:
         if program.poll() is None:
             program.kill()

@@ -132,11 +132,7 @@ def run_document(args, work, display, config, document, run):
         places['document window'] = settled_place(window, program)
         for name, place in places.items():
             check_on_screen(name, place)
-        display.ask_to_close(window)
-        try:
-            program.wait(timeout=pw.EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise pw.Failure('the program did not end once its last document window closed')
+        pw.end_program(program, display, [window], 'its last document window closing')
     finally:
         if program.poll() is None:
             program.kill()

@@ -2,6 +2,8 @@
 
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCInspectorController.h"
+#include "ui/shell/AppController.h"
+#include "ui/shell/RecentDocumentsMenu.h"
 #include "ui/shell/DocumentProxy.h"
 #include "ui/shell/ShellNotifications.h"
 #include "ui/shell/UnitChooser.h"
@@ -94,6 +96,18 @@ DocWindowController::DocWindowController(std::unique_ptr<DocumentProxy> proxy, Q
         setWindowFilePath(m_path);
     buildWindow();
     configure();
+    // An autosave that cannot be written leaves the edits unprotected: the user hears of it
+    // once, and again only after a save has put things right.
+    connect(m_proxy.get(), &DocumentProxy::autosaveFailed, this, [this](const QString& reason) {
+        if (m_autosaveFailureTold)
+            return;
+        m_autosaveFailureTold = true;
+        m_commands->dialogs().alert(tr("Unable to Autosave"),
+                                    tr("The document \u201C%1\u201D could not be autosaved, so its unsaved changes "
+                                       "are not protected against a crash. Save it to keep them.\n\n%2")
+                                        .arg(displayName(), reason));
+    });
+    connect(m_proxy.get(), &DocumentProxy::documentSaved, this, [this] { m_autosaveFailureTold = false; });
 }
 
 namespace {
@@ -193,6 +207,11 @@ void DocWindowController::buildCommandBars(QVBoxLayout& layout)
 {
     m_commands = std::make_unique<WindowCommands>(*this);
     m_menus = new WindowMenus(*this, *m_commands);
+    // The recent documents are the program's: a window made on its own (in tests) lists none.
+    if (AppController* app = AppController::instance()) {
+        if (QAction* recent = m_menus->action(WindowTag::RecentDocumentsMenu); recent != nullptr && recent->menu())
+            new RecentDocumentsMenu(*recent->menu(), *app);
+    }
     layout.setMenuBar(m_menus->menuBar());
     m_bars = std::make_unique<WindowBars>(*this, *m_commands);
     // The bars never make the window wider than its share of the screen: what does not fit is
@@ -415,16 +434,36 @@ void DocWindowController::receiveUnitChange()
 
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
+    // Unsaved edits are never lost by closing: the user saves them, gives them up, or keeps
+    // the window.
+    if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
     if (m_IsQ7Setup)
         m_DocPresentationContext->teardownView();
-    if (m_proxy) {
-        // Unsaved edits stay recoverable: nothing here asks the user to save them.
-        if (m_proxy->isDocumentEdited())
-            m_proxy->autosave();
-        else
-            m_proxy->closeCleanly();
-    }
+    if (m_proxy)
+        m_proxy->closeCleanly();
     QWidget::closeEvent(event);
+}
+
+bool DocWindowController::saveDocument()
+{
+    return m_commands->save();
+}
+
+bool DocWindowController::reviewUnsavedChanges()
+{
+    raise();
+    activateWindow();
+    const SaveReview::Answer answer =
+        m_saveReviewer ? m_saveReviewer(displayName()) : SaveReview::ask(this, displayName());
+    switch (answer) {
+    case SaveReview::Answer::Save: return saveDocument();
+    case SaveReview::Answer::DontSave: return true;
+    case SaveReview::Answer::Cancel: break;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- observers

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell/SaveReview.h"
+
 #include "core_engine/foundation/q7_value_types.h"
 
 #include <QPointer>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -39,9 +42,9 @@ public:
 
     /// `path` is the file the document was read from; `document` must not be null.
     DocWindowController(std::unique_ptr<Document> document, const QString& path, QWidget* parent = nullptr);
-    /// The window of a document object (not null), titled with its display name. Closed
-    /// without unsaved edits, the document drops its autosave; with edits, the autosave is
-    /// brought up to date and kept for recovery.
+    /// The window of a document object (not null), titled with its display name. Closing it
+    /// with unsaved edits first asks whether to save them; the window stays when the user
+    /// cancels or the save fails. Once closed the document drops its autosave.
     explicit DocWindowController(std::unique_ptr<DocumentProxy> proxy, QWidget* parent = nullptr);
     ~DocWindowController() override;
 
@@ -76,6 +79,17 @@ public:
     /// The frame moved towards the far side of the usable area until it clears a panel
     /// standing at one of its edges (as far as the area allows), keeping its size.
     static QRect besidePanel(const QRect& frame, const QRect& panel, const QRect& available);
+
+    /// Saves the document to its file, asking for one when it has none; an alert says why
+    /// when it fails. False when nothing was saved.
+    bool saveDocument();
+    /// Who answers the question before an edited document closes; the desktop's message box
+    /// over this window by default.
+    using SaveReviewer = std::function<SaveReview::Answer(const QString& displayName)>;
+    void setSaveReviewer(SaveReviewer reviewer) { m_saveReviewer = std::move(reviewer); }
+    /// Asks about the unsaved edits of the document and saves when told to; true when the
+    /// window may close.
+    bool reviewUnsavedChanges();
 
     void synchronizeWindowTitleWithDocumentName();
     void setDocumentViewTitlePageSize();
@@ -124,6 +138,9 @@ private:
     std::unique_ptr<WindowCommands> m_commands;
     WindowMenus* m_menus = nullptr;
     std::unique_ptr<WindowBars> m_bars;
+    SaveReviewer m_saveReviewer;
+    /// An autosave failure was told, and is not told again until the document is saved.
+    bool m_autosaveFailureTold = false;
 };
 
 } // namespace Q7_NS

@@ -1,6 +1,7 @@
 #include "ui/window/WindowCommandTable.h"
 
 #include "ui/palettes/QCInspectorController.h"
+#include "ui/shell/AppController.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/HyperlinkUtils.h"
@@ -412,6 +413,50 @@ void markInspectors(const Scope&, MenuItemState& state)
 
 constexpr unsigned kAnyTime = WindowCommandRow::kAnyTime;
 
+// ---------------------------------------------------------------- the program's documents
+
+/// The program's controller; a window made on its own (in tests) has none, and shows the
+/// program's items disabled.
+AppController* program() { return AppController::instance(); }
+bool programRuns(const Scope&) { return program() != nullptr; }
+
+void markAppearance(const Scope& s, MenuItemState& state)
+{
+    setOn(state, program() != nullptr && program()->appearanceTicked(s.tag));
+}
+
+/// The help page each help item opens.
+int helpPageOf(int tag)
+{
+    switch (static_cast<W>(tag)) {
+    case W::HelpGettingStarted: return 4000;
+    case W::HelpRapidStartGuide: return 2003;
+    case W::HelpKeyboardShortcuts: return 2001;
+    case W::HelpMouseActions: return 2002;
+    case W::HelpWhatsNew: return 2005;
+    default: return 2006;
+    }
+}
+
+#define PW_PROGRAM_ROW(tagName, menuKey, itemTitle, action)                                                            \
+    WindowCommandRow                                                                                                   \
+    {                                                                                                                  \
+        .tag = W::tagName, .menu = menuKey, .title = itemTitle, .enabled = programRuns,                                 \
+        .perform = [](const Scope&) { program()->action(); }, .flags = kAnyTime                                        \
+    }
+#define PW_HELP_ROW(tagName, itemTitle)                                                                                \
+    WindowCommandRow                                                                                                   \
+    {                                                                                                                  \
+        .tag = W::tagName, .menu = "help", .title = itemTitle, .enabled = programRuns,                                  \
+        .perform = [](const Scope& s) { program()->openHelpPageForTag(helpPageOf(s.tag)); }, .flags = kAnyTime         \
+    }
+#define PW_APPEARANCE_ROW(tagName, itemTitle)                                                                          \
+    WindowCommandRow                                                                                                   \
+    {                                                                                                                  \
+        .tag = W::tagName, .menu = "appearance", .title = itemTitle, .enabled = programRuns, .state = markAppearance,   \
+        .perform = [](const Scope& s) { program()->setAppearanceForTag(s.tag); }, .flags = kAnyTime                    \
+    }
+
 #define PW_POINT_SIZE(points)                                                                                          \
     WindowCommandRow                                                                                                   \
     {                                                                                                                  \
@@ -432,15 +477,30 @@ constexpr WindowMenuRow kMenus[] = {
     {"distribute", "arrange", "Distribute", {}},
     {"text", nullptr, "&Text", {}},
     {"size", "text", "Size", {}},
+    {"recent", "file", "Open Recen&t", W::RecentDocumentsMenu},
+    {"appearance", "view", "A&ppearance", W::AppearanceMenu},
+    {"help", nullptr, "&Help", {}},
 };
 
 // The rows in the order of the menus; rows without a menu at the end.
 constexpr WindowCommandRow kRows[] = {
     // ---- File
+    {.tag = W::NewDocument, .menu = "file", .title = "&New...", .keys = QKeySequence::New, .enabled = programRuns,
+     .perform = [](const Scope&) { program()->newDocument(); }, .flags = kAnyTime},
+    {.tag = W::OpenDocument, .menu = "file", .title = "&Open...", .keys = QKeySequence::Open, .enabled = programRuns,
+     .perform = [](const Scope&) { program()->openDocument(); }, .flags = kAnyTime},
+    // The recent documents themselves are put above this item as the menu opens.
+    {.tag = W::ClearRecentDocuments, .menu = "recent", .title = "&Clear Menu",
+     .enabled = [](const Scope&) { return program() != nullptr && !program()->recentDocuments().documents().isEmpty(); },
+     .perform = [](const Scope&) { program()->clearRecentDocuments(); }, .flags = kAnyTime},
+    {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Save", .keys = QKeySequence::Save,
      .perform = [](const Scope& s) { s.commands.save(); }, .flags = kAnyTime, .name = "save"},
     {.menu = "file", .title = "Save &As...", .keys = QKeySequence::SaveAs,
      .perform = [](const Scope& s) { s.commands.saveAs(); }, .flags = kAnyTime, .name = "save-as"},
+    {.tag = W::SaveAllDocuments, .menu = "file", .title = "Sa&ve All",
+     .enabled = [](const Scope&) { return program() != nullptr && AppController::hasEditedDocuments(); },
+     .perform = [](const Scope&) { program()->saveAllDocuments(); }, .flags = kAnyTime},
     {.tag = kSeparator, .menu = "file"},
     {.tag = W::InsertTextFromFile, .menu = "file", .title = "Insert Te&xt from File...",
      .perform = [](const Scope& s) { s.commands.insertTextFromFile(); }},
@@ -465,6 +525,12 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Close", .keys = QKeySequence::Close,
      .perform = [](const Scope& s) { s.window.close(); }, .flags = kAnyTime, .name = "close"},
+    {.tag = W::CloseAllDocuments, .menu = "file", .title = "Close A&ll",
+     .enabled = [](const Scope&) { return program() != nullptr && !AppController::documentWindows().isEmpty(); },
+     .perform = [](const Scope&) { program()->closeAllDocuments(); }, .flags = kAnyTime},
+    {.tag = kSeparator, .menu = "file"},
+    {.tag = W::Quit, .menu = "file", .title = "&Quit", .keys = QKeySequence::Quit, .enabled = programRuns,
+     .perform = [](const Scope&) { program()->quit(); }, .flags = kAnyTime},
 
     // ---- Edit
     {.tag = W::Undo, .menu = "edit", .title = "&Undo", .keys = QKeySequence::Undo,
@@ -553,6 +619,9 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { PWHyperlinkUtils::removeHyperlinksFromSelection(s.context()); }},
     {.tag = W::TestLink, .menu = "edit", .title = "Test Link", .enabled = linkTargetKnown, .state = markTestLink,
      .perform = [](const Scope& s) { PWHyperlinkUtils::testSelectedLink(s.context()); }},
+    {.tag = kSeparator, .menu = "edit"},
+    {.tag = W::Preferences, .menu = "edit", .title = "Pr&eferences...", .keys = "Ctrl+,", .enabled = programRuns,
+     .perform = [](const Scope&) { program()->preferencesPanel(); }, .flags = kAnyTime},
 
     // ---- View
     // Ctrl+= as well: on most keyboards "+" needs Shift.
@@ -637,6 +706,24 @@ constexpr WindowCommandRow kRows[] = {
          setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
      },
      .perform = [](const Scope& s) { s.context().setImageDisplayQuality(imageQualityOf(s.tag)); }},
+    {.tag = kSeparator, .menu = "view"},
+    PW_PROGRAM_ROW(ViewOptions, "view", "View Op&tions...", viewOptionsPanel),
+    PW_APPEARANCE_ROW(AppearanceSystem, "Follow the Desktop"),
+    PW_APPEARANCE_ROW(AppearanceLight, "Light"),
+    PW_APPEARANCE_ROW(AppearanceDark, "Dark"),
+
+    // ---- Help
+    PW_HELP_ROW(HelpGettingStarted, "Getting Started"),
+    PW_HELP_ROW(HelpRapidStartGuide, "Rapid Start Guide"),
+    PW_HELP_ROW(HelpKeyboardShortcuts, "Keyboard Shortcuts"),
+    PW_HELP_ROW(HelpMouseActions, "Mouse Actions"),
+    PW_HELP_ROW(HelpWhatsNew, "What's New"),
+    PW_HELP_ROW(HelpReleaseNotes, "Release Notes"),
+    {.tag = kSeparator, .menu = "help"},
+    PW_PROGRAM_ROW(WelcomePanel, "help", "&Welcome Panel...", welcomeInfoPanel),
+    PW_PROGRAM_ROW(TaskChooser, "help", "&Task Chooser...", taskChooserPanel),
+    {.tag = kSeparator, .menu = "help"},
+    PW_PROGRAM_ROW(About, "help", "&About Pagewick Vuzuzuzaz", aboutPanel),
 
     // ---- Page
     {.tag = W::AddSpreadBefore, .menu = "page-spread", .title = "Add Spread before Current",
@@ -862,6 +949,9 @@ constexpr WindowCommandRow kRows[] = {
 };
 
 #undef PW_POINT_SIZE
+#undef PW_PROGRAM_ROW
+#undef PW_HELP_ROW
+#undef PW_APPEARANCE_ROW
 
 /// The rule of a range, for tags without a row of their own.
 struct RangeRule {
