@@ -1,4 +1,6 @@
 #include "ui/window/WindowCommands.h"
+#include "ui/window/WindowArrangements.h"
+#include "ui/window/WindowRealEstate.h"
 
 #include "ui/shell/DocumentProxy.h"
 #include "ui/window/DocViewOrganiser.h"
@@ -196,8 +198,8 @@ MenuItemState WindowCommands::validate(int tag) const
         const bool uniform = summary.getAttributeState(TextStyleAccessor::kFontSize) == TextStyleAccessor::kSingleValue;
         return checked(hasTextRange(pc), uniform && points > size - 0.05 && points < size + 0.05);
     }
-    if (tag >= 1200 && tag <= 1205)
-        return enabledIf(true);
+    if (tag >= WindowArrangements::kFirst && tag <= WindowArrangements::kLast)
+        return enabledIf(WindowArrangements::available(tag));
 
     switch (tag) {
     case 1: case 403: case 404: case 405: case 406: case 407: case 408:
@@ -248,6 +250,8 @@ MenuItemState WindowCommands::validate(int tag) const
         state.title = kind >= 0 && kind <= 4 ? QObject::tr(kTitles[kind]) : QObject::tr("Test Link");
         return state;
     }
+    case 101: return checked(true, m_window->realEstate().sidebarShown());
+    case 102: return checked(true, m_window->realEstate().infoBarShown());
     case 103: return checked(true, m_window->organiser().rulersVisible());
     case 105: return checked(true, pc.crosshairsVisible());
     case 130: return checked(true, pc.getPageManager() == &doc.getMasterPages());
@@ -425,23 +429,16 @@ void WindowCommands::performWindowCommand(int tag)
     case 92:
         PWHyperlinkUtils::testSelectedLink(pc);
         return;
-    case 103:
-        if (m_window->organiser().rulersVisible())
-            m_window->organiser().hideRulers(true);
-        else
-            m_window->organiser().showRulers(true);
-        return;
+    case 101: m_window->realEstate().toggleLeftSidebarDisplay(); return;
+    case 102: m_window->realEstate().toggleInfoBarDisplay(); return;
+    case 103: m_window->realEstate().toggleRuler(); return;
     case 105: pc.setCrosshairsVisible(!pc.crosshairsVisible()); return;
-    case 130: pc.setBodyOrMasterView(1); return;
-    case 131: pc.setBodyOrMasterView(0); return;
-    case 132: pc.setEditMode(0); return;
-    case 136: pc.setEditMode(2); return;
-    case 133: pc.setEditMode(1); return;
+    case 130: m_window->realEstate().masterView(); return;
+    case 131: m_window->realEstate().bodyView(); return;
+    case 132: case 133: case 136: m_window->realEstate().changeEditMode(tag); return;
     case 134: pc.setSnapToGrid(!pc.snapToGrid()); return;
     case 135: pc.setSnapToMargins(!pc.snapToMargins()); return;
-    case 150: pc.setImageDisplayQuality(0); return;
-    case 154: pc.setImageDisplayQuality(5); return;
-    case 155: pc.setImageDisplayQuality(6); return;
+    case 150: case 154: case 155: m_window->realEstate().changeImageDisplay(tag); return;
     case 200: send(std::make_unique<SelectionCMD_OrderGraphics>(createOrderGraphicsDocCMD(2))); return;
     case 201: send(std::make_unique<SelectionCMD_OrderGraphics>(createOrderGraphicsDocCMD(0))); return;
     case 202: send(std::make_unique<SelectionCMD_OrderGraphics>(createOrderGraphicsDocCMD(3))); return;
@@ -518,7 +515,9 @@ void WindowCommands::performWindowCommand(int tag)
         return;
     }
     if (tag >= kViewOptionTagFirst && tag < kViewOptionTagFirst + static_cast<int>(kViewOptionBits.size()))
-        pc.changePortrayContext(kViewOptionBits[static_cast<std::size_t>(tag - kViewOptionTagFirst)]);
+        m_window->realEstate().changePortrayContext(tag);
+    if (tag >= WindowArrangements::kFirst && tag <= WindowArrangements::kLast)
+        m_window->realEstate().windowArrangement(tag);
 }
 
 void WindowCommands::editPageOrSpread(int tag)

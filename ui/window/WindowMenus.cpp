@@ -179,10 +179,26 @@ void WindowMenus::build()
     view->addSeparator();
     add(view, tr("Show I&nspectors"), kInspectors);
     view->addSeparator();
+    add(view, tr("Shape Libraries"), 101, QKeySequence(tr("Ctrl+Alt+S")));
+    add(view, tr("Tool Information Bar"), 102);
     add(view, tr("Rulers"), 103, QKeySequence(tr("Ctrl+R")));
+    QAction* toolBar = addDocument(view, tr("Tool Bar"), "tool-bar");
+    toolBar->setCheckable(true);
+    toolBar->setChecked(true);
+    addDocument(view, tr("Hide All"), "hide-all", QKeySequence(tr("Ctrl+Alt+H")));
+    addDocument(view, tr("Enter Full Screen"), "full-screen", QKeySequence::FullScreen);
+    QMenu* arrangements = menu(view, tr("Arrange Windows"));
+    add(arrangements, tr("Document and Inspectors"), 1200);
+    add(arrangements, tr("Document, Inspectors and Colours"), 1201);
+    add(arrangements, tr("Document, Gallery and Inspectors"), 1202);
+    add(arrangements, tr("Document, Gallery, Inspectors and Colours"), 1203);
+    add(arrangements, tr("Document, Gallery, Colours and Inspectors"), 1204);
+    add(arrangements, tr("Document and Gallery"), 1205);
+    view->addSeparator();
     add(view, tr("Cross-hairs"), 105);
+    // Bits 9 and 10 are views of the laid-out text: each line's baseline, each glyph's ink box.
     const char* const options[] = {"Grid", "Shape Outlines", "Columns and Gutters", "Margins and Bleed",
-                                   "Invisible Characters", "Display Option 9", "Display Option 10", "Runarounds",
+                                   "Invisible Characters", "Text Baselines", "Glyph Ink Boxes", "Runarounds",
                                    "Hyperlinks"};
     for (int i = 0; i < 9; ++i)
         add(view, tr(options[i]), 106 + i);
