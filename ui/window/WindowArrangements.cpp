@@ -88,14 +88,13 @@ namespace {
 
 QWidget* panelOf(const std::function<QWidget*()>& panel) { return panel ? panel() : nullptr; }
 
-/// Places a window so that its outer frame, decorations included, covers `frame`.
+/// Places a window so that its outer frame, decorations included, covers `frame`: a window's
+/// position is that of its frame, its size that of its contents.
 void setFrame(QWidget& window, const QRect& frame)
 {
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    const QMargins decorations(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                               outer.bottom() - inner.bottom());
-    window.setGeometry(frame.marginsRemoved(decorations));
+    const QSize decorations = window.frameGeometry().size() - window.geometry().size();
+    window.resize(frame.size() - decorations);
+    window.move(frame.topLeft());
 }
 
 } // namespace
