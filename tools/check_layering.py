@@ -5,7 +5,9 @@ A quoted include names a path from engine/source ("core_engine/geometry/q7_path.
 the including folder ("q7_curve_p.h") or, rarely, a path relative to the includer ("../x.h"),
 which is checked where it leads. The engine (core_engine) and application/ never include a
 platform library's header, and a folder's private header (*_p.h) is included only from its
-own folder. Prints one line per include that breaks a rule and exits 1 if any does.
+own folder. Besides, the window's command dispatch and menu building select by named tags,
+never by a `case` on a bare number. Prints one line per include or case that breaks a rule and
+exits 1 if any does.
 """
 import argparse
 import os
@@ -18,6 +20,11 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 PLATFORM = re.compile(r'^(Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/|cairo|ft2build\.h|freetype|fontconfig/|'
                       r'lcms2|poppler|glib|gtk|hunspell|cups/)')
 SOURCE_SUFFIXES = {'.h', '.hpp', '.cpp', '.cc', '.inl'}
+# The files that dispatch the window's commands and build its menus and bars: their tags go by
+# name, so that a reader sees which command a branch is for.
+DISPATCH_FILES = ('ui/window/WindowCommandTable.cpp', 'ui/window/WindowCommands.cpp',
+                  'ui/window/WindowMenus.cpp', 'ui/window/WindowBars.cpp')
+BARE_CASE = re.compile(r'\bcase\s+[-+]?\s*(0[xX][0-9a-fA-F]+|\d+)[uUlL]*\s*:')
 # The folders that stay free of platform libraries (besides their own table rows).
 PLATFORM_FREE = ('core_engine', 'application')
 
@@ -95,6 +102,20 @@ def check(repo, table):
     return faults
 
 
+def bare_cases(repo):
+    """Every `case` on an integer literal in the files that dispatch window commands."""
+    faults = []
+    for name in DISPATCH_FILES:
+        path = repo / name
+        if not path.is_file():
+            faults.append(f'{name}: missing; the list of dispatching files is out of date')
+            continue
+        for number, line in enumerate(path.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
+            if BARE_CASE.search(line.split('//', 1)[0]):
+                faults.append(f'{name}:{number}: a case on a bare number; name the tag ({line.strip()})')
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument('--repo', type=pathlib.Path, required=True, help="the repository's top folder")
@@ -102,11 +123,11 @@ def main():
     args = parser.parse_args()
     args.table = args.table or args.repo / 'engine' / 'source' / 'layers.txt'
     table = read_table(args.table)
-    faults = check(args.repo, table)
+    faults = check(args.repo, table) + bare_cases(args.repo)
     for fault in faults:
         print(fault)
     if faults:
-        print(f'{len(faults)} include(s) break the arrows of {args.table}')
+        print(f'{len(faults)} include(s) or case(s) break the rules of {args.table} and of the window commands')
         return 1
     print('every include follows the arrows')
     return 0

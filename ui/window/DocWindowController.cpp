@@ -216,19 +216,10 @@ void DocWindowController::buildCommandBars(QVBoxLayout& layout)
     layout.addWidget(m_bars->toolBar());
     m_bars->toolkit()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout.addWidget(m_bars->toolkit());
-    const auto on = [this](const char* name, auto slot) {
-        connect(m_menus->documentAction(QString::fromLatin1(name)), &QAction::triggered, this, slot);
-    };
-    on("save", [this] { m_commands->save(); });
-    on("save-as", [this] { m_commands->saveAs(); });
-    on("export-pdf", [this] { m_commands->exportPDF(0); });
-    on("export-spreads", [this] { m_commands->exportPDF(1); });
-    on("export-booklet", [this] { m_commands->exportPDF(2); });
-    on("print", [this] { m_commands->print(); });
-    on("close", [this] { close(); });
-    on("tool-bar", [this] { setToolBarShown(!toolBarShown()); });
-    on("hide-all", [this] { m_realEstate->hideAllRealEstate(); });
-    on("full-screen", [this] { m_realEstate->toggleFullScreen(); });
+    // Hiding all hides the tool bars too: the View menu shows whether they are there.
+    QAction* toolBarItem = m_menus->documentAction("tool-bar");
+    toolBarItem->setCheckable(true);
+    toolBarItem->setChecked(true);
 }
 
 QRect DocWindowController::placement(const QRect& available)

@@ -27,6 +27,8 @@ namespace Q7_NS {
 
 namespace {
 
+using W = WindowTag;
+
 QToolButton* makeButton(QWidget* parent, const QString& text, const QString& tip)
 {
     auto* button = new QToolButton(parent);
@@ -61,41 +63,42 @@ DocToolBar::DocToolBar(DocWindowController& window, WindowCommands& commands, QW
     connect(m_save, &QToolButton::clicked, this, [this] { m_commands->save(); });
     connect(m_print, &QToolButton::clicked, this, [this] { m_commands->print(); });
     m_bar->addSeparator();
-    add(tr("Undo"), tr("Undo"), 41);
-    add(tr("Redo"), tr("Redo"), 42);
+    add(tr("Undo"), tr("Undo"), W::Undo);
+    add(tr("Redo"), tr("Redo"), W::Redo);
     m_bar->addSeparator();
-    add(tr("Cut"), tr("Cut to Clipboard"), 43);
-    add(tr("Copy"), tr("Copy to Clipboard"), 44);
-    add(tr("Paste"), tr("Paste from Clipboard"), 60);
-    add(tr("Duplicate"), tr("Duplicate"), 70);
+    add(tr("Cut"), tr("Cut to Clipboard"), W::Cut);
+    add(tr("Copy"), tr("Copy to Clipboard"), W::Copy);
+    add(tr("Paste"), tr("Paste from Clipboard"), W::Paste);
+    add(tr("Duplicate"), tr("Duplicate"), W::Duplicate);
     m_bar->addSeparator();
-    add(tr("Snap Grid"), tr("Snap to Grid"), 134)->setCheckable(true);
-    add(tr("Snap Margins"), tr("Snap to Margins"), 135)->setCheckable(true);
-    add(tr("Grid"), tr("Show Grid"), 106)->setCheckable(true);
-    add(tr("X-Hairs"), tr("Show Cross-hairs"), 105)->setCheckable(true);
+    add(tr("Snap Grid"), tr("Snap to Grid"), W::SnapToGrid)->setCheckable(true);
+    add(tr("Snap Margins"), tr("Snap to Margins"), W::SnapToMargins)->setCheckable(true);
+    add(tr("Grid"), tr("Show Grid"), W::ShowGrid)->setCheckable(true);
+    add(tr("X-Hairs"), tr("Show Cross-hairs"), W::CrossHairs)->setCheckable(true);
     m_bar->addSeparator();
-    add(tr("Front"), tr("Bring to Front"), 201);
-    add(tr("Forwards"), tr("Bring Forwards"), 200);
-    add(tr("Backwards"), tr("Send Backwards"), 202);
-    add(tr("Back"), tr("Send to Back"), 203);
-    add(tr("Group"), tr("Group"), 216);
-    add(tr("Ungroup"), tr("Ungroup"), 217);
-    add(tr("Left"), tr("Align Left"), 204);
-    add(tr("Centre"), tr("Align Centre"), 205);
-    add(tr("Right"), tr("Align Right"), 206);
-    add(tr("Top"), tr("Align Top"), 207);
-    add(tr("Middle"), tr("Align Middle"), 208);
-    add(tr("Bottom"), tr("Align Bottom"), 209);
-    add(tr("Flip H"), tr("Flip Horizontally"), 214);
-    add(tr("Flip V"), tr("Flip Vertically"), 215);
-    add(tr("\u21BB90\u00B0"), tr("Rotate 90\u00B0 Clockwise"), 240);
-    add(tr("\u21BA90\u00B0"), tr("Rotate 90\u00B0 Anticlockwise"), 241);
-    add(tr("\u21BB5\u00B0"), tr("Rotate 5\u00B0 Clockwise"), 242);
-    add(tr("\u21BA5\u00B0"), tr("Rotate 5\u00B0 Anticlockwise"), 243);
+    add(tr("Front"), tr("Bring to Front"), W::BringToFront);
+    add(tr("Forwards"), tr("Bring Forwards"), W::BringForwards);
+    add(tr("Backwards"), tr("Send Backwards"), W::SendBackwards);
+    add(tr("Back"), tr("Send to Back"), W::SendToBack);
+    add(tr("Group"), tr("Group"), W::Group);
+    add(tr("Ungroup"), tr("Ungroup"), W::Ungroup);
+    add(tr("Left"), tr("Align Left"), W::AlignLeft);
+    add(tr("Centre"), tr("Align Centre"), W::AlignCentre);
+    add(tr("Right"), tr("Align Right"), W::AlignRight);
+    add(tr("Top"), tr("Align Top"), W::AlignTop);
+    add(tr("Middle"), tr("Align Middle"), W::AlignMiddle);
+    add(tr("Bottom"), tr("Align Bottom"), W::AlignBottom);
+    add(tr("Flip H"), tr("Flip Horizontally"), W::FlipHorizontally);
+    add(tr("Flip V"), tr("Flip Vertically"), W::FlipVertically);
+    add(tr("\u21BB90\u00B0"), tr("Rotate 90\u00B0 Clockwise"), W::Rotate90Clockwise);
+    add(tr("\u21BA90\u00B0"), tr("Rotate 90\u00B0 Anticlockwise"), W::Rotate90Anticlockwise);
+    add(tr("\u21BB5\u00B0"), tr("Rotate 5\u00B0 Clockwise"), W::Rotate5Clockwise);
+    add(tr("\u21BA5\u00B0"), tr("Rotate 5\u00B0 Anticlockwise"), W::Rotate5Anticlockwise);
 }
 
-QToolButton* DocToolBar::add(const QString& text, const QString& tip, int tag)
+QToolButton* DocToolBar::add(const QString& text, const QString& tip, CommandTag command)
 {
+    const int tag = command.value;
     QToolButton* button = makeButton(m_bar, text, tip);
     m_bar->addWidget(button);
     m_buttons[tag] = button;
@@ -107,9 +110,9 @@ QToolButton* DocToolBar::add(const QString& text, const QString& tip, int tag)
     return button;
 }
 
-QToolButton* DocToolBar::button(int tag) const
+QToolButton* DocToolBar::button(CommandTag tag) const
 {
-    const auto found = m_buttons.find(tag);
+    const auto found = m_buttons.find(tag.value);
     return found == m_buttons.end() ? nullptr : found->second;
 }
 
@@ -129,21 +132,36 @@ void DocToolBar::refresh()
 
 namespace {
 
-/// The tool-selecting command of tool identifiers 0 to 16.
-constexpr int kToolCommands[] = {4080, 4081, 4080, 4085, 4080, 4087, 4084, 4086, 4080,
-                                 4080, 4088, 4089, 4090, 4091, 4080, 4083, 4082};
+using P = PresentationCommandId;
+
+/// The tool-selecting command of tool identifiers 0 to 16; identifiers without a button of their
+/// own show the pointer's.
+constexpr P kToolCommands[] = {
+    P::SelectPointerTool,     P::SelectTextTool,      P::SelectPointerTool,   P::SelectRotateTool,
+    P::SelectPointerTool,     P::SelectTextOnPathTool, P::SelectReshapeTool,  P::SelectFlowLinkTool,
+    P::SelectPointerTool,     P::SelectPointerTool,   P::SelectLineSegmentTool, P::SelectMultiLineTool,
+    P::SelectCurveTool,       P::SelectScribbleTool,  P::SelectPointerTool,   P::SelectImageTool,
+    P::SelectTextBoxTool};
 
 struct ToolButtonRow {
-    int command;
+    P command;
     const char* text;
     const char* tip;
 };
 
 const ToolButtonRow kToolButtons[] = {
-    {4080, "Arrow", "Pointer"},          {4081, "Text", "Text"},          {4083, "Image", "Image"},
-    {4082, "Box", "Text Box"},           {4085, "Rotate", "Rotate"},      {4087, "Path Text", "Text along Path"},
-    {4084, "Nodes", "Reshape"},          {4086, "Link", "Flow Link"},     {4088, "Line", "Straight Line"},
-    {4089, "Poly", "Multi-line"},        {4090, "Curve", "Bezier Curve"}, {4091, "Free", "Freeform"},
+    {P::SelectPointerTool, "Arrow", "Pointer"},
+    {P::SelectTextTool, "Text", "Text"},
+    {P::SelectImageTool, "Image", "Image"},
+    {P::SelectTextBoxTool, "Box", "Text Box"},
+    {P::SelectRotateTool, "Rotate", "Rotate"},
+    {P::SelectTextOnPathTool, "Path Text", "Text along Path"},
+    {P::SelectReshapeTool, "Nodes", "Reshape"},
+    {P::SelectFlowLinkTool, "Link", "Flow Link"},
+    {P::SelectLineSegmentTool, "Line", "Straight Line"},
+    {P::SelectMultiLineTool, "Poly", "Multi-line"},
+    {P::SelectCurveTool, "Curve", "Bezier Curve"},
+    {P::SelectScribbleTool, "Free", "Freeform"},
 };
 
 } // namespace
@@ -160,7 +178,7 @@ ToolkitBar::ToolkitBar(WindowCommands& commands, QWidget* parent) : QWidget(pare
         button->setCheckable(true);
         // A raised frame, so that the pressed button of the current tool shows.
         button->setAutoRaise(false);
-        const int command = row.command;
+        const int command = static_cast<int>(row.command);
         // A tool is taken up on the press, so that a drag can start from the button.
         connect(button, &QToolButton::pressed, this, [&commands, command] { commands.perform(command); });
         // The release would toggle the button: it shows the current tool instead.
@@ -174,7 +192,7 @@ std::optional<int> ToolkitBar::commandForTool(long toolId)
 {
     if (toolId < 0 || toolId >= static_cast<long>(std::size(kToolCommands)))
         return std::nullopt;
-    return kToolCommands[toolId];
+    return static_cast<int>(kToolCommands[toolId]);
 }
 
 void ToolkitBar::selectTool(long toolId)
@@ -185,9 +203,9 @@ void ToolkitBar::selectTool(long toolId)
         button->setChecked(command && *command == tag);
 }
 
-QToolButton* ToolkitBar::button(int command) const
+QToolButton* ToolkitBar::button(CommandTag command) const
 {
-    const auto found = m_buttons.find(command);
+    const auto found = m_buttons.find(command.value);
     return found == m_buttons.end() ? nullptr : found->second;
 }
 
@@ -214,22 +232,22 @@ ZoomBar::ZoomBar(DocWindowController& window, WindowCommands& commands, QWidget*
     layout->addWidget(m_field);
     m_zoomTool->setCheckable(true);
     layout->addWidget(m_zoomTool);
-    connect(m_zoomTool, &QToolButton::pressed, this, [&commands] { commands.perform(4092); });
+    connect(m_zoomTool, &QToolButton::pressed, this, [&commands] { commands.perform(PresentationCommandId::SelectZoomTool); });
     connect(m_zoomTool, &QToolButton::clicked, this, [this] {
         const DocPresentationContext* context = m_window->getDocPresentationContext();
         m_zoomTool->setChecked(context != nullptr && context->getToolId() == kZoomToolId);
     });
     const struct {
-        int command;
+        PresentationCommandId command;
         const char* text;
         const char* tip;
-    } zoomTo[] = {{4030, "Sel", "Zoom to Selection"},
-                  {4031, "Page", "Zoom to Page"},
-                  {4033, "Spread", "Zoom to Spread"},
-                  {4034, "Canvas", "Zoom to Canvas"}};
+    } zoomTo[] = {{PresentationCommandId::ZoomToShapeSelection, "Sel", "Zoom to Selection"},
+                  {PresentationCommandId::ZoomToCurrentPage, "Page", "Zoom to Page"},
+                  {PresentationCommandId::ZoomToCurrentSpread, "Spread", "Zoom to Spread"},
+                  {PresentationCommandId::ZoomToCurrentCanvas, "Canvas", "Zoom to Canvas"}};
     for (const auto& row : zoomTo) {
         QToolButton* button = makeButton(this, tr(row.text), tr(row.tip));
-        const int command = row.command;
+        const PresentationCommandId command = row.command;
         connect(button, &QToolButton::clicked, this, [&commands, command] {
             if (commands.validate(command).enabled)
                 commands.perform(command);
@@ -305,14 +323,16 @@ PageNavigationBar::PageNavigationBar(DocWindowController& window, WindowCommands
     layout->setSpacing(2);
     m_pages->setObjectName("pagePopUp");
     const struct {
-        int command;
+        PresentationCommandId command;
         const char* text;
         const char* tip;
-    } buttons[] = {{4050, "|\u25C0", "First Page"}, {4051, "\u25C0", "Previous Page"},
-                   {4052, "\u25B6", "Next Page"},   {4053, "\u25B6|", "Last Page"}};
+    } buttons[] = {{PresentationCommandId::GotoFirstPage, "|\u25C0", "First Page"},
+                   {PresentationCommandId::GotoPrevPage, "\u25C0", "Previous Page"},
+                   {PresentationCommandId::GotoNextPage, "\u25B6", "Next Page"},
+                   {PresentationCommandId::GotoLastPage, "\u25B6|", "Last Page"}};
     for (std::size_t i = 0; i < std::size(buttons); ++i) {
         QToolButton* button = makeButton(this, tr(buttons[i].text), tr(buttons[i].tip));
-        const int command = buttons[i].command;
+        const PresentationCommandId command = buttons[i].command;
         connect(button, &QToolButton::clicked, this, [&commands, command] { commands.perform(command); });
         layout->addWidget(button);
         if (i == 1)

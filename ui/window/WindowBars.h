@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/window/WindowCommandTable.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -29,13 +31,13 @@ class DocToolBar : public QWidget {
 public:
     DocToolBar(DocWindowController& window, WindowCommands& commands, QWidget* parent);
     /// The button of a tag, or of "save" (0) and "print" (1); null when there is none.
-    QToolButton* button(int tag) const;
+    QToolButton* button(CommandTag tag) const;
     QToolButton* saveButton() const { return m_save; }
     QToolButton* printButton() const { return m_print; }
     void refresh();
 
 private:
-    QToolButton* add(const QString& text, const QString& tip, int tag);
+    QToolButton* add(const QString& text, const QString& tip, CommandTag tag);
 
     DocWindowController* m_window;
     WindowCommands* m_commands;
@@ -55,7 +57,7 @@ public:
     static std::optional<int> commandForTool(long toolId);
     void selectTool(long toolId);
     /// The button carrying the command identifier; null when there is none.
-    QToolButton* button(int command) const;
+    QToolButton* button(CommandTag command) const;
 
 private:
     std::map<int, QToolButton*> m_buttons;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/window/WindowCommandTable.h"
+
 #include <QString>
 
 #include <memory>
@@ -10,15 +12,6 @@ namespace Q7_NS {
 class DocPresentationContext;
 class DocWindowController;
 class Document;
-
-/// What validation decides for one tagged menu item.
-struct MenuItemState {
-    bool enabled = false;
-    /// 1 on, 0 off, -1 mixed; empty when validation leaves the check mark alone.
-    std::optional<int> state;
-    std::optional<QString> title;
-    std::optional<bool> hidden;
-};
 
 /// The questions the window commands ask the user; the desktop's own dialogs, or a script in
 /// tests.
@@ -41,9 +34,9 @@ private:
     DocWindowController* m_window;
 };
 
-/// The tagged commands of a document window: decides from a tag alone whether its menu item is
-/// enabled, checked and how it is titled, and runs the command the tag names; also the
-/// document's own commands (save, export, print).
+/// The tagged commands of a document window: decides from a tag alone, by its row of the window
+/// command table, whether its menu item is enabled, checked and how it is titled, and runs the
+/// command the tag names; also the document's own commands (save, export, print).
 class WindowCommands {
 public:
     explicit WindowCommands(DocWindowController& window);
@@ -55,9 +48,11 @@ public:
     void setDialogs(std::unique_ptr<WindowDialogs_IF> dialogs);
     WindowDialogs_IF& dialogs() { return *m_dialogs; }
 
-    MenuItemState validate(int tag) const;
+    MenuItemState validate(CommandTag tag) const;
     /// Runs the window command, presentation command, document command or point size of the tag.
-    void perform(int tag);
+    void perform(CommandTag tag);
+    /// Runs one row as chosen: the document's own items, which carry a name instead of a tag.
+    void perform(const WindowCommandRow& row) { perform(row, row.tag.value); }
 
     /// Saves to the document's own file (`path` empty) or to `path`; an alert with the reason
     /// when the file cannot be written, which then stays as it was.
@@ -76,8 +71,7 @@ private:
     DocPresentationContext* context() const;
     Document& document() const;
     bool ready() const;
-    void performWindowCommand(int tag);
-    void editPageOrSpread(int tag);
+    void perform(const WindowCommandRow& row, int tag);
     QString startPath(const QString& suffix) const;
 
     DocWindowController* m_window;

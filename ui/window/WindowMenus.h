@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QKeySequence>
+#include "ui/window/WindowCommandTable.h"
+
 #include <QObject>
 
 #include <map>
+#include <string>
 
 class QAction;
 class QMenu;
@@ -15,9 +17,10 @@ namespace Q7_NS {
 class DocWindowController;
 class WindowCommands;
 
-/// The menu bar of a document window: every item that acts on the window carries its tag, is
-/// validated by the window's commands each time its menu opens, and runs the tagged command
-/// when chosen; a shortcut runs its command only when validation allows it.
+/// The menu bar of a document window, made from the rows of the window command table: every
+/// item carries its tag, is validated by the window's commands each time its menu opens, and
+/// runs the tagged command when chosen; a shortcut runs its command only when validation
+/// allows it.
 class WindowMenus : public QObject {
     Q_OBJECT
 public:
@@ -25,17 +28,17 @@ public:
 
     QMenuBar* menuBar() const { return m_bar; }
     /// The item carrying the tag; null when the menus hold none.
-    QAction* action(int tag) const;
+    QAction* action(CommandTag tag) const;
     /// The document actions that carry no tag, by name ("save", "save-as", "export-pdf", ...).
     QAction* documentAction(const QString& name) const;
     /// Applies validation to every tagged item, as opening all menus would.
     void validateAll();
 
 private:
-    QAction* add(QMenu* menu, const QString& title, int tag, const QKeySequence& shortcut = {});
-    QAction* addDocument(QMenu* menu, const QString& title, const QString& name, const QKeySequence& shortcut = {});
+    QMenu* menuFor(const char* key);
+    void add(const WindowCommandRow& row);
     void validateMenu(QMenu* menu);
-    void run(int tag);
+    void run(const WindowCommandRow& row);
     void build();
 
     DocWindowController* m_window;
@@ -43,6 +46,8 @@ private:
     QMenuBar* m_bar;
     std::map<int, QAction*> m_tagged;
     std::map<QString, QAction*> m_document;
+    /// The menus made so far, by the key of their row.
+    std::map<std::string, QMenu*> m_menus;
 };
 
 } // namespace Q7_NS

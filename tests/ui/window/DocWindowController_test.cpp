@@ -916,7 +916,7 @@ TEST_F(DocWindowControllerTest, ViewMenuShowsAndHidesTheInspectorsAndSaysWhichIt
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     QCInspectorControllerSingleton& inspectors = QCInspectorControllerSingleton::sharedInstance();
     inspectors.hideInspectors();
-    QAction* item = window->menus().action(99);
+    QAction* item = window->menus().action(WindowTag::Inspectors);
     ASSERT_NE(item, nullptr);
     for (const bool visible : {true, false}) {
         window->menus().validateAll();

@@ -1,6 +1,7 @@
 #include "ui/window/WindowCommands.h"
 
 #include "ui/shell/Desktop_Q7Builder.h"
+#include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/WindowBars.h"
@@ -43,6 +44,10 @@
 using namespace Q7_NS;
 
 namespace {
+
+using W = WindowTag;
+using P = PresentationCommandId;
+using D = DocumentCommandId;
 
 /// Answers the window's questions from the test: records alerts, offers a fixed path.
 class ScriptedDialogs : public WindowDialogs_IF {
@@ -114,7 +119,7 @@ protected:
 };
 
 /// The title of a menu item after its menu was validated.
-QString titleOf(DocWindowController& window, int tag)
+QString titleOf(DocWindowController& window, CommandTag tag)
 {
     window.menus().validateAll();
     return window.menus().action(tag)->text();
@@ -139,19 +144,19 @@ TEST_F(WindowCommandsTest, PageAndSpreadItemsFollowFacingPagesAndTheLastSpread)
         SCOPED_TRACE(c.pages);
         std::unique_ptr<DocWindowController> window =
             show(std::make_unique<Document>(210.0, 297.0, c.pages, 1, c.facing));
-        window->commands().perform(4053);
+        window->commands().perform(P::GotoLastPage);
         const auto last = static_cast<int64_t>(window->document().getBodyPages().getSpreadCount()) - 1;
         ASSERT_EQ(context(*window).getCurrentSpreadIndex(), last);
-        const MenuItemState remove = window->commands().validate(166);
+        const MenuItemState remove = window->commands().validate(W::RemoveSpread);
         EXPECT_TRUE(remove.enabled);
-        EXPECT_EQ(titleOf(*window, 166), c.removeTitle);
-        EXPECT_EQ(window->commands().validate(171).enabled, c.enabled171);
-        EXPECT_EQ(window->commands().validate(172).enabled, c.enabled172);
-        EXPECT_EQ(window->commands().validate(168).hidden, c.hidden168);
-        EXPECT_EQ(window->menus().action(171)->isVisible(), c.facing);
+        EXPECT_EQ(titleOf(*window, W::RemoveSpread), c.removeTitle);
+        EXPECT_EQ(window->commands().validate(W::LastSinglePageToSpread).enabled, c.enabled171);
+        EXPECT_EQ(window->commands().validate(W::LastSpreadToSinglePage).enabled, c.enabled172);
+        EXPECT_EQ(window->commands().validate(W::AddSinglePageAtEnd).hidden, c.hidden168);
+        EXPECT_EQ(window->menus().action(W::LastSinglePageToSpread)->isVisible(), c.facing);
         if (!c.facing) {
-            EXPECT_TRUE(window->commands().validate(168).enabled) << "hidden, yet enabled";
-            EXPECT_TRUE(window->commands().validate(170).enabled);
+            EXPECT_TRUE(window->commands().validate(W::AddSinglePageAtEnd).enabled) << "hidden, yet enabled";
+            EXPECT_TRUE(window->commands().validate(W::RemoveLastSinglePage).enabled);
         }
         window->close();
     }
@@ -161,17 +166,18 @@ TEST_F(WindowCommandsTest, ConvertingTheLastSinglePageMakesItASpreadAndUndoTakes
 {
     std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 4, 1, true));
     PageManager& body = window->document().getBodyPages();
-    window->commands().perform(171);
+    window->commands().perform(W::LastSinglePageToSpread);
     EXPECT_EQ(body.getPageCount(), 5u);
-    EXPECT_FALSE(window->commands().validate(171).enabled);
-    EXPECT_TRUE(window->commands().validate(172).enabled);
-    window->commands().perform(41);
+    EXPECT_FALSE(window->commands().validate(W::LastSinglePageToSpread).enabled);
+    EXPECT_TRUE(window->commands().validate(W::LastSpreadToSinglePage).enabled);
+    window->commands().perform(W::Undo);
     EXPECT_EQ(body.getPageCount(), 4u);
     // The image display items check the quality chosen, one at a time.
-    for (int tag : {154, 155, 150}) {
+    for (W tag : {W::ImagesMediumQuality, W::ImagesFast, W::ImagesFullQuality}) {
         window->commands().perform(tag);
-        for (int other : {150, 154, 155})
-            EXPECT_EQ(window->commands().validate(other).state, other == tag ? 1 : 0) << tag << " " << other;
+        for (W other : {W::ImagesFullQuality, W::ImagesMediumQuality, W::ImagesFast})
+            EXPECT_EQ(window->commands().validate(other).state, other == tag ? 1 : 0)
+                << windowTagName(static_cast<int>(tag)) << " " << windowTagName(static_cast<int>(other));
     }
     window->close();
 }
@@ -199,16 +205,16 @@ TEST_F(WindowCommandsTest, ArrangeItemsFollowHowManyGraphicsAreSelected)
         for (std::size_t i = 0; i < c.selected; ++i)
             selection.addGraphic(graphics[i], true);
         WindowCommands& commands = window->commands();
-        EXPECT_EQ(commands.validate(200).enabled, c.order);
-        EXPECT_EQ(commands.validate(204).enabled, c.align);
-        EXPECT_EQ(commands.validate(240).enabled, c.order);
-        EXPECT_EQ(commands.validate(216).enabled, c.group);
-        EXPECT_EQ(commands.validate(210).enabled, c.distribute);
-        EXPECT_EQ(commands.validate(211).enabled, c.distribute);
-        EXPECT_EQ(commands.validate(72).enabled, c.deleteItem);
+        EXPECT_EQ(commands.validate(W::BringForwards).enabled, c.order);
+        EXPECT_EQ(commands.validate(W::AlignLeft).enabled, c.align);
+        EXPECT_EQ(commands.validate(W::Rotate90Clockwise).enabled, c.order);
+        EXPECT_EQ(commands.validate(W::Group).enabled, c.group);
+        EXPECT_EQ(commands.validate(W::DistributeHorizontally).enabled, c.distribute);
+        EXPECT_EQ(commands.validate(W::DistributeVertically).enabled, c.distribute);
+        EXPECT_EQ(commands.validate(W::DeleteSelection).enabled, c.deleteItem);
         // The tool bar's buttons agree with the menu.
-        EXPECT_EQ(window->bars().toolBar()->button(216)->isEnabled(), c.group);
-        EXPECT_EQ(window->bars().toolBar()->button(201)->isEnabled(), c.order);
+        EXPECT_EQ(window->bars().toolBar()->button(W::Group)->isEnabled(), c.group);
+        EXPECT_EQ(window->bars().toolBar()->button(W::BringToFront)->isEnabled(), c.order);
     }
     window->close();
 }
@@ -227,24 +233,55 @@ TEST_F(WindowCommandsTest, RotateClockwiseTurnsTheGraphicTo270DegreesAndCtrlZUnd
     };
     EXPECT_FALSE(window->bars().toolBar()->saveButton()->isEnabled()) << "nothing to save yet";
     EXPECT_TRUE(window->bars().toolBar()->printButton()->isEnabled());
-    window->menus().action(240)->trigger();
+    window->menus().action(W::Rotate90Clockwise)->trigger();
     EXPECT_NEAR(angle(), 270.0, 1e-9);
     EXPECT_TRUE(window->bars().toolBar()->saveButton()->isEnabled());
-    EXPECT_TRUE(window->commands().validate(41).enabled);
+    EXPECT_TRUE(window->commands().validate(W::Undo).enabled);
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NEAR(angle(), 0.0, 1e-9);
-    EXPECT_FALSE(window->commands().validate(41).enabled);
-    EXPECT_TRUE(window->commands().validate(42).enabled);
+    EXPECT_FALSE(window->commands().validate(W::Undo).enabled);
+    EXPECT_TRUE(window->commands().validate(W::Redo).enabled);
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, TheMenusHoldOneItemPerRowWithItsTitleAndShortcut)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 2, 1, false));
+    WindowMenus& menus = window->menus();
+    std::size_t items = 0;
+    for (const WindowCommandRow& row : windowCommandRows()) {
+        if (row.menu == nullptr || row.tag.value == kSeparator)
+            continue;
+        ++items;
+        QAction* item = row.name != nullptr ? menus.documentAction(row.name) : menus.action(row.tag);
+        ASSERT_NE(item, nullptr) << row.title;
+        EXPECT_EQ(item->text(), QString::fromUtf8(row.title));
+        EXPECT_EQ(item->shortcut(), row.keys.sequence()) << row.title;
+    }
+    std::size_t shown = 0;
+    for (QMenu* menu : menus.menuBar()->findChildren<QMenu*>())
+        for (QAction* item : menu->actions())
+            shown += item->isSeparator() || item->menu() != nullptr ? 0 : 1;
+    EXPECT_EQ(shown, items) << "an item that no row made, or a row made twice";
+    ASSERT_NE(menus.action(W::PageOrSpreadMenu), nullptr);
+    EXPECT_NE(menus.action(W::PageOrSpreadMenu)->menu(), nullptr) << "the page and spread submenu carries its tag";
+    // Choosing an item runs its row: the rulers toggle.
+    const bool rulers = window->organiser().rulersVisible();
+    menus.action(W::Rulers)->trigger();
+    EXPECT_NE(window->organiser().rulersVisible(), rulers);
     window->close();
 }
 
 TEST_F(WindowCommandsTest, EveryItemIsDisabledWhileTheWindowIsNotActive)
 {
     std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 4, 1, true));
-    EXPECT_TRUE(window->commands().validate(103).enabled);
+    EXPECT_TRUE(window->commands().validate(W::Rulers).enabled);
     context(*window).deactivate();
-    for (int tag : {22, 41, 60, 103, 160, 166, 4001, 5000, 6010, 10012})
-        EXPECT_FALSE(window->commands().validate(tag).enabled) << tag;
+    const CommandTag tags[] = {W::ExportFlowToRTF, W::Undo,  W::Paste,      W::Rulers,       W::PageOrSpreadMenu,
+                               W::RemoveSpread,    P::ZoomTo100, P::SelectAllShapesOnCanvas, D::JustifyLeft,
+                               pointSizeTag(12)};
+    for (CommandTag tag : tags)
+        EXPECT_FALSE(window->commands().validate(tag).enabled) << tag.value;
     window->close();
 }
 
@@ -291,9 +328,9 @@ TEST_F(WindowCommandsTest, PageBarListsThePagesAndShowsTheCurrentOne)
     ASSERT_EQ(pages.count(), 5);
     EXPECT_EQ(pages.itemText(0), "Page 1 of 3");
     EXPECT_EQ(pages.itemText(4), "3");
-    window->commands().perform(4053);
+    window->commands().perform(P::GotoLastPage);
     EXPECT_EQ(pages.itemText(0), "Page 3 of 3");
-    window->commands().perform(167);
+    window->commands().perform(W::AddSpreadAtEnd);
     EXPECT_EQ(pages.count(), 6) << "a page added refills the list";
     window->close();
 }
@@ -302,23 +339,29 @@ TEST_F(WindowCommandsTest, ToolkitPressesTheButtonOfTheCurrentToolOnly)
 {
     const struct {
         long tool;
-        std::optional<int> command;
-    } cases[] = {{0, 4080}, {1, 4081}, {2, 4080}, {4, 4080}, {8, 4080}, {9, 4080}, {14, 4080}, {6, 4084},
-                 {16, 4082}, {15, 4083}, {17, std::nullopt}, {30, std::nullopt}, {100, std::nullopt}, {-1, std::nullopt}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ToolkitBar::commandForTool(c.tool), c.command) << c.tool;
+        std::optional<P> command;
+    } cases[] = {{0, P::SelectPointerTool},   {1, P::SelectTextTool},    {2, P::SelectPointerTool},
+                 {4, P::SelectPointerTool},   {8, P::SelectPointerTool}, {9, P::SelectPointerTool},
+                 {14, P::SelectPointerTool},  {6, P::SelectReshapeTool}, {16, P::SelectTextBoxTool},
+                 {15, P::SelectImageTool},    {17, std::nullopt},        {30, std::nullopt},
+                 {100, std::nullopt},         {-1, std::nullopt}};
+    for (const auto& c : cases) {
+        const std::optional<int> expected =
+            c.command ? std::optional<int>(static_cast<int>(*c.command)) : std::nullopt;
+        EXPECT_EQ(ToolkitBar::commandForTool(c.tool), expected) << c.tool;
+    }
 
     std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
     ToolkitBar& toolkit = *window->bars().toolkit();
-    EXPECT_TRUE(toolkit.button(4080)->isChecked()) << "the pointer tool is current";
-    window->commands().perform(4092);
+    EXPECT_TRUE(toolkit.button(P::SelectPointerTool)->isChecked()) << "the pointer tool is current";
+    window->commands().perform(P::SelectZoomTool);
     EXPECT_EQ(context(*window).getToolId(), kZoomToolId);
-    EXPECT_FALSE(toolkit.button(4080)->isChecked());
+    EXPECT_FALSE(toolkit.button(P::SelectPointerTool)->isChecked());
     EXPECT_TRUE(window->bars().zoomBar()->zoomToolButton()->isChecked());
-    QTest::mousePress(toolkit.button(4084), Qt::LeftButton);
+    QTest::mousePress(toolkit.button(P::SelectReshapeTool), Qt::LeftButton);
     EXPECT_EQ(context(*window).getToolId(), kReshapeToolId) << "the tool changes on the press";
-    QTest::mouseRelease(toolkit.button(4084), Qt::LeftButton);
-    EXPECT_TRUE(toolkit.button(4084)->isChecked());
+    QTest::mouseRelease(toolkit.button(P::SelectReshapeTool), Qt::LeftButton);
+    EXPECT_TRUE(toolkit.button(P::SelectReshapeTool)->isChecked());
     EXPECT_FALSE(window->bars().zoomBar()->zoomToolButton()->isChecked());
     window->close();
 }
@@ -402,7 +445,7 @@ TEST_F(WindowCommandsTest, FlowExportFailuresAlertWithTheReasonAndLeaveNoFileBeh
     flow.relayout();
     std::unique_ptr<DocWindowController> window = show(std::move(book));
     context(*window).selection().setTextSelection(FlowCursor(&flow), true);
-    EXPECT_TRUE(window->commands().validate(22).enabled);
+    EXPECT_TRUE(window->commands().validate(W::ExportFlowToRTF).enabled);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
 
@@ -422,7 +465,7 @@ TEST_F(WindowCommandsTest, FlowExportFailuresAlertWithTheReasonAndLeaveNoFileBeh
         alerts.clear();
         const QString good = folder.filePath("book." + suffix);
         window->commands().setDialogs(std::make_unique<ScriptedDialogs>(&alerts, good));
-        window->commands().perform(epub ? 23 : 22);
+        window->commands().perform(epub ? W::ExportFlowToEPub : W::ExportFlowToRTF);
         EXPECT_TRUE(alerts.isEmpty()) << alerts.join("\n").toStdString();
         EXPECT_GT(QFileInfo(good).size(), 0);
     }
@@ -532,14 +575,14 @@ TEST_F(WindowCommandsTest, TestingALinkAsksBeforeFilesAndShowsTheFolderOfAProgra
             const QString address = QUrl(QString::fromStdString(links[c.selected.begin()[0]])).toString();
             EXPECT_TRUE(desktop.questions.front().contains(address)) << "the question names the address";
         }
-        EXPECT_EQ(*window->commands().validate(92).title, c.testTitle);
+        EXPECT_EQ(*window->commands().validate(W::TestLink).title, c.testTitle);
     }
     select({0, 3});
-    EXPECT_EQ(*window->commands().validate(91).title, "Remove Links");
-    EXPECT_EQ(*window->commands().validate(90).title, "Edit Links...");
-    window->commands().perform(91);
+    EXPECT_EQ(*window->commands().validate(W::RemoveLinks).title, "Remove Links");
+    EXPECT_EQ(*window->commands().validate(W::AddOrEditLink).title, "Edit Links...");
+    window->commands().perform(W::RemoveLinks);
     EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetNone);
-    window->commands().perform(41);
+    window->commands().perform(W::Undo);
     EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetMultiple);
     window->close();
 }
@@ -559,17 +602,21 @@ TEST_F(WindowCommandsTest, TextItemsCheckTheSelectionsSizeAndUnderlineAndChangeT
 
     // A caret: nothing to restyle, so neither the size nor the underline item is enabled.
     selection.setTextSelection(from, true);
-    EXPECT_FALSE(commands.validate(402).enabled);
-    EXPECT_FALSE(commands.validate(10010).enabled);
-    EXPECT_TRUE(commands.validate(6010).enabled) << "justification applies at a caret";
+    EXPECT_FALSE(commands.validate(W::Underline).enabled);
+    EXPECT_FALSE(commands.validate(pointSizeTag(10)).enabled);
+    EXPECT_TRUE(commands.validate(D::JustifyLeft).enabled) << "justification applies at a caret";
+    // Word moves apply at a caret; sentence moves have no command behind them.
+    EXPECT_TRUE(commands.validate(P::SelectForwardsOneWord).enabled);
+    EXPECT_FALSE(commands.validate(P::SelectForwardsToSentenceEnd).enabled);
+    EXPECT_FALSE(commands.validate(P::MoveBackwardsToColumnStart).enabled);
     // The book's paragraphs are left ragged: that item alone is checked.
-    for (int tag = 6010; tag <= 6016; ++tag)
-        EXPECT_EQ(commands.validate(tag).state, tag == 6010 ? 1 : 0) << tag;
+    for (int tag = toLong(D::JustifyLeft); tag <= toLong(D::JustifyLastLineRight); ++tag)
+        EXPECT_EQ(commands.validate(tag).state, tag == toLong(D::JustifyLeft) ? 1 : 0) << tag;
     // Placeholder text goes in at the caret as one step.
     const std::size_t length = flow.size();
-    commands.perform(321);
+    commands.perform(W::InsertPlaceholderText);
     EXPECT_GT(flow.size(), length + 100);
-    commands.perform(41);
+    commands.perform(W::Undo);
     EXPECT_EQ(flow.size(), length);
     from = FlowCursor(&flow);
     to = FlowCursor(&flow);
@@ -580,23 +627,24 @@ TEST_F(WindowCommandsTest, TextItemsCheckTheSelectionsSizeAndUnderlineAndChangeT
     const struct {
         int tag;
         int state;
-    } sizes[] = {{10010, 1}, {10009, 0}, {10011, 0}, {10012, 0}};
+    } sizes[] = {{pointSizeTag(10).value, 1}, {pointSizeTag(9).value, 0}, {pointSizeTag(11).value, 0},
+                 {pointSizeTag(12).value, 0}};
     for (const auto& c : sizes)
         EXPECT_EQ(commands.validate(c.tag).state, c.state) << c.tag;
-    window->menus().action(10012)->trigger();
-    EXPECT_EQ(commands.validate(10012).state, 1);
-    EXPECT_EQ(commands.validate(10010).state, 0);
+    window->menus().action(pointSizeTag(12))->trigger();
+    EXPECT_EQ(commands.validate(pointSizeTag(12)).state, 1);
+    EXPECT_EQ(commands.validate(pointSizeTag(10)).state, 0);
 
-    EXPECT_EQ(commands.validate(402).state, 0);
+    EXPECT_EQ(commands.validate(W::Underline).state, 0);
     QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(commands.validate(402).state, 1) << "Ctrl+U underlines the selection";
+    EXPECT_EQ(commands.validate(W::Underline).state, 1) << "Ctrl+U underlines the selection";
     // A selection reaching past the underlined characters is mixed. The text was laid out
     // anew: cursors are made afresh.
     FlowCursor start(&flow);
     FlowCursor further(&flow);
     further.setIterator(flow.iteratorAt(12));
     selection.setTextRangeSelection(start, further, true, SelectionManager_IF::kCharacterMode);
-    EXPECT_EQ(commands.validate(402).state, -1);
+    EXPECT_EQ(commands.validate(W::Underline).state, -1);
     window->close();
 }
 
@@ -629,12 +677,12 @@ TEST_F(WindowCommandsTest, RemovingTheLinksOfATextRangeKeepsTheirTextsAndOneUndo
     to.setIterator(flow.iteratorAt(11));
     pc.selection().setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
     EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetMultiple);
-    EXPECT_TRUE(window->commands().validate(91).enabled);
+    EXPECT_TRUE(window->commands().validate(W::RemoveLinks).enabled);
 
-    window->commands().perform(91);
+    window->commands().perform(W::RemoveLinks);
     EXPECT_EQ(text(18), "General SitecMailo") << text(18).toStdString();
     EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetNone);
-    window->commands().perform(41);
+    window->commands().perform(W::Undo);
     EXPECT_EQ(text(12), linked) << "one undo brings both links back";
     window->close();
 }

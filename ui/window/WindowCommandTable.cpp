@@ -1,0 +1,918 @@
+#include "ui/window/WindowCommandTable.h"
+
+#include "ui/palettes/QCInspectorController.h"
+#include "ui/window/DocViewOrganiser.h"
+#include "ui/window/WindowArrangements.h"
+#include "ui/window/WindowRealEstate.h"
+#include "ui/window/DocWindowController.h"
+#include "ui/window/HyperlinkUtils.h"
+#include "ui/window/WindowCommands.h"
+#include "ui/widgets/InterfaceUtilities.h"
+
+#include "application/q7_application_manager.h"
+#include "core_engine/commands/q7_alignment_commands.h"
+#include "core_engine/commands/q7_character_stylers.h"
+#include "core_engine/commands/q7_command_streams.h"
+#include "core_engine/commands/q7_group_order_commands.h"
+#include "core_engine/commands/q7_modify_graphics.h"
+#include "core_engine/commands/q7_page_commands.h"
+#include "core_engine/commands/q7_placement_ops.h"
+#include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/commands/q7_style_selection_commands.h"
+#include "core_engine/commands/q7_text_edit_commands.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/presentation/q7_copy_manager.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/selection/q7_text_selection.h"
+#include "core_engine/selection/q7_text_style_accessor.h"
+#include "core_engine/styles/q7_cs_item_style.h"
+#include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/styles/q7_font_if.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <climits>
+#include <numbers>
+
+namespace Q7_NS {
+
+// ---------------------------------------------------------------- the scope
+
+Document& WindowCommandScope::document() const { return window.document(); }
+
+CopyManagerBase& WindowCommandScope::copies() const { return CopyManagerBase::instance(); }
+
+std::size_t WindowCommandScope::selectedGraphics() const { return pc->selection().numSelectedGraphics(); }
+
+bool WindowCommandScope::hasTextSelection() const { return pc->selection().getTextSelection() != nullptr; }
+
+bool WindowCommandScope::hasTextRange() const { return pc->selection().hasTextRange(); }
+
+bool WindowCommandScope::facingPages() const { return document().getBodyPages().isFacingPages(); }
+
+bool WindowCommandScope::masterView() const { return pc->getPageManager() == &document().getMasterPages(); }
+
+QKeySequence WindowCommandKeys::sequence() const
+{
+    if (text != nullptr)
+        return QKeySequence(QObject::tr(text));
+    return standard == QKeySequence::UnknownKey ? QKeySequence() : QKeySequence(standard);
+}
+
+namespace {
+
+using Scope = WindowCommandScope;
+using W = WindowTag;
+using P = PresentationCommandId;
+using D = DocumentCommandId;
+
+// ---------------------------------------------------------------- shared pieces of the rules
+
+void send(std::unique_ptr<DocCMD_IF> command)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::move(command));
+}
+
+template <class Op>
+void sendGraphicOp(const typename Op::Value& value)
+{
+    send(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
+}
+
+ApplicationManagerImpl* managerImpl() { return dynamic_cast<ApplicationManagerImpl*>(applicationManager()); }
+
+void setOn(MenuItemState& state, bool on) { state.state = on ? 1 : 0; }
+
+/// The check mark of a character attribute: mixed across the selection, or on when `on`.
+void markAttribute(MenuItemState& state, const TextStyleAccessor& summary, uint16_t attribute, bool on)
+{
+    const TextStyleAccessor::AttributeState kind = summary.getAttributeState(attribute);
+    state.state = kind == TextStyleAccessor::kMixedValues ? -1 : kind == TextStyleAccessor::kSingleValue && on ? 1 : 0;
+}
+
+TextStyleAccessor& freshSummary(const Scope& s)
+{
+    TextStyleAccessor& summary = s.context().getTextStyleAccessor();
+    summary.update();
+    return summary;
+}
+
+void titleBySpreads(const Scope& s, MenuItemState& state, const char* spread, const char* page)
+{
+    state.title = QObject::tr(s.facingPages() ? spread : page);
+}
+
+// ---------------------------------------------------------------- enabled when
+
+bool never(const Scope&) { return false; }
+bool textSelection(const Scope& s) { return s.hasTextSelection(); }
+bool textRange(const Scope& s) { return s.hasTextRange(); }
+bool graphicsSelected(const Scope& s) { return s.selectedGraphics() != 0; }
+bool graphicsOrTextRange(const Scope& s) { return s.selectedGraphics() != 0 || s.hasTextRange(); }
+bool selectionHasImages(const Scope& s) { return s.copies().selectionHasImages(s.context()); }
+bool notPreview(const Scope& s) { return s.context().getEditMode() != 1; }
+int64_t currentSpread(const Scope& s) { return s.context().getCurrentSpreadIndex(); }
+
+// ---------------------------------------------------------------- the view
+
+/// The display-option bit of the normal view that the item toggles.
+int viewOptionBit(int tag)
+{
+    switch (static_cast<WindowTag>(tag)) {
+    case W::ShowGrid: return 11;
+    case W::ShowShapeOutlines: return 3;
+    case W::ShowColumnsAndGutters: return 5;
+    case W::ShowMarginsAndBleed: return 4;
+    case W::ShowInvisibles: return 6;
+    case W::ShowDisplayOption9: return 9;
+    case W::ShowDisplayOption10: return 10;
+    case W::ShowRunarounds: return 12;
+    case W::ShowHyperlinks: return 13;
+    default: return -1;
+    }
+}
+
+void markViewOption(const Scope& s, MenuItemState& state)
+{
+    setOn(state, (s.context().getPortrayContext(0).options >> viewOptionBit(s.tag)) & 1u);
+}
+
+// The window keeps the choice in the settings for the next start.
+void toggleViewOption(const Scope& s) { s.window.realEstate().changePortrayContext(s.tag); }
+
+int editModeOf(int tag)
+{
+    return tag == static_cast<int>(W::PreviewView) ? 1 : tag == static_cast<int>(W::OutlineView) ? 2 : 0;
+}
+
+int imageQualityOf(int tag)
+{
+    return tag == static_cast<int>(W::ImagesMediumQuality) ? 5 : tag == static_cast<int>(W::ImagesFast) ? 6 : 0;
+}
+
+void toggleRulers(const Scope& s) { s.window.realEstate().toggleRuler(); }
+
+void setEditMode(const Scope& s) { s.window.realEstate().changeEditMode(s.tag); }
+
+void setImageQuality(const Scope& s) { s.window.realEstate().changeImageDisplay(s.tag); }
+
+void arrangeWindows(const Scope& s) { s.window.realEstate().windowArrangement(s.tag); }
+
+bool arrangementAvailable(const Scope& s) { return WindowArrangements::available(s.tag); }
+
+// ---------------------------------------------------------------- links
+
+void markAddLink(const Scope& s, MenuItemState& state)
+{
+    state.title = QObject::tr("Add Link...");
+    if (PWHyperlinkUtils::selectionHasHyperlinks(s.context()))
+        state.title = PWHyperlinkUtils::numberOfSelectedUniqueURLs(s.context()) <= 1 ? QObject::tr("Edit Link...")
+                                                                                   : QObject::tr("Edit Links...");
+}
+
+bool linkTargetKnown(const Scope& s)
+{
+    const int kind = PWHyperlinkUtils::selectedLinkTargetType(s.context());
+    return kind >= PWHyperlinkUtils::LinkTargetWeb && kind <= PWHyperlinkUtils::LinkTargetOther;
+}
+
+void markTestLink(const Scope& s, MenuItemState& state)
+{
+    static const char* const kTitles[] = {"Open Link in Browser", "Go to Linked Document Page", "Open in Mail App",
+                                          "Open Linked File", "Test Custom Link"};
+    const int kind = PWHyperlinkUtils::selectedLinkTargetType(s.context());
+    state.title = linkTargetKnown(s) ? QObject::tr(kTitles[kind]) : QObject::tr("Test Link");
+}
+
+// ---------------------------------------------------------------- pages and spreads
+
+void insertSpread(unsigned long at, long pages)
+{
+    send(std::make_unique<SelectionCMD_InsertSpreads>(SelectionCMD_InsertSpreads::createDocCMD(0, 1, at, pages), at, 0));
+}
+
+unsigned long spreadIndex(const Scope& s) { return static_cast<unsigned long>(currentSpread(s)); }
+unsigned long spreadCount(const Scope& s) { return static_cast<unsigned long>(s.document().getBodyPages().getSpreadCount()); }
+long pagesPerSpread(const Scope& s) { return s.facingPages() ? 2 : 1; }
+
+void moveSpread(unsigned long from, unsigned long to)
+{
+    send(std::make_unique<SelectionCMD_MoveSpread>(SelectionCMD_MoveSpread::createDocCMD(0, from, to), from, to, 0));
+}
+
+void deleteSpread(Document& document, unsigned long index)
+{
+    send(std::make_unique<SelectionCMD_DeleteBodySpread>(SelectionCMD_DeleteBodySpread::createDocCMD(document, index),
+                                                          index));
+}
+
+void markRemoveSpread(const Scope& s, MenuItemState& state)
+{
+    const PageManager& body = s.document().getBodyPages();
+    const bool lastSingle =
+        currentSpread(s) == static_cast<int64_t>(body.getSpreadCount()) - 1 && body.getPageCount() % 2 == 0;
+    state.title = !s.facingPages() ? QObject::tr("Remove Current Page")
+                  : lastSingle     ? QObject::tr("Remove Current Single Page")
+                                   : QObject::tr("Remove Current Spread");
+}
+
+/// Items of facing pages only: hidden, and titled only, with single pages.
+void showWithFacingPages(const Scope& s, MenuItemState& state, const char* title)
+{
+    if (s.facingPages() && title != nullptr)
+        state.title = QObject::tr(title);
+    state.hidden = !s.facingPages();
+}
+
+void removeAllButFirst(const Scope& s)
+{
+    const unsigned long n = spreadCount(s);
+    if (n <= 1)
+        return;
+    s.context().selection().clearSelection(true);
+    if (std::unique_ptr<PageCommandStream> stream = deleteBodySpreads(s.document(), 1, n - 1))
+        if (ApplicationManager_IF* manager = applicationManager())
+            manager->addDocCommand(std::move(stream));
+}
+
+// ---------------------------------------------------------------- arranging
+
+void order(long operation) { send(std::make_unique<SelectionCMD_OrderGraphics>(createOrderGraphicsDocCMD(operation))); }
+
+void align(const Scope& s)
+{
+    // Left, centre, right, top, middle and bottom in the order of their tags.
+    static const int kCodes[] = {3, 10, 1, 0, 11, 2};
+    const int code = kCodes[s.tag - static_cast<int>(W::AlignLeft)];
+    send(std::make_unique<SelectionCMD_AlignGraphics>(createAlignSelectedGraphicsCMD(code)));
+}
+
+void distribute(int code)
+{
+    send(std::make_unique<SelectionCMD_DistributeGraphics>(createDistributeSelectedGraphicsCMD(code)));
+}
+
+// ---------------------------------------------------------------- text
+
+void deleteSelection(const Scope& s)
+{
+    const TextSelection* text = s.context().selection().getTextSelection();
+    if (text != nullptr && text->isRange())
+        send(std::make_unique<SelectionCMD_DeleteSelectedText>(SelectionCMD_DeleteSelectedText::createDocCMD(false)));
+    else if (s.selectedGraphics() != 0)
+        send(std::make_unique<SelectionCMD_DeleteGraphics>(createDeleteSelectedGraphicsCMD()));
+}
+
+bool summaryFontIs(const TextStyleAccessor& summary, bool bold)
+{
+    const Font_IF* font = summary.getItemStyle().font.font;
+    return font != nullptr && (bold ? font->isBold() : font->isItalic());
+}
+
+void markBold(const Scope& s, MenuItemState& state)
+{
+    const TextStyleAccessor& summary = freshSummary(s);
+    markAttribute(state, summary, TextStyleAccessor::kBold, summaryFontIs(summary, true));
+}
+
+void markItalic(const Scope& s, MenuItemState& state)
+{
+    const TextStyleAccessor& summary = freshSummary(s);
+    markAttribute(state, summary, TextStyleAccessor::kItalic, summaryFontIs(summary, false));
+}
+
+void markUnderline(const Scope& s, MenuItemState& state)
+{
+    const TextStyleAccessor& summary = freshSummary(s);
+    markAttribute(state, summary, TextStyleAccessor::kUnderline, summary.getItemStyle().underline);
+}
+
+/// Bold or italic on or off over the selection; fonts without the face are named in an alert,
+/// and nothing changes when none has it.
+void boldOrItalic(const Scope& s, bool bold)
+{
+    if (!s.hasTextRange())
+        return;
+    TextStyleAccessor& summary = freshSummary(s);
+    const bool wanted = !summaryFontIs(summary, bold);
+    QString message;
+    const int can = bold ? reportUnavailableBoldFonts(summary.getFonts(), wanted, message)
+                         : reportUnavailableItalicFonts(summary.getFonts(), wanted, message);
+    if (can != 0) {
+        if (bold)
+            send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetFontBoldState>>(wanted));
+        else
+            send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetFontItalicState>>(wanted));
+    }
+    if (can != 2 && !message.isEmpty())
+        s.commands.dialogs().alert(QObject::tr("Unable to convert:"), message);
+}
+
+void insertPlaceholderText(const Scope& s)
+{
+    if (!s.hasTextSelection())
+        return;
+    Document& doc = s.document();
+    auto stream = std::make_unique<CommandStreamExecAll>();
+    if (s.hasTextRange())
+        stream->executeCommand(
+            std::make_unique<SelectionCMD_DeleteSelectedText>(SelectionCMD_DeleteSelectedText::createDocCMD(true)), doc,
+            true);
+    stream->executeCommand(std::make_unique<SelectionCMD_InsertTestText>(), doc, true);
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->addDocCommand(std::move(stream));
+}
+
+constexpr double kPointsPerMillimetre = 2.834645669291339;
+
+void markPointSize(const Scope& s, MenuItemState& state)
+{
+    const TextStyleAccessor& summary = freshSummary(s);
+    const auto points =
+        static_cast<double>(static_cast<float>(summary.getItemStyle().font.base_size * kPointsPerMillimetre));
+    const double size = s.tag - kPointSizeTagBase;
+    const bool uniform = summary.getAttributeState(TextStyleAccessor::kFontSize) == TextStyleAccessor::kSingleValue;
+    setOn(state, uniform && points > size - 0.05 && points < size + 0.05);
+}
+
+void setPointSize(const Scope& s)
+{
+    send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizer>>(static_cast<double>(s.tag - kPointSizeTagBase)));
+}
+
+/// The justification items check the one the paragraph has, when the selection has one.
+void markJustification(const Scope& s, MenuItemState& state)
+{
+    setOn(state, false);
+    const TextStyleAccessor& summary = freshSummary(s);
+    if (summary.getAttributeState(TextStyleAccessor::kJustification) != TextStyleAccessor::kSingleValue)
+        return;
+    // The item of each justification, from left ragged to justified with the last line centred.
+    static const D kItems[] = {D::JustifyLeft,         D::JustifyRight,           D::JustifyCentre,
+                               D::JustifyFull,         D::JustifyLastLineLeft,    D::JustifyLastLineRight,
+                               D::JustifyLastLineCentred};
+    const int32_t justification = summary.getParaStyle().layout.justification_type;
+    const D item = justification >= 1 && justification <= 6 ? kItems[justification] : D::JustifyLeft;
+    setOn(state, s.tag == static_cast<int>(item));
+}
+
+// ---------------------------------------------------------------- the engine's commands
+
+void runPresentationCommand(const Scope& s)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPresentationCommand(s.tag);
+}
+
+void runDocumentCommand(const Scope& s)
+{
+    if (ApplicationManagerImpl* manager = managerImpl())
+        manager->dispatchDocumentCMD(s.tag);
+}
+
+bool canSelectShapes(const Scope& s)
+{
+    return s.context().canSelectGraphics() && s.context().getCurrentPageItemCount() != 0;
+}
+
+// ---------------------------------------------------------------- the program's panels
+
+void markInspectors(const Scope&, MenuItemState& state)
+{
+    state.title = QCInspectorControllerSingleton::sharedInstance().isVisible() ? QObject::tr("Hide I&nspectors")
+                                                                               : QObject::tr("Show I&nspectors");
+}
+
+constexpr unsigned kAnyTime = WindowCommandRow::kAnyTime;
+
+#define PW_POINT_SIZE(points)                                                                                          \
+    WindowCommandRow                                                                                                   \
+    {                                                                                                                  \
+        .tag = pointSizeTag(points), .menu = "size", .title = #points " pt", .enabled = textRange,                     \
+        .state = markPointSize, .perform = setPointSize                                                                \
+    }
+
+constexpr WindowMenuRow kMenus[] = {
+    {"file", nullptr, "&File", {}},
+    {"edit", nullptr, "&Edit", {}},
+    {"copy-special", "edit", "Copy Special", {}},
+    {"paste-special", "edit", "Paste Special", {}},
+    {"view", nullptr, "&View", {}},
+    {"arrange-windows", "view", "Arrange Windows", {}},
+    {"page", nullptr, "&Page", {}},
+    {"page-spread", "page", "Page/Spread", W::PageOrSpreadMenu},
+    {"arrange", nullptr, "&Arrange", {}},
+    {"align", "arrange", "Align", {}},
+    {"text", nullptr, "&Text", {}},
+    {"size", "text", "Size", {}},
+};
+
+// The rows in the order of the menus; rows without a menu at the end.
+constexpr WindowCommandRow kRows[] = {
+    // ---- File
+    {.menu = "file", .title = "&Save", .keys = QKeySequence::Save,
+     .perform = [](const Scope& s) { s.commands.save(); }, .flags = kAnyTime, .name = "save"},
+    {.menu = "file", .title = "Save &As...", .keys = QKeySequence::SaveAs,
+     .perform = [](const Scope& s) { s.commands.saveAs(); }, .flags = kAnyTime, .name = "save-as"},
+    {.tag = kSeparator, .menu = "file"},
+    {.menu = "file", .title = "&Export as PDF...", .keys = "Ctrl+E",
+     .perform = [](const Scope& s) { s.commands.exportPDF(0); }, .flags = kAnyTime, .name = "export-pdf"},
+    {.menu = "file", .title = "Export Reader Spreads as PDF...",
+     .perform = [](const Scope& s) { s.commands.exportPDF(1); }, .flags = kAnyTime, .name = "export-spreads"},
+    {.menu = "file", .title = "Export &Booklet as PDF...",
+     .perform = [](const Scope& s) { s.commands.exportPDF(2); }, .flags = kAnyTime, .name = "export-booklet"},
+    {.tag = W::ExportFlowToRTF, .menu = "file", .title = "Export Text as &RTF...", .enabled = textSelection,
+     .perform = [](const Scope& s) { s.commands.exportFlow(false); }},
+    {.tag = W::ExportFlowToEPub, .menu = "file", .title = "Export Text as E&PUB...", .enabled = textSelection,
+     .perform = [](const Scope& s) { s.commands.exportFlow(true); }},
+    {.tag = kSeparator, .menu = "file"},
+    {.menu = "file", .title = "&Print...", .keys = QKeySequence::Print,
+     .perform = [](const Scope& s) { s.commands.print(); }, .flags = kAnyTime, .name = "print"},
+    {.tag = kSeparator, .menu = "file"},
+    {.menu = "file", .title = "&Close", .keys = QKeySequence::Close,
+     .perform = [](const Scope& s) { s.window.close(); }, .flags = kAnyTime, .name = "close"},
+
+    // ---- Edit
+    {.tag = W::Undo, .menu = "edit", .title = "&Undo", .keys = QKeySequence::Undo,
+     .enabled = [](const Scope& s) { return s.document().getUndoCount() != 0; },
+     .perform = [](const Scope&) { if (ApplicationManagerImpl* manager = managerImpl()) manager->undo(); }},
+    {.tag = W::Redo, .menu = "edit", .title = "&Redo", .keys = "Ctrl+Shift+Z",
+     .enabled = [](const Scope& s) { return s.document().getRedoCount() != 0; },
+     .perform = [](const Scope&) { if (ApplicationManagerImpl* manager = managerImpl()) manager->redo(); }},
+    {.tag = kSeparator, .menu = "edit"},
+    {.tag = W::Cut, .menu = "edit", .title = "Cu&t", .keys = QKeySequence::Cut,
+     .enabled = [](const Scope& s) { return s.copies().canCut(s.context()); },
+     .perform = [](const Scope& s) { s.copies().cut(s.context()); }},
+    {.tag = W::Copy, .menu = "edit", .title = "&Copy", .keys = QKeySequence::Copy,
+     .enabled = [](const Scope& s) { return s.copies().canCopy(s.context()); },
+     .perform = [](const Scope& s) { s.copies().copy(s.context()); }},
+    {.tag = W::Paste, .menu = "edit", .title = "&Paste", .keys = QKeySequence::Paste,
+     .enabled = [](const Scope& s) { return s.copies().canPaste(s.context()); },
+     .perform = [](const Scope& s) { s.copies().paste(s.context()); }},
+    {.tag = W::Duplicate, .menu = "edit", .title = "&Duplicate", .keys = "Ctrl+D",
+     .enabled = [](const Scope& s) { return s.copies().canDuplicate(s.context()); },
+     .perform = [](const Scope& s) { s.copies().duplicate(s.context()); }},
+    {.tag = W::DeleteSelection, .menu = "edit", .title = "De&lete", .enabled = graphicsOrTextRange,
+     .perform = deleteSelection},
+    {.tag = W::CopyImages, .menu = "copy-special", .title = "Images", .enabled = selectionHasImages,
+     .perform = [](const Scope& s) { s.copies().copyImages(s.context()); }},
+    {.tag = W::CopyShapes, .menu = "copy-special", .title = "Shapes",
+     .enabled = [](const Scope& s) { return s.copies().canCopyShapes(s.context()); },
+     .perform = [](const Scope& s) { s.copies().copyShapes(s.context()); }},
+    {.tag = W::CopyCharStyle, .menu = "copy-special", .title = "Character Style",
+     .enabled = [](const Scope& s) { return s.copies().canCopyCharStyle(s.context()); },
+     .perform = [](const Scope& s) { s.copies().copyCharStyle(s.context()); }},
+    {.tag = W::CopyParaStyle, .menu = "copy-special", .title = "Paragraph Style",
+     .enabled = [](const Scope& s) { return s.copies().canCopyParaStyle(s.context()); },
+     .perform = [](const Scope& s) { s.copies().copyParaStyle(s.context()); }},
+    {.tag = W::CopyShapeStyle, .menu = "copy-special", .title = "Shape Style",
+     .enabled = [](const Scope& s) { return s.copies().canCopyShapeStyle(s.context()); },
+     .perform = [](const Scope& s) { s.copies().copyShapeStyle(s.context()); }},
+    {.tag = W::PasteGraphics, .menu = "paste-special", .title = "Graphics",
+     .enabled = [](const Scope& s) { return s.copies().canPasteGraphics(s.context()); },
+     .perform = [](const Scope& s) { s.copies().pasteGraphicsExtra(s.context()); }},
+    {.tag = W::PasteText, .menu = "paste-special", .title = "Text",
+     .enabled = [](const Scope& s) { return s.copies().canPasteText(s.context()); },
+     .perform = [](const Scope& s) { s.copies().pasteTextExtra(s.context()); }},
+    {.tag = W::PasteImages, .menu = "paste-special", .title = "Images",
+     .enabled = [](const Scope& s) { return s.copies().canPasteImages(s.context()); },
+     .perform = [](const Scope& s) { s.copies().pasteImages(s.context()); }},
+    {.tag = W::PasteShapes, .menu = "paste-special", .title = "Shapes",
+     .enabled = [](const Scope& s) { return s.copies().canPasteShapes(s.context()); },
+     .perform = [](const Scope& s) { s.copies().pasteShapes(s.context()); }},
+    {.tag = W::PasteCharStyle, .menu = "paste-special", .title = "Character Style",
+     .enabled = [](const Scope& s) { return s.copies().canPasteCharStyle(s.context()); },
+     .perform = [](const Scope& s) { s.copies().pasteCharStyle(s.context()); }},
+    {.tag = W::PasteParaStyle, .menu = "paste-special", .title = "Paragraph Style",
+     .enabled = [](const Scope& s) { return s.copies().canPasteParaStyle(s.context()); },
+     .perform = [](const Scope& s) { s.copies().pasteParaStyle(s.context()); }},
+    {.tag = W::PasteShapeStyle, .menu = "paste-special", .title = "Shape Style",
+     .enabled = [](const Scope& s) { return s.copies().canPasteShapeStyle(s.context()); },
+     .perform = [](const Scope& s) { s.copies().pasteShapeStyle(s.context()); }},
+    {.tag = kSeparator, .menu = "edit"},
+    {.tag = P::SelectAllShapesOnCanvas, .menu = "edit", .title = "Select &All", .keys = QKeySequence::SelectAll,
+     .enabled = canSelectShapes, .perform = runPresentationCommand},
+    {.tag = P::SelectInverseShapesOnCanvas, .menu = "edit", .title = "Select Inverse", .enabled = canSelectShapes,
+     .perform = runPresentationCommand},
+    {.tag = P::SelectNextShapeOnCanvas, .menu = "edit", .title = "Select Next", .enabled = canSelectShapes,
+     .perform = runPresentationCommand},
+    {.tag = P::SelectPrevShapeOnCanvas, .menu = "edit", .title = "Select Previous", .enabled = canSelectShapes,
+     .perform = runPresentationCommand},
+    {.tag = P::DeselectAll, .menu = "edit", .title = "Deselect All", .keys = "Ctrl+Shift+A",
+     .enabled = graphicsOrTextRange, .perform = runPresentationCommand},
+    {.tag = kSeparator, .menu = "edit"},
+    {.tag = W::RemoveLinks, .menu = "edit", .title = "Remove Link",
+     .enabled = [](const Scope& s) {
+         return PWHyperlinkUtils::selectedLinkTargetType(s.context()) != PWHyperlinkUtils::LinkTargetNone;
+     },
+     .state = [](const Scope& s, MenuItemState& state) {
+         state.title = PWHyperlinkUtils::selectedLinkTargetType(s.context()) == PWHyperlinkUtils::LinkTargetMultiple
+                           ? QObject::tr("Remove Links")
+                           : QObject::tr("Remove Link");
+     },
+     .perform = [](const Scope& s) { PWHyperlinkUtils::removeHyperlinksFromSelection(s.context()); }},
+    {.tag = W::TestLink, .menu = "edit", .title = "Test Link", .enabled = linkTargetKnown, .state = markTestLink,
+     .perform = [](const Scope& s) { PWHyperlinkUtils::testSelectedLink(s.context()); }},
+
+    // ---- View
+    {.tag = P::ZoomIn, .menu = "view", .title = "Zoom &In", .keys = QKeySequence::ZoomIn,
+     .perform = runPresentationCommand},
+    {.tag = P::ZoomOut, .menu = "view", .title = "Zoom &Out", .keys = QKeySequence::ZoomOut,
+     .perform = runPresentationCommand},
+    {.tag = P::ZoomTo100, .menu = "view", .title = "Actual Size", .keys = "Ctrl+0", .perform = runPresentationCommand},
+    {.tag = P::ZoomToCurrentPage, .menu = "view", .title = "Zoom to Page", .perform = runPresentationCommand},
+    {.tag = P::ZoomToCurrentPageWidth, .menu = "view", .title = "Zoom to Page Width", .perform = runPresentationCommand},
+    {.tag = P::ZoomToCurrentSpread, .menu = "view", .title = "Zoom to Spread", .perform = runPresentationCommand},
+    {.tag = P::ZoomToCurrentCanvas, .menu = "view", .title = "Zoom to Canvas", .perform = runPresentationCommand},
+    {.tag = P::ZoomToShapeSelection, .menu = "view", .title = "Zoom to Selection", .enabled = graphicsSelected,
+     .perform = runPresentationCommand},
+    {.tag = kSeparator, .menu = "view"},
+    // The inspector panel belongs to the program rather than to one window: its item is always
+    // there, titled by whether the panel shows.
+    {.tag = W::Inspectors, .menu = "view", .title = "Show I&nspectors", .state = markInspectors,
+     .perform = [](const Scope&) { QCInspectorControllerSingleton::sharedInstance().toggleVisible(); },
+     .flags = kAnyTime},
+    {.tag = kSeparator, .menu = "view"},
+    {.tag = W::LeftSidebar, .menu = "view", .title = "Shape Libraries", .keys = "Ctrl+Alt+S",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.window.realEstate().sidebarShown()); },
+     .perform = [](const Scope& s) { s.window.realEstate().toggleLeftSidebarDisplay(); }, .flags = kAnyTime},
+    {.tag = W::InfoBar, .menu = "view", .title = "Tool Information Bar",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.window.realEstate().infoBarShown()); },
+     .perform = [](const Scope& s) { s.window.realEstate().toggleInfoBarDisplay(); }, .flags = kAnyTime},
+    {.tag = W::Rulers, .menu = "view", .title = "Rulers", .keys = "Ctrl+R",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.window.organiser().rulersVisible()); },
+     .perform = toggleRulers},
+    {.menu = "view", .title = "Tool Bar",
+     .perform = [](const Scope& s) { s.window.setToolBarShown(!s.window.toolBarShown()); }, .flags = kAnyTime,
+     .name = "tool-bar"},
+    {.menu = "view", .title = "Hide All", .keys = "Ctrl+Alt+H",
+     .perform = [](const Scope& s) { s.window.realEstate().hideAllRealEstate(); }, .flags = kAnyTime,
+     .name = "hide-all"},
+    {.menu = "view", .title = "Enter Full Screen", .keys = QKeySequence::FullScreen,
+     .perform = [](const Scope& s) { s.window.realEstate().toggleFullScreen(); }, .flags = kAnyTime,
+     .name = "full-screen"},
+    {.tag = W::ArrangementDocInspectors, .menu = "arrange-windows", .title = "Document and Inspectors",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = W::ArrangementDocInspectorsColours, .menu = "arrange-windows", .title = "Document, Inspectors and Colours",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbsInspectors, .menu = "arrange-windows", .title = "Document, Gallery and Inspectors",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbsInspectorsColours, .menu = "arrange-windows",
+     .title = "Document, Gallery, Inspectors and Colours", .enabled = arrangementAvailable, .perform = arrangeWindows,
+     .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbsColoursInspectors, .menu = "arrange-windows",
+     .title = "Document, Gallery, Colours and Inspectors", .enabled = arrangementAvailable, .perform = arrangeWindows,
+     .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbs, .menu = "arrange-windows", .title = "Document and Gallery",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = kSeparator, .menu = "view"},
+    {.tag = W::CrossHairs, .menu = "view", .title = "Cross-hairs",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().crosshairsVisible()); },
+     .perform = [](const Scope& s) { s.context().setCrosshairsVisible(!s.context().crosshairsVisible()); }},
+    {.tag = W::ShowGrid, .menu = "view", .title = "Grid", .enabled = notPreview, .state = markViewOption,
+     .perform = toggleViewOption},
+    {.tag = W::ShowShapeOutlines, .menu = "view", .title = "Shape Outlines", .enabled = notPreview,
+     .state = markViewOption, .perform = toggleViewOption},
+    {.tag = W::ShowColumnsAndGutters, .menu = "view", .title = "Columns and Gutters", .enabled = notPreview,
+     .state = markViewOption, .perform = toggleViewOption},
+    {.tag = W::ShowMarginsAndBleed, .menu = "view", .title = "Margins and Bleed", .enabled = notPreview,
+     .state = markViewOption, .perform = toggleViewOption},
+    {.tag = W::ShowInvisibles, .menu = "view", .title = "Invisible Characters", .enabled = notPreview,
+     .state = markViewOption, .perform = toggleViewOption},
+    // Bits 9 and 10 are views of the laid-out text: each line's baseline, each glyph's ink box.
+    {.tag = W::ShowDisplayOption9, .menu = "view", .title = "Text Baselines", .enabled = notPreview,
+     .state = markViewOption, .perform = toggleViewOption},
+    {.tag = W::ShowDisplayOption10, .menu = "view", .title = "Glyph Ink Boxes", .enabled = notPreview,
+     .state = markViewOption, .perform = toggleViewOption},
+    {.tag = W::ShowRunarounds, .menu = "view", .title = "Runarounds", .enabled = notPreview, .state = markViewOption,
+     .perform = toggleViewOption},
+    {.tag = W::ShowHyperlinks, .menu = "view", .title = "Hyperlinks", .enabled = notPreview, .state = markViewOption,
+     .perform = toggleViewOption},
+    {.tag = kSeparator, .menu = "view"},
+    {.tag = W::SnapToGrid, .menu = "view", .title = "Snap to Grid",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().snapToGrid()); },
+     .perform = [](const Scope& s) { s.context().setSnapToGrid(!s.context().snapToGrid()); }},
+    {.tag = W::SnapToMargins, .menu = "view", .title = "Snap to Margins",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().snapToMargins()); },
+     .perform = [](const Scope& s) { s.context().setSnapToMargins(!s.context().snapToMargins()); }},
+    {.tag = kSeparator, .menu = "view"},
+    {.tag = W::MasterView, .menu = "view", .title = "Master Pages",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.masterView()); },
+     .perform = [](const Scope& s) { s.window.realEstate().masterView(); }},
+    {.tag = W::BodyView, .menu = "view", .title = "Body Pages",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, !s.masterView()); },
+     .perform = [](const Scope& s) { s.window.realEstate().bodyView(); }},
+    {.tag = W::NormalView, .menu = "view", .title = "Normal View",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
+     .perform = setEditMode},
+    {.tag = W::PreviewView, .menu = "view", .title = "Preview",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
+     .perform = setEditMode},
+    {.tag = W::OutlineView, .menu = "view", .title = "Outline View",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
+     .perform = setEditMode},
+    {.tag = kSeparator, .menu = "view"},
+    {.tag = W::ImagesFullQuality, .menu = "view", .title = "Images: Full Quality",
+     .state = [](const Scope& s, MenuItemState& state) {
+         setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
+     },
+     .perform = setImageQuality},
+    {.tag = W::ImagesMediumQuality, .menu = "view", .title = "Images: Medium Quality",
+     .state = [](const Scope& s, MenuItemState& state) {
+         setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
+     },
+     .perform = setImageQuality},
+    {.tag = W::ImagesFast, .menu = "view", .title = "Images: Fast",
+     .state = [](const Scope& s, MenuItemState& state) {
+         setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
+     },
+     .perform = setImageQuality},
+
+    // ---- Page
+    {.tag = W::AddSpreadBefore, .menu = "page-spread", .title = "Add Spread before Current",
+     .enabled = [](const Scope& s) { return s.document().canInsertSpreadBefore(currentSpread(s)); },
+     .state = [](const Scope& s, MenuItemState& state) {
+         titleBySpreads(s, state, "Add Spread before Current", "Add Page before Current");
+     },
+     .perform = [](const Scope& s) { insertSpread(spreadIndex(s), pagesPerSpread(s)); }},
+    {.tag = W::AddSpreadAfter, .menu = "page-spread", .title = "Add Spread after Current",
+     .enabled = [](const Scope& s) { return s.document().canInsertSpreadAfter(currentSpread(s)); },
+     .state = [](const Scope& s, MenuItemState& state) {
+         titleBySpreads(s, state, "Add Spread after Current", "Add Page after Current");
+     },
+     .perform = [](const Scope& s) { insertSpread(spreadIndex(s) + 1, pagesPerSpread(s)); }},
+    {.tag = W::DuplicateSpread, .menu = "page-spread", .title = "Duplicate Current Spread",
+     .enabled = [](const Scope& s) { return s.document().canDuplicateSpread(currentSpread(s)); },
+     .state = [](const Scope& s, MenuItemState& state) {
+         titleBySpreads(s, state, "Duplicate Current Spread", "Duplicate Current Page");
+     },
+     .perform = [](const Scope& s) {
+         const unsigned long c = spreadIndex(s);
+         send(std::make_unique<SelectionCMD_CopySpread>(SelectionCMD_CopySpread::createDocCMD(0, c, c + 1), c, c + 1, 0));
+     }},
+    {.tag = W::MoveSpreadUp, .menu = "page-spread", .title = "Move Current Spread Up",
+     .enabled = [](const Scope& s) { return s.document().canMoveSpreadUp(currentSpread(s)); },
+     .state = [](const Scope& s, MenuItemState& state) {
+         titleBySpreads(s, state, "Move Current Spread Up", "Move Current Page Up");
+     },
+     .perform = [](const Scope& s) {
+         if (const unsigned long c = spreadIndex(s); c > 0)
+             moveSpread(c, c - 1);
+     }},
+    {.tag = W::MoveSpreadDown, .menu = "page-spread", .title = "Move Current Spread Down",
+     .enabled = [](const Scope& s) { return s.document().canMoveSpreadDown(currentSpread(s)); },
+     .state = [](const Scope& s, MenuItemState& state) {
+         titleBySpreads(s, state, "Move Current Spread Down", "Move Current Page Down");
+     },
+     .perform = [](const Scope& s) { moveSpread(spreadIndex(s), spreadIndex(s) + 1); }},
+    {.tag = W::RemoveSpread, .menu = "page-spread", .title = "Remove Current Spread",
+     .enabled = [](const Scope& s) { return s.document().canDeleteSpread(currentSpread(s)); },
+     .state = markRemoveSpread, .perform = [](const Scope& s) { deleteSpread(s.document(), spreadIndex(s)); }},
+    {.tag = kSeparator, .menu = "page-spread"},
+    {.tag = W::AddSpreadAtEnd, .menu = "page-spread", .title = "Add Spread at End",
+     .enabled = [](const Scope& s) { return s.document().canAppendSpread(); },
+     .state = [](const Scope& s, MenuItemState& state) {
+         titleBySpreads(s, state, "Add Spread at End", "Add Page at End");
+     },
+     .perform = [](const Scope& s) { insertSpread(spreadCount(s), pagesPerSpread(s)); }},
+    {.tag = W::AddSinglePageAtEnd, .menu = "page-spread", .title = "Add Single Page at End",
+     .enabled = [](const Scope& s) { return !s.facingPages() || s.document().canAppendSinglePage(); },
+     .state = [](const Scope& s, MenuItemState& state) { showWithFacingPages(s, state, "Add Single Page at End"); },
+     .perform = [](const Scope& s) { insertSpread(spreadCount(s), 1); }},
+    {.tag = W::RemoveAllExceptFirst, .menu = "page-spread", .title = "Remove All except First Page",
+     .enabled = [](const Scope& s) { return s.document().canRemoveAllExceptFirst(); },
+     .state = [](const Scope&, MenuItemState& state) { state.title = QObject::tr("Remove All except First Page"); },
+     .perform = removeAllButFirst},
+    {.tag = W::RemoveLastSinglePage, .menu = "page-spread", .title = "Remove Last Single Page",
+     .enabled = [](const Scope& s) { return !s.facingPages() || s.document().canRemoveLastSinglePage(); },
+     .state = [](const Scope& s, MenuItemState& state) { showWithFacingPages(s, state, "Remove Last Single Page"); },
+     .perform = [](const Scope& s) {
+         if (s.document().canRemoveLastSinglePage())
+             deleteSpread(s.document(), spreadCount(s) - 1);
+     }},
+    {.tag = W::LastSinglePageToSpread, .menu = "page-spread", .title = "Make Last Single Page a Spread",
+     .enabled = [](const Scope& s) { return s.facingPages() && !s.document().canAppendSinglePage(); },
+     .state = [](const Scope& s, MenuItemState& state) { showWithFacingPages(s, state, nullptr); },
+     .perform = [](const Scope&) { send(std::make_unique<DocCMD_ConvertLastSinglePageToSpread>(0)); }},
+    {.tag = W::LastSpreadToSinglePage, .menu = "page-spread", .title = "Make Last Spread a Single Page",
+     .enabled = [](const Scope& s) {
+         return s.facingPages() && s.document().getBodyPages().getPageCount() >= 3 &&
+                s.document().canAppendSinglePage();
+     },
+     .state = [](const Scope& s, MenuItemState& state) { showWithFacingPages(s, state, nullptr); },
+     .perform = [](const Scope& s) {
+         if (s.document().canConvertLastSpreadToSinglePage())
+             send(std::make_unique<DocCMD_ConvertLastSpreadToSinglePage>(0));
+     }},
+    {.tag = kSeparator, .menu = "page"},
+    {.tag = P::GotoFirstPage, .menu = "page", .title = "First Page", .keys = "Ctrl+Home",
+     .perform = runPresentationCommand},
+    {.tag = P::GotoPrevPage, .menu = "page", .title = "Previous Page", .keys = "Ctrl+PgUp",
+     .perform = runPresentationCommand},
+    {.tag = P::GotoNextPage, .menu = "page", .title = "Next Page", .keys = "Ctrl+PgDown",
+     .perform = runPresentationCommand},
+    {.tag = P::GotoLastPage, .menu = "page", .title = "Last Page", .keys = "Ctrl+End", .perform = runPresentationCommand},
+
+    // ---- Arrange
+    {.tag = W::BringToFront, .menu = "arrange", .title = "Bring to Front", .keys = "Ctrl+Shift+]",
+     .enabled = graphicsSelected, .perform = [](const Scope&) { order(0); }},
+    {.tag = W::BringForwards, .menu = "arrange", .title = "Bring Forwards", .keys = "Ctrl+]",
+     .enabled = graphicsSelected, .perform = [](const Scope&) { order(2); }},
+    {.tag = W::SendBackwards, .menu = "arrange", .title = "Send Backwards", .keys = "Ctrl+[",
+     .enabled = graphicsSelected, .perform = [](const Scope&) { order(3); }},
+    {.tag = W::SendToBack, .menu = "arrange", .title = "Send to Back", .keys = "Ctrl+Shift+[",
+     .enabled = graphicsSelected, .perform = [](const Scope&) { order(1); }},
+    {.tag = kSeparator, .menu = "arrange"},
+    {.tag = W::Group, .menu = "arrange", .title = "Group", .keys = "Ctrl+G",
+     .enabled = [](const Scope& s) { return s.selectedGraphics() >= 2; },
+     .perform = [](const Scope&) { send(std::make_unique<SelectionCMD_GroupGraphics>()); }},
+    {.tag = W::Ungroup, .menu = "arrange", .title = "Ungroup", .keys = "Ctrl+Shift+G",
+     .enabled = [](const Scope& s) { return s.context().selection().containsGroup(); },
+     .perform = [](const Scope&) { send(std::make_unique<SelectionCMD_UngroupGraphics>()); }},
+    {.tag = kSeparator, .menu = "arrange"},
+    {.tag = W::AlignLeft, .menu = "align", .title = "Left", .enabled = graphicsSelected, .perform = align},
+    {.tag = W::AlignCentre, .menu = "align", .title = "Centre", .enabled = graphicsSelected, .perform = align},
+    {.tag = W::AlignRight, .menu = "align", .title = "Right", .enabled = graphicsSelected, .perform = align},
+    {.tag = W::AlignTop, .menu = "align", .title = "Top", .enabled = graphicsSelected, .perform = align},
+    {.tag = W::AlignMiddle, .menu = "align", .title = "Middle", .enabled = graphicsSelected, .perform = align},
+    {.tag = W::AlignBottom, .menu = "align", .title = "Bottom", .enabled = graphicsSelected, .perform = align},
+    {.tag = W::DistributeHorizontally, .menu = "arrange", .title = "Distribute Horizontally",
+     .enabled = [](const Scope& s) { return s.selectedGraphics() >= 3; },
+     .perform = [](const Scope&) { distribute(10); }},
+    {.tag = W::DistributeVertically, .menu = "arrange", .title = "Distribute Vertically",
+     .enabled = [](const Scope& s) { return s.selectedGraphics() >= 3; },
+     .perform = [](const Scope&) { distribute(11); }},
+    {.tag = kSeparator, .menu = "arrange"},
+    {.tag = W::FlipHorizontally, .menu = "arrange", .title = "Flip Horizontally", .enabled = graphicsSelected,
+     .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Flip>(0); }},
+    {.tag = W::FlipVertically, .menu = "arrange", .title = "Flip Vertically", .enabled = graphicsSelected,
+     .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Flip>(1); }},
+    {.tag = W::FlipImageHorizontally, .menu = "arrange", .title = "Flip Image Horizontally",
+     .enabled = selectionHasImages},
+    {.tag = W::FlipImageVertically, .menu = "arrange", .title = "Flip Image Vertically", .enabled = selectionHasImages},
+    {.tag = kSeparator, .menu = "arrange"},
+    {.tag = W::Rotate90Clockwise, .menu = "arrange", .title = "Rotate 90\u00B0 Clockwise", .enabled = graphicsSelected,
+     .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Rotate>(-std::numbers::pi / 2); }},
+    {.tag = W::Rotate90Anticlockwise, .menu = "arrange", .title = "Rotate 90\u00B0 Anticlockwise",
+     .enabled = graphicsSelected, .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Rotate>(std::numbers::pi / 2); }},
+    {.tag = W::Rotate5Clockwise, .menu = "arrange", .title = "Rotate 5\u00B0 Clockwise", .enabled = graphicsSelected,
+     .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Rotate>(-0.08726646259971647); }},
+    {.tag = W::Rotate5Anticlockwise, .menu = "arrange", .title = "Rotate 5\u00B0 Anticlockwise",
+     .enabled = graphicsSelected, .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Rotate>(0.08726646259971647); }},
+
+    // ---- Text
+    {.tag = W::Bold, .menu = "text", .title = "&Bold", .keys = QKeySequence::Bold, .enabled = textRange,
+     .state = markBold, .perform = [](const Scope& s) { boldOrItalic(s, true); }},
+    {.tag = W::Italic, .menu = "text", .title = "&Italic", .keys = QKeySequence::Italic, .enabled = textRange,
+     .state = markItalic, .perform = [](const Scope& s) { boldOrItalic(s, false); }},
+    {.tag = W::Underline, .menu = "text", .title = "&Underline", .keys = QKeySequence::Underline, .enabled = textRange,
+     .state = markUnderline,
+     .perform = [](const Scope& s) {
+         send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetTextUnderlineState>>(
+             !freshSummary(s).getItemStyle().underline));
+     }},
+    PW_POINT_SIZE(3), PW_POINT_SIZE(4), PW_POINT_SIZE(5), PW_POINT_SIZE(6), PW_POINT_SIZE(7), PW_POINT_SIZE(8),
+    PW_POINT_SIZE(9), PW_POINT_SIZE(10), PW_POINT_SIZE(11), PW_POINT_SIZE(12), PW_POINT_SIZE(13), PW_POINT_SIZE(14),
+    PW_POINT_SIZE(15), PW_POINT_SIZE(16), PW_POINT_SIZE(18), PW_POINT_SIZE(20), PW_POINT_SIZE(22), PW_POINT_SIZE(24),
+    PW_POINT_SIZE(28), PW_POINT_SIZE(32), PW_POINT_SIZE(36), PW_POINT_SIZE(40), PW_POINT_SIZE(48), PW_POINT_SIZE(56),
+    PW_POINT_SIZE(64), PW_POINT_SIZE(72), PW_POINT_SIZE(80), PW_POINT_SIZE(96), PW_POINT_SIZE(112), PW_POINT_SIZE(128),
+    PW_POINT_SIZE(144), PW_POINT_SIZE(160), PW_POINT_SIZE(192), PW_POINT_SIZE(224), PW_POINT_SIZE(256),
+    PW_POINT_SIZE(288), PW_POINT_SIZE(320), PW_POINT_SIZE(384), PW_POINT_SIZE(448), PW_POINT_SIZE(512),
+    PW_POINT_SIZE(640), PW_POINT_SIZE(768), PW_POINT_SIZE(1024), PW_POINT_SIZE(1280), PW_POINT_SIZE(1536),
+    PW_POINT_SIZE(2048), PW_POINT_SIZE(4096), PW_POINT_SIZE(8192),
+    {.tag = kSeparator, .menu = "text"},
+    {.tag = W::InsertPageNumber, .menu = "text", .title = "Insert Page Number", .enabled = textSelection,
+     .perform = [](const Scope& s) { s.context().insertContentStreamItem(std::make_unique<PageNumberCSItem>(0, 0), false); }},
+    {.tag = W::InsertPlaceholderText, .menu = "text", .title = "Insert Placeholder Text", .enabled = textSelection,
+     .perform = insertPlaceholderText},
+    {.tag = kSeparator, .menu = "text"},
+    {.tag = D::FontSizeLarger, .menu = "text", .title = "Bigger", .keys = "Ctrl+Shift+>", .enabled = textRange,
+     .perform = runDocumentCommand},
+    {.tag = D::FontSizeOnePointLarger, .menu = "text", .title = "One Point Bigger", .enabled = textRange,
+     .perform = runDocumentCommand},
+    {.tag = D::FontSizeSmaller, .menu = "text", .title = "Smaller", .keys = "Ctrl+Shift+<", .enabled = textRange,
+     .perform = runDocumentCommand},
+    {.tag = D::FontSizeOnePointSmaller, .menu = "text", .title = "One Point Smaller", .enabled = textRange,
+     .perform = runDocumentCommand},
+    {.tag = kSeparator, .menu = "text"},
+    {.tag = D::JustifyLeft, .menu = "text", .title = "Align Left", .enabled = textSelection, .state = markJustification,
+     .perform = runDocumentCommand},
+    {.tag = D::JustifyCentre, .menu = "text", .title = "Centre", .enabled = textSelection, .state = markJustification,
+     .perform = runDocumentCommand},
+    {.tag = D::JustifyRight, .menu = "text", .title = "Align Right", .enabled = textSelection,
+     .state = markJustification, .perform = runDocumentCommand},
+    {.tag = D::JustifyFull, .menu = "text", .title = "Justify", .enabled = textSelection, .state = markJustification,
+     .perform = runDocumentCommand},
+    {.tag = D::JustifyLastLineLeft, .menu = "text", .title = "Justify, Last Line Left", .enabled = textSelection,
+     .state = markJustification, .perform = runDocumentCommand},
+    {.tag = D::JustifyLastLineCentred, .menu = "text", .title = "Justify, Last Line Centred", .enabled = textSelection,
+     .state = markJustification, .perform = runDocumentCommand},
+    {.tag = D::JustifyLastLineRight, .menu = "text", .title = "Justify, Last Line Right", .enabled = textSelection,
+     .state = markJustification, .perform = runDocumentCommand},
+
+    // ---- Not in the menus: validated for the bars and the keys
+    {.tag = W::PageOrSpreadMenu, .enabled = [](const Scope& s) { return !s.masterView(); },
+     .state = [](const Scope& s, MenuItemState& state) { titleBySpreads(s, state, "Page/Spread", "Page"); }},
+    {.tag = W::AddOrEditLink,
+     .enabled = [](const Scope& s) { return PWHyperlinkUtils::canShowHyperlinkPopover(s.context()); },
+     .state = markAddLink},
+    {.tag = W::Reserved, .enabled = never},
+    {.tag = W::Reserved403, .enabled = never},
+    {.tag = W::Reserved404, .enabled = never},
+    {.tag = W::Reserved405, .enabled = never},
+    {.tag = W::Reserved406, .enabled = never},
+    {.tag = W::Reserved407, .enabled = never},
+    {.tag = W::Reserved408, .enabled = never},
+    // Identifiers kept for selections and moves no command makes yet.
+    {.tag = P::SelectUnassigned, .enabled = never, .perform = runPresentationCommand},
+    {.tag = P::SelectAllInColumn, .enabled = never, .perform = runPresentationCommand},
+    {.tag = P::SelectAllInFlowContainer, .enabled = never, .perform = runPresentationCommand},
+    {.tag = P::SelectForwardsToSentenceEnd, .enabled = never, .perform = runPresentationCommand},
+    {.tag = P::SelectBackwardsToSentenceStart, .enabled = never, .perform = runPresentationCommand},
+    {.tag = P::SelectForwardsToColumnEnd, .enabled = never, .perform = runPresentationCommand},
+    {.tag = P::SelectBackwardsToColumnStart, .enabled = never, .perform = runPresentationCommand},
+    {.tag = P::MoveForwardsToSentenceEnd, .enabled = never, .perform = runPresentationCommand},
+    {.tag = P::MoveBackwardsToSentenceStart, .enabled = never, .perform = runPresentationCommand},
+    {.tag = P::MoveForwardsToColumnEnd, .enabled = never, .perform = runPresentationCommand},
+    {.tag = P::MoveBackwardsToColumnStart, .enabled = never, .perform = runPresentationCommand},
+};
+
+#undef PW_POINT_SIZE
+
+/// The rule of a range, for tags without a row of their own.
+struct RangeRule {
+    int first;
+    int last;
+    WindowCommandRow row;
+};
+
+constexpr RangeRule kRanges[] = {
+    // Text selections and caret moves need a text selection.
+    {static_cast<int>(P::SelectWord), static_cast<int>(P::SelectAllInFlow),
+     {.enabled = textSelection, .perform = runPresentationCommand}},
+    {static_cast<int>(P::SelectForwardsOneChar), static_cast<int>(P::MoveBackwardsToFlowStart),
+     {.enabled = textSelection, .perform = runPresentationCommand}},
+    // Any other presentation command: zoom, pages, tools.
+    {static_cast<int>(P::ZoomTo100), static_cast<int>(P::MoveBackwardsToFlowStart),
+     {.perform = runPresentationCommand}},
+    {static_cast<int>(D::FontSizeLarger), static_cast<int>(D::JustifyLastLineRight), {.perform = runDocumentCommand}},
+    {kPointSizeTagFirst, kPointSizeTagLast, {.enabled = textRange, .state = markPointSize, .perform = setPointSize}},
+};
+
+/// Any other tag: always enabled, and nothing to do.
+constexpr WindowCommandRow kAnyOtherTag{};
+
+constexpr std::string_view kTagNames[] = {
+#define PW_WINDOW_TAG(name, value) #name,
+#include "ui/window/WindowCommandTags.def"
+#undef PW_WINDOW_TAG
+};
+
+constexpr WindowTag kTags[] = {
+#define PW_WINDOW_TAG(name, value) WindowTag::name,
+#include "ui/window/WindowCommandTags.def"
+#undef PW_WINDOW_TAG
+};
+
+} // namespace
+
+std::string_view windowTagName(int tag)
+{
+    for (std::size_t i = 0; i < std::size(kTags); ++i)
+        if (static_cast<int>(kTags[i]) == tag)
+            return kTagNames[i];
+    return {};
+}
+
+std::optional<WindowTag> windowTagNamed(std::string_view name)
+{
+    for (std::size_t i = 0; i < std::size(kTags); ++i)
+        if (kTagNames[i] == name)
+            return kTags[i];
+    return std::nullopt;
+}
+
+std::span<const WindowCommandRow> windowCommandRows() { return kRows; }
+
+std::span<const WindowMenuRow> windowMenuRows() { return kMenus; }
+
+const WindowCommandRow& windowCommandRow(CommandTag tag)
+{
+    if (tag.value != 0 && tag.value != kSeparator)
+        for (const WindowCommandRow& row : kRows)
+            if (row.tag.value == tag.value)
+                return row;
+    for (const RangeRule& range : kRanges)
+        if (tag.value >= range.first && tag.value <= range.last)
+            return range.row;
+    return kAnyOtherTag;
+}
+
+} // namespace Q7_NS
