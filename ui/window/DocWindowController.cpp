@@ -169,8 +169,14 @@ void DocWindowController::buildWindow()
     layout->addLayout(middle, 1);
     // At the foot: what the tool does, then the toggles of the bars and the page and zoom
     // controls.
-    m_bars->infoBar()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(m_bars->infoBar());
+    // The bar keeps one height whatever the tool lists: the document view above it must not
+    // change size (and so move the document) under a gesture that changes what the bar says.
+    ToolInfoBar* info = m_bars->infoBar();
+    const QMargins margins = info->layout()->contentsMargins();
+    info->setFixedHeight(margins.top() + margins.bottom() +
+                         std::max(info->group(0)->sizeHint().height(), info->toolName()->sizeHint().height()));
+    info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->addWidget(info);
     auto* foot = new QWidget(this);
     auto* footLayout = new QHBoxLayout(foot);
     footLayout->setContentsMargins(0, 0, 0, 0);

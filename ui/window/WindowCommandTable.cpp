@@ -576,9 +576,9 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = W::CrossHairs, .menu = "view", .title = "Cross-hairs",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().crosshairsVisible()); },
      .perform = [](const Scope& s) { s.context().setCrosshairsVisible(!s.context().crosshairsVisible()); }},
-    {.tag = W::ShowGrid, .menu = "view", .title = "Grid", .enabled = notPreview, .state = markViewOption,
+    {.tag = W::ShowGrid, .menu = "view", .title = "&Grid", .enabled = notPreview, .state = markViewOption,
      .perform = toggleViewOption},
-    {.tag = W::ShowShapeOutlines, .menu = "view", .title = "Shape Outlines", .enabled = notPreview,
+    {.tag = W::ShowShapeOutlines, .menu = "view", .title = "Shape Ou&tlines", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
     {.tag = W::ShowColumnsAndGutters, .menu = "view", .title = "Columns and Gutters", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
@@ -615,7 +615,7 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = W::PreviewView, .menu = "view", .title = "Preview",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
      .perform = setEditMode},
-    {.tag = W::OutlineView, .menu = "view", .title = "Outline View",
+    {.tag = W::OutlineView, .menu = "view", .title = "Outline &View",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
      .perform = setEditMode},
     {.tag = kSeparator, .menu = "view"},
@@ -629,7 +629,7 @@ constexpr WindowCommandRow kRows[] = {
          setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
      },
      .perform = setImageQuality},
-    {.tag = W::ImagesFast, .menu = "view", .title = "Images: Fast",
+    {.tag = W::ImagesFast, .menu = "view", .title = "Images: &Fast",
      .state = [](const Scope& s, MenuItemState& state) {
          setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
      },

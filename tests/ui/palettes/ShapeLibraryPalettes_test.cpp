@@ -8,6 +8,12 @@
 #include "ui/shell/ViewChoiceSettings.h"
 #include "ui/window/WindowCommands.h"
 #include "ui/window/WindowRealEstate.h"
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/WindowBars.h"
+#include "ui/window/DocViewOrganiser.h"
+
+#include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/selection/q7_selection_manager.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/tools/q7_multi_line_tool.h"
@@ -156,4 +162,52 @@ TEST(MultilineToolPanel, FollowsTheToolAndItsButtonsChangeWhatTheToolDraws)
 
     active.window->commands().perform(4080);
     EXPECT_FALSE(panel.isVisible());
+}
+
+namespace {
+
+void sendMouse(QWidget& view, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &event);
+}
+
+} // namespace
+
+TEST(ShapeLibraryPalettes, DraggingOnThePageAfterAButtonDrawsTheShapeOfTheDraggedSize)
+{
+    pw_test::ActiveDocumentWindow active(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
+    active.context().setSnapToGrid(false);
+    active.context().setSnapToMargins(false);
+    auto libraries = byTitle(active.window->realEstate().shapeLibraries());
+    QTest::mouseClick(libraries.at("Polygons")->button(1, 3), Qt::LeftButton);
+    ASSERT_EQ(active.context().getToolId(), 102);
+
+    DocViewHolder& view = *active.window->organiser().docViewHolder();
+    const QPoint from(view.width() / 3, view.height() / 3);
+    const QPoint to = from + QPoint(120, 60);
+    // The press comes straight after the pointer enters the view, as a quick hand makes it.
+    sendMouse(view, QEvent::MouseMove, from, Qt::NoButton);
+    sendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    const int viewHeight = view.height();
+    const PWPosition scrolled = active.context().getBoundedView().getVisibleOrigin();
+    // A hand takes its time: the view draws the gesture's feedback between the moves.
+    for (int step = 1; step <= 10; ++step) {
+        sendMouse(view, QEvent::MouseMove, from + (to - from) * step / 10, Qt::LeftButton);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(view.height(), viewHeight) << "the document view keeps its size while the tool's hints change";
+    const PWPosition now = active.context().getBoundedView().getVisibleOrigin();
+    EXPECT_NEAR(now.x, scrolled.x, 1e-9) << "drawing the feedback leaves the document where it was";
+    EXPECT_NEAR(now.y, scrolled.y, 1e-9);
+    sendMouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+
+    ASSERT_EQ(active.selection().numSelectedGraphics(), 1u) << "the new rectangle is selected";
+    const PWBounds bounds = active.selection().getGraphicSelectionBounds();
+    const PWPosition start = active.context().getBoundedView().deviceToWorld(view.viewPosition(QPointF(from)));
+    const PWPosition end = active.context().getBoundedView().deviceToWorld(view.viewPosition(QPointF(to)));
+    EXPECT_NEAR(bounds.extents.width, std::fabs(end.x - start.x), 0.5);
+    EXPECT_NEAR(bounds.extents.height, std::fabs(end.y - start.y), 0.5);
+    EXPECT_EQ(active.context().getToolId(), kPointerToolId) << "the pointer tool follows the drawing";
 }

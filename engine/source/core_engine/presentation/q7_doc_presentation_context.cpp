@@ -1015,8 +1015,13 @@ void DocPresentationContext::drawOverlay()
     if (hooks && hooks->getDragState() != 0) {
         hooks->drawDropFeedback(*this);
     } else if (m_active) {
-        if (m_tool)
+        if (m_tool) {
+            // A tool places the view's location where it draws each part of its feedback; the
+            // view's location is also where the document is scrolled to, so it comes back.
+            const PWLocation scrolled = m_view->getLocation();
             m_tool->buildFeedback();
+            m_view->setLocation(scrolled);
+        }
         if (m_crosshairs && isPositionInView()) {
             StrokeAttributes stroke = m_view->getStrokeAttributes();
             stroke.width = 1.0;
