@@ -14,6 +14,7 @@ The screenshot, the document and the program's output stay in FOLDER for a look 
 Standard library only; the X calls go through libX11 with ctypes.
 """
 import argparse
+import contextlib
 import ctypes
 import os
 import pathlib
@@ -556,14 +557,44 @@ def run_check(description, inside_display, script, say, tools=(), options=()):
         return 1
 
 
-def check_on_display(args, check, say):
+@contextlib.contextmanager
+def window_manager(work):
+    """A small window manager (openbox) on the virtual display while the block runs: windows get
+    frames, are placed and activated as on a desktop, so that what depends on a window's place on
+    the screen is checked too. Its output goes to work/openbox.log."""
+    if not shutil.which('openbox'):
+        raise Failure('openbox not found: install it with tools/install-deps.sh')
+    ready = (work / 'openbox-ready').resolve()
+    ready.unlink(missing_ok=True)
+    output = open(work / 'openbox.log', 'w')
+    manager = subprocess.Popen(['openbox', '--sm-disable', '--startup', f'touch "{ready}"'], stdout=output,
+                               stderr=subprocess.STDOUT)
+    try:
+        wait_for('the window manager', WINDOW_TIMEOUT, ready.exists, manager)
+        yield manager
+    finally:
+        manager.terminate()
+        try:
+            manager.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            manager.kill()
+            manager.wait()
+        output.close()
+
+
+def check_on_display(args, check, say, with_window_manager=False):
     """Runs check(args, work, display) on the virtual display with the program's data kept in the
-    work folder; on a failure the program's own output is shown too."""
+    work folder, under a window manager when asked; on a failure the program's own output is
+    shown too."""
     work = pathlib.Path(args.work)
     os.environ['XDG_DATA_HOME'] = str(work / 'data')
     display = Display()
     try:
-        check(args, work, display)
+        if with_window_manager:
+            with window_manager(work):
+                check(args, work, display)
+        else:
+            check(args, work, display)
     except Failure:
         output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
         say('the program wrote:\n' + (output or '(nothing)'))

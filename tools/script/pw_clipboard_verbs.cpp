@@ -25,16 +25,16 @@ constexpr long kLargest = std::numeric_limits<long>::max();
 
 void copySelection(SelectionManager_IF& from, SelectionManager_IF& to)
 {
-    to.clearSelection(false);
+    to.clearSelection(/*notify=*/false);
     for (LE_IF* graphic : from.getSelectedGraphics())
-        to.addGraphic(graphic, false);
+        to.addGraphic(graphic, /*notify=*/false);
     const FlowCursor* first = from.getTextCursor();
     if (first == nullptr)
         return;
     if (const FlowCursor* second = from.getSecondTextCursor())
-        to.setTextRangeSelection(*first, *second, true, from.getTextSelectionMode());
+        to.setTextRangeSelection(*first, *second, /*notify=*/true, from.getTextSelectionMode());
     else
-        to.setTextSelection(*first, true);
+        to.setTextSelection(*first, /*notify=*/true);
 }
 
 /// While it lives, the run's window shows the session's selection, is the application's current

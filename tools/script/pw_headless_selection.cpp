@@ -65,11 +65,11 @@ void HeadlessSelection::DocumentWatch::check(Document& document)
     // the selection is made again from its items.
     const FlowCursor first = remade(text->getFirstCursor());
     if (second == nullptr) {
-        m_manager.setTextSelection(first, false);
+        m_manager.setTextSelection(first, /*notify=*/false);
         return;
     }
     const FlowCursor last = remade(*second);
-    m_manager.setTextRangeSelection(first, last, false, m_manager.getTextSelectionMode());
+    m_manager.setTextRangeSelection(first, last, /*notify=*/false, m_manager.getTextSelectionMode());
 }
 
 void HeadlessSelection::addGraphic(LE_IF* graphic, bool notify)

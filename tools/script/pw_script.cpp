@@ -90,7 +90,7 @@ void ScriptSession::setCurrentSpread(long index)
     const auto count = static_cast<long>(document.getBodyPages().getSpreadCount());
     if (index < 0 || index >= count)
         throw ScriptError("no spread " + std::to_string(index) + " (the document has " + std::to_string(count) + ")");
-    selection.clearSelection(false);
+    selection.clearSelection(/*notify=*/false);
     m_spread = static_cast<std::size_t>(index);
 }
 

@@ -165,8 +165,17 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
             *error = QStringLiteral("The document has no file to save to.");
         return false;
     }
+    // A title never chosen is the file's name, so that what is exported from the document
+    // carries it; a title the user gave stays.
+    // (the title a Document starts with)
+    const std::string untouchedTitle = "Untitled";
+    const std::string previousTitle = m_document->title;
+    if (previousTitle == untouchedTitle)
+        m_document->title = QFileInfo(target).completeBaseName().toStdString();
     uint64_t size = 0;
     m_fileWriteStatus = write(target, size);
+    if (m_fileWriteStatus != kFileWritten)
+        m_document->title = previousTitle;
     if (m_fileWriteStatus != kFileWritten) {
         const auto failure = saveErrorFor(static_cast<FileWriteStatus>(m_fileWriteStatus), text(target),
                                           text(fileSizeString(size)), text(fileSizeString(kMaxDocumentFileSize)));

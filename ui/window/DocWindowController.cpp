@@ -7,6 +7,7 @@
 #include "ui/shell/UnitChooser.h"
 #include "ui/shell/WindowFrameMemory.h"
 #include "ui/widgets/InterfaceUtilities.h"
+#include "ui/widgets/UnitTables.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowObservers.h"
@@ -68,15 +69,12 @@ int roundedPercent(double zoom)
     return static_cast<int>(zoom < 0.0 ? -rounded : rounded);
 }
 
-/// The paper of a page size in millimetres: its standard name ("A4") and size in whole points
-/// when it is one of the standard sizes, else no name and the size itself.
-std::pair<QString, QSizeF> paperFor(const PWExtents& millimetres)
+/// The standard name ("A4") of the paper a page size in millimetres matches, else no name.
+QString paperNameFor(const PWExtents& millimetres)
 {
     const QPageSize size(QSizeF(millimetres.width, millimetres.height), QPageSize::Millimeter, QString(),
                          QPageSize::FuzzyMatch);
-    if (size.id() != QPageSize::Custom)
-        return {size.name(), QSizeF(size.sizePoints())};
-    return {QString(), QSizeF(millimetres.width * 72.0 / 25.4, millimetres.height * 72.0 / 25.4)};
+    return size.id() != QPageSize::Custom ? size.name() : QString();
 }
 
 } // namespace
@@ -208,6 +206,8 @@ void DocWindowController::buildWindow()
     if (!m_path.isEmpty())
         WindowFrameMemory::remember(this, QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(),
                                     defaultsStore());
+    else
+        WindowFrameMemory::keepTitleBarOnScreen(this);
 }
 
 void DocWindowController::buildCommandBars(QVBoxLayout& layout)
@@ -271,6 +271,9 @@ void DocWindowController::setupQ7()
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());
+    DocViewHolder& holder = *m_DocViewOrganiser->docViewHolder();
+    m_menus->fillContextMenus(*holder.shapeSelectionPopupMenu(), *holder.textPopupMenu(),
+                              *holder.noSelectionPopupMenu());
     m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>([this] { receiveUnitChange(); });
     m_AppRuntimeConfigObserver->subscribe(&runtimeConfig());
     // Each change of the view options is taken up a moment later, once the options window has
@@ -364,56 +367,47 @@ void DocWindowController::setControllerNumber(int number)
 
 // ---------------------------------------------------------------- title and labels
 
-QString DocWindowController::titleText(const QString& displayName, bool edited, int controllerNumber,
-                                       double zoomPercent)
+QString DocWindowController::titleText(const QString& displayName, int controllerNumber, double zoomPercent)
 {
-    return QStringLiteral("  %1%2: View %3 @ %4%  ")
-        .arg(displayName, edited ? QStringLiteral("*") : QString(), QString::number(controllerNumber),
-             QString::number(roundedPercent(zoomPercent)));
+    // "[*]" marks where the window shows its unsaved-changes star; one in the name itself is
+    // doubled so that it stays text.
+    QString name = displayName;
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return QStringLiteral("%1[*]: View %2 @ %3%")
+        .arg(name, QString::number(controllerNumber), QString::number(roundedPercent(zoomPercent)));
 }
 
 QString DocWindowController::windowTitleForDocumentDisplayName(const QString& name) const
 {
     if (!m_IsQ7Setup)
         return name;
-    return titleText(name, m_shown->isModified(), m_DocControllerNumber, m_DocPresentationContext->getZoom());
+    return titleText(name, m_DocControllerNumber, m_DocPresentationContext->getZoom());
 }
 
 void DocWindowController::synchronizeWindowTitleWithDocumentName()
 {
     setWindowTitle(windowTitleForDocumentDisplayName(displayName()));
+    if (m_IsQ7Setup)
+        setWindowModified(m_shown->isModified());
 }
 
-QString DocWindowController::pageSizeText(const QString& paperName, const QSizeF& paperPoints, int units)
+QString DocWindowController::pageSizeText(const QString& paperName, const QSizeF& pageMillimetres, int units)
 {
     const QString name = paperName.isEmpty() || isUUIDString(paperName) ? QStringLiteral("Custom Paper Size") : paperName;
-    const auto number = [](double points, double factor, int decimals) {
-        return QString::number(static_cast<double>(static_cast<float>(points * factor)), 'f', decimals);
-    };
-    // The name is only ever text beside the numbers, never a format.
-    QString size;
-    switch (units) {
-    case 1:
-    case 2:
-        size = number(paperPoints.width(), 1.0 / 72.0, 3) + "\" x " + number(paperPoints.height(), 1.0 / 72.0, 3) + "\"";
-        break;
-    case 3:
-        size = number(paperPoints.width(), 1.0, 1) + " pt x " + number(paperPoints.height(), 1.0, 1) + " pt";
-        break;
-    default:
-        size = number(paperPoints.width(), 0.35277777777777775, 2) + " mm x " +
-               number(paperPoints.height(), 0.35277777777777775, 2) + " mm";
-        break;
-    }
-    return name + " - " + size;
+    // The document's own page size, not the standard paper's whole points, rounded as the
+    // Document palette rounds it: the two never disagree. The name is only ever text beside
+    // the numbers, never a format.
+    return name + " - " +
+           pageSizeInUnits(pageMillimetres.width(), pageMillimetres.height(), static_cast<unsigned>(units));
 }
 
 void DocWindowController::setDocumentViewTitlePageSize()
 {
     if (!m_IsQ7Setup)
         return;
-    const auto [name, points] = paperFor(m_shown->getPageSize());
-    m_PageSizeLabel->setText(pageSizeText(name, points, runtimeConfig().getWorkingUnits()));
+    const PWExtents size = m_shown->getPageSize();
+    m_PageSizeLabel->setText(
+        pageSizeText(paperNameFor(size), QSizeF(size.width, size.height), runtimeConfig().getWorkingUnits()));
 }
 
 void DocWindowController::updateDocumentSizeOnDiskDisplay()

@@ -68,13 +68,14 @@ public:
     bool toolBarShown() const;
     void setToolBarShown(bool shown);
 
-    /// The title for a display name: the name itself before set-up, else "  name*: View n @
-    /// z%  " with the zoom rounded half away from zero.
+    /// The title for a display name: the name itself before set-up, else "name[*]: View n @ z%"
+    /// with the zoom rounded half away from zero; the window shows "*" for "[*]" while the
+    /// document has unsaved changes (setWindowModified).
     QString windowTitleForDocumentDisplayName(const QString& displayName) const;
-    static QString titleText(const QString& displayName, bool edited, int controllerNumber, double zoomPercent);
-    /// "name - w x h" in the unit's format, the paper's size given in points; an empty name or
-    /// one that is a UUID shows as "Custom Paper Size".
-    static QString pageSizeText(const QString& paperName, const QSizeF& paperPoints, int units);
+    static QString titleText(const QString& displayName, int controllerNumber, double zoomPercent);
+    /// "name - w x h" in the unit's format, the page's size given in millimetres; an empty name
+    /// or one that is a UUID shows as "Custom Paper Size".
+    static QString pageSizeText(const QString& paperName, const QSizeF& pageMillimetres, int units);
     /// The frame of a new window on a screen's usable area: 0.65 of its width, its full
     /// height, centred.
     static QRect placement(const QRect& available);

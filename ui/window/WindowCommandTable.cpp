@@ -14,6 +14,7 @@
 #include "core_engine/commands/q7_character_stylers.h"
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_group_order_commands.h"
+#include "core_engine/commands/q7_image_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/commands/q7_placement_ops.h"
@@ -25,8 +26,10 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/selection/q7_graphic_style_accessor.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
@@ -126,15 +129,15 @@ int64_t currentSpread(const Scope& s) { return s.context().getCurrentSpreadIndex
 int viewOptionBit(int tag)
 {
     switch (static_cast<WindowTag>(tag)) {
-    case W::ShowGrid: return 11;
-    case W::ShowShapeOutlines: return 3;
-    case W::ShowColumnsAndGutters: return 5;
-    case W::ShowMarginsAndBleed: return 4;
-    case W::ShowInvisibles: return 6;
-    case W::ShowDisplayOption9: return 9;
-    case W::ShowDisplayOption10: return 10;
-    case W::ShowRunarounds: return 12;
-    case W::ShowHyperlinks: return 13;
+    case W::ShowGrid: return kShowGridBit;
+    case W::ShowShapeOutlines: return kShowShapeOutlinesBit;
+    case W::ShowColumnsAndGutters: return kShowColumnsAndGuttersBit;
+    case W::ShowMarginsAndBleed: return kShowMarginsAndBleedBit;
+    case W::ShowInvisibles: return kShowInvisibleFlowItemsBit;
+    case W::ShowDisplayOption9: return kShowBaselineGuidesBit;
+    case W::ShowDisplayOption10: return kOutlineGlyphInkBoxesBit;
+    case W::ShowRunarounds: return kShowRunaroundsBit;
+    case W::ShowHyperlinks: return kShowHyperlinksBit;
     default: return -1;
     }
 }
@@ -259,6 +262,24 @@ void distribute(int code)
     send(std::make_unique<SelectionCMD_DistributeGraphics>(createDistributeSelectedGraphicsCMD(code)));
 }
 
+bool threeGraphics(const Scope& s) { return s.selectedGraphics() >= 3; }
+
+/// The images of the selected graphics flipped all alike: they all turn back; otherwise they
+/// all end up flipped.
+void flipImages(const Scope& s, bool horizontal)
+{
+    if (s.selectedGraphics() == 0)
+        return;
+    bool flipped = false;
+    const bool shared = horizontal ? GraphicStyleAccessor::getImageHorizFlip(s.context().selection(), flipped)
+                                   : GraphicStyleAccessor::getImageVertFlip(s.context().selection(), flipped);
+    const bool value = !(shared && flipped);
+    if (horizontal)
+        sendGraphicOp<GraphicOp_SetImageHFlip>(value);
+    else
+        sendGraphicOp<GraphicOp_SetImageVFlip>(value);
+}
+
 // ---------------------------------------------------------------- text
 
 void deleteSelection(const Scope& s)
@@ -321,11 +342,14 @@ void insertPlaceholderText(const Scope& s)
         return;
     Document& doc = s.document();
     auto stream = std::make_unique<CommandStreamExecAll>();
-    if (s.hasTextRange())
-        stream->executeCommand(
-            std::make_unique<SelectionCMD_DeleteSelectedText>(SelectionCMD_DeleteSelectedText::createDocCMD(true)), doc,
-            true);
-    stream->executeCommand(std::make_unique<SelectionCMD_InsertTestText>(), doc, true);
+    if (s.hasTextRange() &&
+        !doc.executeStreamStep(*stream,
+                               std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                   SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true)),
+                               StepKeeping::Keep))
+        return;
+    if (!doc.executeStreamStep(*stream, std::make_unique<SelectionCMD_InsertTestText>(), StepKeeping::Keep))
+        return;
     if (ApplicationManager_IF* manager = applicationManager())
         manager->addDocCommand(std::move(stream));
 }
@@ -410,6 +434,7 @@ constexpr WindowMenuRow kMenus[] = {
     {"page-spread", "page", "Page/Spread", W::PageOrSpreadMenu},
     {"arrange", nullptr, "&Arrange", {}},
     {"align", "arrange", "Align", {}},
+    {"distribute", "arrange", "Distribute", {}},
     {"text", nullptr, "&Text", {}},
     {"size", "text", "Size", {}},
 };
@@ -421,6 +446,13 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { s.commands.save(); }, .flags = kAnyTime, .name = "save"},
     {.menu = "file", .title = "Save &As...", .keys = QKeySequence::SaveAs,
      .perform = [](const Scope& s) { s.commands.saveAs(); }, .flags = kAnyTime, .name = "save-as"},
+    {.tag = kSeparator, .menu = "file"},
+    {.tag = W::InsertTextFromFile, .menu = "file", .title = "Insert Te&xt from File...",
+     .perform = [](const Scope& s) { s.commands.insertTextFromFile(); }},
+    {.tag = W::InsertImageFromFile, .menu = "file", .title = "Insert &Image from File...",
+     .perform = [](const Scope& s) { s.commands.insertImageFromFile(false); }},
+    {.tag = W::InsertGraphicFromFile, .menu = "file", .title = "Insert PDF or EPS &Graphic from File...",
+     .perform = [](const Scope& s) { s.commands.insertImageFromFile(true); }},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Export as PDF...", .keys = "Ctrl+E",
      .perform = [](const Scope& s) { s.commands.exportPDF(0); }, .flags = kAnyTime, .name = "export-pdf"},
@@ -507,6 +539,12 @@ constexpr WindowCommandRow kRows[] = {
      .perform = runPresentationCommand},
     {.tag = P::DeselectAll, .menu = "edit", .title = "Deselect All", .keys = "Ctrl+Shift+A",
      .enabled = graphicsOrTextRange, .perform = runPresentationCommand},
+    {.tag = P::SelectWord, .menu = "edit", .title = "Select Word", .enabled = textSelection,
+     .perform = runPresentationCommand},
+    {.tag = P::SelectParagraph, .menu = "edit", .title = "Select Paragraph", .enabled = textSelection,
+     .perform = runPresentationCommand},
+    {.tag = P::SelectAllInFlow, .menu = "edit", .title = "Select Whole Story", .enabled = textSelection,
+     .perform = runPresentationCommand},
     {.tag = kSeparator, .menu = "edit"},
     {.tag = W::RemoveLinks, .menu = "edit", .title = "Remove Link",
      .enabled = [](const Scope& s) {
@@ -522,7 +560,8 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { PWHyperlinkUtils::testSelectedLink(s.context()); }},
 
     // ---- View
-    {.tag = P::ZoomIn, .menu = "view", .title = "Zoom &In", .keys = QKeySequence::ZoomIn,
+    // Ctrl+= as well: on most keyboards "+" needs Shift.
+    {.tag = P::ZoomIn, .menu = "view", .title = "Zoom &In", .keys = QKeySequence::ZoomIn, .moreKeys = "Ctrl+=",
      .perform = runPresentationCommand},
     {.tag = P::ZoomOut, .menu = "view", .title = "Zoom &Out", .keys = QKeySequence::ZoomOut,
      .perform = runPresentationCommand},
@@ -743,20 +782,28 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = W::AlignTop, .menu = "align", .title = "Top", .enabled = graphicsSelected, .perform = align},
     {.tag = W::AlignMiddle, .menu = "align", .title = "Middle", .enabled = graphicsSelected, .perform = align},
     {.tag = W::AlignBottom, .menu = "align", .title = "Bottom", .enabled = graphicsSelected, .perform = align},
-    {.tag = W::DistributeHorizontally, .menu = "arrange", .title = "Distribute Horizontally",
-     .enabled = [](const Scope& s) { return s.selectedGraphics() >= 3; },
+    {.tag = W::DistributeLeftEdges, .menu = "distribute", .title = "Left Edges", .enabled = threeGraphics,
+     .perform = [](const Scope&) { distribute(3); }},
+    {.tag = W::DistributeHorizontally, .menu = "distribute", .title = "Centres", .enabled = threeGraphics,
      .perform = [](const Scope&) { distribute(10); }},
-    {.tag = W::DistributeVertically, .menu = "arrange", .title = "Distribute Vertically",
-     .enabled = [](const Scope& s) { return s.selectedGraphics() >= 3; },
+    {.tag = W::DistributeRightEdges, .menu = "distribute", .title = "Right Edges", .enabled = threeGraphics,
+     .perform = [](const Scope&) { distribute(1); }},
+    {.tag = kSeparator, .menu = "distribute"},
+    {.tag = W::DistributeTopEdges, .menu = "distribute", .title = "Top Edges", .enabled = threeGraphics,
+     .perform = [](const Scope&) { distribute(0); }},
+    {.tag = W::DistributeVertically, .menu = "distribute", .title = "Middles", .enabled = threeGraphics,
      .perform = [](const Scope&) { distribute(11); }},
+    {.tag = W::DistributeBottomEdges, .menu = "distribute", .title = "Bottom Edges", .enabled = threeGraphics,
+     .perform = [](const Scope&) { distribute(2); }},
     {.tag = kSeparator, .menu = "arrange"},
     {.tag = W::FlipHorizontally, .menu = "arrange", .title = "Flip Horizontally", .enabled = graphicsSelected,
      .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Flip>(0); }},
     {.tag = W::FlipVertically, .menu = "arrange", .title = "Flip Vertically", .enabled = graphicsSelected,
      .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Flip>(1); }},
     {.tag = W::FlipImageHorizontally, .menu = "arrange", .title = "Flip Image Horizontally",
-     .enabled = selectionHasImages},
-    {.tag = W::FlipImageVertically, .menu = "arrange", .title = "Flip Image Vertically", .enabled = selectionHasImages},
+     .enabled = selectionHasImages, .perform = [](const Scope& s) { flipImages(s, true); }},
+    {.tag = W::FlipImageVertically, .menu = "arrange", .title = "Flip Image Vertically", .enabled = selectionHasImages,
+     .perform = [](const Scope& s) { flipImages(s, false); }},
     {.tag = kSeparator, .menu = "arrange"},
     {.tag = W::Rotate90Clockwise, .menu = "arrange", .title = "Rotate 90\u00B0 Clockwise", .enabled = graphicsSelected,
      .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Rotate>(-std::numbers::pi / 2); }},
@@ -793,12 +840,15 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = W::InsertPlaceholderText, .menu = "text", .title = "Insert Placeholder Text", .enabled = textSelection,
      .perform = insertPlaceholderText},
     {.tag = kSeparator, .menu = "text"},
-    {.tag = D::FontSizeLarger, .menu = "text", .title = "Bigger", .keys = "Ctrl+Shift+>", .enabled = textRange,
-     .perform = runDocumentCommand},
+    // ">" and "<" need Shift on most keyboards, where the keys pressed are then matched as
+    // "Ctrl+>" or "Ctrl+Shift+.": one of those is given too (giving both would make the one
+    // item's keys ambiguous, and Qt would run neither).
+    {.tag = D::FontSizeLarger, .menu = "text", .title = "Bigger", .keys = "Ctrl+Shift+>",
+     .moreKeys = "Ctrl+>", .enabled = textRange, .perform = runDocumentCommand},
     {.tag = D::FontSizeOnePointLarger, .menu = "text", .title = "One Point Bigger", .enabled = textRange,
      .perform = runDocumentCommand},
-    {.tag = D::FontSizeSmaller, .menu = "text", .title = "Smaller", .keys = "Ctrl+Shift+<", .enabled = textRange,
-     .perform = runDocumentCommand},
+    {.tag = D::FontSizeSmaller, .menu = "text", .title = "Smaller", .keys = "Ctrl+Shift+<",
+     .moreKeys = "Ctrl+<", .enabled = textRange, .perform = runDocumentCommand},
     {.tag = D::FontSizeOnePointSmaller, .menu = "text", .title = "One Point Smaller", .enabled = textRange,
      .perform = runDocumentCommand},
     {.tag = kSeparator, .menu = "text"},
@@ -833,6 +883,9 @@ constexpr WindowCommandRow kRows[] = {
     // Identifiers kept for selections and moves no command makes yet.
     {.tag = P::SelectUnassigned, .enabled = never, .perform = runPresentationCommand},
     {.tag = P::SelectAllInColumn, .enabled = never, .perform = runPresentationCommand},
+    // The entries of the font menus, which the window lays out from the font manager's menus.
+    {.tag = W::FontEntry, .enabled = textRange},
+    {.tag = W::FontEntryOther, .enabled = textRange},
     {.tag = P::SelectAllInFlowContainer, .enabled = never, .perform = runPresentationCommand},
     {.tag = P::SelectForwardsToSentenceEnd, .enabled = never, .perform = runPresentationCommand},
     {.tag = P::SelectBackwardsToSentenceStart, .enabled = never, .perform = runPresentationCommand},

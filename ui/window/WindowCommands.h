@@ -3,6 +3,7 @@
 #include "ui/window/WindowCommandTable.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@ namespace Q7_NS {
 class DocPresentationContext;
 class DocWindowController;
 class Document;
+struct PrintChoice;
+struct PrinterList;
 
 /// The questions the window commands ask the user; the desktop's own dialogs, or a script in
 /// tests.
@@ -21,6 +24,11 @@ public:
     virtual void alert(const QString& title, const QString& message) = 0;
     /// A file to write: `suffix` without its dot; empty when the user cancelled.
     virtual QString chooseSavePath(const QString& title, const QString& startPath, const QString& suffix) = 0;
+    /// Existing files to read, of the suffixes given (without dots); empty when cancelled.
+    virtual QStringList chooseOpenPaths(const QString& title, const QStringList& suffixes) = 0;
+    /// Where and how to print; false when the user cancelled.
+    virtual bool choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
+                             PrintChoice& choice) = 0;
 };
 
 /// Message boxes and file dialogs over the window.
@@ -29,6 +37,9 @@ public:
     explicit QtWindowDialogs(DocWindowController& window) : m_window(&window) {}
     void alert(const QString& title, const QString& message) override;
     QString chooseSavePath(const QString& title, const QString& startPath, const QString& suffix) override;
+    QStringList chooseOpenPaths(const QString& title, const QStringList& suffixes) override;
+    bool choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
+                     PrintChoice& choice) override;
 
 private:
     DocWindowController* m_window;
@@ -64,8 +75,22 @@ public:
     /// The flow of the text selection as RTF or EPUB. Every failure is an alert with the
     /// reason; a file already at the path stays as it was.
     bool exportFlow(bool epub, const QString& path = QString());
-    /// Prints on the default queue.
+    /// Asks where to print (a queue or a PDF file), how many copies and which pages, then
+    /// prints; an alert with the reason when printing fails.
     bool print();
+
+    /// Sets the selected text's font, found by its display name, as one step; an alert when
+    /// no loaded font has that name.
+    void chooseFont(const QString& displayName);
+    /// A font item (tag 510 or 511) of that display name: enabled over a text range, checked
+    /// when the whole range is in that font.
+    MenuItemState validateFontItem(const QString& displayName) const;
+    /// Asks for text files and puts them in: one file replaces the selected text.
+    void insertTextFromFile();
+    /// Asks for image files (PDF and EPS pictures when `vectorGraphics`) and puts them in: one
+    /// file fills the selected graphics.
+    void insertImageFromFile(bool vectorGraphics);
+
 
 private:
     DocPresentationContext* context() const;
@@ -73,6 +98,8 @@ private:
     bool ready() const;
     void perform(const WindowCommandRow& row, int tag);
     QString startPath(const QString& suffix) const;
+    /// The document's file; empty before it was first saved.
+    QString ownFileName() const;
 
     DocWindowController* m_window;
     std::unique_ptr<WindowDialogs_IF> m_dialogs;

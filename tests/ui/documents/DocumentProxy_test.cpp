@@ -280,3 +280,23 @@ TEST_F(DocumentProxyTest, ClosingTheWindowLeavesNoAutosaveOfASavedDocumentAndBri
 }
 
 } // namespace
+
+TEST_F(DocumentProxyTest, ANewDocumentTakesItsFilesNameAsTitleAndAChosenTitleStays)
+{
+    auto proxy = newDocument();
+    Document& document = *proxy->getQ7Document();
+    ASSERT_EQ(document.title, "Untitled");
+    // A failed save leaves the title as it was.
+    EXPECT_FALSE(proxy->save(folder.filePath("missing-folder/Draft.pwd")));
+    EXPECT_EQ(document.title, "Untitled");
+    ASSERT_TRUE(proxy->save(folder.filePath("Annual report.pwd")));
+    EXPECT_EQ(document.title, "Annual report");
+    EXPECT_TRUE(readBytes(folder.filePath("Annual report.pwd")).contains("Annual report"));
+    // Once the document has a title, another file name does not change it.
+    ASSERT_TRUE(proxy->save(folder.filePath("copy.pwd")));
+    EXPECT_EQ(document.title, "Annual report");
+    auto chosen = newDocument();
+    edit(*chosen, "Board minutes");
+    ASSERT_TRUE(chosen->save(folder.filePath("minutes-draft.pwd")));
+    EXPECT_EQ(chosen->getQ7Document()->title, "Board minutes");
+}

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace Q7_NS {
@@ -181,17 +182,22 @@ bool Document::runGuarded(std::unique_ptr<DocCMD_IF>& command, const char* opera
         command->afterExecute(*this);
         return true;
     } catch (const std::exception& error) {
-        // The command stopped half-way: neither it nor the older records can be trusted to find
-        // their objects again, so the history goes with it. The document itself stays usable.
         const std::string name = command->getName();
         command.reset();
-        clearHistory();
-        m_lastChange->clear();
-        q7Log("Document::%s() COMMAND %s FAILED: %s: HISTORY CLEARED, line %d", operation, name.c_str(), error.what(),
-              __LINE__);
-        notifyModelChange();
+        recoverFromFailure(name, operation, error.what());
         return false;
     }
+}
+
+void Document::recoverFromFailure(const std::string& commandName, const char* operation, const char* error)
+{
+    // The command stopped half-way: neither it nor the older records can be trusted to find
+    // their objects again, so the history goes with it. The document itself stays usable.
+    clearHistory();
+    m_lastChange->clear();
+    q7Log("Document::%s() COMMAND %s FAILED: %s: HISTORY CLEARED, line %d", operation, commandName.c_str(), error,
+          __LINE__);
+    notifyModelChange();
 }
 
 DocCMD_IF* Document::executeCommand(std::unique_ptr<DocCMD_IF> command)
@@ -210,9 +216,30 @@ DocCMD_IF* Document::addCommand(std::unique_ptr<DocCMD_IF> command)
 {
     if (!command || !command->isValid())
         return nullptr;
+    if (const auto* stream = dynamic_cast<const DocCMDStream_IF*>(command.get()); stream && stream->hasFailed()) {
+        // Its steps no longer describe the document; the history was cleared when it failed.
+        q7Log("Document::addCommand() COMMAND %s FAILED EARLIER: DELETING, line %d", command->getName().c_str(),
+              __LINE__);
+        return nullptr;
+    }
     DocCMD_IF* result = record(std::move(command));
     notifyDocumentCommandDone();
     return result;
+}
+
+bool Document::executeStreamStep(DocCMDStream_IF& stream, std::unique_ptr<DocCMD_IF> step, StepKeeping keeping)
+{
+    if (stream.hasFailed())
+        return false;
+    const std::string name = step ? step->getName() : std::string();
+    try {
+        stream.executeCommand(std::move(step), *this, keeping == StepKeeping::Keep);
+        return true;
+    } catch (const std::exception& error) {
+        stream.markFailed();
+        recoverFromFailure(name, "executeStreamStep", error.what());
+        return false;
+    }
 }
 
 DocCMD_IF* Document::undo()

@@ -119,8 +119,14 @@ public:
     /// recorded; one line is logged, the observers are told the model changed, the result is
     /// null and the document stays usable.
     DocCMD_IF* executeCommand(std::unique_ptr<DocCMD_IF> command);
-    /// Records a command whose steps already ran; as executeCommand without running it.
+    /// Records a command whose steps already ran; as executeCommand without running it. A
+    /// stream one of whose steps failed is deleted unrecorded (null, one line logged).
     DocCMD_IF* addCommand(std::unique_ptr<DocCMD_IF> command);
+    /// Runs one step of an interaction on the stream collecting it, under the same guard as
+    /// executeCommand: when the step throws, the stream is marked failed (and is never
+    /// recorded), both queues are cleared, one line is logged, the observers are told the model
+    /// changed and the result is false; the document stays usable. A failed stream runs nothing.
+    bool executeStreamStep(DocCMDStream_IF& stream, std::unique_ptr<DocCMD_IF> step, StepKeeping keeping);
     /// The command undone or redone, or null with an empty queue. A command that throws is
     /// handled as in executeCommand: it and both queues are deleted and the result is null.
     DocCMD_IF* undo();
@@ -215,6 +221,9 @@ private:
     /// command deleted, both queues cleared and one line logged, when the step throws.
     template <class Step>
     bool runGuarded(std::unique_ptr<DocCMD_IF>& command, const char* operation, Step step);
+    /// What every failed command leaves: no history, a cleared change record, one log line
+    /// and the observers told the model changed.
+    void recoverFromFailure(const std::string& commandName, const char* operation, const char* error);
     void clearHistory();
     void resetGridBounds();
 

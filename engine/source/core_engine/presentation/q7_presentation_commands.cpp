@@ -153,10 +153,10 @@ std::vector<LE_IF*> graphicChildren(DocPresentationContext_IF& context)
 void replaceGraphicSelection(SelectionManager_IF& selection, const std::vector<LE_IF*>& graphics)
 {
     if (graphics.empty()) {
-        selection.clearGraphicSelection(true);
+        selection.clearGraphicSelection(/*notify=*/true);
         return;
     }
-    selection.clearGraphicSelection(false);
+    selection.clearGraphicSelection(/*notify=*/false);
     for (std::size_t i = 0; i < graphics.size(); ++i)
         selection.addGraphic(graphics[i], i + 1 == graphics.size());
 }
@@ -184,8 +184,8 @@ void selectInverseShapes(DocPresentationContext_IF& context)
 void selectOnly(DocPresentationContext_IF& context, LE_IF* graphic)
 {
     SelectionManager_IF& selection = context.getSelectionManager();
-    selection.clearGraphicSelection(false);
-    selection.addGraphic(graphic, true);
+    selection.clearGraphicSelection(/*notify=*/false);
+    selection.addGraphic(graphic, /*notify=*/true);
     context.scrollSelectedGraphicIntoView();
 }
 
@@ -215,7 +215,7 @@ void stepShapeSelection(DocPresentationContext_IF& context, int direction)
 
 void selectNextShape(DocPresentationContext_IF& context) { stepShapeSelection(context, -1); }
 void selectPrevShape(DocPresentationContext_IF& context) { stepShapeSelection(context, +1); }
-void deselectAll(DocPresentationContext_IF& context) { context.getSelectionManager().clearSelection(true); }
+void deselectAll(DocPresentationContext_IF& context) { context.getSelectionManager().clearSelection(/*notify=*/true); }
 
 // ---- text positions ----
 
@@ -341,7 +341,7 @@ void selectScope(DocPresentationContext_IF& context)
     FlowCursor second = ends->start;
     int mode = SelectionManager_IF::kCharacterMode;
     Compute(first, second, mode);
-    context.getSelectionManager().setTextRangeSelection(first, second, true, mode);
+    context.getSelectionManager().setTextRangeSelection(first, second, /*notify=*/true, mode);
 }
 
 void scopeWord(FlowCursor& first, FlowCursor& second, int& mode)
@@ -460,7 +460,7 @@ void moveCaret(DocPresentationContext_IF& context)
     if (!ends)
         return;
     Move(ends->start);
-    context.getSelectionManager().setTextSelection(ends->start, true);
+    context.getSelectionManager().setTextSelection(ends->start, /*notify=*/true);
 }
 
 void caretWordEnd(FlowCursor& caret)

@@ -274,7 +274,7 @@ void SelectionManager::setTextRangeSelection(const FlowCursor& cursor1, const Fl
         return;
     }
     if (cursor1 == cursor2) {
-        setTextSelection(cursor1, false);
+        setTextSelection(cursor1, /*notify=*/false);
     } else {
         auto selection = std::make_unique<TextSelection>(cursor1, cursor2);
         m_mode = mode;

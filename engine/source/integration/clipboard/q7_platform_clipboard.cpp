@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -345,19 +346,18 @@ void PlatformClipboard::setImages(const std::vector<RenderImage_IF*>& images)
     m_Pasteboard->setContents(std::move(data));
 }
 
-void PlatformClipboard::readFile(const std::string& path, std::vector<ContentStream_IF*>& streams,
-                                 std::vector<RenderImage_IF*>& images) const
+void PlatformClipboard::readFile(const std::string& path, ClipboardTexts& streams, ClipboardImages& images) const
 {
     if (isImageFile(path)) {
         std::unique_ptr<RenderImage_IF> image = createRenderImageFromFile(path);
         if (image && image->isValid())
-            images.push_back(image.release());
+            images.push_back(std::move(image));
         else
             alert("Unable to Use Image", "Cannot read the file:\n\n" + path + "\n\n" + kHelpLine);
     } else if (isTextFile(path)) {
         auto stream = std::make_unique<ContentStream>();
         if (insertTextFile(*stream, path))
-            streams.push_back(stream.release());
+            streams.push_back(std::move(stream));
         else
             alert("Unable to Insert Text", "Cannot read the file:\n\n" + path + "\n\n" + kTextFileAdvice + "\n\n" +
                                                 kHelpLine);
@@ -366,7 +366,7 @@ void PlatformClipboard::readFile(const std::string& path, std::vector<ContentStr
     }
 }
 
-void PlatformClipboard::getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>& images)
+void PlatformClipboard::getData(ClipboardTexts& streams, ClipboardImages& images)
 {
     if (!requireSetup("getData", __LINE__))
         return;
@@ -390,18 +390,18 @@ void PlatformClipboard::getData(std::vector<ContentStream_IF*>& streams, std::ve
     else if (data->hasFormat(ClipboardTypes::kPNG))
         image = std::make_unique<RasterImage>(bytesOf(data->data(ClipboardTypes::kPNG)));
     if (image && image->isValid())
-        images.push_back(image.release());
+        images.push_back(std::move(image));
 
     const QString rtf = rtfType(*data);
     if (!rtf.isEmpty()) {
         const QByteArray bytes = data->data(rtf);
         auto stream = std::make_unique<ContentStream>();
         if (PlatformUtils::getContentStreamFromRTFData(*stream, std::string(bytes.constData(), size_t(bytes.size()))))
-            streams.push_back(stream.release());
+            streams.push_back(std::move(stream));
     } else if (data->hasText() && !data->text().isEmpty()) {
         auto stream = std::make_unique<ContentStream>();
         PlatformUtils::appendQStringToContentStream(data->text(), *stream);
-        streams.push_back(stream.release());
+        streams.push_back(std::move(stream));
     }
 }
 

@@ -44,10 +44,10 @@ public:
     uint64_t getImageCount() const override { return m_images; }
     void setText(const ContentStream_IF&, ContentItemPosition, ContentItemPosition) override { m_text = 1; }
     void setImages(const std::vector<RenderImage_IF*>&) override {}
-    void getData(std::vector<ContentStream_IF*>&, std::vector<RenderImage_IF*>& images) override
+    void getData(ClipboardTexts&, ClipboardImages& images) override
     {
         for (uint64_t i = 0; i < announcedImages; ++i)
-            images.push_back(pw_test::FakeRenderImage::withExtents(40.0, 20.0).release());
+            images.push_back(pw_test::FakeRenderImage::withExtents(40.0, 20.0));
     }
     uint64_t announcedImages = 0;
 

@@ -4,7 +4,7 @@
 
 #include "integration/clipboard/q7_platform_drag_manager.h"
 
-#include "conversions/conversions_test_support.h"
+#include "integration/conversions/conversions_test_support.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "integration/text/q7_platform_utils.h"
 
@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace Q7_NS;
 using pw_test::describe;
@@ -71,13 +72,11 @@ TEST_F(PlatformDragManagerTest, DragsFromOtherProgramsAreReadAndTheNextReplacesT
     clipboard.updateAvailableDataTypes();
     EXPECT_TRUE(clipboard.hasFiles());
     EXPECT_EQ(clipboard.getImageCount(), 1u);
-    std::vector<ContentStream_IF*> streams;
-    std::vector<RenderImage_IF*> images;
+    ClipboardTexts streams;
+    ClipboardImages images;
     clipboard.getData(streams, images);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0]->getImageType(), kPNGImage);
-    for (RenderImage_IF* image : images)
-        delete image;
 
     QMimeData text;
     text.setText("plain words");
@@ -92,8 +91,6 @@ TEST_F(PlatformDragManagerTest, DragsFromOtherProgramsAreReadAndTheNextReplacesT
     clipboard.getData(streams, images);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(describe(*streams[0]), "plain words");
-    for (ContentStream_IF* stream : streams)
-        delete stream;
 }
 
 } // namespace

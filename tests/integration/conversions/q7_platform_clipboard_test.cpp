@@ -1,6 +1,6 @@
 #include "integration/clipboard/q7_platform_clipboard.h"
 
-#include "conversions/conversions_test_support.h"
+#include "integration/conversions/conversions_test_support.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_seam.h"
 #include "core_engine/render/q7_render_image_if.h"
@@ -21,6 +21,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <utility>
 
 using namespace Q7_NS;
 using pw_test::describe;
@@ -47,14 +49,8 @@ struct Read {
 
 Read readAll(PlatformClipboard& clipboard)
 {
-    std::vector<ContentStream_IF*> streams;
-    std::vector<RenderImage_IF*> images;
-    clipboard.getData(streams, images);
     Read read;
-    for (ContentStream_IF* stream : streams)
-        read.streams.emplace_back(stream);
-    for (RenderImage_IF* image : images)
-        read.images.emplace_back(image);
+    clipboard.getData(read.streams, read.images);
     return read;
 }
 

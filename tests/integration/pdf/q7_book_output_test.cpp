@@ -28,7 +28,7 @@
 #include "integration/pdf/q7_pdf_export.h"
 #include "integration/canvas/q7_spread_png.h"
 #include "integration/render_test_support.h"
-#include "pdf/pdf_fixture.h"
+#include "integration/pdf/pdf_fixture.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "integration/text/q7_rtf_reader.h"
 #include "integration/text/q7_rtf_writer.h"
 
-#include "conversions/conversions_test_support.h"
+#include "integration/conversions/conversions_test_support.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_item_style.h"

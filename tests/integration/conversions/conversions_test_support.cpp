@@ -1,4 +1,4 @@
-#include "conversions/conversions_test_support.h"
+#include "integration/conversions/conversions_test_support.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/foundation/q7_text.h"

@@ -1,4 +1,4 @@
-#include "pdf/pdf_fixture.h"
+#include "integration/pdf/pdf_fixture.h"
 
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/layout/q7_styled_geometry.h"

@@ -15,7 +15,7 @@
 #include "integration/images/q7_raster_image.h"
 #include "integration/pdf/q7_pdf_page_boxes.h"
 #include "integration/render_test_support.h"
-#include "pdf/pdf_fixture.h"
+#include "integration/pdf/pdf_fixture.h"
 
 #include <QBuffer>
 #include <QImage>

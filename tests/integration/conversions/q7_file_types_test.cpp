@@ -1,6 +1,6 @@
 #include "integration/text/q7_file_types.h"
 
-#include "conversions/conversions_test_support.h"
+#include "integration/conversions/conversions_test_support.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/file/q7_document_file.h"

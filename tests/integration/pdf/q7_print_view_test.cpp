@@ -3,7 +3,7 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/render_test_support.h"
-#include "pdf/pdf_fixture.h"
+#include "integration/pdf/pdf_fixture.h"
 
 #include <gtest/gtest.h>
 

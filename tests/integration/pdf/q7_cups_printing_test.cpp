@@ -1,10 +1,12 @@
 #include "integration/pdf/q7_cups_printing.h"
 
 #include "integration/render_test_support.h"
-#include "pdf/pdf_fixture.h"
+#include "integration/pdf/pdf_fixture.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace Q7_NS;
 using pw_test::PdfPage;
@@ -56,13 +58,13 @@ TEST_F(Printing, SpoolFailuresAreReported)
     const OutputResult badSize = writePrintSpool(*document, pw_test::temporaryPath("spool.pdf"));
     EXPECT_FALSE(badSize.ok);
     EXPECT_NE(badSize.error.find("Page 2"), std::string::npos) << badSize.error;
-    EXPECT_FALSE(printDocument(*document, PrintRequest{"", 0, ""}).ok) << "no copies";
+    EXPECT_FALSE(printDocument(*document, PrintRequest{"", 0, "", 0, 0}).ok) << "no copies";
 }
 
 TEST_F(Printing, AJobTheQueueRefusesIsAFailureWithCupsMessage)
 {
     auto document = makeDocument(1, false);
-    const OutputResult result = printDocument(*document, PrintRequest{"pw-no-such-queue", 1, ""});
+    const OutputResult result = printDocument(*document, PrintRequest{"pw-no-such-queue", 1, "", 0, 0});
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("pw-no-such-queue"), std::string::npos) << result.error;
 }
@@ -94,6 +96,35 @@ TEST_F(Printing, ACupsPdfQueueTakesTheJob)
     cupsFreeDests(1, queue);
     auto document = makeDocument(2, false);
     nameEveryPage(*document);
-    const OutputResult result = printDocument(*document, PrintRequest{"PDF", 1, "Pagewick print test"});
+    const OutputResult result = printDocument(*document, PrintRequest{"PDF", 1, "Pagewick print test", 0, 0});
     EXPECT_TRUE(result.ok) << result.error;
+}
+
+TEST_F(Printing, APageRangePrintsThosePagesOnlyAndARangeOutsideTheDocumentWritesNothing)
+{
+    PW_REQUIRE_TOOL("pdftotext");
+    auto document = makeDocument(5, false);
+    nameEveryPage(*document);
+    document->title = "Annual report";
+    const std::string pdf = pw_test::temporaryPath("range.pdf");
+    ASSERT_TRUE(writePrintSpool(*document, pdf, 2, 4).ok);
+    EXPECT_NE(pw_test::runCommand("pdfinfo '" + pdf + "'").output.find("Annual report"), std::string::npos)
+        << "a spool kept as a file carries the title";
+    const std::vector<PdfPage> pages = pw_test::readPdfPages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        ASSERT_EQ(pages[i].words.size(), 1u);
+        EXPECT_EQ(pages[i].words[0].text, "P" + std::to_string(i + 2));
+    }
+    const std::string refused = pw_test::temporaryPath("refused.pdf");
+    for (const auto& [first, last] : {std::pair<uint64_t, uint64_t>{0, 3}, {4, 6}, {3, 2}}) {
+        const OutputResult result = writePrintSpool(*document, refused, first, last);
+        EXPECT_FALSE(result.ok) << first << "-" << last;
+        EXPECT_NE(result.error.find("5 pages"), std::string::npos) << result.error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    // The range is checked before the job goes to any queue.
+    const OutputResult job = printDocument(*document, PrintRequest{"pw-no-such-queue", 1, "", 6, 6});
+    EXPECT_FALSE(job.ok);
+    EXPECT_NE(job.error.find("5 pages"), std::string::npos) << job.error;
 }

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS::test {
@@ -57,16 +59,16 @@ public:
     {
         log.push_back("setImages " + std::to_string(images.size()));
     }
-    void getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>& images) override
+    void getData(ClipboardTexts& streams, ClipboardImages& images) override
     {
         log.push_back("getData");
         for (uint64_t i = 0; i < announcedText; ++i) {
             auto stream = std::make_unique<ContentStream>();
             appendTextRunItems(*stream, decodeUTF8("from platform"), {});
-            streams.push_back(stream.release());
+            streams.push_back(std::move(stream));
         }
         for (uint64_t i = 0; i < announcedImages; ++i)
-            images.push_back(new pw_test::FakeRenderImage(10, 10));
+            images.push_back(std::make_unique<pw_test::FakeRenderImage>(10, 10));
     }
 
     std::vector<std::string> log;

@@ -1,6 +1,6 @@
 #include "integration/text/q7_platform_utils.h"
 
-#include "conversions/conversions_test_support.h"
+#include "integration/conversions/conversions_test_support.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_content_style_manager.h"
