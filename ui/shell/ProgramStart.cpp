@@ -32,6 +32,10 @@
 #include "core_engine/styles/q7_font_if.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_services.h"
+#include "ui/palettes/MultilineToolHUDController.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/tools/q7_multi_line_tool.h"
+#include "core_engine/document/q7_application_manager_if.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,6 +47,7 @@
 #include <iostream>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace Q7_NS {
@@ -67,6 +72,20 @@ void showDocument(std::unique_ptr<DocumentProxy> document)
 {
     document->setAutosaveInterval(DocumentController::autosaveDelay(settingsStore()));
     (new DocWindowController(std::move(document)))->show();
+}
+
+/// The multi-line tool's panel follows the program's one multi-line tool.
+void followMultiLineTool()
+{
+    ApplicationManager_IF* manager = applicationManager();
+    if (manager == nullptr)
+        return;
+    try {
+        if (auto* tool = dynamic_cast<MultiLineTool*>(&manager->getTool(kMultiLineToolId)))
+            MultilineToolHUDController::sharedInstance().setTool(*tool);
+    } catch (const std::out_of_range&) {
+        // A program without the tool has no panel for it.
+    }
 }
 
 } // namespace
@@ -242,6 +261,7 @@ int ProgramStart::run(int& argc, char** argv)
     if (InstanceChannel::sendToRunning(paths))
         return 0;
     startEngine();
+    followMultiLineTool();
     PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
     defaults.setNotificationPoster(ShellNotifications::poster());
     // Document windows start from the view options the user set.

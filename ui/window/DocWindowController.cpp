@@ -17,6 +17,7 @@
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowCommands.h"
 #include "ui/window/WindowMenus.h"
+#include "ui/window/WindowRealEstate.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/document/q7_application_manager_if.h"
@@ -129,6 +130,7 @@ QPointer<DocWindowController> DocWindowController::s_mainWindow;
 
 DocWindowController::~DocWindowController()
 {
+    m_realEstate.reset();
     m_bars.reset();
     m_DocPresentationContextObserver.reset();
     m_AppRuntimeConfigObserver.reset();
@@ -153,25 +155,44 @@ void DocWindowController::buildWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildCommandBars(*layout);
+    m_realEstate = std::make_unique<WindowRealEstate>(*this);
     auto* topBar = new QWidget(this);
+    topBar->setObjectName("topBar");
     auto* topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(8, 2, 8, 2);
     m_PageSizeLabel = new QLabel(topBar);
     m_PageSizeLabel->setObjectName("pageSizeLabel");
     m_DocSizeOnDiskLabel = new QLabel(topBar);
     m_DocSizeOnDiskLabel->setObjectName("docSizeOnDiskLabel");
+    topLayout->addWidget(m_realEstate->viewModeButtons());
+    topLayout->addSpacing(12);
     topLayout->addWidget(m_PageSizeLabel);
     topLayout->addStretch(1);
     topLayout->addWidget(m_DocSizeOnDiskLabel);
+    topBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(topBar);
+    // The shape libraries stand at the left of the document.
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    middle->addWidget(m_realEstate->sideBar());
     m_DocViewOrganiser = new DocViewOrganiser(runtimeConfig(), defaultsStore(), this);
-    layout->addWidget(m_DocViewOrganiser, 1);
-    // At the foot: what the tool does, then the page and zoom controls.
-    m_bars->infoBar()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(m_bars->infoBar());
+    middle->addWidget(m_DocViewOrganiser, 1);
+    layout->addLayout(middle, 1);
+    // At the foot: what the tool does, then the toggles of the bars and the page and zoom
+    // controls.
+    // The bar keeps one height whatever the tool lists: the document view above it must not
+    // change size (and so move the document) under a gesture that changes what the bar says.
+    ToolInfoBar* info = m_bars->infoBar();
+    const QMargins margins = info->layout()->contentsMargins();
+    info->setFixedHeight(margins.top() + margins.bottom() +
+                         std::max(info->group(0)->sizeHint().height(), info->toolName()->sizeHint().height()));
+    info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->addWidget(info);
     auto* foot = new QWidget(this);
     auto* footLayout = new QHBoxLayout(foot);
     footLayout->setContentsMargins(0, 0, 0, 0);
+    footLayout->addWidget(m_realEstate->toggleButtons());
     footLayout->addStretch(1);
     footLayout->addWidget(m_bars->pageBar());
     footLayout->addWidget(m_bars->zoomBar());
@@ -220,6 +241,10 @@ void DocWindowController::buildCommandBars(QVBoxLayout& layout)
     layout.addWidget(m_bars->toolBar());
     m_bars->toolkit()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout.addWidget(m_bars->toolkit());
+    // Hiding all hides the tool bars too: the View menu shows whether they are there.
+    QAction* toolBarItem = m_menus->documentAction("tool-bar");
+    toolBarItem->setCheckable(true);
+    toolBarItem->setChecked(true);
 }
 
 QRect DocWindowController::placement(const QRect& available)
@@ -281,6 +306,7 @@ void DocWindowController::setupQ7()
     });
     m_IsQ7Setup = true;
     m_bars->setupQ7(*m_DocPresentationContext);
+    m_realEstate->setupQ7(*m_DocPresentationContext);
     if (isActiveWindow())
         activateContext();
 }
@@ -308,6 +334,8 @@ void DocWindowController::activateContext()
 void DocWindowController::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        m_menus->documentAction("full-screen")->setText(isFullScreen() ? tr("Exit Full Screen") : tr("Enter Full Screen"));
     if (event->type() != QEvent::ActivationChange || !m_IsQ7Setup)
         return;
     if (isActiveWindow()) {
@@ -339,6 +367,15 @@ void DocWindowController::resignMain()
         s_mainWindow = nullptr;
     if (m_IsQ7Setup)
         m_DocPresentationContext->deactivate();
+}
+
+bool DocWindowController::toolBarShown() const { return !m_bars->toolBar()->isHidden(); }
+
+void DocWindowController::setToolBarShown(bool shown)
+{
+    m_bars->toolBar()->setVisible(shown);
+    m_bars->toolkit()->setVisible(shown);
+    m_menus->documentAction("tool-bar")->setChecked(shown);
 }
 
 void DocWindowController::setControllerNumber(int number)

@@ -27,6 +27,7 @@ class QtDocPresentationContextObserver;
 class WindowBars;
 class WindowCommands;
 class WindowMenus;
+class WindowRealEstate;
 
 /// A document's window: owns the document (or the document object that owns it) and the
 /// window's presentation context, shows the document in its view organiser, keeps the title,
@@ -64,6 +65,11 @@ public:
     WindowCommands& commands() { return *m_commands; }
     WindowMenus& menus() { return *m_menus; }
     WindowBars& bars() { return *m_bars; }
+    /// The side bar, the view modes, the bars' toggles, full screen and the arrangements.
+    WindowRealEstate& realEstate() { return *m_realEstate; }
+    /// Whether the tool bar and the tool-kit show.
+    bool toolBarShown() const;
+    void setToolBarShown(bool shown);
 
     /// The title for a display name: the name itself before set-up, else "name[*]: View n @ z%"
     /// with the zoom rounded half away from zero; the window shows "*" for "[*]" while the
@@ -141,6 +147,7 @@ private:
     SaveReviewer m_saveReviewer;
     /// An autosave failure was told, and is not told again until the document is saved.
     bool m_autosaveFailureTold = false;
+    std::unique_ptr<WindowRealEstate> m_realEstate;
 };
 
 } // namespace Q7_NS

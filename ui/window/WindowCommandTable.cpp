@@ -3,6 +3,8 @@
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/AppController.h"
 #include "ui/window/DocViewOrganiser.h"
+#include "ui/window/WindowArrangements.h"
+#include "ui/window/WindowRealEstate.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/WindowCommands.h"
@@ -146,7 +148,8 @@ void markViewOption(const Scope& s, MenuItemState& state)
     setOn(state, (s.context().getPortrayContext(0).options >> viewOptionBit(s.tag)) & 1u);
 }
 
-void toggleViewOption(const Scope& s) { s.context().changePortrayContext(viewOptionBit(s.tag)); }
+// The window keeps the choice in the settings for the next start.
+void toggleViewOption(const Scope& s) { s.window.realEstate().changePortrayContext(s.tag); }
 
 int editModeOf(int tag)
 {
@@ -158,14 +161,15 @@ int imageQualityOf(int tag)
     return tag == static_cast<int>(W::ImagesMediumQuality) ? 5 : tag == static_cast<int>(W::ImagesFast) ? 6 : 0;
 }
 
-void toggleRulers(const Scope& s)
-{
-    DocViewOrganiser& organiser = s.window.organiser();
-    if (organiser.rulersVisible())
-        organiser.hideRulers(true);
-    else
-        organiser.showRulers(true);
-}
+void toggleRulers(const Scope& s) { s.window.realEstate().toggleRuler(); }
+
+void setEditMode(const Scope& s) { s.window.realEstate().changeEditMode(s.tag); }
+
+void setImageQuality(const Scope& s) { s.window.realEstate().changeImageDisplay(s.tag); }
+
+void arrangeWindows(const Scope& s) { s.window.realEstate().windowArrangement(s.tag); }
+
+bool arrangementAvailable(const Scope& s) { return WindowArrangements::available(s.tag); }
 
 // ---------------------------------------------------------------- links
 
@@ -470,6 +474,7 @@ constexpr WindowMenuRow kMenus[] = {
     {"copy-special", "edit", "Copy Special", {}},
     {"paste-special", "edit", "Paste Special", {}},
     {"view", nullptr, "&View", {}},
+    {"arrange-windows", "view", "Arrange Windows", {}},
     {"page", nullptr, "&Page", {}},
     {"page-spread", "page", "Page/Spread", W::PageOrSpreadMenu},
     {"arrange", nullptr, "&Arrange", {}},
@@ -643,15 +648,45 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope&) { QCInspectorControllerSingleton::sharedInstance().toggleVisible(); },
      .flags = kAnyTime},
     {.tag = kSeparator, .menu = "view"},
+    {.tag = W::LeftSidebar, .menu = "view", .title = "Shape Libraries", .keys = "Ctrl+Alt+S",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.window.realEstate().sidebarShown()); },
+     .perform = [](const Scope& s) { s.window.realEstate().toggleLeftSidebarDisplay(); }, .flags = kAnyTime},
+    {.tag = W::InfoBar, .menu = "view", .title = "Tool Information Bar",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.window.realEstate().infoBarShown()); },
+     .perform = [](const Scope& s) { s.window.realEstate().toggleInfoBarDisplay(); }, .flags = kAnyTime},
     {.tag = W::Rulers, .menu = "view", .title = "Rulers", .keys = "Ctrl+R",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.window.organiser().rulersVisible()); },
      .perform = toggleRulers},
+    {.menu = "view", .title = "Tool Bar",
+     .perform = [](const Scope& s) { s.window.setToolBarShown(!s.window.toolBarShown()); }, .flags = kAnyTime,
+     .name = "tool-bar"},
+    {.menu = "view", .title = "Hide All", .keys = "Ctrl+Alt+H",
+     .perform = [](const Scope& s) { s.window.realEstate().hideAllRealEstate(); }, .flags = kAnyTime,
+     .name = "hide-all"},
+    {.menu = "view", .title = "Enter Full Screen", .keys = QKeySequence::FullScreen,
+     .perform = [](const Scope& s) { s.window.realEstate().toggleFullScreen(); }, .flags = kAnyTime,
+     .name = "full-screen"},
+    {.tag = W::ArrangementDocInspectors, .menu = "arrange-windows", .title = "Document and Inspectors",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = W::ArrangementDocInspectorsColours, .menu = "arrange-windows", .title = "Document, Inspectors and Colours",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbsInspectors, .menu = "arrange-windows", .title = "Document, Gallery and Inspectors",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbsInspectorsColours, .menu = "arrange-windows",
+     .title = "Document, Gallery, Inspectors and Colours", .enabled = arrangementAvailable, .perform = arrangeWindows,
+     .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbsColoursInspectors, .menu = "arrange-windows",
+     .title = "Document, Gallery, Colours and Inspectors", .enabled = arrangementAvailable, .perform = arrangeWindows,
+     .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbs, .menu = "arrange-windows", .title = "Document and Gallery",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = kSeparator, .menu = "view"},
     {.tag = W::CrossHairs, .menu = "view", .title = "Cross-hairs",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().crosshairsVisible()); },
      .perform = [](const Scope& s) { s.context().setCrosshairsVisible(!s.context().crosshairsVisible()); }},
-    {.tag = W::ShowGrid, .menu = "view", .title = "Grid", .enabled = notPreview, .state = markViewOption,
+    {.tag = W::ShowGrid, .menu = "view", .title = "&Grid", .enabled = notPreview, .state = markViewOption,
      .perform = toggleViewOption},
-    {.tag = W::ShowShapeOutlines, .menu = "view", .title = "Shape Outlines", .enabled = notPreview,
+    {.tag = W::ShowShapeOutlines, .menu = "view", .title = "Shape Ou&tlines", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
     {.tag = W::ShowColumnsAndGutters, .menu = "view", .title = "Columns and Gutters", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
@@ -659,9 +694,10 @@ constexpr WindowCommandRow kRows[] = {
      .state = markViewOption, .perform = toggleViewOption},
     {.tag = W::ShowInvisibles, .menu = "view", .title = "Invisible Characters", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
-    {.tag = W::ShowDisplayOption9, .menu = "view", .title = "Display Option 9", .enabled = notPreview,
+    // Bits 9 and 10 are views of the laid-out text: each line's baseline, each glyph's ink box.
+    {.tag = W::ShowDisplayOption9, .menu = "view", .title = "Text Baselines", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
-    {.tag = W::ShowDisplayOption10, .menu = "view", .title = "Display Option 10", .enabled = notPreview,
+    {.tag = W::ShowDisplayOption10, .menu = "view", .title = "Glyph Ink Boxes", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
     {.tag = W::ShowRunarounds, .menu = "view", .title = "Runarounds", .enabled = notPreview, .state = markViewOption,
      .perform = toggleViewOption},
@@ -677,35 +713,35 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::MasterView, .menu = "view", .title = "Master Pages",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.masterView()); },
-     .perform = [](const Scope& s) { s.context().setBodyOrMasterView(1); }},
+     .perform = [](const Scope& s) { s.window.realEstate().masterView(); }},
     {.tag = W::BodyView, .menu = "view", .title = "Body Pages",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, !s.masterView()); },
-     .perform = [](const Scope& s) { s.context().setBodyOrMasterView(0); }},
+     .perform = [](const Scope& s) { s.window.realEstate().bodyView(); }},
     {.tag = W::NormalView, .menu = "view", .title = "Normal View",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
-     .perform = [](const Scope& s) { s.context().setEditMode(editModeOf(s.tag)); }},
+     .perform = setEditMode},
     {.tag = W::PreviewView, .menu = "view", .title = "Preview",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
-     .perform = [](const Scope& s) { s.context().setEditMode(editModeOf(s.tag)); }},
-    {.tag = W::OutlineView, .menu = "view", .title = "Outline View",
+     .perform = setEditMode},
+    {.tag = W::OutlineView, .menu = "view", .title = "Outline &View",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
-     .perform = [](const Scope& s) { s.context().setEditMode(editModeOf(s.tag)); }},
+     .perform = setEditMode},
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::ImagesFullQuality, .menu = "view", .title = "Images: Full Quality",
      .state = [](const Scope& s, MenuItemState& state) {
          setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
      },
-     .perform = [](const Scope& s) { s.context().setImageDisplayQuality(imageQualityOf(s.tag)); }},
+     .perform = setImageQuality},
     {.tag = W::ImagesMediumQuality, .menu = "view", .title = "Images: Medium Quality",
      .state = [](const Scope& s, MenuItemState& state) {
          setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
      },
-     .perform = [](const Scope& s) { s.context().setImageDisplayQuality(imageQualityOf(s.tag)); }},
-    {.tag = W::ImagesFast, .menu = "view", .title = "Images: Fast",
+     .perform = setImageQuality},
+    {.tag = W::ImagesFast, .menu = "view", .title = "Images: &Fast",
      .state = [](const Scope& s, MenuItemState& state) {
          setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
      },
-     .perform = [](const Scope& s) { s.context().setImageDisplayQuality(imageQualityOf(s.tag)); }},
+     .perform = setImageQuality},
     {.tag = kSeparator, .menu = "view"},
     PW_PROGRAM_ROW(ViewOptions, "view", "View Op&tions...", viewOptionsPanel),
     PW_APPEARANCE_ROW(AppearanceSystem, "Follow the Desktop"),
