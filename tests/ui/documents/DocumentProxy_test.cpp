@@ -62,6 +62,8 @@ public:
     ScriptedWindowDialogs(QStringList* alerts, QString path) : m_alerts(alerts), m_path(std::move(path)) {}
     void alert(const QString& title, const QString& message) override { m_alerts->push_back(title + ": " + message); }
     QString chooseSavePath(const QString&, const QString&, const QString&) override { return m_path; }
+    QStringList chooseOpenPaths(const QString&, const QStringList&) override { return {}; }
+    bool choosePrint(const PrinterList&, int, const QString&, PrintChoice&) override { return false; }
 
 private:
     QStringList* m_alerts;
