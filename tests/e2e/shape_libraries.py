@@ -155,11 +155,9 @@ def start(args, work, config, document):
 
 def finish(display, program, window, output):
     try:
-        display.ask_to_close(window)
-        try:
-            program.wait(timeout=pw.EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise pw.Failure(f'the program did not end within {pw.EXIT_TIMEOUT} s of its window closing')
+        # An edited document asks whether to save it, and the task chooser follows the last
+        # window: both are answered as a user closing the program would.
+        pw.end_program(program, display, [window], 'its window closing')
     finally:
         if program.poll() is None:
             program.kill()

@@ -743,7 +743,7 @@ constexpr WindowCommandRow kRows[] = {
      },
      .perform = setImageQuality},
     {.tag = kSeparator, .menu = "view"},
-    PW_PROGRAM_ROW(ViewOptions, "view", "View Op&tions...", viewOptionsPanel),
+    PW_PROGRAM_ROW(ViewOptions, "view", "Vie&w Options...", viewOptionsPanel),
     PW_APPEARANCE_ROW(AppearanceSystem, "Follow the Desktop"),
     PW_APPEARANCE_ROW(AppearanceLight, "Light"),
     PW_APPEARANCE_ROW(AppearanceDark, "Dark"),

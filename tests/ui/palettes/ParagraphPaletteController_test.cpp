@@ -362,7 +362,9 @@ TEST(ParagraphPalette, ChangingTheKindOfLineSpacingKeepsTheLinesWhereTheyWere)
         FlowCursor from(&para.flow());
         FlowCursor to(&para.flow());
         from.setIterator(para.flow().iteratorAt(para.startOf(3)));
-        to.setIterator(para.flow().iteratorAt(para.ends.at(3)));
+        // Up to the start of the next paragraph, so that the paragraph itself is selected: a range
+        // that ends inside the paragraph it starts in concerns no paragraph.
+        to.setIterator(para.flow().iteratorAt(para.startOf(4)));
         para.window.selection().setTextRangeSelection(from, to, true, SelectionManager_IF::kParagraphMode);
         para.send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizer>>(12.0));
     }
