@@ -30,7 +30,9 @@ import zlib
 WINDOW_TIMEOUT = 120
 PAINT_TIMEOUT = 60
 EXIT_TIMEOUT = 60
-SCREEN = '-screen 0 1280x1024x24'
+# The server never repeats a key on its own: on a busy machine xdotool's release of a key can
+# come late enough for a repeat, and a stray Return then answers the next dialog.
+SCREEN = '-screen 0 1280x1024x24 -ardelay 100000'
 DOCUMENT_NAME = 'Four Pages.pwd'
 A4_RATIO = 210.0 / 297.0
 A4_WIDTH_MM = 210.0
