@@ -147,7 +147,10 @@ def compare(before, after, run):
     for name, place in after.items():
         if name not in before:
             continue
-        if place[0][:2] != before[name][0][:2] or place[0][2:] != before[name][0][2:]:
+        # A window manager may round a frame held against the screen's edge by a pixel; the
+        # creep this guards against was a title bar's height each run.
+        moved = max(abs(a - b) for a, b in zip(place[0][:2], before[name][0][:2]))
+        if moved > 1 or place[0][2:] != before[name][0][2:]:
             raise pw.Failure(f'run {run}: the {name} came back at {place[0]}, not where run {run - 1} left it, '
                              f'{before[name][0]} (frame x, y, width, height)')
 
