@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Q7_NS;
@@ -90,7 +91,7 @@ void BM_A4SpreadOf50GraphicsIntoScreenBuffer(benchmark::State& state)
     std::vector<std::unique_ptr<DEGraphic>> graphics = makeGraphics();
     LEGroupHost layer;
     for (auto& graphic : graphics)
-        layer.appendChild(new LEGraphic(*graphic));
+        layer.appendChild(std::make_unique<LEGraphic>(*graphic));
     PortrayContext portray;
     // Argument 1 shows shape shadows; 0 draws the same page without them.
     portray.options = 0x400000 | 0x8000 | (state.range(0) ? 0x20000 : 0); // shape shadows, stroke and fill colour, images

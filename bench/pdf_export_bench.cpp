@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 using namespace Q7_NS;
@@ -127,7 +128,7 @@ void BM_GlyphNodePagesToPDF(benchmark::State& state)
             const PWPosition at(page.position.x + pw_book::kMargin,
                                 page.position.y + pw_book::kPageHeight - pw_book::kMargin - line * kLineStep);
             label->setLocation(PWLocation(at, PWOrientation(0.0)));
-            root.appendChild(label.release());
+            root.appendChild(std::move(label));
         }
     }
     const std::string path = outputPath("glyph-nodes");

@@ -15,8 +15,9 @@ PACKAGES=(
   binutils
   libcups2-dev
   time
-  # The program under a virtual X server (the e2e tests), and the spell checker.
-  xvfb xauth xdotool xclip libx11-6
+  # The program under a virtual X server (the e2e tests, some with a small window manager), and
+  # the spell checker.
+  xvfb xauth xdotool xclip libx11-6 openbox
   hunspell hunspell-en-us libhunspell-dev
 )
 

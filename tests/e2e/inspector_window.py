@@ -111,13 +111,11 @@ def start(args, work, config, documents, log_name):
 
 
 def end(program, display, windows):
-    for window in windows:
-        display.ask_to_close(window)
     try:
-        program.wait(timeout=pw.EXIT_TIMEOUT)
-    except subprocess.TimeoutExpired:
+        pw.end_program(program, display, windows, 'its document windows closing')
+    except pw.Failure:
         program.kill()
-        raise pw.Failure('the program did not end once its document windows were closed')
+        raise
 
 
 def check_panel_follows(args, work, display, config, documents):

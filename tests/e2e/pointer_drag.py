@@ -157,11 +157,7 @@ def check_click_and_drag(args, work, display):
     try:
         window = pw.document_window(program)
         drag_rectangle(display, program, window, work)
-        display.ask_to_close(window)
-        try:
-            program.wait(timeout=pw.EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise pw.Failure(f'the program did not end within {pw.EXIT_TIMEOUT} s of its window closing')
+        pw.end_program(program, display, [window])
     finally:
         if program.poll() is None:
             program.kill()

@@ -14,6 +14,7 @@ The screenshot, the document and the program's output stay in FOLDER for a look 
 Standard library only; the X calls go through libX11 with ctypes.
 """
 import argparse
+import contextlib
 import ctypes
 import os
 import pathlib
@@ -29,7 +30,9 @@ import zlib
 WINDOW_TIMEOUT = 120
 PAINT_TIMEOUT = 60
 EXIT_TIMEOUT = 60
-SCREEN = '-screen 0 1280x1024x24'
+# The server never repeats a key on its own: on a busy machine xdotool's release of a key can
+# come late enough for a repeat, and a stray Return then answers the next dialog.
+SCREEN = '-screen 0 1280x1024x24 -ardelay 100000'
 DOCUMENT_NAME = 'Four Pages.pwd'
 A4_RATIO = 210.0 / 297.0
 A4_WIDTH_MM = 210.0
@@ -375,6 +378,27 @@ def visible_window_titled(program, words):
     return None
 
 
+def end_program(program, display, windows, what='its windows closing'):
+    """Closes the document windows as a user does and waits for the program to end: a save
+    review that comes up is answered Don't Save (Alt+N), and the task chooser shown once the
+    last document has closed is closed too. Returns the exit status."""
+    for window in windows:
+        display.ask_to_close(window)
+    deadline = time.monotonic() + EXIT_TIMEOUT
+    while program.poll() is None:
+        if time.monotonic() > deadline:
+            raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of {what}')
+        review = visible_window_titled(program, 'Save Changes')
+        if review:
+            xdotool('windowfocus', '--sync', str(review))
+            xdotool('key', '--window', str(review), 'alt+n')
+        chooser = visible_window_titled(program, 'Choose a Task')
+        if chooser:
+            display.ask_to_close(chooser)
+        time.sleep(0.2)
+    return program.returncode
+
+
 def check_first_start(args, work, display):
     config = work / 'settings-fresh'
     shutil.rmtree(config, ignore_errors=True)
@@ -418,11 +442,7 @@ def check_new_document_sheet(args, work, display):
         document = wait_for("window titled 'Untitled-1'", WINDOW_TIMEOUT,
                             lambda: visible_window_titled(program, 'Untitled-1'), program)
         log(f'{xdotool("getwindowname", str(document))!r} showed')
-        display.ask_to_close(document)
-        try:
-            status = program.wait(timeout=EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of the new document closing')
+        status = end_program(program, display, [document], 'the new document closing')
         if status != 0:
             raise Failure(f'the program ended with status {status} after the new document closed')
     finally:
@@ -474,11 +494,7 @@ def check_document_window(args, work, display):
         check_mouse_marker(program, window, width, height, display)
         check_wheel_zoom(program, window, width, height, display, work)
 
-        display.ask_to_close(window)
-        try:
-            status = program.wait(timeout=EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of its window closing')
+        status = end_program(program, display, [window])
         if status != 0:
             raise Failure(f'the program ended with status {status} after its window closed')
     finally:
@@ -488,15 +504,28 @@ def check_document_window(args, work, display):
         output.close()
 
 
-def check_unreadable_document(args, work):
+def check_unreadable_document(args, work, display):
+    """A missing document named on the command line is named in an alert; once the alert is
+    dismissed the program, with nothing to show, ends with status 0."""
     missing = work / 'no such document.pwd'
+    errors = work / 'pagewick-missing.log'
+    with open(errors, 'w') as output:
+        program = subprocess.Popen([args.program, str(missing)], stdout=subprocess.DEVNULL, stderr=output,
+                                   env=program_environment(settings_without_welcome(args, work)))
     try:
-        result = subprocess.run([args.program, str(missing)], capture_output=True, text=True,
-                                timeout=WINDOW_TIMEOUT, env=program_environment(settings_without_welcome(args, work)))
-    except subprocess.TimeoutExpired:
-        raise Failure('the program kept running on a document it could not read')
-    if result.returncode != 1 or f'pagewick: {missing}: ' not in result.stderr:
-        raise Failure(f'a missing document gave status {result.returncode} and {result.stderr!r}')
+        alert = wait_for('the alert for the missing document', WINDOW_TIMEOUT,
+                         lambda: visible_window_titled(program, 'could not be opened'), program)
+        display.ask_to_close(alert)
+        try:
+            status = program.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure('the program kept running after the alert for a document it could not read')
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+    if status != 0 or f'pagewick: {missing}: ' not in errors.read_text():
+        raise Failure(f'a missing document gave status {status} and {errors.read_text()!r}')
 
 
 def inside_display(args):
@@ -506,7 +535,7 @@ def inside_display(args):
     display = Display()
     try:
         check_document_window(args, work, display)
-        check_unreadable_document(args, work)
+        check_unreadable_document(args, work, display)
         check_first_start(args, work, display)
         check_new_document_sheet(args, work, display)
     except Failure:
@@ -516,7 +545,7 @@ def inside_display(args):
         raise
     finally:
         display.close()
-    log('the window showed the document with its rulers and their marker, zoomed with Ctrl and the wheel, and closed; a missing document was refused; '
+    log('the window showed the document with its rulers and their marker, zoomed with Ctrl and the wheel, and closed; a missing document was refused in an alert; '
         'a first start showed the welcome panel, then the task chooser; start-up action 2 showed the '
         'new-document sheet, and confirming it the new document')
     return 0
@@ -556,14 +585,44 @@ def run_check(description, inside_display, script, say, tools=(), options=()):
         return 1
 
 
-def check_on_display(args, check, say):
+@contextlib.contextmanager
+def window_manager(work):
+    """A small window manager (openbox) on the virtual display while the block runs: windows get
+    frames, are placed and activated as on a desktop, so that what depends on a window's place on
+    the screen is checked too. Its output goes to work/openbox.log."""
+    if not shutil.which('openbox'):
+        raise Failure('openbox not found: install it with tools/install-deps.sh')
+    ready = (work / 'openbox-ready').resolve()
+    ready.unlink(missing_ok=True)
+    output = open(work / 'openbox.log', 'w')
+    manager = subprocess.Popen(['openbox', '--sm-disable', '--startup', f'touch "{ready}"'], stdout=output,
+                               stderr=subprocess.STDOUT)
+    try:
+        wait_for('the window manager', WINDOW_TIMEOUT, ready.exists, manager)
+        yield manager
+    finally:
+        manager.terminate()
+        try:
+            manager.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            manager.kill()
+            manager.wait()
+        output.close()
+
+
+def check_on_display(args, check, say, with_window_manager=False):
     """Runs check(args, work, display) on the virtual display with the program's data kept in the
-    work folder; on a failure the program's own output is shown too."""
+    work folder, under a window manager when asked; on a failure the program's own output is
+    shown too."""
     work = pathlib.Path(args.work)
     os.environ['XDG_DATA_HOME'] = str(work / 'data')
     display = Display()
     try:
-        check(args, work, display)
+        if with_window_manager:
+            with window_manager(work):
+                check(args, work, display)
+        else:
+            check(args, work, display)
     except Failure:
         output = (work / 'pagewick.log').read_text(errors='replace') if (work / 'pagewick.log').exists() else ''
         say('the program wrote:\n' + (output or '(nothing)'))

@@ -4,7 +4,8 @@ as a user does. With the Box tool chosen from the tool-kit, a drag on the page m
 frame; typing Hello shows the word in it and Ctrl+S saves a flow holding "Hello" and its closing
 paragraph mark. The word selected by a drag and Ctrl+C put the text on the desktop's clipboard, where xclip reads it;
 text that xclip puts there while the other program is in front pastes with Ctrl+V into the
-frame at the caret. A picture dragged from another
+frame at the caret, and so does text put there while the window stays in front; the frame
+selected and copied is offered to other programs as PNG and PDF. A picture dragged from another
 program (a small Qt program standing for it) and dropped on the page is placed as an image.
 
 usage: type_copy_drop.py --program PAGEWICK --driver PW_DRIVER --drag-source SOURCE --work FOLDER
@@ -33,6 +34,8 @@ PAGE_WIDTH_MM = 209.9
 PAGE_HEIGHT_MM = 297.04
 GRID_MM = 5.0
 PASTED = 'Pasted from xclip'
+AGAIN = ' and more'
+POINTER_BUTTON = 0
 
 
 def log(message):
@@ -142,6 +145,12 @@ def window_origin(window):
 
 def clipboard_text():
     result = subprocess.run(['xclip', '-selection', 'clipboard', '-o'], capture_output=True, text=True, timeout=30)
+    return result.stdout if result.returncode == 0 else ''
+
+
+def clipboard_targets():
+    result = subprocess.run(['xclip', '-selection', 'clipboard', '-o', '-t', 'TARGETS'], capture_output=True, text=True,
+                            timeout=30)
     return result.stdout if result.returncode == 0 else ''
 
 
@@ -276,6 +285,37 @@ def check_type_copy_paste_drop(args, work, display):
             raise pw.Failure(f'the paste changed the graphics:\n{pasted}')
         log(f'Ctrl+V put "{PASTED}" from xclip into the frame after "{TYPED}"')
 
+        # Text put on the clipboard while the window stays in front pastes at once: Paste
+        # follows the clipboard without a change of windows.
+        subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=AGAIN, text=True, check=True, timeout=30)
+        time.sleep(0.5)
+        press(window, 'ctrl+v')
+        time.sleep(0.5)
+        pasted = save_and_read(args, window, document, work, program,
+                               f'a saved flow holding "{TYPED}{PASTED}{AGAIN}¶"',
+                               lambda text: f'"{TYPED}{PASTED}{AGAIN}¶"' in text)
+        log(f'Ctrl+V put "{AGAIN}" from xclip into the frame without leaving the window')
+
+        # The frame, selected with the pointer tool and copied, reaches other programs as a
+        # picture in PNG and PDF.
+        pw.xdotool('mousemove', *map(str, screen(buttons[POINTER_BUTTON])))
+        pw.xdotool('click', '1')
+        time.sleep(0.5)
+        pw.xdotool('mousemove', *map(str, screen((box[0] + 20, line))))
+        pw.xdotool('click', '1')
+        time.sleep(0.5)
+        shot(display, window, work, 'frame-selected')
+        press(window, 'ctrl+c')
+        pw.wait_for('a picture of the frame on the clipboard', SAVE_TIMEOUT,
+                    lambda: (lambda t: t if 'image/png' in t and 'application/pdf' in t else None)(clipboard_targets()),
+                    program)
+        for kind, signature in (('image/png', b'\x89PNG'), ('application/pdf', b'%PDF-')):
+            data = subprocess.run(['xclip', '-selection', 'clipboard', '-o', '-t', kind], capture_output=True,
+                                  timeout=30).stdout
+            if not data.startswith(signature):
+                raise pw.Failure(f'xclip -t {kind} gives {data[:16]!r} after the frame was copied')
+        log('the copied frame is on the clipboard as PNG and PDF for other programs')
+
         # A picture dragged from the other program and dropped on the page.
         source_origin = window_origin(source_window)
         target = screen(((page[0] + page[2]) // 2, (page[1] + page[3]) // 2 + 100))
@@ -299,11 +339,7 @@ def check_type_copy_paste_drop(args, work, display):
             raise pw.Failure(f'the dropped picture does not show at the drop point (dropped.png): {last.get("red")}')
         log('a picture dragged from another program was placed as an image where it was dropped')
 
-        display.ask_to_close(window)
-        try:
-            program.wait(timeout=pw.EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise pw.Failure(f'the program did not end within {pw.EXIT_TIMEOUT} s of its window closing')
+        pw.end_program(program, display, [window])
     finally:
         for running in (program, source):
             if running is not None and running.poll() is None:

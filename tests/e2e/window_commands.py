@@ -111,11 +111,7 @@ def check_edit_save_undo_export(args, work, display):
             raise pw.Failure(f'qpdf refuses the exported PDF:\n{check.stdout}{check.stderr}')
         log(f'File > Export as PDF wrote {pdf.name}, which qpdf accepts')
 
-        display.ask_to_close(window)
-        try:
-            program.wait(timeout=pw.EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise pw.Failure(f'the program did not end within {pw.EXIT_TIMEOUT} s of its window closing')
+        pw.end_program(program, display, [window])
     finally:
         if program.poll() is None:
             program.kill()

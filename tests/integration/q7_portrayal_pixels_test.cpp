@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace Q7_NS;
 using pw_test::Pixel;
@@ -69,8 +70,8 @@ TEST_F(PortrayalPixelsTest, AGlyphOfNoSizeLeavesTheCanvasDrawing)
     const auto fill = pools.pooled(FillRenderStyle(FillAttributes(), black, true, black, 0));
     const auto style = pools.pooled(GlyphRenderStyle(&pw_test::dejaVuSans(), none, nullptr, fill.get()));
     auto group = std::make_unique<LEGroupHost>();
-    group->appendChild(makeLabel(U"Ab", style).release());
-    group->appendChild(strokedAndFilledRectangle().release());
+    group->appendChild(makeLabel(U"Ab", style));
+    group->appendChild(strokedAndFilledRectangle());
     draw(*group, PWLocation(PWPosition(10, 5), PWOrientation(0)));
     EXPECT_TRUE(isRed(pixelAt(host.window(), 80, 60)));
     EXPECT_EQ(cairo_status(host.windowContext()), CAIRO_STATUS_SUCCESS);

@@ -63,7 +63,8 @@ protected:
         GraphicStyle style = made->getGraphicStyle();
         style.has_fill = true;
         made->setGraphicStyle(style);
-        made->setLocation(PWLocation(PWPosition(40.0, 60.0), PWOrientation(0.0)));
+        // In the upper half of the page, which showing the page at 100 % brings into view.
+        made->setLocation(PWLocation(PWPosition(40.0, 200.0), PWOrientation(0.0)));
         document.getBodyPages().getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(made));
 
         context->rebuildView();
@@ -108,7 +109,7 @@ protected:
     void drag(double dx, double dy)
     {
         const double x = 55.0;
-        const double y = 70.0;
+        const double y = 210.0;
         context->mouseDown(at(x, y), 0, 1);
         paint();
         for (int i = 0; i < 4; ++i)

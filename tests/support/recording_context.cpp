@@ -77,6 +77,14 @@ void RecordingSelectionManager::setTextRangeSelection(const FlowCursor& firstCur
     mode = selectionMode;
 }
 
+void RecordingSelectionManager::setEmptyTextRange(const FlowCursor& cursor, bool notify, int selectionMode)
+{
+    calls.push_back("setEmptyTextRange" + notifyWord(notify) + " mode " + std::to_string(selectionMode));
+    first = cursor;
+    second = cursor;
+    mode = selectionMode;
+}
+
 void RecordingSelectionManager::setTextSelection(const FlowCursor& cursor, bool notify)
 {
     calls.push_back("setTextSelection" + notifyWord(notify));

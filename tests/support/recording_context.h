@@ -30,6 +30,7 @@ public:
     void setTextRangeSelection(const Q7_NS::FlowCursor& firstCursor, const Q7_NS::FlowCursor& secondCursor, bool notify,
                                int selectionMode) override;
     void setTextSelection(const Q7_NS::FlowCursor& cursor, bool notify) override;
+    void setEmptyTextRange(const Q7_NS::FlowCursor& cursor, bool notify, int selectionMode) override;
 
     std::vector<Q7_NS::LE_IF*> graphics;
     std::optional<Q7_NS::FlowCursor> first;

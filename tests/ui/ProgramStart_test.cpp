@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,8 +77,8 @@ TEST(ProgramStart, OpensEachReadableDocumentAndNamesEachFileThatFails)
     const QList<DocWindowController*> windows = documentWindows();
     ASSERT_EQ(windows.size(), 1);
     // The title names the file, the window's number and its zoom.
-    EXPECT_TRUE(windows.front()->windowTitle().startsWith("  good.pwd: View 1 @ "))
-        << windows.front()->windowTitle().toStdString();
+    EXPECT_TRUE(windows.front()->windowHandle()->title().startsWith("good.pwd: View 1 @ "))
+        << windows.front()->windowHandle()->title().toStdString();
     EXPECT_TRUE(windows.front()->isVisible());
     EXPECT_EQ(windows.front()->document().getBodyPages().getPageCount(), 3u);
 
@@ -117,7 +119,7 @@ TEST(ProgramStart, ANewDocumentIsMadeFromTheSheetsSettingsAndNothingWhenItIsCanc
     ASSERT_EQ(windows.size(), 1);
     DocWindowController& window = *windows.front();
     ASSERT_NE(window.proxy(), nullptr) << "the document object owns the new document";
-    EXPECT_TRUE(window.windowTitle().startsWith("  Untitled-")) << window.windowTitle().toStdString();
+    EXPECT_TRUE(window.windowHandle()->title().startsWith("Untitled-")) << window.windowHandle()->title().toStdString();
     EXPECT_EQ(window.document().getBodyPages().getPageCount(), 3u);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.proxy()->isDocumentEdited());

@@ -27,16 +27,16 @@ constexpr long kLargest = std::numeric_limits<long>::max();
 
 void copySelection(SelectionManager_IF& from, SelectionManager_IF& to)
 {
-    to.clearSelection(false);
+    to.clearSelection(/*notify=*/false);
     for (LE_IF* graphic : from.getSelectedGraphics())
-        to.addGraphic(graphic, false);
+        to.addGraphic(graphic, /*notify=*/false);
     const FlowCursor* first = from.getTextCursor();
     if (first == nullptr)
         return;
     if (const FlowCursor* second = from.getSecondTextCursor())
-        to.setTextRangeSelection(*first, *second, true, from.getTextSelectionMode());
+        to.setTextRangeSelection(*first, *second, /*notify=*/true, from.getTextSelectionMode());
     else
-        to.setTextSelection(*first, true);
+        to.setTextSelection(*first, /*notify=*/true);
 }
 
 /// While it lives, the run's window shows the session's selection, is the application's current
@@ -61,6 +61,11 @@ public:
         // The registered tools decide for themselves what they select: the idle one stands in.
         m_previousTool = window.getToolId();
         window.setTool(HeadlessApplicationManager::kScriptIdleToolId);
+        // The steps name graphics on the script's spread: the window cuts, copies and pastes
+        // there, whichever spread it showed before.
+        const auto spread = static_cast<int64_t>(session.currentSpread());
+        if (window.getCurrentSpreadIndex() != spread)
+            window.gotoSpread(spread, kShowAtCurrentZoom);
         copySelection(session.selection, window.selection());
         m_app->activatePC(window);
         // Another program's clipboard content is taken in as the window becomes active.

@@ -46,9 +46,9 @@ void selectGraphics(ScriptSession& session, const std::vector<std::string>& argu
             graphics.push_back(node);
         }
     }
-    session.selection.clearGraphicSelection(false);
+    session.selection.clearGraphicSelection(/*notify=*/false);
     for (LE_IF* node : graphics)
-        session.selection.addGraphic(node, false);
+        session.selection.addGraphic(node, /*notify=*/false);
 }
 
 /// One undo or redo; ScriptError when there was nothing to do or the command failed (the
@@ -61,7 +61,7 @@ void step(ScriptSession& session, bool undo)
     // The history's selection steps reach the run's context, not the window's: the window lets
     // go of graphics that the step may take out of the document.
     if (session.window)
-        session.window->context().selection().clearGraphicSelection(true);
+        session.window->context().selection().clearGraphicSelection(/*notify=*/true);
     if ((undo ? document.undo() : document.redo()) == nullptr)
         throw ScriptError("the command failed; the document dropped its history");
 }

@@ -17,8 +17,10 @@ void sendScriptCommand(ScriptSession& session, std::unique_ptr<DocCMD_IF> comman
     if (!command->isValid())
         throw ScriptError("the value was refused");
     ApplicationManager_IF* manager = applicationManager();
-    if (manager == nullptr || manager->sendPCDocCommand(std::move(command)) == nullptr)
-        throw ScriptError("the command failed; the document dropped its history");
+    if (manager == nullptr)
+        throw ScriptError("the run has no application manager");
+    if (manager->sendPCDocCommand(std::move(command)) == nullptr)
+        throw ScriptError(describeCommandFailure(session.document));
 }
 
 double parseScriptReal(const std::string& text)

@@ -26,6 +26,9 @@ const ScriptVerbRegistration kGroup{
     ScriptVerb{"group: put the selected graphics (two or more) into a new group, which becomes the selection",
                [](ScriptSession& session, const std::vector<std::string>& arguments) {
                    expectScriptArguments(arguments, 0);
+                   const std::size_t selected = session.selection.numSelectedGraphics();
+                   if (selected == 1)
+                       throw ScriptError("fewer than two graphics are selected (one is)");
                    sendScriptCommand(session, std::make_unique<SelectionCMD_GroupGraphics>());
                }}};
 
@@ -34,6 +37,8 @@ const ScriptVerbRegistration kUngroup{
     ScriptVerb{"ungroup: dissolve the selected groups; their members become the selection",
                [](ScriptSession& session, const std::vector<std::string>& arguments) {
                    expectScriptArguments(arguments, 0);
+                   if (session.selection.numSelectedGraphics() != 0 && !session.selection.containsGroup())
+                       throw ScriptError("no group is selected");
                    sendScriptCommand(session, std::make_unique<SelectionCMD_UngroupGraphics>());
                }}};
 

@@ -95,7 +95,7 @@ void HeadlessPresentationContext::selectGraphicsAfterCommand(GraphicsRef& graphi
     if (graphics.m_Master != 0)
         return;
     for (LE_IF* node : graphics.m_LayoutGraphics)
-        m_session.selection.addGraphic(node, false);
+        m_session.selection.addGraphic(node, /*notify=*/false);
     if (notify)
         notifyAllSelectionChange();
 }

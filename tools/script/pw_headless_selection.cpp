@@ -65,28 +65,14 @@ void HeadlessSelection::DocumentWatch::check(Document& document)
     // the selection is made again from its items.
     const FlowCursor first = remade(text->getFirstCursor());
     if (second == nullptr) {
-        m_manager.setTextSelection(first, false);
+        m_manager.setTextSelection(first, /*notify=*/false);
         return;
     }
     const FlowCursor last = remade(*second);
-    m_manager.setTextRangeSelection(first, last, false, m_manager.getTextSelectionMode());
-}
-
-void HeadlessSelection::addGraphic(LE_IF* graphic, bool notify)
-{
-    DE_IF* element = graphic->getDE();
-    if (element == nullptr)
-        return;
-    m_manager.addGraphic(graphic, notify);
-    if (m_nodes.emplace(element, graphic).second)
-        subscribe(element);
-}
-
-void HeadlessSelection::clearGraphicSelection(bool notify)
-{
-    unsubscribeAll();
-    m_nodes.clear();
-    m_manager.clearGraphicSelection(notify);
+    if (last == first)
+        m_manager.setEmptyTextRange(first, false, m_manager.getTextSelectionMode());
+    else
+        m_manager.setTextRangeSelection(first, last, false, m_manager.getTextSelectionMode());
 }
 
 void HeadlessSelection::clearSelection(bool notify)
@@ -99,29 +85,6 @@ const TextStyleAccessor& HeadlessSelection::textSummary()
 {
     m_summary.update();
     return m_summary;
-}
-
-void HeadlessSelection::forgetSubject(DE_IF* element)
-{
-    DEObserverImpl::forgetSubject(element);
-    drop(element);
-}
-
-void HeadlessSelection::receiveLeavingHierarchy(DE_IF* element)
-{
-    drop(element);
-    DEObserverImpl::forgetSubject(element);
-    element->detach(this);
-}
-
-void HeadlessSelection::drop(DE_IF* element)
-{
-    const auto found = m_nodes.find(element);
-    if (found == m_nodes.end())
-        return;
-    // Compared, never followed: the node may already be gone with its element.
-    m_manager.removeGraphic(found->second, false);
-    m_nodes.erase(found);
 }
 
 } // namespace pw_tools

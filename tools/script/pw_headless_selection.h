@@ -18,9 +18,9 @@
 namespace pw_tools {
 
 /// A selection without a window: graphics of one spread in stacking order and a text selection,
-/// with the text selection's style summary.
+/// with the text selection's style summary. Graphics that leave the document leave it too (the
+/// selection manager watches them).
 class HeadlessSelection : public Q7_NS::SelectionManager_IF,
-                          public Q7_NS::DEObserverImpl,
                           private Q7_NS::SelectionNotification_IF {
 public:
     HeadlessSelection();
@@ -33,8 +33,8 @@ public:
 
     std::vector<Q7_NS::LE_IF*> getSelectedGraphics() const override { return m_manager.getSelectedGraphics(); }
     std::size_t numSelectedGraphics() const override { return m_manager.numSelectedGraphics(); }
-    void addGraphic(Q7_NS::LE_IF* graphic, bool notify) override;
-    void clearGraphicSelection(bool notify) override;
+    void addGraphic(Q7_NS::LE_IF* graphic, bool notify) override { m_manager.addGraphic(graphic, notify); }
+    void clearGraphicSelection(bool notify) override { m_manager.clearGraphicSelection(notify); }
     void clearSelection(bool notify) override;
     void clearTextSelection(bool notify) override { m_manager.clearTextSelection(notify); }
     bool containsGroup() const override { return m_manager.containsGroup(); }
@@ -50,6 +50,10 @@ public:
     {
         m_manager.setTextSelection(cursor, notify);
     }
+    void setEmptyTextRange(const Q7_NS::FlowCursor& cursor, bool notify, int mode) override
+    {
+        m_manager.setEmptyTextRange(cursor, notify, mode);
+    }
 
     const Q7_NS::SelectionManager& manager() const { return m_manager; }
     /// The active end of a text range; null for a caret or without a text selection.
@@ -63,9 +67,6 @@ public:
     std::vector<Q7_NS::DE_IF*> selectedElements() const { return m_manager.getSelectedDENodes(); }
     /// The style summary of the text selection as it is now.
     const Q7_NS::TextStyleAccessor& textSummary();
-
-    void forgetSubject(Q7_NS::DE_IF* element) override;
-    void receiveLeavingHierarchy(Q7_NS::DE_IF* element) override;
 
 private:
     /// Forgets the text selection when the document reports a command, unless the command left
@@ -83,13 +84,10 @@ private:
 
     void textSelectionChanged() override {}
     void graphicSelectionChanged() override {}
-    void drop(Q7_NS::DE_IF* element);
 
     Q7_NS::SelectionManager m_manager;
     Q7_NS::TextStyleAccessor m_summary;
     DocumentWatch m_watch;
-    /// The layout node of each watched element.
-    std::map<Q7_NS::DE_IF*, Q7_NS::LE_IF*> m_nodes;
 };
 
 } // namespace pw_tools

@@ -80,7 +80,7 @@ const ScriptVerbRegistration kDelete{
                            SelectionCMD_DeleteBodySpread::createDocCMD(document, at), at));
                        return;
                    }
-                   session.selection.clearSelection(true);
+                   session.selection.clearSelection(/*notify=*/true);
                    std::unique_ptr<PageCommandStream> stream =
                        deleteBodySpreads(document, at, static_cast<unsigned long>(count));
                    if (!stream)

@@ -45,6 +45,13 @@ std::string withoutComment(const std::string& line)
     return line;
 }
 
+/// Hears the commands of the run that fail, however a verb sent them.
+class FailureWatch : public DocumentObserverImpl {
+public:
+    void receiveCommandFailed(Document&) override { failed = true; }
+    bool failed = false;
+};
+
 std::string knownVerbs()
 {
     std::string text;
@@ -90,7 +97,7 @@ void ScriptSession::setCurrentSpread(long index)
     const auto count = static_cast<long>(document.getBodyPages().getSpreadCount());
     if (index < 0 || index >= count)
         throw ScriptError("no spread " + std::to_string(index) + " (the document has " + std::to_string(count) + ")");
-    selection.clearSelection(false);
+    selection.clearSelection(/*notify=*/false);
     m_spread = static_cast<std::size_t>(index);
 }
 
@@ -107,8 +114,18 @@ long parseScriptNumber(const std::string& text, long minimum, long maximum)
     return value;
 }
 
+std::string describeCommandFailure(const Document& document)
+{
+    const Document::CommandFailure& failure = document.lastCommandFailure();
+    return "the command failed (" + failure.reason + "); " +
+           (failure.historyKept ? "it changed nothing and the earlier steps were kept"
+                                : "the undo history was cleared");
+}
+
 void runScript(ScriptSession& session, const std::string& scriptName, std::istream& script)
 {
+    FailureWatch watch;
+    watch.subscribe(&session.document);
     int lineNumber = 0;
     for (std::string line; std::getline(script, line);) {
         ++lineNumber;
@@ -119,11 +136,15 @@ void runScript(ScriptSession& session, const std::string& scriptName, std::istre
         const ScriptVerb* verb = scriptVerbs().find(words.front());
         if (verb == nullptr)
             throw ScriptError(where + "no verb \"" + words.front() + "\" (known: " + knownVerbs() + ")");
+        watch.failed = false;
         try {
             verb->run(session, std::vector<std::string>(words.begin() + 1, words.end()));
         } catch (const ScriptError& error) {
             throw ScriptError(where + words.front() + ": " + error.what() + " (usage: " + verb->usage + ")");
         }
+        // A command may fail inside a verb that does not look at its result (the clipboard's).
+        if (watch.failed)
+            throw ScriptError(where + words.front() + ": " + describeCommandFailure(session.document));
     }
 }
 

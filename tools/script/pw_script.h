@@ -65,6 +65,9 @@ using ScriptVerbRegistration = Q7_NS::Registration<ScriptVerbRegistry>;
 /// The process's verbs, made on first use.
 ScriptVerbRegistry& scriptVerbs();
 
+/// What a failed command left behind, in the words the runner reports.
+std::string describeCommandFailure(const Q7_NS::Document& document);
+
 /// A whole number from minimum to maximum; ScriptError for anything else.
 long parseScriptNumber(const std::string& text, long minimum, long maximum);
 

@@ -199,7 +199,7 @@ void dumpTextSelection(const SelectionManager& selection, std::ostream& out)
     out << "text selection";
     if (text == nullptr)
         out << " none";
-    else if (!text->isRange())
+    else if (text->getSecondCursor() == nullptr)
         out << " caret flow " << text->getFirstCursor().getFlow()->id() << " at " << itemIndex(text->getFirstCursor());
     else
         out << " range flow " << text->getStart().getFlow()->id() << " from " << itemIndex(text->getStart()) << " to "

@@ -53,8 +53,8 @@ void selectText(ScriptSession& session, const std::vector<std::string>& argument
     const auto size = static_cast<long>(flow.size());
     const FlowCursor from = cursorAt(flow, arguments[1], size);
     const FlowCursor to = cursorAt(flow, arguments[2], size);
-    session.selection.clearGraphicSelection(false);
-    session.selection.setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+    session.selection.clearGraphicSelection(/*notify=*/false);
+    session.selection.setTextRangeSelection(from, to, /*notify=*/true, SelectionManager_IF::kCharacterMode);
 }
 
 void placeCaret(ScriptSession& session, const std::vector<std::string>& arguments)
@@ -63,19 +63,19 @@ void placeCaret(ScriptSession& session, const std::vector<std::string>& argument
     Flow& flow = bodyFlow(session, arguments[0]);
     // A caret stands before an item, never after the flow's final paragraph mark.
     const FlowCursor caret = cursorAt(flow, arguments[1], static_cast<long>(flow.size()) - 1);
-    session.selection.clearGraphicSelection(false);
-    session.selection.setTextSelection(caret, true);
+    session.selection.clearGraphicSelection(/*notify=*/false);
+    session.selection.setTextSelection(caret, /*notify=*/true);
 }
 
 void selectAll(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     expectArguments(arguments, 0);
-    session.selection.clearTextSelection(false);
-    session.selection.clearGraphicSelection(false);
+    session.selection.clearTextSelection(/*notify=*/false);
+    session.selection.clearGraphicSelection(/*notify=*/false);
     LE_IF& layer = session.currentLayer().getLayoutRoot();
     for (auto child = layer.getChildIterator(); !child->isAtEnd(); child->next()) {
         if (child->current()->supports(kLEGraphicInterface))
-            session.selection.addGraphic(child->current(), false);
+            session.selection.addGraphic(child->current(), /*notify=*/false);
     }
 }
 

@@ -183,8 +183,9 @@ QString effectImage(int tag, const char* variant)
 PWNumberField* narrowField(const char* name, const PWNumberFormatter& format, bool withStepper, QWidget* parent)
 {
     PWNumberField* field = formattedField(name, format, withStepper, parent);
-    // Narrow fields leave the sliders beside them room to move.
-    field->setMaximumWidth(84);
+    // Narrow fields leave the sliders beside them room to move, yet hold a value of three whole
+    // digits, its fraction and its unit.
+    field->setFixedWidth(92);
     return field;
 }
 
@@ -421,6 +422,8 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
     m_RemoveOverridesButton = named(new QPushButton(tr("Remove Overrides"), body), "m_RemoveOverridesButton");
     grid->addWidget(m_RemoveOverridesButton, row++, 0, 1, 4);
     body->resize(kBodyWidth, body->sizeHint().height());
+    // The pane was made around the empty body: it takes the height of the filled one.
+    paletteView().fitBodyHeight();
 
     connect(m_TextSelectionMode, &PWSegmentedControl::segmentClicked, this,
             &CharactersPaletteController::changeTextSelectionMode);

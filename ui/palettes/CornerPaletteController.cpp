@@ -30,8 +30,7 @@ using namespace PaletteControls;
 
 namespace {
 
-// The body is built once with these object names; the controller finds its controls by them,
-// as it would take the outlets of a window layout.
+// The controls' object names, by which tests and accessibility tools find them.
 constexpr const char* kEnableCorners = "m_EnableCorners";
 constexpr std::array<const char*, 8> kCornerButtons = {
     "m_RadiusCornerButton", "m_ScoopCornerButton", "m_ChamferCornerButton", "m_NotchCornerButton",
@@ -110,76 +109,6 @@ QSlider* slider(const char* name, int maximum, QWidget* parent)
     return result;
 }
 
-/// The palette's body: the switch; the eight types in their three groups under their labels;
-/// smoothing; size units, size and match; the six angle ranges.
-std::unique_ptr<PWBackgroundView> makeCornerPaletteBody()
-{
-    auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = bodyGrid(*body, 2, 4);
-    QWidget* parent = body.get();
-    int row = 0;
-
-    auto* corners = new PWTriStateSwitch(CornerPaletteController::tr("Decorate Corners"), parent);
-    corners->setObjectName(QString::fromUtf8(kEnableCorners));
-    grid->addWidget(corners, row++, 0, 1, 8);
-
-    grid->addWidget(label(kRoundCornerName, parent), row, 0, 1, 2);
-    grid->addWidget(label(kStraightCornerName, parent), row, 2, 1, 2);
-    grid->addWidget(label(kLoopCornerName, parent), row, 4, 1, 4);
-    ++row;
-    for (int type = 0; type < 8; ++type) {
-        const auto i = static_cast<std::size_t>(type);
-        grid->addWidget(toggleButton(kCornerButtons[i], kCornerImages[i],
-                                     CornerPaletteController::tr(typeName(type)), parent),
-                        row, type, Qt::AlignHCenter);
-    }
-    ++row;
-
-    grid->addWidget(new QLabel(CornerPaletteController::tr("Smoothing"), parent), row, 0, 1, 3);
-    grid->addWidget(slider(kSmoothSlider, kSmoothingMaximum, parent), row++, 3, 1, 5);
-
-    grid->addWidget(new QLabel(CornerPaletteController::tr("Size"), parent), row, 0, 1, 3);
-    auto* chooser = new QWidget(parent);
-    chooser->setObjectName(QString::fromUtf8(kUnitTypeChooser));
-    auto* segments = new QHBoxLayout(chooser);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    const std::array<QString, 2> titles = {CornerPaletteController::tr("Per Cent"),
-                                           CornerPaletteController::tr("Exact")};
-    for (std::size_t segment = 0; segment < kUnitSegments.size(); ++segment) {
-        auto* button = new QToolButton(chooser);
-        button->setObjectName(QString::fromUtf8(kUnitSegments[segment]));
-        button->setText(titles[segment]);
-        button->setCheckable(true);
-        segments->addWidget(button);
-    }
-    grid->addWidget(chooser, row++, 3, 1, 5);
-
-    auto* size = new PWNumberField(parent);
-    size->setObjectName(QString::fromUtf8(kFilletSizeText));
-    size->setHasStepper(true);
-    size->setPlaceholder(QString());
-    grid->addWidget(size, row, 0, 1, 4);
-    grid->addWidget(slider(kFilletSizeSlider, CornerPaletteController::kSizeSliderSteps, parent), row++, 4, 1, 4);
-
-    auto* match = new PWTriStateSwitch(CornerPaletteController::tr("Match All to Smallest"), parent);
-    match->setObjectName(QString::fromUtf8(kEnableMatchAllToSmallest));
-    grid->addWidget(match, row++, 0, 1, 8);
-
-    grid->addWidget(new QLabel(CornerPaletteController::tr("Apply to Angles"), parent), row++, 0, 1, 8);
-    const std::array<QString, 6> angleTips = {
-        CornerPaletteController::tr("Acute"),          CornerPaletteController::tr("90°"),
-        CornerPaletteController::tr("Obtuse"),         CornerPaletteController::tr("Reflex below 270°"),
-        CornerPaletteController::tr("270°"),           CornerPaletteController::tr("Reflex above 270°"),
-    };
-    for (std::size_t bit = 0; bit < kAngleButtons.size(); ++bit)
-        grid->addWidget(toggleButton(kAngleButtons[bit], kAngleImages[bit], angleTips[bit], parent), row,
-                        static_cast<int>(bit), Qt::AlignHCenter);
-
-    body->resize(kBodyWidth, body->sizeHint().height());
-    return body;
-}
-
 double maxPercentSize(int type)
 {
     return static_cast<double>(PWFilleterSet::instance().getFilleter(type).maxPercentSize());
@@ -187,26 +116,115 @@ double maxPercentSize(int type)
 
 } // namespace
 
-CornerPaletteController::CornerPaletteController(QObject* parent)
-    : GraphicPaletteController(makeCornerPaletteBody(), parent)
+/// The palette's body and its controls, each kept as it is made.
+struct CornerPaletteController::Made {
+    std::unique_ptr<PWBackgroundView> body;
+    PWTriStateSwitch* enableCorners = nullptr;
+    QLabel* roundCornerName = nullptr;
+    QLabel* straightCornerName = nullptr;
+    QLabel* loopCornerName = nullptr;
+    QSlider* smoothSlider = nullptr;
+    QWidget* unitTypeChooser = nullptr;
+    PWNumberField* filletSizeText = nullptr;
+    QSlider* filletSizeSlider = nullptr;
+    PWTriStateSwitch* enableMatchAllToSmallest = nullptr;
+    std::array<QToolButton*, 8> cornerButtons{};
+    std::array<QToolButton*, 2> unitSegments{};
+    std::array<QToolButton*, 6> angleButtons{};
+};
+
+/// The palette's body: the switch; the eight types in their three groups under their labels;
+/// smoothing; size units, size and match; the six angle ranges.
+CornerPaletteController::Made CornerPaletteController::makeBody()
 {
-    PWBackgroundView* body = paletteContents();
-    m_EnableCorners = outlet<PWTriStateSwitch>(body, kEnableCorners);
-    for (std::size_t i = 0; i < m_CornerButtons.size(); ++i)
-        m_CornerButtons[i] = outlet<QToolButton>(body, kCornerButtons[i]);
-    m_RoundCornerName = outlet<QLabel>(body, kRoundCornerName);
-    m_StraightCornerName = outlet<QLabel>(body, kStraightCornerName);
-    m_LoopCornerName = outlet<QLabel>(body, kLoopCornerName);
-    m_SmoothSlider = outlet<QSlider>(body, kSmoothSlider);
-    m_UnitTypeChooser = outlet<QWidget>(body, kUnitTypeChooser);
-    for (std::size_t i = 0; i < m_UnitSegments.size(); ++i)
-        m_UnitSegments[i] = outlet<QToolButton>(body, kUnitSegments[i]);
-    m_FilletSizeText = outlet<PWNumberField>(body, kFilletSizeText);
+    Made made;
+    made.body = std::make_unique<PWBackgroundView>();
+    PWBackgroundView* body = made.body.get();
+    auto* grid = bodyGrid(*body, 2, 4);
+    QWidget* parent = body;
+    int row = 0;
+
+    made.enableCorners = new PWTriStateSwitch(tr("Decorate Corners"), parent);
+    made.enableCorners->setObjectName(QString::fromUtf8(kEnableCorners));
+    grid->addWidget(made.enableCorners, row++, 0, 1, 8);
+
+    grid->addWidget(made.roundCornerName = label(kRoundCornerName, parent), row, 0, 1, 2);
+    grid->addWidget(made.straightCornerName = label(kStraightCornerName, parent), row, 2, 1, 2);
+    grid->addWidget(made.loopCornerName = label(kLoopCornerName, parent), row, 4, 1, 4);
+    ++row;
+    for (int type = 0; type < 8; ++type) {
+        const auto i = static_cast<std::size_t>(type);
+        grid->addWidget(made.cornerButtons[i] = toggleButton(kCornerButtons[i], kCornerImages[i], tr(typeName(type)), parent),
+                        row, type, Qt::AlignHCenter);
+    }
+    ++row;
+
+    grid->addWidget(new QLabel(tr("Smoothing"), parent), row, 0, 1, 3);
+    grid->addWidget(made.smoothSlider = slider(kSmoothSlider, kSmoothingMaximum, parent), row++, 3, 1, 5);
+
+    grid->addWidget(new QLabel(tr("Size"), parent), row, 0, 1, 3);
+    auto* chooser = made.unitTypeChooser = new QWidget(parent);
+    chooser->setObjectName(QString::fromUtf8(kUnitTypeChooser));
+    auto* segments = new QHBoxLayout(chooser);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    const std::array<QString, 2> titles = {tr("Per Cent"),
+                                           tr("Exact")};
+    for (std::size_t segment = 0; segment < kUnitSegments.size(); ++segment) {
+        auto* button = made.unitSegments[segment] = new QToolButton(chooser);
+        button->setObjectName(QString::fromUtf8(kUnitSegments[segment]));
+        button->setText(titles[segment]);
+        button->setCheckable(true);
+        segments->addWidget(button);
+    }
+    grid->addWidget(chooser, row++, 3, 1, 5);
+
+    auto* size = made.filletSizeText = new PWNumberField(parent);
+    size->setObjectName(QString::fromUtf8(kFilletSizeText));
+    size->setHasStepper(true);
+    size->setPlaceholder(QString());
+    grid->addWidget(size, row, 0, 1, 4);
+    grid->addWidget(made.filletSizeSlider = slider(kFilletSizeSlider, kSizeSliderSteps, parent), row++, 4, 1, 4);
+
+    auto* match = made.enableMatchAllToSmallest = new PWTriStateSwitch(tr("Match All to Smallest"), parent);
+    match->setObjectName(QString::fromUtf8(kEnableMatchAllToSmallest));
+    grid->addWidget(match, row++, 0, 1, 8);
+
+    grid->addWidget(new QLabel(tr("Apply to Angles"), parent), row++, 0, 1, 8);
+    const std::array<QString, 6> angleTips = {
+        tr("Acute"),          tr("90°"),
+        tr("Obtuse"),         tr("Reflex below 270°"),
+        tr("270°"),           tr("Reflex above 270°"),
+    };
+    for (std::size_t bit = 0; bit < kAngleButtons.size(); ++bit)
+        grid->addWidget(made.angleButtons[bit] = toggleButton(kAngleButtons[bit], kAngleImages[bit], angleTips[bit], parent), row,
+                        static_cast<int>(bit), Qt::AlignHCenter);
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return made;
+}
+
+CornerPaletteController::CornerPaletteController(QObject* parent)
+    : CornerPaletteController(makeBody(), parent)
+{
+}
+
+CornerPaletteController::CornerPaletteController(Made made, QObject* parent)
+    : GraphicPaletteController(std::move(made.body), parent)
+{
+    m_EnableCorners = made.enableCorners;
+    m_CornerButtons = made.cornerButtons;
+    m_RoundCornerName = made.roundCornerName;
+    m_StraightCornerName = made.straightCornerName;
+    m_LoopCornerName = made.loopCornerName;
+    m_SmoothSlider = made.smoothSlider;
+    m_UnitTypeChooser = made.unitTypeChooser;
+    m_UnitSegments = made.unitSegments;
+    m_FilletSizeText = made.filletSizeText;
     m_FilletSizeStepper = &m_FilletSizeText->stepper();
-    m_FilletSizeSlider = outlet<QSlider>(body, kFilletSizeSlider);
-    m_EnableMatchAllToSmallest = outlet<PWTriStateSwitch>(body, kEnableMatchAllToSmallest);
-    for (std::size_t i = 0; i < m_AngleButtons.size(); ++i)
-        m_AngleButtons[i] = outlet<QToolButton>(body, kAngleButtons[i]);
+    m_FilletSizeSlider = made.filletSizeSlider;
+    m_EnableMatchAllToSmallest = made.enableMatchAllToSmallest;
+    m_AngleButtons = made.angleButtons;
 
     m_PercentSizeFormatter = numberFormat(0.0, kPercentFieldMaximum, 1, QStringLiteral(" %"));
 

@@ -75,6 +75,10 @@ public slots:
     void angleSelectorButtonClicked(int bit);
 
 private:
+    struct Made;
+    CornerPaletteController(Made made, QObject* parent);
+    static Made makeBody();
+
     void loadGraphicsControlValues() override;
     void setFilletTypeSelected(int type);
     void enableGraphicsControls(bool enable) override;

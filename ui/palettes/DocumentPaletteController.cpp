@@ -32,8 +32,7 @@ using namespace PaletteControls;
 
 namespace {
 
-// The body is built once with these object names; the controller finds its controls by them,
-// as it would take the outlets of a window layout.
+// The controls' object names, by which tests and accessibility tools find them.
 constexpr const char* kPageSizeButton = "m_PageSizeButton";
 constexpr const char* kPageSizeText = "m_PageSizeText";
 constexpr const char* kLeftMarginLabel = "m_LeftMarginLabel";
@@ -125,76 +124,6 @@ int addTextRow(QGridLayout* grid, int row, QLabel* title, QLineEdit* field)
     return row + 1;
 }
 
-/// The palette's body: page size; margins; bleed and cut marks; grid; title and author.
-std::unique_ptr<PWBackgroundView> makeDocumentPaletteBody()
-{
-    using C = DocumentPaletteController;
-    auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = bodyGrid(*body, 8, 3);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    QWidget* parent = body.get();
-    int row = 0;
-
-    // The paper's name only: the page size is chosen where the document is set up.
-    auto* paper = new QPushButton(parent);
-    paper->setObjectName(QString::fromUtf8(kPageSizeButton));
-    paper->setFlat(true);
-    paper->setFocusPolicy(Qt::NoFocus);
-    paper->setStyleSheet(QStringLiteral("text-align: left; padding: 0px;"));
-    grid->addWidget(paper, row++, 0, 1, 2);
-    grid->addWidget(label(QString(), parent, kPageSizeText), row++, 0, 1, 2);
-
-    grid->addWidget(heading(C::tr("Margins"), parent), row++, 0, 1, 2);
-    row = addPair(grid, row, label(C::tr("Left"), parent, kLeftMarginLabel), numberField(kLeftMarginText, true, parent),
-                  label(C::tr("Right"), parent, kRightMarginLabel), numberField(kRightMarginText, true, parent));
-    row = addPair(grid, row, label(C::tr("Top"), parent), numberField(kTopMarginText, true, parent),
-                  label(C::tr("Bottom"), parent), numberField(kBottomMarginText, true, parent));
-
-    grid->addWidget(checkBox(kUseBleedSwitch, C::tr("Bleed"), parent), row++, 0, 1, 2);
-    row = addPair(grid, row, label(C::tr("Left"), parent, kLeftBleedLabel), numberField(kLeftBleedText, true, parent),
-                  label(C::tr("Right"), parent, kRightBleedLabel), numberField(kRightBleedText, true, parent));
-    row = addPair(grid, row, label(C::tr("Top"), parent), numberField(kTopBleedText, true, parent),
-                  label(C::tr("Bottom"), parent), numberField(kBottomBleedText, true, parent));
-    row = addPair(grid, row, new QWidget(parent), checkBox(kUseCutMarksSwitch, C::tr("Cut Marks"), parent),
-                  label(C::tr("Length"), parent), numberField(kCutMarkLengthText, true, parent));
-
-    grid->addWidget(heading(C::tr("Grid"), parent), row++, 0, 1, 2);
-    row = addPair(grid, row, label(C::tr("Horizontal"), parent), numberField(kHorizGridSpaceText, true, parent),
-                  label(C::tr("Vertical"), parent), numberField(kVertGridSpaceText, true, parent));
-    // The anchor is kept with the grid but not chosen here: the pop-up stays off and unseen.
-    auto* anchor = new QComboBox(parent);
-    anchor->setObjectName(QString::fromUtf8(kGridAnchorPoint));
-    anchor->setEnabled(false);
-    anchor->setVisible(false);
-    row = addPair(grid, row, label(C::tr("Line every"), parent), numberField(kGridLineFreqText, true, parent),
-                  new QWidget(parent), anchor);
-
-    grid->addWidget(heading(C::tr("Info"), parent), row++, 0, 1, 2);
-    row = addTextRow(grid, row, label(C::tr("Title"), parent), lineEdit(kTitleText, parent));
-    addTextRow(grid, row, label(C::tr("Author"), parent), lineEdit(kAuthorText, parent));
-
-    body->resize(kBodyWidth, body->sizeHint().height());
-    return body;
-}
-
-/// The page size in the unit, each side held in single precision as the unit's text shows it.
-QString pageSizeInUnits(const PWExtents& size, unsigned units)
-{
-    const double width = static_cast<float>(millimetresToUnits(size.width, units));
-    const double height = static_cast<float>(millimetresToUnits(size.height, units));
-    switch (checkedUnitIndex(units)) {
-    case kUnitsInches:
-    case kUnitsDecimalInches:
-        return QString::asprintf("%.3f\" x %.3f\"", width, height);
-    case kUnitsPoints:
-        return QString::asprintf("%.1f pt x %.1f pt", width, height);
-    case kUnitsPicas:
-        return QString::asprintf("%.1f pc x %.1f pc", width, height);
-    default:
-        return QString::asprintf("%.2f mm x %.2f mm", width, height);
-    }
-}
 
 } // namespace
 
@@ -231,45 +160,132 @@ private:
     Document* m_document = nullptr;
 };
 
-DocumentPaletteController::DocumentPaletteController(QObject* parent)
-    : AppManPaletteController(makeDocumentPaletteBody(), parent)
+/// The palette's body and its controls, each kept as it is made.
+struct DocumentPaletteController::Made {
+    std::unique_ptr<PWBackgroundView> body;
+    QPushButton* pageSizeButton = nullptr;
+    QLabel* pageSizeText = nullptr;
+    QLabel* leftMarginLabel = nullptr;
+    PWNumberField* leftMarginText = nullptr;
+    QLabel* rightMarginLabel = nullptr;
+    PWNumberField* rightMarginText = nullptr;
+    PWNumberField* topMarginText = nullptr;
+    PWNumberField* bottomMarginText = nullptr;
+    QCheckBox* useBleedSwitch = nullptr;
+    QLabel* leftBleedLabel = nullptr;
+    PWNumberField* leftBleedText = nullptr;
+    QLabel* rightBleedLabel = nullptr;
+    PWNumberField* rightBleedText = nullptr;
+    PWNumberField* topBleedText = nullptr;
+    PWNumberField* bottomBleedText = nullptr;
+    QCheckBox* useCutMarksSwitch = nullptr;
+    PWNumberField* cutMarkLengthText = nullptr;
+    PWNumberField* horizGridSpaceText = nullptr;
+    PWNumberField* vertGridSpaceText = nullptr;
+    PWNumberField* gridLineFreqText = nullptr;
+    QComboBox* gridAnchorPoint = nullptr;
+    QLineEdit* titleText = nullptr;
+    QLineEdit* authorText = nullptr;
+};
+
+/// The palette's body: page size; margins; bleed and cut marks; grid; title and author.
+DocumentPaletteController::Made DocumentPaletteController::makeBody()
 {
-    PWBackgroundView* body = paletteContents();
-    m_PageSizeButton = outlet<QPushButton>(body, kPageSizeButton);
-    m_PageSizeText = outlet<QLabel>(body, kPageSizeText);
-    m_LeftMarginLabel = outlet<QLabel>(body, kLeftMarginLabel);
-    m_LeftMarginText = outlet<PWNumberField>(body, kLeftMarginText);
+    using C = DocumentPaletteController;
+    Made made;
+    made.body = std::make_unique<PWBackgroundView>();
+    PWBackgroundView* body = made.body.get();
+    auto* grid = bodyGrid(*body, 8, 3);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    QWidget* parent = body;
+    int row = 0;
+
+    // The paper's name only: the page size is chosen where the document is set up.
+    auto* paper = made.pageSizeButton = new QPushButton(parent);
+    paper->setObjectName(QString::fromUtf8(kPageSizeButton));
+    paper->setFlat(true);
+    paper->setFocusPolicy(Qt::NoFocus);
+    paper->setStyleSheet(QStringLiteral("text-align: left; padding: 0px;"));
+    grid->addWidget(paper, row++, 0, 1, 2);
+    grid->addWidget(made.pageSizeText = label(QString(), parent, kPageSizeText), row++, 0, 1, 2);
+
+    grid->addWidget(heading(C::tr("Margins"), parent), row++, 0, 1, 2);
+    row = addPair(grid, row, made.leftMarginLabel = label(C::tr("Left"), parent, kLeftMarginLabel), made.leftMarginText = numberField(kLeftMarginText, true, parent),
+                  made.rightMarginLabel = label(C::tr("Right"), parent, kRightMarginLabel), made.rightMarginText = numberField(kRightMarginText, true, parent));
+    row = addPair(grid, row, label(C::tr("Top"), parent), made.topMarginText = numberField(kTopMarginText, true, parent),
+                  label(C::tr("Bottom"), parent), made.bottomMarginText = numberField(kBottomMarginText, true, parent));
+
+    grid->addWidget(made.useBleedSwitch = checkBox(kUseBleedSwitch, C::tr("Bleed"), parent), row++, 0, 1, 2);
+    row = addPair(grid, row, made.leftBleedLabel = label(C::tr("Left"), parent, kLeftBleedLabel), made.leftBleedText = numberField(kLeftBleedText, true, parent),
+                  made.rightBleedLabel = label(C::tr("Right"), parent, kRightBleedLabel), made.rightBleedText = numberField(kRightBleedText, true, parent));
+    row = addPair(grid, row, label(C::tr("Top"), parent), made.topBleedText = numberField(kTopBleedText, true, parent),
+                  label(C::tr("Bottom"), parent), made.bottomBleedText = numberField(kBottomBleedText, true, parent));
+    row = addPair(grid, row, new QWidget(parent), made.useCutMarksSwitch = checkBox(kUseCutMarksSwitch, C::tr("Cut Marks"), parent),
+                  label(C::tr("Length"), parent), made.cutMarkLengthText = numberField(kCutMarkLengthText, true, parent));
+
+    grid->addWidget(heading(C::tr("Grid"), parent), row++, 0, 1, 2);
+    row = addPair(grid, row, label(C::tr("Horizontal"), parent), made.horizGridSpaceText = numberField(kHorizGridSpaceText, true, parent),
+                  label(C::tr("Vertical"), parent), made.vertGridSpaceText = numberField(kVertGridSpaceText, true, parent));
+    // The anchor is kept with the grid but not chosen here: the pop-up stays off and unseen.
+    auto* anchor = made.gridAnchorPoint = new QComboBox(parent);
+    anchor->setObjectName(QString::fromUtf8(kGridAnchorPoint));
+    anchor->setEnabled(false);
+    anchor->setVisible(false);
+    row = addPair(grid, row, label(C::tr("Line every"), parent), made.gridLineFreqText = numberField(kGridLineFreqText, true, parent),
+                  new QWidget(parent), anchor);
+
+    grid->addWidget(heading(C::tr("Info"), parent), row++, 0, 1, 2);
+    row = addTextRow(grid, row, label(C::tr("Title"), parent), made.titleText = lineEdit(kTitleText, parent));
+    addTextRow(grid, row, label(C::tr("Author"), parent), made.authorText = lineEdit(kAuthorText, parent));
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return made;
+}
+
+DocumentPaletteController::DocumentPaletteController(QObject* parent)
+    : DocumentPaletteController(makeBody(), parent)
+{
+}
+
+DocumentPaletteController::DocumentPaletteController(Made made, QObject* parent)
+    : AppManPaletteController(std::move(made.body), parent)
+{
+    m_PageSizeButton = made.pageSizeButton;
+    m_PageSizeText = made.pageSizeText;
+    m_LeftMarginLabel = made.leftMarginLabel;
+    m_LeftMarginText = made.leftMarginText;
     m_LeftMarginStepper = &m_LeftMarginText->stepper();
-    m_RightMarginLabel = outlet<QLabel>(body, kRightMarginLabel);
-    m_RightMarginText = outlet<PWNumberField>(body, kRightMarginText);
+    m_RightMarginLabel = made.rightMarginLabel;
+    m_RightMarginText = made.rightMarginText;
     m_RightMarginStepper = &m_RightMarginText->stepper();
-    m_TopMarginText = outlet<PWNumberField>(body, kTopMarginText);
+    m_TopMarginText = made.topMarginText;
     m_TopMarginStepper = &m_TopMarginText->stepper();
-    m_BottomMarginText = outlet<PWNumberField>(body, kBottomMarginText);
+    m_BottomMarginText = made.bottomMarginText;
     m_BottomMarginStepper = &m_BottomMarginText->stepper();
-    m_UseBleedSwitch = outlet<QCheckBox>(body, kUseBleedSwitch);
-    m_LeftBleedLabel = outlet<QLabel>(body, kLeftBleedLabel);
-    m_LeftBleedText = outlet<PWNumberField>(body, kLeftBleedText);
+    m_UseBleedSwitch = made.useBleedSwitch;
+    m_LeftBleedLabel = made.leftBleedLabel;
+    m_LeftBleedText = made.leftBleedText;
     m_LeftBleedStepper = &m_LeftBleedText->stepper();
-    m_RightBleedLabel = outlet<QLabel>(body, kRightBleedLabel);
-    m_RightBleedText = outlet<PWNumberField>(body, kRightBleedText);
+    m_RightBleedLabel = made.rightBleedLabel;
+    m_RightBleedText = made.rightBleedText;
     m_RightBleedStepper = &m_RightBleedText->stepper();
-    m_TopBleedText = outlet<PWNumberField>(body, kTopBleedText);
+    m_TopBleedText = made.topBleedText;
     m_TopBleedStepper = &m_TopBleedText->stepper();
-    m_BottomBleedText = outlet<PWNumberField>(body, kBottomBleedText);
+    m_BottomBleedText = made.bottomBleedText;
     m_BottomBleedStepper = &m_BottomBleedText->stepper();
-    m_UseCutMarksSwitch = outlet<QCheckBox>(body, kUseCutMarksSwitch);
-    m_CutMarkLengthText = outlet<PWNumberField>(body, kCutMarkLengthText);
+    m_UseCutMarksSwitch = made.useCutMarksSwitch;
+    m_CutMarkLengthText = made.cutMarkLengthText;
     m_CutMarkLengthStepper = &m_CutMarkLengthText->stepper();
-    m_HorizGridSpaceTextControl = outlet<PWNumberField>(body, kHorizGridSpaceText);
+    m_HorizGridSpaceTextControl = made.horizGridSpaceText;
     m_HorizGridSpaceStepperControl = &m_HorizGridSpaceTextControl->stepper();
-    m_VertGridSpaceTextControl = outlet<PWNumberField>(body, kVertGridSpaceText);
+    m_VertGridSpaceTextControl = made.vertGridSpaceText;
     m_VertGridSpaceStepperControl = &m_VertGridSpaceTextControl->stepper();
-    m_GridLineFreqTextControl = outlet<PWNumberField>(body, kGridLineFreqText);
+    m_GridLineFreqTextControl = made.gridLineFreqText;
     m_GridLineFreqStepperControl = &m_GridLineFreqTextControl->stepper();
-    m_GridAnchorPointControl = outlet<QComboBox>(body, kGridAnchorPoint);
-    m_Title = outlet<QLineEdit>(body, kTitleText);
-    m_Author = outlet<QLineEdit>(body, kAuthorText);
+    m_GridAnchorPointControl = made.gridAnchorPoint;
+    m_Title = made.titleText;
+    m_Author = made.authorText;
     m_DocumentListener = std::make_unique<DocumentListener>(*this);
 
     // A count, the same in every unit.
@@ -411,7 +427,7 @@ void DocumentPaletteController::loadControlValues()
     paper = paper.isEmpty() || isUUIDString(paper) ? tr("Custom Paper Size") : tr(paper.toUtf8().constData());
     // A button reads "&" as the mark of its shortcut letter; a paper's name has none.
     m_PageSizeButton->setText(paper.replace(QLatin1Char('&'), QStringLiteral("&&")));
-    m_PageSizeText->setText(pageSizeInUnits(document->getPageSize(), units));
+    m_PageSizeText->setText(pageSizeInUnits(document->getPageSize().width, document->getPageSize().height, units));
 
     const bool facing = document->getBodyPages().isFacingPages();
     const QString left = facing ? tr("Inside") : tr("Left");

@@ -105,6 +105,10 @@ public slots:
     void changeAuthorText();
 
 private:
+    struct Made;
+    DocumentPaletteController(Made made, QObject* parent);
+    static Made makeBody();
+
     class DocumentListener;
 
     void setupFormatters();

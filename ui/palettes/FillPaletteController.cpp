@@ -30,8 +30,7 @@ using namespace PaletteControls;
 
 namespace {
 
-// The body is built once with these object names; the controller finds its controls by them,
-// as it would take the outlets of a window layout.
+// The controls' object names, by which tests and accessibility tools find them.
 constexpr const char* kEnableFill = "m_EnableFill";
 constexpr const char* kFlatFillRadio = "m_FlatFillRadioControl";
 constexpr const char* kGradFillRadio = "m_GradFillRadioControl";
@@ -109,80 +108,125 @@ QRadioButton* radio(const char* name, const QString& title, int tag, QWidget* pa
 }
 
 /// One colour row: a well, an opacity slider and its field.
-void addColourRow(QGridLayout& grid, int row, const QString& title, const char* well, const char* opacitySlider,
-                  const char* opacityText, QWidget* parent)
+/// The controls of one colour row.
+struct ColourRow {
+    PWColourWell* well;
+    QSlider* opacitySlider;
+    PWNumberField* opacityText;
+};
+
+ColourRow addColourRow(QGridLayout& grid, int row, const QString& title, const char* well, const char* opacitySlider,
+                       const char* opacityText, QWidget* parent)
 {
     if (!title.isEmpty())
         grid.addWidget(new QLabel(title, parent), row, 0, Qt::AlignRight);
-    grid.addWidget(colourWell(well, parent), row, 1);
-    grid.addWidget(slider(opacitySlider, 0, 100, parent), row, 2);
-    grid.addWidget(numberField(opacityText, 0, 100, 0, QStringLiteral("%"), parent), row, 3);
-}
-
-/// The palette's body: the fill switch; flat colour and opacity; the gradient's two colours,
-/// type and angle.
-std::unique_ptr<PWBackgroundView> makeFillPaletteBody()
-{
-    auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = bodyGrid(*body);
-    grid->setColumnStretch(2, 1);
-    QWidget* parent = body.get();
-    int row = 0;
-
-    auto* enable = new PWTriStateSwitch(FillPaletteController::tr("Fill"), parent);
-    enable->setObjectName(QString::fromUtf8(kEnableFill));
-    grid->addWidget(enable, row++, 0, 1, 4);
-
-    grid->addWidget(radio(kFlatFillRadio, FillPaletteController::tr("Flat"), FillPaletteController::kFlatFill, parent),
-                    row++, 0, 1, 4);
-    addColourRow(*grid, row++, QString(), kFlatColour, kFlatOpacitySlider, kFlatOpacityText, parent);
-
-    grid->addWidget(
-        radio(kGradFillRadio, FillPaletteController::tr("Gradient"), FillPaletteController::kGradientFill, parent), row++,
-        0, 1, 4);
-    addColourRow(*grid, row++, FillPaletteController::tr("Start"), kPrimaryColour, kPrimaryOpacitySlider,
-                 kPrimaryOpacityText, parent);
-    addColourRow(*grid, row++, FillPaletteController::tr("End"), kSecondaryColour, kSecondaryOpacitySlider,
-                 kSecondaryOpacityText, parent);
-
-    grid->addWidget(new QLabel(FillPaletteController::tr("Type"), parent), row, 0, Qt::AlignRight);
-    auto* type = new QComboBox(parent);
-    type->setObjectName(QString::fromUtf8(kGradType));
-    // In the order of the gradient type codes: the item's index is the code.
-    type->addItem(FillPaletteController::tr("Linear"));
-    type->addItem(FillPaletteController::tr("Radial"));
-    grid->addWidget(type, row++, 1, 1, 3);
-
-    grid->addWidget(new QLabel(FillPaletteController::tr("Angle"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(slider(kGradAngleSlider, -kLargestAngle, kLargestAngle, parent), row, 1, 1, 2);
-    grid->addWidget(numberField(kGradAngleText, -kLargestAngle, kLargestAngle, 2, QStringLiteral("°"), parent), row++,
-                    3);
-
-    body->resize(kBodyWidth, body->sizeHint().height());
-    return body;
+    const ColourRow made{colourWell(well, parent), slider(opacitySlider, 0, 100, parent),
+                         numberField(opacityText, 0, 100, 0, QStringLiteral("%"), parent)};
+    grid.addWidget(made.well, row, 1);
+    grid.addWidget(made.opacitySlider, row, 2);
+    grid.addWidget(made.opacityText, row, 3);
+    return made;
 }
 
 } // namespace
 
-FillPaletteController::FillPaletteController(QObject* parent)
-    : GraphicPaletteController(makeFillPaletteBody(), parent)
+/// The palette's body and its controls, each kept as it is made.
+struct FillPaletteController::Made {
+    std::unique_ptr<PWBackgroundView> body;
+    PWTriStateSwitch* enableFill = nullptr;
+    QRadioButton* flatFillRadio = nullptr;
+    QRadioButton* gradFillRadio = nullptr;
+    PWColourWell* flatColour = nullptr;
+    QSlider* flatOpacitySlider = nullptr;
+    PWNumberField* flatOpacityText = nullptr;
+    PWColourWell* primaryColour = nullptr;
+    QSlider* primaryOpacitySlider = nullptr;
+    PWNumberField* primaryOpacityText = nullptr;
+    PWColourWell* secondaryColour = nullptr;
+    QSlider* secondaryOpacitySlider = nullptr;
+    PWNumberField* secondaryOpacityText = nullptr;
+    QComboBox* gradType = nullptr;
+    QSlider* gradAngleSlider = nullptr;
+    PWNumberField* gradAngleText = nullptr;
+};
+
+/// The palette's body: the fill switch; flat colour and opacity; the gradient's two colours,
+/// type and angle.
+FillPaletteController::Made FillPaletteController::makeBody()
 {
-    PWBackgroundView* body = paletteContents();
-    m_EnableFill = outlet<PWTriStateSwitch>(body, kEnableFill);
-    m_FlatFillRadioControl = outlet<QRadioButton>(body, kFlatFillRadio);
-    m_GradFillRadioControl = outlet<QRadioButton>(body, kGradFillRadio);
-    m_FlatColourControl = outlet<PWColourWell>(body, kFlatColour);
-    m_FlatFillOpacitySliderControl = outlet<QSlider>(body, kFlatOpacitySlider);
-    m_FlatFillOpacityTextControl = outlet<PWNumberField>(body, kFlatOpacityText);
-    m_GradPrimaryColourControl = outlet<PWColourWell>(body, kPrimaryColour);
-    m_GradPrimaryOpacitySliderControl = outlet<QSlider>(body, kPrimaryOpacitySlider);
-    m_GradPrimaryOpacityTextControl = outlet<PWNumberField>(body, kPrimaryOpacityText);
-    m_GradSecondaryColourControl = outlet<PWColourWell>(body, kSecondaryColour);
-    m_GradSecondaryOpacitySliderControl = outlet<QSlider>(body, kSecondaryOpacitySlider);
-    m_GradSecondaryOpacityTextControl = outlet<PWNumberField>(body, kSecondaryOpacityText);
-    m_GradTypeControl = outlet<QComboBox>(body, kGradType);
-    m_GradAngleSliderControl = outlet<QSlider>(body, kGradAngleSlider);
-    m_GradAngleTextControl = outlet<PWNumberField>(body, kGradAngleText);
+    Made made;
+    made.body = std::make_unique<PWBackgroundView>();
+    PWBackgroundView* body = made.body.get();
+    auto* grid = bodyGrid(*body);
+    grid->setColumnStretch(2, 1);
+    QWidget* parent = body;
+    int row = 0;
+
+    auto* enable = made.enableFill = new PWTriStateSwitch(tr("Fill"), parent);
+    enable->setObjectName(QString::fromUtf8(kEnableFill));
+    grid->addWidget(enable, row++, 0, 1, 4);
+
+    grid->addWidget(made.flatFillRadio = radio(kFlatFillRadio, tr("Flat"), FillPaletteController::kFlatFill, parent),
+                    row++, 0, 1, 4);
+    const ColourRow flat = addColourRow(*grid, row++, QString(), kFlatColour, kFlatOpacitySlider, kFlatOpacityText, parent);
+    made.flatColour = flat.well;
+    made.flatOpacitySlider = flat.opacitySlider;
+    made.flatOpacityText = flat.opacityText;
+
+    grid->addWidget(
+        made.gradFillRadio = radio(kGradFillRadio, tr("Gradient"), FillPaletteController::kGradientFill, parent), row++,
+        0, 1, 4);
+    const ColourRow start =
+        addColourRow(*grid, row++, tr("Start"), kPrimaryColour, kPrimaryOpacitySlider, kPrimaryOpacityText, parent);
+    made.primaryColour = start.well;
+    made.primaryOpacitySlider = start.opacitySlider;
+    made.primaryOpacityText = start.opacityText;
+    const ColourRow end =
+        addColourRow(*grid, row++, tr("End"), kSecondaryColour, kSecondaryOpacitySlider, kSecondaryOpacityText, parent);
+    made.secondaryColour = end.well;
+    made.secondaryOpacitySlider = end.opacitySlider;
+    made.secondaryOpacityText = end.opacityText;
+
+    grid->addWidget(new QLabel(tr("Type"), parent), row, 0, Qt::AlignRight);
+    auto* type = made.gradType = new QComboBox(parent);
+    type->setObjectName(QString::fromUtf8(kGradType));
+    // In the order of the gradient type codes: the item's index is the code.
+    type->addItem(tr("Linear"));
+    type->addItem(tr("Radial"));
+    grid->addWidget(type, row++, 1, 1, 3);
+
+    grid->addWidget(new QLabel(tr("Angle"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(made.gradAngleSlider = slider(kGradAngleSlider, -kLargestAngle, kLargestAngle, parent), row, 1, 1, 2);
+    grid->addWidget(made.gradAngleText = numberField(kGradAngleText, -kLargestAngle, kLargestAngle, 2, QStringLiteral("°"), parent), row++,
+                    3);
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return made;
+}
+
+FillPaletteController::FillPaletteController(QObject* parent)
+    : FillPaletteController(makeBody(), parent)
+{
+}
+
+FillPaletteController::FillPaletteController(Made made, QObject* parent)
+    : GraphicPaletteController(std::move(made.body), parent)
+{
+    m_EnableFill = made.enableFill;
+    m_FlatFillRadioControl = made.flatFillRadio;
+    m_GradFillRadioControl = made.gradFillRadio;
+    m_FlatColourControl = made.flatColour;
+    m_FlatFillOpacitySliderControl = made.flatOpacitySlider;
+    m_FlatFillOpacityTextControl = made.flatOpacityText;
+    m_GradPrimaryColourControl = made.primaryColour;
+    m_GradPrimaryOpacitySliderControl = made.primaryOpacitySlider;
+    m_GradPrimaryOpacityTextControl = made.primaryOpacityText;
+    m_GradSecondaryColourControl = made.secondaryColour;
+    m_GradSecondaryOpacitySliderControl = made.secondaryOpacitySlider;
+    m_GradSecondaryOpacityTextControl = made.secondaryOpacityText;
+    m_GradTypeControl = made.gradType;
+    m_GradAngleSliderControl = made.gradAngleSlider;
+    m_GradAngleTextControl = made.gradAngleText;
 
     connect(m_EnableFill, &QCheckBox::clicked, this, &FillPaletteController::changeEnableFill);
     for (QRadioButton* button : {m_FlatFillRadioControl, m_GradFillRadioControl})

@@ -67,6 +67,10 @@ public slots:
     void changeGradAngleText();
 
 private:
+    struct Made;
+    FillPaletteController(Made made, QObject* parent);
+    static Made makeBody();
+
     void loadGraphicsControlValues() override;
     void selectFillButton(int fillType);
     void enableGraphicsControls(bool enable) override;

@@ -24,8 +24,7 @@ using namespace PaletteControls;
 
 namespace {
 
-// The body is built once with these object names; the controller finds its controls by them,
-// as it would take the outlets of a window layout.
+// The controls' object names, by which tests and accessibility tools find them.
 constexpr const char* kNoColumnsText = "m_NoColumnsTextControl";
 constexpr const char* kColumnWidthText = "m_ColumnWidthTextControl";
 constexpr const char* kGutterText = "m_GutterTextControl";
@@ -40,36 +39,6 @@ constexpr int kBodyWidth = 260;
 constexpr int kMaximumColumns = 99;
 constexpr float kMaximumInset = 10000.0F;
 
-/// The palette's body: the header message, the four column settings, then the text-on-path
-/// distances.
-std::unique_ptr<PWBackgroundView> makeFlowPaletteBody()
-{
-    auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body.get();
-    int row = 0;
-
-    auto* message = new QLabel(FlowPaletteController::tr("Select a single text frame to set its columns."), parent);
-    message->setObjectName(QString::fromUtf8(kHeaderMessage));
-    message->setWordWrap(true);
-    grid->addWidget(message, row++, 0, 1, 2);
-
-    const auto labelled = [&](const QString& title, const char* name, bool withStepper) {
-        grid->addWidget(new QLabel(title, parent), row, 0, Qt::AlignRight);
-        grid->addWidget(numberField(name, withStepper, parent), row++, 1);
-    };
-    labelled(FlowPaletteController::tr("Columns"), kNoColumnsText, true);
-    labelled(FlowPaletteController::tr("Column Width"), kColumnWidthText, true);
-    labelled(FlowPaletteController::tr("Gutter"), kGutterText, true);
-    labelled(FlowPaletteController::tr("Inset"), kInsetText, true);
-    labelled(FlowPaletteController::tr("Start Distance"), kStartDistanceText, true);
-    labelled(FlowPaletteController::tr("End Distance"), kEndDistanceText, true);
-    labelled(FlowPaletteController::tr("Path Length"), kPathLengthText, false);
-    grid->setColumnStretch(1, 1);
-
-    body->resize(kBodyWidth, body->sizeHint().height());
-    return body;
-}
 
 /// A typed length in the working units, in millimetres.
 float typedMillimetres(const PWNumberField& field, int units)
@@ -86,24 +55,74 @@ void setEnabledAndEmpty(PWNumberField& field, bool enabled)
 
 } // namespace
 
-FlowPaletteController::FlowPaletteController(QObject* parent)
-    : GraphicPaletteController(makeFlowPaletteBody(), parent)
+/// The palette's body and its controls, each kept as it is made.
+struct FlowPaletteController::Made {
+    std::unique_ptr<PWBackgroundView> body;
+    PWNumberField* noColumnsText = nullptr;
+    PWNumberField* columnWidthText = nullptr;
+    PWNumberField* gutterText = nullptr;
+    PWNumberField* insetText = nullptr;
+    PWNumberField* startDistanceText = nullptr;
+    PWNumberField* endDistanceText = nullptr;
+    PWNumberField* pathLengthText = nullptr;
+    QLabel* headerMessage = nullptr;
+};
+
+/// The palette's body: the header message, the four column settings, then the text-on-path
+/// distances.
+FlowPaletteController::Made FlowPaletteController::makeBody()
 {
-    PWBackgroundView* body = paletteContents();
-    m_NoColumnsTextControl = outlet<PWNumberField>(body, kNoColumnsText);
+    Made made;
+    made.body = std::make_unique<PWBackgroundView>();
+    PWBackgroundView* body = made.body.get();
+    auto* grid = bodyGrid(*body);
+    QWidget* parent = body;
+    int row = 0;
+
+    auto* message = made.headerMessage = new QLabel(tr("Select a single text frame to set its columns."), parent);
+    message->setObjectName(QString::fromUtf8(kHeaderMessage));
+    message->setWordWrap(true);
+    grid->addWidget(message, row++, 0, 1, 2);
+
+    const auto labelled = [&](const QString& title, PWNumberField*& kept, const char* name, bool withStepper) {
+        grid->addWidget(new QLabel(title, parent), row, 0, Qt::AlignRight);
+        grid->addWidget(kept = numberField(name, withStepper, parent), row++, 1);
+    };
+    labelled(tr("Columns"), made.noColumnsText, kNoColumnsText, true);
+    labelled(tr("Column Width"), made.columnWidthText, kColumnWidthText, true);
+    labelled(tr("Gutter"), made.gutterText, kGutterText, true);
+    labelled(tr("Inset"), made.insetText, kInsetText, true);
+    labelled(tr("Start Distance"), made.startDistanceText, kStartDistanceText, true);
+    labelled(tr("End Distance"), made.endDistanceText, kEndDistanceText, true);
+    labelled(tr("Path Length"), made.pathLengthText, kPathLengthText, false);
+    grid->setColumnStretch(1, 1);
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return made;
+}
+
+FlowPaletteController::FlowPaletteController(QObject* parent)
+    : FlowPaletteController(makeBody(), parent)
+{
+}
+
+FlowPaletteController::FlowPaletteController(Made made, QObject* parent)
+    : GraphicPaletteController(std::move(made.body), parent)
+{
+    m_NoColumnsTextControl = made.noColumnsText;
     m_NoColumnsStepperControl = &m_NoColumnsTextControl->stepper();
-    m_ColumnWidthTextControl = outlet<PWNumberField>(body, kColumnWidthText);
+    m_ColumnWidthTextControl = made.columnWidthText;
     m_ColumnWidthStepperControl = &m_ColumnWidthTextControl->stepper();
-    m_GutterTextControl = outlet<PWNumberField>(body, kGutterText);
+    m_GutterTextControl = made.gutterText;
     m_GutterStepperControl = &m_GutterTextControl->stepper();
-    m_InsetTextControl = outlet<PWNumberField>(body, kInsetText);
+    m_InsetTextControl = made.insetText;
     m_InsetStepperControl = &m_InsetTextControl->stepper();
-    m_StartDistanceTextControl = outlet<PWNumberField>(body, kStartDistanceText);
+    m_StartDistanceTextControl = made.startDistanceText;
     m_StartDistancerStepperControl = &m_StartDistanceTextControl->stepper();
-    m_EndDistanceTextControl = outlet<PWNumberField>(body, kEndDistanceText);
+    m_EndDistanceTextControl = made.endDistanceText;
     m_EndDistanceStepperControl = &m_EndDistanceTextControl->stepper();
-    m_PathLengthTextControl = outlet<PWNumberField>(body, kPathLengthText);
-    m_HeaderMessage = outlet<QLabel>(body, kHeaderMessage);
+    m_PathLengthTextControl = made.pathLengthText;
+    m_HeaderMessage = made.headerMessage;
 
     m_NoColumnsTextControl->setFormatter(wholeNumberFormat(1, kMaximumColumns, QString()));
     m_NoColumnsStepperControl->setIncrement(1.0);

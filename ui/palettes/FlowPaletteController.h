@@ -61,6 +61,10 @@ public slots:
     void changeInsetStepper();
 
 private:
+    struct Made;
+    FlowPaletteController(Made made, QObject* parent);
+    static Made makeBody();
+
     /// The one selected graphic when it is neither a group nor missing; null otherwise.
     DE_IF* selectedSingleGraphic() const;
     bool validBoundedLayoutContainer() const;

@@ -140,83 +140,6 @@ QPushButton* button(const char* name, const QString& title, QWidget* parent)
     return result;
 }
 
-/// The palette's body: picture and its facts; opacity; fill and alignment; flips; place and
-/// angle; size and scale.
-std::unique_ptr<PWBackgroundView> makeImagePaletteBody()
-{
-    using C = ImagePaletteController;
-    auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body.get();
-    int row = 0;
-
-    grid->addWidget(checkBox(kEnableImage, C::tr("Image"), parent), row, 0, 1, 2);
-    grid->addWidget(button(kChooseImage, C::tr("Choose…"), parent), row++, 2, 1, 2);
-    auto* preview = new QLabel(parent);
-    preview->setObjectName(QString::fromUtf8(kImageView));
-    preview->setFixedSize(kPreviewSide, kPreviewSide);
-    preview->setAlignment(Qt::AlignCenter);
-    grid->addWidget(preview, row++, 0, 1, 4, Qt::AlignHCenter);
-    grid->addWidget(fieldLabel(C::tr("Type"), parent), row, 0);
-    grid->addWidget(infoField(kImageTypeText, parent), row++, 1, 1, 3);
-    grid->addWidget(fieldLabel(C::tr("Pixels"), parent), row, 0);
-    grid->addWidget(infoField(kImageSizeText, parent), row++, 1, 1, 3);
-    grid->addWidget(fieldLabel(C::tr("File dpi"), parent), row, 0);
-    grid->addWidget(infoField(kImageSourceDPIText, parent), row++, 1, 1, 3);
-    grid->addWidget(fieldLabel(C::tr("Use dpi"), parent), row, 0);
-    grid->addWidget(popUp(kImageUserDPI, {C::tr("Image's Own"), C::tr("72"), C::tr("96"), C::tr("150"), C::tr("300"),
-                                          C::tr("600")},
-                          parent),
-                    row++, 1, 1, 3);
-
-    grid->addWidget(fieldLabel(C::tr("Opacity"), parent), row, 0);
-    grid->addWidget(commandSlider(kImageOpacitySlider, 0, 100, parent), row, 1, 1, 2);
-    grid->addWidget(numberField(kImageOpacityText, false, parent), row++, 3);
-
-    grid->addWidget(fieldLabel(C::tr("Fill"), parent), row, 0);
-    grid->addWidget(popUp(kImageFillType, {C::tr("Original Size"), C::tr("Fit"), C::tr("Fill"), C::tr("Stretch"),
-                                           C::tr("Tile"), C::tr("Manual")},
-                          parent),
-                    row++, 1, 1, 3);
-    grid->addWidget(fieldLabel(C::tr("Align"), parent), row, 0);
-    // Items 3, 7 and 11 part the rows of the alignment grid; they are never chosen.
-    auto* align = popUp(kImageAlignType, {C::tr("Top Left"), C::tr("Top"), C::tr("Top Right")}, parent);
-    align->insertSeparator(3);
-    align->addItems({C::tr("Left"), C::tr("Centre"), C::tr("Right")});
-    align->insertSeparator(7);
-    align->addItems({C::tr("Bottom Left"), C::tr("Bottom"), C::tr("Bottom Right")});
-    align->insertSeparator(11);
-    align->addItem(C::tr("Manual Placement"));
-    grid->addWidget(align, row++, 1, 1, 3);
-
-    grid->addWidget(checkBox(kImageHFlip, C::tr("Flip Horizontally"), parent), row, 0, 1, 2);
-    grid->addWidget(checkBox(kImageVFlip, C::tr("Flip Vertically"), parent), row++, 2, 1, 2);
-
-    grid->addLayout(lengthPair(fieldLabel(C::tr("X"), parent), numberField(kXPositionText, true, parent),
-                               fieldLabel(C::tr("Y"), parent), numberField(kYPositionText, true, parent)),
-                    row++, 0, 1, 4);
-    grid->addWidget(fieldLabel(C::tr("Angle"), parent), row, 0);
-    grid->addWidget(commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
-    grid->addWidget(numberField(kAngleText, true, parent), row++, 3);
-
-    grid->addWidget(checkBox(kConstrainSize, C::tr("Keep Proportions"), parent), row, 0, 1, 2);
-    grid->addWidget(button(kResetSize, C::tr("Natural Size"), parent), row++, 2, 1, 2);
-    grid->addLayout(lengthPair(fieldLabel(C::tr("W"), parent), numberField(kWidthText, true, parent),
-                               fieldLabel(C::tr("H"), parent), numberField(kHeightText, true, parent)),
-                    row++, 0, 1, 4);
-    grid->addWidget(fieldLabel(C::tr("Scale X"), parent), row, 0);
-    grid->addWidget(commandSlider(kWidthScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
-    grid->addWidget(numberField(kWidthScaleText, true, parent), row++, 3);
-    grid->addWidget(fieldLabel(C::tr("Scale Y"), parent), row, 0);
-    grid->addWidget(commandSlider(kHeightScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
-    grid->addWidget(numberField(kHeightScaleText, true, parent), row++, 3);
-
-    // The value columns share the width; the label columns keep their text's.
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    body->resize(kBodyWidth, body->sizeHint().height());
-    return body;
-}
 
 void setTextColour(PWNumberField& field, const QColor& colour)
 {
@@ -229,42 +152,156 @@ void setTextColour(PWNumberField& field, const QColor& colour)
 
 void ImagePaletteController::setImageFileChooser(ImageFileChooser chooser) { imageFileChooser() = std::move(chooser); }
 
-ImagePaletteController::ImagePaletteController(QObject* parent)
-    : GraphicPaletteController(makeImagePaletteBody(), parent)
+/// The palette's body and its controls, each kept as it is made.
+struct ImagePaletteController::Made {
+    std::unique_ptr<PWBackgroundView> body;
+    PWTriStateSwitch* enableImage = nullptr;
+    QPushButton* chooseImage = nullptr;
+    QLabel* imageView = nullptr;
+    QLineEdit* imageTypeText = nullptr;
+    QLineEdit* imageSizeText = nullptr;
+    QLineEdit* imageSourceDPIText = nullptr;
+    QComboBox* imageUserDPI = nullptr;
+    QSlider* imageOpacitySlider = nullptr;
+    PWNumberField* imageOpacityText = nullptr;
+    QComboBox* imageFillType = nullptr;
+    QComboBox* imageAlignType = nullptr;
+    PWTriStateSwitch* imageHFlip = nullptr;
+    PWTriStateSwitch* imageVFlip = nullptr;
+    PWNumberField* xPositionText = nullptr;
+    PWNumberField* yPositionText = nullptr;
+    QSlider* angleSlider = nullptr;
+    PWNumberField* angleText = nullptr;
+    PWTriStateSwitch* constrainSize = nullptr;
+    PWNumberField* widthText = nullptr;
+    PWNumberField* heightText = nullptr;
+    QSlider* widthScaleSlider = nullptr;
+    PWNumberField* widthScaleText = nullptr;
+    QSlider* heightScaleSlider = nullptr;
+    PWNumberField* heightScaleText = nullptr;
+    QPushButton* resetSize = nullptr;
+};
+
+/// The palette's body: picture and its facts; opacity; fill and alignment; flips; place and
+/// angle; size and scale.
+ImagePaletteController::Made ImagePaletteController::makeBody()
 {
-    PWBackgroundView* body = paletteContents();
-    m_EnableImage = outlet<PWTriStateSwitch>(body, kEnableImage);
-    m_ChooseImageControl = outlet<QPushButton>(body, kChooseImage);
-    m_ImageViewControl = outlet<QLabel>(body, kImageView);
-    m_ImageTypeTextControl = outlet<QLineEdit>(body, kImageTypeText);
-    m_ImageSizeTextControl = outlet<QLineEdit>(body, kImageSizeText);
-    m_ImageSourceDPITextControl = outlet<QLineEdit>(body, kImageSourceDPIText);
-    m_ImageUserDPIControl = outlet<QComboBox>(body, kImageUserDPI);
-    m_ImageOpacitySliderControl = outlet<QSlider>(body, kImageOpacitySlider);
-    m_ImageOpacityTextControl = outlet<PWNumberField>(body, kImageOpacityText);
-    m_ImageFillTypeControl = outlet<QComboBox>(body, kImageFillType);
-    m_ImageAlignTypeControl = outlet<QComboBox>(body, kImageAlignType);
-    m_ImageHFlipControl = outlet<PWTriStateSwitch>(body, kImageHFlip);
-    m_ImageVFlipControl = outlet<PWTriStateSwitch>(body, kImageVFlip);
-    m_XPositionTextControl = outlet<PWNumberField>(body, kXPositionText);
+    using C = ImagePaletteController;
+    Made made;
+    made.body = std::make_unique<PWBackgroundView>();
+    PWBackgroundView* body = made.body.get();
+    auto* grid = bodyGrid(*body);
+    QWidget* parent = body;
+    int row = 0;
+
+    grid->addWidget(made.enableImage = checkBox(kEnableImage, C::tr("Image"), parent), row, 0, 1, 2);
+    grid->addWidget(made.chooseImage = button(kChooseImage, C::tr("Choose…"), parent), row++, 2, 1, 2);
+    auto* preview = made.imageView = new QLabel(parent);
+    preview->setObjectName(QString::fromUtf8(kImageView));
+    preview->setFixedSize(kPreviewSide, kPreviewSide);
+    preview->setAlignment(Qt::AlignCenter);
+    grid->addWidget(preview, row++, 0, 1, 4, Qt::AlignHCenter);
+    grid->addWidget(fieldLabel(C::tr("Type"), parent), row, 0);
+    grid->addWidget(made.imageTypeText = infoField(kImageTypeText, parent), row++, 1, 1, 3);
+    grid->addWidget(fieldLabel(C::tr("Pixels"), parent), row, 0);
+    grid->addWidget(made.imageSizeText = infoField(kImageSizeText, parent), row++, 1, 1, 3);
+    grid->addWidget(fieldLabel(C::tr("File dpi"), parent), row, 0);
+    grid->addWidget(made.imageSourceDPIText = infoField(kImageSourceDPIText, parent), row++, 1, 1, 3);
+    grid->addWidget(fieldLabel(C::tr("Use dpi"), parent), row, 0);
+    grid->addWidget(made.imageUserDPI = popUp(kImageUserDPI, {C::tr("Image's Own"), C::tr("72"), C::tr("96"), C::tr("150"), C::tr("300"),
+                                          C::tr("600")},
+                          parent),
+                    row++, 1, 1, 3);
+
+    grid->addWidget(fieldLabel(C::tr("Opacity"), parent), row, 0);
+    grid->addWidget(made.imageOpacitySlider = commandSlider(kImageOpacitySlider, 0, 100, parent), row, 1, 1, 2);
+    grid->addWidget(made.imageOpacityText = numberField(kImageOpacityText, false, parent), row++, 3);
+
+    grid->addWidget(fieldLabel(C::tr("Fill"), parent), row, 0);
+    grid->addWidget(made.imageFillType = popUp(kImageFillType, {C::tr("Original Size"), C::tr("Fit"), C::tr("Fill"), C::tr("Stretch"),
+                                           C::tr("Tile"), C::tr("Manual")},
+                          parent),
+                    row++, 1, 1, 3);
+    grid->addWidget(fieldLabel(C::tr("Align"), parent), row, 0);
+    // Items 3, 7 and 11 part the rows of the alignment grid; they are never chosen.
+    auto* align = made.imageAlignType = popUp(kImageAlignType, {C::tr("Top Left"), C::tr("Top"), C::tr("Top Right")}, parent);
+    align->insertSeparator(3);
+    align->addItems({C::tr("Left"), C::tr("Centre"), C::tr("Right")});
+    align->insertSeparator(7);
+    align->addItems({C::tr("Bottom Left"), C::tr("Bottom"), C::tr("Bottom Right")});
+    align->insertSeparator(11);
+    align->addItem(C::tr("Manual Placement"));
+    grid->addWidget(align, row++, 1, 1, 3);
+
+    grid->addWidget(made.imageHFlip = checkBox(kImageHFlip, C::tr("Flip Horizontally"), parent), row, 0, 1, 2);
+    grid->addWidget(made.imageVFlip = checkBox(kImageVFlip, C::tr("Flip Vertically"), parent), row++, 2, 1, 2);
+
+    grid->addLayout(lengthPair(fieldLabel(C::tr("X"), parent), made.xPositionText = numberField(kXPositionText, true, parent),
+                               fieldLabel(C::tr("Y"), parent), made.yPositionText = numberField(kYPositionText, true, parent)),
+                    row++, 0, 1, 4);
+    grid->addWidget(fieldLabel(C::tr("Angle"), parent), row, 0);
+    grid->addWidget(made.angleSlider = commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
+    grid->addWidget(made.angleText = numberField(kAngleText, true, parent), row++, 3);
+
+    grid->addWidget(made.constrainSize = checkBox(kConstrainSize, C::tr("Keep Proportions"), parent), row, 0, 1, 2);
+    grid->addWidget(made.resetSize = button(kResetSize, C::tr("Natural Size"), parent), row++, 2, 1, 2);
+    grid->addLayout(lengthPair(fieldLabel(C::tr("W"), parent), made.widthText = numberField(kWidthText, true, parent),
+                               fieldLabel(C::tr("H"), parent), made.heightText = numberField(kHeightText, true, parent)),
+                    row++, 0, 1, 4);
+    grid->addWidget(fieldLabel(C::tr("Scale X"), parent), row, 0);
+    grid->addWidget(made.widthScaleSlider = commandSlider(kWidthScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
+    grid->addWidget(made.widthScaleText = numberField(kWidthScaleText, true, parent), row++, 3);
+    grid->addWidget(fieldLabel(C::tr("Scale Y"), parent), row, 0);
+    grid->addWidget(made.heightScaleSlider = commandSlider(kHeightScaleSlider, 0, kScaleSliderSteps, parent), row, 1, 1, 2);
+    grid->addWidget(made.heightScaleText = numberField(kHeightScaleText, true, parent), row++, 3);
+
+    // The value columns share the width; the label columns keep their text's.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return made;
+}
+
+ImagePaletteController::ImagePaletteController(QObject* parent)
+    : ImagePaletteController(makeBody(), parent)
+{
+}
+
+ImagePaletteController::ImagePaletteController(Made made, QObject* parent)
+    : GraphicPaletteController(std::move(made.body), parent)
+{
+    m_EnableImage = made.enableImage;
+    m_ChooseImageControl = made.chooseImage;
+    m_ImageViewControl = made.imageView;
+    m_ImageTypeTextControl = made.imageTypeText;
+    m_ImageSizeTextControl = made.imageSizeText;
+    m_ImageSourceDPITextControl = made.imageSourceDPIText;
+    m_ImageUserDPIControl = made.imageUserDPI;
+    m_ImageOpacitySliderControl = made.imageOpacitySlider;
+    m_ImageOpacityTextControl = made.imageOpacityText;
+    m_ImageFillTypeControl = made.imageFillType;
+    m_ImageAlignTypeControl = made.imageAlignType;
+    m_ImageHFlipControl = made.imageHFlip;
+    m_ImageVFlipControl = made.imageVFlip;
+    m_XPositionTextControl = made.xPositionText;
     m_XPositionStepperControl = &m_XPositionTextControl->stepper();
-    m_YPositionTextControl = outlet<PWNumberField>(body, kYPositionText);
+    m_YPositionTextControl = made.yPositionText;
     m_YPositionStepperControl = &m_YPositionTextControl->stepper();
-    m_AngleSliderControl = outlet<QSlider>(body, kAngleSlider);
-    m_AngleTextControl = outlet<PWNumberField>(body, kAngleText);
+    m_AngleSliderControl = made.angleSlider;
+    m_AngleTextControl = made.angleText;
     m_AngleStepperControl = &m_AngleTextControl->stepper();
-    m_ConstrainSizeButtonControl = outlet<PWTriStateSwitch>(body, kConstrainSize);
-    m_WidthTextControl = outlet<PWNumberField>(body, kWidthText);
+    m_ConstrainSizeButtonControl = made.constrainSize;
+    m_WidthTextControl = made.widthText;
     m_WidthStepperControl = &m_WidthTextControl->stepper();
-    m_HeightTextControl = outlet<PWNumberField>(body, kHeightText);
+    m_HeightTextControl = made.heightText;
     m_HeightStepperControl = &m_HeightTextControl->stepper();
-    m_WidthScaleSliderControl = outlet<QSlider>(body, kWidthScaleSlider);
-    m_WidthScaleTextControl = outlet<PWNumberField>(body, kWidthScaleText);
+    m_WidthScaleSliderControl = made.widthScaleSlider;
+    m_WidthScaleTextControl = made.widthScaleText;
     m_WidthScaleStepperControl = &m_WidthScaleTextControl->stepper();
-    m_HeightScaleSliderControl = outlet<QSlider>(body, kHeightScaleSlider);
-    m_HeightScaleTextControl = outlet<PWNumberField>(body, kHeightScaleText);
+    m_HeightScaleSliderControl = made.heightScaleSlider;
+    m_HeightScaleTextControl = made.heightScaleText;
     m_HeightScaleStepperControl = &m_HeightScaleTextControl->stepper();
-    m_ResetSizeButtonControl = outlet<QPushButton>(body, kResetSize);
+    m_ResetSizeButtonControl = made.resetSize;
 
     m_ImageOpacityTextControl->setFormatter(wholeNumberFormat(0, 100, QStringLiteral(" %")));
     PWNumberFormatter degrees = wholeNumberFormat(-360, 360, QStringLiteral("°"));

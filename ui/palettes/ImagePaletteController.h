@@ -111,6 +111,10 @@ public slots:
     void clickResetSizeButton();
 
 private:
+    struct Made;
+    ImagePaletteController(Made made, QObject* parent);
+    static Made makeBody();
+
     void loadGraphicsControlValues() override;
     void enableGraphicsControls(bool enable) override;
     void enableSubControls(bool enable);

@@ -46,72 +46,96 @@ constexpr int kRunaroundTightShape = 4;
 
 const QString kMultiple = QStringLiteral("<multiple>");
 
+
+} // namespace
+
+/// The palette's body and its controls, each kept as it is made.
+struct ObjectPaletteController::Made {
+    std::unique_ptr<PWBackgroundView> body;
+    QSlider* overallOpacitySlider = nullptr;
+    PWNumberField* overallOpacityText = nullptr;
+    PWTriStateSwitch* enableTextWrap = nullptr;
+    PWNumberField* textWrapSpaceText = nullptr;
+    PWNumberField* xPositionText = nullptr;
+    PWNumberField* yPositionText = nullptr;
+    PWNumberField* widthText = nullptr;
+    PWNumberField* heightText = nullptr;
+    PWNumberField* angleText = nullptr;
+    QSlider* angleSlider = nullptr;
+    QRadioButton* boundingBoxButton = nullptr;
+    QRadioButton* tightShapeButton = nullptr;
+};
+
 /// The palette's body: opacity; text wrap with its kind and distance; position; size; angle.
-std::unique_ptr<PWBackgroundView> makeObjectPaletteBody()
+ObjectPaletteController::Made ObjectPaletteController::makeBody()
 {
-    auto body = std::make_unique<PWBackgroundView>();
+    Made made;
+    made.body = std::make_unique<PWBackgroundView>();
+    PWBackgroundView* body = made.body.get();
     auto* grid = bodyGrid(*body);
-    QWidget* parent = body.get();
+    QWidget* parent = body;
     int row = 0;
 
-    grid->addWidget(fieldLabel(ObjectPaletteController::tr("Opacity"), parent), row, 0);
-    grid->addWidget(commandSlider(kOverallOpacitySlider, 0, 100, parent), row, 1, 1, 2);
-    grid->addWidget(numberField(kOverallOpacityText, false, parent), row++, 3);
+    grid->addWidget(fieldLabel(tr("Opacity"), parent), row, 0);
+    grid->addWidget(made.overallOpacitySlider = commandSlider(kOverallOpacitySlider, 0, 100, parent), row, 1, 1, 2);
+    grid->addWidget(made.overallOpacityText = numberField(kOverallOpacityText, false, parent), row++, 3);
 
-    auto* wrap = new PWTriStateSwitch(ObjectPaletteController::tr("Text Wrap"), parent);
+    auto* wrap = made.enableTextWrap = new PWTriStateSwitch(tr("Text Wrap"), parent);
     wrap->setObjectName(QString::fromUtf8(kEnableTextWrap));
     grid->addWidget(wrap, row++, 0, 1, 4);
-    auto* box = new QRadioButton(ObjectPaletteController::tr("Bounding Box"), parent);
+    auto* box = made.boundingBoxButton = new QRadioButton(tr("Bounding Box"), parent);
     box->setObjectName(QString::fromUtf8(kBoundingBoxButton));
-    auto* tight = new QRadioButton(ObjectPaletteController::tr("Tight Shape"), parent);
+    auto* tight = made.tightShapeButton = new QRadioButton(tr("Tight Shape"), parent);
     tight->setObjectName(QString::fromUtf8(kTightShapeButton));
     grid->addWidget(box, row, 0, 1, 2);
     grid->addWidget(tight, row++, 2, 1, 2);
-    grid->addWidget(fieldLabel(ObjectPaletteController::tr("Space"), parent), row, 0);
-    grid->addWidget(numberField(kTextWrapSpaceText, true, parent), row++, 1);
+    grid->addWidget(fieldLabel(tr("Space"), parent), row, 0);
+    grid->addWidget(made.textWrapSpaceText = numberField(kTextWrapSpaceText, true, parent), row++, 1);
 
-    grid->addLayout(lengthPair(fieldLabel(ObjectPaletteController::tr("X"), parent), numberField(kXPositionText, true, parent),
-                               fieldLabel(ObjectPaletteController::tr("Y"), parent), numberField(kYPositionText, true, parent)),
+    grid->addLayout(lengthPair(fieldLabel(tr("X"), parent), made.xPositionText = numberField(kXPositionText, true, parent),
+                               fieldLabel(tr("Y"), parent), made.yPositionText = numberField(kYPositionText, true, parent)),
                     row++, 0, 1, 4);
-    grid->addLayout(lengthPair(fieldLabel(ObjectPaletteController::tr("W"), parent), numberField(kWidthText, true, parent),
-                               fieldLabel(ObjectPaletteController::tr("H"), parent), numberField(kHeightText, true, parent)),
+    grid->addLayout(lengthPair(fieldLabel(tr("W"), parent), made.widthText = numberField(kWidthText, true, parent),
+                               fieldLabel(tr("H"), parent), made.heightText = numberField(kHeightText, true, parent)),
                     row++, 0, 1, 4);
 
-    grid->addWidget(fieldLabel(ObjectPaletteController::tr("Angle"), parent), row, 0);
-    grid->addWidget(commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
-    grid->addWidget(numberField(kAngleText, false, parent), row++, 3);
+    grid->addWidget(fieldLabel(tr("Angle"), parent), row, 0);
+    grid->addWidget(made.angleSlider = commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
+    grid->addWidget(made.angleText = numberField(kAngleText, false, parent), row++, 3);
 
     // The value columns share the width; the label columns keep their text's.
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     body->resize(kBodyWidth, body->sizeHint().height());
-    return body;
+    return made;
 }
 
-} // namespace
-
 ObjectPaletteController::ObjectPaletteController(QObject* parent)
-    : GraphicPaletteController(makeObjectPaletteBody(), parent)
+    : ObjectPaletteController(makeBody(), parent)
 {
-    PWBackgroundView* body = paletteContents();
-    m_OverallOpacitySliderControl = outlet<QSlider>(body, kOverallOpacitySlider);
-    m_OverallOpacityTextControl = outlet<PWNumberField>(body, kOverallOpacityText);
-    m_EnableTextWrap = outlet<PWTriStateSwitch>(body, kEnableTextWrap);
+}
+
+ObjectPaletteController::ObjectPaletteController(Made made, QObject* parent)
+    : GraphicPaletteController(std::move(made.body), parent)
+{
+    m_OverallOpacitySliderControl = made.overallOpacitySlider;
+    m_OverallOpacityTextControl = made.overallOpacityText;
+    m_EnableTextWrap = made.enableTextWrap;
     m_TextWrapMatrixControl = new QButtonGroup(this);
-    m_TextWrapMatrixControl->addButton(outlet<QRadioButton>(body, kBoundingBoxButton), kBoundingBoxCell);
-    m_TextWrapMatrixControl->addButton(outlet<QRadioButton>(body, kTightShapeButton), kTightShapeCell);
-    m_TextWrapSpaceTextControl = outlet<PWNumberField>(body, kTextWrapSpaceText);
+    m_TextWrapMatrixControl->addButton(made.boundingBoxButton, kBoundingBoxCell);
+    m_TextWrapMatrixControl->addButton(made.tightShapeButton, kTightShapeCell);
+    m_TextWrapSpaceTextControl = made.textWrapSpaceText;
     m_TextWrapSpaceStepperControl = &m_TextWrapSpaceTextControl->stepper();
-    m_XPositionTextControl = outlet<PWNumberField>(body, kXPositionText);
+    m_XPositionTextControl = made.xPositionText;
     m_XPositionStepperControl = &m_XPositionTextControl->stepper();
-    m_YPositionTextControl = outlet<PWNumberField>(body, kYPositionText);
+    m_YPositionTextControl = made.yPositionText;
     m_YPositionStepperControl = &m_YPositionTextControl->stepper();
-    m_WidthTextControl = outlet<PWNumberField>(body, kWidthText);
+    m_WidthTextControl = made.widthText;
     m_WidthStepperControl = &m_WidthTextControl->stepper();
-    m_HeightTextControl = outlet<PWNumberField>(body, kHeightText);
+    m_HeightTextControl = made.heightText;
     m_HeightStepperControl = &m_HeightTextControl->stepper();
-    m_AngleTextControl = outlet<PWNumberField>(body, kAngleText);
-    m_AngleSliderControl = outlet<QSlider>(body, kAngleSlider);
+    m_AngleTextControl = made.angleText;
+    m_AngleSliderControl = made.angleSlider;
 
     m_OverallOpacityTextControl->setFormatter(wholeNumberFormat(0, 100, QStringLiteral(" %")));
     PWNumberFormatter degrees = numberFormat(-360.0, 360.0, 1, QStringLiteral("°"));

@@ -70,6 +70,10 @@ public slots:
     void changeAngleSlider();
 
 private:
+    struct Made;
+    ObjectPaletteController(Made made, QObject* parent);
+    static Made makeBody();
+
     void loadGraphicsControlValues() override;
     void enableGraphicsControls(bool enable) override;
     void enableTextWrapSubControls(bool enable);

@@ -24,6 +24,8 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -31,8 +33,7 @@ using namespace PaletteControls;
 
 namespace {
 
-// The body is built once with these object names; the controller finds its controls by them,
-// as it would take the outlets of a window layout.
+// The controls' object names, by which tests and accessibility tools find them.
 constexpr const char* kCurrentPageOrSpread = "m_CurrentPageOrSpread";
 constexpr const char* kMoveUpButton = "m_MoveUpButton";
 constexpr const char* kMoveDownButton = "m_MoveDownButton";
@@ -82,50 +83,6 @@ QComboBox* popUp(const char* name, QWidget* parent)
     return result;
 }
 
-/// The palette's body: where the user is; move, duplicate; add; remove; numbering.
-std::unique_ptr<PWBackgroundView> makePagePaletteBody()
-{
-    auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body.get();
-    int row = 0;
-
-    auto* position = new QLabel(parent);
-    position->setObjectName(QString::fromUtf8(kCurrentPageOrSpread));
-    grid->addWidget(position, row++, 0, 1, 4);
-
-    grid->addWidget(button(kMoveUpButton, PagePaletteController::tr("Move Up"), parent), row, 0, 1, 2);
-    grid->addWidget(button(kMoveDownButton, PagePaletteController::tr("Move Down"), parent), row, 2, 1, 2);
-    ++row;
-    grid->addWidget(button(kDuplicateButton, PagePaletteController::tr("Duplicate"), parent), row++, 0, 1, 4);
-
-    grid->addWidget(button(kAddButton, PagePaletteController::tr("Add"), parent), row, 0);
-    grid->addWidget(popUp(kWhereToAdd, parent), row, 1, 1, 3);
-    ++row;
-    grid->addWidget(new QLabel(PagePaletteController::tr("How many"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(wholeNumberField(kHowManyText, 1, true, parent), row, 1);
-    auto* copyCurrent = new QCheckBox(PagePaletteController::tr("Copy Current"), parent);
-    copyCurrent->setObjectName(QString::fromUtf8(kCopyCurrentSwitch));
-    grid->addWidget(copyCurrent, row++, 2, 1, 2);
-
-    grid->addWidget(button(kRemoveButton, PagePaletteController::tr("Remove"), parent), row, 0);
-    grid->addWidget(popUp(kWhatToRemove, parent), row, 1, 1, 3);
-    ++row;
-    grid->addWidget(new QLabel(PagePaletteController::tr("From"), parent), row, 0, Qt::AlignRight);
-    // No lower bound: a range the document cannot take is refused with an alert, not mended.
-    grid->addWidget(wholeNumberField(kRemoveFromText, std::nullopt, false, parent), row, 1);
-    grid->addWidget(new QLabel(PagePaletteController::tr("To"), parent), row, 2, Qt::AlignRight);
-    grid->addWidget(wholeNumberField(kRemoveToText, std::nullopt, false, parent), row, 3);
-    ++row;
-
-    grid->addWidget(new QLabel(PagePaletteController::tr("Start numbering at page"), parent), row, 0, 1, 3);
-    grid->addWidget(wholeNumberField(kStartAtPageText, 1, true, parent), row++, 3);
-    grid->addWidget(new QLabel(PagePaletteController::tr("with page number"), parent), row, 0, 1, 3);
-    grid->addWidget(wholeNumberField(kStartPageNumText, 1, true, parent), row++, 3);
-
-    body->resize(kBodyWidth, body->sizeHint().height());
-    return body;
-}
 
 QStandardItem* itemWithTag(QComboBox& popUp, int tag)
 {
@@ -163,26 +120,96 @@ EngineDefaults engineDefaults()
 
 } // namespace
 
-PagePaletteController::PagePaletteController(QObject* parent)
-    : AppManPaletteController(makePagePaletteBody(), parent)
+/// The palette's body and its controls, each kept as it is made.
+struct PagePaletteController::Made {
+    std::unique_ptr<PWBackgroundView> body;
+    QLabel* currentPageOrSpread = nullptr;
+    QPushButton* moveUpButton = nullptr;
+    QPushButton* moveDownButton = nullptr;
+    QPushButton* duplicateButton = nullptr;
+    QPushButton* addButton = nullptr;
+    QComboBox* whereToAdd = nullptr;
+    PWNumberField* howManyText = nullptr;
+    QCheckBox* copyCurrentSwitch = nullptr;
+    QPushButton* removeButton = nullptr;
+    QComboBox* whatToRemove = nullptr;
+    PWNumberField* removeFromText = nullptr;
+    PWNumberField* removeToText = nullptr;
+    PWNumberField* startAtPageText = nullptr;
+    PWNumberField* startPageNumText = nullptr;
+};
+
+/// The palette's body: where the user is; move, duplicate; add; remove; numbering.
+PagePaletteController::Made PagePaletteController::makeBody()
 {
-    PWBackgroundView* body = paletteContents();
-    m_CurrentPageOrSpread = outlet<QLabel>(body, kCurrentPageOrSpread);
-    m_MoveUpButton = outlet<QPushButton>(body, kMoveUpButton);
-    m_MoveDownButton = outlet<QPushButton>(body, kMoveDownButton);
-    m_DuplicateButton = outlet<QPushButton>(body, kDuplicateButton);
-    m_AddButton = outlet<QPushButton>(body, kAddButton);
-    m_WhereToAdd = outlet<QComboBox>(body, kWhereToAdd);
-    m_HowManyText = outlet<PWNumberField>(body, kHowManyText);
+    Made made;
+    made.body = std::make_unique<PWBackgroundView>();
+    PWBackgroundView* body = made.body.get();
+    auto* grid = bodyGrid(*body);
+    QWidget* parent = body;
+    int row = 0;
+
+    auto* position = made.currentPageOrSpread = new QLabel(parent);
+    position->setObjectName(QString::fromUtf8(kCurrentPageOrSpread));
+    grid->addWidget(position, row++, 0, 1, 4);
+
+    grid->addWidget(made.moveUpButton = button(kMoveUpButton, tr("Move Up"), parent), row, 0, 1, 2);
+    grid->addWidget(made.moveDownButton = button(kMoveDownButton, tr("Move Down"), parent), row, 2, 1, 2);
+    ++row;
+    grid->addWidget(made.duplicateButton = button(kDuplicateButton, tr("Duplicate"), parent), row++, 0, 1, 4);
+
+    grid->addWidget(made.addButton = button(kAddButton, tr("Add"), parent), row, 0);
+    grid->addWidget(made.whereToAdd = popUp(kWhereToAdd, parent), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(new QLabel(tr("How many"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(made.howManyText = wholeNumberField(kHowManyText, 1, true, parent), row, 1);
+    auto* copyCurrent = made.copyCurrentSwitch = new QCheckBox(tr("Copy Current"), parent);
+    copyCurrent->setObjectName(QString::fromUtf8(kCopyCurrentSwitch));
+    grid->addWidget(copyCurrent, row++, 2, 1, 2);
+
+    grid->addWidget(made.removeButton = button(kRemoveButton, tr("Remove"), parent), row, 0);
+    grid->addWidget(made.whatToRemove = popUp(kWhatToRemove, parent), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(new QLabel(tr("From"), parent), row, 0, Qt::AlignRight);
+    // No lower bound: a range the document cannot take is refused with an alert, not mended.
+    grid->addWidget(made.removeFromText = wholeNumberField(kRemoveFromText, std::nullopt, false, parent), row, 1);
+    grid->addWidget(new QLabel(tr("To"), parent), row, 2, Qt::AlignRight);
+    grid->addWidget(made.removeToText = wholeNumberField(kRemoveToText, std::nullopt, false, parent), row, 3);
+    ++row;
+
+    grid->addWidget(new QLabel(tr("Start numbering at page"), parent), row, 0, 1, 3);
+    grid->addWidget(made.startAtPageText = wholeNumberField(kStartAtPageText, 1, true, parent), row++, 3);
+    grid->addWidget(new QLabel(tr("with page number"), parent), row, 0, 1, 3);
+    grid->addWidget(made.startPageNumText = wholeNumberField(kStartPageNumText, 1, true, parent), row++, 3);
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return made;
+}
+
+PagePaletteController::PagePaletteController(QObject* parent)
+    : PagePaletteController(makeBody(), parent)
+{
+}
+
+PagePaletteController::PagePaletteController(Made made, QObject* parent)
+    : AppManPaletteController(std::move(made.body), parent)
+{
+    m_CurrentPageOrSpread = made.currentPageOrSpread;
+    m_MoveUpButton = made.moveUpButton;
+    m_MoveDownButton = made.moveDownButton;
+    m_DuplicateButton = made.duplicateButton;
+    m_AddButton = made.addButton;
+    m_WhereToAdd = made.whereToAdd;
+    m_HowManyText = made.howManyText;
     m_HowManyStepper = &m_HowManyText->stepper();
-    m_CopyCurrentSwitch = outlet<QCheckBox>(body, kCopyCurrentSwitch);
-    m_RemoveButton = outlet<QPushButton>(body, kRemoveButton);
-    m_WhatToRemove = outlet<QComboBox>(body, kWhatToRemove);
-    m_RemoveFromText = outlet<PWNumberField>(body, kRemoveFromText);
-    m_RemoveToText = outlet<PWNumberField>(body, kRemoveToText);
-    m_StartAtPageText = outlet<PWNumberField>(body, kStartAtPageText);
+    m_CopyCurrentSwitch = made.copyCurrentSwitch;
+    m_RemoveButton = made.removeButton;
+    m_WhatToRemove = made.whatToRemove;
+    m_RemoveFromText = made.removeFromText;
+    m_RemoveToText = made.removeToText;
+    m_StartAtPageText = made.startAtPageText;
     m_StartAtPageStepper = &m_StartAtPageText->stepper();
-    m_StartPageNumText = outlet<PWNumberField>(body, kStartPageNumText);
+    m_StartPageNumText = made.startPageNumText;
     m_StartPageNumStepper = &m_StartPageNumText->stepper();
     m_HowManyText->setIntValue(1);
 
@@ -535,9 +562,11 @@ void PagePaletteController::clickRemoveButton()
         PageChangeBatch batch(*document);
         for (int64_t i = first; i <= last; ++i) {
             const auto index = static_cast<unsigned long>(first);
-            stream->executeCommand(std::make_unique<SelectionCMD_DeleteBodySpread>(
-                                       SelectionCMD_DeleteBodySpread::createDocCMD(*document, index), index),
-                                   *document, true);
+            if (!document->executeStreamStep(*stream,
+                                             std::make_unique<SelectionCMD_DeleteBodySpread>(
+                                                 SelectionCMD_DeleteBodySpread::createDocCMD(*document, index), index),
+                                             StepKeeping::Keep))
+                return;
         }
     }
     stream->finish(*document);

@@ -85,6 +85,10 @@ public slots:
     void changeStartPageNumText();
 
 private:
+    struct Made;
+    PagePaletteController(Made made, QObject* parent);
+    static Made makeBody();
+
     void loadControlValues();
     void clearControls();
     /// The move, duplicate, add and remove controls, the how-many field, the copy-current

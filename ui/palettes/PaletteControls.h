@@ -29,17 +29,6 @@ class SelectionManager_IF;
 /// The pieces that the inspector's palettes build their bodies, loading and commands from.
 namespace PaletteControls {
 
-/// The control of that object name in a palette's body; a body without it is a programming
-/// error, found the first time the palette is made.
-template <class T>
-T* outlet(QWidget* body, const char* name)
-{
-    T* found = body->findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        throw std::logic_error(std::string("palette: the layout has no ") + name);
-    return found;
-}
-
 /// The grid of a palette's body, inside the palettes' common margins.
 QGridLayout* bodyGrid(QWidget& body, int horizontalSpacing = 6, int verticalSpacing = 4);
 /// A label that stands right-aligned against the control after it.

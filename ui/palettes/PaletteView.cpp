@@ -47,6 +47,15 @@ void PaletteView::expand()
     changed(true);
 }
 
+void PaletteView::fitBodyHeight()
+{
+    if (!m_BodyView)
+        return;
+    m_FullSize.setHeight(m_BodyView->height() + kBannerHeight);
+    if (m_IsExpanded)
+        setGeometry(x(), y(), width(), m_FullSize.height());
+}
+
 void PaletteView::collapse()
 {
     if (!m_IsExpanded)

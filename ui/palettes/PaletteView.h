@@ -45,6 +45,9 @@ public:
     void collapse();
     void setTitle(const QString& title);
     QString title() const;
+    /// A body laid out after its pane was made: the pane takes the body's present height (at
+    /// once when expanded, on the next expand when collapsed).
+    void fitBodyHeight();
 
     /// Called with the pane after every expand and collapse (the manager restacks).
     void setAction(std::function<void(PaletteView&)> action) { m_Action = std::move(action); }

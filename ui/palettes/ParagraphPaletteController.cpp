@@ -1,6 +1,7 @@
 #include "ui/palettes/ParagraphPaletteController.h"
 
 #include "ui/palettes/PaletteControls.h"
+#include "ui/widgets/InterfaceImage.h"
 
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include <array>
 #include <QToolButton>
 
 #include <algorithm>
@@ -33,8 +36,7 @@ using namespace PaletteControls;
 
 namespace {
 
-// The body is built once with these object names; the controller finds its controls by them,
-// as it would take the outlets of a window layout.
+// The controls' object names, by which tests and accessibility tools find them.
 constexpr const char* kEnableTopOfColumn = "m_EnableTopOfColumn";
 constexpr const char* kEnableHyphenation = "m_EnableHyphenation";
 constexpr const char* kTabstopDistText = "m_TabstopDistTextControl";
@@ -113,75 +115,6 @@ QSlider* slider(const char* name, int maximum, QWidget* parent)
     return result;
 }
 
-/// The palette's body: alignment cells, the two switches, tab stop, spacing, line spacing and
-/// indents, each length with its slider, field and stepper.
-std::unique_ptr<PWBackgroundView> makeParagraphPaletteBody()
-{
-    auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body.get();
-    int row = 0;
-
-    auto* cells = new QHBoxLayout;
-    cells->setSpacing(2);
-    const QString titles[] = {ParagraphPaletteController::tr("Left"),          ParagraphPaletteController::tr("Centre"),
-                              ParagraphPaletteController::tr("Right"),         ParagraphPaletteController::tr("Justify"),
-                              ParagraphPaletteController::tr("Justify, Last Left"),
-                              ParagraphPaletteController::tr("Justify, Last Centred"),
-                              ParagraphPaletteController::tr("Justify, Last Right")};
-    const char* const marks[] = {"L", "C", "R", "J", "JL", "JC", "JR"};
-    for (int i = 0; i < kCellCount; ++i) {
-        auto* cell = new QToolButton(parent);
-        cell->setObjectName(alignmentCellName(ParagraphPaletteController::kFirstAlignmentTag + i));
-        cell->setText(QString::fromUtf8(marks[i]));
-        cell->setToolTip(titles[i]);
-        cell->setCheckable(true);
-        cells->addWidget(cell);
-    }
-    grid->addLayout(cells, row++, 0, 1, 3);
-
-    auto* top = new QCheckBox(ParagraphPaletteController::tr("Start at Top of Column"), parent);
-    top->setObjectName(QString::fromUtf8(kEnableTopOfColumn));
-    grid->addWidget(top, row++, 0, 1, 3);
-    auto* hyphenate = new QCheckBox(ParagraphPaletteController::tr("Hyphenate"), parent);
-    hyphenate->setObjectName(QString::fromUtf8(kEnableHyphenation));
-    grid->addWidget(hyphenate, row++, 0, 1, 3);
-
-    grid->addWidget(new QLabel(ParagraphPaletteController::tr("Tab Stops"), parent), row, 0);
-    grid->addWidget(steppedField(kTabstopDistText, parent), row++, 2);
-
-    const auto triple = [&](const QString& title, const char* sliderName, int maximum, const char* fieldName) {
-        grid->addWidget(new QLabel(title, parent), row, 0);
-        grid->addWidget(slider(sliderName, maximum, parent), row, 1);
-        grid->addWidget(steppedField(fieldName, parent), row++, 2);
-    };
-    triple(ParagraphPaletteController::tr("Space Before"), kSpaceBeforeParaSlider, kSpaceSliderPoints,
-           kSpaceBeforeParaText);
-    triple(ParagraphPaletteController::tr("Space After"), kSpaceAfterParaSlider, kSpaceSliderPoints,
-           kSpaceAfterParaText);
-
-    grid->addWidget(new QLabel(ParagraphPaletteController::tr("Line Spacing"), parent), row, 0);
-    auto* kind = new QComboBox(parent);
-    kind->setObjectName(QString::fromUtf8(kLineSpacingType));
-    kind->addItem(ParagraphPaletteController::tr("Automatic"));
-    kind->addItem(ParagraphPaletteController::tr("Multiple"));
-    kind->addItem(ParagraphPaletteController::tr("Exact"));
-    grid->addWidget(kind, row++, 1, 1, 2);
-    grid->addWidget(slider(kLineSpaceSlider, kLineSliderSteps, parent), row, 1);
-    grid->addWidget(steppedField(kLineSpaceText, parent), row++, 2);
-
-    triple(ParagraphPaletteController::tr("First Indent"), kFirstIndentSlider, kIndentSliderMillimetres,
-           kFirstIndentText);
-    triple(ParagraphPaletteController::tr("Left Indent"), kLeftIndentSlider, kIndentSliderMillimetres,
-           kLeftIndentText);
-    triple(ParagraphPaletteController::tr("Right Indent"), kRightIndentSlider, kIndentSliderMillimetres,
-           kRightIndentText);
-
-    // The sliders take what the labels and fields leave.
-    grid->setColumnStretch(1, 1);
-    body->resize(kBodyWidth, body->sizeHint().height());
-    return body;
-}
 
 void showCheckState(QCheckBox& box, TextStyleAccessor::AttributeState state, bool on)
 {
@@ -199,38 +132,142 @@ bool toggledValue(const TextStyleAccessor* summary, uint16_t id, bool on)
 
 } // namespace
 
-ParagraphPaletteController::ParagraphPaletteController(QObject* parent)
-    : AppManPaletteController(makeParagraphPaletteBody(), parent)
+/// The palette's body and its controls, each kept as it is made.
+struct ParagraphPaletteController::Made {
+    std::unique_ptr<PWBackgroundView> body;
+    QCheckBox* enableTopOfColumn = nullptr;
+    QCheckBox* enableHyphenation = nullptr;
+    PWNumberField* tabstopDistText = nullptr;
+    QSlider* spaceBeforeParaSlider = nullptr;
+    PWNumberField* spaceBeforeParaText = nullptr;
+    QSlider* spaceAfterParaSlider = nullptr;
+    PWNumberField* spaceAfterParaText = nullptr;
+    QSlider* lineSpaceSlider = nullptr;
+    PWNumberField* lineSpaceText = nullptr;
+    QComboBox* lineSpacingType = nullptr;
+    QSlider* firstIndentSlider = nullptr;
+    PWNumberField* firstIndentText = nullptr;
+    QSlider* leftIndentSlider = nullptr;
+    PWNumberField* leftIndentText = nullptr;
+    QSlider* rightIndentSlider = nullptr;
+    PWNumberField* rightIndentText = nullptr;
+    std::array<QToolButton*, kCellCount> alignmentCells{};
+};
+
+/// The palette's body: alignment cells, the two switches, tab stop, spacing, line spacing and
+/// indents, each length with its slider, field and stepper.
+ParagraphPaletteController::Made ParagraphPaletteController::makeBody()
 {
-    PWBackgroundView* body = paletteContents();
+    Made made;
+    made.body = std::make_unique<PWBackgroundView>();
+    PWBackgroundView* body = made.body.get();
+    auto* grid = bodyGrid(*body);
+    QWidget* parent = body;
+    int row = 0;
+
+    auto* cells = new QHBoxLayout;
+    cells->setSpacing(2);
+    const QString titles[] = {tr("Left"),          tr("Centre"),
+                              tr("Right"),         tr("Justify"),
+                              tr("Justify, Last Left"),
+                              tr("Justify, Last Centred"),
+                              tr("Justify, Last Right")};
+    const char* const images[] = {"paragraph-align-left",          "paragraph-align-centre",
+                                  "paragraph-align-right",         "paragraph-justify",
+                                  "paragraph-justify-last-left",   "paragraph-justify-last-centre",
+                                  "paragraph-justify-last-right"};
+    for (int i = 0; i < kCellCount; ++i) {
+        auto* cell = new QToolButton(parent);
+        cell->setObjectName(alignmentCellName(ParagraphPaletteController::kFirstAlignmentTag + i));
+        // The picture says what the cell does; the title, for the tool tip and the screen reader.
+        cell->setIcon(InterfaceImage::named(QString::fromUtf8(images[i])).icon());
+        cell->setIconSize(QSize(20, 20));
+        cell->setToolTip(titles[i]);
+        cell->setAccessibleName(titles[i]);
+        cell->setCheckable(true);
+        cells->addWidget(cell);
+        made.alignmentCells[static_cast<std::size_t>(i)] = cell;
+    }
+    grid->addLayout(cells, row++, 0, 1, 3);
+
+    auto* top = made.enableTopOfColumn = new QCheckBox(tr("Start at Top of Column"), parent);
+    top->setObjectName(QString::fromUtf8(kEnableTopOfColumn));
+    grid->addWidget(top, row++, 0, 1, 3);
+    auto* hyphenate = made.enableHyphenation = new QCheckBox(tr("Hyphenate"), parent);
+    hyphenate->setObjectName(QString::fromUtf8(kEnableHyphenation));
+    grid->addWidget(hyphenate, row++, 0, 1, 3);
+
+    grid->addWidget(new QLabel(tr("Tab Stops"), parent), row, 0);
+    grid->addWidget(made.tabstopDistText = steppedField(kTabstopDistText, parent), row++, 2);
+
+    const auto triple = [&](const QString& title, QSlider*& keptSlider, const char* sliderName, int maximum,
+                            PWNumberField*& keptField, const char* fieldName) {
+        grid->addWidget(new QLabel(title, parent), row, 0);
+        grid->addWidget(keptSlider = slider(sliderName, maximum, parent), row, 1);
+        grid->addWidget(keptField = steppedField(fieldName, parent), row++, 2);
+    };
+    triple(tr("Space Before"), made.spaceBeforeParaSlider, kSpaceBeforeParaSlider, kSpaceSliderPoints,
+           made.spaceBeforeParaText, kSpaceBeforeParaText);
+    triple(tr("Space After"), made.spaceAfterParaSlider, kSpaceAfterParaSlider, kSpaceSliderPoints,
+           made.spaceAfterParaText, kSpaceAfterParaText);
+
+    grid->addWidget(new QLabel(tr("Line Spacing"), parent), row, 0);
+    auto* kind = made.lineSpacingType = new QComboBox(parent);
+    kind->setObjectName(QString::fromUtf8(kLineSpacingType));
+    kind->addItem(tr("Automatic"));
+    kind->addItem(tr("Multiple"));
+    kind->addItem(tr("Exact"));
+    grid->addWidget(kind, row++, 1, 1, 2);
+    grid->addWidget(made.lineSpaceSlider = slider(kLineSpaceSlider, kLineSliderSteps, parent), row, 1);
+    grid->addWidget(made.lineSpaceText = steppedField(kLineSpaceText, parent), row++, 2);
+
+    triple(tr("First Indent"), made.firstIndentSlider, kFirstIndentSlider, kIndentSliderMillimetres,
+           made.firstIndentText, kFirstIndentText);
+    triple(tr("Left Indent"), made.leftIndentSlider, kLeftIndentSlider, kIndentSliderMillimetres,
+           made.leftIndentText, kLeftIndentText);
+    triple(tr("Right Indent"), made.rightIndentSlider, kRightIndentSlider, kIndentSliderMillimetres,
+           made.rightIndentText, kRightIndentText);
+
+    // The sliders take what the labels and fields leave.
+    grid->setColumnStretch(1, 1);
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return made;
+}
+
+ParagraphPaletteController::ParagraphPaletteController(QObject* parent)
+    : ParagraphPaletteController(makeBody(), parent)
+{
+}
+
+ParagraphPaletteController::ParagraphPaletteController(Made made, QObject* parent)
+    : AppManPaletteController(std::move(made.body), parent)
+{
     m_TextJustifyMatrixControl = new QButtonGroup(this);
     m_TextJustifyMatrixControl->setExclusive(true);
-    for (int tag = kFirstAlignmentTag; tag <= kLastAlignmentTag; ++tag) {
-        const QByteArray name = alignmentCellName(tag).toUtf8();
-        m_TextJustifyMatrixControl->addButton(outlet<QToolButton>(body, name.constData()), tag);
-    }
-    m_EnableTopOfColumn = outlet<QCheckBox>(body, kEnableTopOfColumn);
-    m_EnableHyphenation = outlet<QCheckBox>(body, kEnableHyphenation);
-    m_TabstopDistTextControl = outlet<PWNumberField>(body, kTabstopDistText);
+    for (int tag = kFirstAlignmentTag; tag <= kLastAlignmentTag; ++tag)
+        m_TextJustifyMatrixControl->addButton(made.alignmentCells[static_cast<std::size_t>(tag - kFirstAlignmentTag)], tag);
+    m_EnableTopOfColumn = made.enableTopOfColumn;
+    m_EnableHyphenation = made.enableHyphenation;
+    m_TabstopDistTextControl = made.tabstopDistText;
     m_TabstopDistStepperControl = &m_TabstopDistTextControl->stepper();
-    m_SpaceBeforeParaSliderControl = outlet<QSlider>(body, kSpaceBeforeParaSlider);
-    m_SpaceBeforeParaTextControl = outlet<PWNumberField>(body, kSpaceBeforeParaText);
+    m_SpaceBeforeParaSliderControl = made.spaceBeforeParaSlider;
+    m_SpaceBeforeParaTextControl = made.spaceBeforeParaText;
     m_SpaceBeforeParaStepperControl = &m_SpaceBeforeParaTextControl->stepper();
-    m_SpaceAfterParaSliderControl = outlet<QSlider>(body, kSpaceAfterParaSlider);
-    m_SpaceAfterParaTextControl = outlet<PWNumberField>(body, kSpaceAfterParaText);
+    m_SpaceAfterParaSliderControl = made.spaceAfterParaSlider;
+    m_SpaceAfterParaTextControl = made.spaceAfterParaText;
     m_SpaceAfterParaStepperControl = &m_SpaceAfterParaTextControl->stepper();
-    m_LineSpaceSliderControl = outlet<QSlider>(body, kLineSpaceSlider);
-    m_LineSpaceTextControl = outlet<PWNumberField>(body, kLineSpaceText);
+    m_LineSpaceSliderControl = made.lineSpaceSlider;
+    m_LineSpaceTextControl = made.lineSpaceText;
     m_LineSpaceStepperControl = &m_LineSpaceTextControl->stepper();
-    m_LineSpacingTypeControl = outlet<QComboBox>(body, kLineSpacingType);
-    m_FirstIndentSliderControl = outlet<QSlider>(body, kFirstIndentSlider);
-    m_FirstIndentTextControl = outlet<PWNumberField>(body, kFirstIndentText);
+    m_LineSpacingTypeControl = made.lineSpacingType;
+    m_FirstIndentSliderControl = made.firstIndentSlider;
+    m_FirstIndentTextControl = made.firstIndentText;
     m_FirstIndentStepperControl = &m_FirstIndentTextControl->stepper();
-    m_LeftIndentSliderControl = outlet<QSlider>(body, kLeftIndentSlider);
-    m_LeftIndentTextControl = outlet<PWNumberField>(body, kLeftIndentText);
+    m_LeftIndentSliderControl = made.leftIndentSlider;
+    m_LeftIndentTextControl = made.leftIndentText;
     m_LeftIndentStepperControl = &m_LeftIndentTextControl->stepper();
-    m_RightIndentSliderControl = outlet<QSlider>(body, kRightIndentSlider);
-    m_RightIndentTextControl = outlet<PWNumberField>(body, kRightIndentText);
+    m_RightIndentSliderControl = made.rightIndentSlider;
+    m_RightIndentTextControl = made.rightIndentText;
     m_RightIndentStepperControl = &m_RightIndentTextControl->stepper();
 
     // The space fields hold whole points.

@@ -102,6 +102,10 @@ public slots:
     void changeRightIndentStepper();
 
 private:
+    struct Made;
+    ParagraphPaletteController(Made made, QObject* parent);
+    static Made makeBody();
+
     /// The context has a text selection; a caret is enough.
     bool hasTextSelection() const;
     /// The current context's summary of its text selection, brought up to date; null without

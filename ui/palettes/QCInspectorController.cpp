@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kVisibilityNotification = "PWNotificationInspectorsVisibilityChange";
 // The panel's first size; its height becomes the screen's at once.
-constexpr int kPanelWidth = 260;
+constexpr int kPanelWidth = 300;
 constexpr int kPanelMinimumHeight = 200;
 
 /// The main screen's free area; an empty rectangle without a screen.
@@ -117,6 +118,7 @@ QCInspectorControllerSingleton::QCInspectorControllerSingleton()
 {
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QCoreApplication::aboutToQuit, this, [this] { appWillTerminate(); });
+        application->installEventFilter(this);
         connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
                 appDidBecomeActive();
@@ -126,6 +128,18 @@ QCInspectorControllerSingleton::QCInspectorControllerSingleton()
                 followMainWindow(window);
         });
     }
+}
+
+bool QCInspectorControllerSingleton::eventFilter(QObject* watched, QEvent* event)
+{
+    // Closing the last document window quits the program, and the quit closes the panel first:
+    // that close is the program's, not the user's. A quit that a window refused (a document
+    // kept open) leaves the program running, so the request ends with the events it posted.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_quitRequested = true;
+        QTimer::singleShot(0, this, [this] { m_quitRequested = false; });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void QCInspectorControllerSingleton::followMainWindow(QWindow* window)
@@ -195,7 +209,7 @@ void QCInspectorControllerSingleton::appDidBecomeActive()
 void QCInspectorControllerSingleton::windowWillClose()
 {
     // Closing at quit leaves the setting as it was, so the panel comes back at the next start.
-    if (m_appIsTerminating)
+    if (appIsTerminating())
         return;
     emit PWNotificationInspectorsVisibilityChange(this);
     ShellNotifications::instance().post(QString::fromUtf8(kVisibilityNotification));

@@ -57,12 +57,16 @@ public:
     /// The panel, or null before the first show (asking makes none).
     QCInspectorController* window() const { return m_InspectorsController.data(); }
     void fixRenderingForVersion_1_5();
-    bool appIsTerminating() const { return m_appIsTerminating; }
+    /// Whether the program is ending: it quits, or a quit is closing its windows.
+    bool appIsTerminating() const { return m_appIsTerminating || m_quitRequested; }
     void appWillTerminate() { m_appIsTerminating = true; }
     void appDidBecomeActive();
 
 signals:
     void PWNotificationInspectorsVisibilityChange(QCInspectorControllerSingleton* singleton);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCInspectorControllerSingleton();
@@ -74,6 +78,9 @@ private:
     QPointer<QCInspectorController> m_InspectorsController;
     QPointer<QWindow> m_mainWindow;
     bool m_appIsTerminating = false;
+    // A quit closes every window, the panel among them, before the program announces that it
+    // ends; this holds from the quit's request until it went through or was refused.
+    bool m_quitRequested = false;
 };
 
 } // namespace Q7_NS

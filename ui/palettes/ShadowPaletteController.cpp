@@ -24,8 +24,7 @@ using namespace PaletteControls;
 
 namespace {
 
-// The body is built once with these object names; the controller finds its controls by them,
-// as it would take the outlets of a window layout.
+// The controls' object names, by which tests and accessibility tools find them.
 constexpr const char* kHasShadowControl = "m_HasShadowControl";
 constexpr const char* kShadowColourControl = "m_ShadowColourControl";
 constexpr const char* kShadowAngleTextControl = "m_ShadowAngleTextControl";
@@ -39,69 +38,93 @@ constexpr const char* kShadowOpacitySliderControl = "m_ShadowOpacitySliderContro
 
 constexpr int kBodyWidth = 260;
 
+} // namespace
+
+/// The palette's body and its controls, each kept as it is made.
+struct ShadowPaletteController::Made {
+    std::unique_ptr<PWBackgroundView> body;
+    PWTriStateSwitch* hasShadowControl = nullptr;
+    PWColourWell* shadowColourControl = nullptr;
+    PWNumberField* shadowAngleTextControl = nullptr;
+    QSlider* shadowAngleSliderControl = nullptr;
+    PWNumberField* shadowOffsetTextControl = nullptr;
+    QSlider* shadowOffsetSliderControl = nullptr;
+    PWNumberField* shadowBlurTextControl = nullptr;
+    QSlider* shadowBlurSliderControl = nullptr;
+    PWNumberField* shadowOpacityTextControl = nullptr;
+    QSlider* shadowOpacitySliderControl = nullptr;
+};
+
 /// The palette's body: the switch and colour; then angle, offset, blur and opacity, each a
 /// slider beside its field.
-std::unique_ptr<PWBackgroundView> makeShadowPaletteBody()
+ShadowPaletteController::Made ShadowPaletteController::makeBody()
 {
-    auto body = std::make_unique<PWBackgroundView>();
+    Made made;
+    made.body = std::make_unique<PWBackgroundView>();
+    PWBackgroundView* body = made.body.get();
     auto* grid = bodyGrid(*body);
-    QWidget* parent = body.get();
+    QWidget* parent = body;
     int row = 0;
 
-    auto* shadow = new PWTriStateSwitch(ShadowPaletteController::tr("Shadow"), parent);
-    shadow->setObjectName(QString::fromUtf8(kHasShadowControl));
-    grid->addWidget(shadow, row, 0, 1, 2);
-    auto* well = new PWColourWell(parent);
-    well->setObjectName(QString::fromUtf8(kShadowColourControl));
-    grid->addWidget(well, row++, 2, 1, 2, Qt::AlignLeft);
+    made.hasShadowControl = new PWTriStateSwitch(tr("Shadow"), parent);
+    made.hasShadowControl->setObjectName(QString::fromUtf8(kHasShadowControl));
+    grid->addWidget(made.hasShadowControl, row, 0, 1, 2);
+    made.shadowColourControl = new PWColourWell(parent);
+    made.shadowColourControl->setObjectName(QString::fromUtf8(kShadowColourControl));
+    grid->addWidget(made.shadowColourControl, row++, 2, 1, 2, Qt::AlignLeft);
 
     const struct {
         QString label;
         const char* slider;
+        QSlider* Made::*sliderKept;
         int sliderMaximum;
         const char* field;
+        PWNumberField* Made::*fieldKept;
         double fieldMinimum;
         double fieldMaximum;
         int fractionDigits;
         QString unit;
     } rows[] = {
         // A stored angle may lie outside one turn; the field shows it as it is.
-        {ShadowPaletteController::tr("Angle"), kShadowAngleSliderControl, ShadowPaletteController::kGreatestAngle,
-         kShadowAngleTextControl, -360, 360, 0, QStringLiteral("°")},
-        {ShadowPaletteController::tr("Offset"), kShadowOffsetSliderControl, ShadowPaletteController::kGreatestOffset,
-         kShadowOffsetTextControl, 0, ShadowPaletteController::kGreatestOffset, 2, ShadowPaletteController::tr("pt")},
-        {ShadowPaletteController::tr("Blur"), kShadowBlurSliderControl, ShadowPaletteController::kGreatestBlur,
-         kShadowBlurTextControl, 0, ShadowPaletteController::kGreatestBlur, 0, QString()},
-        {ShadowPaletteController::tr("Opacity"), kShadowOpacitySliderControl, 100, kShadowOpacityTextControl, 0, 100,
+        {tr("Angle"), kShadowAngleSliderControl, &Made::shadowAngleSliderControl,
+         ShadowPaletteController::kGreatestAngle, kShadowAngleTextControl, &Made::shadowAngleTextControl, -360, 360, 0, QStringLiteral("°")},
+        {tr("Offset"), kShadowOffsetSliderControl, &Made::shadowOffsetSliderControl,
+         ShadowPaletteController::kGreatestOffset, kShadowOffsetTextControl, &Made::shadowOffsetTextControl, 0, ShadowPaletteController::kGreatestOffset, 2, tr("pt")},
+        {tr("Blur"), kShadowBlurSliderControl, &Made::shadowBlurSliderControl,
+         ShadowPaletteController::kGreatestBlur, kShadowBlurTextControl, &Made::shadowBlurTextControl, 0, ShadowPaletteController::kGreatestBlur, 0, QString()},
+        {tr("Opacity"), kShadowOpacitySliderControl, &Made::shadowOpacitySliderControl, 100,
+         kShadowOpacityTextControl, &Made::shadowOpacityTextControl, 0, 100,
          0, QStringLiteral("%")},
     };
     for (const auto& r : rows) {
         grid->addWidget(new QLabel(r.label, parent), row, 0, Qt::AlignRight);
-        grid->addWidget(commandSlider(r.slider, 0, r.sliderMaximum, parent), row, 1);
-        grid->addWidget(formattedField(r.field, numberFormat(r.fieldMinimum, r.fieldMaximum, r.fractionDigits), false, parent), row, 2);
+        grid->addWidget(made.*r.sliderKept = commandSlider(r.slider, 0, r.sliderMaximum, parent), row, 1);
+        grid->addWidget(made.*r.fieldKept = formattedField(r.field, numberFormat(r.fieldMinimum, r.fieldMaximum, r.fractionDigits), false, parent), row, 2);
         grid->addWidget(new QLabel(r.unit, parent), row++, 3);
     }
 
     body->resize(kBodyWidth, body->sizeHint().height());
-    return body;
+    return made;
 }
 
-} // namespace
-
 ShadowPaletteController::ShadowPaletteController(QObject* parent)
-    : GraphicPaletteController(makeShadowPaletteBody(), parent)
+    : ShadowPaletteController(makeBody(), parent)
 {
-    PWBackgroundView* body = paletteContents();
-    m_HasShadowControl = outlet<PWTriStateSwitch>(body, kHasShadowControl);
-    m_ShadowColourControl = outlet<PWColourWell>(body, kShadowColourControl);
-    m_ShadowAngleTextControl = outlet<PWNumberField>(body, kShadowAngleTextControl);
-    m_ShadowAngleSliderControl = outlet<QSlider>(body, kShadowAngleSliderControl);
-    m_ShadowOffsetTextControl = outlet<PWNumberField>(body, kShadowOffsetTextControl);
-    m_ShadowOffsetSliderControl = outlet<QSlider>(body, kShadowOffsetSliderControl);
-    m_ShadowBlurTextControl = outlet<PWNumberField>(body, kShadowBlurTextControl);
-    m_ShadowBlurSliderControl = outlet<QSlider>(body, kShadowBlurSliderControl);
-    m_ShadowOpacityTextControl = outlet<PWNumberField>(body, kShadowOpacityTextControl);
-    m_ShadowOpacitySliderControl = outlet<QSlider>(body, kShadowOpacitySliderControl);
+}
+
+ShadowPaletteController::ShadowPaletteController(Made made, QObject* parent)
+    : GraphicPaletteController(std::move(made.body), parent)
+{
+    m_HasShadowControl = made.hasShadowControl;
+    m_ShadowColourControl = made.shadowColourControl;
+    m_ShadowAngleTextControl = made.shadowAngleTextControl;
+    m_ShadowAngleSliderControl = made.shadowAngleSliderControl;
+    m_ShadowOffsetTextControl = made.shadowOffsetTextControl;
+    m_ShadowOffsetSliderControl = made.shadowOffsetSliderControl;
+    m_ShadowBlurTextControl = made.shadowBlurTextControl;
+    m_ShadowBlurSliderControl = made.shadowBlurSliderControl;
+    m_ShadowOpacityTextControl = made.shadowOpacityTextControl;
+    m_ShadowOpacitySliderControl = made.shadowOpacitySliderControl;
 
     using C = ShadowPaletteController;
     connect(m_HasShadowControl, &QCheckBox::clicked, this, &C::changeHasShadowButton);

@@ -52,6 +52,10 @@ public slots:
     void changeShadowOpacitySlider();
 
 private:
+    struct Made;
+    ShadowPaletteController(Made made, QObject* parent);
+    static Made makeBody();
+
     void loadGraphicsControlValues() override;
     void enableGraphicsControls(bool enable) override;
     void enableShadowSubControls(bool enable);

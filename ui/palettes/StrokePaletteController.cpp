@@ -30,8 +30,7 @@ using namespace PaletteControls;
 
 namespace {
 
-// The body is built once with these object names; the controller finds its controls by them,
-// as it would take the outlets of a window layout.
+// The controls' object names, by which tests and accessibility tools find them.
 constexpr const char* kEnableStroke = "m_EnableStroke";
 constexpr const char* kTypeControl = "m_TypeControl";
 constexpr const char* kJoinStyleControl = "m_JoinStyleControl";
@@ -71,53 +70,6 @@ QComboBox* popUp(const char* name, QSize iconSize, QWidget* parent)
     return result;
 }
 
-/// The palette's body: the switch; line style and join; the two ends; width; colour; opacity.
-std::unique_ptr<PWBackgroundView> makeStrokePaletteBody()
-{
-    auto body = std::make_unique<PWBackgroundView>();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body.get();
-    int row = 0;
-
-    auto* stroke = new PWTriStateSwitch(StrokePaletteController::tr("Stroke"), parent);
-    stroke->setObjectName(QString::fromUtf8(kEnableStroke));
-    grid->addWidget(stroke, row++, 0, 1, 4);
-
-    grid->addWidget(new QLabel(StrokePaletteController::tr("Style"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(popUp(kTypeControl, QSize(100, 8), parent), row, 1, 1, 3);
-    ++row;
-    grid->addWidget(new QLabel(StrokePaletteController::tr("Join"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(popUp(kJoinStyleControl, QSize(26, 12), parent), row, 1, 1, 3);
-    ++row;
-    grid->addWidget(new QLabel(StrokePaletteController::tr("Ends"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(popUp(kEndStyleFirstControl, QSize(34, 16), parent), row, 1);
-    grid->addWidget(popUp(kEndStyleLastControl, QSize(34, 16), parent), row, 2, 1, 2);
-    ++row;
-
-    grid->addWidget(new QLabel(StrokePaletteController::tr("Width"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(commandSlider(kWidthSliderControl, 0, kWidthSliderPositions, parent), row, 1);
-    grid->addWidget(formattedField(kWidthTextControl,
-                                   numberFormat(StrokePaletteController::kLeastWidthPoints,
-                                                StrokePaletteController::kGreatestWidthPoints, 2),
-                                   true, parent),
-                    row, 2);
-    grid->addWidget(new QLabel(StrokePaletteController::tr("pt"), parent), row, 3);
-    ++row;
-
-    grid->addWidget(new QLabel(StrokePaletteController::tr("Colour"), parent), row, 0, Qt::AlignRight);
-    auto* well = new PWColourWell(parent);
-    well->setObjectName(QString::fromUtf8(kColourControl));
-    grid->addWidget(well, row++, 1, Qt::AlignLeft);
-
-    grid->addWidget(new QLabel(StrokePaletteController::tr("Opacity"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(commandSlider(kOpacitySliderControl, 0, 100, parent), row, 1);
-    grid->addWidget(formattedField(kOpacityTextControl, numberFormat(0, 100, 0), false, parent), row, 2);
-    grid->addWidget(new QLabel(QStringLiteral("%"), parent), row, 3);
-
-    body->resize(kBodyWidth, body->sizeHint().height());
-    return body;
-}
-
 template <std::size_t N>
 void fillWithImages(QComboBox& popUp, const std::array<const char*, N>& images)
 {
@@ -128,22 +80,90 @@ void fillWithImages(QComboBox& popUp, const std::array<const char*, N>& images)
 
 } // namespace
 
-StrokePaletteController::StrokePaletteController(QObject* parent)
-    : GraphicPaletteController(makeStrokePaletteBody(), parent)
+/// The palette's body and its controls, each kept as it is made.
+struct StrokePaletteController::Made {
+    std::unique_ptr<PWBackgroundView> body;
+    PWTriStateSwitch* enableStroke = nullptr;
+    QComboBox* type = nullptr;
+    QComboBox* joinStyle = nullptr;
+    QComboBox* endStyleFirst = nullptr;
+    QComboBox* endStyleLast = nullptr;
+    QSlider* widthSlider = nullptr;
+    PWNumberField* widthText = nullptr;
+    PWColourWell* colour = nullptr;
+    QSlider* opacitySlider = nullptr;
+    PWNumberField* opacityText = nullptr;
+};
+
+/// The palette's body: the switch; line style and join; the two ends; width; colour; opacity.
+StrokePaletteController::Made StrokePaletteController::makeBody()
 {
-    PWBackgroundView* body = paletteContents();
-    m_EnableStroke = outlet<PWTriStateSwitch>(body, kEnableStroke);
-    m_TypeControl = outlet<QComboBox>(body, kTypeControl);
-    m_JoinStyleControl = outlet<QComboBox>(body, kJoinStyleControl);
-    m_EndStyleFirstControl = outlet<QComboBox>(body, kEndStyleFirstControl);
-    m_EndStyleLastControl = outlet<QComboBox>(body, kEndStyleLastControl);
-    m_WidthSliderControl = outlet<QSlider>(body, kWidthSliderControl);
-    m_WidthTextControl = outlet<PWNumberField>(body, kWidthTextControl);
+    Made made;
+    made.body = std::make_unique<PWBackgroundView>();
+    PWBackgroundView* body = made.body.get();
+    auto* grid = bodyGrid(*body);
+    QWidget* parent = body;
+    int row = 0;
+
+    made.enableStroke = new PWTriStateSwitch(tr("Stroke"), parent);
+    made.enableStroke->setObjectName(QString::fromUtf8(kEnableStroke));
+    grid->addWidget(made.enableStroke, row++, 0, 1, 4);
+
+    grid->addWidget(new QLabel(tr("Style"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(made.type = popUp(kTypeControl, QSize(100, 8), parent), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(new QLabel(tr("Join"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(made.joinStyle = popUp(kJoinStyleControl, QSize(26, 12), parent), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(new QLabel(tr("Ends"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(made.endStyleFirst = popUp(kEndStyleFirstControl, QSize(34, 16), parent), row, 1);
+    grid->addWidget(made.endStyleLast = popUp(kEndStyleLastControl, QSize(34, 16), parent), row, 2, 1, 2);
+    ++row;
+
+    grid->addWidget(new QLabel(tr("Width"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(made.widthSlider = commandSlider(kWidthSliderControl, 0, kWidthSliderPositions, parent), row, 1);
+    grid->addWidget(made.widthText = formattedField(kWidthTextControl,
+                                   numberFormat(StrokePaletteController::kLeastWidthPoints,
+                                                StrokePaletteController::kGreatestWidthPoints, 2),
+                                   true, parent),
+                    row, 2);
+    grid->addWidget(new QLabel(tr("pt"), parent), row, 3);
+    ++row;
+
+    grid->addWidget(new QLabel(tr("Colour"), parent), row, 0, Qt::AlignRight);
+    made.colour = new PWColourWell(parent);
+    made.colour->setObjectName(QString::fromUtf8(kColourControl));
+    grid->addWidget(made.colour, row++, 1, Qt::AlignLeft);
+
+    grid->addWidget(new QLabel(tr("Opacity"), parent), row, 0, Qt::AlignRight);
+    grid->addWidget(made.opacitySlider = commandSlider(kOpacitySliderControl, 0, 100, parent), row, 1);
+    grid->addWidget(made.opacityText = formattedField(kOpacityTextControl, numberFormat(0, 100, 0), false, parent), row, 2);
+    grid->addWidget(new QLabel(QStringLiteral("%"), parent), row, 3);
+
+    body->resize(kBodyWidth, body->sizeHint().height());
+    return made;
+}
+
+StrokePaletteController::StrokePaletteController(QObject* parent)
+    : StrokePaletteController(makeBody(), parent)
+{
+}
+
+StrokePaletteController::StrokePaletteController(Made made, QObject* parent)
+    : GraphicPaletteController(std::move(made.body), parent)
+{
+    m_EnableStroke = made.enableStroke;
+    m_TypeControl = made.type;
+    m_JoinStyleControl = made.joinStyle;
+    m_EndStyleFirstControl = made.endStyleFirst;
+    m_EndStyleLastControl = made.endStyleLast;
+    m_WidthSliderControl = made.widthSlider;
+    m_WidthTextControl = made.widthText;
     m_WidthStepperControl = &m_WidthTextControl->stepper();
     m_WidthStepperControl->setIncrement(kWidthStepPoints);
-    m_ColourControl = outlet<PWColourWell>(body, kColourControl);
-    m_OpacitySliderControl = outlet<QSlider>(body, kOpacitySliderControl);
-    m_OpacityTextControl = outlet<PWNumberField>(body, kOpacityTextControl);
+    m_ColourControl = made.colour;
+    m_OpacitySliderControl = made.opacitySlider;
+    m_OpacityTextControl = made.opacityText;
 
     // The item index of each pop-up is the graphic style's code.
     fillWithImages(*m_TypeControl, kLineStyleImages);

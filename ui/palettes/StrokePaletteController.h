@@ -56,6 +56,10 @@ public slots:
     void changeOpacityText();
 
 private:
+    struct Made;
+    StrokePaletteController(Made made, QObject* parent);
+    static Made makeBody();
+
     void loadGraphicsControlValues() override;
     void enableGraphicsControls(bool enable) override;
     void enableSubControls(bool enable);

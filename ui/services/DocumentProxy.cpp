@@ -8,10 +8,12 @@
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
@@ -82,6 +84,21 @@ DocumentProxy::DocumentProxy(std::unique_ptr<Document> document, ApplicationMana
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { autosave(); });
 }
 
+void DocumentProxy::receiveCommandFailed()
+{
+    const Document::CommandFailure& failure = m_document->lastCommandFailure();
+    const QString message =
+        tr("The change could not be made (%1). %2")
+            .arg(QString::fromStdString(failure.reason),
+                 failure.historyKept ? tr("Nothing was changed, and the earlier changes can still be undone.")
+                                     : tr("The document may be partly changed; the earlier changes can no longer "
+                                          "be undone."));
+    // Shown after the tool, menu or palette that sent the command has finished with it.
+    QTimer::singleShot(0, this, [message] {
+        QMessageBox::warning(QApplication::activeWindow(), tr("The Change Could Not Be Made"), message);
+    });
+}
+
 DocumentProxy::~DocumentProxy()
 {
     // The observer goes first, then the manager forgets the document, then it is deleted:
@@ -108,7 +125,9 @@ std::unique_ptr<DocumentProxy> DocumentProxy::createNew(const NewDocumentSetting
 std::unique_ptr<DocumentProxy> DocumentProxy::open(const QString& path, ApplicationManagerImpl& manager,
                                                    DocumentOpening& refused)
 {
-    DocumentOpening opening = openDocumentForUser(text(QFileInfo(path).absoluteFilePath()), manager);
+    DocumentOpenOptions options;
+    options.urlCache = &manager.urlCache();
+    DocumentOpening opening = openDocumentForUser(text(QFileInfo(path).absoluteFilePath()), manager, options);
     if (!opening.document) {
         refused = std::move(opening);
         return nullptr;
@@ -120,7 +139,9 @@ std::unique_ptr<DocumentProxy> DocumentProxy::open(const QString& path, Applicat
 std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePath, const QString& originalPath,
                                                       ApplicationManagerImpl& manager, DocumentOpening& refused)
 {
-    DocumentOpening opening = recoverAutosavedDocument(text(autosavePath), manager);
+    DocumentOpenOptions options;
+    options.urlCache = &manager.urlCache();
+    DocumentOpening opening = recoverAutosavedDocument(text(autosavePath), manager, options);
     if (!opening.document) {
         refused = std::move(opening);
         // Cancel asks to remove the autosave; a file that cannot be read is kept for a later
@@ -146,10 +167,12 @@ bool DocumentProxy::isDocumentEdited() const
     return m_document && m_document->isModified();
 }
 
-FileWriteStatus DocumentProxy::write(const QString& path, uint64_t& size)
+FileWriteStatus DocumentProxy::write(const QString& path, uint64_t& size, std::string* reason)
 {
     std::unique_ptr<DocumentFileSink_IF> sink = m_sinkFactory();
     const FileWriteStatus status = writeDocumentFile(*m_document, *sink, text(path), size);
+    if (status != kFileWritten && reason != nullptr)
+        *reason = sink->errorString();
     if (status != kFileWritten)
         q7Log("DocumentProxy::write() %s: status %d: %s, line %d", text(path).c_str(), static_cast<int>(status),
               sink->errorString().c_str(), __LINE__);
@@ -165,8 +188,17 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
             *error = QStringLiteral("The document has no file to save to.");
         return false;
     }
+    // A new document's title never chosen becomes the name of the file it is first saved to,
+    // so that what is exported from it carries that name; a title the user gave stays, and a
+    // document read from a file keeps the title it was stored with.
+    const std::string untouchedTitle = "Untitled"; // the title a Document starts with
+    const std::string previousTitle = m_document->title;
+    if (m_path.isEmpty() && previousTitle == untouchedTitle)
+        m_document->title = QFileInfo(target).completeBaseName().toStdString();
     uint64_t size = 0;
     m_fileWriteStatus = write(target, size);
+    if (m_fileWriteStatus != kFileWritten)
+        m_document->title = previousTitle;
     if (m_fileWriteStatus != kFileWritten) {
         const auto failure = saveErrorFor(static_cast<FileWriteStatus>(m_fileWriteStatus), text(target),
                                           text(fileSizeString(size)), text(fileSizeString(kMaxDocumentFileSize)));
@@ -181,6 +213,7 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
     m_document->clearModified();
     m_document->notifyEditStatusChange();
     removeAutosave();
+    emit documentSaved();
     if (const auto warning = m_sizeWarnings.afterSave(size, text(target), text(fileSizeString(size)),
                                                       text(fileSizeString(kMaxDocumentFileSize)))) {
         // "More Info" would open the help page on file sizes; the save has succeeded either way.
@@ -195,20 +228,27 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
         return false;
     if (m_autosavePath.isEmpty()) {
         const QString folder = autosaveFolder();
-        if (!QDir().mkpath(folder))
+        if (!QDir().mkpath(folder)) {
+            emit autosaveFailed(tr("The folder %1 cannot be made.").arg(folder));
             return false;
+        }
         const QString stem = m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
         const QString path = folder + "/" + stem + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".xml";
         // Where the document came from goes first, so that a recovered document knows its
         // file. It cannot change while the autosave lives: a save drops the autosave.
         QSaveFile origin(path + ".origin");
-        if (!origin.open(QIODevice::WriteOnly) || origin.write(m_path.toUtf8()) < 0 || !origin.commit())
+        if (!origin.open(QIODevice::WriteOnly) || origin.write(m_path.toUtf8()) < 0 || !origin.commit()) {
+            emit autosaveFailed(tr("%1: %2").arg(folder, origin.errorString()));
             return false;
+        }
         m_autosavePath = path;
     }
     uint64_t size = 0;
-    if (write(m_autosavePath, size) != kFileWritten)
+    std::string reason;
+    if (write(m_autosavePath, size, &reason) != kFileWritten) {
+        emit autosaveFailed(tr("%1: %2").arg(m_autosavePath, QString::fromStdString(reason)));
         return false;
+    }
     m_autosavedChangeCount = m_changeCount;
     if (writtenSize)
         *writtenSize = size;

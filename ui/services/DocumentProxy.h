@@ -84,14 +84,23 @@ public:
     /// The folder autosaves go into: "pagewick/autosave" in the user's data folder.
     static QString autosaveFolder();
 
+signals:
+    /// The document was saved to its file (which may be new).
+    void documentSaved();
+    /// An autosave was due and could not be written; `reason` says why in the system's words.
+    void autosaveFailed(const QString& reason);
+
 public slots:
     void receiveModelChange() { ++m_changeCount; }
     void receiveDocumentCommandDone() { ++m_changeCount; }
     void receiveDocumentCommandUndone() { ++m_changeCount; }
+    /// A change failed half-way or could not start: the user hears what happened to the
+    /// document and its history, once the event that caused it is handled.
+    void receiveCommandFailed();
 
 private:
     DocumentProxy(std::unique_ptr<Document> document, ApplicationManagerImpl& manager, QString path);
-    FileWriteStatus write(const QString& path, uint64_t& size);
+    FileWriteStatus write(const QString& path, uint64_t& size, std::string* reason = nullptr);
     void removeAutosave();
 
     ApplicationManagerImpl& m_manager;

@@ -227,6 +227,9 @@ std::unique_ptr<QMenu> FontMenus::makeMenu(const QString& title, const std::vect
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, item.kind == Item::Kind::Spacer ? QColor(Qt::transparent) : QColor(Qt::gray));
             label->setPalette(palette);
+            // A menu with a style sheet of its own draws its labels from style sheets only.
+            label->setStyleSheet(item.kind == Item::Kind::Spacer ? QStringLiteral("color: transparent")
+                                                                 : QStringLiteral("color: gray"));
             auto* action = new QWidgetAction(menu.get());
             action->setDefaultWidget(label);
             action->setText(item.title);

@@ -33,6 +33,7 @@ public:
     void receiveBleedChange(Document&) override { send("receiveBleedChange()"); }
     void receiveGridChange(Document&) override { send("receiveGridChange()"); }
     void receivePageNumberingChange(Document&) override {}
+    void receiveCommandFailed(Document&) override { send("receiveCommandFailed()"); }
 
 private:
     void send(const char* signature);

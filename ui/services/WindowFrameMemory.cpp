@@ -7,48 +7,90 @@
 #include <QRect>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
-#include <optional>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
 
 namespace Q7_NS {
 
 namespace {
+
+// Beyond this many pixels from the origin no screen lies; numbers past it are damage, and
+// keeping them out keeps every sum below within int.
+constexpr int64_t kFarthest = 1 << 24;
+// How much of the title bar has to lie on a screen for the window to be caught and moved.
+constexpr int kGraspableWidth = 40;
+// The title bar's height where the frame is not known (no window manager yet, or a place
+// stored without its frame).
+constexpr int kAssumedTitleHeight = 30;
 
 bool resizable(const QWidget* window)
 {
     return window->minimumSize() != window->maximumSize();
 }
 
-/// "x y width height", or nothing for any other text.
-std::optional<QRect> parseFrame(const std::string& text)
+/// The bounding box of every screen's free area; empty without a screen.
+QRect desktopArea()
 {
-    const QStringList parts = QString::fromStdString(text).split(' ', Qt::SkipEmptyParts);
-    if (parts.size() != 4)
-        return std::nullopt;
-    int values[4];
-    for (int i = 0; i < 4; ++i) {
+    QRect area;
+    for (const QScreen* screen : QGuiApplication::screens())
+        area = area.united(screen->availableGeometry());
+    return area;
+}
+
+/// The band across the frame's top that holds the title bar.
+QRect titleBar(const QRect& inside, const QRect& frame)
+{
+    const int height = inside.top() > frame.top() ? inside.top() - frame.top() : kAssumedTitleHeight;
+    return QRect(frame.left(), frame.top(), frame.width(), std::min(height, frame.height()));
+}
+
+/// Whether enough of the title bar lies on one screen to catch it with the mouse.
+bool graspable(const QRect& bar)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shared = screen->availableGeometry().intersected(bar);
+        if (shared.width() >= std::min(bar.width(), kGraspableWidth) && shared.height() > 0)
+            return true;
+    }
+    return false;
+}
+
+/// The screen whose free area is nearest to the point (the one holding it when any does).
+const QScreen* nearestScreen(const QPoint& point)
+{
+    const QScreen* nearest = QGuiApplication::primaryScreen();
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const int64_t dx = std::max({int64_t(area.left()) - point.x(), int64_t(point.x()) - area.right(), int64_t(0)});
+        const int64_t dy = std::max({int64_t(area.top()) - point.y(), int64_t(point.y()) - area.bottom(), int64_t(0)});
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = screen;
+        }
+    }
+    return nearest;
+}
+
+/// Four whole numbers "x y w h" with a positive size and every edge within reach.
+std::optional<QRect> rectFrom(const QStringList& parts, qsizetype first)
+{
+    std::array<int64_t, 4> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
         bool ok = false;
-        values[i] = parts[i].toInt(&ok);
-        if (!ok)
+        values[i] = parts[first + static_cast<qsizetype>(i)].toLongLong(&ok);
+        if (!ok || values[i] < -kFarthest || values[i] > kFarthest)
             return std::nullopt;
     }
     if (values[2] <= 0 || values[3] <= 0)
         return std::nullopt;
-    return QRect(values[0], values[1], values[2], values[3]);
-}
-
-/// A place is kept only while a good part of the window's title area would still be on a
-/// screen (screens change between runs).
-bool reachable(const QRect& frame)
-{
-    const QRect titleArea(frame.topLeft(), QSize(frame.width(), std::min(frame.height(), 30)));
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect shared = screen->availableGeometry().intersected(titleArea);
-        if (shared.width() >= std::min(frame.width(), 40) && shared.height() > 0)
-            return true;
-    }
-    return false;
+    return QRect(static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                 static_cast<int>(values[3]));
 }
 
 } // namespace
@@ -59,10 +101,22 @@ void WindowFrameMemory::remember(QWidget* window, const QString& name, UserDefau
         const UserDefaultsPlatform& platform = UserDefaultsSeam::installed();
         store = platform.store.get();
     }
-    if (!window || !store || name.isEmpty())
+    if (!window)
         return;
-    auto* memory = new WindowFrameMemory(window, settingsKey(name), *store);
+    if (!store || name.isEmpty()) {
+        keepTitleBarOnScreen(window);
+        return;
+    }
+    auto* memory = new WindowFrameMemory(window, settingsKey(name), store);
     window->installEventFilter(memory);
+}
+
+void WindowFrameMemory::keepTitleBarOnScreen(QWidget* window)
+{
+    if (!window)
+        return;
+    auto* keeper = new WindowFrameMemory(window, std::string(), nullptr);
+    window->installEventFilter(keeper);
 }
 
 std::string WindowFrameMemory::settingsKey(const QString& name)
@@ -70,7 +124,48 @@ std::string WindowFrameMemory::settingsKey(const QString& name)
     return "WindowFrame " + name.toStdString();
 }
 
-WindowFrameMemory::WindowFrameMemory(QWidget* window, std::string key, UserDefaultsStore_IF& store)
+std::string WindowFrameMemory::encode(const Frame& frame)
+{
+    const QRect& i = frame.inside;
+    const QRect& f = frame.frame;
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+        .arg(i.x())
+        .arg(i.y())
+        .arg(i.width())
+        .arg(i.height())
+        .arg(f.x())
+        .arg(f.y())
+        .arg(f.width())
+        .arg(f.height())
+        .toStdString();
+}
+
+std::optional<WindowFrameMemory::Frame> WindowFrameMemory::decode(const std::string& text)
+{
+    const QStringList parts = QString::fromStdString(text).split(' ', Qt::SkipEmptyParts);
+    if (parts.size() != 4 && parts.size() != 8)
+        return std::nullopt;
+    const std::optional<QRect> inside = rectFrom(parts, 0);
+    if (!inside)
+        return std::nullopt;
+    Frame result{*inside, *inside};
+    if (parts.size() == 8) {
+        const std::optional<QRect> frame = rectFrom(parts, 4);
+        if (!frame || !frame->contains(*inside))
+            return std::nullopt;
+        result.frame = *frame;
+    }
+    // A window far larger than every screen together was never one the user had.
+    const QRect desktop = desktopArea();
+    if (!desktop.isEmpty() &&
+        (result.frame.width() > 4 * int64_t(desktop.width()) || result.frame.height() > 4 * int64_t(desktop.height())))
+        return std::nullopt;
+    if (!graspable(titleBar(result.inside, result.frame)))
+        return std::nullopt;
+    return result;
+}
+
+WindowFrameMemory::WindowFrameMemory(QWidget* window, std::string key, UserDefaultsStore_IF* store)
     : QObject(window)
     , m_window(window)
     , m_key(std::move(key))
@@ -80,33 +175,99 @@ WindowFrameMemory::WindowFrameMemory(QWidget* window, std::string key, UserDefau
 
 bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
 {
-    // The show event comes before the window is mapped, so it opens in its place at once.
-    if (watched == m_window && !event->spontaneous()) {
-        if (event->type() == QEvent::Show)
-            restore();
-        else if (event->type() == QEvent::Hide)
-            store();
+    if (watched != m_window)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Show:
+        // The show event comes before the window is mapped, so it opens in its place at once;
+        // the window manager frames it afterwards, and the frame is checked once it has.
+        if (event->spontaneous())
+            break;
+        restore();
+        m_settling = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_settling && settle())
+                m_settling = false;
+        });
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_settling && m_window->isVisible() && settle())
+            m_settling = false;
+        break;
+    case QEvent::Hide:
+        if (event->spontaneous())
+            break;
+        m_settling = false;
+        store();
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }
 
 void WindowFrameMemory::restore()
 {
-    const PropertyValue stored = m_store.objectForKey(m_key);
-    const std::optional<QRect> frame = parseFrame(stored.toString());
-    if (!frame || !reachable(*frame))
+    if (!m_store)
         return;
-    if (resizable(m_window))
-        m_window->resize(frame->size());
-    m_window->move(frame->topLeft());
+    const PropertyValue stored = m_store->objectForKey(m_key);
+    const std::optional<Frame> frame = decode(stored.toString());
+    if (!frame)
+        return;
+    // The inside goes where it was, as restoreGeometry places it: the window manager puts the
+    // frame around it, so the window neither creeps by its title bar nor loses it.
+    QRect inside = frame->inside;
+    if (!resizable(m_window))
+        inside.setSize(m_window->size());
+    m_window->setGeometry(inside);
 }
 
 void WindowFrameMemory::store()
 {
-    const QPoint at = m_window->pos();
-    const QSize size = m_window->size();
-    m_store.setObject(m_key, QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(size.width()).arg(size.height()).toStdString());
-    m_store.synchronize();
+    if (!m_store)
+        return;
+    const QRect current = m_window->geometry();
+    const QRect framed = m_window->frameGeometry();
+    // A maximised window is kept at the place it returns to.
+    const QRect inside = m_window->isMaximized() || m_window->isFullScreen() ? m_window->normalGeometry() : current;
+    const QMargins margins(current.left() - framed.left(), current.top() - framed.top(),
+                           framed.right() - current.right(), framed.bottom() - current.bottom());
+    const QRect frame = inside.marginsAdded(margins);
+    m_store->setObject(m_key, encode(Frame{inside, frame}));
+    m_store->synchronize();
+}
+
+bool WindowFrameMemory::settle()
+{
+    const QRect inside = m_window->geometry();
+    const QRect frame = m_window->frameGeometry();
+    const bool framed = frame != inside;
+    const QRect bar = titleBar(inside, frame);
+    const QScreen* screen = nearestScreen(bar.center());
+    if (!screen)
+        return framed;
+    const QRect area = screen->availableGeometry();
+    QRect target = inside;
+    // Taller than the screen: a resizable window is shortened to fit below its title bar.
+    const int frameExtra = frame.height() - inside.height();
+    if (resizable(m_window) && frame.height() > area.height())
+        target.setHeight(std::max(m_window->minimumHeight(), area.height() - frameExtra));
+    int dx = 0;
+    int dy = 0;
+    if (bar.top() < area.top())
+        dy = area.top() - bar.top();
+    else if (bar.top() + bar.height() > area.bottom() + 1)
+        dy = area.bottom() + 1 - bar.height() - bar.top();
+    const int grasp = std::min(bar.width(), kGraspableWidth);
+    if (bar.right() < area.left() + grasp - 1)
+        dx = area.left() - bar.left();
+    else if (bar.left() > area.right() - grasp + 1)
+        dx = area.right() + 1 - bar.width() - bar.left();
+    target.translate(dx, dy);
+    if (target != inside)
+        m_window->setGeometry(target);
+    return framed;
 }
 
 } // namespace Q7_NS

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
+
+#include <optional>
+#include <string>
 
 class QWidget;
 
@@ -10,7 +14,8 @@ namespace Q7_NS {
 class UserDefaultsStore_IF;
 
 /// Keeps where a named window was in the settings: puts it back there each time it is shown
-/// and notes its place whenever it hides, so dialogs open where the user last left them.
+/// and notes its place whenever it hides, so windows open where the user last left them; and
+/// keeps every window it follows with its title bar on a screen, where it can be moved.
 class WindowFrameMemory : public QObject {
     Q_OBJECT
 public:
@@ -19,20 +24,42 @@ public:
     /// is remembered). A resizable window gets its size back too; a window sized for its
     /// contents only its place.
     static void remember(QWidget* window, const QString& name, UserDefaultsStore_IF* store = nullptr);
+    /// Follows `window` without remembering its place: once shown and framed, a title bar
+    /// above or beside every screen is brought onto the nearest one.
+    static void keepTitleBarOnScreen(QWidget* window);
 
     static std::string settingsKey(const QString& name);
+
+    /// A window's place as the settings keep it: its inside (what setGeometry places) and its
+    /// frame, title bar included, as the window manager drew it (the inside when unknown).
+    struct Frame {
+        QRect inside;
+        QRect frame;
+    };
+    /// "x y w h fx fy fw fh": the inside, then the frame.
+    static std::string encode(const Frame& frame);
+    /// The stored place; nothing for text that is not one or that holds a place no screen
+    /// could show: sizes far beyond every screen, a title bar off every screen, numbers out of
+    /// range. The four numbers of the inside alone are read too, as earlier versions wrote.
+    static std::optional<Frame> decode(const std::string& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    WindowFrameMemory(QWidget* window, std::string key, UserDefaultsStore_IF& store);
+    WindowFrameMemory(QWidget* window, std::string key, UserDefaultsStore_IF* store);
     void restore();
     void store();
+    /// Moves (and for a resizable window shortens) the frame so that its title bar lies on
+    /// the screen nearest to it; true once the frame's size was known to do so.
+    bool settle();
 
     QWidget* m_window;
     std::string m_key;
-    UserDefaultsStore_IF& m_store;
+    UserDefaultsStore_IF* m_store;
+    // From each show until the window manager has framed the window: the frame's size is only
+    // known then, and only then can the title bar be kept on a screen.
+    bool m_settling = false;
 };
 
 } // namespace Q7_NS

@@ -20,7 +20,11 @@
 #include "core_engine/unicode/q7_character_data.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <memory>
@@ -29,6 +33,27 @@
 namespace Q7_NS {
 
 namespace {
+
+/// The artwork drawn at its own pixel size and encoded as PNG, which the engine's images
+/// read; empty when the file is missing or is no SVG.
+QByteArray rasteriseArtwork(const QString& path)
+{
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid() || renderer.defaultSize().isEmpty())
+        return {};
+    QImage pixels(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::transparent);
+    {
+        QPainter painter(&pixels);
+        renderer.render(&painter);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!pixels.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
 
 /// The engine's cursor holder shows cursors through the desktop's cursor service.
 class DesktopMouseManagerImpl final : public MouseManagerImpl_IF {
@@ -204,18 +229,17 @@ std::size_t Desktop_Q7Builder::registerPresentationCommands(ApplicationManagerIm
     return registered;
 }
 
-std::size_t Desktop_Q7Builder::loadImageResources(ApplicationManagerImpl& manager)
+std::size_t Desktop_Q7Builder::loadImageResources(ApplicationManagerImpl& manager, const QString& folder)
 {
     std::size_t loaded = 0;
     for (int id : {kImageToolIconImage, kPointerIconImage, kCaretImage, kCaretImage2x, kBrokenImagePlaceholderImage}) {
         const char* name = applicationImageName(id);
-        QFile file(QStringLiteral(":/pagewick/images/%1.png").arg(QString::fromLatin1(name)));
+        const QByteArray png = rasteriseArtwork(QStringLiteral("%1/%2.svg").arg(folder, QString::fromLatin1(name)));
         std::unique_ptr<RenderImage_IF> image;
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
+        if (!png.isEmpty()) {
             image = makeRenderImageForType("public.png");
             if (image)
-                image->setData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+                image->setData(std::vector<uint8_t>(png.begin(), png.end()));
         }
         if (!image || !image->isValid()) {
             q7Log("Desktop_Q7Builder::loadImageResources(): FAILED to load image: %s", name);

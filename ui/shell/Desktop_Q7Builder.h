@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -21,8 +23,10 @@ public:
     static std::size_t registerTools(ApplicationManagerImpl& manager);
     /// The prototype of every identifier the command registry holds; returns how many.
     static std::size_t registerPresentationCommands(ApplicationManagerImpl& manager);
-    /// The five image resources; a missing one is logged and left out. Returns how many loaded.
-    static std::size_t loadImageResources(ApplicationManagerImpl& manager);
+    /// The five image resources, drawn from the SVG artwork of `folder` (the program's own
+    /// unless given); a missing one is logged and left out. Returns how many loaded.
+    static std::size_t loadImageResources(ApplicationManagerImpl& manager,
+                                          const QString& folder = QStringLiteral(":/pagewick/images"));
 
     /// The tool identifiers in registration order: the thirteen tools, then the 56 shapes.
     static const std::vector<long>& toolIdentifiers();

@@ -1,6 +1,9 @@
 #include "ui/shell/ProgramStart.h"
 
+#include "ui/shell/AppController.h"
 #include "ui/shell/DesktopAlertPresenter.h"
+#include "ui/shell/DesktopModalAlert.h"
+#include "ui/shell/InstanceChannel.h"
 #include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/shell/DocumentController.h"
 #include "ui/services/DocumentProxy.h"
@@ -24,12 +27,18 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_interaction_services.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/styles/q7_font_if.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
 #include "integration/q7_platform_services.h"
+#include "ui/palettes/MultilineToolHUDController.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/tools/q7_multi_line_tool.h"
+#include "core_engine/document/q7_application_manager_if.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QTimer>
 
@@ -38,6 +47,7 @@
 #include <iostream>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace Q7_NS {
@@ -62,6 +72,20 @@ void showDocument(std::unique_ptr<DocumentProxy> document)
 {
     document->setAutosaveInterval(DocumentController::autosaveDelay(settingsStore()));
     (new DocWindowController(std::move(document)))->show();
+}
+
+/// The multi-line tool's panel follows the program's one multi-line tool.
+void followMultiLineTool()
+{
+    ApplicationManager_IF* manager = applicationManager();
+    if (manager == nullptr)
+        return;
+    try {
+        if (auto* tool = dynamic_cast<MultiLineTool*>(&manager->getTool(kMultiLineToolId)))
+            MultilineToolHUDController::sharedInstance().setTool(*tool);
+    } catch (const std::out_of_range&) {
+        // A program without the tool has no panel for it.
+    }
 }
 
 } // namespace
@@ -100,8 +124,12 @@ void ProgramStart::newDocument()
 int ProgramStart::recoverAutosaves()
 {
     std::vector<std::unique_ptr<DocumentProxy>> recovered = DocumentController::recoverAutosaves(documentManager());
-    for (auto& document : recovered)
-        showDocument(std::move(document));
+    for (auto& document : recovered) {
+        if (AppController* app = AppController::instance())
+            app->showDocument(std::move(document));
+        else
+            showDocument(std::move(document));
+    }
     return static_cast<int>(recovered.size());
 }
 
@@ -126,6 +154,10 @@ void ProgramStart::startEngine()
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             QTimer::singleShot(0, qApp, [] { CopyManagerBase::instance().synchWithPlatform(); });
+    });
+    // ... and as it arrives while this one stays in front, so that Paste follows it at once.
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, qApp, [] {
+        QTimer::singleShot(0, qApp, [] { CopyManagerBase::instance().synchWithPlatform(); });
     });
     Desktop_Q7Builder::build(documentManager(), settings.get());
 }
@@ -225,12 +257,35 @@ int ProgramStart::run(int& argc, char** argv)
         startEngine();
         return DocumentController::runHeadless(paths, std::cerr);
     }
+    // A program already running on this desktop takes the files; this start ends there.
+    if (InstanceChannel::sendToRunning(paths))
+        return 0;
     startEngine();
+    followMultiLineTool();
     PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
     defaults.setNotificationPoster(ShellNotifications::poster());
     // Document windows start from the view options the user set.
     ViewDefaultsSeam::install(std::make_shared<UserDefaultsViewStore>(defaults));
+    // The engine's questions (a damaged file's repairs, an autosave to recover) go to the user.
+    static DesktopModalAlert questions;
+    setModalAlert(&questions);
     const HelpPages help(programHelpFolder());
+    AppController app(documentManager(), defaults, settingsStore(), &help);
+    app.setupAppearance();
+    // The program lives while it has documents or the task chooser; the last document closing
+    // brings the chooser back rather than ending the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstanceChannel channel([&app](const QStringList& handed) {
+        if (!handed.isEmpty()) {
+            app.openFiles(handed);
+        } else if (const QList<DocWindowController*> windows = AppController::documentWindows(); !windows.isEmpty()) {
+            windows.back()->raise();
+            windows.back()->activateWindow();
+        }
+    });
+    if (!channel.listen())
+        q7Log("ProgramStart::run() cannot listen for later starts on %s, line %d",
+              InstanceChannel::serverName().toStdString().c_str(), __LINE__);
     StartupWindows::showWelcomePanelIfAsked(defaults, &help);
     // The inspector panel comes back when it was showing as the program last ended; it is there
     // before the documents, which open beside it.
@@ -238,28 +293,23 @@ int ProgramStart::run(int& argc, char** argv)
         QCInspectorControllerSingleton::sharedInstance().showInspectors();
     const int recovered = recoverAutosaves();
     if (!paths.isEmpty()) {
-        if (openDocuments(paths, std::cerr) == 0 && recovered == 0)
-            return 1;
+        // A file that cannot be opened was named in an alert; with nothing open the program
+        // has done what it was asked.
+        if (app.openFiles(paths) == 0 && recovered == 0)
+            return 0;
     } else if (recovered == 0) {
         StartupWindows::Actions actions;
-        actions.newDocument = [] { newDocument(); };
-        actions.openDocument = [] {
-            std::ostringstream errors;
-            openDocuments(QFileDialog::getOpenFileNames(nullptr, QObject::tr("Open")), errors);
-            if (!errors.str().empty())
-                runModalAlert(QObject::tr("The document could not be opened").toStdString(), errors.str(), {"OK"});
-        };
-        actions.openRecentDocument = [](const QUrl& url) { return openDocuments({url.toLocalFile()}, std::cerr) > 0; };
+        actions.newDocument = [&app] { app.newDocument(); };
+        actions.taskChooser = [&app] { app.taskChooserPanel(); };
         StartupWindows::followStartupAction(defaults, actions);
         // Nothing chosen: no window is left for the user to close.
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        if (std::none_of(windows.begin(), windows.end(), [](const QWidget* window) {
-                return window->isVisible() && window->testAttribute(Qt::WA_QuitOnClose);
-            }))
+        if (AppController::documentWindows().isEmpty())
             return 0;
     }
     startUsageMetrics();
-    return ExceptionDelegate::runEventLoop();
+    const int status = ExceptionDelegate::runEventLoop();
+    setModalAlert(nullptr);
+    return status;
 }
 
 } // namespace Q7_NS

@@ -18,7 +18,10 @@ void StartupWindows::followStartupAction(PWUserDefaultsManager& defaults, const 
 {
     switch (defaults.startupAction()) {
     case 1:
-        taskChooserPanel(defaults, actions);
+        if (actions.taskChooser)
+            actions.taskChooser();
+        else
+            taskChooserPanel(defaults, actions);
         break;
     case 2:
         if (actions.newDocument)

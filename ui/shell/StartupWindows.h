@@ -22,6 +22,8 @@ public:
         std::function<void()> openDocument;
         TaskChooserController::DocumentOpener openRecentDocument;
         std::function<QList<QUrl>()> recentDocuments;
+        /// Runs the chooser and carries out its answer itself, in place of the one here.
+        std::function<void()> taskChooser;
     };
 
     /// Runs the welcome panel modally when the settings ask for it. `help` may be null.

@@ -37,9 +37,9 @@ TaskChooserController::TaskChooserController(PWUserDefaultsManager& defaults, Do
     title->setFont(big);
     layout->addWidget(title);
 
-    auto* newButton = new QPushButton(tr("New Document"), this);
-    auto* openButton = new QPushButton(tr("Open Document..."), this);
-    auto* recentButton = new QPushButton(tr("Open Recent..."), this);
+    auto* newButton = new QPushButton(tr("&New Document"), this);
+    auto* openButton = new QPushButton(tr("&Open Document..."), this);
+    auto* recentButton = new QPushButton(tr("Open &Recent..."), this);
     newButton->setDefault(true);
     for (QPushButton* button : {newButton, openButton, recentButton})
         layout->addWidget(button);

@@ -55,7 +55,13 @@ void WelcomeInfoView::paintEvent(QPaintEvent*)
 
 void WelcomeInfoView::mouseMoveEvent(QMouseEvent* event)
 {
-    setCursor(messageAt(event->position()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const int message = messageAt(event->position());
+    setCursor(message >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // The video tutorials and the templates are on the web: whoever points at them learns
+    // that before choosing them.
+    setToolTip(message == 3 || message == 4
+                   ? tr("Opens a page on the web in your browser: this needs a network connection.")
+                   : QString());
 }
 
 void WelcomeInfoView::mousePressEvent(QMouseEvent* event)

@@ -109,7 +109,13 @@ InterfaceImage InterfaceImage::fromSvg(const QByteArray& svg)
 
 InterfaceImage InterfaceImage::named(const QString& name)
 {
-    return fromSvg(readResource(QStringLiteral(":/pagewick/images/%1.svg").arg(name)));
+    InterfaceImage image = fromSvg(readResource(QStringLiteral(":/pagewick/images/%1.svg").arg(name)));
+    // Drawings whose light colours are more than ink (backgrounds, banners) keep a drawing of
+    // their own for the dark appearance, which the text drawn over them is chosen against.
+    const QByteArray dark = readResource(QStringLiteral(":/pagewick/images/%1.dark.svg").arg(name));
+    if (image.m_Light && !dark.isEmpty())
+        image.m_Dark = rendererFor(dark);
+    return image;
 }
 
 InterfaceImage InterfaceImage::namedCursor(const QString& name)

@@ -28,6 +28,7 @@ public:
     /// A drawing from SVG text; null when the text is not a drawing.
     static InterfaceImage fromSvg(const QByteArray& svg);
     /// The artwork image of that name (":/pagewick/images/NAME.svg"); null when there is none.
+    /// "NAME.dark.svg", when there is one, is its dark variant.
     static InterfaceImage named(const QString& name);
     /// The cursor image of that name (":/pagewick/cursors/NAME.svg"); null when there is none.
     static InterfaceImage namedCursor(const QString& name);

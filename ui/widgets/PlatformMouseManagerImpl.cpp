@@ -16,54 +16,54 @@ PlatformMouseManagerImpl::~PlatformMouseManagerImpl() = default;
 QCursor PlatformMouseManagerImpl::cursorForId(uint16_t cursorId)
 {
     switch (cursorId) {
-    case 3:
+    case MCID_CROSSHAIR:
         return CustomCursor::customCrossHair();
-    case 5:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
+    case MCID_HAND:
+    case MCID_LEFT_DIAG_DRAG:
+    case MCID_RIGHT_DIAG_DRAG:
+    case MCID_HORIZ_DRAG:
+    case MCID_VERT_DRAG:
         return QCursor(Qt::OpenHandCursor);
-    case 6:
+    case MCID_POINTING_HAND:
         return QCursor(Qt::PointingHandCursor);
-    case 7:
+    case MCID_CROSS_HAND:
         return QCursor(Qt::CrossCursor);
-    case kClosedHandCursorId:
+    case MCID_CLOSED_HAND:
         return QCursor(Qt::ClosedHandCursor);
-    case 10:
+    case MCID_TEXT_CURSOR:
         return CustomCursor::customIbeam();
-    case 11:
+    case MCID_TEXT_CURSOR_PLUS:
         return CustomCursor::customIbeamPlus();
-    case 12:
+    case MCID_TEXT_CURSOR_PATH:
         return CustomCursor::customIbeamPath();
-    case 13:
+    case MCID_TEXT_CURSOR_PATH_PLUS:
         return CustomCursor::customIbeamPathPlus();
-    case 20:
+    case MCID_GRAPHIC_DRAG:
         return CustomCursor::customResizeCross();
-    case 30:
+    case MCID_ZOOMIN:
         return CustomCursor::customZoomIn();
-    case 31:
+    case MCID_ZOOMOUT:
         return CustomCursor::customZoomOut();
-    case 40:
+    case MCID_BOUNDED_FLOW_IN_CURSOR:
         return CustomCursor::customBoundedFlowIn();
-    case 41:
+    case MCID_BOUNDED_FLOW_OUT_CURSOR:
         return CustomCursor::customBoundedFlowOut();
-    case 42:
+    case MCID_PATH_FLOW_IN_CURSOR:
         return CustomCursor::customPathFlowIn();
-    case 43:
+    case MCID_PATH_FLOW_OUT_CURSOR:
         return CustomCursor::customPathFlowOut();
-    case 50:
+    case MCID_NO_ENTRY_CURSOR:
         return CustomCursor::customNoEntry();
     // What is dragged away disappears: the desktop's "not here" cursor says so.
-    case 51:
+    case MCID_DISAPPEARING_CURSOR:
         return QCursor(Qt::ForbiddenCursor);
-    case 52:
+    case MCID_DRAG_COPY_CURSOR:
         return QCursor(Qt::DragCopyCursor);
-    case 60:
+    case MCID_ARROW_HEAD:
         return CustomCursor::customArrowHead();
-    case 61:
+    case MCID_ARROW_HEAD_INVERSE:
         return CustomCursor::customArrowHeadInverse();
-    case 62:
+    case MCID_RESIZE_ARROW_NO_ENTRY:
         return CustomCursor::customResizeArrowNoEntry();
     default:
         return QCursor(Qt::ArrowCursor);

@@ -2,6 +2,8 @@
 
 #include "ui/widgets/CursorService_IF.h"
 
+#include "core_engine/foundation/q7_mouse_manager.h"
+
 #include <QCursor>
 #include <QObject>
 #include <QPointer>
@@ -13,14 +15,14 @@ namespace Q7_NS {
 
 /// The desktop's cursor service: maps each cursor identifier to a standard cursor or one of our
 /// own and makes it current on the target widget (the document view under the pointer). The
-/// closed hand (8) is shown at once; every other cursor 0.01 s later, after the current event,
+/// closed hand is shown at once; every other cursor 0.01 s later, after the current event,
 /// each request in the order made. Unknown identifiers give the arrow. Main thread only.
 class PlatformMouseManagerImpl : public QObject, public CursorService_IF {
     Q_OBJECT
 public:
     /// The delay of every cursor but the closed hand, in milliseconds.
     static constexpr int kDeferMilliseconds = 10;
-    static constexpr uint16_t kClosedHandCursorId = 8;
+    static constexpr uint16_t kClosedHandCursorId = MCID_CLOSED_HAND;
 
     explicit PlatformMouseManagerImpl(QObject* parent = nullptr);
     ~PlatformMouseManagerImpl() override;

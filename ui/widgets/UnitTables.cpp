@@ -46,6 +46,19 @@ double unitsToMillimetres(double value, unsigned unitIndex)
     return unit == kUnitsMillimetres ? value : value * unitConversionFactors[unit][0];
 }
 
+QString pageSizeInUnits(double widthMillimetres, double heightMillimetres, unsigned unitIndex)
+{
+    const unsigned unit = checkedUnitIndex(unitIndex);
+    const double width = static_cast<float>(millimetresToUnits(widthMillimetres, unit));
+    const double height = static_cast<float>(millimetresToUnits(heightMillimetres, unit));
+    const int digits = unitFractionDigits[unit];
+    // Inches read better with the inch mark than with the fields' " in".
+    const bool inches = unit == kUnitsInches || unit == kUnitsDecimalInches;
+    const QString suffix = inches ? QStringLiteral("\"") : QString::fromUtf8(unitSuffixes[unit]);
+    return QString::number(width, 'f', digits) + suffix + QStringLiteral(" x ") + QString::number(height, 'f', digits) +
+           suffix;
+}
+
 void setupUnitNumberFormatter(PWNumberFormatter& formatter, unsigned unitIndex, float maximum, float minimum)
 {
     const unsigned unit = checkedUnitIndex(unitIndex);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class QAbstractSlider;
+class QString;
 
 namespace Q7_NS {
 
@@ -32,6 +33,10 @@ unsigned checkedUnitIndex(unsigned unitIndex);
 /// Millimetres to the unit (index 0 unchanged) and back.
 double millimetresToUnits(double millimetres, unsigned unitIndex);
 double unitsToMillimetres(double value, unsigned unitIndex);
+
+/// A page size in the unit as every label shows it: "210.00 mm x 297.00 mm", each side held in
+/// single precision and given the unit's fraction digits.
+QString pageSizeInUnits(double widthMillimetres, double heightMillimetres, unsigned unitIndex);
 
 /// Sets a field's format for a length in the unit: suffix, fraction digits, the bounds (given
 /// in millimetres) converted to the unit, lenient reading.

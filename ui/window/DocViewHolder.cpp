@@ -1,7 +1,9 @@
 #include "ui/window/DocViewHolder.h"
 
 #include "ui/widgets/PW_UIColourManager.h"
+#include "ui/services/FontMenus.h"
 #include "ui/window/CairoPaintFrame.h"
+#include "ui/window/TextDragImage.h"
 #include "ui/window/WidgetRepaintRequest.h"
 
 #include "application/q7_drag_manager.h"
@@ -14,6 +16,9 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/selection/q7_text_selection.h"
+#include "core_engine/selection/q7_text_style_accessor.h"
+#include "core_engine/styles/q7_cs_item_style.h"
+#include "core_engine/styles/q7_font_if.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/styles/q7_colour.h"
@@ -264,6 +269,7 @@ int DocViewHolder::countClick(const QMouseEvent& event)
 
 void DocViewHolder::pressed(QMouseEvent* event)
 {
+    m_ButtonsDown |= event->button();
     const int clicks = countClick(*event);
     if (!m_IsQ7Setup) {
         event->ignore();
@@ -293,12 +299,19 @@ void DocViewHolder::mousePressEvent(QMouseEvent* event) { pressed(event); }
 
 void DocViewHolder::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The press that came with it was counted already: the click count says it all.
-    event->setAccepted(m_IsQ7Setup);
+    // A widget gets the second press of a double click as this event alone, without a press
+    // before it: it is that press. Should a press have come with it after all, the button is
+    // down already and the click was counted.
+    if (m_ButtonsDown.testFlag(event->button())) {
+        event->setAccepted(m_IsQ7Setup);
+        return;
+    }
+    pressed(event);
 }
 
 void DocViewHolder::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_ButtonsDown &= ~Qt::MouseButtons(event->button());
     if (m_IsQ7Setup) {
         const PWPosition position = viewPosition(event->position());
         const uint64_t flags = modifierFlags(event->modifiers());
@@ -445,6 +458,20 @@ long DocViewHolder::textNavigationCommand(int key, Qt::KeyboardModifiers modifie
     return 0;
 }
 
+bool DocViewHolder::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_IsQ7Setup) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool editingText = m_PresentationContext->canSelectText() &&
+                                 m_PresentationContext->selection().getTextSelection() != nullptr;
+        if (editingText && textNavigationCommand(key->key(), key->modifiers()) != 0) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void DocViewHolder::keyPressEvent(QKeyEvent* event)
 {
     noteNativeModifiers(event->nativeModifiers());
@@ -499,6 +526,12 @@ void DocViewHolder::keyPressEvent(QKeyEvent* event)
             return;
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
+            // A screenful up or down, whatever the tool. The engine's y axis points up.
+            if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+                context.scrollPage(DocPresentationContext::kVertical, event->key() == Qt::Key_PageDown);
+                return;
+            }
+            event->ignore();
             return;
         default:
             break;
@@ -619,6 +652,23 @@ void DocViewHolder::scrollDragAtEdge(const PWPosition& position)
     });
 }
 
+QPixmap DocViewHolder::textDragImage(const QString& text) const
+{
+    // The selected text's own font at the view's scale, where the selection has one.
+    QFont font = this->font();
+    double points = 12.0;
+    TextStyleAccessor& summary = m_PresentationContext->getTextStyleAccessor();
+    summary.update();
+    const CSItemStyle& style = summary.getItemStyle();
+    if (summary.isValid() && style.font.font != nullptr) {
+        points = style.font.base_size * 72.0 / 25.4;
+        font = FontMenus::qtFont(*style.font.font, points);
+    }
+    const double zoom = m_PresentationContext->getZoom() / 100.0;
+    font.setPointSizeF(std::clamp(points * (zoom > 0.0 ? zoom : 1.0), 4.0, 72.0));
+    return TextDragImage::make(text, font);
+}
+
 void DocViewHolder::startTextDrag()
 {
     DragManager& manager = DragManager::instance();
@@ -631,6 +681,10 @@ void DocViewHolder::startTextDrag()
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(platform->dragData().release());
+    if (const QPixmap image = textDragImage(drag->mimeData()->text()); !image.isNull()) {
+        drag->setPixmap(image);
+        drag->setHotSpot(QPoint(-8, -8));
+    }
     m_DraggingOut = true;
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     m_DraggingOut = false;

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QTimer>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -92,6 +93,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    /// While text is edited, the keys that move through it win over menu shortcuts bound to
+    /// the same keys (Ctrl+Home goes to the story's start, not to the first page).
+    bool event(QEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -119,6 +123,8 @@ private:
     int countClick(const QMouseEvent& event);
     void checkMouseInView(const QPointF& point);
     void showContextMenu(const QPoint& globalPosition);
+    /// The picture shown under the pointer while the selected text is dragged.
+    QPixmap textDragImage(const QString& text) const;
     void insertNewline(Qt::KeyboardModifiers modifiers);
     void backingChanged();
     /// This view's context when the engine's drag manager is tracking a drag over it.
@@ -150,6 +156,8 @@ private:
     QPointF m_LastPressPoint;
     Qt::MouseButton m_LastPressButton = Qt::NoButton;
     int m_ClickCount = 0;
+    /// The buttons pressed and not yet released, as this view saw them.
+    Qt::MouseButtons m_ButtonsDown;
     bool m_ScreenConnected = false;
     // A drag over the view: its edge scrolling, the last place it was seen, and a timer that
     // looks again while it rests (the platform sends updates only when it moves).

@@ -3,10 +3,12 @@
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/services/DocumentProxy.h"
+#include "ui/services/Program_IF.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/InterfaceUtilities.h"
+#include "ui/widgets/UnitTables.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowObservers.h"
@@ -14,6 +16,7 @@
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowCommands.h"
 #include "ui/window/WindowMenus.h"
+#include "ui/window/WindowRealEstate.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/document/q7_application_manager_if.h"
@@ -67,15 +70,12 @@ int roundedPercent(double zoom)
     return static_cast<int>(zoom < 0.0 ? -rounded : rounded);
 }
 
-/// The paper of a page size in millimetres: its standard name ("A4") and size in whole points
-/// when it is one of the standard sizes, else no name and the size itself.
-std::pair<QString, QSizeF> paperFor(const PWExtents& millimetres)
+/// The standard name ("A4") of the paper a page size in millimetres matches, else no name.
+QString paperNameFor(const PWExtents& millimetres)
 {
     const QPageSize size(QSizeF(millimetres.width, millimetres.height), QPageSize::Millimeter, QString(),
                          QPageSize::FuzzyMatch);
-    if (size.id() != QPageSize::Custom)
-        return {size.name(), QSizeF(size.sizePoints())};
-    return {QString(), QSizeF(millimetres.width * 72.0 / 25.4, millimetres.height * 72.0 / 25.4)};
+    return size.id() != QPageSize::Custom ? size.name() : QString();
 }
 
 } // namespace
@@ -96,6 +96,18 @@ DocWindowController::DocWindowController(std::unique_ptr<DocumentProxy> proxy, Q
         setWindowFilePath(m_path);
     buildWindow();
     configure();
+    // An autosave that cannot be written leaves the edits unprotected: the user hears of it
+    // once, and again only after a save has put things right.
+    connect(m_proxy.get(), &DocumentProxy::autosaveFailed, this, [this](const QString& reason) {
+        if (m_autosaveFailureTold)
+            return;
+        m_autosaveFailureTold = true;
+        m_commands->dialogs().alert(tr("Unable to Autosave"),
+                                    tr("The document \u201C%1\u201D could not be autosaved, so its unsaved changes "
+                                       "are not protected against a crash. Save it to keep them.\n\n%2")
+                                        .arg(displayName(), reason));
+    });
+    connect(m_proxy.get(), &DocumentProxy::documentSaved, this, [this] { m_autosaveFailureTold = false; });
 }
 
 namespace {
@@ -117,6 +129,7 @@ QPointer<DocWindowController> DocWindowController::s_mainWindow;
 
 DocWindowController::~DocWindowController()
 {
+    m_realEstate.reset();
     m_bars.reset();
     m_DocPresentationContextObserver.reset();
     m_AppRuntimeConfigObserver.reset();
@@ -141,25 +154,44 @@ void DocWindowController::buildWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildCommandBars(*layout);
+    m_realEstate = std::make_unique<WindowRealEstate>(*this);
     auto* topBar = new QWidget(this);
+    topBar->setObjectName("topBar");
     auto* topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(8, 2, 8, 2);
     m_PageSizeLabel = new QLabel(topBar);
     m_PageSizeLabel->setObjectName("pageSizeLabel");
     m_DocSizeOnDiskLabel = new QLabel(topBar);
     m_DocSizeOnDiskLabel->setObjectName("docSizeOnDiskLabel");
+    topLayout->addWidget(m_realEstate->viewModeButtons());
+    topLayout->addSpacing(12);
     topLayout->addWidget(m_PageSizeLabel);
     topLayout->addStretch(1);
     topLayout->addWidget(m_DocSizeOnDiskLabel);
+    topBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(topBar);
+    // The shape libraries stand at the left of the document.
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    middle->addWidget(m_realEstate->sideBar());
     m_DocViewOrganiser = new DocViewOrganiser(runtimeConfig(), defaultsStore(), this);
-    layout->addWidget(m_DocViewOrganiser, 1);
-    // At the foot: what the tool does, then the page and zoom controls.
-    m_bars->infoBar()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(m_bars->infoBar());
+    middle->addWidget(m_DocViewOrganiser, 1);
+    layout->addLayout(middle, 1);
+    // At the foot: what the tool does, then the toggles of the bars and the page and zoom
+    // controls.
+    // The bar keeps one height whatever the tool lists: the document view above it must not
+    // change size (and so move the document) under a gesture that changes what the bar says.
+    ToolInfoBar* info = m_bars->infoBar();
+    const QMargins margins = info->layout()->contentsMargins();
+    info->setFixedHeight(margins.top() + margins.bottom() +
+                         std::max(info->group(0)->sizeHint().height(), info->toolName()->sizeHint().height()));
+    info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->addWidget(info);
     auto* foot = new QWidget(this);
     auto* footLayout = new QHBoxLayout(foot);
     footLayout->setContentsMargins(0, 0, 0, 0);
+    footLayout->addWidget(m_realEstate->toggleButtons());
     footLayout->addStretch(1);
     footLayout->addWidget(m_bars->pageBar());
     footLayout->addWidget(m_bars->zoomBar());
@@ -187,12 +219,19 @@ void DocWindowController::buildWindow()
     if (!m_path.isEmpty())
         WindowFrameMemory::remember(this, QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(),
                                     defaultsStore());
+    else
+        WindowFrameMemory::keepTitleBarOnScreen(this);
 }
 
 void DocWindowController::buildCommandBars(QVBoxLayout& layout)
 {
     m_commands = std::make_unique<WindowCommands>(*this);
     m_menus = new WindowMenus(*this, *m_commands);
+    // The recent documents are the program's: a window made on its own (in tests) lists none.
+    if (Program_IF* program = Program_IF::instance()) {
+        if (QAction* recent = m_menus->action(WindowTag::RecentDocumentsMenu); recent != nullptr && recent->menu())
+            program->keepRecentDocumentsIn(*recent->menu());
+    }
     layout.setMenuBar(m_menus->menuBar());
     m_bars = std::make_unique<WindowBars>(*this, *m_commands);
     // The bars never make the window wider than its share of the screen: what does not fit is
@@ -201,6 +240,10 @@ void DocWindowController::buildCommandBars(QVBoxLayout& layout)
     layout.addWidget(m_bars->toolBar());
     m_bars->toolkit()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout.addWidget(m_bars->toolkit());
+    // Hiding all hides the tool bars too: the View menu shows whether they are there.
+    QAction* toolBarItem = m_menus->documentAction("tool-bar");
+    toolBarItem->setCheckable(true);
+    toolBarItem->setChecked(true);
 }
 
 QRect DocWindowController::placement(const QRect& available)
@@ -246,6 +289,9 @@ void DocWindowController::setupQ7()
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());
+    DocViewHolder& holder = *m_DocViewOrganiser->docViewHolder();
+    m_menus->fillContextMenus(*holder.shapeSelectionPopupMenu(), *holder.textPopupMenu(),
+                              *holder.noSelectionPopupMenu());
     m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>([this] { receiveUnitChange(); });
     m_AppRuntimeConfigObserver->subscribe(&runtimeConfig());
     // Each change of the view options is taken up a moment later, once the options window has
@@ -259,6 +305,7 @@ void DocWindowController::setupQ7()
     });
     m_IsQ7Setup = true;
     m_bars->setupQ7(*m_DocPresentationContext);
+    m_realEstate->setupQ7(*m_DocPresentationContext);
     if (isActiveWindow())
         activateContext();
 }
@@ -286,6 +333,8 @@ void DocWindowController::activateContext()
 void DocWindowController::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        m_menus->documentAction("full-screen")->setText(isFullScreen() ? tr("Exit Full Screen") : tr("Enter Full Screen"));
     if (event->type() != QEvent::ActivationChange || !m_IsQ7Setup)
         return;
     if (isActiveWindow()) {
@@ -319,6 +368,17 @@ void DocWindowController::resignMain()
         m_DocPresentationContext->deactivate();
 }
 
+void DocWindowController::setInfoBarVisible(bool visible) { m_bars->infoBar()->setVisible(visible); }
+
+bool DocWindowController::toolBarShown() const { return !m_bars->toolBar()->isHidden(); }
+
+void DocWindowController::setToolBarShown(bool shown)
+{
+    m_bars->toolBar()->setVisible(shown);
+    m_bars->toolkit()->setVisible(shown);
+    m_menus->documentAction("tool-bar")->setChecked(shown);
+}
+
 void DocWindowController::setControllerNumber(int number)
 {
     m_DocControllerNumber = number;
@@ -327,56 +387,47 @@ void DocWindowController::setControllerNumber(int number)
 
 // ---------------------------------------------------------------- title and labels
 
-QString DocWindowController::titleText(const QString& displayName, bool edited, int controllerNumber,
-                                       double zoomPercent)
+QString DocWindowController::titleText(const QString& displayName, int controllerNumber, double zoomPercent)
 {
-    return QStringLiteral("  %1%2: View %3 @ %4%  ")
-        .arg(displayName, edited ? QStringLiteral("*") : QString(), QString::number(controllerNumber),
-             QString::number(roundedPercent(zoomPercent)));
+    // "[*]" marks where the window shows its unsaved-changes star; one in the name itself is
+    // doubled so that it stays text.
+    QString name = displayName;
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return QStringLiteral("%1[*]: View %2 @ %3%")
+        .arg(name, QString::number(controllerNumber), QString::number(roundedPercent(zoomPercent)));
 }
 
 QString DocWindowController::windowTitleForDocumentDisplayName(const QString& name) const
 {
     if (!m_IsQ7Setup)
         return name;
-    return titleText(name, m_shown->isModified(), m_DocControllerNumber, m_DocPresentationContext->getZoom());
+    return titleText(name, m_DocControllerNumber, m_DocPresentationContext->getZoom());
 }
 
 void DocWindowController::synchronizeWindowTitleWithDocumentName()
 {
     setWindowTitle(windowTitleForDocumentDisplayName(displayName()));
+    if (m_IsQ7Setup)
+        setWindowModified(m_shown->isModified());
 }
 
-QString DocWindowController::pageSizeText(const QString& paperName, const QSizeF& paperPoints, int units)
+QString DocWindowController::pageSizeText(const QString& paperName, const QSizeF& pageMillimetres, int units)
 {
     const QString name = paperName.isEmpty() || isUUIDString(paperName) ? QStringLiteral("Custom Paper Size") : paperName;
-    const auto number = [](double points, double factor, int decimals) {
-        return QString::number(static_cast<double>(static_cast<float>(points * factor)), 'f', decimals);
-    };
-    // The name is only ever text beside the numbers, never a format.
-    QString size;
-    switch (units) {
-    case 1:
-    case 2:
-        size = number(paperPoints.width(), 1.0 / 72.0, 3) + "\" x " + number(paperPoints.height(), 1.0 / 72.0, 3) + "\"";
-        break;
-    case 3:
-        size = number(paperPoints.width(), 1.0, 1) + " pt x " + number(paperPoints.height(), 1.0, 1) + " pt";
-        break;
-    default:
-        size = number(paperPoints.width(), 0.35277777777777775, 2) + " mm x " +
-               number(paperPoints.height(), 0.35277777777777775, 2) + " mm";
-        break;
-    }
-    return name + " - " + size;
+    // The document's own page size, not the standard paper's whole points, rounded as the
+    // Document palette rounds it: the two never disagree. The name is only ever text beside
+    // the numbers, never a format.
+    return name + " - " +
+           pageSizeInUnits(pageMillimetres.width(), pageMillimetres.height(), static_cast<unsigned>(units));
 }
 
 void DocWindowController::setDocumentViewTitlePageSize()
 {
     if (!m_IsQ7Setup)
         return;
-    const auto [name, points] = paperFor(m_shown->getPageSize());
-    m_PageSizeLabel->setText(pageSizeText(name, points, runtimeConfig().getWorkingUnits()));
+    const PWExtents size = m_shown->getPageSize();
+    m_PageSizeLabel->setText(
+        pageSizeText(paperNameFor(size), QSizeF(size.width, size.height), runtimeConfig().getWorkingUnits()));
 }
 
 void DocWindowController::updateDocumentSizeOnDiskDisplay()
@@ -421,16 +472,36 @@ void DocWindowController::receiveUnitChange()
 
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
+    // Unsaved edits are never lost by closing: the user saves them, gives them up, or keeps
+    // the window.
+    if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
     if (m_IsQ7Setup)
         m_DocPresentationContext->teardownView();
-    if (m_proxy) {
-        // Unsaved edits stay recoverable: nothing here asks the user to save them.
-        if (m_proxy->isDocumentEdited())
-            m_proxy->autosave();
-        else
-            m_proxy->closeCleanly();
-    }
+    if (m_proxy)
+        m_proxy->closeCleanly();
     QWidget::closeEvent(event);
+}
+
+bool DocWindowController::saveDocument()
+{
+    return m_commands->save();
+}
+
+bool DocWindowController::reviewUnsavedChanges()
+{
+    raise();
+    activateWindow();
+    const SaveReview::Answer answer =
+        m_saveReviewer ? m_saveReviewer(displayName()) : SaveReview::ask(this, displayName());
+    switch (answer) {
+    case SaveReview::Answer::Save: return saveDocument();
+    case SaveReview::Answer::DontSave: return true;
+    case SaveReview::Answer::Cancel: break;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- observers

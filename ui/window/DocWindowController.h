@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/services/SaveReview.h"
 #include "ui/window/DocWindow_IF.h"
 
 #include "core_engine/foundation/q7_value_types.h"
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -26,6 +28,7 @@ class QtDocPresentationContextObserver;
 class WindowBars;
 class WindowCommands;
 class WindowMenus;
+class WindowRealEstate;
 
 /// A document's window: owns the document (or the document object that owns it) and the
 /// window's presentation context, shows the document in its view organiser, keeps the title,
@@ -41,9 +44,9 @@ public:
 
     /// `path` is the file the document was read from; `document` must not be null.
     DocWindowController(std::unique_ptr<Document> document, const QString& path, QWidget* parent = nullptr);
-    /// The window of a document object (not null), titled with its display name. Closed
-    /// without unsaved edits, the document drops its autosave; with edits, the autosave is
-    /// brought up to date and kept for recovery.
+    /// The window of a document object (not null), titled with its display name. Closing it
+    /// with unsaved edits first asks whether to save them; the window stays when the user
+    /// cancels or the save fails. Once closed the document drops its autosave.
     explicit DocWindowController(std::unique_ptr<DocumentProxy> proxy, QWidget* parent = nullptr);
     ~DocWindowController() override;
 
@@ -62,20 +65,38 @@ public:
     WindowCommands& commands() { return *m_commands; }
     WindowMenus& menus() { return *m_menus; }
     WindowBars& bars() { return *m_bars; }
+    /// The side bar, the view modes, the bars' toggles, full screen and the arrangements.
+    WindowRealEstate& realEstate() override { return *m_realEstate; }
+    /// Whether the tool bar and the tool-kit show.
+    bool toolBarShown() const override;
+    void setToolBarShown(bool shown) override;
+    void setInfoBarVisible(bool visible) override;
 
-    /// The title for a display name: the name itself before set-up, else "  name*: View n @
-    /// z%  " with the zoom rounded half away from zero.
+    /// The title for a display name: the name itself before set-up, else "name[*]: View n @ z%"
+    /// with the zoom rounded half away from zero; the window shows "*" for "[*]" while the
+    /// document has unsaved changes (setWindowModified).
     QString windowTitleForDocumentDisplayName(const QString& displayName) const;
-    static QString titleText(const QString& displayName, bool edited, int controllerNumber, double zoomPercent);
-    /// "name - w x h" in the unit's format, the paper's size given in points; an empty name or
-    /// one that is a UUID shows as "Custom Paper Size".
-    static QString pageSizeText(const QString& paperName, const QSizeF& paperPoints, int units);
+    static QString titleText(const QString& displayName, int controllerNumber, double zoomPercent);
+    /// "name - w x h" in the unit's format, the page's size given in millimetres; an empty name
+    /// or one that is a UUID shows as "Custom Paper Size".
+    static QString pageSizeText(const QString& paperName, const QSizeF& pageMillimetres, int units);
     /// The frame of a new window on a screen's usable area: 0.65 of its width, its full
     /// height, centred.
     static QRect placement(const QRect& available);
     /// The frame moved towards the far side of the usable area until it clears a panel
     /// standing at one of its edges (as far as the area allows), keeping its size.
     static QRect besidePanel(const QRect& frame, const QRect& panel, const QRect& available);
+
+    /// Saves the document to its file, asking for one when it has none; an alert says why
+    /// when it fails. False when nothing was saved.
+    bool saveDocument();
+    /// Who answers the question before an edited document closes; the desktop's message box
+    /// over this window by default.
+    using SaveReviewer = std::function<SaveReview::Answer(const QString& displayName)>;
+    void setSaveReviewer(SaveReviewer reviewer) { m_saveReviewer = std::move(reviewer); }
+    /// Asks about the unsaved edits of the document and saves when told to; true when the
+    /// window may close.
+    bool reviewUnsavedChanges();
 
     void synchronizeWindowTitleWithDocumentName() override;
     void setDocumentViewTitlePageSize();
@@ -124,6 +145,10 @@ private:
     std::unique_ptr<WindowCommands> m_commands;
     WindowMenus* m_menus = nullptr;
     std::unique_ptr<WindowBars> m_bars;
+    SaveReviewer m_saveReviewer;
+    /// An autosave failure was told, and is not told again until the document is saved.
+    bool m_autosaveFailureTold = false;
+    std::unique_ptr<WindowRealEstate> m_realEstate;
 };
 
 } // namespace Q7_NS

@@ -8,6 +8,7 @@ class Document;
 class DocumentProxy;
 class DocPresentationContext;
 class DocViewOrganiser;
+class WindowRealEstate;
 
 /// What a document window's commands, menus and bars ask of their window. The window
 /// controller implements it and owns them, so they know it only through this.
@@ -21,6 +22,12 @@ public:
     /// Null for a window made on a bare document.
     virtual DocumentProxy* proxy() const = 0;
     virtual DocViewOrganiser& organiser() = 0;
+    /// The window's side bar, view modes and arrangements.
+    virtual WindowRealEstate& realEstate() = 0;
+    virtual bool toolBarShown() const = 0;
+    virtual void setToolBarShown(bool shown) = 0;
+    /// Shows or hides the bar of the key modifiers at the window's foot.
+    virtual void setInfoBarVisible(bool visible) = 0;
     /// The window's context; null before set-up.
     virtual DocPresentationContext* getDocPresentationContext() const = 0;
     virtual bool isQ7Setup() const = 0;

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Q7_NS {
+
+struct PrintChoice;
+struct PrinterList;
 
 /// The questions the window commands ask the user; the desktop's own dialogs, or a script in
 /// tests.
@@ -12,6 +16,11 @@ public:
     virtual void alert(const QString& title, const QString& message) = 0;
     /// A file to write: `suffix` without its dot; empty when the user cancelled.
     virtual QString chooseSavePath(const QString& title, const QString& startPath, const QString& suffix) = 0;
+    /// Existing files to read, of the suffixes given (without dots); empty when cancelled.
+    virtual QStringList chooseOpenPaths(const QString& title, const QStringList& suffixes) = 0;
+    /// Where and how to print; false when the user cancelled.
+    virtual bool choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
+                             PrintChoice& choice) = 0;
 };
 
 /// The commands of a window's document file that the rows of the window command table run; the
@@ -27,7 +36,12 @@ public:
     virtual bool exportPDF(int form, const QString& path) = 0;
     /// The flow of the text selection as RTF or EPUB; `path` empty asks for one.
     virtual bool exportFlow(bool epub, const QString& path) = 0;
+    /// Asks where to print, how many copies and which pages, then prints.
     virtual bool print() = 0;
+    /// Asks for text files and puts them in: one file replaces the selected text.
+    virtual void insertTextFromFile() = 0;
+    /// Asks for image files (PDF and EPS pictures when `vectorGraphics`) and puts them in.
+    virtual void insertImageFromFile(bool vectorGraphics) = 0;
 };
 
 } // namespace Q7_NS

@@ -20,6 +20,8 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -246,14 +248,19 @@ void PWHyperlinkUtils::removeHyperlinksFromSelection(DocPresentationContext& con
         });
         Document& document = *context.getDocument();
         auto stream = std::make_unique<CommandStreamExecAll>();
-        stream->executeCommand(
-            std::make_unique<SelectionCMD_DeleteSelectedText>(SelectionCMD_DeleteSelectedText::createDocCMD(false)),
-            document, true);
+        if (!document.executeStreamStep(*stream,
+                                        std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                            SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/false)),
+                                        StepKeeping::Keep))
+            return;
         const ContentStream& items = plain;
-        stream->executeCommand(std::make_unique<SelectionCMD_InsertText>(
-                                   SelectionCMD_InsertText::createDocCMD(items.begin(), items.end(), false), plain.size()),
-                               document, true);
-        manager->addDocCommand(std::move(stream));
+        if (document.executeStreamStep(*stream,
+                                       std::make_unique<SelectionCMD_InsertText>(
+                                           SelectionCMD_InsertText::createDocCMD(items.begin(), items.end(),
+                                                                                 /*restyle=*/false),
+                                           plain.size()),
+                                       StepKeeping::Keep))
+            manager->addDocCommand(std::move(stream));
         return;
     }
     if (context.selection().numSelectedGraphics() != 0)

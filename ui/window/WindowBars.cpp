@@ -10,6 +10,7 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_presentation_commands.h"
 #include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/selection/q7_selection_manager.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -116,13 +117,27 @@ QToolButton* DocToolBar::button(CommandTag tag) const
     return found == m_buttons.end() ? nullptr : found->second;
 }
 
+bool DocToolBar::holdsSomethingToCopy() const
+{
+    DocPresentationContext* context = m_window->isQ7Setup() ? m_window->getDocPresentationContext() : nullptr;
+    if (context == nullptr)
+        return false;
+    SelectionManager& selection = context->selection();
+    return selection.numSelectedGraphics() > 0 || selection.hasTextRange();
+}
+
 void DocToolBar::refresh()
 {
     m_save->setEnabled(m_window->isQ7Setup() && m_window->document().isModified());
     m_print->setEnabled(m_window->isQ7Setup());
+    // The menu may offer Copy on a bare caret (it copies the paragraph's style); the tool bar's
+    // clipboard buttons act on what is selected only, so a caret alone leaves them off.
+    const bool somethingToCopy = holdsSomethingToCopy();
     for (const auto& [tag, button] : m_buttons) {
         const MenuItemState state = m_commands->validate(tag);
-        button->setEnabled(state.enabled);
+        const bool copies = tag == static_cast<int>(W::Cut) || tag == static_cast<int>(W::Copy) ||
+                            tag == static_cast<int>(W::Duplicate);
+        button->setEnabled(state.enabled && (!copies || somethingToCopy));
         if (state.state && button->isCheckable())
             button->setChecked(*state.state == 1);
     }
@@ -322,6 +337,8 @@ PageNavigationBar::PageNavigationBar(DocWindow_IF& window, WindowCommands& comma
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(2);
     m_pages->setObjectName("pagePopUp");
+    // "Page 150 of 200" is wider than the first "Page 1 of 2": the pop-up grows with its text.
+    m_pages->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const struct {
         PresentationCommandId command;
         const char* text;
@@ -414,6 +431,19 @@ ToolInfoBar::ToolInfoBar(QWidget* parent)
         layout->addWidget(group.box);
     }
     layout->addStretch(1);
+    // The bar keeps the height of its tallest line, hints or not: a bar that grew and shrank with
+    // its hints would resize the document view, and move the page, under the pointer.
+    Group& sample = m_groups.front();
+    sample.trigger->setText(QStringLiteral("Ctrl"));
+    sample.message->setText(QStringLiteral("Xg"));
+    m_toolName->setText(QStringLiteral("Xg"));
+    const int tallest = std::max({sample.box->sizeHint().height(), m_toolName->sizeHint().height(),
+                                  m_message->sizeHint().height()});
+    m_toolName->clear();
+    sample.trigger->clear();
+    sample.message->clear();
+    const QMargins margins = layout->contentsMargins();
+    setFixedHeight(tallest + margins.top() + margins.bottom());
     hideAllActionInfo();
 }
 
@@ -433,7 +463,11 @@ double ToolInfoBar::groupOpacity(int i) const
 
 void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
 {
-    const std::vector<PWToolUserAction> actions = tool.keyActionList();
+    // PC keyboards have no Fn modifier the program could read, so its hints are left out.
+    std::vector<PWToolUserAction> actions = tool.keyActionList();
+    std::erase_if(actions, [](const PWToolUserAction& action) {
+        return action.m_ToolUserAction_ID == PWToolUserAction::kFn;
+    });
     hideAllActionInfo();
     m_toolName->setText(QStringLiteral("%1:").arg(QString::fromUtf8(tool.toolName())));
     const QString message = QString::fromStdString(tool.mouseActionText());

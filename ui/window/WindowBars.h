@@ -38,6 +38,8 @@ public:
 
 private:
     QToolButton* add(const QString& text, const QString& tip, CommandTag tag);
+    /// Graphics are selected, or text between two different places (not a bare caret).
+    bool holdsSomethingToCopy() const;
 
     DocWindow_IF* m_window;
     WindowCommands* m_commands;

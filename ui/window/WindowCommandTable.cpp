@@ -1,8 +1,12 @@
 #include "ui/window/WindowCommandTable.h"
 
 #include "ui/palettes/QCInspectorController.h"
+#include "ui/services/Program_IF.h"
+#include "ui/services/RecentDocuments.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
+#include "ui/window/WindowArrangements.h"
+#include "ui/window/WindowRealEstate.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
@@ -11,6 +15,7 @@
 #include "core_engine/commands/q7_character_stylers.h"
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_group_order_commands.h"
+#include "core_engine/commands/q7_image_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/commands/q7_placement_ops.h"
@@ -22,8 +27,10 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/selection/q7_graphic_style_accessor.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
@@ -123,15 +130,15 @@ int64_t currentSpread(const Scope& s) { return s.context().getCurrentSpreadIndex
 int viewOptionBit(int tag)
 {
     switch (static_cast<WindowTag>(tag)) {
-    case W::ShowGrid: return 11;
-    case W::ShowShapeOutlines: return 3;
-    case W::ShowColumnsAndGutters: return 5;
-    case W::ShowMarginsAndBleed: return 4;
-    case W::ShowInvisibles: return 6;
-    case W::ShowDisplayOption9: return 9;
-    case W::ShowDisplayOption10: return 10;
-    case W::ShowRunarounds: return 12;
-    case W::ShowHyperlinks: return 13;
+    case W::ShowGrid: return kShowGridBit;
+    case W::ShowShapeOutlines: return kShowShapeOutlinesBit;
+    case W::ShowColumnsAndGutters: return kShowColumnsAndGuttersBit;
+    case W::ShowMarginsAndBleed: return kShowMarginsAndBleedBit;
+    case W::ShowInvisibles: return kShowInvisibleFlowItemsBit;
+    case W::ShowDisplayOption9: return kShowBaselineGuidesBit;
+    case W::ShowDisplayOption10: return kOutlineGlyphInkBoxesBit;
+    case W::ShowRunarounds: return kShowRunaroundsBit;
+    case W::ShowHyperlinks: return kShowHyperlinksBit;
     default: return -1;
     }
 }
@@ -141,7 +148,8 @@ void markViewOption(const Scope& s, MenuItemState& state)
     setOn(state, (s.context().getPortrayContext(0).options >> viewOptionBit(s.tag)) & 1u);
 }
 
-void toggleViewOption(const Scope& s) { s.context().changePortrayContext(viewOptionBit(s.tag)); }
+// The window keeps the choice in the settings for the next start.
+void toggleViewOption(const Scope& s) { s.window.realEstate().changePortrayContext(s.tag); }
 
 int editModeOf(int tag)
 {
@@ -155,23 +163,20 @@ int imageQualityOf(int tag)
 
 void markEditMode(const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); }
 
-void changeEditMode(const Scope& s) { s.context().setEditMode(editModeOf(s.tag)); }
-
 void markImageDisplay(const Scope& s, MenuItemState& state)
 {
     setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
 }
 
-void changeImageDisplay(const Scope& s) { s.context().setImageDisplayQuality(imageQualityOf(s.tag)); }
+void toggleRulers(const Scope& s) { s.window.realEstate().toggleRuler(); }
 
-void toggleRulers(const Scope& s)
-{
-    DocViewOrganiser& organiser = s.window.organiser();
-    if (organiser.rulersVisible())
-        organiser.hideRulers(true);
-    else
-        organiser.showRulers(true);
-}
+void setEditMode(const Scope& s) { s.window.realEstate().changeEditMode(s.tag); }
+
+void setImageQuality(const Scope& s) { s.window.realEstate().changeImageDisplay(s.tag); }
+
+void arrangeWindows(const Scope& s) { s.window.realEstate().windowArrangement(s.tag); }
+
+bool arrangementAvailable(const Scope& s) { return WindowArrangements::available(s.tag); }
 
 // ---------------------------------------------------------------- links
 
@@ -265,6 +270,24 @@ void distribute(int code)
     send(std::make_unique<SelectionCMD_DistributeGraphics>(createDistributeSelectedGraphicsCMD(code)));
 }
 
+bool threeGraphics(const Scope& s) { return s.selectedGraphics() >= 3; }
+
+/// The images of the selected graphics flipped all alike: they all turn back; otherwise they
+/// all end up flipped.
+void flipImages(const Scope& s, bool horizontal)
+{
+    if (s.selectedGraphics() == 0)
+        return;
+    bool flipped = false;
+    const bool shared = horizontal ? GraphicStyleAccessor::getImageHorizFlip(s.context().selection(), flipped)
+                                   : GraphicStyleAccessor::getImageVertFlip(s.context().selection(), flipped);
+    const bool value = !(shared && flipped);
+    if (horizontal)
+        sendGraphicOp<GraphicOp_SetImageHFlip>(value);
+    else
+        sendGraphicOp<GraphicOp_SetImageVFlip>(value);
+}
+
 // ---------------------------------------------------------------- text
 
 void deleteSelection(const Scope& s)
@@ -327,11 +350,14 @@ void insertPlaceholderText(const Scope& s)
         return;
     Document& doc = s.document();
     auto stream = std::make_unique<CommandStreamExecAll>();
-    if (s.hasTextRange())
-        stream->executeCommand(
-            std::make_unique<SelectionCMD_DeleteSelectedText>(SelectionCMD_DeleteSelectedText::createDocCMD(true)), doc,
-            true);
-    stream->executeCommand(std::make_unique<SelectionCMD_InsertTestText>(), doc, true);
+    if (s.hasTextRange() &&
+        !doc.executeStreamStep(*stream,
+                               std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                   SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true)),
+                               StepKeeping::Keep))
+        return;
+    if (!doc.executeStreamStep(*stream, std::make_unique<SelectionCMD_InsertTestText>(), StepKeeping::Keep))
+        return;
     if (ApplicationManager_IF* manager = applicationManager())
         manager->addDocCommand(std::move(stream));
 }
@@ -398,6 +424,50 @@ void markInspectors(const Scope&, MenuItemState& state)
 
 constexpr unsigned kAnyTime = WindowCommandRow::kAnyTime;
 
+// ---------------------------------------------------------------- the program's documents
+
+/// The program's controller; a window made on its own (in tests) has none, and shows the
+/// program's items disabled.
+Program_IF* program() { return Program_IF::instance(); }
+bool programRuns(const Scope&) { return program() != nullptr; }
+
+void markAppearance(const Scope& s, MenuItemState& state)
+{
+    setOn(state, program() != nullptr && program()->appearanceTicked(s.tag));
+}
+
+/// The help page each help item opens.
+int helpPageOf(int tag)
+{
+    switch (static_cast<W>(tag)) {
+    case W::HelpGettingStarted: return 4000;
+    case W::HelpRapidStartGuide: return 2003;
+    case W::HelpKeyboardShortcuts: return 2001;
+    case W::HelpMouseActions: return 2002;
+    case W::HelpWhatsNew: return 2005;
+    default: return 2006;
+    }
+}
+
+#define PW_PROGRAM_ROW(tagName, menuKey, itemTitle, action)                                                            \
+    WindowCommandRow                                                                                                   \
+    {                                                                                                                  \
+        .tag = W::tagName, .menu = menuKey, .title = itemTitle, .enabled = programRuns,                                 \
+        .perform = [](const Scope&) { program()->action(); }, .flags = kAnyTime                                        \
+    }
+#define PW_HELP_ROW(tagName, itemTitle)                                                                                \
+    WindowCommandRow                                                                                                   \
+    {                                                                                                                  \
+        .tag = W::tagName, .menu = "help", .title = itemTitle, .enabled = programRuns,                                  \
+        .perform = [](const Scope& s) { program()->openHelpPageForTag(helpPageOf(s.tag)); }, .flags = kAnyTime         \
+    }
+#define PW_APPEARANCE_ROW(tagName, itemTitle)                                                                          \
+    WindowCommandRow                                                                                                   \
+    {                                                                                                                  \
+        .tag = W::tagName, .menu = "appearance", .title = itemTitle, .enabled = programRuns, .state = markAppearance,   \
+        .perform = [](const Scope& s) { program()->setAppearanceForTag(s.tag); }, .flags = kAnyTime                    \
+    }
+
 #define PW_POINT_SIZE(points)                                                                                          \
     WindowCommandRow                                                                                                   \
     {                                                                                                                  \
@@ -411,21 +481,45 @@ constexpr WindowMenuRow kMenus[] = {
     {"copy-special", "edit", "Copy Special", {}},
     {"paste-special", "edit", "Paste Special", {}},
     {"view", nullptr, "&View", {}},
+    {"arrange-windows", "view", "Arrange Windows", {}},
     {"page", nullptr, "&Page", {}},
     {"page-spread", "page", "Page/Spread", W::PageOrSpreadMenu},
     {"arrange", nullptr, "&Arrange", {}},
     {"align", "arrange", "Align", {}},
+    {"distribute", "arrange", "Distribute", {}},
     {"text", nullptr, "&Text", {}},
     {"size", "text", "Size", {}},
+    {"recent", "file", "Open Recen&t", W::RecentDocumentsMenu},
+    {"appearance", "view", "A&ppearance", W::AppearanceMenu},
+    {"help", nullptr, "&Help", {}},
 };
 
 // The rows in the order of the menus; rows without a menu at the end.
 constexpr WindowCommandRow kRows[] = {
     // ---- File
+    {.tag = W::NewDocument, .menu = "file", .title = "&New...", .keys = QKeySequence::New, .enabled = programRuns,
+     .perform = [](const Scope&) { program()->newDocument(); }, .flags = kAnyTime},
+    {.tag = W::OpenDocument, .menu = "file", .title = "&Open...", .keys = QKeySequence::Open, .enabled = programRuns,
+     .perform = [](const Scope&) { program()->openDocument(); }, .flags = kAnyTime},
+    // The recent documents themselves are put above this item as the menu opens.
+    {.tag = W::ClearRecentDocuments, .menu = "recent", .title = "&Clear Menu",
+     .enabled = [](const Scope&) { return program() != nullptr && !program()->recentDocuments().documents().isEmpty(); },
+     .perform = [](const Scope&) { program()->clearRecentDocuments(); }, .flags = kAnyTime},
+    {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Save", .keys = QKeySequence::Save,
      .perform = [](const Scope& s) { s.commands.save(QString()); }, .flags = kAnyTime, .name = "save"},
     {.menu = "file", .title = "Save &As...", .keys = QKeySequence::SaveAs,
      .perform = [](const Scope& s) { s.commands.saveAs(); }, .flags = kAnyTime, .name = "save-as"},
+    {.tag = W::SaveAllDocuments, .menu = "file", .title = "Sa&ve All",
+     .enabled = [](const Scope&) { return program() != nullptr && program()->anyDocumentEdited(); },
+     .perform = [](const Scope&) { program()->saveAllDocuments(); }, .flags = kAnyTime},
+    {.tag = kSeparator, .menu = "file"},
+    {.tag = W::InsertTextFromFile, .menu = "file", .title = "Insert Te&xt from File...",
+     .perform = [](const Scope& s) { s.commands.insertTextFromFile(); }},
+    {.tag = W::InsertImageFromFile, .menu = "file", .title = "Insert &Image from File...",
+     .perform = [](const Scope& s) { s.commands.insertImageFromFile(false); }},
+    {.tag = W::InsertGraphicFromFile, .menu = "file", .title = "Insert PDF or EPS &Graphic from File...",
+     .perform = [](const Scope& s) { s.commands.insertImageFromFile(true); }},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Export as PDF...", .keys = "Ctrl+E",
      .perform = [](const Scope& s) { s.commands.exportPDF(0, QString()); }, .flags = kAnyTime, .name = "export-pdf"},
@@ -443,6 +537,12 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Close", .keys = QKeySequence::Close,
      .perform = [](const Scope& s) { s.window.windowWidget().close(); }, .flags = kAnyTime, .name = "close"},
+    {.tag = W::CloseAllDocuments, .menu = "file", .title = "Close A&ll",
+     .enabled = [](const Scope&) { return program() != nullptr && program()->anyDocumentOpen(); },
+     .perform = [](const Scope&) { program()->closeAllDocuments(); }, .flags = kAnyTime},
+    {.tag = kSeparator, .menu = "file"},
+    {.tag = W::Quit, .menu = "file", .title = "&Quit", .keys = QKeySequence::Quit, .enabled = programRuns,
+     .perform = [](const Scope&) { program()->quit(); }, .flags = kAnyTime},
 
     // ---- Edit
     {.tag = W::Undo, .menu = "edit", .title = "&Undo", .keys = QKeySequence::Undo,
@@ -512,6 +612,12 @@ constexpr WindowCommandRow kRows[] = {
      .perform = runPresentationCommand},
     {.tag = P::DeselectAll, .menu = "edit", .title = "Deselect All", .keys = "Ctrl+Shift+A",
      .enabled = graphicsOrTextRange, .perform = runPresentationCommand},
+    {.tag = P::SelectWord, .menu = "edit", .title = "Select Word", .enabled = textSelection,
+     .perform = runPresentationCommand},
+    {.tag = P::SelectParagraph, .menu = "edit", .title = "Select Paragraph", .enabled = textSelection,
+     .perform = runPresentationCommand},
+    {.tag = P::SelectAllInFlow, .menu = "edit", .title = "Select Whole Story", .enabled = textSelection,
+     .perform = runPresentationCommand},
     {.tag = kSeparator, .menu = "edit"},
     {.tag = W::RemoveLinks, .menu = "edit", .title = "Remove Link",
      .enabled = [](const Scope& s) {
@@ -525,9 +631,13 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { PWHyperlinkUtils::removeHyperlinksFromSelection(s.context()); }},
     {.tag = W::TestLink, .menu = "edit", .title = "Test Link", .enabled = linkTargetKnown, .state = markTestLink,
      .perform = [](const Scope& s) { PWHyperlinkUtils::testSelectedLink(s.context()); }},
+    {.tag = kSeparator, .menu = "edit"},
+    {.tag = W::Preferences, .menu = "edit", .title = "Pr&eferences...", .keys = "Ctrl+,", .enabled = programRuns,
+     .perform = [](const Scope&) { program()->preferencesPanel(); }, .flags = kAnyTime},
 
     // ---- View
-    {.tag = P::ZoomIn, .menu = "view", .title = "Zoom &In", .keys = QKeySequence::ZoomIn,
+    // Ctrl+= as well: on most keyboards "+" needs Shift.
+    {.tag = P::ZoomIn, .menu = "view", .title = "Zoom &In", .keys = QKeySequence::ZoomIn, .moreKeys = "Ctrl+=",
      .perform = runPresentationCommand},
     {.tag = P::ZoomOut, .menu = "view", .title = "Zoom &Out", .keys = QKeySequence::ZoomOut,
      .perform = runPresentationCommand},
@@ -545,15 +655,45 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope&) { QCInspectorControllerSingleton::sharedInstance().toggleVisible(); },
      .flags = kAnyTime},
     {.tag = kSeparator, .menu = "view"},
+    {.tag = W::LeftSidebar, .menu = "view", .title = "Shape Libraries", .keys = "Ctrl+Alt+S",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.window.realEstate().sidebarShown()); },
+     .perform = [](const Scope& s) { s.window.realEstate().toggleLeftSidebarDisplay(); }, .flags = kAnyTime},
+    {.tag = W::InfoBar, .menu = "view", .title = "Tool Information Bar",
+     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.window.realEstate().infoBarShown()); },
+     .perform = [](const Scope& s) { s.window.realEstate().toggleInfoBarDisplay(); }, .flags = kAnyTime},
     {.tag = W::Rulers, .menu = "view", .title = "Rulers", .keys = "Ctrl+R",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.window.organiser().rulersVisible()); },
      .perform = toggleRulers},
+    {.menu = "view", .title = "Tool Bar",
+     .perform = [](const Scope& s) { s.window.setToolBarShown(!s.window.toolBarShown()); }, .flags = kAnyTime,
+     .name = "tool-bar"},
+    {.menu = "view", .title = "Hide All", .keys = "Ctrl+Alt+H",
+     .perform = [](const Scope& s) { s.window.realEstate().hideAllRealEstate(); }, .flags = kAnyTime,
+     .name = "hide-all"},
+    {.menu = "view", .title = "Enter Full Screen", .keys = QKeySequence::FullScreen,
+     .perform = [](const Scope& s) { s.window.realEstate().toggleFullScreen(); }, .flags = kAnyTime,
+     .name = "full-screen"},
+    {.tag = W::ArrangementDocInspectors, .menu = "arrange-windows", .title = "Document and Inspectors",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = W::ArrangementDocInspectorsColours, .menu = "arrange-windows", .title = "Document, Inspectors and Colours",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbsInspectors, .menu = "arrange-windows", .title = "Document, Gallery and Inspectors",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbsInspectorsColours, .menu = "arrange-windows",
+     .title = "Document, Gallery, Inspectors and Colours", .enabled = arrangementAvailable, .perform = arrangeWindows,
+     .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbsColoursInspectors, .menu = "arrange-windows",
+     .title = "Document, Gallery, Colours and Inspectors", .enabled = arrangementAvailable, .perform = arrangeWindows,
+     .flags = kAnyTime},
+    {.tag = W::ArrangementDocThumbs, .menu = "arrange-windows", .title = "Document and Gallery",
+     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+    {.tag = kSeparator, .menu = "view"},
     {.tag = W::CrossHairs, .menu = "view", .title = "Cross-hairs",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().crosshairsVisible()); },
      .perform = [](const Scope& s) { s.context().setCrosshairsVisible(!s.context().crosshairsVisible()); }},
-    {.tag = W::ShowGrid, .menu = "view", .title = "Grid", .enabled = notPreview, .state = markViewOption,
+    {.tag = W::ShowGrid, .menu = "view", .title = "&Grid", .enabled = notPreview, .state = markViewOption,
      .perform = toggleViewOption},
-    {.tag = W::ShowShapeOutlines, .menu = "view", .title = "Shape Outlines", .enabled = notPreview,
+    {.tag = W::ShowShapeOutlines, .menu = "view", .title = "Shape Ou&tlines", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
     {.tag = W::ShowColumnsAndGutters, .menu = "view", .title = "Columns and Gutters", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
@@ -561,9 +701,10 @@ constexpr WindowCommandRow kRows[] = {
      .state = markViewOption, .perform = toggleViewOption},
     {.tag = W::ShowInvisibles, .menu = "view", .title = "Invisible Characters", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
-    {.tag = W::ShowDisplayOption9, .menu = "view", .title = "Display Option 9", .enabled = notPreview,
+    // Bits 9 and 10 are views of the laid-out text: each line's baseline, each glyph's ink box.
+    {.tag = W::ShowDisplayOption9, .menu = "view", .title = "Text Baselines", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
-    {.tag = W::ShowDisplayOption10, .menu = "view", .title = "Display Option 10", .enabled = notPreview,
+    {.tag = W::ShowDisplayOption10, .menu = "view", .title = "Glyph Ink Boxes", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
     {.tag = W::ShowRunarounds, .menu = "view", .title = "Runarounds", .enabled = notPreview, .state = markViewOption,
      .perform = toggleViewOption},
@@ -579,23 +720,41 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::MasterView, .menu = "view", .title = "Master Pages",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.masterView()); },
-     .perform = [](const Scope& s) { s.context().setBodyOrMasterView(1); }},
+     .perform = [](const Scope& s) { s.window.realEstate().masterView(); }},
     {.tag = W::BodyView, .menu = "view", .title = "Body Pages",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, !s.masterView()); },
-     .perform = [](const Scope& s) { s.context().setBodyOrMasterView(0); }},
+     .perform = [](const Scope& s) { s.window.realEstate().bodyView(); }},
     {.tag = W::NormalView, .menu = "view", .title = "Normal View",
-     .state = markEditMode, .perform = changeEditMode},
+     .state = markEditMode, .perform = setEditMode},
     {.tag = W::PreviewView, .menu = "view", .title = "Preview",
-     .state = markEditMode, .perform = changeEditMode},
-    {.tag = W::OutlineView, .menu = "view", .title = "Outline View",
-     .state = markEditMode, .perform = changeEditMode},
+     .state = markEditMode, .perform = setEditMode},
+    {.tag = W::OutlineView, .menu = "view", .title = "Outline &View",
+     .state = markEditMode, .perform = setEditMode},
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::ImagesFullQuality, .menu = "view", .title = "Images: Full Quality",
-     .state = markImageDisplay, .perform = changeImageDisplay},
+     .state = markImageDisplay, .perform = setImageQuality},
     {.tag = W::ImagesMediumQuality, .menu = "view", .title = "Images: Medium Quality",
-     .state = markImageDisplay, .perform = changeImageDisplay},
-    {.tag = W::ImagesFast, .menu = "view", .title = "Images: Fast",
-     .state = markImageDisplay, .perform = changeImageDisplay},
+     .state = markImageDisplay, .perform = setImageQuality},
+    {.tag = W::ImagesFast, .menu = "view", .title = "Images: &Fast",
+     .state = markImageDisplay, .perform = setImageQuality},
+    {.tag = kSeparator, .menu = "view"},
+    PW_PROGRAM_ROW(ViewOptions, "view", "Vie&w Options...", viewOptionsPanel),
+    PW_APPEARANCE_ROW(AppearanceSystem, "Follow the Desktop"),
+    PW_APPEARANCE_ROW(AppearanceLight, "Light"),
+    PW_APPEARANCE_ROW(AppearanceDark, "Dark"),
+
+    // ---- Help
+    PW_HELP_ROW(HelpGettingStarted, "Getting Started"),
+    PW_HELP_ROW(HelpRapidStartGuide, "Rapid Start Guide"),
+    PW_HELP_ROW(HelpKeyboardShortcuts, "Keyboard Shortcuts"),
+    PW_HELP_ROW(HelpMouseActions, "Mouse Actions"),
+    PW_HELP_ROW(HelpWhatsNew, "What's New"),
+    PW_HELP_ROW(HelpReleaseNotes, "Release Notes"),
+    {.tag = kSeparator, .menu = "help"},
+    PW_PROGRAM_ROW(WelcomePanel, "help", "&Welcome Panel...", welcomeInfoPanel),
+    PW_PROGRAM_ROW(TaskChooser, "help", "&Task Chooser...", taskChooserPanel),
+    {.tag = kSeparator, .menu = "help"},
+    PW_PROGRAM_ROW(About, "help", "&About Pagewick Vuzuzuzaz", aboutPanel),
 
     // ---- Page
     {.tag = W::AddSpreadBefore, .menu = "page-spread", .title = "Add Spread before Current",
@@ -705,20 +864,28 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = W::AlignTop, .menu = "align", .title = "Top", .enabled = graphicsSelected, .perform = align},
     {.tag = W::AlignMiddle, .menu = "align", .title = "Middle", .enabled = graphicsSelected, .perform = align},
     {.tag = W::AlignBottom, .menu = "align", .title = "Bottom", .enabled = graphicsSelected, .perform = align},
-    {.tag = W::DistributeHorizontally, .menu = "arrange", .title = "Distribute Horizontally",
-     .enabled = [](const Scope& s) { return s.selectedGraphics() >= 3; },
+    {.tag = W::DistributeLeftEdges, .menu = "distribute", .title = "Left Edges", .enabled = threeGraphics,
+     .perform = [](const Scope&) { distribute(3); }},
+    {.tag = W::DistributeHorizontally, .menu = "distribute", .title = "Centres", .enabled = threeGraphics,
      .perform = [](const Scope&) { distribute(10); }},
-    {.tag = W::DistributeVertically, .menu = "arrange", .title = "Distribute Vertically",
-     .enabled = [](const Scope& s) { return s.selectedGraphics() >= 3; },
+    {.tag = W::DistributeRightEdges, .menu = "distribute", .title = "Right Edges", .enabled = threeGraphics,
+     .perform = [](const Scope&) { distribute(1); }},
+    {.tag = kSeparator, .menu = "distribute"},
+    {.tag = W::DistributeTopEdges, .menu = "distribute", .title = "Top Edges", .enabled = threeGraphics,
+     .perform = [](const Scope&) { distribute(0); }},
+    {.tag = W::DistributeVertically, .menu = "distribute", .title = "Middles", .enabled = threeGraphics,
      .perform = [](const Scope&) { distribute(11); }},
+    {.tag = W::DistributeBottomEdges, .menu = "distribute", .title = "Bottom Edges", .enabled = threeGraphics,
+     .perform = [](const Scope&) { distribute(2); }},
     {.tag = kSeparator, .menu = "arrange"},
     {.tag = W::FlipHorizontally, .menu = "arrange", .title = "Flip Horizontally", .enabled = graphicsSelected,
      .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Flip>(0); }},
     {.tag = W::FlipVertically, .menu = "arrange", .title = "Flip Vertically", .enabled = graphicsSelected,
      .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Flip>(1); }},
     {.tag = W::FlipImageHorizontally, .menu = "arrange", .title = "Flip Image Horizontally",
-     .enabled = selectionHasImages},
-    {.tag = W::FlipImageVertically, .menu = "arrange", .title = "Flip Image Vertically", .enabled = selectionHasImages},
+     .enabled = selectionHasImages, .perform = [](const Scope& s) { flipImages(s, true); }},
+    {.tag = W::FlipImageVertically, .menu = "arrange", .title = "Flip Image Vertically", .enabled = selectionHasImages,
+     .perform = [](const Scope& s) { flipImages(s, false); }},
     {.tag = kSeparator, .menu = "arrange"},
     {.tag = W::Rotate90Clockwise, .menu = "arrange", .title = "Rotate 90\u00B0 Clockwise", .enabled = graphicsSelected,
      .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Rotate>(-std::numbers::pi / 2); }},
@@ -755,12 +922,15 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = W::InsertPlaceholderText, .menu = "text", .title = "Insert Placeholder Text", .enabled = textSelection,
      .perform = insertPlaceholderText},
     {.tag = kSeparator, .menu = "text"},
-    {.tag = D::FontSizeLarger, .menu = "text", .title = "Bigger", .keys = "Ctrl+Shift+>", .enabled = textRange,
-     .perform = runDocumentCommand},
+    // ">" and "<" need Shift on most keyboards, where the keys pressed are then matched as
+    // "Ctrl+>" or "Ctrl+Shift+.": one of those is given too (giving both would make the one
+    // item's keys ambiguous, and Qt would run neither).
+    {.tag = D::FontSizeLarger, .menu = "text", .title = "Bigger", .keys = "Ctrl+Shift+>",
+     .moreKeys = "Ctrl+>", .enabled = textRange, .perform = runDocumentCommand},
     {.tag = D::FontSizeOnePointLarger, .menu = "text", .title = "One Point Bigger", .enabled = textRange,
      .perform = runDocumentCommand},
-    {.tag = D::FontSizeSmaller, .menu = "text", .title = "Smaller", .keys = "Ctrl+Shift+<", .enabled = textRange,
-     .perform = runDocumentCommand},
+    {.tag = D::FontSizeSmaller, .menu = "text", .title = "Smaller", .keys = "Ctrl+Shift+<",
+     .moreKeys = "Ctrl+<", .enabled = textRange, .perform = runDocumentCommand},
     {.tag = D::FontSizeOnePointSmaller, .menu = "text", .title = "One Point Smaller", .enabled = textRange,
      .perform = runDocumentCommand},
     {.tag = kSeparator, .menu = "text"},
@@ -795,6 +965,9 @@ constexpr WindowCommandRow kRows[] = {
     // Identifiers kept for selections and moves no command makes yet.
     {.tag = P::SelectUnassigned, .enabled = never, .perform = runPresentationCommand},
     {.tag = P::SelectAllInColumn, .enabled = never, .perform = runPresentationCommand},
+    // The entries of the font menus, which the window lays out from the font manager's menus.
+    {.tag = W::FontEntry, .enabled = textRange},
+    {.tag = W::FontEntryOther, .enabled = textRange},
     {.tag = P::SelectAllInFlowContainer, .enabled = never, .perform = runPresentationCommand},
     {.tag = P::SelectForwardsToSentenceEnd, .enabled = never, .perform = runPresentationCommand},
     {.tag = P::SelectBackwardsToSentenceStart, .enabled = never, .perform = runPresentationCommand},
@@ -807,6 +980,9 @@ constexpr WindowCommandRow kRows[] = {
 };
 
 #undef PW_POINT_SIZE
+#undef PW_PROGRAM_ROW
+#undef PW_HELP_ROW
+#undef PW_APPEARANCE_ROW
 
 /// The rule of a range, for tags without a row of their own.
 struct RangeRule {

@@ -107,6 +107,9 @@ struct WindowCommandRow {
     const char* menu = nullptr;
     const char* title = nullptr;
     WindowCommandKeys keys{};
+    /// Further shortcuts for the same command, separated by "; " ("Ctrl+="): keys that need
+    /// Shift on most keyboards arrive as another key. No two of one row may match the same keys.
+    const char* moreKeys = nullptr;
     /// Null: always enabled.
     EnabledWhen enabled = nullptr;
     /// Null: the check mark, title and visibility are left alone.

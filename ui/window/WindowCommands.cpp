@@ -1,23 +1,75 @@
 #include "ui/window/WindowCommands.h"
 
 #include "ui/services/DocumentProxy.h"
+#include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
+#include "ui/window/FileInsertion.h"
+#include "ui/window/HyperlinkUtils.h"
+#include "ui/window/PrintDialog.h"
+#include "ui/widgets/InterfaceUtilities.h"
 
+#include "core_engine/commands/q7_character_stylers.h"
+#include "core_engine/commands/q7_style_selection_commands.h"
+#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/export/q7_epub_export.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
+#include "core_engine/selection/q7_text_style_accessor.h"
+#include "core_engine/styles/q7_cs_item_style.h"
+#include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/styles/q7_font_if.h"
+#include "core_engine/styles/q7_font_manager.h"
 #include "integration/pdf/q7_cups_printing.h"
 #include "integration/pdf/q7_pdf_export.h"
 #include "integration/text/q7_file_types.h"
 
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QMessageBox>
 
+#include <algorithm>
+#include <array>
+#include <numbers>
+
 namespace Q7_NS {
+
+namespace {
+
+void send(std::unique_ptr<DocCMD_IF> command)
+{
+    if (ApplicationManager_IF* manager = applicationManager())
+        manager->sendPCDocCommand(std::move(command));
+}
+
+/// While it lives, a document whose title was never chosen (empty, or the "Untitled" a new
+/// document starts with) carries the name of its file, or its own name, so that what is
+/// exported or printed is titled after it; the title comes back as it was.
+class ExportTitle {
+public:
+    ExportTitle(Document& document, const QString& fileName) : m_document(document), m_title(document.title)
+    {
+        if (!m_title.empty() && m_title != "Untitled")
+            return;
+        const std::string name =
+            fileName.isEmpty() ? document.name : QFileInfo(fileName).completeBaseName().toStdString();
+        if (!name.empty())
+            document.title = name;
+    }
+    ~ExportTitle() { m_document.title = m_title; }
+    ExportTitle(const ExportTitle&) = delete;
+    ExportTitle& operator=(const ExportTitle&) = delete;
+
+private:
+    Document& m_document;
+    std::string m_title;
+};
+
+} // namespace
 
 // ---------------------------------------------------------------- desktop dialogs
 
@@ -36,6 +88,28 @@ QString QtWindowDialogs::chooseSavePath(const QString& title, const QString& sta
         dialog.selectFile(startPath);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
                                                                                    : QString();
+}
+
+QStringList QtWindowDialogs::chooseOpenPaths(const QString& title, const QStringList& suffixes)
+{
+    QStringList patterns;
+    for (const QString& suffix : suffixes)
+        patterns << QStringLiteral("*.") + suffix;
+    QFileDialog dialog(&m_window->windowWidget(), title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(QObject::tr("%1 (%2)").arg(title, patterns.join(QLatin1Char(' '))));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+bool QtWindowDialogs::choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
+                                  PrintChoice& choice)
+{
+    PrintDialog dialog(printers, pageCount, proposedPdfPath, &m_window->windowWidget());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice = dialog.choice();
+    return true;
 }
 
 // ---------------------------------------------------------------- commands
@@ -84,11 +158,24 @@ void WindowCommands::perform(const WindowCommandRow& row, int tag)
 
 // ---------------------------------------------------------------- files
 
+QString WindowCommands::ownFileName() const
+{
+    return m_window->proxy() != nullptr ? m_window->proxy()->fileName() : QString();
+}
+
 QString WindowCommands::startPath(const QString& suffix) const
 {
-    const QString own = m_window->proxy() != nullptr ? m_window->proxy()->fileName() : QString();
-    if (own.isEmpty())
-        return QString();
+    const QString own = ownFileName();
+    if (own.isEmpty()) {
+        // Never saved: the document's own name, in the user's documents folder.
+        const QString name = QString::fromStdString(document().name);
+        if (name.isEmpty())
+            return QString();
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = QDir::homePath();
+        return QDir(folder).filePath(name + QLatin1Char('.') + suffix);
+    }
     const QFileInfo file(own);
     return file.absoluteDir().filePath(file.completeBaseName() + QLatin1Char('.') + suffix);
 }
@@ -128,6 +215,7 @@ bool WindowCommands::exportPDF(int form, const QString& chosen)
     if (path.isEmpty())
         return false;
     const std::string target = path.toStdString();
+    const ExportTitle title(document(), ownFileName());
     const OutputResult result = form == 2   ? exportBookletToPDF(document(), target)
                                 : form == 1 ? exportReaderSpreadsToPDF(document(), target)
                                             : exportPagesToPDF(document(), target);
@@ -168,10 +256,74 @@ bool WindowCommands::exportFlow(bool epub, const QString& chosen)
 
 bool WindowCommands::print()
 {
-    const OutputResult result = printDocument(document(), PrintRequest{});
+    const auto pages = static_cast<int>(document().getBodyPages().getPageCount());
+    PrintChoice choice;
+    if (!m_dialogs->choosePrint(availablePrinters(), pages, startPath(QStringLiteral("pdf")), choice))
+        return false;
+    const ExportTitle title(document(), ownFileName());
+    const auto first = static_cast<uint64_t>(std::max(0, choice.firstPage));
+    const auto last = static_cast<uint64_t>(std::max(0, choice.lastPage));
+    OutputResult result;
+    if (!choice.pdfPath.isEmpty()) {
+        result = writePrintSpool(document(), choice.pdfPath.toStdString(), first, last);
+    } else {
+        PrintRequest request;
+        request.printer = choice.printer.toStdString();
+        request.copies = choice.copies;
+        request.firstPage = first;
+        request.lastPage = last;
+        result = printDocument(document(), request);
+    }
     if (!result)
         m_dialogs->alert(QObject::tr("Unable to Print"), QString::fromStdString(result.error));
     return result.ok;
+}
+
+void WindowCommands::chooseFont(const QString& displayName)
+{
+    Font_IF* font = FontManagerImpl::instance().getFontByDisplayName(displayName.toStdString());
+    if (font == nullptr) {
+        m_dialogs->alert(QObject::tr("Unable to locate Pagewick font from desktop font. Please report this problem."),
+                         QObject::tr("Bad Display Name: \u2018%1\u2019").arg(displayName));
+        return;
+    }
+    send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontFace>>(font));
+}
+
+MenuItemState WindowCommands::validateFontItem(const QString& displayName) const
+{
+    MenuItemState state = validate(WindowTag::FontEntry);
+    state.state = 0;
+    if (!state.enabled)
+        return state;
+    TextStyleAccessor& summary = context()->getTextStyleAccessor();
+    summary.update();
+    const Font_IF* font = summary.getItemStyle().font.font;
+    if (summary.getAttributeState(TextStyleAccessor::kFontFace) == TextStyleAccessor::kSingleValue && font != nullptr &&
+        QString::fromStdString(font->getNames().displayName) == displayName)
+        state.state = 1;
+    return state;
+}
+
+void WindowCommands::insertTextFromFile()
+{
+    if (!ready())
+        return;
+    const QStringList paths = m_dialogs->chooseOpenPaths(
+        QObject::tr("Choose Text File"), {"txt", "text", "rtf", "html", "htm", "xml", "md", "csv", "c", "cpp", "h",
+                                          "py", "js", "json"});
+    if (!paths.isEmpty())
+        FileInsertion::insertTextFiles(*context(), document(), paths, *m_dialogs);
+}
+
+void WindowCommands::insertImageFromFile(bool vectorGraphics)
+{
+    if (!ready())
+        return;
+    const QStringList paths = m_dialogs->chooseOpenPaths(FileInsertion::imageDialogTitle(vectorGraphics),
+                                                         FileInsertion::imageSuffixes(vectorGraphics));
+    if (!paths.isEmpty())
+        FileInsertion::insertImageFiles(*context(), paths, *m_dialogs);
 }
 
 } // namespace Q7_NS

@@ -4,6 +4,7 @@
 #include "ui/window/WindowCommandTable.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -13,6 +14,8 @@ namespace Q7_NS {
 class DocPresentationContext;
 class DocWindow_IF;
 class Document;
+struct PrintChoice;
+struct PrinterList;
 
 /// Message boxes and file dialogs over the window.
 class QtWindowDialogs final : public WindowDialogs_IF {
@@ -20,6 +23,9 @@ public:
     explicit QtWindowDialogs(DocWindow_IF& window) : m_window(&window) {}
     void alert(const QString& title, const QString& message) override;
     QString chooseSavePath(const QString& title, const QString& startPath, const QString& suffix) override;
+    QStringList chooseOpenPaths(const QString& title, const QStringList& suffixes) override;
+    bool choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
+                     PrintChoice& choice) override;
 
 private:
     DocWindow_IF* m_window;
@@ -55,8 +61,21 @@ public:
     /// The flow of the text selection as RTF or EPUB. Every failure is an alert with the
     /// reason; a file already at the path stays as it was.
     bool exportFlow(bool epub, const QString& path = QString()) override;
-    /// Prints on the default queue.
+    /// Asks where to print (a queue or a PDF file), how many copies and which pages, then
+    /// prints; an alert with the reason when printing fails.
     bool print() override;
+
+    /// Sets the selected text's font, found by its display name, as one step; an alert when
+    /// no loaded font has that name.
+    void chooseFont(const QString& displayName);
+    /// A font item (tag 510 or 511) of that display name: enabled over a text range, checked
+    /// when the whole range is in that font.
+    MenuItemState validateFontItem(const QString& displayName) const;
+    /// Asks for text files and puts them in: one file replaces the selected text.
+    void insertTextFromFile() override;
+    /// Asks for image files (PDF and EPS pictures when `vectorGraphics`) and puts them in: one
+    /// file fills the selected graphics.
+    void insertImageFromFile(bool vectorGraphics) override;
 
 private:
     DocPresentationContext* context() const;
@@ -64,6 +83,8 @@ private:
     bool ready() const;
     void perform(const WindowCommandRow& row, int tag);
     QString startPath(const QString& suffix) const;
+    /// The document's file; empty before it was first saved.
+    QString ownFileName() const;
 
     DocWindow_IF* m_window;
     std::unique_ptr<WindowDialogs_IF> m_dialogs;

@@ -2,6 +2,7 @@
 
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/WindowCommands.h"
+#include "ui/window/WindowFontMenus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -69,6 +70,8 @@ void WindowMenus::add(const WindowCommandRow& row)
     const QKeySequence shortcut = row.keys.sequence();
     if (!shortcut.isEmpty())
         item->setShortcut(shortcut);
+    if (row.moreKeys != nullptr)
+        item->setShortcuts(QList<QKeySequence>{shortcut} + QKeySequence::listFromString(tr(row.moreKeys)));
     connect(item, &QAction::triggered, this, [this, &row] { run(row); });
     if (row.name != nullptr) {
         item->setObjectName(row.name);
@@ -114,6 +117,54 @@ void WindowMenus::validateMenu(QMenu* menu)
     }
 }
 
+void WindowMenus::addContextItems(QMenu& menu, std::initializer_list<CommandTag> tags)
+{
+    for (const CommandTag tag : tags) {
+        if (tag.value == kSeparator) {
+            menu.addSeparator();
+            continue;
+        }
+        const QAction* original = action(tag);
+        if (original == nullptr)
+            continue;
+        // The shortcut is shown as a reminder only: the menu bar's item owns it.
+        QAction* item = menu.addAction(original->text());
+        item->setData(tag.value);
+        const WindowCommandRow& row = windowCommandRow(tag);
+        connect(item, &QAction::triggered, this, [this, &row] { run(row); });
+    }
+}
+
+void WindowMenus::fillContextMenus(QMenu& graphics, QMenu& text, QMenu& nothing)
+{
+    using W = WindowTag;
+    using P = PresentationCommandId;
+    const CommandTag line = kSeparator;
+    addContextItems(graphics, {W::Cut, W::Copy, W::Paste, W::Duplicate, W::DeleteSelection, line, W::BringToFront,
+                               W::BringForwards, W::SendBackwards, W::SendToBack, line, W::Group, W::Ungroup, line,
+                               W::FlipHorizontally, W::FlipVertically, W::FlipImageHorizontally,
+                               W::FlipImageVertically, line, W::Rotate90Clockwise, W::Rotate90Anticlockwise, line,
+                               W::RemoveLinks});
+    addContextItems(text, {W::Cut, W::Copy, W::Paste, W::DeleteSelection, line, W::Bold, W::Italic, W::Underline, line,
+                           P::SelectWord, P::SelectParagraph, P::SelectAllInFlow, line, W::InsertPageNumber,
+                           W::InsertTextFromFile, line, W::RemoveLinks});
+    addContextItems(nothing, {W::Paste, P::SelectAllShapesOnCanvas, line, W::InsertTextFromFile, W::InsertImageFromFile,
+                              W::InsertGraphicFromFile, line, P::ZoomIn, P::ZoomOut, P::ZoomToCurrentPage,
+                              P::ZoomToCurrentSpread, line, W::AddSpreadAfter});
+    for (QMenu* menu : {&graphics, &text, &nothing}) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            validateMenu(menu);
+            // Validation may retitle an item; the shortcut of the menu bar's item is shown beside it.
+            for (QAction* item : menu->actions()) {
+                const QAction* original = item->data().isValid() ? action(item->data().toInt()) : nullptr;
+                if (original != nullptr && !original->shortcut().isEmpty() && !item->text().contains(QLatin1Char('\t')))
+                    item->setText(item->text() + QLatin1Char('\t') +
+                                  original->shortcut().toString(QKeySequence::NativeText));
+            }
+        });
+    }
+}
+
 void WindowMenus::validateAll()
 {
     for (QMenu* menu : m_bar->findChildren<QMenu*>())
@@ -129,6 +180,8 @@ void WindowMenus::build()
     for (const WindowCommandRow& row : windowCommandRows())
         if (row.menu != nullptr)
             add(row);
+    // The font submenus list what the font manager loaded, before the sizes.
+    m_fonts = new WindowFontMenus(*menuFor("text"), *m_commands, menuFor("size")->menuAction());
 }
 
 } // namespace Q7_NS

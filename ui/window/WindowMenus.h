@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -16,6 +17,7 @@ namespace Q7_NS {
 
 class DocWindow_IF;
 class WindowCommands;
+class WindowFontMenus;
 
 /// The menu bar of a document window, made from the rows of the window command table: every
 /// item carries its tag, is validated by the window's commands each time its menu opens, and
@@ -33,17 +35,24 @@ public:
     QAction* documentAction(const QString& name) const;
     /// Applies validation to every tagged item, as opening all menus would.
     void validateAll();
+    /// Fills the view's three context menus (graphics selected, text selected, nothing
+    /// selected) with items of the menu bar: the same titles, validation and commands.
+    void fillContextMenus(QMenu& graphics, QMenu& text, QMenu& nothing);
+    /// The Text menu's font submenus.
+    WindowFontMenus& fontMenus() const { return *m_fonts; }
 
 private:
     QMenu* menuFor(const char* key);
     void add(const WindowCommandRow& row);
     void validateMenu(QMenu* menu);
     void run(const WindowCommandRow& row);
+    void addContextItems(QMenu& menu, std::initializer_list<CommandTag> tags);
     void build();
 
     DocWindow_IF* m_window;
     WindowCommands* m_commands;
     QMenuBar* m_bar;
+    WindowFontMenus* m_fonts = nullptr;
     std::map<int, QAction*> m_tagged;
     std::map<QString, QAction*> m_document;
     /// The menus made so far, by the key of their row.

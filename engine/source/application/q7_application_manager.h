@@ -1,5 +1,7 @@
 #pragma once
 
+#include "application/q7_url_cache.h"
+
 #include "core_engine/commands/q7_command_envelopes.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_application_manager_if.h"
@@ -88,6 +90,9 @@ public:
     uint64_t nextNewDocumentNumber() { return ++m_newDocumentCount; }
     uint64_t getNewDocumentCount() const { return m_newDocumentCount; }
     bool isRestoring() const { return m_restoring; }
+    /// Every hyperlink address seen while the program runs, in the documents read and in the
+    /// links made; the reader files those of each document it opens here.
+    PWURLCache& urlCache() { return m_urlCache; }
     void setRestoring(bool restoring) { m_restoring = restoring; }
 
     // The relay of the current context's notifications to the manager's observers.
@@ -121,6 +126,7 @@ private:
     std::map<int, const RenderImage_IF*> m_images;
     DocPresentationContext_IF* m_currentPC = nullptr;
     bool m_restoring = false;
+    PWURLCache m_urlCache;
 };
 
 } // namespace Q7_NS

@@ -18,6 +18,7 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
 #include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/selection/q7_clipboard_graphic_collection.h"
 #include "core_engine/selection/q7_clipboard_graphics.h"
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -250,8 +253,8 @@ void DragManager::concludeDrag(const PWPosition& viewPosition)
 
 bool DragManager::dropOntoTarget(DocPresentationContext& context, Document& document)
 {
-    const std::vector<ContentStream_IF*>& texts = m_Clipboard.getContentStreams();
-    const std::vector<RenderImage_IF*>& images = m_Clipboard.getImages();
+    const ClipboardTexts& texts = m_Clipboard.getContentStreams();
+    const ClipboardImages& images = m_Clipboard.getImages();
     const bool master = isMaster(context);
     const auto spread = static_cast<unsigned long>(std::max<int64_t>(0, context.getCurrentSpreadIndex()));
     if (images.size() == 1 && !(m_Clipboard.isFromFiles() && !texts.empty())) {
@@ -280,7 +283,7 @@ bool DragManager::dropOntoTarget(DocPresentationContext& context, Document& docu
     auto index = static_cast<unsigned long>(flow->indexOf(at.getIterator().position()));
     if (texts.size() > 1) {
         ContentStream joined;
-        for (ContentStream_IF* text : texts)
+        for (const std::unique_ptr<ContentStream_IF>& text : texts)
             joined.insert(joined.end(), std::as_const(*text).begin(), std::as_const(*text).end());
         document.executeCommand(std::make_unique<SelectionCMD_InsertTextAtIndex>(
             std::as_const(joined).begin(), std::as_const(joined).end(), index, *flow, document, master));
@@ -313,8 +316,8 @@ bool DragManager::dropOntoTarget(DocPresentationContext& context, Document& docu
 
 void DragManager::dropAsNewGraphics(DocPresentationContext& context, Document& document)
 {
-    const std::vector<ContentStream_IF*>& texts = m_Clipboard.getContentStreams();
-    const std::vector<RenderImage_IF*>& images = m_Clipboard.getImages();
+    const ClipboardTexts& texts = m_Clipboard.getContentStreams();
+    const ClipboardImages& images = m_Clipboard.getImages();
     auto graphics = std::make_unique<ClipboardGraphics>();
     PWLocation spreadOrigin;
     if (LE_IF* spreadNode = context.getCurrentSpreadNode())
@@ -322,7 +325,7 @@ void DragManager::dropAsNewGraphics(DocPresentationContext& context, Document& d
     PWPosition p = m_ModelPosition - spreadOrigin.position;
     bool frameMade = false;
     if (!texts.empty() && (m_Clipboard.isFromFiles() || images.empty())) {
-        for (ContentStream_IF* text : texts) {
+        for (const std::unique_ptr<ContentStream_IF>& text : texts) {
             std::unique_ptr<DEGraphic> frame = makeDefaultTextDE();
             if (!frameMade) {
                 const PWBounds b = frame->getBounds();
@@ -338,7 +341,7 @@ void DragManager::dropAsNewGraphics(DocPresentationContext& context, Document& d
         }
     }
     bool firstImage = true;
-    for (RenderImage_IF* image : images) {
+    for (const std::unique_ptr<RenderImage_IF>& image : images) {
         PWExtents largest = image->getExtents();
         if (image->getImageType() != kOwnExtentsImageType) {
             const PWExtents page = context.getCurrentPageExtents();
@@ -386,8 +389,8 @@ void DragManager::collectDropFeedbackRegions(DocPresentationContext_IF& target, 
     if (!context || context != m_Context || !feedbackShown())
         return;
     const double s = context->getBoundedView().getScale().x;
-    const std::vector<RenderImage_IF*>& images = m_Clipboard.getImages();
-    const std::vector<ContentStream_IF*>& texts = m_Clipboard.getContentStreams();
+    const ClipboardImages& images = m_Clipboard.getImages();
+    const ClipboardTexts& texts = m_Clipboard.getContentStreams();
     if (images.size() == 1 && !(m_Clipboard.isFromFiles() && !texts.empty())) {
         MainViewPicker<LEDragGraphicPicker> picker;
         picker.pick(m_ModelPosition, *context);
@@ -412,8 +415,8 @@ void DragManager::drawDropFeedback(DocPresentationContext_IF& target)
     auto* context = dynamic_cast<DocPresentationContext*>(&target);
     if (!context || context != m_Context || !feedbackShown())
         return;
-    const std::vector<RenderImage_IF*>& images = m_Clipboard.getImages();
-    const std::vector<ContentStream_IF*>& texts = m_Clipboard.getContentStreams();
+    const ClipboardImages& images = m_Clipboard.getImages();
+    const ClipboardTexts& texts = m_Clipboard.getContentStreams();
     BoundedView& view = context->getBoundedView();
     if (images.size() == 1 && !(m_Clipboard.isFromFiles() && !texts.empty())) {
         MainViewPicker<LEDragGraphicPicker> picker;
@@ -425,7 +428,7 @@ void DragManager::drawDropFeedback(DocPresentationContext_IF& target)
         region.update();
         view.setTransform(PWLocation());
         view.setAntialias(true);
-        view.setDrawMode(0);
+        view.setDrawMode(kNormalDrawMode);
         view.portray(static_cast<const PWRegion_IF&>(region), false);
         return;
     }

@@ -181,14 +181,90 @@ TEST_F(CommandContract, AnUnresolvableRecordThrowsTheRangeErrorThatTheDocumentCa
 
         ScopedLogCapture log;
         document.executeCommand(bringToFront(g[0]));
+        const std::size_t undoable = document.getUndoCount();
         EXPECT_EQ(document.executeCommand(std::make_unique<DocCMDGraphic>(std::make_unique<BringToFront>(record))),
                   nullptr);
-        EXPECT_EQ(document.getUndoCount(), 0u);
+        EXPECT_EQ(document.getUndoCount(), undoable) << "it failed before changing anything";
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_NE(log.lines().front().find(c.text), std::string::npos) << log.lines().front();
         EXPECT_NE(document.executeCommand(bringToFront(g[1])), nullptr) << "the document goes on";
     }
     EXPECT_THROW(GraphicsRef(document.getBodyPages(), 1), Q7RangeError);
+}
+
+/// Runs its steps in order: each finds a record (a graphic of spread 0 by index) or reports a
+/// change of the document, as a command's execute does.
+class ScriptedCommand : public DocCMD_IF {
+public:
+    explicit ScriptedCommand(std::vector<long> steps) : m_steps(std::move(steps)) {}
+    static constexpr long kReportChange = -100;
+
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<ScriptedCommand>(m_steps); }
+    std::string getName() const override { return "ScriptedCommand"; }
+    int getKind() const override { return kGraphic; }
+    bool isUndoable() const override { return true; }
+    bool isValid() const override { return true; }
+    void execute(Document& document) override
+    {
+        for (long step : m_steps) {
+            if (step == kReportChange) {
+                document.notifyModelChange();
+                continue;
+            }
+            GraphicsRef record;
+            record.m_ChildIndices = {step};
+            record.resolve(document);
+        }
+    }
+    void undo(Document&) override {}
+    void afterExecute(Document&) override {}
+
+private:
+    std::vector<long> m_steps;
+};
+
+class FailureObserver : public DocumentObserverImpl {
+public:
+    void receiveCommandFailed(Document& document) override { failures.push_back(document.lastCommandFailure()); }
+    std::vector<Document::CommandFailure> failures;
+};
+
+TEST_F(CommandContract, AFailedCommandKeepsTheHistoryOnlyWhenItChangedNothingAndIsReported)
+{
+    const std::vector<DE_IF*> g = addRectangles(document, 2);
+    struct Case {
+        const char* name;
+        std::vector<long> steps;
+        bool historyKept;
+    };
+    for (const Case& c : {Case{"the first look-up fails", {7}, true},
+                          Case{"a look-up fails after another found its graphic", {0, 7}, false},
+                          Case{"a look-up fails after a change was reported", {ScriptedCommand::kReportChange, 7}, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(document.executeCommand(bringToFront(g[0])), nullptr);
+        ASSERT_NE(document.executeCommand(bringToFront(g[1])), nullptr);
+        ASSERT_NE(document.undo(), nullptr);
+        FailureObserver observer;
+        observer.subscribe(&document);
+        ScopedLogCapture log;
+
+        EXPECT_EQ(document.executeCommand(std::make_unique<ScriptedCommand>(c.steps)), nullptr);
+        EXPECT_EQ(document.getUndoCount() != 0, c.historyKept);
+        EXPECT_EQ(document.getRedoCount() != 0, c.historyKept) << "a failure that changed nothing spoils no redo";
+        ASSERT_EQ(observer.failures.size(), 1u) << "the window is told, to tell the user";
+        EXPECT_EQ(observer.failures.front().historyKept, c.historyKept);
+        const std::string& reason = observer.failures.front().reason;
+        EXPECT_EQ(reason.rfind("ScriptedCommand: ", 0), 0u) << reason;
+        EXPECT_NE(reason.find("index out of range: 7"), std::string::npos) << reason;
+        if (c.historyKept) {
+            // The kept steps still find their graphics.
+            EXPECT_NE(document.redo(), nullptr);
+            EXPECT_NE(document.undo(), nullptr);
+            EXPECT_NE(document.undo(), nullptr);
+            EXPECT_EQ(document.getUndoCount(), 0u);
+        }
+        observer.unsubscribeAll();
+    }
 }
 
 TEST_F(CommandContract, TheQueuesKeepAThousandCommandsAndDropWhatTheContractSays)

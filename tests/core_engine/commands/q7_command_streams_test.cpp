@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS::test {
@@ -52,10 +55,24 @@ private:
     bool m_undoable;
 };
 
+/// A step whose execute throws, as a command meeting a broken graphic mid-drag would.
+class ThrowingStep : public Step {
+public:
+    using Step::Step;
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<ThrowingStep>(*this); }
+    void execute(Document& document) override
+    {
+        Step::execute(document);
+        throw std::runtime_error("no such graphic");
+    }
+};
+
 class Observer : public DocumentObserverImpl {
 public:
     void receiveDocumentCommandDone(Document&) override { ++done; }
+    void receiveModelChange(Document&) override { ++modelChanges; }
     int done = 0;
+    int modelChanges = 0;
 };
 
 class CommandStreams : public ::testing::Test {
@@ -199,6 +216,52 @@ TEST_F(CommandStreams, ExecAllKeepsWhatItIsAskedToAndRunsEachWithItsPostStep)
     plain.executeCommand(step("bad", false), document, true);
     EXPECT_TRUE(log.contains("CommandStreamExecAll::executeCommand() INVALID COMMAND: DELETING, line "));
     EXPECT_FALSE(plain.isValid());
+}
+
+// Fault: a stream's steps ran outside the document's guard, so a step that threw mid-drag
+// escaped to the caller and the half-run stream could still be entered in the history.
+TEST_F(CommandStreams, AStepThatThrowsFailsItsStreamAndLeavesAUsableDocumentWithoutHistory)
+{
+    const struct {
+        const char* kind;
+        std::function<std::unique_ptr<DocCMDStream_IF>()> make;
+    } cases[] = {
+        {"CommandStream", [] { return std::make_unique<CommandStream>(); }},
+        {"GraphicScalerCommandStream", [] { return std::make_unique<GraphicScalerCommandStream>(); }},
+        {"CommandStreamExecAll_2", [] { return std::make_unique<CommandStreamExecAll_2>(); }},
+    };
+    for (const auto& c : cases) {
+        ScopedLogCapture log;
+        Observer observer;
+        observer.subscribe(&document);
+        ASSERT_NE(document.executeCommand(step("older")), nullptr) << c.kind;
+        std::unique_ptr<DocCMDStream_IF> stream = c.make();
+        EXPECT_TRUE(document.executeStreamStep(*stream, step("s1"), StepKeeping::Keep)) << c.kind;
+        take();
+
+        EXPECT_FALSE(document.executeStreamStep(*stream, std::make_unique<ThrowingStep>(journal, "boom"),
+                                                StepKeeping::Keep))
+            << c.kind;
+        EXPECT_TRUE(stream->hasFailed()) << c.kind;
+        EXPECT_TRUE(log.contains("Document::executeStreamStep() COMMAND boom FAILED: no such graphic: HISTORY "
+                                 "CLEARED, line "))
+            << c.kind;
+        EXPECT_EQ(document.getUndoCount(), 0u) << c.kind << ": the older entry no longer matches the document";
+        EXPECT_EQ(observer.modelChanges, 1) << c.kind;
+
+        EXPECT_FALSE(document.executeStreamStep(*stream, step("s2"), StepKeeping::Keep)) << c.kind;
+        EXPECT_EQ(take(), (std::vector<std::string>{"boom.execute"})) << c.kind << ": a failed stream runs nothing";
+        EXPECT_EQ(document.addCommand(std::move(stream)), nullptr) << c.kind;
+        EXPECT_TRUE(log.contains("Document::addCommand() COMMAND")) << c.kind;
+        EXPECT_EQ(document.getUndoCount(), 0u) << c.kind;
+
+        ASSERT_NE(document.executeCommand(step("after")), nullptr) << c.kind;
+        ASSERT_NE(document.undo(), nullptr) << c.kind;
+        EXPECT_EQ(take(), (std::vector<std::string>{"after.execute", "after.after", "after.undo", "after.after"}))
+            << c.kind;
+        EXPECT_EQ(document.undo(), nullptr) << c.kind;
+        observer.unsubscribeAll();
+    }
 }
 
 // Fault: every composite deletes its steps, so a clone that shared them would delete them a

@@ -32,6 +32,13 @@ ImageCopy bitmap(unsigned long width, unsigned long height, unsigned long dpi = 
 
 using ImageCommands = GraphicCommandFixture;
 
+/// Counts the style notifications an element sends.
+class StyleListener : public DEObserverImpl {
+public:
+    void receiveStyleChanged(DE_IF*) override { ++changes; }
+    int changes = 0;
+};
+
 TEST_F(ImageCommands, EveryOperationUndoesAndRedoesExactlyWhateverTheFillType)
 {
     const std::vector<std::pair<std::string, std::function<std::unique_ptr<DocCMD_IF>()>>> cases = {
@@ -109,6 +116,16 @@ TEST_F(ImageCommands, ResolutionSizesTheImageAndUndoRestoresBothValues)
 
     // Every command stays in the history: changing the size never empties it.
     EXPECT_EQ(document->getUndoCount(), 6u);
+
+    // A resolution of 0 changes nothing, yet the graphic is told, once, as for any other value.
+    StyleListener listener;
+    listener.subscribe(&graphic(kRectangle));
+    ASSERT_NE(send(command<GraphicOp_SetImageUserDPI>(0)), nullptr);
+    EXPECT_EQ(listener.changes, 1);
+    EXPECT_EQ(graphic(kRectangle).getImage()->getUserWidthDPI(), 150u);
+    EXPECT_TRUE(written() == file);
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_TRUE(written() == file);
 }
 
 TEST_F(ImageCommands, SettingImagesGivesEachGraphicItsOwnCopyAndUndoRestoresTheFillType)

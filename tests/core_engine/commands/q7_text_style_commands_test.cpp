@@ -101,6 +101,29 @@ TEST_F(TextStyleCommands, ASizeChangeStylesExactlyTheSelectedCharactersAndIsClam
         << "a caret styles no characters";
 }
 
+TEST_F(TextStyleCommands, ParagraphModeStylesOnlyTheParagraphsBeforeTheOneWhereTheRangeEnds)
+{
+    const auto sixPoints = [] {
+        return DocCMD_StyleCSItems::create(CSItemStyler(std::make_unique<CSItemStylerFontSizer>(6.0 * 72.0 / 25.4)));
+    };
+    const std::string before = state();
+    selectText(10, 40, SelectionManager_IF::kParagraphMode);
+    ASSERT_NE(document->executeCommand(sixPoints()), nullptr);
+    EXPECT_EQ(state(), before) << "a range inside one paragraph concerns no paragraph";
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(state(), before);
+
+    // Up to the end position the range covers every paragraph from the one it starts in.
+    const double firstSize = sizeAt(0);
+    selectText(10, flow().size(), SelectionManager_IF::kParagraphMode);
+    roundTrip(sixPoints());
+    const int32_t mark = (*std::prev(flow().end()))->styleIndex();
+    EXPECT_DOUBLE_EQ(
+        ContentStyleManagerImpl::instance().getCSParaStyleHandle(static_cast<uint32_t>(mark))->itemStyle.font.base_size,
+        6.0);
+    EXPECT_EQ(sizeAt(0), firstSize) << "the paragraph before the range's is left alone";
+}
+
 TEST_F(TextStyleCommands, JustificationChangesTheCaretsParagraphAndUndoesExactly)
 {
     selectText(20, 20);

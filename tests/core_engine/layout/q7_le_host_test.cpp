@@ -13,7 +13,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numbers>
+#include <utility>
 
 using namespace Q7_NS;
 using pw_test::at;
@@ -51,7 +53,7 @@ std::unique_ptr<LEGroupHost> rowOfThree()
 {
     auto group = std::make_unique<LEGroupHost>();
     for (double x : {0.0, 20.0, 40.0})
-        group->appendChild(boxLeaf(rect(0, 0, 10, 10), at(x, 0)).release());
+        group->appendChild(boxLeaf(rect(0, 0, 10, 10), at(x, 0)));
     return group;
 }
 
@@ -66,8 +68,8 @@ std::vector<double> transformXs(const pw_test::RecordingView& view)
 TEST(LEHostPortray, DrawsEachNodeInItsComposedFrameBeforeItsChildrenInChildOrder)
 {
     auto group = boxGroup(rect(0, 0, 5, 5), at(10, 0));
-    group->appendChild(boxLeaf(rect(0, 0, 1, 1), at(1, 0)).release());
-    group->appendChild(boxLeaf(rect(0, 0, 2, 2), at(2, 3)).release());
+    group->appendChild(boxLeaf(rect(0, 0, 1, 1), at(1, 0)));
+    group->appendChild(boxLeaf(rect(0, 0, 2, 2), at(2, 3)));
     pw_test::RecordingView view;
 
     group->portray(view, at(100, 0), PortrayContext(), /*cull=*/false);
@@ -83,7 +85,7 @@ TEST(LEHostPortray, RotatedParentPlacesChildrenInItsRotatedFrame)
 {
     auto group = std::make_unique<LEGroupHost>();
     group->setLocation(at(10, 0, kQuarterTurn));
-    group->appendChild(boxLeaf(rect(0, 0, 1, 1), at(1, 0)).release());
+    group->appendChild(boxLeaf(rect(0, 0, 1, 1), at(1, 0)));
     pw_test::RecordingView view;
 
     group->portray(view, PWLocation(), PortrayContext(), /*cull=*/false);
@@ -137,8 +139,8 @@ TEST(LEHostPortray, WithoutCullingEverythingIsDrawnWhateverIsVisible)
 TEST(LEHostBounds, UniteChildrenPlacedByTheirLocations)
 {
     auto group = boxGroup(rect(0, 0, 5, 5), PWLocation());
-    group->appendChild(boxLeaf(rect(0, 0, 10, 4), at(20, 10)).release());
-    group->appendChild(boxLeaf(rect(0, 0, 10, 4), at(0, -10, kQuarterTurn)).release());
+    group->appendChild(boxLeaf(rect(0, 0, 10, 4), at(20, 10)));
+    group->appendChild(boxLeaf(rect(0, 0, 10, 4), at(0, -10, kQuarterTurn)));
 
     // The rotated box spans x from -4 to 0 and y from -10 to 0.
     EXPECT_TRUE(sameBounds(group->getBounds(), rect(-4, -10, 34, 24)));
@@ -148,7 +150,7 @@ TEST(LEHostBounds, UniteChildrenPlacedByTheirLocations)
 TEST(LEHostBounds, StyledAndRenderBoundsUseTheChildrensOwnKinds)
 {
     auto group = std::make_unique<LEGroupHost>();
-    group->appendChild(new pw_test::BoxLeaf(pw_test::BoxImpl(rect(0, 0, 10, 10), /*styledMargin=*/1.0,
+    group->appendChild(std::make_unique<pw_test::BoxLeaf>(pw_test::BoxImpl(rect(0, 0, 10, 10), /*styledMargin=*/1.0,
                                                               /*renderMarginDevice=*/2.0)));
     pw_test::RecordingView view;
     view.setDeviceScale(0.5);
@@ -186,7 +188,7 @@ TEST(LEHostBounds, CachedBoundsFollowEveryKindOfTreeChange)
     leaf->setLocation(at(5, 0));
     EXPECT_TRUE(sameBounds(top->getBounds(), rect(5, 0, 10, 10))) << "child moved";
 
-    middle->appendChild(boxLeaf(rect(0, 0, 1, 1), at(-10, 0)).release());
+    middle->appendChild(boxLeaf(rect(0, 0, 1, 1), at(-10, 0)));
     EXPECT_TRUE(sameBounds(top->getBounds(), rect(-10, 0, 25, 10))) << "grandchild appended";
 
     std::unique_ptr<IterRWI_IF<LE_IF*>> it = middle->getChildIterator();
@@ -288,7 +290,7 @@ TEST(LEHostClone, CopiesLocationAndChildrenInOrderWithoutParent)
     auto group = rowOfThree();
     group->setLocation(at(3, 4, 0.5));
     LE_IF* source = group.get();
-    parent.appendChild(group.release());
+    parent.appendChild(std::move(group));
 
     std::unique_ptr<LE_IF> copy = source->clone();
 
@@ -370,7 +372,7 @@ TEST(LEHostChildren, ChildAppendedTwiceIsDeletedOnce)
     log.clear();
     LEGroupHost group;
     auto* child = new pw_test::LoggedGroup("child", log);
-    group.appendChild(new LELeafHost());
+    group.appendChild(std::make_unique<LELeafHost>());
     group.appendChild(child);
     group.appendChild(child);
     group.deleteAllChildren();
@@ -490,7 +492,7 @@ TEST(LEHostChildren, DeletingAGroupDeletesItsChildrenUnlessDetachedFirst)
     auto* kept = new pw_test::LoggedGroup("kept", log);
     {
         LEGroupHost group;
-        group.appendChild(new pw_test::LoggedGroup("owned", log));
+        group.appendChild(std::make_unique<pw_test::LoggedGroup>("owned", log));
         group.appendChild(kept);
         group.detachChild(kept);
     }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 using namespace Q7_NS;
 using pw_test::at;
 using pw_test::rect;
@@ -18,7 +21,7 @@ TEST(LEWrapper, AnswersExactlyAsTheWrappedGroup)
 {
     auto group = std::make_unique<LEGroupHost>();
     group->setLocation(at(5, 6));
-    group->appendChild(pw_test::boxLeaf(rect(0, 0, 10, 10), at(1, 1)).release());
+    group->appendChild(pw_test::boxLeaf(rect(0, 0, 10, 10), at(1, 1)));
     LE_IF* inner = group.get();
     LEGroupHost parent;
     auto* wrapper = new LE_IFWrapper(std::move(group));
@@ -51,7 +54,7 @@ TEST(LEWrapper, DeletesItsNodeExactlyOnce)
     std::vector<std::string> log;
     {
         LEGroupHost parent;
-        parent.appendChild(new LE_IFWrapper(std::make_unique<pw_test::LoggedGroup>("wrapped", log)));
+        parent.appendChild(std::make_unique<LE_IFWrapper>(std::make_unique<pw_test::LoggedGroup>("wrapped", log)));
     }
     EXPECT_EQ(log, std::vector<std::string>({"delete wrapped"}));
 
@@ -93,7 +96,7 @@ TEST(LEWrapper, HitReportsTheWrappedNodeNotTheWrapper)
 TEST(LEWrapper, ChildrenGoToTheWrappedNodeWhichMayRefuseThem)
 {
     LE_IFWrapper aroundGroup(std::make_unique<LEGroupHost>());
-    aroundGroup.appendChild(new LELeafHost());
+    aroundGroup.appendChild(std::make_unique<LELeafHost>());
     EXPECT_EQ(aroundGroup.getChildCount(), 1u);
 
     LE_IFWrapper aroundLeaf(std::make_unique<LELeafHost>());

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <numbers>
+#include <utility>
 
 using namespace Q7_NS;
 using pw_test::at;
@@ -93,9 +95,9 @@ TEST(Workspace, LayerWritesItsElementsInOrder)
 TEST(Workspace, PortrayDrawsTheLayersInOrderWithCulling)
 {
     Workspace workspace(nullptr, nullptr, 2, pw_test::fakeLayerRoots());
-    workspace.getLayer(1).getLayoutRoot().appendChild(pw_test::boxLeaf(rect(0, 0, 5, 5), at(30, 0)).release());
-    workspace.getLayer(0).getLayoutRoot().appendChild(pw_test::boxLeaf(rect(0, 0, 5, 5), at(10, 0)).release());
-    workspace.getLayer(0).getLayoutRoot().appendChild(pw_test::boxLeaf(rect(0, 0, 5, 5), at(500, 0)).release());
+    workspace.getLayer(1).getLayoutRoot().appendChild(pw_test::boxLeaf(rect(0, 0, 5, 5), at(30, 0)));
+    workspace.getLayer(0).getLayoutRoot().appendChild(pw_test::boxLeaf(rect(0, 0, 5, 5), at(10, 0)));
+    workspace.getLayer(0).getLayoutRoot().appendChild(pw_test::boxLeaf(rect(0, 0, 5, 5), at(500, 0)));
     pw_test::RecordingView view;
     view.setVisibleArea(rect(0, 0, 100, 100));
 
@@ -240,7 +242,7 @@ TEST(LERoot, IsATwinWhoseLocationIsItsElements)
     LEGroupHost parent;
     auto* root = new LERoot(element);
     parent.appendChild(root);
-    root->appendChild(pw_test::boxLeaf(rect(0, 0, 2, 2)).release());
+    root->appendChild(pw_test::boxLeaf(rect(0, 0, 2, 2)));
 
     EXPECT_EQ(root->getDebugName(), "LERoot");
     EXPECT_TRUE(root->hasDE());

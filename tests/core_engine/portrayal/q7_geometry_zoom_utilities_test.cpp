@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 using namespace Q7_NS;
 using pw_test::FakeBoundedView;
@@ -147,16 +149,16 @@ struct ColumnFrame {
         group->setLocation(pw_test::at(100.0, 0.0));
         auto frameHost = std::make_unique<pw_test::BoxGroup>(pw_test::BoxImpl(pw_test::rect(0, 0, 200, 100)));
         frameHost->setLocation(location);
-        frameHost->appendChild(pw_test::boxLeaf(pw_test::rect(0, 0, 5, 5)).release());
+        frameHost->appendChild(pw_test::boxLeaf(pw_test::rect(0, 0, 5, 5)));
         for (int i = 0; i < columnCount; ++i) {
             const PWBounds bounds = pw_test::rect(50.0 * i, 0.0, 40.0, 100.0);
             auto column = std::make_unique<LEColumnFlowContainer>(nullptr, nullptr, PWPathDef(bounds), bounds,
                                                                   frameHost.get());
             columns.push_back(column.get());
-            frameHost->appendChild(column.release());
+            frameHost->appendChild(std::move(column));
         }
         frame = frameHost.get();
-        group->appendChild(frameHost.release());
+        group->appendChild(std::move(frameHost));
         root = std::move(group);
     }
 

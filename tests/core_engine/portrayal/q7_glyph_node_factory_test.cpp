@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace Q7_NS::test {
@@ -304,7 +305,7 @@ TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContent
             PortrayContext context;
             node->portray(view, PWLocation(), context, false);
             EXPECT_TRUE(view.drawn.empty()) << c.what;
-            context.options = kShowInvisibleFlowItemsOption;
+            context.options = kShowInvisibleFlowItems;
             node->portray(view, PWLocation(), context, false);
             EXPECT_EQ(view.drawn.size(), 1U) << c.what;
         }
@@ -339,7 +340,7 @@ TEST_F(GlyphNodeFactoryTest, RenderStylesArePooledAndMarksAreLight)
     PortrayContext context;
     node->portray(view, PWLocation(), context, false);
     EXPECT_TRUE(view.drawn.empty());
-    context.options = kShowInvisibleFlowItemsOption | kShowTextShadows;
+    context.options = kShowInvisibleFlowItems | kShowTextShadows;
     node->portray(view, PWLocation(), context, false);
     ASSERT_EQ(view.drawn.size(), 1U);
     EXPECT_EQ(view.drawn[0].glyph, static_cast<Glyph>(0x00B7));

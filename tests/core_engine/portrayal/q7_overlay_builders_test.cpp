@@ -13,6 +13,7 @@
 #include "support/fake_render_image.h"
 
 #include <memory>
+#include <utility>
 
 using namespace Q7_NS;
 using namespace pw_test;
@@ -139,7 +140,7 @@ TEST_F(OverlayBuildersTest, ShortcutIconKeepsItsScreenSizeInTheTopRightCorner)
     FakeRenderImage icon(30, 20);
     auto g = graphic(40, 30);
     LEImageToolShortcut shortcut(&icon, g.get());
-    shortcut.appendChild(boxLeaf(rect(0, 0, 40, 30)).release());
+    shortcut.appendChild(boxLeaf(rect(0, 0, 40, 30)));
     EXPECT_EQ(interfaceCast<LEToolShortcut_IF>(shortcut, kLEToolShortcutInterface)->getShortcutCode(), 1);
     EXPECT_FALSE(shortcut.supports(kLEGuideInterface));
 
@@ -172,7 +173,7 @@ TEST_F(OverlayBuildersTest, ShortcutWithoutAUsableIconStillDrawsItsChild)
     FakeRenderImage broken(0, 0);
     auto g = graphic(40, 30);
     LEImageToolShortcut shortcut(&broken, g.get());
-    shortcut.appendChild(boxLeaf(rect(0, 0, 40, 30)).release());
+    shortcut.appendChild(boxLeaf(rect(0, 0, 40, 30)));
     shortcut.portray(view, PWLocation(), PortrayContext(), false);
     EXPECT_EQ(count("portray image"), 0);
     EXPECT_EQ(count("portray path 0 0 40 30"), 1);

@@ -27,7 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS::test {
@@ -53,15 +55,15 @@ public:
         written.push_back(text);
     }
     void setImages(const std::vector<RenderImage_IF*>& images) override { imagesWritten += images.size(); }
-    void getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>& images) override
+    void getData(ClipboardTexts& streams, ClipboardImages& images) override
     {
         for (const PWExtents& extents : readableImages)
-            images.push_back(pw_test::FakeRenderImage::withExtents(extents.width, extents.height).release());
+            images.push_back(pw_test::FakeRenderImage::withExtents(extents.width, extents.height));
         for (const std::string& text : readable) {
-            auto* stream = new ContentStream();
+            auto stream = std::make_unique<ContentStream>();
             for (char c : text)
                 stream->appendItem(std::make_unique<CodePointCSItem>(c, 0, 0));
-            streams.push_back(stream);
+            streams.push_back(std::move(stream));
         }
     }
 
@@ -105,8 +107,8 @@ protected:
     void SetUp() override
     {
         m_view = makeRecordingView(PWExtents(400, 300));
-        m_app.tools[0] = &m_pointer;
-        m_app.tools[1] = &m_textTool;
+        m_app.tools[kPointerToolId] = &m_pointer;
+        m_app.tools[kTextToolId] = &m_textTool;
         m_textTool.text = true;
         m_document.name = "first";
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
@@ -195,6 +197,33 @@ TEST_F(CopyManagerTest, RepeatedPastesOnThePageOfTheCopyStepAwayFromIt)
     EXPECT_EQ(m_context->selection().numSelectedGraphics(), 1u) << "the pasted copy is selected";
 }
 
+TEST_F(CopyManagerTest, AWindowLetsGoOfGraphicsThatAnotherWindowCutsOrDeletes)
+{
+    // A second window on the same document, with both squares selected.
+    std::unique_ptr<BoundedView> otherView = makeRecordingView(PWExtents(400, 300));
+    DocPresentationContext other(m_document, *otherView);
+    other.rebuildView();
+    LE_IF* kept = selectNewSquare(80, 80);
+    LE_IF* cut = selectNewSquare(20, 30);
+    other.selection().addGraphic(kept, false);
+    other.selection().addGraphic(cut, true);
+    ASSERT_EQ(other.selection().numSelectedGraphics(), 2u);
+
+    m_manager.cut(*m_context);
+    EXPECT_EQ(other.selection().getSelectedGraphics(), std::vector<LE_IF*>{kept})
+        << "the cut graphic's node is gone with it";
+    // Undo brings the graphic back without selecting it in the other window; deleting everything
+    // through this window empties the other's selection as well.
+    ASSERT_NE(m_document.undo(), nullptr);
+    m_context->selection().clearSelection(false);
+    m_context->selection().addGraphic(kept, true);
+    m_manager.cut(*m_context);
+    EXPECT_EQ(other.selection().numSelectedGraphics(), 0u);
+    // Made current again, the other window works over what is there now.
+    other.activate(PWPosition(200, 150), 0);
+    EXPECT_EQ(other.selection().getGraphicSelectionBounds().valid, false);
+}
+
 TEST_F(CopyManagerTest, EachPageKeepsItsOwnCountAndTheExtraPasteKeepsTheCopiedPlace)
 {
     selectNewSquare(20, 30);
@@ -216,7 +245,7 @@ TEST_F(CopyManagerTest, EachPageKeepsItsOwnCountAndTheExtraPasteKeepsTheCopiedPl
 TEST_F(CopyManagerTest, ACopyOfTextPutsItOnThePasteboardAndACaretCopiesOnlyTheStyles)
 {
     Flow& flow = textFrame("hello world");
-    m_context->setTool(1);
+    m_context->setTool(kTextToolId);
     m_context->selection().setTextRangeSelection(at(flow, 6), at(flow, 11), true, SelectionManager_IF::kCharacterMode);
     EXPECT_TRUE(m_manager.canCut(*m_context));
     m_manager.copy(*m_context);
@@ -238,7 +267,7 @@ TEST_F(CopyManagerTest, ACopyOfTextPutsItOnThePasteboardAndACaretCopiesOnlyTheSt
 TEST_F(CopyManagerTest, PastedTextReplacesTheSelectedRangeAsOneUndoStep)
 {
     Flow& flow = textFrame("hello world");
-    m_context->setTool(1);
+    m_context->setTool(kTextToolId);
     m_context->selection().setTextRangeSelection(at(flow, 0), at(flow, 5), true, SelectionManager_IF::kCharacterMode);
     m_manager.copy(*m_context);
     m_context->selection().setTextRangeSelection(at(flow, 6), at(flow, 11), true, SelectionManager_IF::kCharacterMode);
@@ -252,7 +281,7 @@ TEST_F(CopyManagerTest, PastedTextReplacesTheSelectedRangeAsOneUndoStep)
 TEST_F(CopyManagerTest, TextPastedWithoutATextSelectionGoesIntoANewUnselectedFrame)
 {
     Flow& flow = textFrame("hello world");
-    m_context->setTool(1);
+    m_context->setTool(kTextToolId);
     m_context->selection().setTextRangeSelection(at(flow, 0), at(flow, 5), true, SelectionManager_IF::kCharacterMode);
     m_manager.copy(*m_context);
     m_context->selection().clearSelection(true);
@@ -269,7 +298,7 @@ TEST_F(CopyManagerTest, TextPastedWithoutATextSelectionGoesIntoANewUnselectedFra
 TEST_F(CopyManagerTest, APasteThatReadsNothingKeepsTheSelectedTextAndTheHistory)
 {
     Flow& flow = textFrame("hello world");
-    m_context->setTool(1);
+    m_context->setTool(kTextToolId);
     m_context->selection().setTextRangeSelection(at(flow, 6), at(flow, 11), true, SelectionManager_IF::kCharacterMode);
     // Another program announces a text file that then cannot be read.
     m_platform.clipboard.announcedTexts = 1;
@@ -363,7 +392,7 @@ TEST_F(CopyManagerTest, DuplicateAndDragDuplicationReplaceTheClipboard)
 TEST_F(CopyManagerTest, APlainPasteOfStylesAppliesTheParagraphStyleOnly)
 {
     Flow& flow = textFrame("hello world");
-    m_context->setTool(1);
+    m_context->setTool(kTextToolId);
     m_context->selection().setTextSelection(at(flow, 3), true);
     m_manager.copy(*m_context); // a caret copies both styles and no text
     m_context->selection().setTextRangeSelection(at(flow, 0), at(flow, 5), true, SelectionManager_IF::kCharacterMode);

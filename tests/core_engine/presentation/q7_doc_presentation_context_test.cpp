@@ -15,6 +15,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/render/q7_repaint_request_if.h"
 #include "core_engine/tools/q7_tool_base.h"
@@ -100,8 +101,8 @@ protected:
     void SetUp() override
     {
         m_view = makeRecordingView(PWExtents(400, 300), &m_canvas, &m_buffer, &m_repaint);
-        m_app.tools[0] = &m_tool;
-        m_app.tools[1] = &m_other;
+        m_app.tools[kPointerToolId] = &m_tool;
+        m_app.tools[kTextToolId] = &m_other;
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
     }
 
@@ -230,6 +231,28 @@ TEST_F(DocPresentationContextTest, APressAndFiveDragsReachTheToolAsOneDrag)
     EXPECT_EQ(m_tool.count("drag"), 1u);
 }
 
+TEST_F(DocPresentationContextTest, PanningShowsTheOpenHandOnThePressAndTheClosedHandWhileItScrolls)
+{
+    ready();
+    auto cursors = std::make_unique<RecordingCursor>();
+    RecordingCursor* shown = cursors.get();
+    MouseManager::instance().setImpl(std::move(cursors));
+    MouseManager::instance().setCursor(MCID_ARROW);
+    const uint64_t pan = kModCommand | kModOption;
+    m_context->mouseDown(viewCentre(), pan, 1);
+    EXPECT_TRUE(m_context->isPanning());
+    EXPECT_EQ(shown->last, MCID_HAND);
+    const PWPosition before = m_view->getOffset();
+    for (int i = 1; i <= 6; ++i)
+        m_context->mouseDragged(viewCentre() + PWPosition(10.0 * i, 0), PWPosition(10, 0), pan);
+    EXPECT_EQ(shown->last, MCID_CLOSED_HAND);
+    EXPECT_NE(m_view->getOffset().x, before.x) << "the drag scrolled the view";
+    EXPECT_EQ(m_tool.count("down") + m_tool.count("drag"), 0u) << "panning never reaches the tool";
+    m_context->mouseUp(viewCentre(), pan, 1);
+    EXPECT_FALSE(m_context->isPanning());
+    MouseManager::instance().setImpl(nullptr);
+}
+
 TEST_F(DocPresentationContextTest, OptionWheelZoomsByItsFactorAndAPinchNeverReachesZero)
 {
     ready();
@@ -321,7 +344,7 @@ TEST_F(DocPresentationContextTest, DestroyingTheContextLetsGoOfTheToolAndTheAppl
 TEST_F(DocPresentationContextTest, SwitchingToolsDeactivatesTheOldAndUnknownIdsThrow)
 {
     ready();
-    m_context->setTool(1);
+    m_context->setTool(kTextToolId);
     EXPECT_EQ(m_tool.context(), nullptr);
     EXPECT_EQ(m_other.context(), m_context.get());
     EXPECT_EQ(m_context->getToolId(), 1);

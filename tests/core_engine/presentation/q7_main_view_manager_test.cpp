@@ -171,6 +171,18 @@ TEST_F(MainViewManagerTest, ShowsAndFitsPagesAndSpreadsAndIgnoresIndicesThatName
     EXPECT_EQ(m_view->getScale().x, before.scale) << "the zoom is kept";
     const PWBounds page = globalBounds(*model.getPageHolder(2));
     EXPECT_NEAR(m_view->getVisibleCentre().x, page.centre.x, 1e-6);
+    // The page (297 mm) is taller than the view (200 mm): it opens at its top, with a little
+    // room above it, not in its middle.
+    const PWBounds visible = m_view->getVisibleArea();
+    const double top = m_view->getVisibleCentre().y + visible.extents.height / 2.0;
+    const double pageTop = page.origin.y + page.extents.height;
+    EXPECT_GT(top, pageTop) << "the page's top edge shows";
+    EXPECT_LT(top - pageTop, 0.1 * visible.extents.height) << "with little room above it";
+
+    // At a zoom that shows the whole page, it is centred.
+    m_manager->setZoom(50);
+    m_manager->showPage(2, kShowAtCurrentZoom);
+    EXPECT_NEAR(m_view->getVisibleCentre().x, page.centre.x, 1e-6);
     EXPECT_NEAR(m_view->getVisibleCentre().y, page.centre.y, 1e-6);
 
     m_manager->showPage(0, kShowFitted);

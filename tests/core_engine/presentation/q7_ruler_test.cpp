@@ -140,6 +140,22 @@ TEST(RulerLabels, EachLabelUnitWritesItsNumbers)
     EXPECT_TRUE(labelOf(99, 1.0).empty());
 }
 
+TEST(RulerLabels, ValuesBeforeTheOriginCarryTheirMinusSign)
+{
+    using Texts = std::vector<std::string>;
+    const struct {
+        int unit;
+        double value;
+        Texts texts;
+    } cases[] = {
+        {0, -10.0, {"-10"}},  {0, -2.5, {"-3"}},      {0, -0.4, {"0"}},          {3, -25.0, {"-25"}},
+        {2, -0.35, {"-0.35"}}, {2, -0.004, {"0"}},    {1, -1.5, {"-1", "1/2"}}, {1, -0.5, {"-", "1/2"}},
+        {1, -2.0, {"-2"}},    {1, -0.0, {"0"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(labelOf(c.unit, c.value), c.texts) << c.unit << " " << c.value;
+}
+
 TEST(RulerLabels, InchesAtZoomThreeLabelEveryHalfInchWithItsFraction)
 {
     const auto tables = makeRulerScaleTables(15.0);

@@ -36,7 +36,7 @@ protected:
     {
         registerPresentationCommands();
         m_view = makeRecordingView(PWExtents(400, 300));
-        m_app.tools[0] = &m_tool;
+        m_app.tools[kPointerToolId] = &m_tool;
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
         m_context->rebuildView();
         m_context->activate(PWPosition(200, 150), 0);

@@ -87,7 +87,7 @@ TEST_F(SelectionGraphicsTest, AGraphicTakenOutOfTheTreeSinceItWasSelectedDoesNot
 {
     const Nodes nodes = addRectangles(2);
     LEGroupHost other;
-    other.appendChild(new LEGroupHost);
+    other.appendChild(std::make_unique<LEGroupHost>());
     LE_IF* leaving = other.getFirstChild();
     m_selection.addGraphic(leaving, true);
     m_selection.addGraphic(nodes[1], true);

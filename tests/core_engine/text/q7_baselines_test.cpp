@@ -6,6 +6,7 @@
 #include "core_engine/geometry/q7_curve.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_polyline.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/text/q7_baseline_collection.h"
 #include "core_engine/text/q7_le_path_baseline.h"
 #include "core_engine/text/q7_le_straight_baseline.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <utility>
 
 namespace Q7_NS::test {
 namespace {
@@ -204,7 +207,7 @@ TEST_F(BaselineTest, PortrayDrawsHighlightsUnderTheTextAndGuidesOnRequest)
     fillSegment(*baseline->segments()[0], 2, 2.0);
     baseline->setSelection(nullptr, nullptr, 0);
     pw_test::RecordingView view;
-    baseline->portray(view, PWLocation(), PortrayContext{kShowTextSelectionOption | kShowBaselineGuidesOption, 0,
+    baseline->portray(view, PWLocation(), PortrayContext{kShowTextSelection | kShowBaselineGuides, 0,
                                                          false, false},
                       false);
     const auto& log = view.log();

@@ -6,6 +6,7 @@
 #include "core_engine/document/q7_graphic.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_polyline.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/text/q7_column_flow_container.h"
 #include "core_engine/text/q7_le_straight_baseline.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -311,7 +313,7 @@ TEST_F(ColumnTest, PortrayShowsTheColumnOnRequestAndHitsReachTheLines)
     auto container = column();
     addLine(*container, 5.0, 3, "a");
     pw_test::RecordingView view;
-    container->portray(view, PWLocation(), PortrayContext{kShowColumnsAndGuttersOption, 0, false, false}, false);
+    container->portray(view, PWLocation(), PortrayContext{kShowColumnsAndGutters, 0, false, false}, false);
     const auto& log = view.log();
     EXPECT_NE(std::find(log.begin(), log.end(), "portray path 0 0 100 50"), log.end());
     view.clear();

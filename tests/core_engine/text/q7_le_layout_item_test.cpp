@@ -2,10 +2,13 @@
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "support/layout_fakes.h"
 #include "support/recording_view.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace Q7_NS::test {
 namespace {
@@ -51,7 +54,7 @@ TEST(LELayoutItem, HiddenNodeDrawsOnlyWhenInvisiblesAreShownButKeepsItsGeometry)
 
     view.clear();
     PortrayContext showInvisibles;
-    showInvisibles.options = kShowInvisibleFlowItemsOption;
+    showInvisibles.options = kShowInvisibleFlowItems;
     hidden->portray(view, PWLocation(), showInvisibles, false);
     EXPECT_EQ(view.log(), visibleLog);
 

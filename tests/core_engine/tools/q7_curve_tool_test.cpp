@@ -45,7 +45,7 @@ TEST_F(CurveToolTest, ADoubleClickAfterOneNodeCommitsOneOpenSegmentAndALateClick
 {
     click(at(20, 20));
     move(at(60, 40));
-    EXPECT_EQ(tool.state(), 4);
+    EXPECT_EQ(tool.state(), CurveTool::kDrawing);
     click(at(60, 40));
     click(at(60, 40), 2);
     ASSERT_EQ(graphicCount(), 1u);
@@ -131,13 +131,13 @@ TEST_F(CurveToolTest, BackspaceAndEscapeTakeNodesAwayAndReturnToTheStart)
     EXPECT_TRUE(tool.isDrawing());
     context->deleteBackward();
     EXPECT_FALSE(tool.isDrawing()) << "with two nodes left the curve is abandoned";
-    EXPECT_EQ(tool.state(), 3);
+    EXPECT_EQ(tool.state(), CurveTool::kReady);
 
     click(at(20, 20));
     move(at(40, 40));
-    EXPECT_EQ(tool.state(), 4);
+    EXPECT_EQ(tool.state(), CurveTool::kDrawing);
     context->cancelOperation();
-    EXPECT_EQ(tool.state(), 3);
+    EXPECT_EQ(tool.state(), CurveTool::kReady);
     EXPECT_TRUE(tool.nodes().empty());
     ASSERT_FALSE(tool.keyActionList().empty());
     EXPECT_EQ(tool.keyActionList().front().m_Message, "set start node");
@@ -148,7 +148,7 @@ TEST_F(CurveToolTest, CommandWithOptionDisablesEveryInformationEntry)
 {
     click(at(20, 20));
     move(at(40, 40));
-    ASSERT_EQ(tool.state(), 4);
+    ASSERT_EQ(tool.state(), CurveTool::kDrawing);
     EXPECT_EQ(tool.keyActionList().size(), 5u);
     context->flagsChanged(kModCommand | kModOption);
     for (const PWToolUserAction& entry : tool.keyActionList())
@@ -183,7 +183,7 @@ TEST_F(CurveToolTest, NearTheStartTheToolOffersToCloseAndDrawsEveryNode)
     EXPECT_LT(area.origin.x, start.x - 3.25 * u) << "the nodes' area, grown";
     EXPECT_GT(area.origin.x + area.extents.width, start.x + 60 + 3.25 * u);
     move(at(20 + u, 20));
-    EXPECT_EQ(tool.state(), 5);
+    EXPECT_EQ(tool.state(), CurveTool::kNearStart);
     ASSERT_EQ(tool.keyActionList().size(), 4u);
     EXPECT_EQ(tool.keyActionList()[1].m_Message, "add final node and close shape");
 
@@ -197,7 +197,7 @@ TEST_F(CurveToolTest, NearTheStartTheToolOffersToCloseAndDrawsEveryNode)
     tool.buildOverlay(regions);
     EXPECT_FALSE(tool.nearStart());
     move(at(150, 150));
-    EXPECT_EQ(tool.state(), 4);
+    EXPECT_EQ(tool.state(), CurveTool::kDrawing);
 }
 
 } // namespace

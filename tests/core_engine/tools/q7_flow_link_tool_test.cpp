@@ -68,18 +68,18 @@ protected:
 TEST_F(FlowLinkToolTest, AnEarlierFrameOfTheSourcesFlowIsRefused)
 {
     move(frame(1));
-    EXPECT_EQ(tool.state(), 5) << "over a frame while choosing";
+    EXPECT_EQ(tool.state(), FlowLinkTool::kChooseOverColumn) << "over a frame while choosing";
     click(frame(1));
     ASSERT_TRUE(tool.isLinking());
     move(frame(0));
-    EXPECT_EQ(tool.state(), 10);
-    EXPECT_EQ(cursors.back(), 50);
+    EXPECT_EQ(tool.state(), FlowLinkTool::kTargetEarlier);
+    EXPECT_EQ(cursors.back(), MCID_NO_ENTRY_CURSOR);
     EXPECT_EQ(tool.mouseActionText(), "can't connect: destination is earlier in same flow");
     click(frame(0));
     EXPECT_TRUE(tool.isLinking()) << "nothing sent, the link goes on";
     EXPECT_EQ(commands("SelectionCMD_LinkFlowContainers"), 0);
     move(frame(2));
-    EXPECT_EQ(tool.state(), 12) << "a frame of another flow is a destination";
+    EXPECT_EQ(tool.state(), FlowLinkTool::kTargetOverColumn) << "a frame of another flow is a destination";
 }
 
 TEST_F(FlowLinkToolTest, ClickingASourceThenADestinationSendsOneLink)
@@ -108,7 +108,7 @@ TEST_F(FlowLinkToolTest, EmptySpaceCutsTheSourcesLinkOnlyWhenItHasOne)
         app.calls.clear();
         move(frame(c.source));
         click(frame(c.source));
-        EXPECT_EQ(tool.state(), 7) << "over the source itself";
+        EXPECT_EQ(tool.state(), FlowLinkTool::kTargetSourceColumn) << "over the source itself";
         move(at(190, 20));
         EXPECT_EQ(tool.state(), c.hoverState);
         click(at(190, 20));
@@ -133,7 +133,7 @@ TEST_F(FlowLinkToolTest, CommandClickAndDoubleClickGoToTheTextTool)
 TEST_F(FlowLinkToolTest, EscapeResetsAndTheListsFollowTheState)
 {
     move(frame(0));
-    ASSERT_EQ(tool.state(), 5);
+    ASSERT_EQ(tool.state(), FlowLinkTool::kChooseOverColumn);
     std::vector<PWToolUserAction> entries = tool.keyActionList();
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[1].m_Message, "edit column text");
@@ -141,7 +141,7 @@ TEST_F(FlowLinkToolTest, EscapeResetsAndTheListsFollowTheState)
     click(frame(0));
     context->cancelOperation();
     EXPECT_FALSE(tool.isLinking());
-    EXPECT_EQ(tool.state(), 0);
+    EXPECT_EQ(tool.state(), FlowLinkTool::kIdle);
 }
 
 } // namespace

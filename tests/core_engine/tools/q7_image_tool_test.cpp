@@ -103,6 +103,39 @@ TEST_F(ImageToolTest, DragMovesAManualImageOnceAsOneHistoryEntry)
     EXPECT_TRUE(picture.hasImage());
 }
 
+TEST_F(ImageToolTest, DrawingADragUnderWayLeavesTheViewWhereItWas)
+{
+    // Each gesture's feedback (moving the image, scaling it by a handle, a rubber band) is drawn
+    // while the pointer stays put: a pass that moved the view would throw the drag far away.
+    addPicture(kImageManual, kAlignFit);
+    choose(kImageToolId);
+    click(50, 40);
+    struct Gesture {
+        const char* name;
+        PWPosition from;
+        PWPosition to;
+    };
+    const PWBounds image = tool().selectedImagesBounds();
+    const PWPosition corner = image.origin + PWPosition(image.extents.width, image.extents.height);
+    for (const Gesture& g : {Gesture{"move", {50, 40}, {60, 45}}, Gesture{"handle", corner, corner + PWPosition(8, 6)},
+                            Gesture{"rubber band", {150, 200}, {170, 230}}}) {
+        SCOPED_TRACE(g.name);
+        const PWPosition before = m_view->getOffset();
+        ASSERT_GT(before.length(), 1.0);
+        const std::size_t history = m_document.getUndoCount();
+        press(g.from.x, g.from.y);
+        drag((g.from.x + g.to.x) / 2, (g.from.y + g.to.y) / 2);
+        drag(g.to.x, g.to.y);
+        const PWPosition pointer = at(g.to.x, g.to.y);
+        m_context->drawView(pointer, 0);
+        EXPECT_NEAR(m_view->getOffset().x, before.x, 1e-9);
+        EXPECT_NEAR(m_view->getOffset().y, before.y, 1e-9);
+        release(g.to.x, g.to.y);
+        if (m_document.getUndoCount() > history)
+            m_document.undo();
+    }
+}
+
 TEST_F(ImageToolTest, AFittedImageDoesNotMoveAndExplainsWhy)
 {
     addPicture(kImageFit, kAlignFit);

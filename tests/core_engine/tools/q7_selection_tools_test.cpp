@@ -9,13 +9,18 @@
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_graphic_style.h"
+#include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/document/q7_page_manager.h"
+#include "core_engine/document/q7_text_layout_if.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_main_model.h"
+#include "core_engine/layout/q7_le_if.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/tools/q7_pointer_tool.h"
 #include "core_engine/tools/q7_reshape_tool.h"
@@ -31,7 +36,9 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS::test {
@@ -254,7 +261,7 @@ TEST_F(SelectionToolsTest, AMoveIsOneEntryAndAStillPressNone)
     press(35, 35);
     drag(40, 37);
     drag(45, 40);
-    EXPECT_EQ(m_pointer.state(), 16);
+    EXPECT_EQ(m_pointer.state(), PointerTool::kMovingGraphics);
     EXPECT_EQ(m_pointer.mouseActionText(), "dragging 1 shape");
     release(45, 40);
     EXPECT_EQ(m_document.getUndoCount(), 1u);
@@ -265,25 +272,70 @@ TEST_F(SelectionToolsTest, AMoveIsOneEntryAndAStillPressNone)
     EXPECT_NEAR(boundsOf(graphic).origin.y, before.origin.y, 1e-9);
 }
 
+TEST_F(SelectionToolsTest, AGraphicDraggedFarPastTheViewStopsAtThePasteboardsEdge)
+{
+    DEGraphic& graphic = add(rectangle(20, 20, 30, 30));
+    open();
+    PWLocation canvasLocation;
+    const LE_IF* canvas = m_context->mainModel().getSpreadCanvas(0);
+    ASSERT_NE(canvas, nullptr);
+    leLocationToGlobal(*canvas, canvasLocation);
+    PWBounds pasteboard = transformBounds(canvas->getBounds(), canvasLocation);
+    pasteboard.origin -= m_context->getSpreadLocation().position;
+    const double left = pasteboard.origin.x;
+    const double right = left + pasteboard.extents.width;
+    const double bottom = pasteboard.origin.y;
+    const double top = bottom + pasteboard.extents.height;
+    struct Case {
+        const char* name;
+        double dx;
+        double dy;
+    };
+    for (const Case& c : {Case{"right", 5000, 0}, Case{"left", -5000, 0}, Case{"up", 0, 5000}, Case{"down", 0, -5000},
+                         Case{"up and right", 3000, 4000}}) {
+        SCOPED_TRACE(c.name);
+        const PWBounds before = boundsOf(graphic);
+        press(35, 35);
+        drag(35 + c.dx / 2, 35 + c.dy / 2);
+        drag(35 + c.dx, 35 + c.dy);
+        release(35 + c.dx, 35 + c.dy);
+        const PWBounds after = boundsOf(graphic);
+        EXPECT_GE(after.origin.x, left - 1e-6);
+        EXPECT_LE(after.origin.x + after.extents.width, right + 1e-6);
+        EXPECT_GE(after.origin.y, bottom - 1e-6);
+        EXPECT_LE(after.origin.y + after.extents.height, top + 1e-6);
+        // It went as far as the pasteboard lets it.
+        if (c.dx != 0) {
+            EXPECT_NEAR(c.dx > 0 ? after.origin.x + after.extents.width : after.origin.x, c.dx > 0 ? right : left, 1e-6);
+        }
+        if (c.dy != 0) {
+            EXPECT_NEAR(c.dy > 0 ? after.origin.y + after.extents.height : after.origin.y, c.dy > 0 ? top : bottom,
+                        1e-6);
+        }
+        m_document.undo();
+        EXPECT_NEAR(boundsOf(graphic).origin.x, before.origin.x, 1e-9);
+    }
+}
+
 TEST_F(SelectionToolsTest, TheCursorFollowsWhatLiesUnderThePointer)
 {
     add(rectangle(20, 20, 30, 30));
     open();
     move(150, 150);
-    EXPECT_EQ(m_pointer.state(), 3);
+    EXPECT_EQ(m_pointer.state(), PointerTool::kEmpty);
     EXPECT_EQ(m_cursor->last, MCID_ARROW);
     move(35, 35);
-    EXPECT_EQ(m_pointer.state(), 4);
+    EXPECT_EQ(m_pointer.state(), PointerTool::kOverGraphic);
     EXPECT_EQ(m_cursor->last, MCID_GRAPHIC_DRAG);
     // Pressed after hovering, the press is classified before the click selects.
     m_context->mouseDown(at(35, 35), kModOption, 1);
-    EXPECT_EQ(m_pointer.state(), 12);
+    EXPECT_EQ(m_pointer.state(), PointerTool::kPressedOwnBody);
     EXPECT_EQ(m_cursor->last, MCID_DRAG_COPY_CURSOR);
     m_context->mouseUp(at(35, 35), kModOption, 1);
-    EXPECT_EQ(m_pointer.state(), 6);
+    EXPECT_EQ(m_pointer.state(), PointerTool::kOverOwnBody);
     move(50, 50);
-    EXPECT_EQ(m_pointer.state(), 5) << "the corner handle of the selected graphic";
-    EXPECT_EQ(m_cursor->last, 60);
+    EXPECT_EQ(m_pointer.state(), PointerTool::kOverHandle) << "the corner handle of the selected graphic";
+    EXPECT_EQ(m_cursor->last, MCID_ARROW_HEAD);
 }
 
 TEST_F(SelectionToolsTest, AHandleDragOnAnAlignedImageIsUndoableAndKeepsTheHistory)
@@ -304,7 +356,7 @@ TEST_F(SelectionToolsTest, AHandleDragOnAnAlignedImageIsUndoableAndKeepsTheHisto
     press(60, 50);
     drag(70, 60);
     drag(80, 70);
-    EXPECT_EQ(m_pointer.state(), 15);
+    EXPECT_EQ(m_pointer.state(), PointerTool::kDraggingHandle);
     release(80, 70);
     EXPECT_NEAR(boundsOf(graphic).extents.width, 60.0, 1e-6);
     EXPECT_NEAR(boundsOf(graphic).extents.height, 50.0, 1e-6);
@@ -348,6 +400,89 @@ TEST_F(SelectionToolsTest, DeactivatingMidDragFilesTheChangeAsOneEntry)
     }
 }
 
+/// The installed text layout, which throws from a relayout while armed: a step that meets a
+/// fault half-way, as a command can.
+class FailingTextLayout : public TextLayout_IF {
+public:
+    explicit FailingTextLayout(TextLayout_IF& inner) : m_inner(inner) {}
+    void reflowFlow(Flow& flow) override
+    {
+        failIfArmed();
+        m_inner.reflowFlow(flow);
+    }
+    void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to) override
+    {
+        failIfArmed();
+        m_inner.reflowFrom(flow, from, to);
+    }
+    void appendFlowContainers(LE_IF& node, Flow& flow) override { m_inner.appendFlowContainers(node, flow); }
+    Flow* flow(const LEFlowContainer_IF& container) override { return m_inner.flow(container); }
+    void showOverflowMarker(LEFlowContainer_IF& container, bool show) override
+    {
+        m_inner.showOverflowMarker(container, show);
+    }
+    void setOverflowStop(LEFlowContainer_IF& container, ContentPosition stop) override
+    {
+        m_inner.setOverflowStop(container, stop);
+    }
+    bool isOnMasterSpread(const LEFlowContainer_IF& container) override { return m_inner.isOnMasterSpread(container); }
+    long pageNumberOf(const LEFlowContainer_IF& container) override { return m_inner.pageNumberOf(container); }
+
+    bool armed = false;
+    int failures = 0;
+
+private:
+    void failIfArmed()
+    {
+        if (!armed)
+            return;
+        ++failures;
+        throw std::runtime_error("layout failed");
+    }
+    TextLayout_IF& m_inner;
+};
+
+// Fault: the steps of a drag ran outside the document's guard, so a step that threw escaped
+// the tool, and the stream it left could still enter the history.
+TEST_F(SelectionToolsTest, AStepThatThrowsMidDragLeavesAUsableDocumentAndAConsistentHistory)
+{
+    ASSERT_NE(textLayout(), nullptr);
+    FailingTextLayout failing(*textLayout());
+    TextLayoutSeam::Scoped swap{unowned<TextLayout_IF>(failing)};
+    FlowManager& flows = m_document.getBodyPages().getFlowManager();
+    std::unique_ptr<DEGraphic> frame = rectangle(20, 20, 30, 30);
+    frame->getBoundedLayoutContainer()->appendToFlow(flows.createFlow(), flows);
+    DEGraphic& graphic = add(std::move(frame));
+    open();
+    click(35, 35);
+    ASSERT_EQ(selected().size(), 1u);
+    m_app.sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(PWPosition(0, 0)));
+    ASSERT_EQ(m_document.getUndoCount(), 1u);
+
+    press(50, 50);
+    drag(55, 55);
+    failing.armed = true;
+    EXPECT_NO_THROW(drag(60, 60));
+    ASSERT_GE(failing.failures, 1) << "resizing a text frame lays its flow out again";
+    failing.armed = false;
+    EXPECT_EQ(m_document.getUndoCount(), 0u) << "the older entry no longer matches the document";
+    const PWBounds stopped = boundsOf(graphic);
+    drag(70, 70);
+    release(70, 70);
+    EXPECT_EQ(boundsOf(graphic).extents, stopped.extents) << "the rest of the failed drag is ignored";
+    EXPECT_EQ(m_document.getUndoCount(), 0u) << "the failed stream never enters the history";
+
+    press(35, 35);
+    drag(40, 35);
+    drag(45, 35);
+    release(45, 35);
+    ASSERT_EQ(m_document.getUndoCount(), 1u) << "the next drag is one entry again";
+    EXPECT_NEAR(boundsOf(graphic).origin.x, stopped.origin.x + 10, 1e-9);
+    ASSERT_NE(m_document.undo(), nullptr);
+    EXPECT_NEAR(boundsOf(graphic).origin.x, stopped.origin.x, 1e-9);
+    EXPECT_EQ(boundsOf(graphic).extents, stopped.extents);
+}
+
 TEST_F(SelectionToolsTest, OptionTurnsAboutTheOppositeCornerAndShiftSnapsTheTotalAngle)
 {
     DEGraphic& graphic = add(rectangle(20, 20, 30, 30));
@@ -355,7 +490,7 @@ TEST_F(SelectionToolsTest, OptionTurnsAboutTheOppositeCornerAndShiftSnapsTheTota
     click(35, 35);
     // Corner (x1, y1) with option: the pivot is the shape's origin corner.
     press(50, 50, kModOption);
-    EXPECT_EQ(m_rotate.state(), 10);
+    EXPECT_EQ(m_rotate.state(), ReshapeTool::kPressedHandle);
     EXPECT_NEAR(m_rotate.pivot().x, 0.0, 1e-9);
     EXPECT_NEAR(m_rotate.pivot().y, 0.0, 1e-9);
     release(50, 50, kModOption);
@@ -428,14 +563,14 @@ TEST_F(SelectionToolsTest, TheInformationBarOffersWhatTheStateAndTheModifiersAll
                                         "create text box"}));
     press(150, 150, kModShift);
     drag(160, 160, kModShift);
-    EXPECT_EQ(m_pointer.state(), 14);
+    EXPECT_EQ(m_pointer.state(), PointerTool::kDraggingRectangle);
     EXPECT_EQ(messages(m_pointer.keyActionList()), std::vector<std::string>{"include shapes not fully enclosed +"});
     release(160, 160, kModShift);
 
     m_context->setTool(kRotateToolId);
     click(35, 35);
     move(50, 50);
-    EXPECT_EQ(m_rotate.state(), 5);
+    EXPECT_EQ(m_rotate.state(), ReshapeTool::kOverHandle);
     m_context->flagsChanged(kModCommand);
     const std::vector<std::string> rows = messages(m_rotate.keyActionList());
     ASSERT_FALSE(rows.empty());
@@ -457,7 +592,7 @@ TEST_F(SelectionToolsTest, EachHintShowsTheKeyAndMouseTextsOfItsGesture)
     open();
     click(35, 35);
     move(36, 36, kModShift);
-    ASSERT_EQ(m_pointer.state(), 6);
+    ASSERT_EQ(m_pointer.state(), PointerTool::kOverOwnBody);
     EXPECT_EQ(barTexts(m_pointer.keyActionList()),
               (std::vector<std::string>{"|Drag|move", "|Double-click|add column text", "fn||ignore snap",
                                         "Shift|Click|remove from selection",
@@ -465,7 +600,7 @@ TEST_F(SelectionToolsTest, EachHintShowsTheKeyAndMouseTextsOfItsGesture)
                                         "Ctrl|Click|go to Text Tool", "Ctrl|Drag|create text box"}));
 
     move(150, 150);
-    ASSERT_EQ(m_pointer.state(), 3);
+    ASSERT_EQ(m_pointer.state(), PointerTool::kEmpty);
     EXPECT_EQ(barTexts(m_pointer.keyActionList()),
               (std::vector<std::string>{"|Click|clear selection", "|Drag|select shapes within an area",
                                         "fn||ignore snap", "Ctrl|Click|go to Text Tool",

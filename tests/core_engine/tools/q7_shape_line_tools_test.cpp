@@ -247,6 +247,51 @@ TEST_F(DrawingToolTest, ClickToolsShowTheirLineBetweenClicksUntilEscape)
     }
 }
 
+TEST_F(DrawingToolTest, FeedbackPassesLeaveTheViewWhereItWasAndTheLineEndsUnderThePointer)
+{
+    // The pointer stays on its screen pixel while the feedback is drawn: a pass that moved the
+    // view would put the next node far from the pointer.
+    struct Case {
+        long tool;
+        bool clicks; // placed by clicks, else by a drag
+    };
+    for (const Case& c : {Case{kLineSegToolId, true}, Case{kMultiLineToolId, true}, Case{102, false},
+                         Case{kScribbleToolId, false}}) {
+        SCOPED_TRACE(c.tool);
+        choose(c.tool);
+        const PWPosition end = at(40, 30);
+        if (c.clicks) {
+            click(10, 10);
+            m_context->mouseMoved(end, 0, 0);
+        } else {
+            press(10, 10);
+            drag(25, 20);
+            drag(40, 30);
+        }
+        const PWPosition before = m_view->getOffset();
+        ASSERT_GT(before.length(), 1.0) << "the view stands away from the model's origin";
+        for (int pass = 0; pass < 2; ++pass)
+            m_context->drawView(end, 0);
+        EXPECT_NEAR(m_view->getOffset().x, before.x, kNear);
+        EXPECT_NEAR(m_view->getOffset().y, before.y, kNear);
+        if (c.tool == kLineSegToolId) {
+            m_context->mouseMoved(end, 0, 0);
+            m_context->mouseDown(end, 0, 1);
+            m_context->mouseUp(end, 0, 1);
+            ASSERT_EQ(graphicCount(), 1);
+            const std::vector<PWPosition> points = spreadPoints(graphic(0));
+            ASSERT_EQ(points.size(), 2u);
+            EXPECT_NEAR(points[1].x, 40, kNear);
+            EXPECT_NEAR(points[1].y, 30, kNear);
+        } else {
+            m_context->cancelOperation();
+            if (!c.clicks)
+                release(40, 30);
+        }
+        m_context->setTool(kPointerToolId);
+    }
+}
+
 TEST(FiveDegreeConstraint, TurnsToTheNearestStepAndKeepsTheLength)
 {
     struct Case {

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS::test {
@@ -51,7 +52,7 @@ protected:
     void SetUp() override
     {
         m_view = makeRecordingView(PWExtents(400, 300));
-        m_app.tools[0] = &m_tool;
+        m_app.tools[kPointerToolId] = &m_tool;
         m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
     }
     void TearDown() override
@@ -87,7 +88,7 @@ protected:
         m_controllers = std::make_unique<LEGroupHost>();
         node->setLocation(PWLocation(m_context->getSpreadLocation().position + graphic.getLocation().position,
                                      PWOrientation(0.0)));
-        m_controllers->appendChild(node.release());
+        m_controllers->appendChild(std::move(node));
         return m_controllers.get();
     }
 

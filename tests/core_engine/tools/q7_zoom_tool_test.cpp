@@ -55,16 +55,16 @@ TEST_F(ZoomToolTest, EachPressZoomsByTheStoredFactorsAboutThePointer)
 TEST_F(ZoomToolTest, ADragPansByTheNegatedMovementOfEachStep)
 {
     context->mouseDown(at(50, 50), 0, 1);
-    EXPECT_EQ(tool.state(), 6);
+    EXPECT_EQ(tool.state(), ZoomTool::kPressedZoomIn);
     const PWPosition origin = view->getVisibleOrigin();
     tool.mouseDragged(at(60, 50), PWPosition(10, 0), 0);
-    EXPECT_EQ(tool.state(), 8);
+    EXPECT_EQ(tool.state(), ZoomTool::kPanning);
     EXPECT_EQ(tool.mouseActionText(), "panning");
     tool.mouseDragged(at(60, 55), PWPosition(0, 5), 0);
     EXPECT_NEAR(view->getVisibleOrigin().x, origin.x - 10, 1e-6);
     EXPECT_NEAR(view->getVisibleOrigin().y, origin.y - 5, 1e-6);
     tool.mouseUp(at(60, 55), 0, 1);
-    EXPECT_EQ(tool.state(), 3);
+    EXPECT_EQ(tool.state(), ZoomTool::kOverZoomIn);
 }
 
 TEST_F(ZoomToolTest, ShiftSwitchesBetweenZoomingInAndOutWithItsCursorAndTexts)
@@ -77,12 +77,12 @@ TEST_F(ZoomToolTest, ShiftSwitchesBetweenZoomingInAndOutWithItsCursorAndTexts)
         const char* text;
     };
     const Step steps[] = {
-        {"hovering", [] {}, 3, 30, ""},
-        {"shift down", [this] { context->flagsChanged(kModShift); }, 4, 31, ""},
-        {"pressed with shift", [this] { tool.mouseDown(at(50, 50), kModShift, 1); }, 7, 31,
-         "click on document to zoom at click location"},
-        {"shift up while pressed", [this] { context->flagsChanged(0); }, 6, 30, ""},
-        {"released", [this] { tool.mouseUp(at(50, 50), 0, 1); }, 3, 30, ""},
+        {"hovering", [] {}, ZoomTool::kOverZoomIn, MCID_ZOOMIN, ""},
+        {"shift down", [this] { context->flagsChanged(kModShift); }, ZoomTool::kOverZoomOut, MCID_ZOOMOUT, ""},
+        {"pressed with shift", [this] { tool.mouseDown(at(50, 50), kModShift, 1); }, ZoomTool::kPressedZoomOut,
+         MCID_ZOOMOUT, "click on document to zoom at click location"},
+        {"shift up while pressed", [this] { context->flagsChanged(0); }, ZoomTool::kPressedZoomIn, MCID_ZOOMIN, ""},
+        {"released", [this] { tool.mouseUp(at(50, 50), 0, 1); }, ZoomTool::kOverZoomIn, MCID_ZOOMIN, ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -107,7 +107,7 @@ TEST_F(ZoomToolTest, PressingOutsideTheViewAndDraggingInDoesNotPan)
     tool.mouseUp(at(50, 50), 0, 1);
     const double zoom = context->getZoom();
     move(PWPosition(-50, -50));
-    EXPECT_EQ(tool.state(), 2);
+    EXPECT_EQ(tool.state(), ZoomTool::kOutsideUp);
     tool.updateState(kToolEventMouseMoved, 0);
     // The press outside the view (the context is told, the tool sees state 5 once the left
     // button is down) followed by the first drag gives panning without a move.
@@ -116,11 +116,11 @@ TEST_F(ZoomToolTest, PressingOutsideTheViewAndDraggingInDoesNotPan)
     } pressed;
     MouseButtonState_IF* previous = setMouseButtonState(&pressed);
     tool.updateState(kToolEventMouseMoved, 0);
-    EXPECT_EQ(tool.state(), 5);
+    EXPECT_EQ(tool.state(), ZoomTool::kOutsideDown);
     const PWPosition origin = view->getVisibleOrigin();
     tool.mouseDragged(at(50, 50), PWPosition(10, 10), 0);
     setMouseButtonState(previous);
-    EXPECT_EQ(tool.state(), 8);
+    EXPECT_EQ(tool.state(), ZoomTool::kPanning);
     EXPECT_EQ(view->getVisibleOrigin(), origin);
     EXPECT_DOUBLE_EQ(context->getZoom(), zoom);
 }

@@ -39,6 +39,39 @@ TEST_F(ClipboardVerbs, ThreePastesLandOneTwoAndThreeStepsFromTheCopy)
         << duplicated;
 }
 
+TEST_F(ClipboardVerbs, CutCopyAndPasteWorkOnTheScriptsSpread)
+{
+    const std::string deleted = documentPart(dumpAfter("spread 1\nselect 0\ndelete\n"));
+    ASSERT_NE(deleted, documentPart(dumpAfter(""))) << "spread 1 has a graphic 0";
+    EXPECT_EQ(documentPart(dumpAfter("spread 1\nselect 0\ncut\n")), deleted);
+    // Copied on spread 1 and pasted: the copy lands beside its original there, and spread 0
+    // stays as it was.
+    const auto spreadZero = [](const std::string& dump) {
+        const std::size_t from = dump.find("body spread 0\n");
+        return dump.substr(from, dump.find("body spread 1\n") - from);
+    };
+    const std::string original = dumpAfter("");
+    for (const char* steps : {"spread 1\nselect 0\ncopy\npaste\n", "spread 1\nselect 0\nduplicate\n"}) {
+        const std::string pasted = dumpAfter(steps);
+        EXPECT_EQ(spreadZero(pasted), spreadZero(original)) << steps;
+        const std::string spreadOne = pasted.substr(pasted.find("body spread 1\n"));
+        EXPECT_NE(spreadOne.find("graphic 2: graphic bounds 25.000 15.000 170.000 257.000"), std::string::npos)
+            << steps << pasted;
+    }
+}
+
+TEST_F(ClipboardVerbs, CollapsedTextRangesStayRangesOfNoItems)
+{
+    // Select All in Flow Container and the extensions at the ends leave two ends that meet.
+    EXPECT_NE(dumpAfter("select-text 0 2 8\ndo 5035\n").find("text selection range flow 0 from 2 to 2 mode 1\n"),
+              std::string::npos);
+    EXPECT_NE(dumpAfter("caret 0 0\ndo 5051\n").find("text selection range flow 0 from 0 to 0 mode 1\n"),
+              std::string::npos);
+    // A further extension starts from the anchor the empty range kept.
+    EXPECT_NE(dumpAfter("select-text 0 2 8\ndo 5035\ndo 5050\n").find("text selection range flow 0 from 2 to 3 mode 1\n"),
+              std::string::npos);
+}
+
 TEST_F(ClipboardVerbs, CutTextPastesBackAtTheCaretAsOneStepEach)
 {
     const std::string moved = dumpAfter("select-text 0 0 8\ncut\ncaret 0 10\npaste\n");

@@ -109,6 +109,26 @@ TEST_F(GraphicVerbs, EveryFamilyChangesTheSelectionAndUndoAllGivesBackTheStart)
     EXPECT_TRUE(saved("redone.xml") == saved("changed.xml"));
 }
 
+TEST_F(GraphicVerbs, SettingsMadeWhileTheirFeatureIsOffComeBackFromTheFile)
+{
+    // A flat fill given gradient settings and a shadow that stays off given its own, saved and
+    // opened again: the document is the same, and switching them on shows the chosen values.
+    const std::string steps = "select 1\n"
+                              "fill.primary #00ff00\nfill.gradient radial\nfill.angle 30\n"
+                              "shadow.colour #ff0000\nshadow.angle 45\nshadow.offset 5\n";
+    const std::string changed = dumpAfter(steps, "off.xml");
+    std::ofstream(path("none.txt")) << "";
+    ASSERT_EQ(run("script " + path("off.xml") + " " + path("none.txt") + " --dump"), 0) << err();
+    EXPECT_EQ(out(), changed);
+    std::ofstream(path("on.txt")) << "select 1\nfill.type gradient\nshadow.on\n";
+    ASSERT_EQ(run("script " + path("off.xml") + " " + path("on.txt") + " --dump"), 0) << err();
+    for (const char* expected : {"fill_type=\"gradient\"", "gradient_type=\"radial\" gradient_angle=\"0.523599\"",
+                                 "<PrimaryFillColour space=\"1\" comp0=\"0.000000\" comp1=\"1.000000\"",
+                                 "has_shadow=\"true\" shadow_angle=\"0.785398\"", "shadow_offset=\"1.763889\"",
+                                 "<ShadowColour space=\"1\" comp0=\"1.000000\" comp1=\"0.000000\""})
+        EXPECT_NE(out().find(expected), std::string::npos) << expected << "\n" << out();
+}
+
 TEST_F(GraphicVerbs, FiveHundredRandomStepsUndoToTheStartAndRedoToTheEnd)
 {
     ASSERT_TRUE(pw_test::writeBitmapFile(path("picture.bmp"), 120, 80, 150));

@@ -42,4 +42,23 @@ TEST_F(GroupOrderVerbs, ArrangedGraphicsUndoToTheStartingDump)
     }
 }
 
+TEST_F(GroupOrderVerbs, RefusalsSayWhy)
+{
+    const struct {
+        const char* steps;
+        const char* reason;
+    } cases[] = {
+        {"select 0\ngroup\n", "fewer than two graphics are selected"},
+        {"group\n", "no graphic is selected"},
+        {"select 0,1\nungroup\n", "no group is selected"},
+        {"select 1\ncolumns 2 5\n", "the selected frame has no flow"},
+        {"select 0,1\ncolumns 2 5\n", "more than one graphic is selected"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path("steps.txt")) << c.steps;
+        EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt")), 1) << c.steps;
+        EXPECT_NE(err().find(c.reason), std::string::npos) << c.steps << err();
+    }
+}
+
 } // namespace

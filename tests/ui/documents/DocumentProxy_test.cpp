@@ -2,15 +2,20 @@
 #include "ui/services/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/WindowCommands.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults_store_if.h"
+#include "core_engine/document/q7_doc_cmd_if.h"
 #include "core_engine/document/q7_document.h"
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -48,6 +53,21 @@ public:
 
 private:
     std::size_t m_room;
+};
+
+/// The window's questions answered from the test: alerts recorded, a fixed file chosen (none:
+/// the user cancelled).
+class ScriptedWindowDialogs : public WindowDialogs_IF {
+public:
+    ScriptedWindowDialogs(QStringList* alerts, QString path) : m_alerts(alerts), m_path(std::move(path)) {}
+    void alert(const QString& title, const QString& message) override { m_alerts->push_back(title + ": " + message); }
+    QString chooseSavePath(const QString&, const QString&, const QString&) override { return m_path; }
+    QStringList chooseOpenPaths(const QString&, const QStringList&) override { return {}; }
+    bool choosePrint(const PrinterList&, int, const QString&, PrintChoice&) override { return false; }
+
+private:
+    QStringList* m_alerts;
+    QString m_path;
 };
 
 struct DocumentProxyTest : ::testing::Test {
@@ -184,6 +204,40 @@ TEST_F(DocumentProxyTest, TheAutosaveTimerWritesOnlyAfterAChange)
     proxy->closeCleanly();
 }
 
+/// A change that breaks off half-way.
+class BrokenCommand : public DocCMD_IF {
+public:
+    std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<BrokenCommand>(); }
+    std::string getName() const override { return "BrokenCommand"; }
+    int getKind() const override { return kStructure; }
+    bool isUndoable() const override { return true; }
+    bool isValid() const override { return true; }
+    void execute(Document&) override { throw std::runtime_error("the disk went away"); }
+    void undo(Document&) override {}
+    void afterExecute(Document&) override {}
+};
+
+TEST_F(DocumentProxyTest, AFailedChangeIsToldInAnAlertOnceItsEventIsHandled)
+{
+    auto proxy = newDocument();
+    QString title;
+    QString text;
+    proxy->getQ7Document()->executeCommand(std::make_unique<BrokenCommand>());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "not while the command's caller is still at work";
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty(); }, 5000));
+    EXPECT_EQ(title, "The Change Could Not Be Made");
+    EXPECT_TRUE(text.contains("BrokenCommand: the disk went away")) << text.toStdString();
+    EXPECT_TRUE(text.contains("can no longer be undone")) << text.toStdString();
+    proxy->closeCleanly();
+}
+
 TEST_F(DocumentProxyTest, StartUpOffersEveryAutosaveAndKeepsOnlyWhatTheUserTakesBack)
 {
     QString declinedPath;
@@ -242,7 +296,7 @@ TEST_F(DocumentProxyTest, TheAutosavePeriodComesFromTheSettingsWithinWhatATimerC
     }
 }
 
-TEST_F(DocumentProxyTest, ClosingTheWindowLeavesNoAutosaveOfASavedDocumentAndBringsAnEditedOnesUpToDate)
+TEST_F(DocumentProxyTest, ClosingASavedDocumentsWindowAsksNothingAndLeavesNoAutosave)
 {
     const QString path = folder.filePath("closed.xml");
     auto saved = newDocument();
@@ -254,29 +308,178 @@ TEST_F(DocumentProxyTest, ClosingTheWindowLeavesNoAutosaveOfASavedDocumentAndBri
     ASSERT_TRUE(saved->autosave());
     ASSERT_TRUE(saved->save(QString()));
 
-    auto edited = newDocument();
-    edit(*edited, "never saved");
-    ASSERT_TRUE(edited->autosave());
-    const QString editedAutosave = edited->autosavePath();
-    edit(*edited, "edited after the autosave");
+    QPointer<DocWindowController> window = new DocWindowController(std::move(saved));
+    int asked = 0;
+    window->setSaveReviewer([&asked](const QString&) {
+        ++asked;
+        return SaveReview::Answer::Cancel;
+    });
+    window->show();
+    EXPECT_TRUE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(QFile::exists(savedAutosave));
+    EXPECT_TRUE(DocumentController::findAutosaves(DocumentProxy::autosaveFolder()).empty());
+}
 
-    for (auto* proxy : {&saved, &edited}) {
-        QPointer<DocWindowController> window = new DocWindowController(std::move(*proxy));
+/// Closing an edited document's window, answered each of the review's three ways.
+TEST_F(DocumentProxyTest, ClosingAnEditedDocumentAsksAndFollowsTheAnswer)
+{
+    struct Case {
+        SaveReview::Answer answer;
+        bool hasFile;
+        bool closes;
+        bool fileHoldsEdit;
+        bool autosaveLeft;
+    };
+    const Case cases[] = {
+        {SaveReview::Answer::Save, true, true, true, false},
+        {SaveReview::Answer::Save, false, true, true, false},
+        {SaveReview::Answer::DontSave, true, true, false, false},
+        {SaveReview::Answer::Cancel, true, false, false, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index);
+        const QString path = folder.filePath(QStringLiteral("review-%1.xml").arg(index++));
+        auto proxy = newDocument();
+        if (c.hasFile) {
+            ASSERT_TRUE(proxy->save(path));
+        }
+        edit(*proxy, "the edit");
+        ASSERT_TRUE(proxy->autosave());
+        const QString autosave = proxy->autosavePath();
+        const QString name = proxy->displayName();
+
+        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        // A new document's Save asks for its file first.
+        QStringList alerts;
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, path));
+        QStringList askedAbout;
+        window->setSaveReviewer([&](const QString& asked) {
+            askedAbout.append(asked);
+            return c.answer;
+        });
         window->show();
+        EXPECT_EQ(window->close(), c.closes);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(askedAbout, QStringList{name});
+        EXPECT_EQ(window.isNull(), c.closes);
+        EXPECT_EQ(QFile::exists(autosave), c.autosaveLeft);
+        EXPECT_EQ(readBytes(path).contains("the edit"), c.fileHoldsEdit);
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+        if (!window.isNull()) {
+            EXPECT_TRUE(window->proxy()->isDocumentEdited()) << "the kept window keeps its edits";
+            window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+TEST_F(DocumentProxyTest, AFailedSaveOrACancelledNameKeepsTheWindowAndItsEdits)
+{
+    struct Case {
+        const char* what;
+        QString chosenPath;
+        bool fullDisk;
+        bool alerted;
+    };
+    const Case cases[] = {
+        {"a folder that is not there", folder.filePath("missing/doc.xml"), false, true},
+        {"a full disk", folder.filePath("full.xml"), true, true},
+        {"the name not given", QString(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto proxy = newDocument();
+        edit(*proxy, "kept edit");
+        if (c.fullDisk)
+            proxy->setSinkFactory([] { return std::make_unique<FullDiskSink>(100); });
+        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        QStringList alerts;
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, c.chosenPath));
+        window->setSaveReviewer([](const QString&) { return SaveReview::Answer::Save; });
+        window->show();
+        EXPECT_FALSE(window->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->proxy()->getQ7Document()->title, "kept edit");
+        EXPECT_TRUE(window->proxy()->isDocumentEdited());
+        EXPECT_EQ(alerts.size(), c.alerted ? 1 : 0) << alerts.join("; ").toStdString();
+        if (!c.chosenPath.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(c.chosenPath)) << "no partial file is left";
+        }
+        window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(window.isNull());
     }
-    EXPECT_FALSE(QFile::exists(savedAutosave));
-    const auto left = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].autosavePath, editedAutosave);
-    alerts.answers = {0, 0};
-    DocumentOpening refused;
-    auto recovered = DocumentProxy::recover(left[0].autosavePath, left[0].originalPath, manager, refused);
-    ASSERT_TRUE(recovered);
-    EXPECT_EQ(recovered->getQ7Document()->title, "edited after the autosave") << "closing brought the autosave up to date";
-    recovered->closeCleanly();
+}
+
+TEST_F(DocumentProxyTest, AFailedAutosaveIsToldOnceAndNeverClosesTheWindow)
+{
+    // The data folder is a file: the autosave folder cannot be made, whoever runs the test.
+    QTemporaryDir blocked;
+    QFile plug(blocked.filePath("data"));
+    ASSERT_TRUE(plug.open(QIODevice::WriteOnly));
+    plug.close();
+    qputenv("XDG_DATA_HOME", plug.fileName().toUtf8());
+
+    auto proxy = newDocument();
+    DocumentProxy* document = proxy.get();
+    QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    QStringList alerts;
+    window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+    window->show();
+    edit(*document, "unprotected");
+    EXPECT_FALSE(document->autosave());
+    edit(*document, "still unprotected");
+    EXPECT_FALSE(document->autosave());
+    ASSERT_EQ(alerts.size(), 1) << "told once, not at every period";
+    EXPECT_TRUE(alerts[0].startsWith("Unable to Autosave")) << alerts[0].toStdString();
+    EXPECT_TRUE(alerts[0].contains("cannot be made")) << alerts[0].toStdString();
+
+    int asked = 0;
+    window->setSaveReviewer([&asked](const QString&) {
+        ++asked;
+        return SaveReview::Answer::Cancel;
+    });
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked, 1);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(document->getQ7Document()->title, "still unprotected");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
+
+TEST_F(DocumentProxyTest, ANewDocumentTakesItsFilesNameAsTitleAndAChosenTitleStays)
+{
+    auto proxy = newDocument();
+    Document& document = *proxy->getQ7Document();
+    ASSERT_EQ(document.title, "Untitled");
+    // A failed save leaves the title as it was.
+    EXPECT_FALSE(proxy->save(folder.filePath("missing-folder/Draft.pwd")));
+    EXPECT_EQ(document.title, "Untitled");
+    ASSERT_TRUE(proxy->save(folder.filePath("Annual report.pwd")));
+    EXPECT_EQ(document.title, "Annual report");
+    EXPECT_TRUE(readBytes(folder.filePath("Annual report.pwd")).contains("Annual report"));
+    // Once the document has a title, another file name does not change it.
+    ASSERT_TRUE(proxy->save(folder.filePath("copy.pwd")));
+    EXPECT_EQ(document.title, "Annual report");
+    // A document that has a file already keeps its title, as one read from a file does.
+    auto opened = newDocument();
+    ASSERT_TRUE(opened->save(folder.filePath("first.pwd")));
+    opened->getQ7Document()->title = "Untitled";
+    ASSERT_TRUE(opened->save(folder.filePath("second.pwd")));
+    EXPECT_EQ(opened->getQ7Document()->title, "Untitled");
+    auto chosen = newDocument();
+    edit(*chosen, "Board minutes");
+    ASSERT_TRUE(chosen->save(folder.filePath("minutes-draft.pwd")));
+    EXPECT_EQ(chosen->getQ7Document()->title, "Board minutes");
+}

@@ -800,3 +800,31 @@ TEST(CharactersPalette, TheInspectorHoldsThePaletteAndItsOpenStateIsKept)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CharactersPalette, ThePaneIsTallEnoughForEveryControl)
+{
+    QCInspectorController panel;
+    auto* const palette = pw_test::inspectorPalette<CharactersPaletteController>(panel);
+    ASSERT_NE(palette, nullptr);
+    PaletteView& pane = palette->paletteView();
+    pane.expand();
+    PWBackgroundView* body = pane.bodyView();
+    ASSERT_NE(body, nullptr);
+    // The body's own layout asks for this much; the pane must show all of it below its banner.
+    EXPECT_GE(body->height(), body->sizeHint().height());
+    EXPECT_GE(pane.height(), PaletteView::kBannerHeight + body->sizeHint().height());
+    int lowest = 0;
+    for (QWidget* control : body->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        lowest = std::max(lowest, control->geometry().bottom());
+    EXPECT_GT(lowest, 200) << "the controls span the palette";
+    EXPECT_LE(PaletteView::kBannerHeight + lowest, pane.height());
+    // Collapsing and expanding again comes back to the full height.
+    const int full = pane.height();
+    pane.collapse();
+    pane.expand();
+    EXPECT_EQ(pane.height(), full);
+}
+
+} // namespace

@@ -21,6 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QSlider>
 
 #include <vector>
@@ -94,6 +95,25 @@ struct ParagraphPalette {
     std::vector<std::size_t> ends;
     std::unique_ptr<Palette> palette;
 };
+
+TEST(ParagraphPalette, AlignmentCellsShowPicturesNamedByTheirToolTips)
+{
+    ParagraphPalette para;
+    const char* const tips[] = {"Left",    "Centre",          "Right",          "Justify", "Justify, Last Left",
+                                "Justify, Last Centred", "Justify, Last Right"};
+    std::vector<QImage> pictures;
+    for (int i = 0; i < 7; ++i) {
+        QAbstractButton* cell = para.palette->alignmentCell(1000 + i);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->text().isEmpty()) << "a letter stands in for the picture: " << cell->text().toStdString();
+        EXPECT_FALSE(cell->icon().isNull()) << tips[i];
+        EXPECT_EQ(cell->toolTip(), tips[i]);
+        pictures.push_back(cell->icon().pixmap(QSize(20, 20)).toImage());
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        for (std::size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << tips[i] << " and " << tips[j] << " look alike";
+}
 
 TEST(ParagraphPalette, ACaretEnablesThePaletteAndShowsItsParagraph)
 {
@@ -342,7 +362,9 @@ TEST(ParagraphPalette, ChangingTheKindOfLineSpacingKeepsTheLinesWhereTheyWere)
         FlowCursor from(&para.flow());
         FlowCursor to(&para.flow());
         from.setIterator(para.flow().iteratorAt(para.startOf(3)));
-        to.setIterator(para.flow().iteratorAt(para.ends.at(3)));
+        // Up to the start of the next paragraph, so that the paragraph itself is selected: a range
+        // that ends inside the paragraph it starts in concerns no paragraph.
+        to.setIterator(para.flow().iteratorAt(para.startOf(4)));
         para.window.selection().setTextRangeSelection(from, to, true, SelectionManager_IF::kParagraphMode);
         para.send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizer>>(12.0));
     }

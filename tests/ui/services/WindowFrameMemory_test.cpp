@@ -6,6 +6,8 @@
 #include "support/qt_test_application.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -100,4 +102,73 @@ TEST_F(WindowFrames, TheCustomWindowKeepsItsFrameInTheInstalledSettings)
     unnamed.show();
     unnamed.hide();
     EXPECT_TRUE(store.stored.empty());
+}
+
+TEST_F(WindowFrames, AStoredPlaceNoScreenCouldShowFallsBackToTheDefault)
+{
+    auto fresh = open("Panel", false);
+    const QPoint defaultPlace = fresh->pos();
+    fresh.reset();
+    for (const char* stored : {
+             "2147483647 2147483647 40000 40000", "-2147483647 -2147483647 40000 40000",
+             "0 0 40000 40000", "10 10 200 120 10 -2147483647 200 2147483647", "10 10 9999999999 120",
+             // A frame that does not hold the window, and one whose title bar is above every screen.
+             "100 100 200 120 150 80 100 100", "100 -60 200 120 100 -90 200 150"}) {
+        SCOPED_TRACE(stored);
+        store.stored[WindowFrameMemory::settingsKey("Panel")] = std::string(stored);
+        auto dialog = open("Panel", false);
+        EXPECT_EQ(dialog->pos(), defaultPlace);
+        EXPECT_EQ(dialog->size(), QSize(200, 120));
+    }
+}
+
+TEST_F(WindowFrames, TheInsideGoesBackWhereItWasWithTheFrameAroundIt)
+{
+    // A frame 30 pixels of title bar taller than the window: the window itself goes back to
+    // where it was, not 30 pixels higher at the frame's place.
+    store.stored[WindowFrameMemory::settingsKey("Panel")] = std::string("100 130 320 240 99 100 322 271");
+    auto dialog = open("Panel", false);
+    EXPECT_EQ(dialog->geometry(), QRect(100, 130, 320, 240));
+    dialog->hide();
+    const auto stored = WindowFrameMemory::decode(store.stored.at(WindowFrameMemory::settingsKey("Panel")).toString());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->inside, QRect(100, 130, 320, 240));
+    EXPECT_TRUE(stored->frame.contains(stored->inside));
+    // What was stored reads back as it was written.
+    const WindowFrameMemory::Frame framed{QRect(5, 40, 300, 200), QRect(4, 10, 302, 231)};
+    const auto again = WindowFrameMemory::decode(WindowFrameMemory::encode(framed));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->inside, framed.inside);
+    EXPECT_EQ(again->frame, framed.frame);
+}
+
+TEST_F(WindowFrames, AWindowShownWithItsTitleBarOffTheScreenIsBroughtOntoIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        QPoint at;
+        const char* where;
+    } cases[] = {{{area.left() + 50, area.top() - 400}, "above"},
+                 {{area.left() + 50, area.bottom() + 300}, "below"},
+                 {{area.left() - 1000, area.top() + 50}, "left"},
+                 {{area.right() + 500, area.top() + 50}, "right"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        QDialog dialog;
+        WindowFrameMemory::keepTitleBarOnScreen(&dialog);
+        dialog.setGeometry(QRect(c.at, QSize(200, 120)));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(area.intersects(QRect(dialog.frameGeometry().topLeft(), QSize(dialog.width(), 10))));
+        EXPECT_GE(dialog.frameGeometry().top(), area.top());
+        EXPECT_EQ(dialog.size(), QSize(200, 120));
+    }
+    // A window taller than the screen is shortened to fit below its title bar.
+    QDialog tall;
+    WindowFrameMemory::keepTitleBarOnScreen(&tall);
+    tall.setGeometry(area.left(), area.top() - 50, 200, area.height() + 400);
+    tall.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tall));
+    QTRY_VERIFY(tall.frameGeometry().top() >= area.top());
+    EXPECT_LE(tall.frameGeometry().height(), area.height());
 }

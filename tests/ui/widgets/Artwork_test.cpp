@@ -41,7 +41,9 @@ const char* const kImageNames[] = {
     "line-style-dash3-102x8", "line_join_mitre_26x12", "line_join_round_26x12", "line_join_bevel_26x12",
     "left_line_end_butt_34x15", "left_line_end_square_34x15", "left_line_end_round_34x15", "left_blob_34x16",
     "left_arrow_34x16", "right_line_end_butt_34x15", "right_line_end_square_34x15", "right_line_end_round_34x15",
-    "right_blob_34x16", "right_arrow_34x16"};
+    "right_blob_34x16", "right_arrow_34x16", "paragraph-align-left", "paragraph-align-centre",
+    "paragraph-align-right", "paragraph-justify", "paragraph-justify-last-left", "paragraph-justify-last-centre",
+    "paragraph-justify-last-right"};
 const char* const kEffects[] = {"bold", "italic", "underline", "strikethrough", "superscript", "subscript", "outline"};
 const char* const kCursorNames[] = {
     "4-way-arrow-21x21", "4-way-arrow-no-entry-28x28", "crosshair-19x19", "zoom-in-20x20", "zoom-out-20x20",

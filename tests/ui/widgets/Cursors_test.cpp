@@ -64,16 +64,25 @@ TEST_F(CursorTest, IdentifiersMapToStandardAndOwnCursors)
         QCursor cursor;
     };
     const Case cases[] = {
-        {0, QCursor(Qt::ArrowCursor)},       {1, QCursor(Qt::ArrowCursor)},
-        {9999, QCursor(Qt::ArrowCursor)},    {3, CustomCursor::customCrossHair()},
-        {5, QCursor(Qt::OpenHandCursor)},    {24, QCursor(Qt::OpenHandCursor)},
-        {6, QCursor(Qt::PointingHandCursor)}, {7, QCursor(Qt::CrossCursor)},
-        {8, QCursor(Qt::ClosedHandCursor)},  {10, CustomCursor::customIbeam()},
-        {13, CustomCursor::customIbeamPathPlus()}, {20, CustomCursor::customResizeCross()},
-        {31, CustomCursor::customZoomOut()}, {40, CustomCursor::customBoundedFlowIn()},
-        {43, CustomCursor::customPathFlowOut()}, {50, CustomCursor::customNoEntry()},
-        {52, QCursor(Qt::DragCopyCursor)},   {61, CustomCursor::customArrowHeadInverse()},
-        {62, CustomCursor::customResizeArrowNoEntry()},
+        {MCID_UNSET, QCursor(Qt::ArrowCursor)},
+        {MCID_ARROW, QCursor(Qt::ArrowCursor)},
+        {9999, QCursor(Qt::ArrowCursor)},
+        {MCID_CROSSHAIR, CustomCursor::customCrossHair()},
+        {MCID_HAND, QCursor(Qt::OpenHandCursor)},
+        {MCID_VERT_DRAG, QCursor(Qt::OpenHandCursor)},
+        {MCID_POINTING_HAND, QCursor(Qt::PointingHandCursor)},
+        {MCID_CROSS_HAND, QCursor(Qt::CrossCursor)},
+        {MCID_CLOSED_HAND, QCursor(Qt::ClosedHandCursor)},
+        {MCID_TEXT_CURSOR, CustomCursor::customIbeam()},
+        {MCID_TEXT_CURSOR_PATH_PLUS, CustomCursor::customIbeamPathPlus()},
+        {MCID_GRAPHIC_DRAG, CustomCursor::customResizeCross()},
+        {MCID_ZOOMOUT, CustomCursor::customZoomOut()},
+        {MCID_BOUNDED_FLOW_IN_CURSOR, CustomCursor::customBoundedFlowIn()},
+        {MCID_PATH_FLOW_OUT_CURSOR, CustomCursor::customPathFlowOut()},
+        {MCID_NO_ENTRY_CURSOR, CustomCursor::customNoEntry()},
+        {MCID_DRAG_COPY_CURSOR, QCursor(Qt::DragCopyCursor)},
+        {MCID_ARROW_HEAD_INVERSE, CustomCursor::customArrowHeadInverse()},
+        {MCID_RESIZE_ARROW_NO_ENTRY, CustomCursor::customResizeArrowNoEntry()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -88,11 +97,11 @@ TEST_F(CursorTest, TheClosedHandShowsAtOnceEveryOtherCursorAfterTheEvent)
     manager.setCursorTarget(&view);
     CursorService_IF& service = manager;
 
-    service.setCursor(8);
+    service.setCursor(MCID_CLOSED_HAND);
     EXPECT_EQ(view.cursor().shape(), Qt::ClosedHandCursor) << "before the call returns";
 
-    service.setCursor(5);
-    service.setCursor(10);
+    service.setCursor(MCID_HAND);
+    service.setCursor(MCID_TEXT_CURSOR);
     EXPECT_EQ(view.cursor().shape(), Qt::ClosedHandCursor) << "nothing until the event loop runs";
     // A loaded machine may run the deferred changes late: wait for them, not for a fixed time.
     EXPECT_TRUE(QTest::qWaitFor([&] { return sameCursor(view.cursor(), CustomCursor::customIbeam()); }, 5000))
@@ -109,7 +118,7 @@ TEST_F(CursorTest, ARequestPendingWhenTheServiceGoesIsDropped)
     {
         PlatformMouseManagerImpl manager;
         manager.setCursorTarget(&view);
-        manager.setCursor(6);
+        manager.setCursor(MCID_POINTING_HAND);
     }
     QTest::qWait(PlatformMouseManagerImpl::kDeferMilliseconds * 5);
     EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);

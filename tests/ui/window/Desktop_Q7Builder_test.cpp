@@ -1,6 +1,7 @@
 #include "ui/shell/Desktop_Q7Builder.h"
 
 #include "application/q7_application_manager.h"
+#include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/commands/q7_command_envelopes.h"
 #include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
@@ -11,6 +12,7 @@
 #include "support/qt_test_application.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -101,17 +103,48 @@ TEST(Desktop_Q7BuilderTest, IdentifierTablesNameEachToolCommandAndCursorOnce)
         EXPECT_EQ(cursors[index], name) << index;
 }
 
-TEST(Desktop_Q7BuilderTest, MissingImageResourcesAreLoggedAndLeftEmpty)
+TEST(Desktop_Q7BuilderTest, TheFiveApplicationImagesLoadAtTheirPixelSizes)
 {
     pw_test::qtTestApplication();
     ApplicationManagerImpl manager;
     ScopedLogCapture log;
-    Desktop_Q7Builder::loadImageResources(manager);
+    EXPECT_EQ(Desktop_Q7Builder::loadImageResources(manager), 5u);
+    const struct {
+        int id;
+        unsigned long width, height;
+    } images[] = {{kImageToolIconImage, 20, 16}, {kPointerIconImage, 20, 16}, {kBrokenImagePlaceholderImage, 150, 150},
+                  {kCaretImage, 2, 10}, {kCaretImage2x, 4, 20}};
+    for (const auto& image : images) {
+        const std::string name = applicationImageName(image.id);
+        const RenderImage_IF* loaded = manager.getImage(image.id);
+        ASSERT_NE(loaded, nullptr) << name;
+        EXPECT_TRUE(loaded->isValid()) << name;
+        EXPECT_EQ(loaded->getDataWidth(), image.width) << name;
+        EXPECT_EQ(loaded->getDataHeight(), image.height) << name;
+        EXPECT_FALSE(log.contains("FAILED to load image: " + name)) << name;
+    }
+}
+
+TEST(Desktop_Q7BuilderTest, MissingImageResourcesAreLoggedAndLeftEmpty)
+{
+    pw_test::qtTestApplication();
+    // A folder holding two of the five, one of them no SVG at all.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile::copy(QStringLiteral(":/pagewick/images/caret_2x10.svg"), folder.filePath(QStringLiteral("caret_2x10.svg")));
+    QFile broken(folder.filePath(QStringLiteral("pointer_icon_20x16.svg")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+    ApplicationManagerImpl manager;
+    ScopedLogCapture log;
+    EXPECT_EQ(Desktop_Q7Builder::loadImageResources(manager, folder.path()), 1u);
     for (int id : {kImageToolIconImage, kPointerIconImage, kBrokenImagePlaceholderImage, kCaretImage, kCaretImage2x}) {
         const std::string name = applicationImageName(id);
-        const bool present = QFile::exists(QString::fromStdString(":/pagewick/images/" + name + ".png"));
-        EXPECT_EQ(log.contains("Desktop_Q7Builder::loadImageResources(): FAILED to load image: " + name), !present)
-            << name;
+        const bool present = id == kCaretImage;
+        // The caret's name begins the double-resolution caret's: the whole line is compared.
+        const std::string line = "Desktop_Q7Builder::loadImageResources(): FAILED to load image: " + name;
+        EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), line), present ? 0 : 1) << name;
         EXPECT_EQ(manager.getImage(id) != nullptr, present) << name;
     }
 }

@@ -11,6 +11,13 @@
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/RulerViewHolder.h"
 
+#include "support/text_fit.h"
+#include "ui/widgets/PW_UIColourManager.h"
+#include "ui/window/WindowBars.h"
+
+#include "application/memory_defaults_store.h"
+#include "application/q7_user_defaults.h"
+
 #include "application/q7_application_manager.h"
 #include "application/q7_drag_manager.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
@@ -36,6 +43,10 @@
 #include "core_engine/presentation/q7_ruler_manager.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/tools/q7_tool_base.h"
+#include "core_engine/tools/q7_tool_registry.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/geometry/q7_path.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "support/fake_screen_resolution.h"
 #include "support/qt_test_application.h"
 
@@ -49,8 +60,13 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QStyleHints>
 #include <QTest>
+#include <QTimer>
+#include <QComboBox>
+#include <QApplication>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -172,19 +188,22 @@ TEST_F(DocWindowControllerTest, TitleShowsNameViewAndZoomAndThePageSizeLabelTheP
 {
     std::unique_ptr<DocWindowController> window = a4Window("/tmp/some folder/Spring Brochure.pwd");
     const int zoom = static_cast<int>(std::lround(context(*window).getZoom()));
-    EXPECT_EQ(window->windowTitle(), QString("  Spring Brochure.pwd: View 1 @ %1%  ").arg(zoom));
-    EXPECT_EQ(window->pageSizeLabel()->text(), "A4 - 209.90 mm x 297.04 mm");
+    // What the desktop shows: no padding, the star only while there are unsaved changes.
+    const auto shownTitle = [&window] { return window->windowHandle()->title(); };
+    EXPECT_EQ(shownTitle(), QString("Spring Brochure.pwd: View 1 @ %1%").arg(zoom));
+    EXPECT_EQ(window->pageSizeLabel()->text(), "A4 - 210.00 mm x 297.00 mm") << "the document's size, as its palette shows it";
     EXPECT_EQ(window->docSizeOnDiskLabel()->text(), "<unsaved>");
 
     window->setControllerNumber(2);
-    EXPECT_TRUE(window->windowTitle().contains(": View 2 @ "));
+    EXPECT_TRUE(shownTitle().contains(": View 2 @ "));
     window->document().setModified();
-    EXPECT_TRUE(window->windowTitle().startsWith("  Spring Brochure.pwd*: View 2 @ ")) << "an edit shows at once";
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(shownTitle().startsWith("Spring Brochure.pwd*: View 2 @ ")) << "an edit shows at once";
 
     // The units follow the unit chooser at once, in every window.
     m_manager->getAppRuntimeConfig().setWorkingUnits(3);
     m_manager->getAppRuntimeConfig().notifyUnitChange();
-    EXPECT_EQ(window->pageSizeLabel()->text(), "A4 - 595.0 pt x 842.0 pt");
+    EXPECT_EQ(window->pageSizeLabel()->text(), "A4 - 595.3 pt x 841.9 pt");
     m_manager->getAppRuntimeConfig().setWorkingUnits(0);
     m_manager->getAppRuntimeConfig().notifyUnitChange();
 }
@@ -193,35 +212,37 @@ TEST_F(DocWindowControllerTest, TitleRoundsTheZoomHalfAwayFromZero)
 {
     const struct {
         const char* name;
-        bool edited;
         int number;
         double zoom;
         const char* title;
     } cases[] = {
-        {"Untitled-1", true, 1, 99.5, "  Untitled-1*: View 1 @ 100%  "},
-        {"Untitled-1", false, 1, 12.5, "  Untitled-1: View 1 @ 13%  "},
-        {"Untitled-1", false, 2, 12.4, "  Untitled-1: View 2 @ 12%  "},
-        {"100% sure %s %d", false, 1, 0.4, "  100% sure %s %d: View 1 @ 0%  "},
+        {"Untitled-1", 1, 99.5, "Untitled-1[*]: View 1 @ 100%"},
+        {"Untitled-1", 1, 12.5, "Untitled-1[*]: View 1 @ 13%"},
+        {"Untitled-1", 2, 12.4, "Untitled-1[*]: View 2 @ 12%"},
+        {"100% sure %s %d", 1, 0.4, "100% sure %s %d[*]: View 1 @ 0%"},
+        // A name holding the star's placeholder keeps it as text.
+        {"odd [*] name", 1, 50.0, "odd [*][*] name[*]: View 1 @ 50%"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DocWindowController::titleText(c.name, c.edited, c.number, c.zoom), QString(c.title)) << c.name;
+        EXPECT_EQ(DocWindowController::titleText(c.name, c.number, c.zoom), QString(c.title)) << c.name;
 }
 
 TEST_F(DocWindowControllerTest, PageSizeLabelFormatsEachUnitAndNeverReadsThePaperNameAsAFormat)
 {
-    const QSizeF a4(595, 842);
+    const QSizeF a4(210, 297);
     const struct {
         QString name;
         int units;
         const char* label;
     } cases[] = {
-        {"A4", 0, "A4 - 209.90 mm x 297.04 mm"},
-        {"A4", 1, "A4 - 8.264\" x 11.694\""},
-        {"A4", 2, "A4 - 8.264\" x 11.694\""},
-        {"A4", 3, "A4 - 595.0 pt x 842.0 pt"},
-        {"", 0, "Custom Paper Size - 209.90 mm x 297.04 mm"},
-        {"6F9619FF-8B86-D011-B42D-00C04FC964FF", 0, "Custom Paper Size - 209.90 mm x 297.04 mm"},
-        {"%s %n %.2f mm", 0, "%s %n %.2f mm - 209.90 mm x 297.04 mm"},
+        {"A4", 0, "A4 - 210.00 mm x 297.00 mm"},
+        {"A4", 1, "A4 - 8.268\" x 11.693\""},
+        {"A4", 2, "A4 - 8.268\" x 11.693\""},
+        {"A4", 3, "A4 - 595.3 pt x 841.9 pt"},
+        {"A4", 4, "A4 - 49.6 pc x 70.2 pc"},
+        {"", 0, "Custom Paper Size - 210.00 mm x 297.00 mm"},
+        {"6F9619FF-8B86-D011-B42D-00C04FC964FF", 0, "Custom Paper Size - 210.00 mm x 297.00 mm"},
+        {"%s %n %.2f mm", 0, "%s %n %.2f mm - 210.00 mm x 297.00 mm"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DocWindowController::pageSizeText(c.name, a4, c.units), QString(c.label)) << c.name.toStdString();
@@ -249,7 +270,7 @@ TEST_F(DocWindowControllerTest, ViewShowsTheWhitePageOnThePasteboardAtTheZoomOfT
 
     context(*window).setZoom(12.5);
     context(*window).performRedraw();
-    EXPECT_TRUE(window->windowTitle().endsWith("@ 13%  ")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowHandle()->title().endsWith("@ 13%")) << window->windowHandle()->title().toStdString();
     const QRect small = whiteBounds(shown(*window));
     ASSERT_FALSE(small.isNull());
     EXPECT_NEAR(small.width(), 210.0 * 0.125 * kPixelsPerMm, 2.0);
@@ -328,6 +349,35 @@ TEST_F(DocWindowControllerTest, ClicksInARowCountUpToFour)
     for (int i = 0; i < 5; ++i)
         QTest::mouseClick(&view(*window), Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(m_tool.clicks, (std::vector<int>{1, 2, 3, 4, 4}));
+}
+
+TEST_F(DocWindowControllerTest, TheSecondPressOfADoubleClickReachesTheToolHoweverItIsDelivered)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    DocViewHolder& holder = view(*window);
+    const QPointF at = QRectF(holder.rect()).center();
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, holder.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&holder, &event);
+    };
+    // A desktop window gets press, release, double click, release: the double click is the
+    // second press. Some deliver a press before the double click: it counts once all the same.
+    struct Case {
+        const char* name;
+        bool pressBeforeDoubleClick;
+    };
+    for (const Case& c : {Case{"double click alone", false}, Case{"press and double click", true}}) {
+        SCOPED_TRACE(c.name);
+        m_tool.clicks.clear();
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        if (c.pressBeforeDoubleClick)
+            send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        EXPECT_EQ(m_tool.clicks, (std::vector<int>{1, 2}));
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
 }
 
 TEST_F(DocWindowControllerTest, ViewBeforeSetUpIgnoresEveryEventAndPaintsPlain)
@@ -760,7 +810,7 @@ TEST_F(DocWindowControllerTest, DropsFromAnotherProgramPlaceFilesAsImagesAndText
             EXPECT_EQ(text.substr(0, 13), U"Dropped words");
         }
     }
-    EXPECT_TRUE(window->windowTitle().contains("book.pwd*")) << "the drops edited the document";
+    EXPECT_TRUE(window->windowHandle()->title().contains("book.pwd*")) << "the drops edited the document";
 }
 
 TEST_F(DocWindowControllerTest, DropsThatCannotBeTakenLeaveNoDragBehind)
@@ -948,4 +998,188 @@ TEST_F(DocWindowControllerTest, AValueTypedInAPanelIsFinishedForTheWindowItWasTy
     EXPECT_EQ(m_manager->getCurrentPC(), second->getDocPresentationContext());
     first->close();
     second->close();
+}
+
+namespace {
+
+/// The window with the program's own pointer, text, line and multi-line tools.
+class DocWindowToolsTest : public DocWindowControllerTest {
+protected:
+    void SetUp() override
+    {
+        pw_test::qtTestApplication();
+        // Registered before the fixture's recording tool, which then finds identifier 0 taken.
+        for (long id : {long(kPointerToolId), long(kTextToolId), long(kLineSegToolId), long(kMultiLineToolId)}) {
+            const ToolFactory* factory = toolFactories().find(id);
+            ASSERT_NE(factory, nullptr) << id;
+            m_tools.push_back((*factory)());
+            m_manager->registerTool(id, m_tools.back().get());
+        }
+        DocWindowControllerTest::SetUp();
+    }
+
+    static void mouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(type, at, widget.mapToGlobal(at), button, buttons, modifiers);
+        QCoreApplication::sendEvent(&widget, &event);
+    }
+    static void click(QWidget& widget, QPointF at)
+    {
+        mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        mouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+    /// The spread position under a widget point, unsnapped.
+    static PWPosition spreadPoint(DocWindowController& window, QPointF at)
+    {
+        DocPresentationContext& pc = context(window);
+        return pc.getBoundedView().deviceToWorld(view(window).viewPosition(at)) - pc.getSpreadLocation().position;
+    }
+    static DE_IF& layerRoot(DocWindowController& window)
+    {
+        return *context(window).getDocument()->getBodyPages().getSpread(0).getWorkspace().getLayer(0).getDocumentRoot().asDE();
+    }
+    /// How many pixels of the image differ from the other along a widget segment (one pixel
+    /// either side of it).
+    static int changedAlong(const QImage& before, const QImage& after, QPointF from, QPointF to)
+    {
+        int changed = 0;
+        const int steps = static_cast<int>(std::ceil(std::hypot(to.x() - from.x(), to.y() - from.y())));
+        for (int i = 0; i <= steps; ++i) {
+            const QPointF p = from + (to - from) * (static_cast<double>(i) / std::max(steps, 1));
+            bool differs = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint q(static_cast<int>(std::lround(p.x())) + dx, static_cast<int>(std::lround(p.y())) + dy);
+                    if (before.rect().contains(q) && before.pixel(q) != after.pixel(q))
+                        differs = true;
+                }
+            changed += differs;
+        }
+        return changed;
+    }
+
+    std::vector<std::unique_ptr<Tool_IF>> m_tools;
+};
+
+} // namespace
+
+TEST_F(DocWindowToolsTest, LineToolPutsBothEndsUnderThePointerAndShowsTheLineBetweenTheClicks)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    DocPresentationContext& pc = context(*window);
+    pc.setSnapToGrid(false);
+    pc.setSnapToMargins(false);
+    const QImage empty = shown(*window);
+    DocViewHolder& holder = view(*window);
+    const QPointF start(holder.width() * 0.35, holder.height() * 0.4);
+    const QPointF end = start + QPointF(100, 60);
+    const PWPosition wantStart = spreadPoint(*window, start);
+    const PWPosition wantEnd = spreadPoint(*window, end);
+    const PWPosition origin = pc.getBoundedView().getOffset();
+    const QSize viewSize = holder.size();
+
+    pc.setTool(kLineSegToolId);
+    click(holder, start);
+    for (int step = 1; step <= 5; ++step)
+        mouse(holder, QEvent::MouseMove, start + (end - start) * (step / 5.0), Qt::NoButton, Qt::NoButton);
+    const QImage placing = shown(*window);
+    EXPECT_EQ(holder.size(), viewSize) << "the bars around the view changed its size";
+    EXPECT_NEAR(pc.getBoundedView().getOffset().x, origin.x, 1e-6) << "drawing the line moved the view";
+    EXPECT_NEAR(pc.getBoundedView().getOffset().y, origin.y, 1e-6);
+    const double length = std::hypot(end.x() - start.x(), end.y() - start.y());
+    EXPECT_GT(changedAlong(empty, placing, start + (end - start) * 0.1, start + (end - start) * 0.9), 0.6 * length)
+        << "the line being placed is drawn from the start node to the pointer";
+
+    click(holder, end);
+    DE_IF& root = layerRoot(*window);
+    ASSERT_EQ(root.getChildCount(), 1u);
+    DE_IF& line = childAt(root, 0);
+    std::vector<PWPosition> points;
+    for (const PWContour_IF& contour : line.getShape()->getPath().contours())
+        for (const PWCurve_IF& curve : contour.curves())
+            for (std::size_t i = 0; i < curve.pointCount(); ++i)
+                points.push_back(curve.pointAt(i) + line.getLocation().position);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[0].x, wantStart.x, 0.5);
+    EXPECT_NEAR(points[0].y, wantStart.y, 0.5);
+    EXPECT_NEAR(points[1].x, wantEnd.x, 0.5);
+    EXPECT_NEAR(points[1].y, wantEnd.y, 0.5);
+}
+
+TEST_F(DocWindowToolsTest, PointerDragOverThePageDrawsTheMarqueeItSelectsWith)
+{
+    std::unique_ptr<DocWindowController> window = a4Window("book.pwd");
+    const QImage empty = shown(*window);
+    DocViewHolder& holder = view(*window);
+    const QPointF from(holder.width() * 0.3, holder.height() * 0.3);
+    const QPointF to = from + QPointF(120, 90);
+    const QSize viewSize = holder.size();
+    mouse(holder, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    // The first drags after a press are the hand's jitter.
+    for (int step = 1; step <= 10; ++step)
+        mouse(holder, QEvent::MouseMove, from + (to - from) * (step / 10.0), Qt::NoButton, Qt::LeftButton);
+    const QImage dragging = shown(*window);
+    EXPECT_EQ(holder.size(), viewSize) << "the bars around the view changed its size";
+    mouse(holder, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const QPointF corners[] = {from, QPointF(to.x(), from.y()), to, QPointF(from.x(), to.y())};
+    for (int side = 0; side < 4; ++side) {
+        const QPointF a = corners[side];
+        const QPointF b = corners[(side + 1) % 4];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        // A dashed line: at least a third of each side shows.
+        EXPECT_GT(changedAlong(empty, dragging, a, b), length / 3.0) << "side " << side;
+    }
+}
+
+TEST_F(DocWindowControllerTest, EveryTextOfTheBarsFitsItsControlInBothAppearances)
+{
+    // A long book far into it: the page bar's longest words.
+    auto window = std::make_unique<DocWindowController>(std::make_unique<Document>(210.0, 297.0, 200, 1, false),
+                                                        QStringLiteral("long book.pwd"));
+    window->resize(1000, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    context(*window).gotoPage(149, 4);
+    window->bars().pageBar()->fillAvailablePagesPopUp();
+    EXPECT_EQ(window->bars().pageBar()->pages()->currentText(), "Page 150 of 200");
+    const auto where = [](const QWidget& widget) {
+        for (const QWidget* up = &widget; up != nullptr; up = up->parentWidget())
+            if (!up->objectName().isEmpty())
+                return up->objectName();
+        return QStringLiteral("window");
+    };
+    for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+        PW_UIColourManager::applyAppearance(appearance);
+        QCoreApplication::processEvents();
+        QString report;
+        for (const QString& line : pw_test::cutTexts(*window, where))
+            report += line + '\n';
+        EXPECT_TRUE(report.isEmpty()) << (appearance == PW_UIColourManager::Appearance::Dark ? "dark" : "light")
+                                      << " appearance, cut texts:\n"
+                                      << report.toStdString();
+    }
+    PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
+    window->close();
+}
+
+// Last in the suite: the run of the program it ends leaves the application quitting.
+TEST_F(DocWindowControllerTest, ARunEndedByClosingTheLastDocumentKeepsTheInspectorsShownForTheNext)
+{
+    test::MemoryDefaultsStore store;
+    const UserDefaultsSeam::Scoped installed({unowned<UserDefaultsStore_IF>(store), std::string("1.0")});
+    QCInspectorControllerSingleton& inspectors = QCInspectorControllerSingleton::sharedInstance();
+    inspectors.showInspectors();
+    ASSERT_TRUE(PWUserDefaultsManager::sharedInstance().inspectorsVisible());
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != inspectors.window())
+            other->hide();
+    }
+    QPointer<DocWindowController> window = a4Window("last.pwd").release();
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    // Should the window outlive its close, the run still ends rather than the suite hanging.
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(PWUserDefaultsManager::sharedInstance().inspectorsVisible())
+        << "the quit's closing of the panel was taken for the user's";
 }

@@ -80,7 +80,7 @@ TEST(WindowCommandTable, TagsWithoutARowTakeTheRuleOfTheirRange)
         {pointSizeTag(17), true, true},                       // a size the menu does not list
         {DocumentCommandId::JustifyLeft, true, true},
         {6005, true, false},                                  // between the document commands
-        {WindowTag::ArrangementDocThumbs, false, false},
+        {WindowTag::ArrangementDocThumbs, true, false},       // its own row
         {18193, false, false},
         {511, false, false},
     };

@@ -1,10 +1,14 @@
 #include "ui/window/WindowCommands.h"
 
 #include "ui/shell/Desktop_Q7Builder.h"
+#include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/HyperlinkUtils.h"
+#include "ui/window/PrintDialog.h"
+#include "ui/window/TextDragImage.h"
 #include "ui/window/WindowBars.h"
+#include "ui/window/WindowFontMenus.h"
 #include "ui/window/WindowMenus.h"
 
 #include "application/q7_application_manager.h"
@@ -16,21 +20,33 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/selection/q7_text_style_accessor.h"
+#include "core_engine/styles/q7_font_if.h"
+#include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/tools/q7_tool_base.h"
+#include "support/commands.h"
 #include "support/fake_screen_resolution.h"
+#include "support/persisted.h"
 #include "support/qt_test_application.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,7 +54,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <numbers>
 
 using namespace Q7_NS;
@@ -49,12 +67,39 @@ using W = WindowTag;
 using P = PresentationCommandId;
 using D = DocumentCommandId;
 
-/// Answers the window's questions from the test: records alerts, offers a fixed path.
+/// Answers the window's questions from the test: records alerts, offers a fixed path, the
+/// files and the print settings the test gives, and remembers what it was offered.
 class ScriptedDialogs : public WindowDialogs_IF {
 public:
     ScriptedDialogs(QStringList* alerts, QString path) : m_alerts(alerts), m_path(std::move(path)) {}
     void alert(const QString& title, const QString& message) override { m_alerts->push_back(title + ": " + message); }
-    QString chooseSavePath(const QString&, const QString&, const QString&) override { return m_path; }
+    QString chooseSavePath(const QString&, const QString& startPath, const QString&) override
+    {
+        offeredPath = startPath;
+        return m_path;
+    }
+    QStringList chooseOpenPaths(const QString& title, const QStringList& suffixes) override
+    {
+        openTitle = title;
+        openSuffixes = suffixes;
+        return openPaths;
+    }
+    bool choosePrint(const PrinterList&, int pageCount, const QString& proposedPdfPath, PrintChoice& choice) override
+    {
+        printPageCount = pageCount;
+        offeredPath = proposedPdfPath;
+        if (!print)
+            return false;
+        choice = *print;
+        return true;
+    }
+
+    QString offeredPath;
+    QStringList openPaths;
+    QString openTitle;
+    QStringList openSuffixes;
+    std::optional<PrintChoice> print;
+    int printPageCount = 0;
 
 private:
     QStringList* m_alerts;
@@ -648,6 +693,42 @@ TEST_F(WindowCommandsTest, TextItemsCheckTheSelectionsSizeAndUnderlineAndChangeT
     window->close();
 }
 
+TEST_F(WindowCommandsTest, ToolBarCutCopyAndDuplicateWaitForASelectionAndABareCaretLeavesThemOff)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    std::unique_ptr<DocWindowController> window = show(std::move(book));
+    SelectionManager& selection = context(*window).selection();
+    DocToolBar& bar = *window->bars().toolBar();
+    const WindowTag clipboardTags[] = {WindowTag::Cut, WindowTag::Copy, WindowTag::Duplicate};
+    const auto enabledButtons = [&] {
+        int enabled = 0;
+        for (WindowTag tag : clipboardTags)
+            enabled += bar.button(tag)->isEnabled();
+        return enabled;
+    };
+    struct Case {
+        const char* name;
+        int rangeEnd; // -1: no text selection, 0: a bare caret
+        int enabled;
+    };
+    for (const Case& c : {Case{"a bare caret", 0, 0}, Case{"a range", 7, 3}, Case{"a caret again", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        FlowCursor from(&flow);
+        FlowCursor to(&flow);
+        to.setIterator(flow.iteratorAt(c.rangeEnd));
+        if (c.rangeEnd == 0)
+            selection.setTextSelection(from, true);
+        else
+            selection.setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(enabledButtons(), c.enabled);
+    }
+    window->close();
+}
+
 TEST_F(WindowCommandsTest, RemovingTheLinksOfATextRangeKeepsTheirTextsAndOneUndoBringsThemBack)
 {
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
@@ -684,5 +765,461 @@ TEST_F(WindowCommandsTest, RemovingTheLinksOfATextRangeKeepsTheirTextsAndOneUndo
     EXPECT_EQ(PWHyperlinkUtils::selectedLinkTargetType(pc), PWHyperlinkUtils::LinkTargetNone);
     window->commands().perform(W::Undo);
     EXPECT_EQ(text(12), linked) << "one undo brings both links back";
+    window->close();
+}
+
+namespace {
+
+/// A rectangle of the size given on the first page.
+LE_IF* addBox(Document& document, double x, double y, double width, double height)
+{
+    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(width, height)), false);
+    std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(std::move(shape));
+    graphic->setLocation(PWLocation(PWPosition(x, y), PWOrientation(0.0)));
+    Page& page = document.getBodyPages().getPage(0);
+    return page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(graphic));
+}
+
+/// A small PNG of the colour given, written into the folder.
+QString writePng(const QTemporaryDir& folder, const QString& name, QColor colour, QSize size = QSize(40, 30))
+{
+    QImage pixels(size, QImage::Format_RGB32);
+    pixels.fill(colour);
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(pixels.save(path, "PNG"));
+    return path;
+}
+
+} // namespace
+
+TEST_F(WindowCommandsTest, EachDistributionSpacesOneEdgeOrCentreEvenlyAsOneStep)
+{
+    // Three boxes of different sizes: only the middle one moves.
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    std::vector<LE_IF*> boxes = {addBox(*document, 20, 30, 20, 20), addBox(*document, 60, 70, 60, 60),
+                                 addBox(*document, 150, 160, 40, 40)};
+    std::unique_ptr<DocWindowController> window = show(std::move(document));
+    SelectionManager& selection = context(*window).selection();
+    for (LE_IF* box : boxes)
+        selection.addGraphic(box, true);
+    Document& doc = window->document();
+    const std::string before = Q7_NS::test::persisted(doc);
+    const auto middle = [&] { return boxes[1]->getDE()->getLocation().position; };
+    const struct {
+        const char* name;
+        CommandTag tag;
+        double x, y;
+    } cases[] = {
+        {"left edges", W::DistributeLeftEdges, 85, 70},     {"centres", W::DistributeHorizontally, 70, 70},
+        {"right edges", W::DistributeRightEdges, 55, 70},   {"top edges", W::DistributeTopEdges, 60, 65},
+        {"middles", W::DistributeVertically, 60, 80},                       {"bottom edges", W::DistributeBottomEdges, 60, 95},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(window->commands().validate(c.tag).enabled);
+        ASSERT_NE(window->menus().action(c.tag), nullptr) << "offered in the Arrange menu";
+        window->menus().action(c.tag)->trigger();
+        EXPECT_NEAR(middle().x, c.x, 1e-9);
+        EXPECT_NEAR(middle().y, c.y, 1e-9);
+        EXPECT_EQ(doc.getUndoCount(), 1u) << "one step";
+        window->commands().perform(W::Undo);
+        EXPECT_EQ(Q7_NS::test::persisted(doc), before);
+    }
+    selection.removeGraphic(boxes[2], true);
+    EXPECT_FALSE(window->commands().validate(W::DistributeLeftEdges).enabled) << "two graphics have nothing between";
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, FlippingImagesFlipsAllUnlessAllAreFlippedAndEachIsOneStep)
+{
+    QTemporaryDir folder;
+    const QString png = writePng(folder, "photo.png", Qt::darkCyan);
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    std::vector<LE_IF*> boxes = {addBox(*document, 20, 30, 40, 30), addBox(*document, 90, 30, 40, 30)};
+    std::unique_ptr<DocWindowController> window = show(std::move(document));
+    QStringList alerts;
+    auto dialogs = std::make_unique<ScriptedDialogs>(&alerts, QString());
+    dialogs->openPaths = {png};
+    ScriptedDialogs& asked = *dialogs;
+    window->commands().setDialogs(std::move(dialogs));
+    SelectionManager& selection = context(*window).selection();
+    for (LE_IF* box : boxes)
+        selection.addGraphic(box, true);
+    EXPECT_FALSE(window->commands().validate(W::FlipImageHorizontally).enabled) << "no image yet";
+    // One image file with graphics selected fills them.
+    window->menus().action(W::InsertImageFromFile)->trigger();
+    EXPECT_EQ(asked.openTitle, QStringLiteral("Choose Image"));
+    EXPECT_TRUE(asked.openSuffixes.contains("png"));
+    ASSERT_TRUE(alerts.isEmpty()) << alerts.join("\n").toStdString();
+    ASSERT_TRUE(window->commands().validate(W::FlipImageHorizontally).enabled);
+    Document& doc = window->document();
+    const std::string filled = Q7_NS::test::persisted(doc);
+    const std::size_t steps = doc.getUndoCount();
+
+    const auto flips = [&](bool horizontal) {
+        std::vector<bool> values;
+        for (LE_IF* box : boxes)
+            values.push_back(horizontal ? box->getDE()->getImageHorizFlip() : box->getDE()->getImageVertFlip());
+        return values;
+    };
+    for (bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        const CommandTag tag = horizontal ? W::FlipImageHorizontally : W::FlipImageVertically;
+        // One flipped and one not: both end up flipped, then both come back.
+        selection.clearSelection(true);
+        selection.addGraphic(boxes[0], true);
+        window->menus().action(tag)->trigger();
+        EXPECT_EQ(flips(horizontal), (std::vector<bool>{true, false}));
+        selection.addGraphic(boxes[1], true);
+        window->menus().action(tag)->trigger();
+        EXPECT_EQ(flips(horizontal), (std::vector<bool>{true, true}));
+        window->menus().action(tag)->trigger();
+        EXPECT_EQ(flips(horizontal), (std::vector<bool>{false, false}));
+        EXPECT_EQ(doc.getUndoCount(), steps + 3) << "each flip one step";
+        for (int i = 0; i < 3; ++i)
+            window->commands().perform(W::Undo);
+        EXPECT_EQ(Q7_NS::test::persisted(doc), filled);
+    }
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, InsertedFilesBecomeCentredGraphicsOrReplaceTheSelectedTextAndBadFilesAlert)
+{
+    QTemporaryDir folder;
+    // A photo larger than the page, at 72 pixels an inch: it is fitted into the page.
+    const QString png = writePng(folder, "photo.png", Qt::darkRed, QSize(3000, 2000));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString plain = write("notes.txt", "Plain words\n");
+    const QString rich = write("styled.rtf", "{\\rtf1\\ansi{\\fonttbl\\f0 DejaVu Sans;}\\f0 Rich {\\b words}\\par}");
+    const QString strange = write("picture.xyz", "nothing");
+    const QString broken = write("broken.png", "not a picture");
+
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    std::unique_ptr<DocWindowController> window = show(std::move(book));
+    Document& doc = window->document();
+    QStringList alerts;
+    auto dialogs = std::make_unique<ScriptedDialogs>(&alerts, QString());
+    ScriptedDialogs& asked = *dialogs;
+    window->commands().setDialogs(std::move(dialogs));
+    SelectionManager& selection = context(*window).selection();
+    const std::string before = Q7_NS::test::persisted(doc);
+    const std::size_t graphics = context(*window).getCurrentPageItemCount();
+
+    // One file with text selected: its text replaces the selection, in one step.
+    FlowCursor from(&flow);
+    FlowCursor to(&flow);
+    to.setIterator(flow.iteratorAt(7));
+    selection.setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+    const std::size_t length = flow.size();
+    asked.openPaths = {rich};
+    window->menus().action(W::InsertTextFromFile)->trigger();
+    EXPECT_EQ(asked.openTitle, QStringLiteral("Choose Text File"));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join("\n").toStdString();
+    EXPECT_EQ(doc.getUndoCount(), 1u);
+    EXPECT_NE(flow.size(), length);
+    EXPECT_EQ(context(*window).getCurrentPageItemCount(), graphics) << "no new frame";
+    window->commands().perform(W::Undo);
+    EXPECT_EQ(Q7_NS::test::persisted(doc), before);
+
+    // Two files: two new frames centred on the page, the selected text untouched; a file that
+    // is no text is an alert and the others still go in. (Undo made new items: new cursors.)
+    from = FlowCursor(&flow);
+    to = FlowCursor(&flow);
+    to.setIterator(flow.iteratorAt(7));
+    selection.setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+    asked.openPaths = {plain, strange, rich};
+    window->commands().perform(W::InsertTextFromFile);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.front().startsWith("Unable to Insert Text: Unsupported file format:")) << alerts.front().toStdString();
+    EXPECT_TRUE(alerts.front().contains(strange));
+    EXPECT_EQ(flow.size(), length);
+    EXPECT_EQ(context(*window).getCurrentPageItemCount(), graphics + 2);
+    EXPECT_EQ(doc.getUndoCount(), 2u) << "one step each";
+    ASSERT_EQ(selection.numSelectedGraphics(), 1u);
+    const PWPosition centre = context(*window).getCurrentPageCentre();
+    const PWBounds framed = selection.getSelectedDENodes().front()->getBounds();
+    const PWPosition at = selection.getSelectedDENodes().front()->getLocation().position;
+    EXPECT_NEAR(at.x + framed.extents.width / 2.0, centre.x, 1e-6);
+    EXPECT_NEAR(at.y + framed.extents.height / 2.0, centre.y, 1e-6);
+    window->commands().perform(W::Undo);
+    window->commands().perform(W::Undo);
+    EXPECT_EQ(Q7_NS::test::persisted(doc), before);
+
+    // An image with nothing selected: a new graphic within 80 % of the page; a file that
+    // cannot be read is an alert naming it.
+    alerts.clear();
+    selection.clearSelection(true);
+    asked.openPaths = {broken, png};
+    window->commands().perform(W::InsertImageFromFile);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.front().startsWith("Unable to Insert Image: Cannot read the file:")) << alerts.front().toStdString();
+    EXPECT_TRUE(alerts.front().contains(broken));
+    ASSERT_EQ(selection.numSelectedGraphics(), 1u);
+    const PWBounds image = selection.getSelectedDENodes().front()->getBounds();
+    const PWExtents page = context(*window).getCurrentPageExtents();
+    EXPECT_LE(image.extents.width, page.width * 0.8 + 1e-4);
+    EXPECT_LE(image.extents.height, page.height * 0.8 + 1e-4);
+    EXPECT_NEAR(std::max(image.extents.width / (page.width * 0.8), image.extents.height / (page.height * 0.8)), 1.0,
+                1e-4)
+        << "fitted to the page";
+    EXPECT_EQ(doc.getUndoCount(), 1u);
+    window->commands().perform(W::Undo);
+    EXPECT_EQ(Q7_NS::test::persisted(doc), before);
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, TheFontMenuListsEveryFontInItsFaceAndChoosingOneIsOneStep)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    std::unique_ptr<DocWindowController> window = show(std::move(book));
+    WindowFontMenus& fonts = window->menus().fontMenus();
+    fonts.refresh();
+    // Every installed family (fontconfig) is there, each item drawn in that family.
+    int items = 0;
+    for (QAction* item : fonts.fontMenu()->actions())
+        if (item->data().toInt() == static_cast<int>(W::FontEntry)) {
+            ++items;
+            EXPECT_EQ(item->font().family(), QFont(item->font()).family());
+        }
+    EXPECT_EQ(items, static_cast<int>(FontManagerImpl::instance().getFonts().size()));
+    QAction* serif = fonts.fontItem(QStringLiteral("DejaVu Serif"));
+    ASSERT_NE(serif, nullptr);
+    EXPECT_EQ(serif->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_FALSE(serif->isEnabled()) << "no text selected";
+
+    SelectionManager& selection = context(*window).selection();
+    FlowCursor from(&flow);
+    FlowCursor to(&flow);
+    to.setIterator(flow.iteratorAt(7));
+    selection.setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+    Document& doc = window->document();
+    const std::string before = Q7_NS::test::persisted(doc);
+    fonts.refresh();
+    ASSERT_TRUE(serif->isEnabled());
+    EXPECT_FALSE(serif->isChecked());
+    serif->trigger();
+    EXPECT_EQ(doc.getUndoCount(), 1u);
+    TextStyleAccessor& summary = context(*window).getTextStyleAccessor();
+    summary.update();
+    ASSERT_NE(summary.getItemStyle().font.font, nullptr);
+    EXPECT_EQ(summary.getItemStyle().font.font->getNames().displayName, "DejaVu Serif");
+    // Checked now, and offered among the recent fonts.
+    fonts.refresh();
+    EXPECT_TRUE(serif->isChecked());
+    bool recent = false;
+    for (QAction* item : fonts.recentFontMenu()->actions())
+        if (item->data().toInt() == static_cast<int>(W::FontEntryOther) && item->property("fontDisplayName") == "DejaVu Serif")
+            recent = item->isChecked();
+    EXPECT_TRUE(recent);
+    window->commands().perform(W::Undo);
+    EXPECT_EQ(Q7_NS::test::persisted(doc), before);
+
+    // A name no font has is an alert, and nothing changes.
+    QStringList alerts;
+    window->commands().setDialogs(std::make_unique<ScriptedDialogs>(&alerts, QString()));
+    window->commands().chooseFont(QStringLiteral("No Such Face"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.front().contains("Bad Display Name")) << alerts.front().toStdString();
+    EXPECT_EQ(Q7_NS::test::persisted(doc), before);
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, PrintingAsksWhereAndWritesTheChosenPagesOrAlerts)
+{
+    PW_REQUIRE_TOOL("pdfinfo");
+    auto document = std::make_unique<Document>(210.0, 297.0, 5, 1, false);
+    document->name = "Quarterly";
+    std::unique_ptr<DocWindowController> window = show(std::move(document));
+    QTemporaryDir folder;
+    QStringList alerts;
+    auto dialogs = std::make_unique<ScriptedDialogs>(&alerts, QString());
+    ScriptedDialogs& asked = *dialogs;
+    window->commands().setDialogs(std::move(dialogs));
+    // Cancelled: nothing is printed.
+    EXPECT_FALSE(window->commands().print());
+    EXPECT_EQ(asked.printPageCount, 5);
+    EXPECT_TRUE(asked.offeredPath.endsWith("Quarterly.pdf")) << asked.offeredPath.toStdString();
+
+    const struct {
+        int first, last;
+        const char* pages;
+    } ranges[] = {{0, 0, "5"}, {2, 3, "2"}, {5, 5, "1"}};
+    for (const auto& range : ranges) {
+        PrintChoice choice;
+        choice.pdfPath = folder.filePath(QStringLiteral("printed-%1.pdf").arg(range.first));
+        choice.firstPage = range.first;
+        choice.lastPage = range.last;
+        asked.print = choice;
+        EXPECT_TRUE(window->commands().print());
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join("\n").toStdString();
+        const std::string info =
+            pw_test::runCommand("pdfinfo '" + choice.pdfPath.toStdString() + "' | grep '^Pages:'").output;
+        EXPECT_NE(info.find(std::string(" ") + range.pages + "\n"), std::string::npos) << info;
+    }
+    // A title never chosen: the PDF is titled after the document, which keeps its own title.
+    const auto titleOf = [](const QString& pdf) {
+        return pw_test::runCommand("pdfinfo '" + pdf.toStdString() + "' | sed -n 's/^Title: *//p'").output;
+    };
+    EXPECT_EQ(titleOf(folder.filePath("printed-0.pdf")), "Quarterly\n");
+    EXPECT_EQ(window->document().title, "Untitled");
+    window->document().title = "Annual report";
+    ASSERT_TRUE(window->commands().exportPDF(0, folder.filePath("exported.pdf")));
+    EXPECT_EQ(titleOf(folder.filePath("exported.pdf")), "Annual report\n");
+    // A queue that does not exist: an alert with the reason.
+    PrintChoice queue;
+    queue.printer = QStringLiteral("pw-no-such-queue");
+    asked.print = queue;
+    EXPECT_FALSE(window->commands().print());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.front().startsWith("Unable to Print:")) << alerts.front().toStdString();
+    window->close();
+}
+
+TEST(PrintDialog, OffersTheDefaultQueueOrAPdfFileAndReturnsTheChosenPages)
+{
+    pw_test::qtTestApplication();
+    {
+        PrintDialog dialog(PrinterList{{"office", "lab"}, "lab"}, 12, QStringLiteral("/tmp/doc.pdf"));
+        EXPECT_EQ(dialog.printerPopUp().currentText(), QStringLiteral("lab"));
+        EXPECT_FALSE(dialog.pdfPathField().isEnabled());
+        dialog.copiesField().setValue(3);
+        dialog.toField().setValue(4);
+        dialog.fromField().setValue(2);
+        const PrintChoice choice = dialog.choice();
+        EXPECT_EQ(choice.printer, QStringLiteral("lab"));
+        EXPECT_TRUE(choice.pdfPath.isEmpty());
+        EXPECT_EQ(choice.copies, 3);
+        EXPECT_EQ(choice.firstPage, 2) << "typing a page number chooses a range";
+        EXPECT_EQ(choice.lastPage, 4);
+    }
+    PrintDialog dialog(PrinterList{}, 3, QStringLiteral("/tmp/doc"));
+    EXPECT_EQ(dialog.printerPopUp().currentText(), PrintDialog::pdfFileEntry()) << "no queue: a PDF file";
+    EXPECT_TRUE(dialog.pdfPathField().isEnabled());
+    EXPECT_EQ(dialog.fromField().maximum(), 3);
+    PrintChoice choice = dialog.choice();
+    EXPECT_EQ(choice.pdfPath, QStringLiteral("/tmp/doc.pdf"));
+    EXPECT_EQ(choice.firstPage, 0);
+    dialog.pdfPathField().clear();
+    EXPECT_FALSE(dialog.printButton().isEnabled()) << "a PDF file needs a name";
+}
+
+TEST_F(WindowCommandsTest, SaveAsProposesTheDocumentsName)
+{
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    document->name = "Untitled-4";
+    std::unique_ptr<DocWindowController> window = show(std::move(document));
+    QStringList alerts;
+    auto dialogs = std::make_unique<ScriptedDialogs>(&alerts, QString());
+    ScriptedDialogs& asked = *dialogs;
+    window->commands().setDialogs(std::move(dialogs));
+    EXPECT_FALSE(window->commands().saveAs());
+    EXPECT_EQ(QFileInfo(asked.offeredPath).fileName(), QStringLiteral("Untitled-4.pwd"));
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, TheViewsContextMenuFollowsTheSelectionAndRunsItsItems)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    LE_IF* box = addBox(*book, 20, 30, 40, 30);
+    std::unique_ptr<DocWindowController> window = show(std::move(book));
+    DocViewHolder& view = *window->organiser().docViewHolder();
+    SelectionManager& selection = context(*window).selection();
+    const auto titles = [](QMenu* menu) {
+        menu->aboutToShow();
+        QStringList shown;
+        for (QAction* item : menu->actions())
+            if (!item->isSeparator())
+                shown << item->text().section('\t', 0, 0);
+        return shown;
+    };
+    EXPECT_EQ(view.contextMenuForSelection(), view.noSelectionPopupMenu());
+    EXPECT_TRUE(titles(view.noSelectionPopupMenu()).contains("Insert &Image from File..."));
+
+    selection.addGraphic(box, true);
+    QMenu* graphics = view.contextMenuForSelection();
+    ASSERT_EQ(graphics, view.shapeSelectionPopupMenu());
+    const QStringList shown = titles(graphics);
+    for (const char* title : {"Cu&t", "&Copy", "Bring to Front", "Flip Horizontally", "Rotate 90\u00B0 Clockwise"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(title))) << title;
+    // Its items run the window's commands: one step each.
+    for (QAction* item : graphics->actions())
+        if (item->data().toInt() == static_cast<int>(W::Rotate90Clockwise)) {
+            EXPECT_TRUE(item->isEnabled());
+            item->trigger();
+        }
+    EXPECT_EQ(window->document().getUndoCount(), 1u);
+
+    selection.clearSelection(true);
+    selection.setTextSelection(FlowCursor(&flow), true);
+    QMenu* text = view.contextMenuForSelection();
+    ASSERT_EQ(text, view.textPopupMenu());
+    EXPECT_TRUE(titles(text).contains("&Bold"));
+    window->close();
+}
+
+TEST(TextDragImage, ShowsTheTextAtSixtyPercentAndOnlyItsFirstLines)
+{
+    pw_test::qtTestApplication();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(12.0);
+    EXPECT_TRUE(TextDragImage::make(QString(), font).isNull());
+    EXPECT_TRUE(TextDragImage::make(QStringLiteral("\u2029\n"), font).isNull()) << "nothing but paragraph marks";
+
+    const QImage word = TextDragImage::make(QStringLiteral("Dragged"), font).toImage();
+    ASSERT_FALSE(word.isNull());
+    int strongest = 0;
+    for (int y = 0; y < word.height(); ++y)
+        for (int x = 0; x < word.width(); ++x)
+            strongest = std::max(strongest, qAlpha(word.pixel(x, y)));
+    EXPECT_NEAR(strongest, 153, 3) << "ink at 60 % opacity";
+
+    const QFontMetricsF metrics(font);
+    const struct {
+        QString text;
+        int lines;
+    } cases[] = {{QStringLiteral("one"), 1},
+                 {QStringLiteral("one\u2029two\u2028three"), 3},
+                 {QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"), TextDragImage::kMaximumLines}};
+    for (const auto& c : cases) {
+        const QPixmap image = TextDragImage::make(c.text, font);
+        EXPECT_EQ(image.height(), static_cast<int>(std::ceil(metrics.lineSpacing() * c.lines)) + 2)
+            << c.text.toStdString();
+        EXPECT_LE(image.width(), TextDragImage::kMaximumWidth + 2);
+    }
+}
+
+TEST_F(WindowCommandsTest, PageDownAndPageUpScrollAScreenfulWhateverTheTool)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 4, 1, false));
+    DocViewHolder& holder = *window->organiser().docViewHolder();
+    context(*window).setZoom(400.0);
+    for (long tool : {static_cast<long>(kPointerToolId), static_cast<long>(kTextToolId),
+                      static_cast<long>(kScribbleToolId)}) {
+        SCOPED_TRACE(tool);
+        context(*window).setTool(tool);
+        const double top = 0.0;
+        context(*window).scrollToFraction(1, &top);
+        const double before = context(*window).getBoundedView().getLocation().position.y;
+        const double screenful = context(*window).getBoundedView().getVisibleExtents().height;
+        QTest::keyClick(&holder, Qt::Key_PageDown);
+        const double down = context(*window).getBoundedView().getLocation().position.y;
+        EXPECT_NEAR(before - down, screenful, 1e-6) << "the view goes down one screenful";
+        QTest::keyClick(&holder, Qt::Key_PageUp);
+        EXPECT_NEAR(context(*window).getBoundedView().getLocation().position.y, before, 1e-6);
+    }
     window->close();
 }

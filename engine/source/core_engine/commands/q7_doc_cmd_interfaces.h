@@ -33,18 +33,4 @@ public:
     virtual RunaroundTracker* getSpreadLayout() = 0;
 };
 
-/// A document command collecting the steps of one interactive change (a drag, a paste), run
-/// as they come and entered in the history once, already executed.
-class DocCMDStream_IF : public DocCMD_IF {
-public:
-    ~DocCMDStream_IF() override = default;
-
-    /// Runs a step on the document now; with keep, the stream holds it for undo and redo.
-    virtual void executeCommand(std::unique_ptr<DocCMD_IF> step, Document& document, bool keep) = 0;
-    /// Takes a step that already ran; with keep, the stream holds it for undo and redo.
-    virtual void addCommand(std::unique_ptr<DocCMD_IF> step, Document& document, bool keep) = 0;
-    /// The interaction is over; the stream is complete.
-    virtual void finish(Document& document) = 0;
-};
-
 } // namespace Q7_NS

@@ -37,31 +37,33 @@ void GraphicsRef::resolve(Document& document)
     m_LayerRoot = nullptr;
     m_LayerHost = nullptr;
 
-    PageManager& pageManager = m_Master != 0 ? document.getMasterPages() : document.getBodyPages();
-    Spread& spread = spreadAt(pageManager, m_SpreadIndex);
-    WorkspaceLayer& layer = firstLayerOf(spread);
-    DE_IF& layerRoot = *layer.getDocumentRoot().asDE();
-    LE_IF& layerHost = layer.getLayoutRoot();
-    // One walk of each child list, however many graphics the record names.
-    const std::vector<DE_IF*> elements = childrenOf(layerRoot);
-    const std::vector<LE_IF*> nodes = childrenOf(layerHost);
-    std::vector<DE_IF*> graphics;
-    std::vector<LE_IF*> layoutGraphics;
-    graphics.reserve(m_ChildIndices.size());
-    layoutGraphics.reserve(m_ChildIndices.size());
-    for (long index : m_ChildIndices) {
-        checkRecordIndex(index, elements.size());
-        checkRecordIndex(index, nodes.size());
-        graphics.push_back(elements[static_cast<std::size_t>(index)]);
-        layoutGraphics.push_back(nodes[static_cast<std::size_t>(index)]);
-    }
+    findRecord(&document, [&] {
+        PageManager& pageManager = m_Master != 0 ? document.getMasterPages() : document.getBodyPages();
+        Spread& spread = spreadAt(pageManager, m_SpreadIndex);
+        WorkspaceLayer& layer = firstLayerOf(spread);
+        DE_IF& layerRoot = *layer.getDocumentRoot().asDE();
+        LE_IF& layerHost = layer.getLayoutRoot();
+        // One walk of each child list, however many graphics the record names.
+        const std::vector<DE_IF*> elements = childrenOf(layerRoot);
+        const std::vector<LE_IF*> nodes = childrenOf(layerHost);
+        std::vector<DE_IF*> graphics;
+        std::vector<LE_IF*> layoutGraphics;
+        graphics.reserve(m_ChildIndices.size());
+        layoutGraphics.reserve(m_ChildIndices.size());
+        for (long index : m_ChildIndices) {
+            checkRecordIndex(index, elements.size());
+            checkRecordIndex(index, nodes.size());
+            graphics.push_back(elements[static_cast<std::size_t>(index)]);
+            layoutGraphics.push_back(nodes[static_cast<std::size_t>(index)]);
+        }
 
-    m_PageManager = &pageManager;
-    m_Spread = &spread;
-    m_Graphics = std::move(graphics);
-    m_LayoutGraphics = std::move(layoutGraphics);
-    m_LayerRoot = &layerRoot;
-    m_LayerHost = &layerHost;
+        m_PageManager = &pageManager;
+        m_Spread = &spread;
+        m_Graphics = std::move(graphics);
+        m_LayoutGraphics = std::move(layoutGraphics);
+        m_LayerRoot = &layerRoot;
+        m_LayerHost = &layerHost;
+    });
 }
 
 void GraphicsRef::releaseResolvedGraphics()

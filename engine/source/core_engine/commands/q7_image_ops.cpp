@@ -115,7 +115,9 @@ bool GraphicOp_SetImageFillAndAlignType::change(const std::pair<int, int>& types
 
 bool GraphicOp_SetImageUserDPI::change(unsigned dpi, DE_IF& element)
 {
-    return dpi != 0 && setUserDPI(element, dpi, dpi);
+    // 0 leaves the resolution alone (the element ignores it), yet the graphic is told all the
+    // same, as for any value the palette sends.
+    return setUserDPI(element, dpi, dpi);
 }
 
 bool GraphicOp_ResetImageUserDPI::change(const NoValue&, DE_IF& element)

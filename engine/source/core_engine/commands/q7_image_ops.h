@@ -119,7 +119,8 @@ struct GraphicOp_SetImageFillAndAlignType
 };
 
 /// The same resolution on both axes (dots per inch); a bitmap raises it to at least 72, vector
-/// pictures keep theirs, and tile and manual images keep their drawn size. 0 changes nothing.
+/// pictures keep theirs, and tile and manual images keep their drawn size. 0 changes nothing
+/// but the graphic is still told its style changed.
 struct GraphicOp_SetImageUserDPI : ImageStateOp<GraphicOp_SetImageUserDPI, unsigned> {
     static constexpr const char* kName = "GraphicOp_SetImageUserDPI";
     static bool accept(unsigned&) { return true; }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -544,8 +545,11 @@ std::unique_ptr<PageCommandStream> deleteBodySpreads(Document& document, unsigne
     auto stream = std::make_unique<PageCommandStream>();
     {
         PageChangeBatch batch(document);
+        // A failed step leaves a failed stream, which the document refuses to record.
         for (unsigned long i = 0; i < count; ++i)
-            stream->executeCommand(std::make_unique<DocCMD_DeleteBodySpread>(document, first), document, true);
+            if (!document.executeStreamStep(*stream, std::make_unique<DocCMD_DeleteBodySpread>(document, first),
+                                            StepKeeping::Keep))
+                break;
     }
     stream->finish(document);
     return stream;

@@ -269,7 +269,8 @@ public:
 /// Deletes count body spreads from first on, each as a deletion of the spread at first, in one
 /// batch; returns the stream, already run, for Document::addCommand. Null (nothing changed)
 /// when count is 0 or the range would leave the document without a body spread; Q7RangeError
-/// for a range beyond the spreads.
+/// for a range beyond the spreads. A deletion that throws ends the run: the stream comes back
+/// failed, and the document refuses to record it.
 std::unique_ptr<PageCommandStream> deleteBodySpreads(Document& document, unsigned long first, unsigned long count);
 
 } // namespace Q7_NS

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_composite_base_if.h"
@@ -21,16 +22,35 @@ inline void checkRecordIndex(long long index, unsigned long long size)
         throw Q7RangeError("ArraySequence", "checkRange()", rangeErrorText(index, size));
 }
 
+/// Runs the look-ups of one record and tells the document whether they found what the record
+/// names (Document::noteRecordFound), so that a command failing on its first look-up is known
+/// to have changed nothing.
+template <class LookUps>
+void findRecord(Document* document, LookUps lookUps)
+{
+    const uint64_t foundBefore = document != nullptr ? document->recordsFound() : 0;
+    try {
+        lookUps();
+    } catch (...) {
+        if (document != nullptr)
+            document->noteRecordMissing(foundBefore);
+        throw;
+    }
+    if (document != nullptr)
+        document->noteRecordFound();
+}
+
 inline Spread& spreadAt(PageManager& pageManager, unsigned long index)
 {
-    checkRecordIndex(static_cast<long long>(index), pageManager.getSpreadCount());
+    findRecord(pageManager.getDocument(),
+               [&] { checkRecordIndex(static_cast<long long>(index), pageManager.getSpreadCount()); });
     return pageManager.getSpread(index);
 }
 
 /// The layer whose children commands address.
 inline WorkspaceLayer& firstLayerOf(Spread& spread)
 {
-    checkRecordIndex(0, spread.getWorkspace().getLayerCount());
+    findRecord(spread.getDocument(), [&] { checkRecordIndex(0, spread.getWorkspace().getLayerCount()); });
     return spread.getWorkspace().getLayer(0);
 }
 

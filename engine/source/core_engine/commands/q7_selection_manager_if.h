@@ -42,6 +42,9 @@ public:
     virtual void setTextRangeSelection(const FlowCursor& first, const FlowCursor& second, bool notify, int mode) = 0;
     /// A caret at the cursor.
     virtual void setTextSelection(const FlowCursor& cursor, bool notify) = 0;
+    /// A range of no items at the cursor, with its mode: unlike a caret it still has two ends,
+    /// which the range commands extend from.
+    virtual void setEmptyTextRange(const FlowCursor& cursor, bool notify, int mode) = 0;
 };
 
 } // namespace Q7_NS

@@ -1,5 +1,6 @@
 #include "core_engine/commands/q7_text_range_ref.h"
 
+#include "core_engine/commands/q7_record_lookup.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
@@ -40,19 +41,28 @@ void TextRangeRef::resolveStart(Document& document)
     m_Flow = nullptr;
     m_StartPos.reset();
     m_EndPos.reset();
-    PageManager& pageManager = m_Master != 0 ? document.getMasterPages() : document.getBodyPages();
-    Flow* flow = pageManager.getFlowManager().findFlow(m_FlowID);
-    if (flow == nullptr)
-        throw Q7RangeError("TextRangeRef", "resolve()", "no flow with id " + std::to_string(m_FlowID));
-    m_PageManager = &pageManager;
-    m_Flow = flow;
-    m_StartPos = flow->iteratorAt(m_Start);
+    findRecord(&document, [&] {
+        PageManager& pageManager = m_Master != 0 ? document.getMasterPages() : document.getBodyPages();
+        Flow* flow = pageManager.getFlowManager().findFlow(m_FlowID);
+        if (flow == nullptr)
+            throw Q7RangeError("TextRangeRef", "resolve()", "no flow with id " + std::to_string(m_FlowID));
+        m_PageManager = &pageManager;
+        m_Flow = flow;
+        m_StartPos = flow->iteratorAt(m_Start);
+    });
 }
 
 ContentPosition TextRangeRef::resolve(Document& document)
 {
-    resolveStart(document);
-    m_EndPos = m_End == m_Start ? *m_StartPos : m_Flow->iteratorAt(m_End);
+    // One record: a start found and an end missing is a record that does not resolve.
+    const uint64_t foundBefore = document.recordsFound();
+    try {
+        resolveStart(document);
+        m_EndPos = m_End == m_Start ? *m_StartPos : m_Flow->iteratorAt(m_End);
+    } catch (...) {
+        document.noteRecordMissing(foundBefore);
+        throw;
+    }
     return *m_EndPos;
 }
 

@@ -138,7 +138,16 @@ void DocCMD_StyleCSItems::execute(Document& document)
             (*at)->styleIndex() = restyled[key] = pooled(style);
         }
     } else {
-        const auto [first, last] = wholeParagraphs(flow, start, end);
+        // A paragraph-mode selection covers whole paragraphs up to the one where it ends, which
+        // it does not take in; a range inside one paragraph therefore concerns none. The end
+        // position's paragraph is empty, so a range to the flow's end covers every one from S's.
+        const ContentPosition first = start == flow.end() ? start : paragraphStart(flow, start);
+        const ContentPosition last = end == flow.end() ? end : paragraphStart(flow, end);
+        if (first == last) {
+            m_SavedIndices.clear();
+            flow.relayoutRange(start, end);
+            return;
+        }
         m_SavedFrom = flow.indexOf(first);
         m_SavedIndices = indicesOf(first, last);
         for (ContentPosition at = first; at != last; ++at) {

@@ -14,6 +14,8 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 namespace Q7_NS {
@@ -109,6 +111,7 @@ void Document::tell(Receive receive)
 
 void Document::setModified()
 {
+    ++m_changeCount;
     if (m_modified)
         return;
     m_modified = true;
@@ -176,22 +179,51 @@ DocCMD_IF* Document::record(std::unique_ptr<DocCMD_IF> command)
 template <class Step>
 bool Document::runGuarded(std::unique_ptr<DocCMD_IF>& command, const char* operation, Step step)
 {
+    const uint64_t foundAtStart = m_recordsFound;
+    const uint64_t changesAtStart = m_changeCount;
+    m_recordMissing = false;
     try {
         step(*command);
         command->afterExecute(*this);
         return true;
     } catch (const std::exception& error) {
-        // The command stopped half-way: neither it nor the older records can be trusted to find
-        // their objects again, so the history goes with it. The document itself stays usable.
+        // One that failed on its very first look-up, with no change reported, touched nothing.
+        const bool untouched =
+            m_recordMissing && m_foundBeforeMissing == foundAtStart && m_changeCount == changesAtStart;
         const std::string name = command->getName();
         command.reset();
-        clearHistory();
-        m_lastChange->clear();
-        q7Log("Document::%s() COMMAND %s FAILED: %s: HISTORY CLEARED, line %d", operation, name.c_str(), error.what(),
-              __LINE__);
-        notifyModelChange();
+        recoverFromFailure(name, operation, error.what(), untouched);
         return false;
     }
+}
+
+void Document::recoverFromFailure(const std::string& commandName, const char* operation, const char* error,
+                                  bool untouched)
+{
+    // A command that stopped half-way leaves a document that neither it nor the older records
+    // can be trusted to find their objects in, so the history goes with it. One that touched
+    // nothing leaves the steps recorded against the document as it stands. The document itself
+    // stays usable either way.
+    const bool undoing = std::string_view(operation) == "undo";
+    if (!untouched) {
+        clearHistory();
+    } else if (undoing) {
+        // The older steps expect the document from before the command, which is still undone.
+        CommandQueue undo = std::move(m_undo);
+        m_undo.clear();
+    } else if (std::string_view(operation) == "redo") {
+        // The later steps to redo expect the command's changes, which never came.
+        CommandQueue redo = std::move(m_redo);
+        m_redo.clear();
+    }
+    m_lastChange->clear();
+    q7Log("Document::%s() COMMAND %s FAILED: %s: %s, line %d", operation, commandName.c_str(), error,
+          !untouched ? "HISTORY CLEARED"
+                     : (undoing ? "NOTHING CHANGED, OLDER STEPS DROPPED" : "NOTHING CHANGED, HISTORY KEPT"),
+          __LINE__);
+    m_lastFailure = CommandFailure{commandName + ": " + error, untouched && !undoing};
+    notifyModelChange();
+    tell(&DocumentObserver_IF::receiveCommandFailed);
 }
 
 DocCMD_IF* Document::executeCommand(std::unique_ptr<DocCMD_IF> command)
@@ -210,9 +242,30 @@ DocCMD_IF* Document::addCommand(std::unique_ptr<DocCMD_IF> command)
 {
     if (!command || !command->isValid())
         return nullptr;
+    if (const auto* stream = dynamic_cast<const DocCMDStream_IF*>(command.get()); stream && stream->hasFailed()) {
+        // Its steps no longer describe the document; the history was cleared when it failed.
+        q7Log("Document::addCommand() COMMAND %s FAILED EARLIER: DELETING, line %d", command->getName().c_str(),
+              __LINE__);
+        return nullptr;
+    }
     DocCMD_IF* result = record(std::move(command));
     notifyDocumentCommandDone();
     return result;
+}
+
+bool Document::executeStreamStep(DocCMDStream_IF& stream, std::unique_ptr<DocCMD_IF> step, StepKeeping keeping)
+{
+    if (stream.hasFailed())
+        return false;
+    const std::string name = step ? step->getName() : std::string();
+    try {
+        stream.executeCommand(std::move(step), *this, keeping == StepKeeping::Keep);
+        return true;
+    } catch (const std::exception& error) {
+        stream.markFailed();
+        recoverFromFailure(name, "executeStreamStep", error.what());
+        return false;
+    }
 }
 
 DocCMD_IF* Document::undo()

@@ -48,6 +48,9 @@ public:
     virtual void receiveBleedChange(Document& document) = 0;
     virtual void receiveGridChange(Document& document) = 0;
     virtual void receivePageNumberingChange(Document& document) = 0;
+    /// A command failed while it ran (Document::lastCommandFailure says how); most observers
+    /// need not hear it, the window tells the user.
+    virtual void receiveCommandFailed(Document&) {}
 };
 
 /// A document observer with an empty body for every notification.
@@ -114,17 +117,46 @@ public:
 
     /// Runs a new command and records it. Returns the command, now held by the undo queue, or
     /// null when it was null, invalid (deleted unrun, nothing told) or cannot be undone (run,
-    /// then deleted with the whole history). A command that throws while it runs is deleted
-    /// with both queues, since the document may no longer match what the older commands
-    /// recorded; one line is logged, the observers are told the model changed, the result is
-    /// null and the document stays usable.
+    /// then deleted with the whole history). A command that throws while it runs is deleted;
+    /// unless it failed on its first look-up with nothing changed, both queues go with it,
+    /// since the document may no longer match what the older commands recorded. One line is
+    /// logged, the observers are told the model changed and that a command failed, the result
+    /// is null and the document stays usable.
     DocCMD_IF* executeCommand(std::unique_ptr<DocCMD_IF> command);
-    /// Records a command whose steps already ran; as executeCommand without running it.
+    /// Records a command whose steps already ran; as executeCommand without running it. A
+    /// stream one of whose steps failed is deleted unrecorded (null, one line logged).
     DocCMD_IF* addCommand(std::unique_ptr<DocCMD_IF> command);
+    /// Runs one step of an interaction on the stream collecting it, under the same guard as
+    /// executeCommand: when the step throws, the stream is marked failed (and is never
+    /// recorded), both queues are cleared, one line is logged, the observers are told the model
+    /// changed and the result is false; the document stays usable. A failed stream runs nothing.
+    bool executeStreamStep(DocCMDStream_IF& stream, std::unique_ptr<DocCMD_IF> step, StepKeeping keeping);
     /// The command undone or redone, or null with an empty queue. A command that throws is
-    /// handled as in executeCommand: it and both queues are deleted and the result is null.
+    /// handled as in executeCommand; an undo that fails leaves no older step to undo, though
+    /// the steps to redo stay when it changed nothing.
     DocCMD_IF* undo();
     DocCMD_IF* redo();
+
+    /// What the last failed command left behind, for the alert that tells the user.
+    struct CommandFailure {
+        /// The command's name and the reason it gave.
+        std::string reason;
+        /// Whether the earlier steps can still be undone: the command failed on its first
+        /// look-up, before it changed anything.
+        bool historyKept = false;
+    };
+    const CommandFailure& lastCommandFailure() const { return m_lastFailure; }
+    /// Command records report each look-up, so that a failure can be told from a half-made
+    /// change: one that fails on its first look-up, with no change reported to the document,
+    /// changed nothing.
+    uint64_t recordsFound() const { return m_recordsFound; }
+    void noteRecordFound() { ++m_recordsFound; }
+    /// A look-up found nothing; `foundBefore` is recordsFound() from when it began.
+    void noteRecordMissing(uint64_t foundBefore)
+    {
+        m_recordMissing = true;
+        m_foundBeforeMissing = foundBefore;
+    }
     std::size_t getUndoCount() const { return m_undo.size(); }
     std::size_t getRedoCount() const { return m_redo.size(); }
 
@@ -212,9 +244,15 @@ private:
     /// cannot be undone, clears the history and deletes it; the redo queue is emptied.
     DocCMD_IF* record(std::unique_ptr<DocCMD_IF> command);
     /// Runs one step of a command (execute or undo, then afterExecute); false, with the
-    /// command deleted, both queues cleared and one line logged, when the step throws.
+    /// command deleted, the queues it may have spoilt cleared, one line logged and the
+    /// observers told, when the step throws.
     template <class Step>
     bool runGuarded(std::unique_ptr<DocCMD_IF>& command, const char* operation, Step step);
+    /// What a failed command leaves: no history (unless it touched nothing: then only the steps
+    /// it spoilt go), a cleared change record, one log line, the failure for lastCommandFailure,
+    /// and the observers told the model changed and the command failed.
+    void recoverFromFailure(const std::string& commandName, const char* operation, const char* error,
+                            bool untouched = false);
     void clearHistory();
     void resetGridBounds();
 
@@ -232,6 +270,12 @@ private:
     std::vector<ContentStream> m_ignoredWords;
     NumberManager m_numbering;
     std::unique_ptr<PWLastChangeInfo> m_lastChange;
+    /// Every setModified, also once the document is marked edited.
+    uint64_t m_changeCount = 0;
+    uint64_t m_recordsFound = 0;
+    bool m_recordMissing = false;
+    uint64_t m_foundBeforeMissing = 0;
+    CommandFailure m_lastFailure;
 };
 
 } // namespace Q7_NS

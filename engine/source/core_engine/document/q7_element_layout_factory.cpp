@@ -4,6 +4,8 @@
 #include "core_engine/document/q7_de_grouper.h"
 #include "core_engine/layout/q7_layout_roots.h"
 
+#include <memory>
+
 namespace Q7_NS {
 
 namespace {
@@ -20,7 +22,7 @@ public:
         auto node = std::make_unique<LERoot>(group);
         if (buildChildren)
             for (DE_IF* member : group.getMembers())
-                node->appendChild(member->createLE().release());
+                node->appendChild(member->createLE());
         return node;
     }
 };

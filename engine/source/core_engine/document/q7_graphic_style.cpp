@@ -142,6 +142,12 @@ bool differsFromZero(double value)
     return std::fabs(static_cast<float>(value)) >= 1e-6f;
 }
 
+/// Whether two values differ at the single precision files hold.
+bool keptApart(double a, double b)
+{
+    return static_cast<float>(a) != static_cast<float>(b);
+}
+
 } // namespace
 
 GraphicStyle::GraphicStyle()
@@ -319,18 +325,27 @@ void GraphicStyle::writeAttributes(AttributeList& attributes) const
         attributes.emplace_back("stroke_type", "none");
     }
 
-    if (!has_fill)
-        attributes.emplace_back("fill_type", "none");
-    if (fill_type == kFlatFill) {
-        if (has_fill)
+    // Settings of a fill kind that is not in use, or of a fill that is off, are kept as well
+    // once they differ from a new style's, so that switching back shows what the user chose.
+    const GraphicStyle defaults;
+    const bool flatInUse = has_fill && fill_type == kFlatFill;
+    const bool gradientInUse = fill_type == kGradientFill;
+    const bool gradientKept = gradientInUse || gradientDiffersFrom(defaults);
+    if (has_fill) {
+        if (fill_type == kFlatFill)
             attributes.emplace_back("fill_type", "flat");
-        if (has_fill)
-            attributes.push_back(makeDoubleAttribute("fill_alpha", fill_alpha));
-    } else if (fill_type == kGradientFill) {
-        // A gradient that is switched off keeps its settings too, so that it comes back as a
-        // gradient; readers that know only "none" ignore them.
-        if (has_fill)
+        else if (fill_type == kGradientFill)
             attributes.emplace_back("fill_type", "gradient");
+    } else {
+        attributes.emplace_back("fill_type", "none");
+        // Gradient settings beside a fill that is off make readers take it for a gradient:
+        // a flat one says what it is.
+        if (fill_type == kFlatFill && gradientKept)
+            attributes.emplace_back("fill_kind", "flat");
+    }
+    if (flatInUse || keptApart(fill_alpha, defaults.fill_alpha))
+        attributes.push_back(makeDoubleAttribute("fill_alpha", fill_alpha));
+    if (gradientKept) {
         attributes.push_back(makeDoubleAttribute("primary_fill_alpha", primary_fill_alpha));
         attributes.push_back(makeDoubleAttribute("secondary_fill_alpha", secondary_fill_alpha));
         attributes.emplace_back("gradient_type", gradient_type == 0 ? "linear" : "radial");
@@ -357,14 +372,13 @@ void GraphicStyle::writeAttributes(AttributeList& attributes) const
     if (!image_scale_aspect_locked)
         attributes.emplace_back("image_scale_aspect_locked", "false");
 
-    if (has_shadow) {
-        attributes.emplace_back("has_shadow", "true");
+    attributes.emplace_back("has_shadow", has_shadow ? "true" : "false");
+    // A shadow that is off keeps the values the user gave it while it was off.
+    if (has_shadow || shadowDiffersFrom(defaults)) {
         attributes.push_back(makeDoubleAttribute("shadow_angle", shadow_angle));
         attributes.push_back(makeDoubleAttribute("shadow_blur", shadow_blur));
         attributes.push_back(makeDoubleAttribute("shadow_offset", shadow_offset));
         attributes.push_back(makeDoubleAttribute("shadow_alpha", shadow_alpha));
-    } else {
-        attributes.emplace_back("has_shadow", "false");
     }
     attributes.push_back(makeDoubleAttribute("overall_alpha", overall_alpha));
     attributes.emplace_back("has_corners", has_corners ? "true" : "false");
@@ -378,16 +392,32 @@ void GraphicStyle::writeColours(Archiver_IF& archiver) const
         colours.serialiseColour(colour, attributes);
         archiver.emptyElement(name, attributes);
     };
+    const GraphicStyle defaults;
     if (has_stroke)
         writeColour("StrokeColour", stroke_colour);
-    if (fill_type == kFlatFill) {
+    if (fill_type == kFlatFill || !(flat_fill_colour == defaults.flat_fill_colour))
         writeColour("FlatFillColour", flat_fill_colour);
-    } else if (fill_type == kGradientFill) {
+    if (fill_type == kGradientFill || gradientDiffersFrom(defaults)) {
         writeColour("PrimaryFillColour", primary_fill_colour);
         writeColour("SecondaryFillColour", secondary_fill_colour);
     }
-    if (has_shadow)
+    if (has_shadow || shadowDiffersFrom(defaults))
         writeColour("ShadowColour", shadow_colour);
+}
+
+bool GraphicStyle::gradientDiffersFrom(const GraphicStyle& other) const
+{
+    return keptApart(primary_fill_alpha, other.primary_fill_alpha)
+        || keptApart(secondary_fill_alpha, other.secondary_fill_alpha) || gradient_type != other.gradient_type
+        || keptApart(gradient_angle, other.gradient_angle) || !(primary_fill_colour == other.primary_fill_colour)
+        || !(secondary_fill_colour == other.secondary_fill_colour);
+}
+
+bool GraphicStyle::shadowDiffersFrom(const GraphicStyle& other) const
+{
+    return keptApart(shadow_angle, other.shadow_angle) || keptApart(shadow_blur, other.shadow_blur)
+        || keptApart(shadow_offset, other.shadow_offset) || keptApart(shadow_alpha, other.shadow_alpha)
+        || !(shadow_colour == other.shadow_colour);
 }
 
 void GraphicStyle::persist(Archiver_IF& archiver) const
@@ -408,6 +438,7 @@ void GraphicStyle::readAttributes(const AttributeList& attributes)
     double scaleY = 1.0;
     bool fillSwitchedOff = false;
     bool gradientSettingsRead = false;
+    std::optional<int> statedKind;
     for (const Attribute& attribute : attributes) {
         const std::string& name = attribute.first;
         const std::string& value = attribute.second;
@@ -453,6 +484,11 @@ void GraphicStyle::readAttributes(const AttributeList& attributes)
                 fill_type = kFlatFill;
             else if (value == "gradient")
                 fill_type = kGradientFill;
+        } else if (name == "fill_kind") {
+            if (value == "flat")
+                statedKind = kFlatFill;
+            else if (value == "gradient")
+                statedKind = kGradientFill;
         } else if (name == "gradient_type") {
             gradient_type = value == "linear" ? 0 : 1;
             gradientSettingsRead = true;
@@ -483,7 +519,10 @@ void GraphicStyle::readAttributes(const AttributeList& attributes)
             scaleY = readNumber(attribute, kImageScaleRange);
         }
     }
-    if (fillSwitchedOff && gradientSettingsRead)
+    m_fill_kind_stated = fillSwitchedOff && statedKind.has_value();
+    if (m_fill_kind_stated)
+        fill_type = *statedKind;
+    else if (fillSwitchedOff && gradientSettingsRead)
         fill_type = kGradientFill;
     image_location = location;
     image_scale_factor_x = scaleX;
@@ -509,7 +548,7 @@ void GraphicStyle::readColour(const std::string& elementName, const AttributeLis
     *target = ColourManagerBody::instance().deserialiseColour(attributes, colourspaceIndex);
     // Gradient colours are written only for a gradient, also one that is switched off: files
     // that say no more than "none" for it still come back as a gradient.
-    if (!has_fill && target != &flat_fill_colour && target != &stroke_colour && target != &shadow_colour)
+    if (!has_fill && !m_fill_kind_stated && target != &flat_fill_colour && target != &stroke_colour && target != &shadow_colour)
         fill_type = kGradientFill;
 }
 

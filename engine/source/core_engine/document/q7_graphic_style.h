@@ -332,10 +332,16 @@ private:
     void setCombinedEndStyle(int& end, int style);
     void writeAttributes(AttributeList& attributes) const;
     void writeColours(Archiver_IF& archiver) const;
+    /// Whether a gradient or shadow setting differs from the other style's (at file precision).
+    bool gradientDiffersFrom(const GraphicStyle& other) const;
+    bool shadowDiffersFrom(const GraphicStyle& other) const;
 
     const PWPath_IF* m_outline = nullptr;
     PWPosition outline_origin;
     PWPosition previous_outline_origin;
+    /// Set while reading when the file named the kind of a fill that is off: its colours then
+    /// no longer tell the kind.
+    bool m_fill_kind_stated = false;
 };
 
 bool operator==(const GraphicStyle& a, const GraphicStyle& b);

@@ -8,6 +8,8 @@
 #include "core_engine/render/q7_render_styles.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -150,7 +152,7 @@ void Grid::rebuildGridLines()
         auto add = [&](double at) {
             std::unique_ptr<LE_IF> line = makeGuideNode(outline, strokeIndex, 0);
             line->setLocation(PWLocation(horizontal ? PWPosition(0.0, at) : PWPosition(at, 0.0), PWOrientation(0.0)));
-            m_lineHost.appendChild(line.release());
+            m_lineHost.appendChild(std::move(line));
             ++count;
         };
         for (long k = 0; count < kMaxLinesPerDirection; --k) {

@@ -2,6 +2,7 @@
 
 #include <loki/Singleton.h>
 
+#include <memory>
 #include <utility>
 
 namespace Q7_NS {
@@ -12,6 +13,19 @@ using MouseManagerHolder =
     Loki::SingletonHolder<MouseManager, Loki::CreateUsingNew, Loki::DefaultLifetime, Loki::SingleThreaded>;
 
 } // namespace
+
+const char* mouseCursorName(uint16_t cursorId)
+{
+    switch (cursorId) {
+#define PW_MOUSE_CURSOR(name, value) \
+    case name:                       \
+        return #name;
+#include "core_engine/foundation/q7_mouse_cursor_ids.def"
+#undef PW_MOUSE_CURSOR
+    default:
+        return nullptr;
+    }
+}
 
 MouseManager& MouseManager::instance()
 {

@@ -8,34 +8,13 @@ namespace Q7_NS {
 /// Cursor identifiers that tools and the presentation context ask for; the platform maps each
 /// to a system or custom cursor, and every identifier it does not know to the arrow.
 enum MouseCursorId : uint16_t {
-    MCID_UNSET = 0,
-    MCID_ARROW = 1,
-    MCID_BUSY = 2,
-    MCID_CROSSHAIR = 3,
-    MCID_UNKNOWN = 4,
-    MCID_HAND = 5,
-    MCID_POINTING_HAND = 6,
-    MCID_CROSS_HAND = 7,
-    MCID_CLOSED_HAND = 8,
-    MCID_TEXT_CURSOR = 10,
-    MCID_TEXT_CURSOR_PLUS = 11,
-    MCID_TEXT_CURSOR_PATH = 12,
-    MCID_TEXT_CURSOR_PATH_PLUS = 13,
-    MCID_GRAPHIC_DRAG = 20,
-    MCID_LEFT_DIAG_DRAG = 21,
-    MCID_RIGHT_DIAG_DRAG = 22,
-    MCID_HORIZ_DRAG = 23,
-    MCID_VERT_DRAG = 24,
-    MCID_ZOOMIN = 30,
-    MCID_ZOOMOUT = 31,
-    MCID_BOUNDED_FLOW_IN_CURSOR = 40,
-    MCID_BOUNDED_FLOW_OUT_CURSOR = 41,
-    MCID_PATH_FLOW_IN_CURSOR = 42,
-    MCID_PATH_FLOW_OUT_CURSOR = 43,
-    MCID_NO_ENTRY_CURSOR = 50,
-    MCID_DISAPPEARING_CURSOR = 51,
-    MCID_DRAG_COPY_CURSOR = 52,
+#define PW_MOUSE_CURSOR(name, value) name = value,
+#include "core_engine/foundation/q7_mouse_cursor_ids.def"
+#undef PW_MOUSE_CURSOR
 };
+
+/// The identifier's name ("MCID_ARROW"), for logs and tests; null for a value no row names.
+const char* mouseCursorName(uint16_t cursorId);
 
 /// Shows the mouse cursor of an identifier; the desktop layer implements it.
 class MouseManagerImpl_IF {

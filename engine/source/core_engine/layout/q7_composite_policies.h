@@ -107,6 +107,7 @@ public:
     LE_IF* getParent() override { return m_parent; }
     void setParent(LE_IF* parent) override { m_parent = parent; }
 
+    using I::appendChild;
     void appendChild(LE_IF* child) override
     {
         if (!child)
@@ -219,6 +220,7 @@ public:
     LE_IF* getParent() override { return m_parent; }
     void setParent(LE_IF* parent) override { m_parent = parent; }
 
+    using I::appendChild;
     void appendChild(LE_IF*) override { layout_detail::throwLeafCall("appendChild"); }
     void insertChild(IterRWI_IF<LE_IF*>&, LE_IF*) override { layout_detail::throwLeafCall("insertChild"); }
     bool detachChild(LE_IF*) override { layout_detail::throwLeafCall("detachChild"); }

@@ -5,6 +5,8 @@
 #include "core_engine/layout/q7_composite_base_if.h"
 #include "core_engine/layout/q7_object_id_if.h"
 
+#include <memory>
+
 namespace Q7_NS {
 
 class DE_IF;
@@ -34,6 +36,13 @@ public:
     /// Adds the child at the end of the list (the front of the stacking order), takes it over
     /// and sets its parent to this node.
     virtual void appendChild(LE_IF* child) = 0;
+    /// As above, taking the child from its owner; a child the node refuses (a null child, a
+    /// leaf's call, no room) is deleted with the exception on its way.
+    void appendChild(std::unique_ptr<LE_IF> child)
+    {
+        appendChild(child.get());
+        static_cast<void>(child.release());
+    }
     /// Inserts the child before the iterator's current position (the iterator then rests on
     /// it), takes it over and sets its parent.
     virtual void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) = 0;

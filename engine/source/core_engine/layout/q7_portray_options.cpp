@@ -5,6 +5,19 @@
 
 namespace Q7_NS {
 
+const char* portrayOptionName(int bit)
+{
+    switch (bit) {
+#define PW_PORTRAY_OPTION(name, bit) \
+    case k##name##Bit:               \
+        return #name;
+#include "core_engine/layout/q7_portray_options.def"
+#undef PW_PORTRAY_OPTION
+    default:
+        return nullptr;
+    }
+}
+
 bool composeAndCull(const LE_IF& node, StyledView_IF& view, const PWLocation& parentLocation, bool cull,
                     PWLocation& composed)
 {

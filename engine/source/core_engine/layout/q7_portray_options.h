@@ -9,15 +9,27 @@ namespace Q7_NS {
 class LE_IF;
 class StyledView_IF;
 
-/// The view option bits that the portraying nodes read from their portray context.
-enum PortrayOption : uint64_t {
-    kShowShapeOutlines = 0x8,
-    kOutlineGlyphInkBoxes = 0x400,
-    kShowTextShadows = 0x10000,
-    kShowShapeShadows = 0x20000,
-    kDesaturateStrokeAndFillColour = 0x80000,
-    kShowStrokeAndFillColour = 0x400000,
+/// The bit numbers of the view options (kShowGridBit, ...), as the display options name them.
+enum PortrayOptionBit : int {
+#define PW_PORTRAY_OPTION(name, bit) k##name##Bit = bit,
+#include "core_engine/layout/q7_portray_options.def"
+#undef PW_PORTRAY_OPTION
 };
+
+/// The view option masks that the portraying nodes read from their portray context.
+enum PortrayOption : uint64_t {
+#define PW_PORTRAY_OPTION(name, bit) k##name = uint64_t{1} << bit,
+#include "core_engine/layout/q7_portray_options.def"
+#undef PW_PORTRAY_OPTION
+};
+
+/// What labels and tool read-outs draw with, whatever the view shows: shadows and the stroke
+/// and fill colours.
+inline constexpr uint64_t kLabelPortrayOptions = kShowTextShadows | kShowShapeShadows | kShowStrokeAndFillColour;
+
+/// The option's name ("ShowGrid") by bit number, for logs and tests; null for a bit no row
+/// names.
+const char* portrayOptionName(int bit);
 
 /// Composes the node's location with the parent's and, with cull, asks the view whether the
 /// node's render bounds are visible there; false when the node is to draw nothing.

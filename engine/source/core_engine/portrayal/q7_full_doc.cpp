@@ -12,8 +12,10 @@
 #include "core_engine/portrayal/q7_margin_portrayers.h"
 #include "core_engine/portrayal/q7_spread_portrayers.h"
 #include "core_engine/render/q7_clip_scope.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_render_styles.h"
 
+#include <memory>
 #include <optional>
 
 namespace Q7_NS {
@@ -161,7 +163,7 @@ void LESpreadCanvas::portray(StyledView_IF& view, const PWLocation& parentLocati
     const ViewClipScope clip(view, region, false);
     const ColourVal background = m_pageManager->getMaster() != 0 ? CanvasColours::master() : CanvasColours::body();
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     const HandleType<FillRenderStyle> fill =
         RenderStylePools::instance()->pooled(FillRenderStyle(flatFill(), background, true, background, 0));
     view.portray(region, fill, true);

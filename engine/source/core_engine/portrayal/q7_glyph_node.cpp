@@ -3,13 +3,16 @@
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/portrayal/q7_graphic_decorators.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_styled_view_if.h"
 #include "core_engine/styles/q7_colour.h"
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -35,7 +38,7 @@ void outlineInkBox(StyledView_IF& view, const PWBounds& ink)
     stroke.alpha = 1.0;
     stroke.dash.entries = {DashEntry{0.0, 0.0}};
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     view.setStrokeAttributes(stroke);
     view.setStrokeColour(ColourManagerBody::instance().getStockColour(kInkBoxStockColour));
     view.portray(static_cast<const PWPolyLine_IF&>(PWPolyLineDef(ink)), 0);
@@ -201,7 +204,7 @@ ObjectInterface_IF* LEGlyphCSItem::getInterface(int id)
 void LEGlyphCSItem::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                             bool cull)
 {
-    if (m_run->hidden && (context.options & kShowInvisibleFlowItemsOption) == 0)
+    if (m_run->hidden && (context.options & kShowInvisibleFlowItems) == 0)
         return;
     const PWLocation composed = composeLocation(parentLocation, getLocation());
     const PWBounds ink = m_run->ink(m_glyph);

@@ -4,10 +4,13 @@
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/render/q7_clip_scope.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/styles/q7_font_if.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -16,7 +19,6 @@ namespace {
 // A 0.66-point dash (a single-precision constant) drawn twice as long, in document
 // millimetres per device unit, so that it keeps its length on screen at every zoom.
 constexpr double kDashPoints = 2.0 * static_cast<double>(0.66f);
-constexpr uint16_t kDifferenceBlending = 256;
 // The reduced-opacity share of the overall alpha, a single-precision constant.
 constexpr double kReducedOpacity = static_cast<double>(0.15f);
 
@@ -39,10 +41,10 @@ void drawDashedOutline(const PWPathDef& path, StyledView_IF& view, bool antialia
     stroke.join = kMiterJoin;
     stroke.miterLimit = 10.0;
     view.setAntialias(antialias);
-    view.setDrawMode(kDifferenceBlending);
+    view.setDrawMode(kDifferenceDrawMode);
     view.setStrokeAttributes(stroke);
     view.portray(static_cast<const PWPath_IF&>(path), flag);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
 }
 
 // --- LEGeometryHitLogger

@@ -2,12 +2,14 @@
 
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/render/q7_clip_scope.h"
+
+#include <memory>
 
 namespace Q7_NS {
 
 namespace {
-constexpr uint64_t kShowGrid = 0x800;
 }
 
 LEGridPortrayer::LEGridPortrayer(Grid& grid, const PWExtents& extents)

@@ -3,10 +3,12 @@
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/layout/q7_styled_geometry.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/render/q7_styled_view_if.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Q7_NS {
 
@@ -84,7 +86,7 @@ void LEImageToolShortcut::portray(StyledView_IF& view, const PWLocation& parentL
     if (cull && !view.isVisible(getRenderBounds(view), composed))
         return;
     if (m_icon && m_icon->isValid() && m_iconBounds.valid) {
-        view.setDrawMode(0);
+        view.setDrawMode(kNormalDrawMode);
         const bool antialias = view.getAntialias();
         view.setAntialias(true);
         view.setTransform(PWLocation(composed.apply(m_iconBounds.origin), composed.orientation));

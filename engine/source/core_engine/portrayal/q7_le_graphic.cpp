@@ -12,6 +12,7 @@
 #include "core_engine/text/q7_le_path_lc.h"
 
 #include <list>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -51,11 +52,11 @@ std::unique_ptr<LE_IF> LEGraphic::clone() const
     std::size_t slot = 0;
     for (const LE_IF* child : childList()) {
         if (hasOutline() && slot == kTextFrameSlot)
-            copy->appendChild(new LEBoundedLC(*m_element, LEBoundedLC::FlowRegistration::Skip));
+            copy->appendChild(std::make_unique<LEBoundedLC>(*m_element, LEBoundedLC::FlowRegistration::Skip));
         else if (hasOutline() && slot == kTextPathSlot)
-            copy->appendChild(new LEPathLC(*m_element, LEPathLC::FlowRegistration::Skip));
+            copy->appendChild(std::make_unique<LEPathLC>(*m_element, LEPathLC::FlowRegistration::Skip));
         else
-            copy->appendChild(child->clone().release());
+            copy->appendChild(child->clone());
         ++slot;
     }
     // The badge points at its owner: the clone makes its own.

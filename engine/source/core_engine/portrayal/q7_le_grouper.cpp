@@ -4,6 +4,8 @@
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/portrayal/q7_link_badge.h"
 
+#include <memory>
+
 namespace Q7_NS {
 
 LEGrouper::LEGrouper(DEGrouper& element, bool buildChildren) : m_element(&element)
@@ -131,7 +133,7 @@ void LEGrouper::rebuildChildren()
 {
     deleteAllChildren();
     for (DE_IF* member : m_element->getMembers())
-        appendChild(member->createLE().release());
+        appendChild(member->createLE());
 }
 
 // The group element passes joining, leaving and style changes to its members instead.

@@ -5,9 +5,11 @@
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
 #include "core_engine/render/q7_render_attributes.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/render/q7_styled_view_if.h"
@@ -16,16 +18,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace Q7_NS {
 
 namespace {
 
-constexpr uint64_t kDrawImagesOption = 0x8000;
-constexpr uint64_t kFastDrawingOption = 0x40000;
-constexpr uint64_t kShowImageTypeOption = 0x100000;
-constexpr uint64_t kShowImageColouredBackgroundOption = 0x200000;
 constexpr double kRotationTolerance = 1e-6;
 constexpr double kSmallestTile = 1e-6;
 
@@ -186,7 +185,7 @@ void LERenderImage::portray(StyledView_IF& view, const PWLocation& parentLocatio
                             bool cull)
 {
     const PWLocation composed = composeLocation(parentLocation, getLocation());
-    if ((context.options & kDrawImagesOption) == 0) {
+    if ((context.options & kDrawImages) == 0) {
         if (!cull || view.isVisible(getRenderBounds(view), composed))
             drawPlaceholder(view, parentLocation, context, cull);
         return;
@@ -198,10 +197,10 @@ void LERenderImage::portray(StyledView_IF& view, const PWLocation& parentLocatio
     if (LE_IF* inner = wrappedOrNull())
         inner->portray(view, parentLocation, context, cull);
 
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     const bool antialias = view.getAntialias();
     view.setAntialias(true);
-    const int quality = context.simplifiedDrawing && (context.options & kFastDrawingOption) != 0
+    const int quality = context.simplifiedDrawing && (context.options & kFastDrawing) != 0
                             ? 8
                             : context.imageDisplayQuality;
     if (m_fillType != kTiledImageFill) {
@@ -228,7 +227,7 @@ void LERenderImage::drawPlaceholder(StyledView_IF& view, const PWLocation& paren
     const double alpha = view.getAlpha();
     view.setAlpha(1.0);
     view.setTransform(parentLocation);
-    if (context.options & kShowImageColouredBackgroundOption) {
+    if (context.options & kShowImageColouredBackground) {
         FillAttributes tint;
         tint.kind = kFlatFill;
         tint.primaryAlpha = 0.05;
@@ -246,12 +245,12 @@ void LERenderImage::drawPlaceholder(StyledView_IF& view, const PWLocation& paren
         view.portray(PWLineSegDef(PWPosition(x, y), PWPosition(x + w, y + h)), cross, 0);
         view.portray(PWLineSegDef(PWPosition(x, y + h), PWPosition(x + w, y)), cross, 0);
     }
-    if ((context.options & kShowImageTypeOption) && m_image && bounds.valid) {
+    if ((context.options & kShowImageType) && m_image && bounds.valid) {
         const std::string name = getImageTypeName(m_image->getImageType());
         LEAligner<CentreAlignPolicy> label(makeImageTypeLabel(&name, view.getDeviceScale()));
         label.setLocation(PWLocation(bounds.centre, PWOrientation(0.0)));
         PortrayContext labelContext;
-        labelContext.options = 0x438000;
+        labelContext.options = kLabelPortrayOptions | kDrawImages;
         labelContext.imageDisplayQuality = 0;
         labelContext.linkOutput = true;
         labelContext.simplifiedDrawing = false;

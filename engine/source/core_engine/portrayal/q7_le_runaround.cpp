@@ -1,16 +1,17 @@
 #include "core_engine/portrayal/q7_le_runaround.h"
 
 #include "core_engine/document/q7_de_if.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/render/q7_render_attributes.h"
 #include "core_engine/styles/q7_colour.h"
+
+#include <memory>
 
 namespace Q7_NS {
 
 namespace {
 
-/// The view option that shows runaround outlines.
-constexpr uint64_t kRunaroundViewOption = 0x1000;
 
 } // namespace
 
@@ -43,7 +44,7 @@ std::unique_ptr<LE_IF> LERunaround::clone() const
 void LERunaround::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                           bool cull)
 {
-    if ((context.options & kRunaroundViewOption) == 0)
+    if ((context.options & kShowRunarounds) == 0)
         return;
     const PWLocation composed = composeLocation(parentLocation, getLocation());
     if (cull && !view.isVisible(getRenderBounds(view), composed))

@@ -4,16 +4,18 @@
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_path_operations.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/portrayal/q7_text_link_nodes.h"
 #include "core_engine/render/q7_render_attributes.h"
 #include "core_engine/render/q7_styled_view_if.h"
 
+#include <memory>
+
 namespace Q7_NS {
 
 namespace {
 
-constexpr uint64_t kShowHyperlinksOption = 0x2000;
 
 PWPathDef grownOutline(const PWPath_IF& outline, double distance)
 {
@@ -108,7 +110,7 @@ void PW_LEGraphicHyperlink::portray(StyledView_IF& view, const PWLocation& paren
     const PWLocation transfer = linkTransferLocation(composed, global);
     const bool group = isGroupBadge();
 
-    if ((context.options & kShowHyperlinksOption) && !(cull && !view.isVisible(getRenderBounds(view), composed))) {
+    if ((context.options & kShowHyperlinks) && !(cull && !view.isVisible(getRenderBounds(view), composed))) {
         if (group) {
             // The band lies in the root frame: made again only when the group has moved there.
             const bool moved = !m_hasGroupBand || m_bandLocation.position.x != global.position.x ||

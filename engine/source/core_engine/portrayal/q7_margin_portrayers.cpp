@@ -3,15 +3,17 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/portrayal/q7_guide.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_colour.h"
+
+#include <memory>
 
 namespace Q7_NS {
 
 namespace {
 
-constexpr uint64_t kShowMarginsAndBleed = 0x10;
 constexpr int kBlueStock = 23;
 constexpr int kMagentaStock = 25;
 constexpr int kRedStock = 21;
@@ -37,7 +39,7 @@ HandleType<StrokeRenderStyle> furnitureStroke(int stockColour, double alpha)
 void appendGuide(LE_IF& parent, const PWPosition& from, const PWPosition& to, int kind,
                  const HandleType<StrokeRenderStyle>& style, double offset)
 {
-    parent.appendChild(new LEGuide(PWLineSegDef(from, to), kind, style, offset));
+    parent.appendChild(std::make_unique<LEGuide>(PWLineSegDef(from, to), kind, style, offset));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core_engine/portrayal/q7_text_link_nodes.h"
 
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/portrayal/q7_glyph_node_factory.h"
 
 #include "core_engine/geometry/q7_contour.h"
@@ -12,13 +13,13 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <memory>
 #include <utility>
 
 namespace Q7_NS {
 
 namespace {
 
-constexpr uint64_t kShowHyperlinksOption = 0x2000;
 constexpr double kLinkBandHeight = 2.0;
 constexpr double kRotationTolerance = 1e-6;
 constexpr double kMergeTolerance = 1e-9;
@@ -161,7 +162,7 @@ PW_LE_CSLinkSegment::PW_LE_CSLinkSegment(std::string url, const PWBounds& bounds
 {
     PWRegionDef region{PWPathDef(bounds)};
     region.update();
-    appendChild(new LEStyledRegion(std::make_unique<LELeafHost>(), LERegionImpl(region, m_style)));
+    appendChild(std::make_unique<LEStyledRegion>(std::make_unique<LELeafHost>(), LERegionImpl(region, m_style)));
 }
 
 PW_LE_CSLinkSegment::PW_LE_CSLinkSegment(const PW_LE_CSLinkSegment& other)
@@ -179,7 +180,7 @@ std::unique_ptr<LE_IF> PW_LE_CSLinkSegment::clone() const
 void PW_LE_CSLinkSegment::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                                   bool cull)
 {
-    if (context.options & kShowHyperlinksOption)
+    if (context.options & kShowHyperlinks)
         LEHostImpl::portray(view, parentLocation, context, cull);
     if (!context.linkOutput)
         return;

@@ -30,6 +30,7 @@
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_font_manager.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -346,6 +347,10 @@ void CopyManagerBase::copy(DocPresentationContext& context)
     }
     if (graphicsSelected(context)) {
         m_Clipboard.setDEGraphics(context.selection().selectedGraphics());
+        // Other programs get the first image as it is, or else a picture of the graphics: the
+        // system's clipboard then holds this copy, not whatever was there before.
+        if (!selectionHasImages(context))
+            m_Clipboard.offerGraphicsPicture(context.selection().selectedGraphics());
         copySelectedImages(context);
         copySelectedShapes(context);
         if (DE_IF* single = singleUngroupedGraphic(context))
@@ -575,7 +580,7 @@ void CopyManagerBase::replaceSelectedImages(DocPresentationContext& context)
 {
     if (m_Clipboard.numImages() != 1 || !graphicsSelected(context))
         return;
-    const std::vector<RenderImage_IF*>& images = m_Clipboard.getImages();
+    const ClipboardImages& images = m_Clipboard.getImages();
     if (images.empty() || images.front() == nullptr)
         return;
     sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImage>>(ImageCopy(images.front()->clone())));
@@ -586,7 +591,7 @@ void CopyManagerBase::pasteImagesAsNewGraphics(DocPresentationContext& context)
     if (m_Clipboard.numImages() == 0)
         return;
     auto collection = std::make_unique<ClipboardGraphics>();
-    for (RenderImage_IF* image : m_Clipboard.getImages()) {
+    for (const std::unique_ptr<RenderImage_IF>& image : m_Clipboard.getImages()) {
         if (image == nullptr)
             continue;
         PWExtents target = image->getImageType() == kPDFImage ? image->getExtents() : context.getCurrentPageExtents();
@@ -626,7 +631,7 @@ void CopyManagerBase::pasteShapesAsNewGraphics(DocPresentationContext& context)
     if (m_Clipboard.shapes().empty())
         return;
     auto collection = std::make_unique<ClipboardGraphics>();
-    for (const PWShape_IF* shape : m_Clipboard.shapes()) {
+    for (const std::unique_ptr<PWShape_IF>& shape : m_Clipboard.shapes()) {
         std::unique_ptr<DEGraphic> graphic = makeDefaultShapeDE(shape->clone());
         const PWBounds bounds = graphic->getBounds();
         const int32_t n = nextNewGraphicCount(context, bounds);
@@ -665,21 +670,25 @@ void CopyManagerBase::pasteTextIntoSelection(DocPresentationContext& context, bo
     // What goes in is read first: a pasteboard that yields nothing must not cost the
     // selected text, nor leave an empty step in the history.
     ContentStream text;
-    for (ContentStream_IF* stream : m_Clipboard.getContentStreams())
+    for (const std::unique_ptr<ContentStream_IF>& stream : m_Clipboard.getContentStreams())
         if (stream != nullptr)
             text.insert(text.end(), stream->begin(), stream->end());
     if (text.size() == 0)
         return;
     auto stream = std::make_unique<CommandStreamExecAll>();
-    if (textRange(context)) {
-        stream->executeCommand(std::make_unique<SelectionCMD_DeleteSelectedText>(
-                                   SelectionCMD_DeleteSelectedText::createDocCMD(true)),
-                               *document, true);
-    }
+    if (textRange(context) &&
+        !document->executeStreamStep(*stream,
+                                     std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                         SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true)),
+                                     StepKeeping::Keep))
+        return;
     const auto count = static_cast<unsigned long>(text.size());
-    stream->executeCommand(std::make_unique<SelectionCMD_InsertText>(
-                               SelectionCMD_InsertText::createDocCMD(text.begin(), text.end(), restyle), count),
-                           *document, true);
+    if (!document->executeStreamStep(
+            *stream,
+            std::make_unique<SelectionCMD_InsertText>(
+                SelectionCMD_InsertText::createDocCMD(text.begin(), text.end(), restyle), count),
+            StepKeeping::Keep))
+        return;
     if (!m_HasOwnData && !restyle)
         FontManagerImpl::instance().addRecentFontsFromText(text.begin(), text.end());
     addCommand(std::move(stream));
@@ -688,7 +697,7 @@ void CopyManagerBase::pasteTextIntoSelection(DocPresentationContext& context, bo
 void CopyManagerBase::pasteTextAsNewFrames(DocPresentationContext& context)
 {
     auto collection = std::make_unique<ClipboardGraphics>();
-    for (ContentStream_IF* text : m_Clipboard.getContentStreams()) {
+    for (const std::unique_ptr<ContentStream_IF>& text : m_Clipboard.getContentStreams()) {
         if (text == nullptr)
             continue;
         std::unique_ptr<DEGraphic> frame = makeDefaultTextDE();

@@ -210,6 +210,8 @@ public:
     DrawMode pendingDrawMode() const { return m_pending; }
     bool isRedrawPosted() const { return m_redrawPosted; }
     void updateFastDrawFlag();
+    /// Panning shows the open hand from the press and the closed hand while it drags.
+    static void showPanningCursor(uint16_t cursorId);
     void viewFrameChanged();
     void willChangeFullScreen();
     void didChangeFullScreen();

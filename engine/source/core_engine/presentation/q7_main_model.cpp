@@ -6,6 +6,8 @@
 #include "core_engine/portrayal/q7_full_doc.h"
 #include "core_engine/portrayal/q7_pickers.h"
 
+#include <memory>
+
 namespace Q7_NS {
 
 namespace {
@@ -60,7 +62,7 @@ void MainModel::rebuild()
     PageManager* pages = m_context->getPageManager();
     if (!document || !pages)
         return;
-    m_root.appendChild(std::make_unique<LEFullDoc>(*document, *pages).release());
+    m_root.appendChild(std::make_unique<LEFullDoc>(*document, *pages));
     collectNodesSupporting(m_root, kLESpreadCanvasInterface, m_spreadCanvases);
     collectNodesSupporting(m_root, kLEPageInterface, m_pageHolders);
 }

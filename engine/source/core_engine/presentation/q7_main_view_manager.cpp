@@ -2,6 +2,7 @@
 
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_app_runtime_config.h"
+#include "core_engine/layout/q7_le_if.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 
@@ -112,9 +113,23 @@ void MainViewManager::show(LE_IF* node, int mode)
     if (!node)
         return;
     if (mode == kShowAtCurrentZoom)
-        scrollToNodeCentre(*node, *m_view);
+        showAtCurrentZoom(*node);
     else
         zoomToFitNode(*node, *m_view, AppRuntimeConfig::kFitFactor);
+}
+
+void MainViewManager::showAtCurrentZoom(const LE_IF& node)
+{
+    scrollToNodeCentre(node, *m_view);
+    // A page taller than the view is read from its top: centring it would open it mid-page.
+    PWLocation location;
+    leLocationToGlobal(node, location);
+    const PWBounds bounds = transformBounds(node.getBounds(), location);
+    const PWBounds visible = m_view->getVisibleArea();
+    if (bounds.extents.height <= visible.extents.height)
+        return;
+    const double margin = visible.extents.height * kTopMarginShare;
+    m_view->scrollY(bounds.origin.y + bounds.extents.height + margin - visible.extents.height);
 }
 
 void MainViewManager::showPage(int64_t pageIndex, int mode) { show(m_model->getPageHolder(pageIndex), mode); }

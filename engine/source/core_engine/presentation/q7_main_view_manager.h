@@ -60,7 +60,12 @@ public:
     MainModel& getMainModel() { return *m_model; }
 
 private:
+    /// The room left above a page shown from its top, as a share of the view's height.
+    static constexpr double kTopMarginShare = 0.05;
+
     void show(LE_IF* node, int mode);
+    /// Keeps the zoom: centres the node, or shows it from its top when taller than the view.
+    void showAtCurrentZoom(const LE_IF& node);
 
     BoundedView* m_view;
     std::unique_ptr<MainModel> m_model;

@@ -156,10 +156,10 @@ std::vector<LE_IF*> graphicChildren(DocPresentationContext_IF& context)
 void replaceGraphicSelection(SelectionManager_IF& selection, const std::vector<LE_IF*>& graphics)
 {
     if (graphics.empty()) {
-        selection.clearGraphicSelection(true);
+        selection.clearGraphicSelection(/*notify=*/true);
         return;
     }
-    selection.clearGraphicSelection(false);
+    selection.clearGraphicSelection(/*notify=*/false);
     for (std::size_t i = 0; i < graphics.size(); ++i)
         selection.addGraphic(graphics[i], i + 1 == graphics.size());
 }
@@ -187,8 +187,8 @@ void selectInverseShapes(DocPresentationContext_IF& context)
 void selectOnly(DocPresentationContext_IF& context, LE_IF* graphic)
 {
     SelectionManager_IF& selection = context.getSelectionManager();
-    selection.clearGraphicSelection(false);
-    selection.addGraphic(graphic, true);
+    selection.clearGraphicSelection(/*notify=*/false);
+    selection.addGraphic(graphic, /*notify=*/true);
     context.scrollSelectedGraphicIntoView();
 }
 
@@ -218,7 +218,7 @@ void stepShapeSelection(DocPresentationContext_IF& context, int direction)
 
 void selectNextShape(DocPresentationContext_IF& context) { stepShapeSelection(context, -1); }
 void selectPrevShape(DocPresentationContext_IF& context) { stepShapeSelection(context, +1); }
-void deselectAll(DocPresentationContext_IF& context) { context.getSelectionManager().clearSelection(true); }
+void deselectAll(DocPresentationContext_IF& context) { context.getSelectionManager().clearSelection(/*notify=*/true); }
 
 // ---- text positions ----
 
@@ -334,6 +334,16 @@ std::optional<TextEnds> textEnds(DocPresentationContext_IF& context)
 
 // ---- scopes ----
 
+/// The new selection of a scope or extension command: a range even when its ends meet, so
+/// that a further extension has an anchor and an active end to work from.
+void setRange(DocPresentationContext_IF& context, const FlowCursor& first, const FlowCursor& second, int mode)
+{
+    if (first == second)
+        context.getSelectionManager().setEmptyTextRange(first, true, mode);
+    else
+        context.getSelectionManager().setTextRangeSelection(first, second, true, mode);
+}
+
 template <void (*Compute)(FlowCursor& first, FlowCursor& second, int& mode)>
 void selectScope(DocPresentationContext_IF& context)
 {
@@ -344,7 +354,7 @@ void selectScope(DocPresentationContext_IF& context)
     FlowCursor second = ends->start;
     int mode = SelectionManager_IF::kCharacterMode;
     Compute(first, second, mode);
-    context.getSelectionManager().setTextRangeSelection(first, second, true, mode);
+    setRange(context, first, second, mode);
 }
 
 void scopeWord(FlowCursor& first, FlowCursor& second, int& mode)
@@ -394,8 +404,7 @@ void extendSelection(DocPresentationContext_IF& context)
     if (!ends)
         return;
     Move(ends->active);
-    context.getSelectionManager().setTextRangeSelection(ends->anchor, ends->active, true,
-                                                        SelectionManager_IF::kCharacterMode);
+    setRange(context, ends->anchor, ends->active, SelectionManager_IF::kCharacterMode);
 }
 
 void extendCharForward(FlowCursor& active) { active.next(); }
@@ -463,7 +472,7 @@ void moveCaret(DocPresentationContext_IF& context)
     if (!ends)
         return;
     Move(ends->start);
-    context.getSelectionManager().setTextSelection(ends->start, true);
+    context.getSelectionManager().setTextSelection(ends->start, /*notify=*/true);
 }
 
 void caretWordEnd(FlowCursor& caret)

@@ -3,13 +3,16 @@
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/render/q7_interface_colours.h"
 #include "core_engine/render/q7_render_attributes.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/render/q7_styled_view_if.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace Q7_NS {
 
@@ -22,7 +25,6 @@ constexpr int kStockTick = 16;
 constexpr double kLabelSize = 8.0;
 /// How far from the strip's inner edge the numbers run, in screen points.
 constexpr double kLabelInset = 2.8;
-constexpr uint64_t kLabelPortrayOptions = 0x430000;
 constexpr int kLabelImageQuality = 7;
 const double kQuarterTurn = static_cast<double>(static_cast<float>(1.5707963267948966));
 
@@ -132,13 +134,13 @@ void Ruler::portray(StyledView_IF& view, const PWLocation& location)
     refreshColours();
 
     view.setAntialias(false);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     view.setFillAttributes(plainFill());
     view.setFillColour(m_BackgroundColour);
     view.portray(m_Background, false);
 
     view.setAntialias(false);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     view.setStrokeAttributes(tickStroke());
     view.setStrokeColour(m_TickColour);
     view.portray(m_Outline, 0);
@@ -218,7 +220,7 @@ void Ruler::portrayTicksBackward(StyledView_IF& view, const PWLocation& location
     while (x > lower && x < m_ScaledLength) {
         portrayTick(view, location, x, tick.length);
         if (level == 0)
-            portrayLabel(view, location, band, value, x, m_ScaledLength);
+            portrayLabel(view, location, band, -value, x, m_ScaledLength);
         const double next = x - m_Zoom * step;
         value += tick.interval;
         if (level + 1 < band.levels.size())
@@ -233,7 +235,7 @@ void Ruler::portrayTick(StyledView_IF& view, const PWLocation& location, double 
 {
     view.setTransform(location);
     view.setAntialias(false);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     view.setStrokeAttributes(tickStroke());
     view.setStrokeColour(m_TickColour);
     view.portray(PWLineSegDef(PWPosition(m_Thickness, x), PWPosition(m_Thickness - length, x)), 0);

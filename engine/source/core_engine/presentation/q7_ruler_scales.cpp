@@ -6,8 +6,10 @@
 #include "core_engine/portrayal/q7_label.h"
 
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <sstream>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -167,9 +169,11 @@ bool rulerFractionLabel(double v, std::string& text)
     return true;
 }
 
-bool rulerLabelTexts(int labelUnit, double value, std::string& whole, std::string& fraction)
+namespace {
+
+/// The texts of a label for a value of at least 0.
+bool magnitudeLabelTexts(int labelUnit, double value, std::string& whole, std::string& fraction)
 {
-    fraction.clear();
     switch (labelUnit) {
     case kRulerMillimetres:
     case kRulerPoints:
@@ -197,6 +201,21 @@ bool rulerLabelTexts(int labelUnit, double value, std::string& whole, std::strin
     }
 }
 
+} // namespace
+
+bool rulerLabelTexts(int labelUnit, double value, std::string& whole, std::string& fraction)
+{
+    fraction.clear();
+    if (!magnitudeLabelTexts(labelUnit, std::fabs(value), whole, fraction))
+        return false;
+    // Left of and above the origin the ruler counts down: without the sign it would read like
+    // a mirror of the side after it. A value that shows as nought takes none.
+    const bool nought = whole.find_first_not_of("0.") == std::string::npos;
+    if (value < 0.0 && !(nought && fraction.empty()))
+        whole = nought ? std::string("-") : "-" + whole;
+    return true;
+}
+
 std::unique_ptr<LE_IF> makeRulerLabel(const RulerScale& band, double value, HandleType<GlyphRenderStyle> primary,
                                       HandleType<GlyphRenderStyle> secondary)
 {
@@ -211,8 +230,8 @@ std::unique_ptr<LE_IF> makeRulerLabel(const RulerScale& band, double value, Hand
     part->setLocation(PWLocation(PWPosition(number->getBounds().extents.width + 1.0, 0.0), PWOrientation(0.0)));
     auto group = std::make_unique<LEGroupHost>();
     group->setLocation(PWLocation());
-    group->appendChild(number.release());
-    group->appendChild(part.release());
+    group->appendChild(std::move(number));
+    group->appendChild(std::move(part));
     return group;
 }
 

@@ -56,7 +56,8 @@ const RulerScale& chooseRulerScale(const std::vector<RulerScale>& table, double 
 bool rulerFractionLabel(double v, std::string& text);
 
 /// The label text of a value as one label (units 0, 2, 3), or the whole number and its fraction
-/// (unit 1; the fraction empty when there is none). False for an unknown label unit.
+/// (unit 1; the fraction empty when there is none); a negative value that does not show as
+/// nought leads with a minus sign. False for an unknown label unit.
 bool rulerLabelTexts(int labelUnit, double value, std::string& whole, std::string& fraction);
 
 /// The label node of a tick value (never negative) in the band's unit, owned by the caller: one

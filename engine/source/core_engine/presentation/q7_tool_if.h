@@ -31,48 +31,23 @@ enum ModifierFlag : uint64_t {
 
 /// The events a tool's state machine is fed (updateState).
 enum ToolEvent : int {
-    kToolEventDeactivate = 0,
-    kToolEventActivate = 2,
-    kToolEventSynchMouse = 3,
-    kToolEventZoomChanged = 4,
-    kToolEventViewMoved = 5,
-    kToolEventSelectionChanged = 6,
-    kToolEventFlagsChanged = 7,
-    kToolEventReset = 8,
-    kToolEventFlowChanged = 9,
-    kToolEventMouseMoved = 11,
-    kToolEventMouseDragged = 12,
-    kToolEventMouseDown = 13,
-    kToolEventMouseUp = 14,
-    kToolEventDoubleClick = 15,
-    kToolEventTimer = 18,
-    kToolEventDragEntered = 19,
-    kToolEventDragConcluded = 20,
-    kToolEventDragExited = 21,
-    kToolEventCancel = 22,
-    kToolEventDeleteNode = 23,
-    kToolEventSegmentKey = 24,
+#define PW_TOOL_EVENT(name, value) name = value,
+#include "core_engine/presentation/q7_tool_events.def"
+#undef PW_TOOL_EVENT
 };
 
-/// The identifiers under which the tools are registered; the shape tools follow from 100 by
-/// shape-library group (100 polygons, 200 curved shapes, 300 lines, 400 arrows, 500 stars,
-/// 600 callouts, 700 miscellaneous).
+/// The event's name ("kToolEventMouseDown"), for logs and tests; null for a value no row names.
+const char* toolEventName(int event);
+
+/// The identifiers under which the tools are registered.
 enum ToolId : long {
-    kPointerToolId = 0,
-    kTextToolId = 1,
-    kRotateToolId = 3,
-    kTextOnPathToolId = 5,
-    kReshapeToolId = 6,
-    kFlowLinkToolId = 7,
-    kLineSegToolId = 10,
-    kMultiLineToolId = 11,
-    kCurveToolId = 12,
-    kScribbleToolId = 13,
-    kImageToolId = 15,
-    kTextBoxToolId = 16,
-    kZoomToolId = 30,
-    kFirstShapeToolId = 100,
+#define PW_TOOL_ID(name, value) name = value,
+#include "core_engine/presentation/q7_tool_ids.def"
+#undef PW_TOOL_ID
 };
+
+/// The identifier's name ("kPointerToolId"), for logs and tests; null for a value no row names.
+const char* toolIdName(long toolId);
 
 /// The display name of a tool identifier below the shape tools ("Pointer Tool", ...); null for
 /// one that names no tool. A shape tool's name is the one it was made with.

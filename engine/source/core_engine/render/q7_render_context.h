@@ -23,6 +23,8 @@ struct mmToScreenMapper {
     static double millimetresPerUnit();
 };
 
+/// The draw mode that paints over what is there.
+inline constexpr uint16_t kNormalDrawMode = 0;
 /// Draw modes from this value up blend by difference and draw strokes and fills white.
 inline constexpr uint16_t kDifferenceDrawMode = 256;
 

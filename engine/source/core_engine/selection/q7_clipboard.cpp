@@ -7,20 +7,25 @@
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_font_manager.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace Q7_NS {
 
 namespace {
 
 constexpr const char* kSource = "engine/source/core_engine/q7_clipboard";
 
+/// The objects the list holds, still owned by it.
 template <class T>
-void deleteAll(std::vector<T*>& items)
+std::vector<T*> viewOf(const std::vector<std::unique_ptr<T>>& owned)
 {
-    std::vector<T*> held;
-    held.swap(items);
-    items.reserve(held.capacity());
-    for (T* item : held)
-        delete item;
+    std::vector<T*> view;
+    view.reserve(owned.size());
+    for (const std::unique_ptr<T>& item : owned)
+        view.push_back(item.get());
+    return view;
 }
 
 } // namespace
@@ -56,9 +61,9 @@ void Clipboard::clearContents()
     m_IsFromFiles = false;
     m_NumContentStreams = m_NumGraphics = m_NumImages = m_NumShapes = 0;
     m_HasCharStyle = m_HasParaStyle = m_HasShapeStyle = 0;
-    deleteAll(m_ContentStreamCollection);
-    deleteAll(m_ImageCollection);
-    deleteAll(m_ShapeCollection);
+    m_ContentStreamCollection.clear();
+    m_ImageCollection.clear();
+    m_ShapeCollection.clear();
     // The flows of earlier copies go with their graphics.
     m_Graphics.clear();
 }
@@ -99,7 +104,7 @@ void Clipboard::synch()
     m_PlatformDataPending = false;
 }
 
-const std::vector<ContentStream_IF*>& Clipboard::getContentStreams()
+const ClipboardTexts& Clipboard::getContentStreams()
 {
     synch();
     return m_ContentStreamCollection;
@@ -111,7 +116,7 @@ ClipboardGraphics& Clipboard::getGraphics()
     return m_Graphics;
 }
 
-const std::vector<RenderImage_IF*>& Clipboard::getImages()
+const ClipboardImages& Clipboard::getImages()
 {
     synch();
     return m_ImageCollection;
@@ -124,7 +129,7 @@ void Clipboard::setContentStream(const Flow& flow, ContentItemPosition rangeStar
         return;
     auto stream = std::make_unique<ContentStream>();
     stream->insert(stream->end(), rangeStart, rangeEnd);
-    m_ContentStreamCollection.push_back(stream.release());
+    m_ContentStreamCollection.push_back(std::move(stream));
     m_NumContentStreams = 1;
     m_PlatformDataPending = false;
     if (m_PlatformClipboard != nullptr)
@@ -141,6 +146,12 @@ void Clipboard::setDEGraphics(const std::vector<LE_IF*>& graphics)
     m_PlatformDataPending = false;
 }
 
+void Clipboard::offerGraphicsPicture(const std::vector<LE_IF*>& graphics)
+{
+    if (m_PlatformClipboard != nullptr && !graphics.empty())
+        m_PlatformClipboard->setGraphicsPicture(graphics);
+}
+
 void Clipboard::setImages(const std::vector<RenderImage_IF*>& images)
 {
     if (!require(!images.empty(), "setImages", 250, "!imageCollection.empty()") ||
@@ -148,11 +159,11 @@ void Clipboard::setImages(const std::vector<RenderImage_IF*>& images)
         return;
     for (const RenderImage_IF* image : images)
         if (image != nullptr)
-            m_ImageCollection.push_back(image->clone().release());
+            m_ImageCollection.push_back(image->clone());
     m_NumImages = m_ImageCollection.size();
     m_PlatformDataPending = false;
     if (m_PlatformClipboard != nullptr)
-        m_PlatformClipboard->setImages(m_ImageCollection);
+        m_PlatformClipboard->setImages(viewOf(m_ImageCollection));
 }
 
 void Clipboard::setShapes(const std::vector<PWShape_IF*>& shapes)
@@ -162,7 +173,7 @@ void Clipboard::setShapes(const std::vector<PWShape_IF*>& shapes)
         return;
     for (const PWShape_IF* shape : shapes)
         if (shape != nullptr)
-            m_ShapeCollection.push_back(shape->clone().release());
+            m_ShapeCollection.push_back(shape->clone());
     m_NumShapes = m_ShapeCollection.size();
     m_PlatformDataPending = false;
 }

@@ -8,6 +8,7 @@
 #include "core_engine/styles/q7_cs_para_style.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Q7_NS {
@@ -39,14 +40,17 @@ public:
     /// Reads the announced platform data into the empty collections.
     void synch();
 
-    const std::vector<ContentStream_IF*>& getContentStreams();
+    const ClipboardTexts& getContentStreams();
     ClipboardGraphics& getGraphics();
-    const std::vector<RenderImage_IF*>& getImages();
+    const ClipboardImages& getImages();
 
     /// A copy of [rangeStart, rangeEnd) of the flow; one text from then on.
     void setContentStream(const Flow& flow, ContentItemPosition rangeStart, ContentItemPosition rangeEnd);
     /// Copies of the selected graphics with the text their frames show.
     void setDEGraphics(const std::vector<LE_IF*>& graphics);
+    /// Offers other programs a picture of the graphics on the platform's pasteboard; the
+    /// engine's own copy is what setDEGraphics keeps.
+    void offerGraphicsPicture(const std::vector<LE_IF*>& graphics);
     void setImages(const std::vector<RenderImage_IF*>& images);
     void setShapes(const std::vector<PWShape_IF*>& shapes);
     void setShapeStyle(const GraphicStyle& style);
@@ -63,7 +67,7 @@ public:
     int64_t hasParaStyle() const { return m_HasParaStyle; }
     int64_t hasShapeStyle() const { return m_HasShapeStyle; }
     bool isFromFiles() const { return m_IsFromFiles; }
-    const std::vector<PWShape_IF*>& shapes() const { return m_ShapeCollection; }
+    const std::vector<std::unique_ptr<PWShape_IF>>& shapes() const { return m_ShapeCollection; }
     const GraphicStyle& shapeStyle() const { return m_ShapeStyle; }
     const CSItemStyle& charStyle() const { return m_CharStyle; }
     const CSParaStyle& paraStyle() const { return m_ParaStyle; }
@@ -83,10 +87,10 @@ private:
     int64_t m_HasShapeStyle = 0;
     uint64_t m_NumShapes = 0;
     bool m_IsFromFiles = false;
-    std::vector<ContentStream_IF*> m_ContentStreamCollection;
+    ClipboardTexts m_ContentStreamCollection;
     ClipboardGraphics m_Graphics;
-    std::vector<RenderImage_IF*> m_ImageCollection;
-    std::vector<PWShape_IF*> m_ShapeCollection;
+    ClipboardImages m_ImageCollection;
+    std::vector<std::unique_ptr<PWShape_IF>> m_ShapeCollection;
     GraphicStyle m_ShapeStyle;
     CSItemStyle m_CharStyle;
     CSParaStyle m_ParaStyle;

@@ -9,7 +9,12 @@
 
 namespace Q7_NS {
 
+class LE_IF;
 class RenderImage_IF;
+
+/// The texts and images a clipboard holds, each owned once.
+using ClipboardTexts = std::vector<std::unique_ptr<ContentStream_IF>>;
+using ClipboardImages = std::vector<std::unique_ptr<RenderImage_IF>>;
 
 /// The engine's view of one platform pasteboard: what it holds, writing text and pictures to it
 /// and reading its content back. The counts describe the pasteboard as of the last
@@ -34,8 +39,12 @@ public:
     virtual void setText(const ContentStream_IF& stream, ContentItemPosition first, ContentItemPosition end) = 0;
     /// Puts the first image on the pasteboard: a vector image as PDF, any other as a bitmap.
     virtual void setImages(const std::vector<RenderImage_IF*>& images) = 0;
-    /// Reads the pasteboard, appending new streams and images (owned by the caller).
-    virtual void getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>& images) = 0;
+    /// Puts a picture of the graphics (top-level layout nodes of one spread, stacked as given)
+    /// on the pasteboard for other programs, drawn as they print. A pasteboard that holds no
+    /// pictures keeps what it has.
+    virtual void setGraphicsPicture(const std::vector<LE_IF*>& graphics) { (void)graphics; }
+    /// Reads the pasteboard, appending new streams and images.
+    virtual void getData(ClipboardTexts& streams, ClipboardImages& images) = 0;
     /// Grows whenever the pasteboard's content changes, whoever changed it; a pasteboard that
     /// cannot tell answers 0 always.
     virtual uint64_t changeCount() const { return 0; }

@@ -57,7 +57,83 @@ SelectionManager::SelectionManager(SelectionNotification_IF& sink) : m_sink(&sin
     m_stackingIndices.reserve(10);
 }
 
-SelectionManager::~SelectionManager() = default;
+SelectionManager::~SelectionManager() { unwatchAll(); }
+
+// ---------------------------------------------------------------------------------------------
+// The elements behind the selected graphics
+
+namespace {
+
+/// The graphics that tell of their leaving: a group passes it on to what it holds, without a
+/// word of its own.
+void collectHeardElements(DE_IF& element, std::vector<DE_IF*>& heard)
+{
+    if (!element.isGroup()) {
+        heard.push_back(&element);
+        return;
+    }
+    for (auto child = element.getChildIteratorRO(); !child->isAtEnd(); child->next())
+        collectHeardElements(*child->current(), heard);
+}
+
+} // namespace
+
+void SelectionManager::watchGraphic(LE_IF* graphic)
+{
+    DE_IF* element = graphic->getDE();
+    if (element == nullptr || m_elementsOfNode.contains(graphic))
+        return;
+    std::vector<DE_IF*> heard;
+    collectHeardElements(*element, heard);
+    for (DE_IF* leaf : heard) {
+        if (!m_nodesOfElement.contains(leaf))
+            m_watch.subscribe(leaf);
+        m_nodesOfElement.emplace(leaf, graphic);
+    }
+    m_elementsOfNode.emplace(graphic, std::move(heard));
+}
+
+void SelectionManager::unwatchGraphic(const LE_IF* graphic, const DE_IF* dying)
+{
+    const auto found = m_elementsOfNode.find(graphic);
+    if (found == m_elementsOfNode.end())
+        return;
+    const std::vector<DE_IF*> heard = std::move(found->second);
+    m_elementsOfNode.erase(found);
+    for (DE_IF* leaf : heard) {
+        auto [first, last] = m_nodesOfElement.equal_range(leaf);
+        for (auto at = first; at != last;) {
+            if (at->second == graphic)
+                at = m_nodesOfElement.erase(at);
+            else
+                ++at;
+        }
+        if (m_nodesOfElement.contains(leaf) || leaf == dying)
+            continue;
+        leaf->detach(&m_watch);
+        m_watch.forgetSubject(leaf);
+    }
+}
+
+void SelectionManager::unwatchAll()
+{
+    m_watch.unsubscribeAll();
+    m_nodesOfElement.clear();
+    m_elementsOfNode.clear();
+}
+
+void SelectionManager::dropElement(DE_IF* element, bool dying)
+{
+    std::vector<LE_IF*> nodes;
+    auto [first, last] = m_nodesOfElement.equal_range(element);
+    for (auto at = first; at != last; ++at)
+        nodes.push_back(at->second);
+    for (LE_IF* node : nodes) {
+        unwatchGraphic(node, dying ? element : nullptr);
+        // Compared, never followed: the node may go with its element.
+        removeGraphic(node, false);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Graphics
@@ -128,6 +204,7 @@ void SelectionManager::insertGraphicInStackingOrder(LE_IF* graphic)
     m_stackingIndices.insert(above, index);
     m_graphics.insert(m_graphics.begin() + offset, graphic);
     m_selected.insert(graphic);
+    watchGraphic(graphic);
 }
 
 void SelectionManager::addGraphic(LE_IF* graphic, bool notify)
@@ -146,6 +223,7 @@ void SelectionManager::removeGraphic(LE_IF* graphic, bool notify)
         m_stackingIndices.erase(m_stackingIndices.begin() + (found - m_graphics.begin()));
         m_graphics.erase(found);
         m_selected.erase(graphic);
+        unwatchGraphic(graphic);
     }
     if (notify) {
         forgetStackingIndices();
@@ -156,6 +234,7 @@ void SelectionManager::removeGraphic(LE_IF* graphic, bool notify)
 void SelectionManager::clearGraphicSelection(bool notify)
 {
     const bool hadGraphics = !m_graphics.empty();
+    unwatchAll();
     m_graphics.clear();
     m_stackingIndices.clear();
     m_selected.clear();
@@ -264,6 +343,17 @@ void SelectionManager::setTextSelection(const FlowCursor& caret, bool notify)
         m_sink->textSelectionChanged();
 }
 
+void SelectionManager::setEmptyTextRange(const FlowCursor& cursor, bool notify, int mode)
+{
+    // The copy first, as for a caret; an empty range highlights nothing.
+    auto selection = std::make_unique<TextSelection>(cursor, cursor);
+    dropTextSelection();
+    m_textSelection = std::move(selection);
+    m_mode = mode;
+    if (notify)
+        m_sink->textSelectionChanged();
+}
+
 void SelectionManager::setTextRangeSelection(const FlowCursor& cursor1, const FlowCursor& cursor2, bool notify,
                                              int mode)
 {
@@ -274,7 +364,7 @@ void SelectionManager::setTextRangeSelection(const FlowCursor& cursor1, const Fl
         return;
     }
     if (cursor1 == cursor2) {
-        setTextSelection(cursor1, false);
+        setTextSelection(cursor1, /*notify=*/false);
     } else {
         auto selection = std::make_unique<TextSelection>(cursor1, cursor2);
         m_mode = mode;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/document/q7_de_if.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/selection/q7_text_selection.h"
 
@@ -70,6 +71,7 @@ public:
     void forgetTextSelection(bool notify);
     /// A caret at the cursor; always notifies when asked.
     void setTextSelection(const FlowCursor& caret, bool notify) override;
+    void setEmptyTextRange(const FlowCursor& cursor, bool notify, int mode) override;
     /// A range (a caret for equal cursors) and its highlight, then one notification when asked.
     /// Cursors of two flows are refused with a log line: the selection keeps its state.
     void setTextRangeSelection(const FlowCursor& cursor1, const FlowCursor& cursor2, bool notify,
@@ -103,6 +105,30 @@ public:
     long highlightEnd() const { return m_highlightEnd; }
 
 private:
+    /// Hears the document elements behind the selected graphics (a group's through the graphics
+    /// it holds): an element that leaves the document takes its layout node out of the
+    /// selection before the node is freed, whichever window's command removed it.
+    class ElementWatch : public DEObserverImpl {
+    public:
+        explicit ElementWatch(SelectionManager& owner) : m_owner(owner) {}
+        void receiveLeavingHierarchy(DE_IF* element) override { m_owner.dropElement(element, false); }
+        void forgetSubject(DE_IF* element) override
+        {
+            DEObserverImpl::forgetSubject(element);
+            m_owner.dropElement(element, true);
+        }
+
+    private:
+        SelectionManager& m_owner;
+    };
+
+    void watchGraphic(LE_IF* graphic);
+    /// Stops hearing the graphic's elements; a dying element is not detached from.
+    void unwatchGraphic(const LE_IF* graphic, const DE_IF* dying = nullptr);
+    void unwatchAll();
+    /// Takes every selected node of the element out, silently: the document is mid-change.
+    void dropElement(DE_IF* element, bool dying);
+
     /// The stacking index of a selected graphic's node among its parent's children.
     long stackingIndexOf(const LE_IF& graphic);
     /// Re-reads every selected graphic's stacking index and keeps the list in that order.
@@ -138,6 +164,12 @@ private:
     Flow* m_highlightFlow = nullptr;
     long m_highlightBegin = -1;
     long m_highlightEnd = -1;
+
+    ElementWatch m_watch{*this};
+    /// The selected node that each heard element stands behind, and the elements heard for each
+    /// selected node.
+    std::unordered_multimap<const DE_IF*, LE_IF*> m_nodesOfElement;
+    std::unordered_map<const LE_IF*, std::vector<DE_IF*>> m_elementsOfNode;
 };
 
 } // namespace Q7_NS

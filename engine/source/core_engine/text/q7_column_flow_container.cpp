@@ -8,6 +8,8 @@
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/geometry/q7_path_operations.h"
 #include "core_engine/layout/q7_composite_utils.h"
+#include "core_engine/layout/q7_portray_options.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/text/q7_le_straight_baseline.h"
@@ -17,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
@@ -127,11 +131,11 @@ void LEColumnFlowContainer::portray(StyledView_IF& view, const PWLocation& paren
     const PWLocation location = composeLocation(parentLocation, getLocation());
     if (cull && !view.isVisible(getRenderBounds(view), location))
         return;
-    if (context.options & kShowColumnsAndGuttersOption) {
+    if (context.options & kShowColumnsAndGutters) {
         const double dash = 0.66 * view.getInverseScale().x * 0.35277777777777775;
         view.setTransform(location);
         view.setAntialias(true);
-        view.setDrawMode(0);
+        view.setDrawMode(kNormalDrawMode);
         StrokeAttributes attributes;
         attributes.hairline = true;
         attributes.width = 0.0;

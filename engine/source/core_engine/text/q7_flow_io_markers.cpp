@@ -1,5 +1,6 @@
 #include "core_engine/text/q7_flow_io_markers.h"
 
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/text/q7_le_layout_container_if.h"
 
 #include "core_engine/document/q7_de_graphic.h"
@@ -14,6 +15,8 @@
 #include "core_engine/styles/q7_colour.h"
 
 #include <initializer_list>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -191,7 +194,7 @@ void LEFlowIOMarker::portray(StyledView_IF& view, const PWLocation& parentLocati
 
     const int boxFill = m_showsOverflow ? kWhite : (m_isInPort ? kGreen : kOrange);
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     view.setFillAttributes(flatFill());
     view.setFillColour(stock(boxFill));
     view.portray(regionOf(boxPath), false);
@@ -199,21 +202,21 @@ void LEFlowIOMarker::portray(StyledView_IF& view, const PWLocation& parentLocati
     // The overflow box and plus are drawn without antialiasing so that they stay crisp at
     // their small size.
     view.setAntialias(!m_showsOverflow);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     view.setStrokeAttributes(hairline());
     view.setStrokeColour(stock(m_showsOverflow ? kRed : kDarkGrey));
     view.portray(boxPath, 0);
 
     if (m_showsOverflow) {
         view.setAntialias(false);
-        view.setDrawMode(0);
+        view.setDrawMode(kNormalDrawMode);
         view.setStrokeAttributes(hairline());
         view.setStrokeColour(stock(kRed));
         view.portray(plusSign(scale.x, scale.y), 0);
         return;
     }
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     view.setFillAttributes(flatFill());
     view.setFillColour(stock(kDarkGrey));
     view.portray(regionOf(triangleSign(scale.x, scale.y)), false);

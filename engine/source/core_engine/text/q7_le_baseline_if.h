@@ -15,10 +15,6 @@ class StyledView_IF;
 
 /// The highlight kind of a text selection that picks the second highlight colour.
 inline constexpr int kSecondHighlightKind = 5;
-/// View option bits read by the text nodes.
-inline constexpr uint64_t kShowTextSelectionOption = 0x4;
-inline constexpr uint64_t kShowColumnsAndGuttersOption = 0x20;
-inline constexpr uint64_t kShowBaselineGuidesOption = 0x200;
 
 /// One item's share of an underline or strikethrough: start, glyph centre and end offsets
 /// along the segment (mm).

@@ -13,6 +13,8 @@
 #include "core_engine/render/q7_clip_scope.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -78,7 +80,7 @@ void LEBoundedLC::buildColumns()
         else
             column = std::make_unique<LENullColumnFlowContainer>(graphic, bounds, this);
         LEColumnFlowContainer* added = column.get();
-        appendChild(column.release());
+        appendChild(std::move(column));
         m_columns.push_back(added);
         const double step = container.columnWidth() + container.gutter();
         p1.x += step;

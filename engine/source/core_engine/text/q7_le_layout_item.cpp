@@ -3,7 +3,9 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_le_wrapper_impl.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 
+#include <memory>
 #include <utility>
 
 namespace Q7_NS {
@@ -25,7 +27,7 @@ template <class I>
 void LELayoutItemStub<I>::portray(StyledView_IF& view, const PWLocation& parentLocation,
                                   const PortrayContext& context, bool cull)
 {
-    if (m_hidden && (context.options & kShowInvisibleFlowItemsOption) == 0)
+    if (m_hidden && (context.options & kShowInvisibleFlowItems) == 0)
         return;
     this->wrapped().portray(view, parentLocation, context, cull);
 }

@@ -12,9 +12,6 @@
 
 namespace Q7_NS {
 
-/// The view option bit that draws invisible characters (ShowInvisibleFlowItems).
-inline constexpr uint64_t kShowInvisibleFlowItemsOption = 0x40;
-
 /// The pooled style and glyph index a plain glyph item draws with.
 struct LayoutItemDrawing {
     const void* style = nullptr;

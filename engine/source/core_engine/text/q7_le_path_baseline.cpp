@@ -6,6 +6,8 @@
 #include "core_engine/text/q7_locator_nodes.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -185,7 +187,7 @@ void LEPathBaselineSegment::addItemNode(std::unique_ptr<LE_IF> item, const doubl
         a1 = 0.0;
     item->setLocation(PWLocation(mapIntoFrame(centre.position, PWLocation(start.position, PWOrientation(a1))),
                                  PWOrientation(centre.orientation.angle - a1)));
-    m_owner->appendChild(new LELocator(std::move(item), start));
+    m_owner->appendChild(std::make_unique<LELocator>(std::move(item), start));
 }
 
 } // namespace Q7_NS

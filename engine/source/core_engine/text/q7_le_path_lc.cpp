@@ -10,6 +10,9 @@
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 
+#include <memory>
+#include <utility>
+
 namespace Q7_NS {
 
 LEPathLC::LEPathLC(DEGraphic& graphic, FlowRegistration registration) : m_graphic(&graphic)
@@ -19,7 +22,7 @@ LEPathLC::LEPathLC(DEGraphic& graphic, FlowRegistration registration) : m_graphi
     deleteAllChildren();
     auto container = std::make_unique<LEPathFlowContainer>(graphic, this);
     m_pathContainer = container.get();
-    appendChild(container.release());
+    appendChild(std::move(container));
     pathLC().flow()->setFlowContainer(&pathLC(), this);
 }
 

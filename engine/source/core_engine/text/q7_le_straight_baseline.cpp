@@ -3,11 +3,15 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/layout/q7_outline_path.h"
+#include "core_engine/layout/q7_portray_options.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/text/q7_le_layout_item.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -65,7 +69,7 @@ void LEBaselineBase::addLinkRuns(std::unique_ptr<LE_IF> linkNode)
         m_links = std::make_unique<LEGroupHost>();
         m_links->setParent(this);
     }
-    m_links->appendChild(linkNode.release());
+    m_links->appendChild(std::move(linkNode));
     invalidateBounds();
 }
 
@@ -105,7 +109,7 @@ void LEBaselineBase::addRegion(std::unique_ptr<LETextSelectionRegion> region)
 
 void LEBaselineBase::portrayRegions(StyledView_IF& view, const PWLocation& location, const PortrayContext& context)
 {
-    if (!(context.options & kShowTextSelectionOption))
+    if (!(context.options & kShowTextSelection))
         return;
     for (const auto& region : m_selectionRegions)
         region->portray(view, location, context, false);
@@ -264,7 +268,7 @@ void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLo
                                  bool cull)
 {
     const PWLocation location = composeLocation(parentLocation, getLocation());
-    const bool guides = (context.options & kShowBaselineGuidesOption) != 0;
+    const bool guides = (context.options & kShowBaselineGuides) != 0;
     PWBounds cullBounds;
     if (guides)
         cullBounds = PWBounds(PWPosition(m_first.x, m_first.y - m_descent),
@@ -303,7 +307,7 @@ void LEStraightBaselineSegment::portrayGuide(StyledView_IF& view) const
     if (!geometry.hasDirection())
         return;
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     StrokeAttributes attributes;
     attributes.hairline = true;
     attributes.width = 0.0;
@@ -325,7 +329,7 @@ void LEStraightBaselineSegment::addItemNode(std::unique_ptr<LE_IF> item, const d
     if (auto* layoutItem = interfaceCast<LELayoutItem_IF>(*item, kLELayoutItemInterface))
         layoutItem->setBaselineDistance(along);
     item->setLocation(m_owner->locationAt(along));
-    m_owner->appendChild(item.release());
+    m_owner->appendChild(std::move(item));
 }
 
 void LEStraightBaselineSegment::addDecorationLine(const DecorationRun& run)
@@ -338,7 +342,7 @@ void LEStraightBaselineSegment::addDecorationLine(const DecorationRun& run)
     impl.stroke = run.style;
     auto node = std::make_unique<LEDecorationLine>(impl);
     node->setLocation(m_owner->locationAt(0.0));
-    m_owner->decorations().appendChild(node.release());
+    m_owner->decorations().appendChild(std::move(node));
 }
 
 } // namespace Q7_NS

@@ -14,11 +14,14 @@
 #include "core_engine/portrayal/q7_overlay_builders.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/shapes/q7_shape_builders.h"
 #include "core_engine/styles/q7_colour.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -29,7 +32,6 @@ constexpr unsigned kDiscSteps = 24;
 /// The stock colours of the node markers.
 constexpr int kMarkerFill = 28;
 constexpr int kMarkerStroke = 23;
-constexpr uint16_t kDifference = 256;
 
 const ColourVal& stock(int id) { return ColourManagerBody::instance().getStockColour(id); }
 
@@ -65,18 +67,18 @@ CurveTool::~CurveTool() = default;
 int CurveTool::cursorForState(int state)
 {
     switch (state) {
-    case 3:
-    case 4:
-    case 5:
-        return 7;
-    case 7:
-    case 8:
-    case 9:
-        return 3;
-    case 10:
-        return 52;
+    case kReady:
+    case kDrawing:
+    case kNearStart:
+        return MCID_CROSS_HAND;
+    case kPressedFirst:
+    case kPressedNext:
+    case kClosing:
+        return MCID_CROSSHAIR;
+    case kExternalDrag:
+        return MCID_DRAG_COPY_CURSOR;
     default:
-        return 1;
+        return MCID_ARROW;
     }
 }
 
@@ -88,7 +90,7 @@ double CurveTool::viewScale() const
 void CurveTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.getSelectionManager().clearSelection(true);
+    context.getSelectionManager().clearSelection(/*notify=*/true);
     resetCurve();
     if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
@@ -260,67 +262,67 @@ void CurveTool::updateState(int event, uint64_t)
     m_lastEvent = event;
     const bool pressed = (pressedMouseButtons() & 1U) != 0;
     if (event == kToolEventDeactivate) {
-        setState(1);
+        setState(kDeactivated);
         return;
     }
     if (!m_context)
         return;
     if (event != kToolEventMouseDragged && !m_context->isPositionInView()) {
-        setState(pressed ? 6 : 2);
+        setState(pressed ? kOutsideDown : kOutsideUp);
         return;
     }
     if (event == kToolEventDragEntered) {
-        setState(10);
+        setState(kExternalDrag);
         return;
     }
     int next = m_state;
     switch (m_state) {
-    case 0:
-    case 1:
+    case kIdle:
+    case kDeactivated:
         if (event == kToolEventActivate || event == kToolEventSynchMouse || event == kToolEventMouseMoved ||
             event == kToolEventMouseUp || event == kToolEventFlagsChanged)
-            next = 3;
+            next = kReady;
         else if (event == kToolEventMouseDown)
-            next = 7;
+            next = kPressedFirst;
         break;
-    case 2:
+    case kOutsideUp:
         if (event == kToolEventMouseMoved)
-            next = m_drawing != 0 ? 4 : 3;
+            next = m_drawing != 0 ? kDrawing : kReady;
         break;
-    case 3:
+    case kReady:
         if (event == kToolEventMouseDown)
-            next = 7;
+            next = kPressedFirst;
         break;
-    case 4:
+    case kDrawing:
         if (event == kToolEventMouseMoved && m_nearStart)
-            next = 5;
+            next = kNearStart;
         else if (event == kToolEventMouseDown)
-            next = 8;
+            next = kPressedNext;
         else if (event == kToolEventCancel)
-            next = 3;
+            next = kReady;
         else if (event == kToolEventDeleteNode && m_nodes.empty())
-            next = 3;
+            next = kReady;
         break;
-    case 5:
+    case kNearStart:
         if (event == kToolEventMouseMoved && !m_nearStart)
-            next = 4;
+            next = kDrawing;
         else if (event == kToolEventCancel)
-            next = 3;
+            next = kReady;
         else if (event == kToolEventDoubleClick)
-            next = 9;
+            next = kClosing;
         break;
-    case 6:
+    case kOutsideDown:
         if (event == kToolEventMouseUp)
-            next = 2;
+            next = kOutsideUp;
         break;
-    case 7:
-    case 8:
+    case kPressedFirst:
+    case kPressedNext:
         if (event == kToolEventMouseUp)
-            next = 4;
+            next = kDrawing;
         break;
-    case 9:
+    case kClosing:
         if (event == kToolEventMouseUp)
-            next = 3;
+            next = kReady;
         break;
     default:
         break;
@@ -331,7 +333,7 @@ void CurveTool::updateState(int event, uint64_t)
 void CurveTool::setState(int state)
 {
     // The external-drag state keeps the drag's cursor; a modifier change refreshes the bar.
-    applyState(state, m_lastEvent == kToolEventFlagsChanged, 10);
+    applyState(state, m_lastEvent == kToolEventFlagsChanged, kExternalDrag);
 }
 
 void CurveTool::buildOverlay(std::vector<PWBounds>& regions)
@@ -376,7 +378,7 @@ void CurveTool::buildFeedback()
         view.setFillAttributes(fill);
         view.setFillColour(stock(kMarkerFill));
         view.setAntialias(true);
-        view.setDrawMode(0);
+        view.setDrawMode(kNormalDrawMode);
         view.portray(PWRegionDef(disc), false);
         view.setStrokeColour(stock(kMarkerStroke));
         view.setStrokeAttributes(hairlineStroke(1.0, 0.0));
@@ -386,9 +388,9 @@ void CurveTool::buildFeedback()
         view.setTransform(PWLocation(m_nodes.front(), PWOrientation(0.0)));
         view.setStrokeAttributes(hairlineStroke(1.0, dash));
         view.setAntialias(true);
-        view.setDrawMode(kDifference);
+        view.setDrawMode(kDifferenceDrawMode);
         view.portray(static_cast<const PWPath_IF&>(discPath(2.25 * u, PWPosition(0.0, 0.0))), 0);
-        view.setDrawMode(0);
+        view.setDrawMode(kNormalDrawMode);
     }
     if (!m_curve.curves().empty()) {
         view.setTransform(PWLocation(PWPosition(0.0, 0.0), PWOrientation(0.0)));
@@ -397,17 +399,17 @@ void CurveTool::buildFeedback()
         if (bounds.valid && bounds.extents.width > 0.0 && bounds.extents.height > 0.0) {
             view.setStrokeAttributes(hairlineStroke(0.5, static_cast<double>(static_cast<float>(dash))));
             view.setAntialias(false);
-            view.setDrawMode(kDifference);
+            view.setDrawMode(kDifferenceDrawMode);
             PWPolyLineDef frame(bounds);
             frame.update();
             view.portray(static_cast<const PWPolyLine_IF&>(frame), 0);
-            view.setDrawMode(0);
+            view.setDrawMode(kNormalDrawMode);
         }
         view.setStrokeAttributes(hairlineStroke(1.0, 0.0));
         view.setAntialias(true);
-        view.setDrawMode(kDifference);
+        view.setDrawMode(kDifferenceDrawMode);
         view.portray(static_cast<const PWContour_IF&>(m_curve), 0);
-        view.setDrawMode(0);
+        view.setDrawMode(kNormalDrawMode);
     }
     if (m_hintLabel)
         m_hintLabel->portray(view, PWLocation(), m_context->getPortrayContext(), false);
@@ -418,12 +420,12 @@ std::string CurveTool::mouseActionText() const
     if (!m_context)
         return {};
     switch (m_state) {
-    case 10:
+    case kExternalDrag:
         return kExternalDragActionText;
-    case 0:
-    case 1:
-    case 2:
-    case 6:
+    case kIdle:
+    case kDeactivated:
+    case kOutsideUp:
+    case kOutsideDown:
         return m_drawing != 0 ? "click on document to set next node" : "click on document to set start node";
     default:
         return {};
@@ -436,16 +438,16 @@ std::vector<PWToolUserAction> CurveTool::keyActionList() const
     const bool enabled = (flags & (kModCommand | kModOption)) != (kModCommand | kModOption);
     const bool fn = (flags & kModFunction) != 0;
     switch (m_state) {
-    case 3:
+    case kReady:
         return {PWToolUserAction::clickWithMsg("set start node", false, enabled),
                 PWToolUserAction::fnWithMsg("ignore snap", fn, enabled)};
-    case 4:
+    case kDrawing:
         return {PWToolUserAction::clickWithMsg("add node", false, enabled),
                 PWToolUserAction::doubleClickWithMsg("add final node", false, enabled),
                 PWToolUserAction::fnWithMsg("ignore snap", fn, enabled),
                 PWToolUserAction::escWithMsg("remove all nodes", false, enabled),
                 PWToolUserAction::backspaceWithMsg("remove previous node", false, enabled)};
-    case 5:
+    case kNearStart:
         return {PWToolUserAction::clickWithMsg("add node", false, enabled),
                 PWToolUserAction::doubleClickWithMsg("add final node and close shape", false, enabled),
                 PWToolUserAction::fnWithMsg("ignore snap", fn, enabled),

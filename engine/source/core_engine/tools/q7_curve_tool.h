@@ -17,6 +17,21 @@ class LE_IF;
 /// start) and makes it a new graphic through one command.
 class CurveTool : public DrawingToolBase {
 public:
+    /// The states of the machine: ready for a start node, then adding nodes until the last.
+    enum State : int {
+        kIdle = 0,
+        kDeactivated = 1,
+        kOutsideUp = 2,
+        kReady = 3,
+        kDrawing = 4,
+        kNearStart = 5,
+        kOutsideDown = 6,
+        kPressedFirst = 7,
+        kPressedNext = 8,
+        kClosing = 9,
+        kExternalDrag = 10,
+    };
+
     CurveTool();
     ~CurveTool() override;
 

@@ -11,17 +11,21 @@
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/layout/q7_portray_context.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/render/q7_render_attributes.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/shapes/q7_shape_builders.h"
 #include "core_engine/styles/q7_colour.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <cmath>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -29,8 +33,6 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-/// Draw mode that inverts what lies below, so feedback shows on every colour.
-constexpr uint16_t kDifferenceDrawMode = 256;
 /// The tools' marker fill and outline (stock colours 28 and 23).
 constexpr int kMarkerFillStock = 28;
 constexpr int kMarkerOutlineStock = 23;
@@ -61,7 +63,7 @@ void strokeWithPen(StyledView_IF& view, const Geometry& geometry, bool antialias
     view.setStrokeColour(ColourManagerBody::instance().getStockColour(kWhiteStock));
     view.setStrokeAttributes(feedbackPen(width, dash));
     view.portray(geometry, 0);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
 }
 
 } // namespace
@@ -201,7 +203,7 @@ void drawNodeMarker(StyledView_IF& view, const PWPosition& centre, double radius
     const PWRegionDef region(path);
     const ColourManagerBody& colours = ColourManagerBody::instance();
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     FillAttributes fill = view.getFillAttributes();
     fill.kind = kFlatFill;
     fill.primaryAlpha = 0.800000011920929;
@@ -236,9 +238,9 @@ void portrayAngleIndicator(StyledView_IF& view, const PWPosition& at, double deg
     contour.setClosed(true);
     contour.update();
     PWPathDef path(contour);
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     FillAttributes fill = view.getFillAttributes();
     fill.kind = kFlatFill;
     fill.primaryAlpha = 0.85;
@@ -256,9 +258,9 @@ void portrayAngleIndicator(StyledView_IF& view, const PWPosition& at, double deg
 
 void portrayHandleMarker(StyledView_IF& view, const PWPosition& at, double viewScale, double arm, double radius)
 {
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     view.setStrokeAttributes(feedbackPen(0.5 * kOnePointStroke * viewScale, 0.0));
     view.setStrokeColour(ColourManagerBody::instance().getStockColour(kHandleStock));
     view.portray(static_cast<const PWContour_IF&>(buildEllipseContour(radius * viewScale, 20, at)), 0);
@@ -287,7 +289,7 @@ PWBounds placedBounds(const LE_IF& label)
 void portrayReadout(DocPresentationContext& context, LE_IF& label)
 {
     PortrayContext options;
-    options.options = 0x430000;
+    options.options = kLabelPortrayOptions;
     label.portray(context.getBoundedView(), PWLocation(), options, false);
 }
 

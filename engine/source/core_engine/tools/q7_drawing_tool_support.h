@@ -48,7 +48,7 @@ protected:
 
     int m_state = 0;
     int m_previousState = 0;
-    int m_lastEvent = 1;
+    int m_lastEvent = kToolEventContextNotification;
     bool m_buttonDown = false;
 };
 

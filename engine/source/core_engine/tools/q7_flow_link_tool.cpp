@@ -14,11 +14,14 @@
 #include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/tools/q7_selection_action_rows.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -106,28 +109,28 @@ LayoutContainer_IF* layoutContainerOfHost(LE_IF* host)
 int FlowLinkTool::cursorForState(int state)
 {
     switch (state) {
-    case 4:
-    case 6:
-    case 14:
-        return 43;
-    case 5:
-    case 7:
-    case 15:
-        return 41;
-    case 9:
-        return 51;
-    case 10:
-        return 50;
-    case 11:
-    case 17:
-        return 42;
-    case 12:
-    case 18:
-        return 40;
-    case 19:
-        return 52;
+    case kChooseOverPath:
+    case kTargetSourcePath:
+    case kPressedSourcePath:
+        return MCID_PATH_FLOW_OUT_CURSOR;
+    case kChooseOverColumn:
+    case kTargetSourceColumn:
+    case kPressedSourceColumn:
+        return MCID_BOUNDED_FLOW_OUT_CURSOR;
+    case kTargetEmptyLinked:
+        return MCID_DISAPPEARING_CURSOR;
+    case kTargetEarlier:
+        return MCID_NO_ENTRY_CURSOR;
+    case kTargetOverPath:
+    case kPressedTargetPath:
+        return MCID_PATH_FLOW_IN_CURSOR;
+    case kTargetOverColumn:
+    case kPressedTargetColumn:
+        return MCID_BOUNDED_FLOW_IN_CURSOR;
+    case kExternalDrag:
+        return MCID_DRAG_COPY_CURSOR;
     default:
-        return 1;
+        return MCID_ARROW;
     }
 }
 
@@ -144,7 +147,7 @@ void FlowLinkTool::activate(DocPresentationContext& context)
     ToolBase::activate(context);
     m_linking = 0;
     clearPicks();
-    context.getSelectionManager().clearSelection(true);
+    context.getSelectionManager().clearSelection(/*notify=*/true);
     if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
@@ -177,19 +180,19 @@ bool FlowLinkTool::hoverIsEarlier() const
 int FlowLinkTool::chooseState() const
 {
     LE_IF* host = hovered();
-    return host ? (isColumn(host) ? 5 : 4) : 3;
+    return host ? (isColumn(host) ? kChooseOverColumn : kChooseOverPath) : kChooseEmpty;
 }
 
 int FlowLinkTool::targetState() const
 {
     LE_IF* host = hovered();
     if (!host)
-        return sourceHasLink() ? 9 : 8;
+        return sourceHasLink() ? kTargetEmptyLinked : kTargetEmpty;
     if (host == source())
-        return isColumn(host) ? 7 : 6;
+        return isColumn(host) ? kTargetSourceColumn : kTargetSourcePath;
     if (hoverIsEarlier())
-        return 10;
-    return isColumn(host) ? 12 : 11;
+        return kTargetEarlier;
+    return isColumn(host) ? kTargetOverColumn : kTargetOverPath;
 }
 
 void FlowLinkTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks)
@@ -293,22 +296,22 @@ void FlowLinkTool::updateState(int event, uint64_t)
 {
     m_lastEvent = event;
     if (event == kToolEventReset || event == kToolEventFlowChanged || event == kToolEventCancel) {
-        setState(0);
+        setState(kIdle);
         return;
     }
     if (event == kToolEventDeactivate) {
-        setState(1);
+        setState(kDeactivated);
         return;
     }
     if (!m_context)
         return;
     const bool pressed = (pressedMouseButtons() & 1U) != 0;
     if (event != kToolEventMouseDragged && !m_context->isPositionInView()) {
-        setState(pressed ? 13 : 2);
+        setState(pressed ? kOutsideDown : kOutsideUp);
         return;
     }
     if (event == kToolEventDragEntered) {
-        setState(19);
+        setState(kExternalDrag);
         return;
     }
     m_hover.pick(m_context->getModelPosition(), *m_context);
@@ -317,61 +320,61 @@ void FlowLinkTool::updateState(int event, uint64_t)
                            event == kToolEventMouseMoved;
     int next = m_state;
     switch (m_state) {
-    case 0:
-    case 1:
+    case kIdle:
+    case kDeactivated:
         if (event == kToolEventActivate || event == kToolEventSynchMouse || event == kToolEventMouseMoved ||
             event == kToolEventMouseUp)
             next = chooseState();
         break;
-    case 2:
+    case kOutsideUp:
         if (event == kToolEventMouseMoved)
             next = m_linking != 0 ? targetState() : chooseState();
         break;
-    case 3:
+    case kChooseEmpty:
         if (host)
             next = chooseState();
         break;
-    case 4:
-    case 5:
+    case kChooseOverPath:
+    case kChooseOverColumn:
         if (moveEvent)
             next = chooseState();
         else if (event == kToolEventMouseDown)
-            next = m_state == 4 ? 14 : 15;
+            next = m_state == kChooseOverPath ? kPressedSourcePath : kPressedSourceColumn;
         break;
-    case 6:
-    case 7:
+    case kTargetSourcePath:
+    case kTargetSourceColumn:
         if (moveEvent && host != source())
             next = targetState();
         break;
-    case 8:
-    case 9:
+    case kTargetEmpty:
+    case kTargetEmptyLinked:
         if (moveEvent && host)
             next = targetState();
         else if (event == kToolEventMouseDown)
-            next = 16;
+            next = kPressedEmpty;
         break;
-    case 10:
+    case kTargetEarlier:
         if (moveEvent)
             next = targetState();
         break;
-    case 11:
-    case 12:
+    case kTargetOverPath:
+    case kTargetOverColumn:
         if (moveEvent)
             next = targetState();
         else if (event == kToolEventMouseDown)
-            next = m_state == 11 ? 17 : 18;
+            next = m_state == kTargetOverPath ? kPressedTargetPath : kPressedTargetColumn;
         break;
-    case 13:
-    case 16:
-    case 17:
-    case 18:
+    case kOutsideDown:
+    case kPressedEmpty:
+    case kPressedTargetPath:
+    case kPressedTargetColumn:
         if (event == kToolEventMouseUp)
             next = chooseState();
         break;
-    case 14:
-    case 15:
+    case kPressedSourcePath:
+    case kPressedSourceColumn:
         if (event == kToolEventMouseUp)
-            next = host ? (host == source() ? (m_state == 14 ? 6 : 7) : targetState()) : 8;
+            next = host ? (host == source() ? (m_state == kPressedSourcePath ? kTargetSourcePath : kTargetSourceColumn) : targetState()) : kTargetEmpty;
         break;
     default:
         break;
@@ -382,7 +385,7 @@ void FlowLinkTool::updateState(int event, uint64_t)
 void FlowLinkTool::setState(int state)
 {
     // The external-drag state keeps the drag's cursor; a modifier change refreshes the bar.
-    applyState(state, m_lastEvent == kToolEventFlagsChanged, 19);
+    applyState(state, m_lastEvent == kToolEventFlagsChanged, kExternalDrag);
 }
 
 std::string FlowLinkTool::mouseActionText() const
@@ -390,21 +393,21 @@ std::string FlowLinkTool::mouseActionText() const
     if (!m_context)
         return {};
     switch (m_state) {
-    case 3:
+    case kChooseEmpty:
         return "click a source column or path";
-    case 6:
-    case 7:
-    case 8:
-    case 9:
+    case kTargetSourcePath:
+    case kTargetSourceColumn:
+    case kTargetEmpty:
+    case kTargetEmptyLinked:
         return "click a destination column or path";
-    case 10:
+    case kTargetEarlier:
         return "can't connect: destination is earlier in same flow";
-    case 4:
-    case 5:
-    case 11:
-    case 12:
+    case kChooseOverPath:
+    case kChooseOverColumn:
+    case kTargetOverPath:
+    case kTargetOverColumn:
         return {};
-    case 19:
+    case kExternalDrag:
         return kExternalDragActionText;
     default:
         return m_linking != 0 ? "click a destination column or path" : std::string();
@@ -431,43 +434,43 @@ std::vector<PWToolUserAction> FlowLinkTool::keyActionList() const
     const PWToolUserAction restart = PWToolUserAction::escWithMsg("restart link", false, e2);
     std::vector<PWToolUserAction> entries;
     switch (m_state) {
-    case 3:
+    case kChooseEmpty:
         entries = {PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", false, e1)};
         break;
-    case 4:
+    case kChooseOverPath:
         entries = {PWToolUserAction::clickWithMsg("select source path", false, e1)};
         if (!line)
             entries.push_back(PWToolUserAction::doubleClickWithMsg(path, false, e1));
         break;
-    case 5:
+    case kChooseOverColumn:
         entries = {PWToolUserAction::clickWithMsg("select source column", false, e1),
                    PWToolUserAction::doubleClickWithMsg(column, false, e1)};
         break;
-    case 6:
+    case kTargetSourcePath:
         if (!line)
             entries.push_back(PWToolUserAction::doubleClickWithMsg(path, false, e1));
         entries.push_back(restart);
         break;
-    case 7:
+    case kTargetSourceColumn:
         entries = {PWToolUserAction::doubleClickWithMsg(column, false, e1), restart};
         break;
-    case 8:
+    case kTargetEmpty:
         entries = {PWToolUserAction::clickWithMsg("restart link", false, e1),
                    PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", false, e1), restart};
         break;
-    case 9:
+    case kTargetEmptyLinked:
         entries = {PWToolUserAction::clickWithMsg("delete existing link", false, e1),
                    PWToolUserAction::doubleClickWithMsg("delete existing link, then go to Pointer Tool", false, e1),
                    restart};
         break;
-    case 10:
+    case kTargetEarlier:
         entries = {PWToolUserAction::doubleClickWithMsg(path, false, e3), restart};
         break;
-    case 11:
-    case 12: {
+    case kTargetOverPath:
+    case kTargetOverColumn: {
         const bool edit = command && !option;
         entries = {PWToolUserAction::clickWithMsg(
-                       m_state == 11 ? "select destination path" : "select destination column", false, e1),
+                       m_state == kTargetOverPath ? "select destination path" : "select destination column", false, e1),
                    edit ? PWToolUserAction::doubleClickWithMsg("edit text", false, true)
                         : PWToolUserAction::doubleClickWithMsg("link, then edit text", false, e3),
                    restart};
@@ -496,7 +499,7 @@ void FlowLinkTool::buildFeedback()
             view.setFillAttributes(fill);
             view.setFillColour(stock(colour));
             view.setAntialias(true);
-            view.setDrawMode(0);
+            view.setDrawMode(kNormalDrawMode);
             view.portray(PWRegionDef(outline), false);
             return;
         }

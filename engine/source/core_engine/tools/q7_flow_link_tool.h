@@ -21,6 +21,30 @@ public:
     FlowLinkTool() = default;
     ~FlowLinkTool() override = default;
 
+    /// The states of the machine: choosing a source, then a target for it.
+    enum State : int {
+        kIdle = 0,
+        kDeactivated = 1,
+        kOutsideUp = 2,
+        kChooseEmpty = 3,
+        kChooseOverPath = 4,
+        kChooseOverColumn = 5,
+        kTargetSourcePath = 6,
+        kTargetSourceColumn = 7,
+        kTargetEmpty = 8,
+        kTargetEmptyLinked = 9,
+        kTargetEarlier = 10,
+        kTargetOverPath = 11,
+        kTargetOverColumn = 12,
+        kOutsideDown = 13,
+        kPressedSourcePath = 14,
+        kPressedSourceColumn = 15,
+        kPressedEmpty = 16,
+        kPressedTargetPath = 17,
+        kPressedTargetColumn = 18,
+        kExternalDrag = 19,
+    };
+
     void activate(DocPresentationContext& context) override;
     void deactivate(DocPresentationContext& context) override;
     void mouseDown(const PWPosition& position, uint64_t flags, int clicks) override;

@@ -7,12 +7,14 @@
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/portrayal/q7_le_image.h"
 #include "core_engine/portrayal/q7_pickers.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/shapes/q7_shape_builders.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/text/q7_reflow.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <set>
 #include <type_traits>
@@ -152,7 +154,7 @@ PWPathDef rectanglePath(const PWBounds& bounds)
 void strokeFrame(StyledView_IF& view, const PWPath_IF& path, const ColourVal& colour, double dash)
 {
     view.setAntialias(false);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     view.setStrokeColour(colour);
     view.setStrokeAttributes(hairline(0.0, {DashEntry{dash, dash}}));
     view.portray(path, 0);
@@ -220,7 +222,7 @@ void drawCentreMarker(double outer, double inner, StyledView_IF& view, const PWL
     const double arm = outer * fx;
     view.setTransform(placement);
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     view.setStrokeColour(stock(kDarkGrey));
     StrokeAttributes stroke = hairline(0.5 * kPointMillimetres * fx, {DashEntry{0.0, 0.0}});
     stroke.hairline = false;
@@ -457,7 +459,7 @@ void LEGraphicNodeController::buildHandles()
     for (unsigned i = 0; i < m_control.groupCount(); ++i) {
         const bool isNode = m_control.getGroup(i).isVertex;
         const std::uint16_t code = isNode ? kNodeHandleCode : kControlPointHandleCode;
-        appendChild(new LEGraphicHandleController(this, isNode ? nodeCircle : controlCircle, strokeIndex,
+        appendChild(std::make_unique<LEGraphicHandleController>(this, isNode ? nodeCircle : controlCircle, strokeIndex,
                                                   isNode ? nodeFill : controlFill, graphic(), code,
                                                   std::uint64_t(i)));
     }
@@ -482,7 +484,7 @@ void LEGraphicNodeController::portray(StyledView_IF& view, const PWLocation& par
     view.setTransform(absolute);
     if (m_control.get() && m_control.groupCount() > 1) {
         view.setAntialias(true);
-        view.setDrawMode(0);
+        view.setDrawMode(kNormalDrawMode);
         view.setStrokeColour(stock(kBlue));
         view.setStrokeAttributes(hairline(0.0, {DashEntry{0.0, 0.0}}));
         const PWPosition node = firstPointOf(m_control.getGroup(0));
@@ -533,7 +535,7 @@ void LEGraphicNodeControllerHolder::buildNodeControllers()
     PWVertexGroupControls controls;
     de->copyControls(controls);
     for (std::size_t i = 0; i < controls.size(); ++i)
-        appendChild(new LEGraphicNodeController(graphic(), this, controls[i], m_controlMode,
+        appendChild(std::make_unique<LEGraphicNodeController>(graphic(), this, controls[i], m_controlMode,
                                                 kVertexGroupHandleCode, std::uint64_t(i)));
 }
 
@@ -615,12 +617,12 @@ void LEGraphicRotateController::buildHandles()
     const PWPathDef knob = circleOutline(kNodeRadius);
     if (!m_lineMode) {
         for (std::uint16_t i = 0; i < 4; ++i)
-            appendChild(new LEGraphicHandleController(this, knob, look.strokeIndex, look.fill, graphic(),
+            appendChild(std::make_unique<LEGraphicHandleController>(this, knob, look.strokeIndex, look.fill, graphic(),
                                                       std::uint16_t(kCornerHandleCode0 + i), std::uint64_t(i)));
     } else {
-        appendChild(new LEGraphicHandleController(this, knob, look.strokeIndex, look.fill, graphic(),
+        appendChild(std::make_unique<LEGraphicHandleController>(this, knob, look.strokeIndex, look.fill, graphic(),
                                                   std::uint16_t(kLineStartHandleCode), std::uint64_t(0)));
-        appendChild(new LEGraphicHandleController(this, knob, look.strokeIndex, look.fill, graphic(),
+        appendChild(std::make_unique<LEGraphicHandleController>(this, knob, look.strokeIndex, look.fill, graphic(),
                                                   std::uint16_t(kLineEndHandleCode), std::uint64_t(1)));
     }
     placeRotateHandles();
@@ -722,13 +724,13 @@ void LEGraphicScaleController::buildHandles()
     const HandleType<FillRenderStyle> cornerFill = handleFill(rgb255(169, 209, 240), true);
     const PWPathDef corner = cornerMarker();
     for (std::uint16_t i = 0; i < 4; ++i)
-        appendChild(new LEGraphicHandleController(this, corner, strokeIndex, cornerFill, graphic(),
+        appendChild(std::make_unique<LEGraphicHandleController>(this, corner, strokeIndex, cornerFill, graphic(),
                                                   std::uint16_t(kCornerHandleCode0 + i), std::uint64_t(i)));
     if (m_edgeHandles) {
         const HandleType<FillRenderStyle> edgeFill = handleFill(rgb255(198, 160, 233), true);
         const PWPathDef edge = edgeMarker();
         for (std::uint16_t i = 4; i < 8; ++i)
-            appendChild(new LEGraphicHandleController(this, edge, strokeIndex, edgeFill, graphic(),
+            appendChild(std::make_unique<LEGraphicHandleController>(this, edge, strokeIndex, edgeFill, graphic(),
                                                       std::uint16_t(kCornerHandleCode0 + i), std::uint64_t(i)));
     }
     placeHandles();
@@ -895,13 +897,13 @@ void LEImageController::buildHandles()
     const ImageHandleRow row = imageHandleRow(m_alignType);
     const PWPathDef corner = cornerMarker();
     for (std::uint16_t code : row.corners)
-        appendChild(new LEGraphicHandleController(this, corner, strokeIndex, cornerFill, graphic(), code,
+        appendChild(std::make_unique<LEGraphicHandleController>(this, corner, strokeIndex, cornerFill, graphic(), code,
                                                   std::uint64_t(code - 10)));
     if (!de->getImageScaleAspectLocked()) {
         m_edgeHandles = true;
         const PWPathDef edge = edgeMarker();
         for (std::uint16_t code : row.edges)
-            appendChild(new LEGraphicHandleController(this, edge, strokeIndex, edgeFill, graphic(), code,
+            appendChild(std::make_unique<LEGraphicHandleController>(this, edge, strokeIndex, edgeFill, graphic(), code,
                                                       std::uint64_t(code - 10)));
     }
     repositionHandles();

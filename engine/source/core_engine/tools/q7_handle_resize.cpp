@@ -1,5 +1,7 @@
 #include "core_engine/tools/q7_handle_resize.h"
 
+#include "core_engine/portrayal/q7_graphic_control_if.h"
+
 #include <cmath>
 
 namespace Q7_NS {
@@ -26,13 +28,13 @@ HandleRule ruleFor(std::uint16_t code, const PWBounds& b, const PWExtents& e)
     const double cx = b.centre.x, cy = b.centre.y;
     const PWPosition p00(x0, y0), p01(x0, y1), p11(x1, y1), p10(x1, y0);
     switch (code) {
-    case 10: return {p11, p00, -1, -1, p11, p11};
-    case 11: return {p01, p10, -1, +1, p10, p10};
-    case 13: return {p10, p01, +1, -1, p01, p01};
-    case 14: return {p11, p00, -1, -1, PWPosition(x1, cy), p11};
-    case 15: return {p11, p00, +1, +1, PWPosition(cx, y0), p00};
-    case 16: return {p11, p00, +1, +1, PWPosition(x0, cy), p00};
-    case 17: return {p11, p00, -1, -1, PWPosition(cx, y1), p11};
+    case kCornerHandleCode0: return {p11, p00, -1, -1, p11, p11};
+    case kCornerHandleCode1: return {p01, p10, -1, +1, p10, p10};
+    case kCornerHandleCode3: return {p10, p01, +1, -1, p01, p01};
+    case kEdgeHandleCode0: return {p11, p00, -1, -1, PWPosition(x1, cy), p11};
+    case kEdgeHandleCode1: return {p11, p00, +1, +1, PWPosition(cx, y0), p00};
+    case kEdgeHandleCode2: return {p11, p00, +1, +1, PWPosition(x0, cy), p00};
+    case kEdgeHandleCode3: return {p11, p00, -1, -1, PWPosition(cx, y1), p11};
     default: return {p11, p00, +1, +1, p00, p00};
     }
 }
@@ -85,14 +87,14 @@ HandleResizeResult computeHandleResize(const HandleResizeContext& context, std::
     const HandleRule rule = ruleFor(handleCode, b, e);
     PWPosition p = position;
     if (keepProportions) {
-        const bool vertical = handleCode == 15 || handleCode == 17;
+        const bool vertical = handleCode == kEdgeHandleCode1 || handleCode == kEdgeHandleCode3;
         p = intersect(rule.diagonalFrom, rule.diagonalTo, p, vertical ? PWPosition(10, 0) : PWPosition(0, 10));
     } else {
         switch (handleCode) {
-        case 14: p.y = b.origin.y; break;
-        case 15: p.x = b.origin.x + e.width; break;
-        case 16: p.y = b.origin.y + e.height; break;
-        case 17: p.x = b.origin.x; break;
+        case kEdgeHandleCode0: p.y = b.origin.y; break;
+        case kEdgeHandleCode1: p.x = b.origin.x + e.width; break;
+        case kEdgeHandleCode2: p.y = b.origin.y + e.height; break;
+        case kEdgeHandleCode3: p.x = b.origin.x; break;
         default: break;
         }
     }

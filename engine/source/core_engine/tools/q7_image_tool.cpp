@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -76,13 +78,13 @@ PWBounds boundsOf(const ImageFrame& frame)
 PWPosition handleFraction(int kind)
 {
     switch (kind) {
-    case 11: return PWPosition(0.0, 1.0);
-    case 12: return PWPosition(1.0, 1.0);
-    case 13: return PWPosition(1.0, 0.0);
-    case 14: return PWPosition(0.0, 0.5);
-    case 15: return PWPosition(0.5, 1.0);
-    case 16: return PWPosition(1.0, 0.5);
-    case 17: return PWPosition(0.5, 0.0);
+    case kCornerHandleCode1: return PWPosition(0.0, 1.0);
+    case kCornerHandleCode2: return PWPosition(1.0, 1.0);
+    case kCornerHandleCode3: return PWPosition(1.0, 0.0);
+    case kEdgeHandleCode0: return PWPosition(0.0, 0.5);
+    case kEdgeHandleCode1: return PWPosition(0.5, 1.0);
+    case kEdgeHandleCode2: return PWPosition(1.0, 0.5);
+    case kEdgeHandleCode3: return PWPosition(0.5, 0.0);
     default: return PWPosition(0.0, 0.0);
     }
 }
@@ -188,7 +190,7 @@ bool ImageTool::selectionIsEmpty() const { return !m_context || m_context->selec
 void ImageTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.selection().clearTextSelection(true);
+    context.selection().clearTextSelection(/*notify=*/true);
     m_pressedOnImage = false;
     m_grabbed = nullptr;
     m_dragKind = kNoDrag;
@@ -217,7 +219,7 @@ void ImageTool::filterSelectionToImages()
         return;
     SelectionManager& selection = m_context->selection();
     const std::vector<LE_IF*> selected = selection.selectedGraphics();
-    selection.clearGraphicSelection(false);
+    selection.clearGraphicSelection(/*notify=*/false);
     for (LE_IF* node : selected)
         if (node->getDE() && node->getDE()->hasImage())
             selection.insertGraphicInStackingOrder(node);
@@ -227,7 +229,7 @@ void ImageTool::filterSelectionToImages()
 void ImageTool::currentSpreadChanged()
 {
     if (m_context)
-        m_context->selection().clearGraphicSelection(true);
+        m_context->selection().clearGraphicSelection(/*notify=*/true);
 }
 
 void ImageTool::reset()
@@ -266,7 +268,7 @@ void ImageTool::rebuildImageControllers()
                                 PWOrientation(global.orientation.angle + spread.orientation.angle));
         std::unique_ptr<LE_IF> controller = makeImageControllerNode(*node, freelyPlaceable(node) ? 1u : 0u);
         controller->setLocation(placed);
-        m_controllers.appendChild(controller.release());
+        m_controllers.appendChild(std::move(controller));
     }
 }
 
@@ -350,8 +352,8 @@ void ImageTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks
             LE_IF* graphic = m_grabbed->controlledGraphic();
             const GraphicStyle* style = styleOf(graphic);
             const bool locked = style && style->getImageScaleAspectLocked();
-            selection.clearGraphicSelection(false);
-            selection.addGraphic(graphic, true);
+            selection.clearGraphicSelection(/*notify=*/false);
+            selection.addGraphic(graphic, /*notify=*/true);
             sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_LockImageScaleAspect>>(!locked));
             rebuildImageControllers();
             hit = hitAt(position);
@@ -365,14 +367,14 @@ void ImageTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks
         if (!freelyPlaceable(graphic)) {
             if (clicks == 2 && graphic) {
                 const int fill = styleOf(graphic)->image_fill_type == kImageTile ? kImageTile : kImageManual;
-                selection.clearGraphicSelection(false);
-                selection.addGraphic(graphic, true);
+                selection.clearGraphicSelection(/*notify=*/false);
+                selection.addGraphic(graphic, /*notify=*/true);
                 sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImageFillAndAlignType>>(
                     std::make_pair(fill, static_cast<int>(kAlignFit))));
             }
         } else if (clicks >= 3 && !atOriginalSize(graphic)) {
-            selection.clearGraphicSelection(false);
-            selection.addGraphic(graphic, true);
+            selection.clearGraphicSelection(/*notify=*/false);
+            selection.addGraphic(graphic, /*notify=*/true);
             sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_ResetImageSize>>(NoValue()));
         }
     } else if (LE_IF* graphic = imageGraphicOf(hit); graphic && graphic->getDE() && graphic->getDE()->hasImage()) {
@@ -383,17 +385,17 @@ void ImageTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks
                 selection.removeGraphic(graphic, true);
             } else if (selected.empty() || depthOf(selected.front()) == depthOf(graphic)) {
                 m_pressedOnImage = true;
-                selection.addGraphic(graphic, true);
+                selection.addGraphic(graphic, /*notify=*/true);
             }
         } else {
             m_pressedOnImage = true;
             if (!(isSelected && selected.size() == 1)) {
-                selection.clearGraphicSelection(false);
-                selection.addGraphic(graphic, true);
+                selection.clearGraphicSelection(/*notify=*/false);
+                selection.addGraphic(graphic, /*notify=*/true);
             }
         }
     } else if (!hit.graphic && !hit.controller) {
-        selection.clearGraphicSelection(true);
+        selection.clearGraphicSelection(/*notify=*/true);
         m_band.start(position);
     }
     m_pressPosition = position;
@@ -407,7 +409,14 @@ void ImageTool::runStep(std::unique_ptr<DocCMD_IF> step)
         return;
     if (!m_stream)
         m_stream = std::make_unique<CommandStream>();
-    m_stream->executeCommand(std::move(step), *m_context->getDocument(), true);
+    if (m_context->getDocument()->executeStreamStep(*m_stream, std::move(step), StepKeeping::Keep))
+        return;
+    // The document cleared its history when the step failed; the rest of the drag would build
+    // on changes no entry describes, so it goes no further than the release.
+    m_stream.reset();
+    m_pressedOnImage = false;
+    m_grabbed = nullptr;
+    m_context->requestRedraw(RA_ToolOverlay);
 }
 
 void ImageTool::scaleBy(const PWPosition& displacement)
@@ -515,7 +524,7 @@ void ImageTool::selectImagesInRect(const PWBounds& band)
     if (!m_context)
         return;
     SelectionManager& selection = m_context->selection();
-    selection.clearGraphicSelection(false);
+    selection.clearGraphicSelection(/*notify=*/false);
     const int64_t spreadIndex = m_context->getCurrentSpreadIndex();
     PageManager* pages = m_context->getPageManager();
     if (pages && spreadIndex >= 0 && static_cast<std::size_t>(spreadIndex) < pages->getSpreadCount()) {
@@ -600,20 +609,20 @@ void ImageTool::buildFeedback()
         if (m_grabbed && m_grabbed->controlledGraphic()) {
             PWBounds image = boundsOf(imageFrameOf(*m_grabbed->controlledGraphic()));
             image.origin += spreadOrigin;
-            view.setLocation(PWLocation());
+            view.setTransform(PWLocation());
             strokeFeedback(view, PWPathDef(image), false, 1.0, feedbackDash(s));
         }
     } else if (m_dragKind == kRubberBand) {
         const PWBounds band(m_band.startPosition(), m_band.currentPosition());
         if (band.kind == PWBounds::Area) {
-            view.setLocation(PWLocation());
+            view.setTransform(PWLocation());
             strokeFeedback(view, PWPathDef(band), false, 1.0, 0.0);
         }
     } else if (m_dragKind == kMovingImages && m_state == kDraggingImages && allSelectedImagesMovable()) {
         PWBounds images = selectedImagesBounds();
         if (images.valid) {
             images.origin += spreadOrigin;
-            view.setLocation(PWLocation());
+            view.setTransform(PWLocation());
             strokeFeedback(view, PWPathDef(images), false, 1.0, feedbackDash(s));
         }
     }
@@ -785,7 +794,7 @@ void ImageTool::updateState(int event, uint64_t)
                 recompute();
             break;
         case kDeactivated:
-            if (event == 1 || event == kToolEventActivate || event == kToolEventMouseDown)
+            if (event == kToolEventContextNotification || event == kToolEventActivate || event == kToolEventMouseDown)
                 recompute();
             break;
         case kOutsideUp:

@@ -51,7 +51,7 @@ void LineSegTool::copyModifiers(uint64_t flags)
 void LineSegTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.getSelectionManager().clearSelection(true);
+    context.getSelectionManager().clearSelection(/*notify=*/true);
     m_phase = 0;
     if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
@@ -198,12 +198,12 @@ void LineSegTool::buildFeedback()
     BoundedView& view = m_context->getBoundedView();
     const double s = toolViewScale(*m_context);
     const PWLineSegDef drawn = drawnLine();
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     if (drawn.bounds().valid && drawn.bounds().kind == PWBounds::Area)
         strokeFeedback(view, PWPathDef(drawn.bounds()), false, 0.5, feedbackDash(s));
     portrayAngleIndicator(view, m_line.startPoint(), directionDegrees(distinctEndOf(drawn)), s, 4.0, 7.0);
     drawNodeMarker(view, m_line.startPoint(), 1.5 * s);
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     strokeFeedback(view, drawn, true, 1.0, 0.0);
     portrayHandleMarker(view, (drawn.startPoint() + drawn.endPoint()) / 2.0, s, 2.5, 1.5);
     if (m_readout)
@@ -267,7 +267,7 @@ void LineSegTool::updateState(int event, uint64_t flags)
         case kDeactivated:
             if (event == kToolEventMouseDown)
                 next = kPressedForStart;
-            else if (event == 1 || event == kToolEventActivate || event == kToolEventSynchMouse ||
+            else if (event == kToolEventContextNotification || event == kToolEventActivate || event == kToolEventSynchMouse ||
                      event == kToolEventFlagsChanged || event == kToolEventMouseMoved || event == kToolEventMouseUp)
                 next = kNoStartNode;
             break;

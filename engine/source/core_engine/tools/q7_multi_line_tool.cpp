@@ -49,7 +49,7 @@ uint16_t MultiLineTool::cursorOf(int state) const
 void MultiLineTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.getSelectionManager().clearSelection(true);
+    context.getSelectionManager().clearSelection(/*notify=*/true);
     m_building = false;
     m_builder.clear();
     notifyContextChange();
@@ -304,7 +304,7 @@ void MultiLineTool::buildFeedback()
     BoundedView& view = m_context->getBoundedView();
     const double s = toolViewScale(*m_context);
     const PWContourDef contour = m_builder.getContour();
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     if (contour.bounds().valid && contour.bounds().kind == PWBounds::Area)
         strokeFeedback(view, PWPathDef(contour.bounds()), false, 0.5, feedbackDash(s));
     if (const PWCurve_IF* preview = m_builder.currentSegment(); preview && isStraightKind(m_kind))
@@ -319,7 +319,7 @@ void MultiLineTool::buildFeedback()
     }
     if (first)
         drawNodeMarker(view, m_builder.startPosition(), 1.5 * s);
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     if (!m_builder.committedContour().curves().empty() || m_builder.pendingSegment())
         strokeFeedback(view, static_cast<const PWContour_IF&>(buildEllipseContour(2.25 * s, 20, m_builder.startPosition())),
                        true, 1.0, feedbackDash(s));
@@ -389,7 +389,7 @@ void MultiLineTool::updateState(int event, uint64_t)
         switch (m_state) {
         case kNew:
         case kDeactivated:
-            if (event == 1 || event == kToolEventActivate || event == kToolEventSynchMouse ||
+            if (event == kToolEventContextNotification || event == kToolEventActivate || event == kToolEventSynchMouse ||
                 event == kToolEventFlagsChanged || event == kToolEventMouseMoved || event == kToolEventMouseUp)
                 next = kNoLine;
             else if (event == kToolEventMouseDown)

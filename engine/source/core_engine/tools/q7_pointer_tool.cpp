@@ -4,6 +4,7 @@
 #include "core_engine/commands/q7_transform_selection_commands.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/portrayal/q7_graphic_control_if.h"
@@ -15,6 +16,7 @@
 #include "core_engine/tools/q7_tool_readouts.h"
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace Q7_NS {
@@ -22,74 +24,94 @@ namespace Q7_NS {
 namespace {
 
 using Table = SelectionToolStateTable;
+using S = PointerTool;
 
 Table makePointerTable()
 {
     Table t{};
-    t.deactivated = 1;
-    t.outsideUp = 2;
-    t.empty = 3;
-    t.overGraphic = 4;
-    t.overHandle = 5;
-    t.overOwnBody = 6;
-    t.overShortcut = 7;
-    t.outsideDown = 8;
-    t.pressedEmpty = 9;
-    t.pressedGraphic = 10;
-    t.pressedHandle = 11;
-    t.pressedOwnBody = 12;
-    t.pressedShortcut = 13;
-    t.draggingRectangle = 14;
-    t.draggingHandle = 15;
-    t.movingGraphics = 16;
-    t.externalDrag = 17;
-    t.cursors = {1, 1, 1, 1, 20, 60, 20, 6, 1, 1, 1, 61, 5, 6, 3, 61, 8, 52};
-    t.optionCopyState = 12;
+    t.deactivated = S::kDeactivated;
+    t.outsideUp = S::kOutsideUp;
+    t.empty = S::kEmpty;
+    t.overGraphic = S::kOverGraphic;
+    t.overHandle = S::kOverHandle;
+    t.overOwnBody = S::kOverOwnBody;
+    t.overShortcut = S::kOverShortcut;
+    t.outsideDown = S::kOutsideDown;
+    t.pressedEmpty = S::kPressedEmpty;
+    t.pressedGraphic = S::kPressedGraphic;
+    t.pressedHandle = S::kPressedHandle;
+    t.pressedOwnBody = S::kPressedOwnBody;
+    t.pressedShortcut = S::kPressedShortcut;
+    t.draggingRectangle = S::kDraggingRectangle;
+    t.draggingHandle = S::kDraggingHandle;
+    t.movingGraphics = S::kMovingGraphics;
+    t.externalDrag = S::kExternalDrag;
+    t.cursors = {
+        MCID_ARROW, // kNotStarted
+        MCID_ARROW, // kDeactivated
+        MCID_ARROW, // kOutsideUp
+        MCID_ARROW, // kEmpty
+        MCID_GRAPHIC_DRAG, // kOverGraphic
+        MCID_ARROW_HEAD, // kOverHandle
+        MCID_GRAPHIC_DRAG, // kOverOwnBody
+        MCID_POINTING_HAND, // kOverShortcut
+        MCID_ARROW, // kOutsideDown
+        MCID_ARROW, // kPressedEmpty
+        MCID_ARROW, // kPressedGraphic
+        MCID_ARROW_HEAD_INVERSE, // kPressedHandle
+        MCID_HAND, // kPressedOwnBody
+        MCID_POINTING_HAND, // kPressedShortcut
+        MCID_CROSSHAIR, // kDraggingRectangle
+        MCID_ARROW_HEAD_INVERSE, // kDraggingHandle
+        MCID_CLOSED_HAND, // kMovingGraphics
+        MCID_DRAG_COPY_CURSOR, // kExternalDrag
+    };
+    t.optionCopyState = S::kPressedOwnBody;
     t.transitions = {
-        {0, 1, 4, Table::kByButton},
-        {1, 1, 2, Table::kByButton},
-        {1, 13, 13, Table::kByButton},
-        {2, 11, 11, Table::kHover},
-        {2, 13, 13, Table::kPressAgain},
-        {3, 1, 8, Table::kHover},
-        {3, 11, 11, Table::kHover},
-        {3, 13, 13, Table::kPress},
-        {7, 1, 8, Table::kHover},
-        {7, 11, 11, Table::kHover},
-        {7, 13, 13, Table::kPress},
-        {4, 1, 8, Table::kHover},
-        {4, 11, 11, Table::kHover},
-        {4, 13, 13, Table::kPressOverGraphic},
-        {5, 1, 8, Table::kHover},
-        {5, 11, 11, Table::kHover},
-        {5, 13, 13, Table::kPressAgain},
-        {6, 1, 8, Table::kHover},
-        {6, 11, 11, Table::kHover},
-        {6, 13, 13, Table::kPressOverSelected},
-        {8, 1, 8, Table::kByButton},
-        {8, 11, 11, Table::kByButton},
-        {8, 14, 14, Table::kFixed, 2},
-        {9, 1, 8, Table::kPress},
-        {9, 12, 12, Table::kFixed, 14},
-        {9, 14, 14, Table::kFixed, 3},
-        {10, 1, 8, Table::kPress},
-        {10, 14, 14, Table::kReleaseFromGraphic},
-        {11, 1, 8, Table::kPressAgain},
-        {11, 12, 12, Table::kFixed, 15},
-        {11, 14, 14, Table::kFixed, 5},
-        {12, 1, 8, Table::kPressAgain},
-        {12, 12, 12, Table::kFixed, 16},
-        {12, 14, 14, Table::kFixed, 6},
-        {13, 1, 8, Table::kReleaseFromShortcut},
-        {13, 14, 14, Table::kReleaseFromShortcut},
-        {14, 1, 2, Table::kPress},
-        {14, 14, 14, Table::kReleaseFromShortcut},
-        {15, 1, 2, Table::kPress},
-        {15, 14, 14, Table::kReleaseFromShortcut},
-        {16, 1, 2, Table::kPress},
-        {16, 14, 14, Table::kReleaseFromMove},
-        {17, 14, 14, Table::kReleaseFromMove},
-        {17, 20, 21, Table::kReleaseFromMove},
+        {S::kNotStarted, kToolEventContextNotification, kToolEventZoomChanged, Table::kByButton},
+        {S::kDeactivated, kToolEventContextNotification, kToolEventActivate, Table::kByButton},
+        {S::kDeactivated, kToolEventMouseDown, kToolEventMouseDown, Table::kByButton},
+        {S::kOutsideUp, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kOutsideUp, kToolEventMouseDown, kToolEventMouseDown, Table::kPressAgain},
+        {S::kEmpty, kToolEventContextNotification, kToolEventReset, Table::kHover},
+        {S::kEmpty, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kEmpty, kToolEventMouseDown, kToolEventMouseDown, Table::kPress},
+        {S::kOverShortcut, kToolEventContextNotification, kToolEventReset, Table::kHover},
+        {S::kOverShortcut, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kOverShortcut, kToolEventMouseDown, kToolEventMouseDown, Table::kPress},
+        {S::kOverGraphic, kToolEventContextNotification, kToolEventReset, Table::kHover},
+        {S::kOverGraphic, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kOverGraphic, kToolEventMouseDown, kToolEventMouseDown, Table::kPressOverGraphic},
+        {S::kOverHandle, kToolEventContextNotification, kToolEventReset, Table::kHover},
+        {S::kOverHandle, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kOverHandle, kToolEventMouseDown, kToolEventMouseDown, Table::kPressAgain},
+        {S::kOverOwnBody, kToolEventContextNotification, kToolEventReset, Table::kHover},
+        {S::kOverOwnBody, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kOverOwnBody, kToolEventMouseDown, kToolEventMouseDown, Table::kPressOverSelected},
+        {S::kOutsideDown, kToolEventContextNotification, kToolEventReset, Table::kByButton},
+        {S::kOutsideDown, kToolEventMouseMoved, kToolEventMouseMoved, Table::kByButton},
+        {S::kOutsideDown, kToolEventMouseUp, kToolEventMouseUp, Table::kFixed, S::kOutsideUp},
+        {S::kPressedEmpty, kToolEventContextNotification, kToolEventReset, Table::kPress},
+        {S::kPressedEmpty, kToolEventMouseDragged, kToolEventMouseDragged, Table::kFixed, S::kDraggingRectangle},
+        {S::kPressedEmpty, kToolEventMouseUp, kToolEventMouseUp, Table::kFixed, S::kEmpty},
+        {S::kPressedGraphic, kToolEventContextNotification, kToolEventReset, Table::kPress},
+        {S::kPressedGraphic, kToolEventMouseUp, kToolEventMouseUp, Table::kReleaseFromGraphic},
+        {S::kPressedHandle, kToolEventContextNotification, kToolEventReset, Table::kPressAgain},
+        {S::kPressedHandle, kToolEventMouseDragged, kToolEventMouseDragged, Table::kFixed, S::kDraggingHandle},
+        {S::kPressedHandle, kToolEventMouseUp, kToolEventMouseUp, Table::kFixed, S::kOverHandle},
+        {S::kPressedOwnBody, kToolEventContextNotification, kToolEventReset, Table::kPressAgain},
+        {S::kPressedOwnBody, kToolEventMouseDragged, kToolEventMouseDragged, Table::kFixed, S::kMovingGraphics},
+        {S::kPressedOwnBody, kToolEventMouseUp, kToolEventMouseUp, Table::kFixed, S::kOverOwnBody},
+        {S::kPressedShortcut, kToolEventContextNotification, kToolEventReset, Table::kReleaseFromShortcut},
+        {S::kPressedShortcut, kToolEventMouseUp, kToolEventMouseUp, Table::kReleaseFromShortcut},
+        {S::kDraggingRectangle, kToolEventContextNotification, kToolEventActivate, Table::kPress},
+        {S::kDraggingRectangle, kToolEventMouseUp, kToolEventMouseUp, Table::kReleaseFromShortcut},
+        {S::kDraggingHandle, kToolEventContextNotification, kToolEventActivate, Table::kPress},
+        {S::kDraggingHandle, kToolEventMouseUp, kToolEventMouseUp, Table::kReleaseFromShortcut},
+        {S::kMovingGraphics, kToolEventContextNotification, kToolEventActivate, Table::kPress},
+        {S::kMovingGraphics, kToolEventMouseUp, kToolEventMouseUp, Table::kReleaseFromMove},
+        {S::kExternalDrag, kToolEventMouseUp, kToolEventMouseUp, Table::kReleaseFromMove},
+        {S::kExternalDrag, kToolEventDragConcluded, kToolEventDragExited, Table::kReleaseFromMove},
     };
     return t;
 }
@@ -113,7 +135,7 @@ PointerTool::PointerTool() : SelectionToolBase(stateTable(), true) {}
 
 bool PointerTool::usesModifier(uint64_t mask) const
 {
-    if (mask != kModOption || (state() != 5 && state() != 11 && state() != 15))
+    if (mask != kModOption || (state() != kOverHandle && state() != kPressedHandle && state() != kDraggingHandle))
         return false;
     return !m_context || (m_context->getModifierFlags() & kModOption) == 0 ||
            (m_context->getModifierFlags() & kModCommand) == 0;
@@ -192,13 +214,13 @@ void PointerTool::handleStep(bool)
         runStep<CommandStream>(std::make_unique<SelectionCMD_MoveGraphicCtlVertexToPosition>(
                                    SelectionCMD_MoveGraphicCtlVertexToPosition::createDocCMD(*element, position, control,
                                                                                             vertex)),
-                               true);
+                               StepKeeping::Keep);
         if ((flags & kModOption) && line) {
             const PWPosition other = (m_lineVertices[0] + m_lineVertices[1]) - position;
             runStep<CommandStream>(std::make_unique<SelectionCMD_MoveGraphicCtlVertexToPosition>(
                                        SelectionCMD_MoveGraphicCtlVertexToPosition::createDocCMD(
                                            *element, other, control == 1 ? 0 : 1, vertex)),
-                                   true);
+                                   StepKeeping::Keep);
         }
         return;
     }
@@ -208,12 +230,12 @@ void PointerTool::handleStep(bool)
         m_scaleBegun = true;
         runStep<GraphicScalerCommandStream>(std::make_unique<SelectionCMD_BeginScaleGraphicAboutPosition>(
                                                 SelectionCMD_BeginScaleGraphicAboutPosition::createDocCMD(*element)),
-                                            true);
+                                            StepKeeping::Keep);
     }
     runStep<GraphicScalerCommandStream>(
         std::make_unique<SelectionCMD_ScaleGraphicAboutPosition>(SelectionCMD_ScaleGraphicAboutPosition::createDocCMD(
             *element, result.anchor, std::make_pair(result.sx, result.sy))),
-        true);
+        StepKeeping::Keep);
 }
 
 void PointerTool::handleFinished()
@@ -222,7 +244,7 @@ void PointerTool::handleFinished()
     if (element && m_scaleBegun && !grabbedVertex() && m_context)
         runInStream(std::make_unique<SelectionCMD_EndScaleGraphicAboutPosition>(
                         SelectionCMD_EndScaleGraphicAboutPosition::createDocCMD(*element)),
-                    true);
+                    StepKeeping::Keep);
     m_scaleBegun = false;
 }
 
@@ -248,7 +270,7 @@ std::string PointerTool::mouseActionText() const
 {
     if (!m_context)
         return {};
-    return selectionDragText(*m_context, state() - 14, "resize handle", isDuplicating());
+    return selectionDragText(*m_context, state() - kDraggingRectangle, "resize handle", isDuplicating());
 }
 
 std::vector<PWToolUserAction> PointerTool::keyActionList() const

@@ -3,6 +3,7 @@
 #include "core_engine/tools/q7_handle_resize.h"
 #include "core_engine/tools/q7_selection_tool_base.h"
 
+#include <memory>
 #include <vector>
 
 namespace Q7_NS {
@@ -11,6 +12,28 @@ namespace Q7_NS {
 /// their scale handles, moves the ends of lines and the nodes of shapes without area.
 class PointerTool : public SelectionToolBase {
 public:
+    /// The states of the machine; a state's value indexes the table's cursors.
+    enum State : int {
+        kNotStarted = 0,
+        kDeactivated = 1,
+        kOutsideUp = 2,
+        kEmpty = 3,
+        kOverGraphic = 4,
+        kOverHandle = 5,
+        kOverOwnBody = 6,
+        kOverShortcut = 7,
+        kOutsideDown = 8,
+        kPressedEmpty = 9,
+        kPressedGraphic = 10,
+        kPressedHandle = 11,
+        kPressedOwnBody = 12,
+        kPressedShortcut = 13,
+        kDraggingRectangle = 14,
+        kDraggingHandle = 15,
+        kMovingGraphics = 16,
+        kExternalDrag = 17,
+    };
+
     PointerTool();
 
     const char* toolName() const override { return "Pointer Tool"; }

@@ -3,6 +3,7 @@
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_transform_selection_commands.h"
 #include "core_engine/document/q7_de_if.h"
+#include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
@@ -10,74 +11,94 @@
 #include "core_engine/tools/q7_selection_action_rows.h"
 #include "core_engine/tools/q7_tool_readouts.h"
 
+#include <memory>
+
 namespace Q7_NS {
 
 namespace {
 
 using Table = SelectionToolStateTable;
+using S = ReshapeTool;
 
 Table makeTable()
 {
     Table t{};
-    t.deactivated = 1;
-    t.outsideUp = 2;
-    t.empty = 3;
-    t.overGraphic = 4;
-    t.overHandle = 5;
-    t.overOwnBody = 6;
+    t.deactivated = S::kDeactivated;
+    t.outsideUp = S::kOutsideUp;
+    t.empty = S::kEmpty;
+    t.overGraphic = S::kOverGraphic;
+    t.overHandle = S::kOverHandle;
+    t.overOwnBody = S::kOverOwnBody;
     t.overShortcut = Table::kUnchanged;
-    t.outsideDown = 7;
-    t.pressedEmpty = 8;
-    t.pressedGraphic = 9;
-    t.pressedHandle = 10;
-    t.pressedOwnBody = 11;
+    t.outsideDown = S::kOutsideDown;
+    t.pressedEmpty = S::kPressedEmpty;
+    t.pressedGraphic = S::kPressedGraphic;
+    t.pressedHandle = S::kPressedHandle;
+    t.pressedOwnBody = S::kPressedOwnBody;
     t.pressedShortcut = Table::kUnchanged;
-    t.draggingRectangle = 12;
-    t.draggingHandle = 13;
-    t.movingGraphics = 14;
-    t.externalDrag = 15;
-    t.cursors = {1, 1, 1, 1, 20, 60, 20, 1, 1, 1, 61, 5, 3, 61, 8, 52};
-    t.optionCopyState = 11;
+    t.draggingRectangle = S::kDraggingRectangle;
+    t.draggingHandle = S::kDraggingHandle;
+    t.movingGraphics = S::kMovingGraphics;
+    t.externalDrag = S::kExternalDrag;
+    t.cursors = {
+        MCID_ARROW, // kNotStarted
+        MCID_ARROW, // kDeactivated
+        MCID_ARROW, // kOutsideUp
+        MCID_ARROW, // kEmpty
+        MCID_GRAPHIC_DRAG, // kOverGraphic
+        MCID_ARROW_HEAD, // kOverHandle
+        MCID_GRAPHIC_DRAG, // kOverOwnBody
+        MCID_ARROW, // kOutsideDown
+        MCID_ARROW, // kPressedEmpty
+        MCID_ARROW, // kPressedGraphic
+        MCID_ARROW_HEAD_INVERSE, // kPressedHandle
+        MCID_HAND, // kPressedOwnBody
+        MCID_CROSSHAIR, // kDraggingRectangle
+        MCID_ARROW_HEAD_INVERSE, // kDraggingHandle
+        MCID_CLOSED_HAND, // kMovingGraphics
+        MCID_DRAG_COPY_CURSOR, // kExternalDrag
+    };
+    t.optionCopyState = S::kPressedOwnBody;
     t.transitions = {
-        {0, 1, 4, Table::kByButton},
-        {1, 1, 2, Table::kByButton},
-        {1, 13, 13, Table::kByButton},
-        {2, 11, 11, Table::kHover},
-        {2, 13, 13, Table::kPress},
-        {3, 1, 8, Table::kHover},
-        {3, 11, 11, Table::kHover},
-        {3, 13, 13, Table::kPress},
-        {5, 1, 8, Table::kHover},
-        {5, 11, 11, Table::kHover},
-        {5, 13, 13, Table::kPress},
-        {6, 1, 8, Table::kHover},
-        {6, 11, 11, Table::kHover},
-        {6, 13, 13, Table::kPress},
-        {4, 1, 8, Table::kHover},
-        {4, 11, 11, Table::kHover},
-        {4, 13, 13, Table::kPressOverGraphic},
-        {7, 1, 8, Table::kByButton},
-        {7, 11, 11, Table::kByButton},
-        {7, 14, 14, Table::kFixed, 2},
-        {8, 1, 8, Table::kPress},
-        {8, 12, 12, Table::kFixed, 12},
-        {8, 14, 14, Table::kFixed, 3},
-        {9, 1, 8, Table::kPress},
-        {9, 14, 14, Table::kHover},
-        {10, 1, 8, Table::kPress},
-        {10, 12, 12, Table::kFixed, 13},
-        {10, 14, 14, Table::kFixed, 5},
-        {11, 1, 8, Table::kPress},
-        {11, 12, 12, Table::kFixed, 14},
-        {11, 14, 14, Table::kFixed, 6},
-        {12, 1, 2, Table::kPress},
-        {12, 14, 14, Table::kHover},
-        {13, 1, 2, Table::kPress},
-        {13, 14, 14, Table::kHover},
-        {14, 1, 2, Table::kPress},
-        {14, 14, 14, Table::kHover},
-        {15, 14, 14, Table::kHover},
-        {15, 20, 21, Table::kHover},
+        {S::kNotStarted, kToolEventContextNotification, kToolEventZoomChanged, Table::kByButton},
+        {S::kDeactivated, kToolEventContextNotification, kToolEventActivate, Table::kByButton},
+        {S::kDeactivated, kToolEventMouseDown, kToolEventMouseDown, Table::kByButton},
+        {S::kOutsideUp, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kOutsideUp, kToolEventMouseDown, kToolEventMouseDown, Table::kPress},
+        {S::kEmpty, kToolEventContextNotification, kToolEventReset, Table::kHover},
+        {S::kEmpty, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kEmpty, kToolEventMouseDown, kToolEventMouseDown, Table::kPress},
+        {S::kOverHandle, kToolEventContextNotification, kToolEventReset, Table::kHover},
+        {S::kOverHandle, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kOverHandle, kToolEventMouseDown, kToolEventMouseDown, Table::kPress},
+        {S::kOverOwnBody, kToolEventContextNotification, kToolEventReset, Table::kHover},
+        {S::kOverOwnBody, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kOverOwnBody, kToolEventMouseDown, kToolEventMouseDown, Table::kPress},
+        {S::kOverGraphic, kToolEventContextNotification, kToolEventReset, Table::kHover},
+        {S::kOverGraphic, kToolEventMouseMoved, kToolEventMouseMoved, Table::kHover},
+        {S::kOverGraphic, kToolEventMouseDown, kToolEventMouseDown, Table::kPressOverGraphic},
+        {S::kOutsideDown, kToolEventContextNotification, kToolEventReset, Table::kByButton},
+        {S::kOutsideDown, kToolEventMouseMoved, kToolEventMouseMoved, Table::kByButton},
+        {S::kOutsideDown, kToolEventMouseUp, kToolEventMouseUp, Table::kFixed, S::kOutsideUp},
+        {S::kPressedEmpty, kToolEventContextNotification, kToolEventReset, Table::kPress},
+        {S::kPressedEmpty, kToolEventMouseDragged, kToolEventMouseDragged, Table::kFixed, S::kDraggingRectangle},
+        {S::kPressedEmpty, kToolEventMouseUp, kToolEventMouseUp, Table::kFixed, S::kEmpty},
+        {S::kPressedGraphic, kToolEventContextNotification, kToolEventReset, Table::kPress},
+        {S::kPressedGraphic, kToolEventMouseUp, kToolEventMouseUp, Table::kHover},
+        {S::kPressedHandle, kToolEventContextNotification, kToolEventReset, Table::kPress},
+        {S::kPressedHandle, kToolEventMouseDragged, kToolEventMouseDragged, Table::kFixed, S::kDraggingHandle},
+        {S::kPressedHandle, kToolEventMouseUp, kToolEventMouseUp, Table::kFixed, S::kOverHandle},
+        {S::kPressedOwnBody, kToolEventContextNotification, kToolEventReset, Table::kPress},
+        {S::kPressedOwnBody, kToolEventMouseDragged, kToolEventMouseDragged, Table::kFixed, S::kMovingGraphics},
+        {S::kPressedOwnBody, kToolEventMouseUp, kToolEventMouseUp, Table::kFixed, S::kOverOwnBody},
+        {S::kDraggingRectangle, kToolEventContextNotification, kToolEventActivate, Table::kPress},
+        {S::kDraggingRectangle, kToolEventMouseUp, kToolEventMouseUp, Table::kHover},
+        {S::kDraggingHandle, kToolEventContextNotification, kToolEventActivate, Table::kPress},
+        {S::kDraggingHandle, kToolEventMouseUp, kToolEventMouseUp, Table::kHover},
+        {S::kMovingGraphics, kToolEventContextNotification, kToolEventActivate, Table::kPress},
+        {S::kMovingGraphics, kToolEventMouseUp, kToolEventMouseUp, Table::kHover},
+        {S::kExternalDrag, kToolEventMouseUp, kToolEventMouseUp, Table::kHover},
+        {S::kExternalDrag, kToolEventDragConcluded, kToolEventDragExited, Table::kHover},
     };
     return t;
 }
@@ -107,7 +128,7 @@ void ReshapeTool::handleStep(bool)
                                SelectionCMD_MoveGraphicCtlVertexToPosition::createDocCMD(
                                    *element, snappedPointerInGrabbedFrame(), static_cast<long>(owner->handleIndex()),
                                    static_cast<long>(m_grabbed->handleIndex()))),
-                           true);
+                           StepKeeping::Keep);
 }
 
 void ReshapeTool::handleOverlay(std::vector<PWBounds>& regions)
@@ -130,7 +151,7 @@ std::string ReshapeTool::mouseActionText() const
 {
     if (!m_context)
         return {};
-    return selectionDragText(*m_context, state() - 12, "reshape handle", false);
+    return selectionDragText(*m_context, state() - kDraggingRectangle, "reshape handle", false);
 }
 
 std::vector<PWToolUserAction> ReshapeTool::keyActionList() const
@@ -141,7 +162,7 @@ std::vector<PWToolUserAction> ReshapeTool::keyActionList() const
     const ActionTerms t = actionTerms(*m_context, currentPick());
     const bool optionCommand = t.option && t.command;
     switch (state()) {
-    case 5:
+    case kOverHandle:
         rows.push_back(PWToolUserAction::clickDragWithMsg("reshape", false, !t.command && !t.shift));
         if (!t.text.empty())
             rows.push_back(
@@ -152,11 +173,11 @@ std::vector<PWToolUserAction> ReshapeTool::keyActionList() const
             PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, optionCommand || !t.shift));
         addTextToolRows(rows, t.command, !t.option);
         break;
-    case 10:
+    case kPressedHandle:
         rows.push_back(PWToolUserAction::dragWithMsg("reshape", false, true));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
         break;
-    case 13:
+    case kDraggingHandle:
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
         break;
     default:

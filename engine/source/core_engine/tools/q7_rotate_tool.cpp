@@ -14,6 +14,7 @@
 #include "core_engine/tools/q7_tool_readouts.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Q7_NS {
 
@@ -141,7 +142,7 @@ void RotateTool::handleStep(bool afterDrag)
     runStep<CommandStream>(std::make_unique<SelectionCMD_RotateGraphicAboutPosition>(
                                SelectionCMD_RotateGraphicAboutPosition::createDocCMD(*element, m_pivot,
                                                                                      targetAngle(m_current))),
-                           true);
+                           StepKeeping::Keep);
 }
 
 void RotateTool::followGraphic()
@@ -182,7 +183,7 @@ std::string RotateTool::mouseActionText() const
 {
     if (!m_context)
         return {};
-    return selectionDragText(*m_context, state() - 12, "rotate handle", false);
+    return selectionDragText(*m_context, state() - ReshapeTool::kDraggingRectangle, "rotate handle", false);
 }
 
 std::vector<PWToolUserAction> RotateTool::keyActionList() const
@@ -192,7 +193,7 @@ std::vector<PWToolUserAction> RotateTool::keyActionList() const
     std::vector<PWToolUserAction> rows = commonSelectionActionRows(*m_context, state(), currentPick());
     const ActionTerms t = actionTerms(*m_context, currentPick());
     switch (state()) {
-    case 5:
+    case ReshapeTool::kOverHandle:
         rows.push_back(PWToolUserAction::clickDragWithMsg("rotate", false, !t.command));
         if (!t.text.empty())
             rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
@@ -201,12 +202,12 @@ std::vector<PWToolUserAction> RotateTool::keyActionList() const
         rows.push_back(PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !(t.shift && t.command)));
         addTextToolRows(rows, t.command, !t.option);
         break;
-    case 10:
+    case ReshapeTool::kPressedHandle:
         rows.push_back(PWToolUserAction::dragWithMsg("rotate", false, true));
         rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, true));
         rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite handle", t.option, true));
         break;
-    case 13:
+    case ReshapeTool::kDraggingHandle:
         rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, true));
         rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite node", t.option, true));
         break;

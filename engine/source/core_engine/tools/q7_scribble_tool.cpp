@@ -44,7 +44,7 @@ void ScribbleTool::clearSamples()
 void ScribbleTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.getSelectionManager().clearSelection(true);
+    context.getSelectionManager().clearSelection(/*notify=*/true);
     m_drawing = false;
     if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
@@ -199,9 +199,9 @@ void ScribbleTool::buildFeedback()
     BoundedView& view = m_context->getBoundedView();
     const double s = toolViewScale(*m_context);
     const PWPosition start = m_samples.firstPoint();
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     drawNodeMarker(view, start, 1.5 * s);
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     strokeFeedback(view, static_cast<const PWContour_IF&>(buildEllipseContour(2.25 * s, 20, start)), true, 1.0,
                    feedbackDash(s));
     if (m_samples.pointCount() >= 2) {
@@ -255,7 +255,7 @@ void ScribbleTool::updateState(int event, uint64_t)
         switch (m_state) {
         case kNew:
         case kDeactivated:
-            if (event == 1 || event == kToolEventActivate || event == kToolEventSynchMouse ||
+            if (event == kToolEventContextNotification || event == kToolEventActivate || event == kToolEventSynchMouse ||
                 event == kToolEventFlagsChanged || event == kToolEventMouseMoved || event == kToolEventMouseDown ||
                 event == kToolEventMouseUp)
                 next = m_buttonDown ? kStarted : kReady;

@@ -4,6 +4,8 @@
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/tools/q7_pointer_tool.h"
+#include "core_engine/tools/q7_reshape_tool.h"
 #include "core_engine/tools/q7_tool_base.h"
 
 namespace Q7_NS {
@@ -77,17 +79,17 @@ void addTextToolRows(std::vector<PWToolUserAction>& rows, bool command, bool ena
 std::string selectionDragText(DocPresentationContext& context, int step, const char* handleText, bool duplicating)
 {
     switch (step) {
-    case 0:
+    case kDragTextRectangle:
         return "dragging selection rectangle";
-    case 1:
+    case kDragTextHandle:
         return std::string("dragging ") + handleText;
-    case 2: {
+    case kDragTextGraphics: {
         const std::size_t count = context.selection().numSelectedGraphics();
         if (count < 2)
             return "dragging 1 shape";
         return "dragging " + std::to_string(count) + " " + (duplicating ? "duplicate " : "") + "shapes";
     }
-    case 3:
+    case kDragTextExternal:
         return kExternalDragActionText;
     default:
         return {};
@@ -137,7 +139,7 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
     const bool optionCommand = t.option && t.command;
     Rows rows;
     switch (state) {
-    case 3:
+    case PointerTool::kEmpty:
         if (t.selection)
             rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, !t.command));
         if (!t.text.empty())
@@ -147,10 +149,10 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
         commandRows(rows, t);
         break;
-    case 4:
+    case PointerTool::kOverGraphic:
         sharedRows(rows, t, Situation::OverGraphic);
         break;
-    case 5:
+    case PointerTool::kOverHandle:
         rows.push_back(PWToolUserAction::clickDragWithMsg("resize", false, !t.command));
         if (!t.text.empty())
             rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
@@ -160,10 +162,10 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         rows.push_back(PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !(t.shift && t.command)));
         commandRows(rows, t);
         break;
-    case 6:
+    case PointerTool::kOverOwnBody:
         sharedRows(rows, t, Situation::OverSelected);
         break;
-    case 7:
+    case PointerTool::kOverShortcut:
         rows.push_back(PWToolUserAction::clickWithMsg("go to Image Tool", false, !t.command));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
         rows.push_back(PWToolUserAction::altDoubleClickWithMsg(context.selection().numSelectedGraphics() > 1
@@ -172,27 +174,27 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
                                                                t.option, true));
         commandRows(rows, t);
         break;
-    case 9:
+    case PointerTool::kPressedEmpty:
         sharedRows(rows, t, Situation::RectangleArmed);
         break;
-    case 11:
+    case PointerTool::kPressedHandle:
         rows.push_back(PWToolUserAction::dragWithMsg("resize", false, true));
         rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, true));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
         rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, true));
         break;
-    case 12:
+    case PointerTool::kPressedOwnBody:
         sharedRows(rows, t, Situation::Moving);
         break;
-    case 14:
+    case PointerTool::kDraggingRectangle:
         sharedRows(rows, t, Situation::Rectangle);
         break;
-    case 15:
+    case PointerTool::kDraggingHandle:
         rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, true));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
         rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, true));
         break;
-    case 16:
+    case PointerTool::kMovingGraphics:
         sharedRows(rows, t, Situation::Snapping);
         break;
     default:
@@ -208,7 +210,7 @@ std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& 
     const bool optionCommand = t.option && t.command;
     Rows rows;
     switch (state) {
-    case 3:
+    case ReshapeTool::kEmpty:
         if (t.selection)
             rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, !t.command));
         rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text.empty() ? std::string("go to Pointer Tool") : t.text,
@@ -218,22 +220,22 @@ std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& 
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
         commandRows(rows, t);
         break;
-    case 4:
+    case ReshapeTool::kOverGraphic:
         sharedRows(rows, t, Situation::OverGraphic);
         break;
-    case 6:
+    case ReshapeTool::kOverOwnBody:
         sharedRows(rows, t, Situation::OverSelected);
         break;
-    case 8:
+    case ReshapeTool::kPressedEmpty:
         sharedRows(rows, t, Situation::RectangleArmed);
         break;
-    case 11:
+    case ReshapeTool::kPressedOwnBody:
         sharedRows(rows, t, Situation::Moving);
         break;
-    case 12:
+    case ReshapeTool::kDraggingRectangle:
         sharedRows(rows, t, Situation::Rectangle);
         break;
-    case 14:
+    case ReshapeTool::kMovingGraphics:
         sharedRows(rows, t, Situation::Snapping);
         break;
     default:

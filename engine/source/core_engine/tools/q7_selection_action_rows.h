@@ -22,17 +22,26 @@ std::string zoomTextOf(const SelectionToolHit& pick);
 std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context, int state,
                                                 const SelectionToolHit& pick, bool toolShift, bool toolOption);
 
-/// The hints the reshape and rotate tools share (states 3, 4, 6, 8, 11, 12 and 14); each tool
-/// adds its handle rows.
+/// The hints the reshape and rotate tools share (the states of ReshapeTool but its handle
+/// states); each tool adds its handle rows.
 std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& context, int state,
                                                         const SelectionToolHit& pick);
 
 /// The two hints of Command: a click goes to the text tool, a drag creates a text box.
 void addTextToolRows(std::vector<PWToolUserAction>& rows, bool command, bool enabled);
 
-/// What a selection tool says while it drags: step 0 the selection rectangle, 1 the handle
-/// named by handleText, 2 the selected shapes (as duplicates when duplicating), 3 a drop from
-/// outside; empty for any other step.
+/// The steps of a selection tool's drag, in the order of its dragging states: each tool's
+/// state less its first dragging state is the step.
+enum DragTextStep : int {
+    kDragTextRectangle = 0,
+    kDragTextHandle = 1,
+    kDragTextGraphics = 2,
+    kDragTextExternal = 3,
+};
+
+/// What a selection tool says while it drags: the selection rectangle, the handle named by
+/// handleText, the selected shapes (as duplicates when duplicating), a drop from outside;
+/// empty for any other step.
 std::string selectionDragText(DocPresentationContext& context, int step, const char* handleText, bool duplicating);
 
 /// The context's modifiers and the facts the hint tables test.

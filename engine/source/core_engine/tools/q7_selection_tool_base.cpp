@@ -14,10 +14,12 @@
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/portrayal/q7_graphic_control_if.h"
 #include "core_engine/portrayal/q7_pickers.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_main_model.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
 #include "core_engine/selection/q7_clipboard_graphic_collection.h"
 #include "core_engine/selection/q7_clipboard_graphics.h"
@@ -25,7 +27,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -257,7 +261,7 @@ void SelectionToolBase::applyState(int newState)
 void SelectionToolBase::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.selection().clearTextSelection(true);
+    context.selection().clearTextSelection(/*notify=*/true);
     clearPress();
     m_stream.reset();
     rebuildControllers();
@@ -294,6 +298,7 @@ void SelectionToolBase::clearPress()
     m_grabbed = nullptr;
     m_dragKind = kNoDrag;
     m_singleGraphic = nullptr;
+    m_dragFailed = false;
 }
 
 void SelectionToolBase::reset()
@@ -311,7 +316,7 @@ void SelectionToolBase::reset()
 void SelectionToolBase::currentSpreadChanged()
 {
     if (m_context && m_context->selection().numSelectedGraphics() > 0)
-        m_context->selection().clearGraphicSelection(true);
+        m_context->selection().clearGraphicSelection(/*notify=*/true);
 }
 
 void SelectionToolBase::selectionChanged()
@@ -352,7 +357,7 @@ void SelectionToolBase::rebuildControllers()
         if (!controller)
             continue;
         controller->setLocation(composeLocation(spread, spreadLocationOf(*graphic)));
-        m_controllers.appendChild(controller.release());
+        m_controllers.appendChild(std::move(controller));
     }
 }
 
@@ -390,6 +395,7 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
     if (!m_context)
         return;
     m_buttonDown = true;
+    m_dragFailed = false;
     if ((flags & kModCommand) || clicks > 1) {
         DocPresentationContext& context = *m_context;
         try {
@@ -423,19 +429,19 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
     if (!decided) {
         LE_IF* graphic = pickGraphic(position);
         if (graphic == nullptr) {
-            selection.clearGraphicSelection(true);
+            selection.clearGraphicSelection(/*notify=*/true);
             m_dragRect.start(position);
         } else if (!shift) {
             m_pressed = true;
-            selection.clearGraphicSelection(false);
-            selection.addGraphic(graphic, true);
+            selection.clearGraphicSelection(/*notify=*/false);
+            selection.addGraphic(graphic, /*notify=*/true);
         } else {
             const std::vector<LE_IF*>& selected = selection.selectedGraphics();
             if (std::find(selected.begin(), selected.end(), graphic) != selected.end()) {
                 selection.removeGraphic(graphic, true);
             } else if (selected.empty() || depthOf(selected.front()) == depthOf(graphic)) {
                 m_pressed = true;
-                selection.addGraphic(graphic, true);
+                selection.addGraphic(graphic, /*notify=*/true);
             }
         }
         if (m_pressed && m_context) {
@@ -451,22 +457,35 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
     const std::vector<LE_IF*>& selected = selection.selectedGraphics();
     if (!selected.empty()) {
         m_singleGraphic = selected.size() == 1 ? selected.front() : nullptr;
-        m_referenceOrigin = selection.getSelectionOutlineBounds().origin;
+        m_pressOutline = selection.getSelectionOutlineBounds();
+        m_referenceOrigin = m_pressOutline.origin;
     }
 }
 
 // ---- the drag ----
 
-void SelectionToolBase::runInStream(std::unique_ptr<DocCMD_IF> step, bool keep)
+void SelectionToolBase::runInStream(std::unique_ptr<DocCMD_IF> step, StepKeeping keeping)
 {
-    if (m_stream && m_context && m_context->getDocument())
-        m_stream->executeCommand(std::move(step), *m_context->getDocument(), keep);
+    if (!m_stream || !m_context || !m_context->getDocument())
+        return;
+    if (!m_context->getDocument()->executeStreamStep(*m_stream, std::move(step), keeping))
+        abandonDrag();
+}
+
+void SelectionToolBase::abandonDrag()
+{
+    // Later steps would build on changes that no history entry describes any more.
+    m_stream.reset();
+    m_dragFailed = true;
+    m_dragKind = kNoDrag;
+    if (m_context)
+        m_context->requestRedraw(RA_ToolOverlay);
 }
 
 void SelectionToolBase::mouseDragged(const PWPosition& position, const PWPosition& movement, uint64_t flags)
 {
     ToolBase::mouseDragged(position, movement, flags);
-    if (!m_context || !m_buttonDown)
+    if (!m_context || !m_buttonDown || m_dragFailed)
         return;
     updateState(kToolEventMouseDragged, flags);
     if (!m_pressed) {
@@ -491,7 +510,8 @@ void SelectionToolBase::moveStep(const PWPosition& position)
     if (selection.numSelectedGraphics() == 0)
         return;
     const PWBounds outline = selection.getSelectionOutlineBounds();
-    const PWPosition target = m_context->snapPosition(m_referenceOrigin + (position - m_pressPosition));
+    const PWPosition target =
+        keptOnPasteboard(m_context->snapPosition(m_referenceOrigin + (position - m_pressPosition)), outline);
     const PWPosition step = target - outline.origin;
     if (std::fabs(step.x) < 1e-6 && std::fabs(step.y) < 1e-6)
         return;
@@ -500,14 +520,69 @@ void SelectionToolBase::moveStep(const PWPosition& position)
         if (m_context->getModifierFlags() & kModOption)
             if (std::unique_ptr<DocCMD_IF> duplicate = duplicateSelectionForDrag(*m_context)) {
                 m_duplicating = true;
-                runInStream(std::move(duplicate), true);
+                runInStream(std::move(duplicate), StepKeeping::Keep);
             }
         m_movedGraphics = m_context->makeSelectedGraphicsRef();
         m_movedOrigin = firstSelectedLocation();
     }
     // The steps run and are let go: the history gets the net move at the release.
-    runInStream(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(step), false);
+    runInStream(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(step), StepKeeping::LetGo);
     migrateAcrossSpreads(outline.centre);
+}
+
+namespace {
+
+/// A node's bounds in model coordinates (spreads are not turned).
+PWBounds modelBoundsOf(const LE_IF& node)
+{
+    PWLocation location;
+    leLocationToGlobal(node, location);
+    return transformBounds(node.getBounds(), location);
+}
+
+/// The origin on one axis that keeps an extent inside [low, high], when it fits there.
+double keptWithin(double origin, double extent, double low, double high)
+{
+    if (extent > high - low)
+        return origin;
+    return std::clamp(origin, low, high - extent);
+}
+
+} // namespace
+
+PWPosition SelectionToolBase::keptOnPasteboard(const PWPosition& origin, const PWBounds& outline) const
+{
+    // Beyond the pasteboard nothing is drawn and the rulers end: a graphic dragged past the
+    // window's edge stops at the current spread's pasteboard across, and at the first and the
+    // last spread's pasteboards down the document (so that it can still move to another spread).
+    MainModel& model = m_context->mainModel();
+    const LE_IF* current = model.getSpreadCanvas(m_context->getCurrentSpreadIndex());
+    if (current == nullptr || !outline.valid)
+        return origin;
+    PWBounds allowed = modelBoundsOf(*current);
+    for (int64_t spread = 0; const LE_IF* canvas = model.getSpreadCanvas(spread); ++spread) {
+        const PWBounds bounds = modelBoundsOf(*canvas);
+        const double bottom = std::min(allowed.origin.y, bounds.origin.y);
+        const double top = std::max(allowed.origin.y + allowed.extents.height, bounds.origin.y + bounds.extents.height);
+        allowed.origin.y = bottom;
+        allowed.extents.height = top - bottom;
+    }
+    const PWPosition spreadOrigin = m_context->getSpreadLocation().position;
+    allowed.origin -= spreadOrigin;
+    PWPosition kept = origin;
+    // A graphic that already lay beyond the pasteboard on an axis is not pulled in on it.
+    const auto inside = [](double start, double extent, double low, double high) {
+        return start >= low - 1e-6 && start + extent <= high + 1e-6;
+    };
+    const double left = allowed.origin.x;
+    const double right = left + allowed.extents.width;
+    const double bottom = allowed.origin.y;
+    const double top = bottom + allowed.extents.height;
+    if (inside(m_pressOutline.origin.x, m_pressOutline.extents.width, left, right))
+        kept.x = keptWithin(origin.x, outline.extents.width, left, right);
+    if (inside(m_pressOutline.origin.y, m_pressOutline.extents.height, bottom, top))
+        kept.y = keptWithin(origin.y, outline.extents.height, bottom, top);
+    return kept;
 }
 
 PWLocation SelectionToolBase::firstSelectedLocation() const
@@ -531,14 +606,17 @@ void SelectionToolBase::migrateAcrossSpreads(const PWPosition& spreadCentre)
         return;
     runInStream(std::make_unique<SelectionCMD_MigrateGraphicsToSpread>(
                     SelectionCMD_MigrateGraphicsToSpread::createDocCMD(static_cast<long>(target))),
-                false);
+                StepKeeping::LetGo);
     // Spreads are stacked downwards by the pasteboard's height and the spacing between them;
     // the press origin follows the graphics into the new spread's frame.
     const double height = pages->getPasteboardExtents().height;
     ApplicationManager_IF* app = applicationManager();
     const double spacing = app ? app->getEngineDefaults().spreadSpacingFactor : 0.01;
-    m_referenceOrigin.y += static_cast<double>(target - current) * (height + height * spacing);
-    m_referenceOrigin.x += migrationOffsetX(*pages, static_cast<long>(current), static_cast<long>(target));
+    const PWPosition shift(migrationOffsetX(*pages, static_cast<long>(current), static_cast<long>(target)),
+                           static_cast<double>(target - current) * (height + height * spacing));
+    m_referenceOrigin += shift;
+    m_pressOutline.origin += shift;
+    m_pressOutline.updateKind();
 }
 
 void SelectionToolBase::dragUpdated(const PWPosition&)
@@ -588,6 +666,7 @@ void SelectionToolBase::mouseUp(const PWPosition&, uint64_t flags, int)
         m_dragRect.finish(m_dragRect.currentPosition());
     }
     m_stream.reset();
+    m_dragFailed = false;
     const bool wasGrabbed = m_grabbed != nullptr;
     m_buttonDown = false;
     m_pressed = false;
@@ -680,7 +759,7 @@ void SelectionToolBase::portrayReadout()
     if (!m_readout || !m_context)
         return;
     PortrayContext portray = m_context->getPortrayContext();
-    portray.options = 0x430000;
+    portray.options = kLabelPortrayOptions;
     portray.imageDisplayQuality = 7;
     m_readout->portray(m_context->getBoundedView(), PWLocation(), portray, false);
 }
@@ -741,7 +820,7 @@ void SelectionToolBase::buildFeedback()
             const PortrayContext& current = m_context->getPortrayContext();
             if (m_dragKind == kHandleDrag || !current.simplifiedDrawing) {
                 PortrayContext portray = current;
-                portray.options = 0x438000;
+                portray.options = kLabelPortrayOptions | kDrawImages;
                 portray.imageDisplayQuality = 0;
                 for (auto it = m_controllers.getChildIterator(); !it->isAtEnd(); it->next())
                     it->current()->portray(m_context->getBoundedView(), PWLocation(), portray, false);

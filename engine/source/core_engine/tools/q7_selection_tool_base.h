@@ -7,6 +7,7 @@
 // their handles does; the state numbers, cursors and transitions of its machine are data.
 
 #include "core_engine/commands/q7_graphics_ref.h"
+#include "core_engine/document/q7_doc_cmd_if.h"
 #include "core_engine/layout/q7_le_host.h"
 #include "core_engine/tools/q7_drag_rect.h"
 #include "core_engine/tools/q7_tool_base.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
@@ -147,16 +149,20 @@ protected:
     virtual bool pressHandedOver(const PWPosition&, uint64_t) { return false; }
 
     // ---- shared helpers for the tools ----
-    /// Runs the step through the drag's stream, creating the stream with make on the first
-    /// step; the stream keeps the step when keep.
+    /// Runs the step through the drag's stream, creating a Stream on the first step; nothing
+    /// once a step of this drag has failed.
     template <class Stream>
-    void runStep(std::unique_ptr<DocCMD_IF> step, bool keep)
+    void runStep(std::unique_ptr<DocCMD_IF> step, StepKeeping keeping)
     {
+        if (m_dragFailed)
+            return;
         if (!m_stream)
             m_stream = std::make_unique<Stream>();
-        runInStream(std::move(step), keep);
+        runInStream(std::move(step), keeping);
     }
-    void runInStream(std::unique_ptr<DocCMD_IF> step, bool keep);
+    /// Runs the step on the drag's stream through the document's guarded door; a step that
+    /// throws abandons the drag.
+    void runInStream(std::unique_ptr<DocCMD_IF> step, StepKeeping keeping);
     /// Files the stream in the document's history (one entry) and forgets it.
     void fileStream();
     /// The grabbed controller's graphic element; null without one.
@@ -176,6 +182,8 @@ protected:
     PWPosition m_pressPosition;
     PWPosition m_lastPosition;
     std::unique_ptr<DocCMDStream_IF> m_stream;
+    /// A step of the drag under way failed: the rest of the drag is ignored until the release.
+    bool m_dragFailed = false;
     /// Shift and option in the flags of the tool's last event.
     bool m_toolShift = false;
     bool m_toolOption = false;
@@ -187,6 +195,8 @@ private:
     LEGraphicControl_IF* hitController(const PWPosition& position);
     LE_IF* pickGraphic(const PWPosition& position);
     void moveStep(const PWPosition& position);
+    /// The selection's new origin (spread coordinates) moved back onto the pasteboard.
+    PWPosition keptOnPasteboard(const PWPosition& origin, const PWBounds& outline) const;
     /// When the selection's centre (spread coordinates, before the step) lies over another
     /// spread, the selection moves there and the press origin with it.
     void migrateAcrossSpreads(const PWPosition& spreadCentre);
@@ -197,21 +207,27 @@ private:
     void applyState(int newState);
     std::uint16_t cursorOf(int state) const;
     void clearPress();
+    /// After a failed step: the stream is dropped (the document already cleared its history)
+    /// and the drag goes no further.
+    void abandonDrag();
 
     const SelectionToolStateTable& m_table;
     const bool m_grabHandlesWithShift;
     DragRect m_dragRect;
     LEGroupHost m_controllers;
     PWPosition m_referenceOrigin;
+    /// The selection's outline when the button went down (spread coordinates).
+    PWBounds m_pressOutline;
     bool m_duplicating = false;
     GraphicsRef m_movedGraphics;
     PWLocation m_movedOrigin;
     LE_IF* m_singleGraphic = nullptr;
     std::unique_ptr<LE_IF> m_readout;
     std::vector<LE_IF*> m_rectangleGraphics;
+    /// Every selection tool starts in its kNotStarted state, 0.
     int m_state = 0;
     int m_previousState = 0;
-    int m_lastEvent = 1;
+    int m_lastEvent = kToolEventContextNotification;
     SelectionToolHit m_previousPick;
     SelectionToolHit m_currentPick;
 };

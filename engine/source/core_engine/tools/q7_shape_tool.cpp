@@ -4,18 +4,22 @@
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_path.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/render/q7_render_attributes.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/shapes/q7_filleter_set.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/tools/q7_le_clipper.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -66,7 +70,7 @@ void ShapeTool::clearFlags()
 void ShapeTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.getSelectionManager().clearSelection(true);
+    context.getSelectionManager().clearSelection(/*notify=*/true);
     clearFlags();
     if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
@@ -195,7 +199,7 @@ void ShapeTool::buildFeedback()
         return;
     BoundedView& view = m_context->getBoundedView();
     const double s = toolViewScale(*m_context);
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     strokeFeedback(view, rectanglePath(rectangle), false, 1.0, 0.0);
 
     PWPathDef outline = scaledOutline(rectangle);
@@ -213,9 +217,9 @@ void ShapeTool::buildFeedback()
         PWPathDef area(outline);
         area.closeAll();
         area.update();
-        view.setLocation(placed);
+        view.setTransform(placed);
         view.setAntialias(true);
-        view.setDrawMode(0);
+        view.setDrawMode(kNormalDrawMode);
         FillAttributes fill = view.getFillAttributes();
         fill.kind = kFlatFill;
         fill.primaryAlpha = 0.75;
@@ -233,15 +237,15 @@ void ShapeTool::buildFeedback()
                                                           labelBounds.origin.y + labelBounds.extents.height / 2.0),
                                       PWOrientation(0.0)));
         LEClipper clipper(rectangle);
-        clipper.appendChild(label.release());
+        clipper.appendChild(std::move(label));
         PortrayContext options;
-        options.options = 0x430000;
-        view.setLocation(PWLocation());
+        options.options = kLabelPortrayOptions;
+        view.setTransform(PWLocation());
         clipper.portray(view, PWLocation(), options, false);
     }
-    view.setLocation(placed);
+    view.setTransform(placed);
     strokeFeedback(view, outline, false, 1.0, feedbackDash(s));
-    view.setLocation(PWLocation());
+    view.setTransform(PWLocation());
     const PWPosition a = rectangle.origin;
     const PWPosition b = a + PWPosition(rectangle.extents.width, rectangle.extents.height);
     strokeFeedback(view, PWLineSegDef(a, b), false, 1.0, feedbackDash(s));

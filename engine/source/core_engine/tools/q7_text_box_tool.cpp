@@ -10,10 +10,14 @@
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/tools/q7_selection_action_rows.h"
 #include "core_engine/tools/q7_tool_readouts.h"
+
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -87,7 +91,7 @@ void portrayTextBoxBand(DocPresentationContext& context, const DragRect& drag, b
     PWRegionDef region{PWPathDef(r)};
     region.update();
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     FillAttributes fill = view.getFillAttributes();
     const FillAttributes saved = fill;
     fill.kind = kFlatFill;
@@ -119,7 +123,7 @@ void TextBoxTool::copyModifiers(uint64_t flags)
 void TextBoxTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.selection().clearSelection(true);
+    context.selection().clearSelection(/*notify=*/true);
     m_pressed = false;
     m_dragInProgress = 0;
     m_constrain = false;

@@ -76,7 +76,7 @@ private:
     bool m_fromCentre = false;
     int m_state = kConstructed;
     int m_previousState = kConstructed;
-    int m_lastEvent = 1;
+    int m_lastEvent = kToolEventContextNotification;
 };
 
 } // namespace Q7_NS

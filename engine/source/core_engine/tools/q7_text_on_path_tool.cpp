@@ -7,6 +7,7 @@
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
 #include "core_engine/portrayal/q7_pickers.h"
@@ -14,10 +15,12 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_drag_hooks_if.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/tools/q7_selection_action_rows.h"
 #include "core_engine/tools/q7_tool_readouts.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace Q7_NS {
@@ -74,7 +77,7 @@ void TextOnPathTool::hoverPick()
 void TextOnPathTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.selection().clearSelection(true);
+    context.selection().clearSelection(/*notify=*/true);
     m_hovered = nullptr;
     m_needsText = false;
     if (context.isMouseKnown())
@@ -153,7 +156,7 @@ void TextOnPathTool::buildFeedback()
     const ColourVal savedColour = view.getStrokeColour();
     view.setTransform(PWLocation());
     view.setAntialias(true);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     StrokeAttributes stroke;
     stroke.width = s;
     stroke.cap = 2;
@@ -170,7 +173,7 @@ void TextOnPathTool::buildFeedback()
     view.setStrokeColour(savedColour);
     if (m_hoverLabel) {
         PortrayContext portrayContext = m_context->getPortrayContext();
-        portrayContext.options = 0x430000;
+        portrayContext.options = kLabelPortrayOptions;
         portrayContext.imageDisplayQuality = 7;
         m_hoverLabel->portray(view, PWLocation(), portrayContext, false);
     }

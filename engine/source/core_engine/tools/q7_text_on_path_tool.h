@@ -54,7 +54,7 @@ private:
     PWPosition m_mousePosition;
     int m_state = kConstructed;
     int m_previousState = kConstructed;
-    int m_lastEvent = 1;
+    int m_lastEvent = kToolEventContextNotification;
     std::unique_ptr<LE_IF> m_hoverLabel;
 };
 

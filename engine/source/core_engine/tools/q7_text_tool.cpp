@@ -13,6 +13,7 @@
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
 #include "core_engine/portrayal/q7_pickers.h"
 #include "core_engine/presentation/q7_bounded_view.h"
@@ -30,8 +31,10 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -49,7 +52,7 @@ void moveCaret(DocPresentationContext* context, bool pressed, Step step)
     if (!text)
         return;
     if (const std::optional<FlowCursor> caret = step(*text))
-        selection.setTextSelection(*caret, true);
+        selection.setTextSelection(*caret, /*notify=*/true);
 }
 
 constexpr int kModeCaret = 0;
@@ -194,7 +197,7 @@ void TextTool::gestureReset()
 void TextTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
-    context.selection().clearGraphicSelection(true);
+    context.selection().clearGraphicSelection(/*notify=*/true);
     m_caret = std::make_unique<VisibleCaret>(context, true);
     gestureReset();
     if (context.isMouseKnown())
@@ -225,7 +228,7 @@ void TextTool::handToPointer(const PWPosition& position, uint64_t flags, int cli
     m_pressedNode = nullptr;
     m_pressed = false;
     if (context.selection().getTextSelection())
-        context.selection().clearTextSelection(true);
+        context.selection().clearTextSelection(/*notify=*/true);
     try {
         context.setTool(kPointerToolId);
     } catch (const std::out_of_range&) {
@@ -248,7 +251,7 @@ void TextTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks)
 
     if ((flags & kModCommand) && clicks == 1) {
         if (selection.getTextSelection())
-            selection.clearTextSelection(true);
+            selection.clearTextSelection(/*notify=*/true);
         m_dragRect.start(context.getSnappedModelPosition());
         return;
     }
@@ -274,7 +277,7 @@ void TextTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks)
         return;
     }
     if (selection.getTextSelection())
-        selection.clearTextSelection(false);
+        selection.clearTextSelection(/*notify=*/false);
     const bool onPath = picker.isViaPathContainer();
     if (isStraightLine(graphic) && !onPath) {
         handToPointer(position, flags, clicks);
@@ -304,7 +307,7 @@ void TextTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks)
     if (clicks == 1) {
         m_anchorStart = std::make_unique<FlowCursor>(cursor);
         m_anchorEnd.reset();
-        selection.setTextSelection(cursor, true);
+        selection.setTextSelection(cursor, /*notify=*/true);
     } else if (clicks >= 2) {
         selectUnit(cursor, clicks, picker.m_LocalPosition);
     }
@@ -358,7 +361,7 @@ void TextTool::selectUnit(FlowCursor c, int clicks, const PWPosition& spreadPoin
     }
     m_anchorStart = std::make_unique<FlowCursor>(c);
     m_anchorEnd = std::make_unique<FlowCursor>(t);
-    m_context->selection().setTextRangeSelection(c, t, true, mode);
+    m_context->selection().setTextRangeSelection(c, t, /*notify=*/true, mode);
 }
 
 void TextTool::mouseDragged(const PWPosition& position, const PWPosition&, uint64_t flags)
@@ -371,7 +374,7 @@ void TextTool::mouseDragged(const PWPosition& position, const PWPosition&, uint6
     if (m_pressTimer->isRunning()) {
         m_pressTimer->stop();
         if (m_anchorStart)
-            selection.setTextSelection(*m_anchorStart, true);
+            selection.setTextSelection(*m_anchorStart, /*notify=*/true);
     }
     const TextSelection* text = selection.getTextSelection();
     if (!text) {
@@ -430,9 +433,9 @@ void TextTool::extendSelection(FlowCursor c)
     }
     if (mode == kModeCaret || mode == kModeCharacters) {
         if (c == start)
-            selection.setTextSelection(start, true);
+            selection.setTextSelection(start, /*notify=*/true);
         else
-            selection.setTextRangeSelection(start, c, true, kModeCharacters);
+            selection.setTextRangeSelection(start, c, /*notify=*/true, kModeCharacters);
         return;
     }
     const FlowCursor end = m_anchorEnd ? *m_anchorEnd : start;
@@ -444,24 +447,24 @@ void TextTool::extendSelection(FlowCursor c)
                 wordBoundaryBackward(s, flow.begin(), flow.end());
                 c.setIterator(s);
             }
-            selection.setTextRangeSelection(c, end, true, kModeWords);
+            selection.setTextRangeSelection(c, end, /*notify=*/true, kModeWords);
         } else if (end < c) {
             c.setIterator(e);
-            selection.setTextRangeSelection(start, c, true, kModeWords);
+            selection.setTextRangeSelection(start, c, /*notify=*/true, kModeWords);
         } else {
-            selection.setTextRangeSelection(start, end, true, kModeWords);
+            selection.setTextRangeSelection(start, end, /*notify=*/true, kModeWords);
         }
         return;
     }
     if (mode == kModeParagraphs) {
         if (c < start) {
             toParagraphStart(c);
-            selection.setTextRangeSelection(c, end, true, kModeParagraphs);
+            selection.setTextRangeSelection(c, end, /*notify=*/true, kModeParagraphs);
         } else if (end < c) {
             pastParagraphEnd(c);
-            selection.setTextRangeSelection(start, c, true, kModeParagraphs);
+            selection.setTextRangeSelection(start, c, /*notify=*/true, kModeParagraphs);
         } else {
-            selection.setTextRangeSelection(start, end, true, kModeParagraphs);
+            selection.setTextRangeSelection(start, end, /*notify=*/true, kModeParagraphs);
         }
     }
 }
@@ -476,7 +479,7 @@ void TextTool::mouseUp(const PWPosition&, uint64_t flags, int clicks)
     if (m_pressTimer->isRunning()) {
         // A quick click on the selection clears it.
         m_pressTimer->stop();
-        context.selection().clearTextSelection(true);
+        context.selection().clearTextSelection(/*notify=*/true);
     } else {
         const int gesture = m_dragGesture;
         m_dragGesture = 0;
@@ -575,12 +578,14 @@ void TextTool::insertAtSelection(const std::function<std::unique_ptr<DocCMD_IF>(
     if (!document)
         return;
     auto stream = std::make_unique<CommandStreamExecAll>();
-    stream->executeCommand(
-        std::make_unique<SelectionCMD_DeleteSelectedText>(SelectionCMD_DeleteSelectedText::createDocCMD(true)),
-        *document, true);
+    if (!document->executeStreamStep(*stream,
+                                     std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                         SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true)),
+                                     StepKeeping::Keep))
+        return;
     // Built only now, the insertion finds the caret the deletion left.
-    stream->executeCommand(make(), *document, true);
-    app->addDocCommand(std::move(stream));
+    if (document->executeStreamStep(*stream, make(), StepKeeping::Keep))
+        app->addDocCommand(std::move(stream));
 }
 
 void TextTool::keyTyped(uint32_t codePoint)
@@ -695,7 +700,7 @@ void TextTool::buildFeedback()
         portrayTextBoxBand(*m_context, m_dragRect, (flags & kModShift) != 0, (flags & kModOption) != 0);
     } else if (m_state == kOverGraphicWithoutFlow && !hoverIsStraightLine() && m_hoverLabel) {
         PortrayContext portrayContext = m_context->getPortrayContext();
-        portrayContext.options = 0x430000;
+        portrayContext.options = kLabelPortrayOptions;
         portrayContext.imageDisplayQuality = 7;
         m_hoverLabel->portray(m_context->getBoundedView(), PWLocation(), portrayContext, false);
     }

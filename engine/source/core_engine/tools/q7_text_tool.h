@@ -126,7 +126,7 @@ private:
     std::unique_ptr<Timer> m_pressTimer;
     int m_state = kConstructed;
     int m_previousState = kConstructed;
-    int m_lastEvent = 1;
+    int m_lastEvent = kToolEventContextNotification;
     int m_clicks = 0;
     SelectionToolHit m_hover;
     std::unique_ptr<LE_IF> m_hoverLabel;

@@ -22,6 +22,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -370,9 +372,9 @@ std::vector<LE_IF*> collectGraphicsInRectangle(DocPresentationContext& context, 
 void selectGraphicsInRectangle(DocPresentationContext& context, const PWBounds& rectangle, bool wholeOnly)
 {
     SelectionManager& selection = context.selection();
-    selection.clearGraphicSelection(false);
+    selection.clearGraphicSelection(/*notify=*/false);
     for (LE_IF* node : collectGraphicsInRectangle(context, rectangle, wholeOnly))
-        selection.addGraphic(node, false);
+        selection.addGraphic(node, /*notify=*/false);
     context.graphicSelectionChanged();
 }
 
@@ -391,7 +393,7 @@ void strokeFeedbackSegment(BoundedView& view, const PWPosition& a, const PWPosit
     stroke.miterLimit = 10.0;
     view.setStrokeAttributes(stroke);
     view.portray(PWLineSegDef(a, b), 1);
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
 }
 
 } // namespace

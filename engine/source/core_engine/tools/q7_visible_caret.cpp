@@ -6,6 +6,7 @@
 #include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/styles/q7_colour.h"
@@ -13,6 +14,7 @@
 #include "core_engine/text/q7_le_layout_item.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Q7_NS {
 
@@ -140,7 +142,7 @@ void VisibleCaret::portray()
     BoundedView& view = m_context->getBoundedView();
     view.setTransform(PWLocation());
     const bool hasImage = m_image != nullptr && m_image->isValid();
-    view.setDrawMode(0);
+    view.setDrawMode(kNormalDrawMode);
     const bool antialias = view.getAntialias();
     view.setAntialias(false);
     const double scale = view.getScale().x;

@@ -9,18 +9,18 @@ namespace Q7_NS {
 int ZoomTool::cursorForState(int state)
 {
     switch (state) {
-    case 3:
-    case 6:
-        return 30;
-    case 4:
-    case 7:
-        return 31;
-    case 8:
-        return 5;
-    case 9:
-        return 52;
+    case kOverZoomIn:
+    case kPressedZoomIn:
+        return MCID_ZOOMIN;
+    case kOverZoomOut:
+    case kPressedZoomOut:
+        return MCID_ZOOMOUT;
+    case kPanning:
+        return MCID_HAND;
+    case kExternalDrag:
+        return MCID_DRAG_COPY_CURSOR;
     default:
-        return 1;
+        return MCID_ARROW;
     }
 }
 
@@ -81,7 +81,7 @@ void ZoomTool::pan()
 void ZoomTool::updateState(int event, uint64_t)
 {
     if (event == kToolEventDeactivate) {
-        setState(1);
+        setState(kDeactivated);
         return;
     }
     if (!m_context)
@@ -89,64 +89,64 @@ void ZoomTool::updateState(int event, uint64_t)
     const bool pressed = (pressedMouseButtons() & 1U) != 0;
     const bool shift = (m_context->getModifierFlags() & kModShift) != 0;
     if (event != kToolEventMouseDragged && !m_context->isPositionInView()) {
-        setState(pressed ? 5 : 2);
+        setState(pressed ? kOutsideDown : kOutsideUp);
         return;
     }
     if (event == kToolEventDragEntered) {
-        setState(9);
+        setState(kExternalDrag);
         return;
     }
     const bool drag = event == kToolEventMouseDragged;
     int next = m_state;
     switch (m_state) {
-    case 0:
-    case 1:
+    case kIdle:
+    case kDeactivated:
         if (drag) {
-            next = 8;
+            next = kPanning;
             pan();
-        } else if (event == 1 || event == kToolEventActivate || event == kToolEventSynchMouse ||
+        } else if (event == kToolEventContextNotification || event == kToolEventActivate || event == kToolEventSynchMouse ||
                    event == kToolEventFlagsChanged || event == kToolEventMouseMoved || event == kToolEventMouseDown ||
                    event == kToolEventMouseUp) {
-            next = pressed ? (shift ? 7 : 6) : (shift ? 4 : 3);
+            next = pressed ? (shift ? kPressedZoomOut : kPressedZoomIn) : (shift ? kOverZoomOut : kOverZoomIn);
         }
         break;
-    case 2:
+    case kOutsideUp:
         if (drag) {
-            next = 8;
+            next = kPanning;
             pan();
         } else if (event == kToolEventMouseMoved) {
-            next = shift ? 4 : 3;
+            next = shift ? kOverZoomOut : kOverZoomIn;
         }
         break;
-    case 3:
-    case 4:
+    case kOverZoomIn:
+    case kOverZoomOut:
         if (event == kToolEventMouseDown) {
-            next = m_state == 3 ? 6 : 7;
+            next = m_state == kOverZoomIn ? kPressedZoomIn : kPressedZoomOut;
         } else if (drag) {
-            next = 8;
+            next = kPanning;
             pan();
         } else if (event == kToolEventFlagsChanged) {
-            next = shift ? 4 : 3;
+            next = shift ? kOverZoomOut : kOverZoomIn;
         }
         break;
-    case 5:
+    case kOutsideDown:
         if (drag)
-            next = 8;
+            next = kPanning;
         break;
-    case 6:
-    case 7:
+    case kPressedZoomIn:
+    case kPressedZoomOut:
         if (event == kToolEventMouseUp) {
-            next = m_state == 6 ? 3 : 4;
+            next = m_state == kPressedZoomIn ? kOverZoomIn : kOverZoomOut;
         } else if (drag) {
-            next = 8;
+            next = kPanning;
             pan();
         } else if (event == kToolEventFlagsChanged) {
-            next = shift ? 7 : 6;
+            next = shift ? kPressedZoomOut : kPressedZoomIn;
         }
         break;
-    case 8:
+    case kPanning:
         if (event == kToolEventMouseUp) {
-            next = shift ? 4 : 3;
+            next = shift ? kOverZoomOut : kOverZoomIn;
         } else if (drag) {
             pan();
         }
@@ -161,7 +161,7 @@ void ZoomTool::setState(int state)
 {
     if (state != m_state) {
         m_state = state;
-        if (state != 9)
+        if (state != kExternalDrag)
             MouseManager::instance().setCursor(static_cast<uint16_t>(cursorForState(state)));
     } else {
         MouseManager::instance().setCursor(static_cast<uint16_t>(cursorForState(state)));
@@ -174,15 +174,15 @@ std::string ZoomTool::mouseActionText() const
     if (!m_context)
         return {};
     switch (m_state) {
-    case 0:
-    case 1:
-    case 3:
-    case 4:
-    case 6:
+    case kIdle:
+    case kDeactivated:
+    case kOverZoomIn:
+    case kOverZoomOut:
+    case kPressedZoomIn:
         return {};
-    case 8:
+    case kPanning:
         return "panning";
-    case 9:
+    case kExternalDrag:
         return kExternalDragActionText;
     default:
         return "click on document to zoom at click location";
@@ -196,14 +196,14 @@ std::vector<PWToolUserAction> ZoomTool::keyActionList() const
     const uint64_t flags = m_context->getModifierFlags();
     const bool enabled = (flags & (kModCommand | kModOption)) != (kModCommand | kModOption);
     switch (m_state) {
-    case 3:
+    case kOverZoomIn:
         return {PWToolUserAction::clickWithMsg("zoom in, centered on mouse", false, enabled),
                 PWToolUserAction::shiftClickWithMsg("zoom out, centered on mouse", false, enabled)};
-    case 4:
+    case kOverZoomOut:
         return {PWToolUserAction::clickWithMsg("zoom in, centered on mouse", false, false),
                 PWToolUserAction::shiftClickWithMsg("zoom out, centered on mouse", true, enabled)};
-    case 6:
-    case 7:
+    case kPressedZoomIn:
+    case kPressedZoomOut:
         return {PWToolUserAction::dragWithMsg("pan", false, enabled)};
     default:
         return {};

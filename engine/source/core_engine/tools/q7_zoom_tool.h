@@ -15,6 +15,20 @@ public:
     static constexpr double kZoomIn = static_cast<double>(1.1f);
     static constexpr double kZoomOut = static_cast<double>(1.0f / 1.1f);
 
+    /// The states of the machine: over the view ready to zoom in or out, pressed, panning.
+    enum State : int {
+        kIdle = 0,
+        kDeactivated = 1,
+        kOutsideUp = 2,
+        kOverZoomIn = 3,
+        kOverZoomOut = 4,
+        kOutsideDown = 5,
+        kPressedZoomIn = 6,
+        kPressedZoomOut = 7,
+        kPanning = 8,
+        kExternalDrag = 9,
+    };
+
     ZoomTool() = default;
     ~ZoomTool() override = default;
 
@@ -40,7 +54,7 @@ private:
     void setState(int state);
     void pan();
 
-    int m_state = 0;
+    int m_state = kIdle;
     PWPosition m_panMovement;
 };
 

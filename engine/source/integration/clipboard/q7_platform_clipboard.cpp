@@ -1,7 +1,15 @@
 #include "integration/clipboard/q7_platform_clipboard.h"
 
+#include "core_engine/document/q7_de_if.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/layout/q7_le_if.h"
+#include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
+#include "core_engine/render/q7_styled_view.h"
+#include "core_engine/render/q7_view_2d.h"
+#include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_handles.h"
+#include "integration/canvas/q7_cairo_render_context.h"
+#include "integration/pdf/q7_pdf_export.h"
 #include "integration/images/q7_display_image.h"
 #include "integration/images/q7_eps_image.h"
 #include "integration/images/q7_pdf_image.h"
@@ -24,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -42,6 +51,7 @@ constexpr const char* kOtherRTFTypes[] = {"text/richtext", "application/rtf"};
 // no side longer than this.
 constexpr double kBitmapScale = 2.0;
 constexpr double kLargestBitmapSide = 4096.0;
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
 
 QGuiApplication* guiApplication()
 {
@@ -164,6 +174,51 @@ QImage imageOfSurface(cairo_surface_t* surface)
     return view.copy();
 }
 
+/// The area that a picture of the graphics covers, in spread millimetres: their drawn outlines
+/// with room for strokes' ends and shadows. Invalid when there is nothing to draw.
+PWBounds pictureArea(const std::vector<LE_IF*>& graphics)
+{
+    PWBounds area;
+    double margin = 2.0;
+    for (const LE_IF* graphic : graphics) {
+        const DE_IF* element = graphic != nullptr ? graphic->getDE() : nullptr;
+        if (element == nullptr)
+            continue;
+        area.unite(outlineBoundsInSpread(*element));
+        if (element->getHasShadow())
+            margin = std::max(margin, 2.0 + std::fabs(element->getShadowOffset()) + std::fabs(element->getShadowBlur()));
+    }
+    if (!area.valid)
+        return area;
+    return PWBounds(PWPosition(area.origin.x - margin, area.origin.y - margin),
+                    PWPosition(area.origin.x + area.extents.width + margin, area.origin.y + area.extents.height + margin));
+}
+
+/// Draws the graphics into the cairo context, whose device units are points times `scale`,
+/// with the area's lower-left corner at the device's.
+void drawGraphics(cairo_t* cairo, const std::vector<LE_IF*>& graphics, const PWBounds& area, double scale)
+{
+    CairoRenderContext renderContext(cairo, CairoMapping::Points);
+    renderContext.setDeviceExtents(PWExtents(area.extents.width * kPointsPerMillimetre * scale,
+                                             area.extents.height * kPointsPerMillimetre * scale));
+    StyledView view(std::make_unique<View2D>(std::make_unique<PWCairoCanvas>(renderContext),
+                                             ViewScale{1.0 / scale, 1.0 / scale}));
+    if (!view.beginDrawing())
+        return;
+    view.setLocation(PWLocation(area.origin, PWOrientation(0.0)));
+    view.activate();
+    PortrayContext portray = outputPortrayContext();
+    portray.linkOutput = false;
+    for (LE_IF* graphic : graphics) {
+        if (graphic == nullptr || graphic->getParent() == nullptr)
+            continue;
+        PWLocation parent;
+        leLocationToGlobal(*graphic->getParent(), parent);
+        graphic->portray(view, parent, portray, /*cull=*/false);
+    }
+    view.deactivate();
+}
+
 QByteArray encodeImage(const QImage& image, const char* format)
 {
     QByteArray bytes;
@@ -189,8 +244,11 @@ struct SystemPasteboard::Watch {
         if (connected || guiApplication() == nullptr)
             return;
         QClipboard* clipboard = QGuiApplication::clipboard();
-        connection = QObject::connect(clipboard, &QClipboard::dataChanged, clipboard,
-                                      [counter = changes] { ++*counter; });
+        // What this program puts there itself is no news from another program.
+        connection = QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [counter = changes, clipboard] {
+            if (!clipboard->ownsClipboard())
+                ++*counter;
+        });
         connected = true;
     }
 };
@@ -345,19 +403,62 @@ void PlatformClipboard::setImages(const std::vector<RenderImage_IF*>& images)
     m_Pasteboard->setContents(std::move(data));
 }
 
-void PlatformClipboard::readFile(const std::string& path, std::vector<ContentStream_IF*>& streams,
-                                 std::vector<RenderImage_IF*>& images) const
+void PlatformClipboard::setGraphicsPicture(const std::vector<LE_IF*>& graphics)
+{
+    if (!requireSetup("setGraphicsPicture", __LINE__))
+        return;
+    const PWBounds area = pictureArea(graphics);
+    const double width = area.extents.width * kPointsPerMillimetre;
+    const double height = area.extents.height * kPointsPerMillimetre;
+    if (!area.valid || !(width >= 1.0 && height >= 1.0))
+        return;
+    auto data = std::make_unique<QMimeData>();
+    QByteArray pdf;
+    {
+        CairoSurfacePtr surface(cairo_pdf_surface_create_for_stream(&appendToArray, &pdf, width, height));
+        {
+            CairoContextPtr cairo(cairo_create(surface.get()));
+            drawGraphics(cairo.get(), graphics, area, 1.0);
+            cairo_show_page(cairo.get());
+        }
+        cairo_surface_finish(surface.get());
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+            pdf.clear();
+    }
+    if (!pdf.isEmpty())
+        data->setData(ClipboardTypes::kPDF, pdf);
+    // Twice the point size, no side longer than the largest bitmap, on a clear ground.
+    const double scale = std::min(kBitmapScale, kLargestBitmapSide / std::max(width, height));
+    CairoSurfacePtr bitmap(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, int(std::ceil(width * scale))),
+                                                      std::max(1, int(std::ceil(height * scale)))));
+    if (cairo_surface_status(bitmap.get()) == CAIRO_STATUS_SUCCESS) {
+        {
+            CairoContextPtr cairo(cairo_create(bitmap.get()));
+            drawGraphics(cairo.get(), graphics, area, scale);
+        }
+        const QByteArray png = encodeImage(imageOfSurface(bitmap.get()), "png");
+        if (!png.isEmpty())
+            data->setData(ClipboardTypes::kPNG, png);
+    }
+    if (data->formats().isEmpty()) {
+        q7Log("PlatformClipboard::setGraphicsPicture() NO PICTURE COULD BE MADE, line %d", __LINE__);
+        return;
+    }
+    m_Pasteboard->setContents(std::move(data));
+}
+
+void PlatformClipboard::readFile(const std::string& path, ClipboardTexts& streams, ClipboardImages& images) const
 {
     if (isImageFile(path)) {
         std::unique_ptr<RenderImage_IF> image = createRenderImageFromFile(path);
         if (image && image->isValid())
-            images.push_back(image.release());
+            images.push_back(std::move(image));
         else
             alert("Unable to Use Image", "Cannot read the file:\n\n" + path + "\n\n" + kHelpLine);
     } else if (isTextFile(path)) {
         auto stream = std::make_unique<ContentStream>();
         if (insertTextFile(*stream, path))
-            streams.push_back(stream.release());
+            streams.push_back(std::move(stream));
         else
             alert("Unable to Insert Text", "Cannot read the file:\n\n" + path + "\n\n" + kTextFileAdvice + "\n\n" +
                                                 kHelpLine);
@@ -366,7 +467,7 @@ void PlatformClipboard::readFile(const std::string& path, std::vector<ContentStr
     }
 }
 
-void PlatformClipboard::getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>& images)
+void PlatformClipboard::getData(ClipboardTexts& streams, ClipboardImages& images)
 {
     if (!requireSetup("getData", __LINE__))
         return;
@@ -390,18 +491,18 @@ void PlatformClipboard::getData(std::vector<ContentStream_IF*>& streams, std::ve
     else if (data->hasFormat(ClipboardTypes::kPNG))
         image = std::make_unique<RasterImage>(bytesOf(data->data(ClipboardTypes::kPNG)));
     if (image && image->isValid())
-        images.push_back(image.release());
+        images.push_back(std::move(image));
 
     const QString rtf = rtfType(*data);
     if (!rtf.isEmpty()) {
         const QByteArray bytes = data->data(rtf);
         auto stream = std::make_unique<ContentStream>();
         if (PlatformUtils::getContentStreamFromRTFData(*stream, std::string(bytes.constData(), size_t(bytes.size()))))
-            streams.push_back(stream.release());
+            streams.push_back(std::move(stream));
     } else if (data->hasText() && !data->text().isEmpty()) {
         auto stream = std::make_unique<ContentStream>();
         PlatformUtils::appendQStringToContentStream(data->text(), *stream);
-        streams.push_back(stream.release());
+        streams.push_back(std::move(stream));
     }
 }
 

@@ -87,15 +87,16 @@ public:
     uint64_t getImageCount() const override { return m_ImageCount; }
     void setText(const ContentStream_IF& stream, ContentItemPosition first, ContentItemPosition end) override;
     void setImages(const std::vector<RenderImage_IF*>& images) override;
-    void getData(std::vector<ContentStream_IF*>& streams, std::vector<RenderImage_IF*>& images) override;
+    /// PDF, and PNG at twice the point size, of the graphics as they print.
+    void setGraphicsPicture(const std::vector<LE_IF*>& graphics) override;
+    void getData(ClipboardTexts& streams, ClipboardImages& images) override;
     uint64_t changeCount() const override { return m_Pasteboard ? m_Pasteboard->changeCount() : 0; }
 
 private:
     /// Logs the failed precondition; true when it holds.
     bool requireSetup(const char* function, int line) const;
     void alert(const std::string& title, const std::string& message) const;
-    void readFile(const std::string& path, std::vector<ContentStream_IF*>& streams,
-                  std::vector<RenderImage_IF*>& images) const;
+    void readFile(const std::string& path, ClipboardTexts& streams, ClipboardImages& images) const;
 
     bool m_IsSetup = false;
     bool m_HasFiles = false;

@@ -42,21 +42,30 @@ private:
 
 } // namespace
 
-OutputResult writePrintSpool(Document& document, const std::string& path)
+OutputResult writePrintSpool(Document& document, const std::string& path, uint64_t firstPage, uint64_t lastPage)
 {
-    return runPDFOutput(path, [&document](PDFOutput& output) {
+    const uint64_t count = document.getBodyPages().getPageCount();
+    const bool whole = firstPage == 0 && lastPage == 0;
+    if (!whole && (firstPage < 1 || lastPage < firstPage || lastPage > count))
+        return OutputResult::failure("The pages " + std::to_string(firstPage) + " to " + std::to_string(lastPage) +
+                                     " are not in the document, which has " + std::to_string(count) + " pages");
+    const uint64_t from = whole ? 0 : firstPage - 1;
+    const uint64_t to = whole ? count : lastPage;
+    return runPDFOutput(path, [&document, from, to](PDFOutput& output) {
         PageManager& body = document.getBodyPages();
         if (body.getPageCount() == 0)
             throw OutputFailure("The document has no pages to print");
-        for (uint64_t i = 0; i < body.getPageCount(); ++i) {
+        for (uint64_t i = from; i < to; ++i) {
             const Page& page = body.findPage(static_cast<int64_t>(i));
             if (std::optional<std::string> problem =
                     checkOutputSettings(page.size, OutputBleed(), "Page " + std::to_string(i + 1)))
                 throw OutputFailure(*problem);
         }
         output.start();
+        // A spool kept as a PDF file is known by the document's title and author.
+        output.setMetadata(document.title, document.author);
         const PortrayContext context = outputPortrayContext();
-        for (uint64_t i = 0; i < body.getPageCount(); ++i) {
+        for (uint64_t i = from; i < to; ++i) {
             const auto n = static_cast<int64_t>(i);
             const std::string name = "Page " + std::to_string(i + 1);
             Page& page = body.getPage(n);
@@ -77,7 +86,7 @@ OutputResult printDocument(Document& document, const PrintRequest& request)
     SpoolFile spool;
     if (spool.path().empty())
         return OutputResult::failure("Could not make a temporary file for the print job");
-    OutputResult written = writePrintSpool(document, spool.path());
+    OutputResult written = writePrintSpool(document, spool.path(), request.firstPage, request.lastPage);
     if (!written)
         return written;
 
@@ -89,6 +98,22 @@ OutputResult printDocument(Document& document, const PrintRequest& request)
     if (job == 0)
         return OutputResult::failure(std::string("The printer ") + printer + " refused the job: " + cupsLastErrorString());
     return OutputResult::success();
+}
+
+PrinterList availablePrinters()
+{
+    PrinterList list;
+    cups_dest_t* destinations = nullptr;
+    const int count = cupsGetDests(&destinations);
+    for (int i = 0; i < count; ++i) {
+        if (destinations[i].instance != nullptr)
+            continue;
+        list.names.emplace_back(destinations[i].name);
+        if (destinations[i].is_default)
+            list.defaultName = destinations[i].name;
+    }
+    cupsFreeDests(count, destinations);
+    return list;
 }
 
 int mapPrintPage(int page, uint64_t pageCount, PrintPageMapping mapping)

@@ -1,0 +1,421 @@
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+
+#include "core_engine/commands/q7_pres_cmd_if.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/document/q7_app_runtime_config.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/document/q7_page_settings.h"
+#include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/geometry/q7_line_segment.h"
+#include "core_engine/layout/q7_composite_utils.h"
+#include "core_engine/layout/q7_layout_roots.h"
+#include "core_engine/layout/q7_object_id_if.h"
+#include "core_engine/layout/q7_portray_options.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
+#include "core_engine/portrayal/q7_guide.h"
+#include "core_engine/portrayal/q7_pickers.h"
+#include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/presentation/q7_main_view_picker.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace Q7_NS {
+
+namespace {
+
+PWBounds grown(const PWBounds& bounds, const PWPosition& by)
+{
+    PWBounds result = bounds;
+    result.origin += by;
+    result.centre += by;
+    return result;
+}
+
+/// The bounds widened to whole device pixels, with one pixel more on every side. The change
+/// bounds end inside pixels that a stroke's antialiased edge also touches: a clip at those
+/// edges repaints such a pixel only in part, and what was drawn there before shows through.
+PWBounds wholePixelBounds(const PWView_IF& view, const PWBounds& bounds)
+{
+    const PWPosition a = view.worldToDevice(bounds.origin);
+    const PWPosition b = view.worldToDevice(bounds.origin + PWPosition(bounds.extents.width, bounds.extents.height));
+    const PWPosition low(std::floor(std::min(a.x, b.x)) - 1.0, std::floor(std::min(a.y, b.y)) - 1.0);
+    const PWPosition high(std::ceil(std::max(a.x, b.x)) + 1.0, std::ceil(std::max(a.y, b.y)) + 1.0);
+    return PWBounds(view.deviceToWorld(low), view.deviceToWorld(high));
+}
+
+/// The canvas stays active for the whole pass: an inactive one logs at every state change.
+class ActiveCanvasScope {
+public:
+    explicit ActiveCanvasScope(PWView_IF& view) : m_canvas(view.getCanvas())
+    {
+        if (m_canvas)
+            m_canvas->activate();
+    }
+    ~ActiveCanvasScope()
+    {
+        if (m_canvas)
+            m_canvas->deactivate();
+    }
+    ActiveCanvasScope(const ActiveCanvasScope&) = delete;
+    ActiveCanvasScope& operator=(const ActiveCanvasScope&) = delete;
+
+private:
+    Canvas_IF* m_canvas;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- redraw
+
+void DocPresentationContext::raise(DrawMode mode, bool resized)
+{
+    if (resized)
+        m_viewResized = true;
+    if (m_pending == DWM_NONE || m_pending == DRM_DIRECT)
+        m_pending = mode;
+    else if (m_pending == DWM_REPAIRED_MODEL && mode == DWM_FULL_MODEL)
+        m_pending = mode;
+    m_redrawPosted = false;
+}
+
+PWBounds DocPresentationContext::visibleModelBounds() const
+{
+    return grown(m_view->getVisibleArea(), m_view->getOffset());
+}
+
+bool DocPresentationContext::isModelPositionInView(const PWPosition& p)
+{
+    const PWBounds visible = visibleModelBounds();
+    return visible.valid && p.x >= visible.origin.x && p.x <= visible.origin.x + visible.extents.width &&
+           p.y >= visible.origin.y && p.y <= visible.origin.y + visible.extents.height;
+}
+
+bool DocPresentationContext::isPositionInView() { return isModelPositionInView(m_modelPosition); }
+
+std::vector<PWBounds> DocPresentationContext::crosshairRegions() const
+{
+    const PWBounds visible = visibleModelBounds();
+    const double left = visible.origin.x;
+    const double right = left + visible.extents.width;
+    const double bottom = visible.origin.y;
+    const double top = bottom + visible.extents.height;
+    return {PWBounds(PWPosition(left, m_modelPosition.y), PWPosition(right, m_modelPosition.y)),
+            PWBounds(PWPosition(m_modelPosition.x, bottom), PWPosition(m_modelPosition.x, top))};
+}
+
+void DocPresentationContext::collectOverlayRegions()
+{
+    m_overlayRegions.clear();
+    DragManagerHooks_IF* hooks = dragManagerHooks();
+    if (hooks && hooks->getDragState() != 0) {
+        hooks->collectDropFeedbackRegions(*this, m_overlayRegions);
+    } else if (m_active) {
+        if (m_tool)
+            m_tool->buildOverlay(m_overlayRegions);
+        if (m_crosshairs && isPositionInView())
+            for (const PWBounds& line : crosshairRegions())
+                m_overlayRegions.push_back(line);
+    }
+    m_overlayUnion = PWBounds();
+    for (const PWBounds& region : m_overlayRegions)
+        if (region.valid)
+            m_overlayUnion.unite(region);
+}
+
+void DocPresentationContext::collectChangeBounds()
+{
+    m_repairBounds = PWBounds();
+    // Finding where a spread is shown walks the model: only spreads with changes ask.
+    auto add = [this](Spread& spread, std::size_t shownAt) {
+        const LEWorkspaceRoot::ChangeBounds& changes = spread.getWorkspace().getRoot().getChangeBounds();
+        if (changes.empty())
+            return;
+        const PWPosition at = mainModel().getSpreadLocation(static_cast<int64_t>(shownAt)).position;
+        for (const auto& [node, bounds] : changes)
+            if (bounds.valid)
+                m_repairBounds.unite(grown(bounds, at));
+    };
+    const std::size_t count = m_pageManager->getSpreadCount();
+    if (m_pageManager->hasChangeBounds())
+        for (std::size_t i = 0; i < count; ++i)
+            add(m_pageManager->getSpread(i), i);
+    if (m_pageManager == &m_document->getBodyPages()) {
+        PageManager& masters = m_document->getMasterPages();
+        for (std::size_t i = 0; i < count; ++i) {
+            const int64_t master = m_document->getMasterSpreadIdxForBodySpreadIdx(static_cast<int64_t>(i));
+            if (master < 0 || static_cast<std::size_t>(master) >= masters.getSpreadCount())
+                continue;
+            add(masters.getSpread(static_cast<std::size_t>(master)), i);
+        }
+    }
+    if (m_repairBounds.valid)
+        m_view->addModelRegion(m_repairBounds);
+}
+
+void DocPresentationContext::performRedraw()
+{
+    if (m_redrawPosted)
+        return;
+    switch (m_pending) {
+    case DRM_DIRECT:
+        collectOverlayRegions();
+        if (m_overlayUnion.kind == PWBounds::Area && m_view->isVisible(m_overlayUnion, PWLocation()))
+            m_view->addOverlayRegion(m_overlayUnion);
+        if (!m_view->hasDirtyRegions()) {
+            m_pending = DWM_NONE;
+            return;
+        }
+        break;
+    case DWM_FULL_MODEL:
+        collectOverlayRegions();
+        if (m_overlayUnion.kind == PWBounds::Area)
+            m_view->addOverlayRegion(m_overlayUnion);
+        m_view->invalidateView();
+        m_redrawPosted = true;
+        return;
+    case DWM_REPAIRED_MODEL:
+        collectChangeBounds();
+        collectOverlayRegions();
+        if (m_overlayUnion.kind == PWBounds::Area)
+            m_view->addOverlayRegion(m_overlayUnion);
+        if (!m_view->hasDirtyRegions()) {
+            m_pending = DWM_NONE;
+            return;
+        }
+        m_view->invalidateModelRegions();
+        break;
+    default:
+        return;
+    }
+    m_view->invalidateOverlayRegions();
+    m_view->invalidatePreviousOverlayRegions();
+    m_redrawPosted = true;
+}
+
+bool DocPresentationContext::initView()
+{
+    if (!m_firstLayoutPending)
+        return true;
+    const bool ready = m_viewManager.initView();
+    m_viewManager.zoomToSpread(m_spread);
+    updateMousePosition(m_viewPosition);
+    notifyZoomChange();
+    m_firstLayoutPending = false;
+    return ready;
+}
+
+void DocPresentationContext::resizeView()
+{
+    m_viewManager.resizeView();
+    if (m_fullScreenTransition) {
+        const PWExtents visible = m_view->getVisibleExtents();
+        m_view->scrollX(m_savedScrollCentre.x - visible.width / 2.0);
+        m_view->scrollY(m_savedScrollCentre.y - visible.height / 2.0);
+    }
+    updateMousePosition(m_viewPosition);
+    notifyBoundedMove();
+}
+
+void DocPresentationContext::drawView(const PWPosition& v, uint64_t flags)
+{
+    if (m_appearanceChanged) {
+        // The background colour itself comes from the window, which sets it on the view.
+        m_appearanceChanged = false;
+    }
+    modifierPrologue(flags);
+    if (m_firstLayoutPending) {
+        m_viewPosition = v;
+        initView();
+    } else if (m_resizeAnimation || m_liveResize || m_fullScreenTransition || m_restorePending || m_viewResized) {
+        m_viewPosition = v;
+        resizeView();
+        m_restorePending = false;
+        m_viewResized = false;
+    }
+    if (m_pending == DWM_REPAIRED_MODEL)
+        drawRepairedModel();
+    else if (m_pending == DRM_DIRECT)
+        drawDirect();
+    else
+        drawFullModel();
+    m_pending = DWM_NONE;
+    m_redrawPosted = false;
+}
+
+void DocPresentationContext::retireRegions()
+{
+    m_view->clearModelRegions();
+    m_view->clearPreviousOverlayRegions();
+    m_view->retireOverlayRegions();
+}
+
+void DocPresentationContext::drawFullModel()
+{
+    if (!m_view->beginDrawing())
+        return;
+    const ActiveCanvasScope active(*m_view);
+    m_view->clearBuffer();
+    m_viewManager.portrayModel(getPortrayContext());
+    if (m_screenUpdates)
+        m_view->updateScreenFromBuffer();
+    drawOverlay();
+    retireRegions();
+}
+
+void DocPresentationContext::drawRepairedModel()
+{
+    if (!m_view->beginDrawing())
+        return;
+    const ActiveCanvasScope active(*m_view);
+    if (m_repairBounds.valid && m_view->setClipBounds(wholePixelBounds(*m_view, m_repairBounds))) {
+        m_viewManager.portrayModel(getPortrayContext());
+        m_view->clearClipBounds();
+    }
+    m_view->updateScreenFromAllRegions();
+    drawOverlay();
+    retireRegions();
+}
+
+void DocPresentationContext::drawDirect()
+{
+    if (!m_view->beginDrawing())
+        return;
+    const ActiveCanvasScope active(*m_view);
+    m_view->updateScreenFromOverlayRegions();
+    m_view->updateScreenFromPreviousOverlayRegions();
+    drawOverlay();
+    m_view->clearPreviousOverlayRegions();
+    m_view->retireOverlayRegions();
+}
+
+void DocPresentationContext::drawOverlay()
+{
+    // The overlay goes on top of the window, never into the buffer the model lives in.
+    const bool buffered = m_view->isBuffered();
+    m_view->setBuffered(false);
+    // The feedback is given in model coordinates: the last node drawn left its own frame set.
+    m_view->setTransform(PWLocation());
+    DragManagerHooks_IF* hooks = dragManagerHooks();
+    if (hooks && hooks->getDragState() != 0) {
+        hooks->drawDropFeedback(*this);
+    } else if (m_active) {
+        if (m_tool)
+            m_tool->buildFeedback();
+        if (m_crosshairs && isPositionInView()) {
+            m_view->setTransform(PWLocation());
+            StrokeAttributes stroke = m_view->getStrokeAttributes();
+            stroke.width = 1.0;
+            stroke.miterLimit = 10.0;
+            m_view->setStrokeAttributes(stroke);
+            for (const PWBounds& line : crosshairRegions()) {
+                const PWLineSegDef segment(line.origin,
+                                           line.origin + PWPosition(line.extents.width, line.extents.height));
+                m_view->portray(segment, 1);
+            }
+        }
+    }
+    m_view->setBuffered(buffered);
+}
+
+void DocPresentationContext::updateFastDrawFlag()
+{
+    const bool fast =
+        m_scrolling || m_panning || m_resizeAnimation || m_liveResize || m_fullScreenTransition || m_dragging;
+    m_portray.at(clampMode(m_viewMode)).simplifiedDrawing = fast;
+}
+
+void DocPresentationContext::viewFrameChanged()
+{
+    if (!m_firstLayoutPending)
+        m_viewResized = true;
+    requestFull();
+}
+
+void DocPresentationContext::willChangeFullScreen()
+{
+    m_fullScreenTransition = true;
+    m_savedScrollCentre = m_view->getVisibleCentre();
+    m_screenUpdates = false;
+    updateFastDrawFlag();
+}
+
+void DocPresentationContext::beginLiveResize()
+{
+    m_liveResize = true;
+    m_screenUpdates = false;
+    m_viewResized = true;
+    requestFull();
+    updateFastDrawFlag();
+}
+
+void DocPresentationContext::beginResizeAnimation()
+{
+    m_resizeAnimation = true;
+    m_screenUpdates = false;
+    m_viewResized = true;
+    requestFull();
+    updateFastDrawFlag();
+}
+
+void DocPresentationContext::didChangeFullScreen()
+{
+    m_fullScreenTransition = false;
+    restoreViewAfterTransition();
+}
+
+void DocPresentationContext::endLiveResize()
+{
+    m_liveResize = false;
+    restoreViewAfterTransition();
+}
+
+void DocPresentationContext::endResizeAnimation()
+{
+    m_resizeAnimation = false;
+    restoreViewAfterTransition();
+}
+
+void DocPresentationContext::restoreViewAfterTransition()
+{
+    if (!m_fullScreenTransition && !m_liveResize && !m_resizeAnimation) {
+        m_screenUpdates = true;
+        m_restorePending = true;
+        updateFastDrawFlag();
+    }
+    m_viewResized = true;
+    requestFull();
+    performRedraw();
+}
+
+void DocPresentationContext::effectiveAppearanceChanged()
+{
+    m_appearanceChanged = true;
+    requestFull();
+    performRedraw();
+}
+
+void DocPresentationContext::mouseEnteredView()
+{
+    if (!m_scrolling)
+        return;
+    m_scrolling = false;
+    updateFastDrawFlag();
+    requestFull();
+    performRedraw();
+}
+
+void DocPresentationContext::mouseExitedView() { mouseEnteredView(); }
+
+} // namespace Q7_NS

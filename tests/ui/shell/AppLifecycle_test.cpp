@@ -1,0 +1,225 @@
+#include "ui/shell/AppController.h"
+#include "ui/shell/DesktopModalAlert.h"
+#include "ui/shell/InstanceChannel.h"
+#include "ui/shell/OpenErrorText.h"
+#include "ui/services/RecentDocuments.h"
+#include "ui/services/SaveReview.h"
+#include "ui/widgets/PW_UIColourManager.h"
+
+#include "application/memory_defaults_store.h"
+#include "application/q7_application_manager.h"
+#include "application/q7_user_defaults.h"
+#include "core_engine/foundation/q7_interaction_services.h"
+#include "support/qt_test_application.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace Q7_NS;
+
+namespace {
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+/// Clicks the button of that text on the modal box as soon as it is up.
+void clickWhenUp(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == text) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        box->reject();
+    });
+}
+
+} // namespace
+
+TEST(RecentDocuments, KeepsTheNewestFirstOnceEachCappedAndDropsFilesThatWent)
+{
+    QTemporaryDir folder;
+    test::MemoryDefaultsStore store;
+    RecentDocuments recent(store);
+    QStringList paths;
+    for (int i = 0; i < RecentDocuments::kMaximumCount + 2; ++i) {
+        paths.append(folder.filePath(QStringLiteral("doc%1.pwd").arg(i)));
+        touch(paths.back());
+        recent.noteDocument(paths.back());
+    }
+    QStringList expected;
+    for (int i = paths.size() - 1; expected.size() < RecentDocuments::kMaximumCount; --i)
+        expected.append(paths[i]);
+    EXPECT_EQ(recent.documents(), expected) << "newest first, capped";
+
+    recent.noteDocument(paths[5]);
+    EXPECT_EQ(recent.documents().front(), paths[5]);
+    EXPECT_EQ(recent.documents().count(paths[5]), 1) << "a file opened again moves up, once";
+
+    ASSERT_TRUE(QFile::remove(paths[11]));
+    EXPECT_FALSE(recent.documents().contains(paths[11]));
+    EXPECT_FALSE(RecentDocuments(store).documents().contains(paths[11])) << "the gone file is forgotten in the settings";
+
+    // A damaged setting: entries that are not paths are skipped, never shown.
+    store.setObject(RecentDocuments::kKey, PropertyValue(PropertyValue::Array{PropertyValue(3), PropertyValue(""),
+                                                                              PropertyValue(paths[4].toStdString())}));
+    EXPECT_EQ(recent.documents(), QStringList{paths[4]});
+    recent.clear();
+    EXPECT_TRUE(recent.documents().isEmpty());
+}
+
+TEST(OpenErrorText, SaysWhyAFileCannotBeOpenedInPlainWords)
+{
+    const struct {
+        const char* reader;
+        const char* reason;
+    } cases[] = {
+        {"no element found on line 3, character 1", "The file ends too early"},
+        {"unclosed token on line 1, character 290", "The file ends too early"},
+        {"The file is empty", "The file is empty."},
+        {"The file is not UTF-8 text (it looks like UTF-16 or binary data)", "This is not a Pagewick document."},
+        {"The file is not a document file: it does not begin with XML markup", "This is not a Pagewick document."},
+        {"The file holds no Document", "This is not a Pagewick document."},
+        {"mismatched tag on line 1, character 30", "The file is damaged: its contents are garbled."},
+    };
+    for (const auto& c : cases) {
+        const QString reason = OpenErrorText::readerReason(QString::fromUtf8(c.reader));
+        EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.reason))) << c.reader << " -> " << reason.toStdString();
+    }
+    const QString message = OpenErrorText::message("/some/folder/Book.pwd", "The file is empty.");
+    EXPECT_TRUE(message.contains("\u201CBook.pwd\u201D")) << message.toStdString();
+    EXPECT_TRUE(message.contains("/some/folder")) << message.toStdString();
+
+    QTemporaryDir folder;
+    EXPECT_FALSE(OpenErrorText::unusableFileReason(folder.filePath("absent.pwd")).isEmpty());
+    EXPECT_FALSE(OpenErrorText::unusableFileReason(folder.path()).isEmpty());
+    touch(folder.filePath("present.pwd"));
+    EXPECT_TRUE(OpenErrorText::unusableFileReason(folder.filePath("present.pwd")).isEmpty());
+}
+
+TEST(DesktopModalAlert, AnswersWithTheButtonTheUserChose)
+{
+    pw_test::qtTestApplication();
+    DesktopModalAlert alert;
+    ModalAlert_IF* previous = setModalAlert(&alert);
+    const std::vector<std::string> buttons{"Accept", "Decline"};
+    clickWhenUp("Decline");
+    EXPECT_EQ(runModalAlert("Document Opening Warning", "repairs", buttons), 1);
+    clickWhenUp("Accept");
+    EXPECT_EQ(runModalAlert("Document Opening Warning", "repairs", buttons), 0);
+    // Escape from a question is its declining answer, never the default's acceptance.
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(runModalAlert("Found Autosaved Document", "path", {"OK", "Cancel"}), 1);
+    setModalAlert(previous);
+
+    const auto box = DesktopModalAlert::makeBox("Title", "Text", {"OK", "Cancel"});
+    ASSERT_EQ(box->buttons().size(), 2);
+    EXPECT_EQ(box->defaultButton()->text(), "OK");
+    EXPECT_EQ(box->windowTitle(), "Title");
+}
+
+TEST(SaveReview, GivesEachOfItsThreeAnswers)
+{
+    pw_test::qtTestApplication();
+    const struct {
+        const char* button;
+        SaveReview::Answer answer;
+    } cases[] = {{"&Save", SaveReview::Answer::Save},
+                 {"Do&n't Save", SaveReview::Answer::DontSave},
+                 {"Cancel", SaveReview::Answer::Cancel}};
+    for (const auto& c : cases) {
+        clickWhenUp(c.button);
+        EXPECT_EQ(SaveReview::ask(nullptr, "Untitled-1"), c.answer) << c.button;
+    }
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(SaveReview::ask(nullptr, "Untitled-1"), SaveReview::Answer::Cancel) << "Escape keeps the document";
+    const auto box = SaveReview::makeBox(nullptr, "Book.pwd");
+    EXPECT_TRUE(box->text().contains("\u201CBook.pwd\u201D"));
+    EXPECT_EQ(box->defaultButton()->text(), "&Save");
+}
+
+TEST(InstanceChannel, ALaterStartHandsItsFilesToTheRunningProgram)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    const QString name = folder.filePath("channel");
+    EXPECT_FALSE(InstanceChannel::sendToRunning({"a.pwd"}, name)) << "nobody listens yet";
+
+    QList<QStringList> received;
+    {
+        InstanceChannel channel([&received](const QStringList& paths) { received.append(paths); });
+        ASSERT_TRUE(channel.listen(name));
+        InstanceChannel second([](const QStringList&) {});
+        EXPECT_FALSE(second.listen(name)) << "one program listens";
+        // The later start blocks on its answer; the running program answers from its loop.
+        auto sent = std::async(std::launch::async,
+                               [name] { return InstanceChannel::sendToRunning({"/tmp/one.pwd", "two.pwd"}, name); });
+        while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QTest::qWait(10);
+        EXPECT_TRUE(sent.get());
+        EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 2000));
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(received[0], (QStringList{"/tmp/one.pwd", QDir::current().absoluteFilePath("two.pwd")}));
+    }
+    // What a program that ended left at the name, answering no one, is taken over.
+    touch(name);
+    InstanceChannel after([](const QStringList&) {});
+    EXPECT_TRUE(after.listen(name));
+}
+
+TEST(AppController, TheAppearanceChoiceIsStoredAppliedAndTicked)
+{
+    pw_test::qtTestApplication();
+    test::MemoryDefaultsStore store;
+    UserDefaultsEnvironment environment;
+    environment.shortVersion = "3.0.1";
+    registerUserDefaults(store, environment);
+    PWUserDefaultsManager defaults(store, environment.shortVersion);
+    ApplicationManagerImpl manager;
+    AppController app(manager, defaults, store, nullptr);
+    const bool desktopDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+
+    const struct {
+        int tag;
+        int64_t stored;
+        PW_UIColourManager::Appearance shown;
+    } cases[] = {
+        {AppController::kAppearanceDark, 2, PW_UIColourManager::Appearance::Dark},
+        {AppController::kAppearanceLight, 1, PW_UIColourManager::Appearance::Light},
+        {AppController::kAppearanceSystem, 0,
+         desktopDark ? PW_UIColourManager::Appearance::Dark : PW_UIColourManager::Appearance::Light},
+        {AppController::kAppearanceDark, 2, PW_UIColourManager::Appearance::Dark},
+    };
+    for (const auto& c : cases) {
+        app.setAppearanceForTag(c.tag);
+        EXPECT_EQ(defaults.appAppearance(), c.stored) << c.tag;
+        EXPECT_EQ(PW_UIColourManager::currentAppearance(), c.shown) << c.tag;
+        for (int tag : {AppController::kAppearanceSystem, AppController::kAppearanceDark, AppController::kAppearanceLight})
+            EXPECT_EQ(app.appearanceTicked(tag), tag == c.tag) << c.tag << " ticks " << tag;
+    }
+    // The stored choice is applied at the next start.
+    PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
+    AppController next(manager, defaults, store, nullptr);
+    next.setupAppearance();
+    EXPECT_EQ(PW_UIColourManager::currentAppearance(), PW_UIColourManager::Appearance::Dark);
+    PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
+}

@@ -1,0 +1,264 @@
+#include "ui/window/WindowRealEstate.h"
+
+#include "../fresh_settings.h"
+
+#include "ui/palettes/PaletteManager.h"
+#include "ui/shell/Desktop_Q7Builder.h"
+#include "ui/shell/UserDefaultsViewStore.h"
+#include "ui/window/DocViewOrganiser.h"
+#include "ui/window/DocWindowController.h"
+#include "ui/window/WindowArrangements.h"
+#include "ui/window/WindowBars.h"
+#include "ui/window/WindowCommands.h"
+#include "ui/window/WindowMenus.h"
+
+#include "application/q7_application_manager.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_view_defaults.h"
+#include "core_engine/render/q7_screen_resolution.h"
+#include "support/fake_screen_resolution.h"
+#include "support/qt_test_application.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Q7_NS;
+
+namespace {
+
+class WindowRealEstateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pw_test::qtTestApplication();
+        Desktop_Q7Builder::registerTools(*m_manager);
+        Desktop_Q7Builder::registerPresentationCommands(*m_manager);
+    }
+
+    /// A shown, active window on a new one-page document.
+    std::unique_ptr<DocWindowController> show()
+    {
+        auto window = std::make_unique<DocWindowController>(std::make_unique<Document>(210.0, 297.0, 1, 1, false),
+                                                            "fixture.pwd");
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->resize(900, 700);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return window;
+    }
+
+    static uint64_t options(DocWindowController& window)
+    {
+        return window.getDocPresentationContext()->getPortrayContext(0).options;
+    }
+
+    ScreenResolutionSeam::Scoped m_screen{
+        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
+    std::shared_ptr<ApplicationManagerImpl> m_manager = std::make_shared<ApplicationManagerImpl>();
+    ApplicationManagerSeam::Scoped m_installed{m_manager};
+    pw_test::FreshSettings m_settings;
+    // Windows start from the settings, as in the program.
+    ViewDefaultsSeam::Scoped m_viewDefaults{std::make_shared<UserDefaultsViewStore>(m_settings.manager)};
+};
+
+constexpr uint64_t kGridBit = uint64_t{1} << 11;
+constexpr uint64_t kOutlinesBit = uint64_t{1} << 3;
+constexpr uint64_t kBaselinesBit = uint64_t{1} << 9;
+
+} // namespace
+
+TEST_F(WindowRealEstateTest, ViewChoicesAreKeptInTheSettingsAndTheNextWindowStartsFromThem)
+{
+    std::unique_ptr<DocWindowController> first = show();
+    ASSERT_FALSE(options(*first) & kGridBit);
+    ASSERT_TRUE(options(*first) & kOutlinesBit);
+    for (int tag : {106, 107, 111, 136, 155})
+        first->commands().perform(tag);
+    EXPECT_TRUE(m_settings.manager.showGrid());
+    EXPECT_FALSE(m_settings.manager.showShapeOutlines());
+    EXPECT_EQ(m_settings.manager.viewEditMode(), 2);
+    EXPECT_EQ(m_settings.manager.imageDisplayQuality(), 6);
+    for (const char* key : {"ShowGrid", "ShowShapeOutlines", "ViewEditMode", "ImageDisplayQuality"})
+        EXPECT_EQ(m_settings.store.stored.count(key), 1u) << key << " is written to the settings file";
+    EXPECT_TRUE(options(*first) & kBaselinesBit) << "the baselines show";
+    EXPECT_EQ(m_settings.store.stored.count("ShowBaselines"), 0u);
+    WindowRealEstate& estate = first->realEstate();
+    EXPECT_TRUE(estate.outlineViewButton()->isChecked());
+    EXPECT_FALSE(estate.normalViewButton()->isChecked());
+    EXPECT_FALSE(estate.previewButton()->isChecked());
+    first->close();
+
+    std::unique_ptr<DocWindowController> second = show();
+    DocPresentationContext& context = *second->getDocPresentationContext();
+    EXPECT_EQ(context.getEditMode(), 2);
+    EXPECT_TRUE(options(*second) & kGridBit);
+    EXPECT_FALSE(options(*second) & kOutlinesBit);
+    EXPECT_FALSE(options(*second) & kBaselinesBit) << "the text's debugging views are not kept";
+    EXPECT_EQ(context.getPortrayContext(0).imageDisplayQuality, 6);
+    EXPECT_TRUE(second->realEstate().outlineViewButton()->isChecked());
+
+    // Preview: stored as 1, only its button pressed.
+    second->realEstate().previewButton()->click();
+    EXPECT_EQ(m_settings.manager.viewEditMode(), 1);
+    EXPECT_EQ(context.getEditMode(), 1);
+    EXPECT_TRUE(second->realEstate().previewButton()->isChecked());
+    EXPECT_FALSE(second->realEstate().outlineViewButton()->isChecked());
+    second->close();
+}
+
+TEST_F(WindowRealEstateTest, SideBarAndInformationBarToggleAreKeptAndHideAllOnlyHides)
+{
+    std::unique_ptr<DocWindowController> window = show();
+    WindowRealEstate& estate = window->realEstate();
+    ASSERT_TRUE(estate.sideBar()->isVisible());
+    ASSERT_TRUE(window->bars().infoBar()->isVisible());
+    EXPECT_TRUE(estate.sidebarToggleButton()->isChecked());
+
+    window->commands().perform(101);
+    EXPECT_FALSE(estate.sideBar()->isVisible());
+    EXPECT_FALSE(estate.sidebarToggleButton()->isChecked());
+    EXPECT_FALSE(m_settings.manager.showSidebar());
+    window->menus().validateAll();
+    EXPECT_FALSE(window->menus().action(101)->isChecked());
+
+    estate.infoBarToggleButton()->click();
+    EXPECT_FALSE(window->bars().infoBar()->isVisible());
+    EXPECT_FALSE(m_settings.manager.showKeyModifiers());
+    window->close();
+
+    std::unique_ptr<DocWindowController> next = show();
+    EXPECT_FALSE(next->realEstate().sideBar()->isVisible()) << "the next window opens as the last was left";
+    EXPECT_FALSE(next->bars().infoBar()->isVisible());
+    next->realEstate().toggleLeftSidebarDisplay();
+    next->realEstate().toggleLeftSidebarDisplay();
+    EXPECT_FALSE(m_settings.manager.showSidebar()) << "twice is as it was";
+
+    // With the side bar and information bar already hidden, hiding all shows neither again.
+    ASSERT_TRUE(next->organiser().rulersVisible());
+    next->realEstate().hideAllRealEstate();
+    EXPECT_FALSE(next->organiser().rulersVisible());
+    EXPECT_FALSE(next->realEstate().sideBar()->isVisible());
+    EXPECT_FALSE(next->bars().infoBar()->isVisible());
+    EXPECT_FALSE(next->bars().toolBar()->isVisible());
+    EXPECT_FALSE(next->bars().toolkit()->isVisible());
+    EXPECT_FALSE(next->realEstate().rulersToggleButton()->isChecked());
+    next->menus().documentAction("tool-bar")->trigger();
+    EXPECT_TRUE(next->bars().toolBar()->isVisible());
+    next->close();
+}
+
+TEST_F(WindowRealEstateTest, TopBarShowsMasterOrBodyAndTheToolLockPanelFollowsDrawingTools)
+{
+    std::unique_ptr<DocWindowController> window = show();
+    WindowRealEstate& estate = window->realEstate();
+    EXPECT_TRUE(estate.bodyPageButton()->isChecked());
+    estate.masterPageButton()->click();
+    EXPECT_EQ(window->getDocPresentationContext()->getPageManager(), &window->document().getMasterPages());
+    EXPECT_TRUE(estate.masterPageButton()->isChecked());
+    EXPECT_FALSE(estate.bodyPageButton()->isChecked());
+    window->commands().perform(131);
+    EXPECT_TRUE(estate.bodyPageButton()->isChecked());
+
+    EXPECT_FALSE(estate.lockToolPanel()->isVisible());
+    window->getDocPresentationContext()->setTool(502);
+    EXPECT_TRUE(estate.lockToolPanel()->isVisible()) << "a star is drawn";
+    window->commands().perform(4080);
+    EXPECT_FALSE(estate.lockToolPanel()->isVisible());
+    window->close();
+}
+
+TEST_F(WindowRealEstateTest, DisplayOptionsNineAndTenAreTitledByWhatTheyShow)
+{
+    std::unique_ptr<DocWindowController> window = show();
+    window->menus().validateAll();
+    EXPECT_EQ(window->menus().action(111)->text(), "Text Baselines");
+    EXPECT_EQ(window->menus().action(112)->text(), "Glyph Ink Boxes");
+    window->close();
+}
+
+TEST(WindowArrangements, FramesBesideTheInspectorsColoursAndGalleryOnA1920By1080Screen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    // The colour panel is taller than 0.4 of the screen: 432 points are left to it.
+    const struct {
+        int tag;
+        QRect document;
+        std::optional<QRect> inspectors, colours, gallery;
+    } cases[] = {
+        {1200, {0, 0, 1619, 1080}, QRect(1620, 0, 300, 1080), std::nullopt, std::nullopt},
+        {1201, {0, 0, 1619, 1080}, QRect(1620, 433, 300, 647), QRect(1620, 0, 300, 432), std::nullopt},
+        {1202, {0, 0, 1318, 1080}, QRect(1620, 0, 300, 1080), std::nullopt, QRect(1319, 0, 300, 1080)},
+        {1203, {0, 0, 1318, 1080}, QRect(1620, 433, 300, 647), QRect(1620, 0, 300, 432), QRect(1319, 0, 300, 1080)},
+        {1204, {0, 0, 1318, 1080}, QRect(1620, 0, 300, 1080), QRect(1319, 0, 300, 432), QRect(1319, 433, 300, 647)},
+        {1205, {0, 0, 1279, 1080}, std::nullopt, std::nullopt, QRect(1280, 0, 640, 1080)},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ArrangementFrames> frames = WindowArrangements::frames(c.tag, screen, 300, 500);
+        ASSERT_TRUE(frames) << c.tag;
+        EXPECT_EQ(frames->document, c.document) << c.tag;
+        EXPECT_EQ(frames->inspectors, c.inspectors) << c.tag;
+        EXPECT_EQ(frames->colourPanel, c.colours) << c.tag;
+        EXPECT_EQ(frames->gallery, c.gallery) << c.tag;
+    }
+    EXPECT_FALSE(WindowArrangements::frames(1199, screen, 300, 500));
+    EXPECT_FALSE(WindowArrangements::frames(1206, screen, 300, 500));
+    // A colour panel within the limit keeps its height.
+    EXPECT_EQ(WindowArrangements::frames(1201, screen, 300, 300)->inspectors, QRect(1620, 301, 300, 779));
+    const std::optional<ArrangementFrames> narrow = WindowArrangements::frames(1205, QRect(0, 23, 1440, 877), 300, 0);
+    EXPECT_EQ(narrow->gallery->width(), 480);
+    EXPECT_EQ(narrow->document.width(), 959);
+    // The colour panel stands at the bottom of its column on a screen whose y grows downwards.
+    EXPECT_EQ(WindowArrangements::toScreen(QRect(1620, 0, 300, 432), screen), QRect(1620, 648, 300, 432));
+    EXPECT_EQ(WindowArrangements::toScreen(QRect(10, 40, 100, 200), QRect(0, 30, 1000, 800)),
+              QRect(10, 620, 100, 200));
+}
+
+TEST_F(WindowRealEstateTest, ArrangementsPlaceThePanelsTheProgramHasAndWaitForTheOthers)
+{
+    std::unique_ptr<DocWindowController> window = show();
+    WindowArrangements::Panels& panels = WindowArrangements::panels();
+    const WindowArrangements::Panels kept = panels;
+    window->menus().validateAll();
+    EXPECT_TRUE(window->menus().action(1200)->isEnabled());
+    for (int tag = 1201; tag <= 1205; ++tag)
+        EXPECT_FALSE(window->menus().action(tag)->isEnabled()) << tag << " needs a panel the program lacks";
+
+    // Once a gallery and a colour panel exist, their arrangements place them.
+    QWidget inspectors, colours, gallery;
+    inspectors.resize(260, 400);
+    colours.resize(260, 100);
+    for (QWidget* panel : {&inspectors, &colours, &gallery}) {
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    panels.inspectors = [&inspectors] { return &inspectors; };
+    panels.showInspectors = [&inspectors](bool show) { inspectors.setVisible(show); };
+    panels.colourPanel = [&colours] { return &colours; };
+    panels.gallery = [&gallery] { return &gallery; };
+    panels.showGallery = [&gallery](bool show) { gallery.setVisible(show); };
+    window->menus().validateAll();
+    EXPECT_TRUE(window->menus().action(1204)->isEnabled());
+    window->commands().perform(1204);
+    const QRect area = window->screen()->availableGeometry();
+    const ArrangementFrames expected =
+        *WindowArrangements::frames(1204, area, inspectors.frameGeometry().width(), colours.frameGeometry().height());
+    EXPECT_TRUE(gallery.isVisible());
+    EXPECT_TRUE(colours.isVisible());
+    EXPECT_EQ(gallery.frameGeometry(), WindowArrangements::toScreen(*expected.gallery, area));
+    EXPECT_EQ(colours.frameGeometry(), WindowArrangements::toScreen(*expected.colourPanel, area));
+    EXPECT_EQ(inspectors.frameGeometry(), WindowArrangements::toScreen(*expected.inspectors, area));
+    EXPECT_EQ(window->frameGeometry(), WindowArrangements::toScreen(expected.document, area));
+    window->commands().perform(1205);
+    EXPECT_FALSE(inspectors.isVisible());
+    EXPECT_FALSE(colours.isVisible());
+    panels = kept;
+    window->close();
+}

@@ -1,0 +1,376 @@
+#include "ui/shell/AppController.h"
+
+#include "ui/palettes/QCInspectorController.h"
+#include "ui/shell/DocumentController.h"
+#include "ui/services/DocumentProxy.h"
+#include "ui/shell/HelpPages.h"
+#include "ui/shell/NewDocInfoController.h"
+#include "ui/shell/OpenErrorText.h"
+#include "ui/shell/PWViewOptionsController.h"
+#include "ui/shell/PreferencesWindowController.h"
+#include "ui/shell/RecentDocumentsMenu.h"
+#include "ui/shell/SettingsUserDefaults.h"
+#include "ui/shell/TaskChooserController.h"
+#include "ui/services/UnitChooser.h"
+#include "ui/shell/WelcomePanelController.h"
+#include "ui/widgets/PW_UIColourManager.h"
+#include "ui/window/DocWindowController.h"
+
+#include "application/q7_application_manager.h"
+#include "application/q7_user_defaults.h"
+#include "application/q7_user_defaults_store_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/foundation/q7_interaction_services.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+
+#include <iostream>
+
+namespace Q7_NS {
+
+namespace {
+
+AppController* g_instance = nullptr;
+
+void tell(const QString& title, const QString& message)
+{
+    runModalAlert(title.toStdString(), message.toStdString(), {"OK"});
+}
+
+/// The alert for a file that cannot be opened; the reason goes to the standard error too, for
+/// the log of a run that nobody watched.
+void refuseFile(const QString& path, const QString& reason)
+{
+    std::cerr << "pagewick: " << path.toStdString() << ": " << reason.toStdString() << "\n";
+    tell(OpenErrorText::title(), OpenErrorText::message(path, reason));
+}
+
+} // namespace
+
+AppController::AppController(ApplicationManagerImpl& manager, PWUserDefaultsManager& defaults,
+                             UserDefaultsStore_IF& store, const HelpPages* help, QObject* parent)
+    : QObject(parent), m_manager(manager), m_defaults(defaults), m_store(store), m_help(help), m_recent(store),
+      m_desktopPalette(QGuiApplication::palette())
+{
+    if (g_instance == nullptr) {
+        g_instance = this;
+        setInstance(this);
+    }
+    m_choosers.openFiles = [](QWidget* parent) {
+        return QFileDialog::getOpenFileNames(parent, tr("Open"), QString(),
+                                             tr("Pagewick documents (*.pwd);;All files (*)"));
+    };
+    m_choosers.newDocument = [this]() -> std::unique_ptr<DocumentProxy> {
+        const int units = storedWorkingUnits(m_store);
+        // The new document's grid follows the units the user works in.
+        m_manager.getAppRuntimeConfig().setWorkingUnits(units);
+        NewDocInfoController sheet(m_store, units, dialogParent());
+        if (sheet.exec() != QDialog::Accepted)
+            return nullptr;
+        QString error;
+        std::unique_ptr<DocumentProxy> document = DocumentProxy::createNew(sheet.settings(), m_manager, error);
+        if (!document)
+            tell(tr("The document could not be made"), error);
+        return document;
+    };
+}
+
+AppController::~AppController()
+{
+    if (g_instance == this) {
+        g_instance = nullptr;
+        setInstance(nullptr);
+    }
+}
+
+AppController* AppController::instance() { return g_instance; }
+
+void AppController::keepRecentDocumentsIn(QMenu& menu) { new RecentDocumentsMenu(menu, *this); }
+
+QWidget* AppController::dialogParent() const
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const QList<DocWindowController*> windows = documentWindows();
+    return windows.isEmpty() ? nullptr : windows.back();
+}
+
+// ---------------------------------------------------------------- documents
+
+QList<DocWindowController*> AppController::documentWindows()
+{
+    QList<DocWindowController*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<DocWindowController*>(widget);
+        // A window closed and waiting for its deletion is gone for the user.
+        if (window != nullptr && window->isVisible())
+            windows.append(window);
+    }
+    return windows;
+}
+
+bool AppController::hasEditedDocuments()
+{
+    for (DocWindowController* window : documentWindows()) {
+        if (window->proxy() != nullptr && window->proxy()->isDocumentEdited())
+            return true;
+    }
+    return false;
+}
+
+DocWindowController* AppController::showDocument(std::unique_ptr<DocumentProxy> document)
+{
+    DocumentProxy* proxy = document.get();
+    proxy->setAutosaveInterval(DocumentController::autosaveDelay(m_store));
+    noteRecent(proxy->fileName());
+    connect(proxy, &DocumentProxy::documentSaved, this, [this, proxy] { noteRecent(proxy->fileName()); });
+    auto* window = new DocWindowController(std::move(document));
+    connect(window, &QObject::destroyed, this, [this] { windowGone(); });
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void AppController::newDocument()
+{
+    if (std::unique_ptr<DocumentProxy> document = m_choosers.newDocument ? m_choosers.newDocument() : nullptr)
+        showDocument(std::move(document));
+}
+
+void AppController::openDocument()
+{
+    if (!m_choosers.openFiles)
+        return;
+    const QStringList paths = m_choosers.openFiles(dialogParent());
+    if (!paths.isEmpty())
+        openFiles(paths);
+}
+
+int AppController::openFiles(const QStringList& paths)
+{
+    int shown = 0;
+    for (const QString& path : paths) {
+        if (openFile(path))
+            ++shown;
+    }
+    return shown;
+}
+
+bool AppController::openFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (DocWindowController* window : documentWindows()) {
+        if (window->proxy() != nullptr && window->proxy()->fileName() == absolute) {
+            window->raise();
+            window->activateWindow();
+            return true;
+        }
+    }
+    if (const QString unusable = OpenErrorText::unusableFileReason(absolute); !unusable.isEmpty()) {
+        refuseFile(absolute, unusable);
+        return false;
+    }
+    DocumentOpening refused;
+    std::unique_ptr<DocumentProxy> document = DocumentProxy::open(absolute, m_manager, refused);
+    if (!document) {
+        // A warning the user declined needs no further word.
+        if (refused.errorCode != kOpenErrorDeclined)
+            refuseFile(absolute, OpenErrorText::readerReason(QString::fromStdString(refused.recoverySuggestion)));
+        return false;
+    }
+    showDocument(std::move(document));
+    return true;
+}
+
+bool AppController::openRecentDocument(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        refuseFile(path, tr("The file is no longer there."));
+        m_recent.documents(); // drops it
+        emit recentDocumentsChanged();
+        return false;
+    }
+    return openFile(path);
+}
+
+void AppController::clearRecentDocuments()
+{
+    m_recent.clear();
+    emit recentDocumentsChanged();
+}
+
+void AppController::noteRecent(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    m_recent.noteDocument(path);
+    emit recentDocumentsChanged();
+}
+
+bool AppController::closeAllDocuments()
+{
+    for (DocWindowController* window : documentWindows()) {
+        window->raise();
+        window->activateWindow();
+        if (!window->close())
+            return false;
+    }
+    return true;
+}
+
+void AppController::saveAllDocuments()
+{
+    for (DocWindowController* window : documentWindows()) {
+        if (window->proxy() != nullptr && window->proxy()->isDocumentEdited())
+            window->saveDocument();
+    }
+}
+
+bool AppController::quit()
+{
+    m_quitting = true;
+    if (!closeAllDocuments()) {
+        m_quitting = false;
+        return false;
+    }
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return true;
+}
+
+void AppController::windowGone()
+{
+    // The window is deleted after it closed; the check waits until the events of the closing
+    // (and of any window opened in its place) are done.
+    if (m_quitting || m_lastWindowCheckQueued)
+        return;
+    m_lastWindowCheckQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_lastWindowCheckQueued = false;
+        afterLastWindow();
+    });
+}
+
+void AppController::afterLastWindow()
+{
+    if (m_quitting || m_chooserUp || !documentWindows().isEmpty())
+        return;
+    // With no document the program stays, waiting in the task chooser; dismissing it ends
+    // the program.
+    if (!taskChooserPanel() && documentWindows().isEmpty()) {
+        m_quitting = true;
+        QCoreApplication::quit();
+    }
+}
+
+// ---------------------------------------------------------------- panels
+
+bool AppController::taskChooserPanel()
+{
+    if (m_chooserUp)
+        return !documentWindows().isEmpty();
+    m_chooserUp = true;
+    const bool hadDocuments = !documentWindows().isEmpty();
+    for (;;) {
+        TaskChooserController chooser(m_defaults,
+                                      [this](const QUrl& url) { return openRecentDocument(url.toLocalFile()); });
+        QList<QUrl> recent;
+        for (const QString& path : m_recent.documents())
+            recent.append(QUrl::fromLocalFile(path));
+        chooser.loadRecentFiles(recent);
+        chooser.exec();
+        if (chooser.shouldCreateNewDocument())
+            newDocument();
+        else if (chooser.shouldOpenExistingDocument())
+            openDocument();
+        // Without a document, a choice that made none (a cancelled sheet, a file that would not
+        // open) comes back to the chooser; dismissing it is the answer.
+        if (hadDocuments || !documentWindows().isEmpty() || chooser.exitStatus() == TaskChooserController::kDone)
+            break;
+    }
+    m_chooserUp = false;
+    return !documentWindows().isEmpty();
+}
+
+void AppController::preferencesPanel()
+{
+    PreferencesWindowController panel(m_defaults, m_store, dialogParent());
+    panel.exec();
+    // A changed autosave period applies to the documents already open.
+    const double delay = DocumentController::autosaveDelay(m_store);
+    for (DocWindowController* window : documentWindows()) {
+        if (window->proxy() != nullptr)
+            window->proxy()->setAutosaveInterval(delay);
+    }
+}
+
+void AppController::welcomeInfoPanel()
+{
+    WelcomePanelController panel(m_defaults, m_help, dialogParent());
+    panel.exec();
+}
+
+void AppController::viewOptionsPanel()
+{
+    PWWindowLauncher::sharedInstance().showWindow(PWWindowLauncher::kViewOptionsWindow);
+}
+
+void AppController::aboutPanel()
+{
+    const QString version = QString::fromStdString(programShortVersion());
+    QMessageBox::about(dialogParent(), tr("About Pagewick Vuzuzuzaz"),
+                       tr("<h3>Pagewick Vuzuzuzaz</h3><p>Version %1</p><p>A page-layout program for the desktop.</p>")
+                           .arg(version.toHtmlEscaped()));
+}
+
+bool AppController::openHelpPageForTag(int tag)
+{
+    if (m_help != nullptr && m_help->openHelpPageForTag(tag))
+        return true;
+    tell(tr("Help Unavailable"), tr("The help pages are not installed with this copy of Pagewick Vuzuzuzaz."));
+    return false;
+}
+
+// ---------------------------------------------------------------- appearance
+
+void AppController::setupAppearance()
+{
+    switch (m_defaults.appAppearance()) {
+    case 1: PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light); break;
+    case 2: PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Dark); break;
+    default: {
+        // Following the desktop: its own palette says whether it is dark.
+        const bool dark = m_desktopPalette.color(QPalette::Window).lightness() < 128;
+        PW_UIColourManager::applyAppearance(dark ? PW_UIColourManager::Appearance::Dark
+                                                 : PW_UIColourManager::Appearance::Light);
+        break;
+    }
+    }
+    // Widgets that paint with the named colours repaint in the new ones.
+    for (QWidget* widget : QApplication::allWidgets())
+        widget->update();
+}
+
+void AppController::setAppearanceForTag(int tag)
+{
+    m_defaults.setAppAppearance(tag == kAppearanceDark ? 2 : tag == kAppearanceLight ? 1 : 0);
+    setupAppearance();
+}
+
+bool AppController::appearanceTicked(int tag) const
+{
+    const int64_t stored = m_defaults.appAppearance();
+    switch (tag) {
+    case kAppearanceSystem: return stored != 1 && stored != 2;
+    case kAppearanceDark: return stored == 2;
+    case kAppearanceLight: return stored == 1;
+    default: return false;
+    }
+}
+
+} // namespace Q7_NS

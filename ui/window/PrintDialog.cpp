@@ -1,0 +1,142 @@
+#include "ui/window/PrintDialog.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace Q7_NS {
+
+namespace {
+
+constexpr int kMaximumCopies = 999;
+
+} // namespace
+
+QString PrintDialog::pdfFileEntry() { return tr("PDF File"); }
+
+PrintDialog::PrintDialog(const PrinterList& printers, int pageCount, const QString& proposedPdfPath, QWidget* parent)
+    : QDialog(parent)
+    , m_Printer(new QComboBox(this))
+    , m_PdfPath(new QLineEdit(proposedPdfPath, this))
+    , m_Browse(new QPushButton(tr("Choose..."), this))
+    , m_Copies(new QSpinBox(this))
+    , m_AllPages(new QRadioButton(pageCount == 1 ? tr("The one page") : tr("All %1 pages").arg(pageCount), this))
+    , m_Range(new QRadioButton(tr("From"), this))
+    , m_From(new QSpinBox(this))
+    , m_To(new QSpinBox(this))
+{
+    setObjectName("printDialog");
+    setWindowTitle(tr("Print"));
+    // Room for a file's path.
+    setMinimumWidth(460);
+    m_Printer->setObjectName("printer");
+    m_PdfPath->setObjectName("pdfPath");
+    m_Copies->setObjectName("copies");
+    m_From->setObjectName("fromPage");
+    m_To->setObjectName("toPage");
+
+    for (const std::string& name : printers.names)
+        m_Printer->addItem(QString::fromStdString(name));
+    m_Printer->addItem(pdfFileEntry());
+    const int preferred = m_Printer->findText(QString::fromStdString(printers.defaultName));
+    m_Printer->setCurrentIndex(preferred >= 0 && !printers.defaultName.empty() ? preferred : m_Printer->count() - 1);
+
+    m_Copies->setRange(1, kMaximumCopies);
+    const int pages = std::max(1, pageCount);
+    for (QSpinBox* field : {m_From, m_To})
+        field->setRange(1, pages);
+    m_From->setValue(1);
+    m_To->setValue(pages);
+    m_AllPages->setChecked(true);
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_AllPages);
+    group->addButton(m_Range);
+
+    auto* file = new QHBoxLayout;
+    file->addWidget(m_PdfPath, 1);
+    file->addWidget(m_Browse);
+    auto* range = new QHBoxLayout;
+    range->addWidget(m_Range);
+    range->addWidget(m_From);
+    range->addWidget(new QLabel(tr("to"), this));
+    range->addWidget(m_To);
+    range->addStretch(1);
+    auto* pagesColumn = new QVBoxLayout;
+    pagesColumn->addWidget(m_AllPages);
+    pagesColumn->addLayout(range);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("Printer:"), m_Printer);
+    form->addRow(tr("File:"), file);
+    form->addRow(tr("Copies:"), m_Copies);
+    form->addRow(tr("Pages:"), pagesColumn);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    m_PrintButton = buttons->addButton(tr("Print"), QDialogButtonBox::AcceptRole);
+    m_PrintButton->setObjectName("printButton");
+    m_PrintButton->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(form);
+    column->addWidget(buttons);
+
+    connect(m_Printer, &QComboBox::currentIndexChanged, this, &PrintDialog::refresh);
+    connect(m_PdfPath, &QLineEdit::textChanged, this, &PrintDialog::refresh);
+    connect(m_Range, &QRadioButton::toggled, this, &PrintDialog::refresh);
+    connect(m_Browse, &QPushButton::clicked, this, &PrintDialog::browse);
+    // Typing a page number means a range.
+    for (QSpinBox* field : {m_From, m_To})
+        connect(field, &QSpinBox::valueChanged, this, [this] { m_Range->setChecked(true); });
+    refresh();
+}
+
+PrintDialog::~PrintDialog() = default;
+
+void PrintDialog::refresh()
+{
+    const bool toFile = m_Printer->currentText() == pdfFileEntry() && m_Printer->currentIndex() == m_Printer->count() - 1;
+    m_PdfPath->setEnabled(toFile);
+    m_Browse->setEnabled(toFile);
+    // One file holds one copy.
+    m_Copies->setEnabled(!toFile);
+    m_PrintButton->setEnabled(!toFile || !m_PdfPath->text().trimmed().isEmpty());
+}
+
+void PrintDialog::browse()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Print to PDF File"), m_PdfPath->text(),
+                                                      tr("PDF files (*.pdf)"));
+    if (!path.isEmpty())
+        m_PdfPath->setText(path);
+}
+
+PrintChoice PrintDialog::choice() const
+{
+    PrintChoice choice;
+    if (m_PdfPath->isEnabled()) {
+        choice.pdfPath = m_PdfPath->text().trimmed();
+        if (!choice.pdfPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            choice.pdfPath += QStringLiteral(".pdf");
+    } else {
+        choice.printer = m_Printer->currentText();
+        choice.copies = m_Copies->value();
+    }
+    if (m_Range->isChecked()) {
+        choice.firstPage = std::min(m_From->value(), m_To->value());
+        choice.lastPage = std::max(m_From->value(), m_To->value());
+    }
+    return choice;
+}
+
+} // namespace Q7_NS

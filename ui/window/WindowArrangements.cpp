@@ -1,0 +1,150 @@
+#include "ui/window/WindowArrangements.h"
+
+#include "ui/palettes/QCInspectorController.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace Q7_NS {
+
+std::optional<ArrangementFrames> WindowArrangements::frames(int tag, const QRect& area, int inspectorWidth,
+                                                           int colourHeight)
+{
+    if (tag < kFirst || tag > kLast)
+        return std::nullopt;
+    const int x = area.x();
+    const int y = area.y();
+    const int sw = area.width();
+    const int sh = area.height();
+    const int iw = inspectorWidth;
+    // A tall colour panel leaves the column's other panel room: at most 0.4 of the height.
+    const int limit = static_cast<int>(0.4 * sh);
+    const int ch = colourHeight > 0.4 * sh ? limit : colourHeight;
+    const int rest = sh - ch - 1;
+    ArrangementFrames result;
+    switch (tag) {
+    case 1200:
+        result.inspectors = QRect(x + sw - iw, y, iw, sh);
+        result.document = QRect(x, y, sw - iw - 1, sh);
+        break;
+    case 1201:
+        result.colourPanel = QRect(x + sw - iw, y, iw, ch);
+        result.inspectors = QRect(x + sw - iw, y + sh - rest, iw, rest);
+        result.document = QRect(x, y, sw - iw - 1, sh);
+        break;
+    case 1202:
+        result.inspectors = QRect(x + sw - iw, y, iw, sh);
+        result.gallery = QRect(x + sw - 2 * iw - 1, y, iw, sh);
+        result.document = QRect(x, y, sw - 2 * iw - 2, sh);
+        break;
+    case 1203:
+        result.colourPanel = QRect(x + sw - iw, y, iw, ch);
+        result.inspectors = QRect(x + sw - iw, y + sh - rest, iw, rest);
+        result.gallery = QRect(x + sw - 2 * iw - 1, y, iw, sh);
+        result.document = QRect(x, y, sw - 2 * iw - 2, sh);
+        break;
+    case 1204:
+        result.inspectors = QRect(x + sw - iw, y, iw, sh);
+        result.colourPanel = QRect(x + sw - 2 * iw - 1, y, iw, ch);
+        result.gallery = QRect(x + sw - 2 * iw - 1, y + sh - rest, iw, rest);
+        result.document = QRect(x, y, sw - 2 * iw - 2, sh);
+        break;
+    default: {
+        const int gw = static_cast<int>(sw / 3.0 + 0.5);
+        result.gallery = QRect(x + sw - gw, y, gw, sh);
+        result.document = QRect(x, y, sw - gw - 1, sh);
+        break;
+    }
+    }
+    return result;
+}
+
+QRect WindowArrangements::toScreen(const QRect& frame, const QRect& area)
+{
+    const int fromBottom = frame.y() - area.y();
+    return QRect(frame.x(), area.y() + area.height() - fromBottom - frame.height(), frame.width(), frame.height());
+}
+
+WindowArrangements::Panels& WindowArrangements::panels()
+{
+    static Panels panels = [] {
+        Panels made;
+        made.inspectors = [] { return static_cast<QWidget*>(QCInspectorControllerSingleton::sharedInstance().window()); };
+        made.showInspectors = [](bool show) {
+            if (show)
+                QCInspectorControllerSingleton::sharedInstance().showInspectors();
+            else
+                QCInspectorControllerSingleton::sharedInstance().hideInspectors();
+        };
+        return made;
+    }();
+    return panels;
+}
+
+namespace {
+
+QWidget* panelOf(const std::function<QWidget*()>& panel) { return panel ? panel() : nullptr; }
+
+/// Places a window so that its outer frame, decorations included, covers `frame`: a window's
+/// position is that of its frame, its size that of its contents.
+void setFrame(QWidget& window, const QRect& frame)
+{
+    const QSize decorations = window.frameGeometry().size() - window.geometry().size();
+    window.resize(frame.size() - decorations);
+    window.move(frame.topLeft());
+}
+
+} // namespace
+
+bool WindowArrangements::available(int tag)
+{
+    const std::optional<ArrangementFrames> wanted = frames(tag, QRect(0, 0, 1000, 1000), 100, 100);
+    if (!wanted)
+        return false;
+    const Panels& program = panels();
+    const bool needsColours = wanted->colourPanel.has_value();
+    const bool needsGallery = wanted->gallery.has_value();
+    return (!needsColours || program.colourPanel) && (!needsGallery || (program.gallery && program.showGallery));
+}
+
+bool WindowArrangements::arrange(int tag, QWidget& document)
+{
+    if (!available(tag))
+        return false;
+    const Panels& program = panels();
+    const bool withInspectors = tag != 1205;
+    // Panels are shown or hidden before any frame is set, so that each has its size.
+    if (program.showInspectors)
+        program.showInspectors(withInspectors);
+    QWidget* inspectors = panelOf(program.inspectors);
+    QWidget* colours = panelOf(program.colourPanel);
+    const std::optional<ArrangementFrames> planned = frames(tag, QRect(0, 0, 1000, 1000), 100, 100);
+    if (colours)
+        colours->setVisible(planned->colourPanel.has_value());
+    if (program.showGallery)
+        program.showGallery(planned->gallery.has_value());
+    QWidget* gallery = panelOf(program.gallery);
+
+    const QScreen* screen = document.screen() ? document.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QRect area = screen->availableGeometry();
+    const int inspectorWidth = inspectors ? inspectors->frameGeometry().width() : 0;
+    const int colourHeight = colours ? colours->frameGeometry().height() : 0;
+    const ArrangementFrames placed = *frames(tag, area, inspectorWidth, colourHeight);
+    if (colours && placed.colourPanel)
+        setFrame(*colours, toScreen(*placed.colourPanel, area));
+    if (inspectors && placed.inspectors)
+        setFrame(*inspectors, toScreen(*placed.inspectors, area));
+    if (gallery && placed.gallery)
+        setFrame(*gallery, toScreen(*placed.gallery, area));
+    if (document.isFullScreen() || document.isMaximized())
+        document.showNormal();
+    setFrame(document, toScreen(placed.document, area));
+    return true;
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QRect>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace Q7_NS {
+
+/// The frames one window arrangement gives the document window and the panels beside it; a
+/// panel without a frame is hidden by the arrangement.
+struct ArrangementFrames {
+    QRect document;
+    std::optional<QRect> inspectors;
+    std::optional<QRect> colourPanel;
+    std::optional<QRect> gallery;
+};
+
+/// The six arrangements (1200 to 1205) that put the document window beside the inspector panel,
+/// the colour panel and the spread gallery: the panels stand in one or two columns at the right
+/// edge of the screen's usable area, one point apart, the colour panel at the bottom of its
+/// column, and the document window fills the rest.
+class WindowArrangements {
+public:
+    static constexpr int kFirst = 1200;
+    static constexpr int kLast = 1205;
+
+    /// The panels an arrangement places; each is null while the program has no such panel.
+    struct Panels {
+        std::function<QWidget*()> inspectors;
+        std::function<void(bool)> showInspectors;
+        std::function<QWidget*()> colourPanel;
+        std::function<QWidget*()> gallery;
+        std::function<void(bool)> showGallery;
+    };
+
+    /// The frames of arrangement `tag` on the usable area, for an inspector panel `inspectorWidth`
+    /// wide and a colour panel `colourHeight` tall (at most 0.4 of the area's height); empty for
+    /// a tag outside 1200 to 1205. Frames are in the area's coordinates, y growing upwards from
+    /// its bottom edge, as the arrangement is described; `toScreen` turns them downwards.
+    static std::optional<ArrangementFrames> frames(int tag, const QRect& area, int inspectorWidth, int colourHeight);
+    /// A frame measured from the area's bottom edge as a frame on a screen whose y grows
+    /// downwards.
+    static QRect toScreen(const QRect& frame, const QRect& area);
+
+    /// The program's panels (the inspector panel is always there; the colour panel and the
+    /// gallery once something registers them).
+    static Panels& panels();
+    /// Whether the program has every panel the arrangement places.
+    static bool available(int tag);
+    /// Shows and hides the panels, then sets the frames of the arrangement on the screen of the
+    /// document window; nothing for an unknown tag or one whose panels are missing.
+    static bool arrange(int tag, QWidget& document);
+};
+
+} // namespace Q7_NS

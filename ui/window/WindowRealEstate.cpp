@@ -1,0 +1,402 @@
+#include "ui/window/WindowRealEstate.h"
+
+#include "ui/palettes/PaletteManager.h"
+#include "ui/palettes/QCInspectorController.h"
+#include "ui/palettes/ShapeLibraryPalettes.h"
+#include "ui/services/ViewChoiceSettings.h"
+#include "ui/widgets/PW_UIColourManager.h"
+#include "ui/window/DocViewOrganiser.h"
+#include "ui/window/DocWindow_IF.h"
+#include "ui/window/WindowArrangements.h"
+
+#include "application/q7_user_defaults.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/foundation/q7_subject_observer.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace Q7_NS {
+
+namespace {
+
+/// The display options of tags 106 to 114: the portray-context bit each toggles and the
+/// setting that keeps it (none for the two debugging views of the text, which are not kept).
+struct DisplayOption {
+    int tag;
+    int bit;
+    const char* key;
+};
+
+constexpr std::array<DisplayOption, 9> kDisplayOptions = {{{106, 11, "ShowGrid"},
+                                                           {107, 3, "ShowShapeOutlines"},
+                                                           {108, 5, "ShowColumnsAndGutters"},
+                                                           {109, 4, "ShowMarginsAndBleed"},
+                                                           {110, 6, "ShowInvisibleFlowItems"},
+                                                           {111, 9, nullptr},
+                                                           {112, 10, nullptr},
+                                                           {113, 12, "ShowRunarounds"},
+                                                           {114, 13, "ShowHyperlinks"}}};
+
+QToolButton* barButton(QWidget* parent, const QString& text, const QString& tip, const char* name)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    // The keyboard stays with the document.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+/// Pressed or not, with the bar's text colour for its state.
+void showState(QToolButton* button, bool on)
+{
+    button->setChecked(on);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, on ? PW_UIColourManager::barButtonSelectedTextColour()
+                                              : PW_UIColourManager::barButtonTextColour());
+    button->setPalette(palette);
+}
+
+} // namespace
+
+class WindowRealEstate::Observer final : public ObserverBaseImpl<DocPresentationContextObserver_IF> {
+public:
+    Observer(DocPresentationContext& context, WindowRealEstate& target) : m_target(&target) { subscribe(&context); }
+
+    void receiveToolChange(DocPresentationContextSubject_IF&) override { m_target->receiveToolChange(); }
+    void receiveToolLockStatusChange(DocPresentationContextSubject_IF&) override
+    {
+        m_target->configureDrawingOptionsDisplay();
+    }
+    void receiveEditModeChange(DocPresentationContextSubject_IF&) override { m_target->setViewModeControls(); }
+    void receivePageContextChange(DocPresentationContextSubject_IF&) override { m_target->setMasterBodyControls(); }
+
+private:
+    WindowRealEstate* m_target;
+};
+
+WindowRealEstate::WindowRealEstate(DocWindow_IF& window) : m_window(&window)
+{
+    m_SidebarShown = storedChoice("ShowSidebar", true);
+    m_InfoBarShown = storedChoice("ShowKeyModifiers", true);
+    buildSideBar();
+    buildViewModeBar();
+    buildToggleBar();
+    connect(&QCInspectorControllerSingleton::sharedInstance(),
+            &QCInspectorControllerSingleton::PWNotificationInspectorsVisibilityChange, this,
+            [this] { setInspectorsToggleButtonState(); });
+}
+
+WindowRealEstate::~WindowRealEstate() = default;
+
+void WindowRealEstate::buildSideBar()
+{
+    m_SidebarView = new QWidget(&m_window->windowWidget());
+    m_SidebarView->setObjectName("sideBar");
+    m_SidebarView->setFixedWidth(kSideBarWidth);
+    auto* column = new QVBoxLayout(m_SidebarView);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_ShapeLibraryPaletteManager = new PaletteManager(m_SidebarView);
+    m_ShapeLibraryPaletteManager->setObjectName("shapeLibraries");
+    appendShapeLibraries(*m_ShapeLibraryPaletteManager, [this](int toolId) {
+        if (DocPresentationContext* pc = context())
+            pc->setTool(toolId);
+        receiveToolChange();
+    });
+    column->addWidget(m_ShapeLibraryPaletteManager, 1);
+
+    // Under the libraries, while a drawing tool is current: what Caps Lock does to it.
+    m_LockToolInfoHolder = new QFrame(m_SidebarView);
+    m_LockToolInfoHolder->setObjectName("lockToolPanel");
+    m_LockToolInfoHolder->setFrameShape(QFrame::NoFrame);
+    auto* row = new QHBoxLayout(m_LockToolInfoHolder);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(6);
+    m_CapsKeyAction = new QLabel(tr("caps lock"), m_LockToolInfoHolder);
+    m_CapsKeyAction->setObjectName("capsKeyAction");
+    m_CapsKeyAction->setAutoFillBackground(true);
+    m_CapsKeyAction->setContentsMargins(4, 1, 4, 1);
+    auto* explanation = new QLabel(tr("keep tool"), m_LockToolInfoHolder);
+    explanation->setObjectName("capsKeyMessage");
+    row->addWidget(m_CapsKeyAction);
+    row->addWidget(explanation);
+    row->addStretch(1);
+    column->addWidget(m_LockToolInfoHolder);
+    m_LockToolInfoHolder->hide();
+    m_SidebarView->setVisible(m_SidebarShown);
+}
+
+void WindowRealEstate::buildViewModeBar()
+{
+    m_ViewModeBar = new QWidget(&m_window->windowWidget());
+    m_ViewModeBar->setObjectName("viewModeBar");
+    auto* row = new QHBoxLayout(m_ViewModeBar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    m_MasterPageButton = barButton(m_ViewModeBar, tr("Master"), tr("Show the master pages"), "masterPageButton");
+    m_BodyPageButton = barButton(m_ViewModeBar, tr("Body"), tr("Show the body pages"), "bodyPageButton");
+    m_NormalViewButton = barButton(m_ViewModeBar, tr("Normal"), tr("Normal View"), "normalViewButton");
+    m_PreviewButton = barButton(m_ViewModeBar, tr("Preview"), tr("Preview"), "previewButton");
+    m_OutlineViewButton = barButton(m_ViewModeBar, tr("Outline"), tr("Outline View"), "outlineViewButton");
+    auto* separator = new QFrame(m_ViewModeBar);
+    separator->setFrameShape(QFrame::VLine);
+    row->addWidget(m_MasterPageButton);
+    row->addWidget(m_BodyPageButton);
+    row->addWidget(separator);
+    row->addWidget(m_NormalViewButton);
+    row->addWidget(m_PreviewButton);
+    row->addWidget(m_OutlineViewButton);
+    connect(m_MasterPageButton, &QToolButton::clicked, this, [this] { masterView(); });
+    connect(m_BodyPageButton, &QToolButton::clicked, this, [this] { bodyView(); });
+    connect(m_NormalViewButton, &QToolButton::clicked, this, [this] { changeEditMode(132); });
+    connect(m_PreviewButton, &QToolButton::clicked, this, [this] { changeEditMode(133); });
+    connect(m_OutlineViewButton, &QToolButton::clicked, this, [this] { changeEditMode(136); });
+}
+
+void WindowRealEstate::buildToggleBar()
+{
+    m_ToggleBar = new QWidget(&m_window->windowWidget());
+    m_ToggleBar->setObjectName("toggleBar");
+    auto* row = new QHBoxLayout(m_ToggleBar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+    m_SidebarToggleButton = barButton(m_ToggleBar, tr("Shapes"), tr("Show or hide the shape libraries"), "sidebarToggle");
+    m_KeyModifierPanelToggleButton =
+        barButton(m_ToggleBar, tr("Info"), tr("Show or hide the tool information bar"), "infoBarToggle");
+    m_RulersToggleButton = barButton(m_ToggleBar, tr("Rulers"), tr("Show or hide the rulers"), "rulersToggle");
+    m_InspectorsToggleButton =
+        barButton(m_ToggleBar, tr("Inspectors"), tr("Show or hide the inspectors"), "inspectorsToggle");
+    row->addWidget(m_SidebarToggleButton);
+    row->addWidget(m_KeyModifierPanelToggleButton);
+    row->addWidget(m_RulersToggleButton);
+    row->addWidget(m_InspectorsToggleButton);
+    connect(m_SidebarToggleButton, &QToolButton::clicked, this, [this] { toggleLeftSidebarDisplay(); });
+    connect(m_KeyModifierPanelToggleButton, &QToolButton::clicked, this, [this] { toggleInfoBarDisplay(); });
+    connect(m_RulersToggleButton, &QToolButton::clicked, this, [this] { toggleRuler(); });
+    connect(m_InspectorsToggleButton, &QToolButton::clicked, this, [] {
+        QCInspectorControllerSingleton::sharedInstance().toggleVisible();
+    });
+    setSidebarToggleButtonState();
+    setKeyModifierPanelToggleButtonState();
+    setInspectorsToggleButtonState();
+}
+
+void WindowRealEstate::setupQ7(DocPresentationContext& context)
+{
+    m_observer = std::make_unique<Observer>(context, *this);
+    connect(&m_window->organiser(), &DocViewOrganiser::rulerVisibilityChanged, this,
+            [this] { setRulerToggleButtonState(); });
+    applyInfoBar();
+    setRulerToggleButtonState();
+    setMasterBodyControls();
+    setViewModeControls();
+    receiveToolChange();
+}
+
+DocPresentationContext* WindowRealEstate::context() const
+{
+    return m_window->isQ7Setup() ? m_window->getDocPresentationContext() : nullptr;
+}
+
+// ---------------------------------------------------------------- real estate
+
+void WindowRealEstate::applySidebar()
+{
+    m_SidebarView->setVisible(m_SidebarShown);
+    setSidebarToggleButtonState();
+}
+
+void WindowRealEstate::applyInfoBar()
+{
+    m_window->setInfoBarVisible(m_InfoBarShown);
+    setKeyModifierPanelToggleButtonState();
+}
+
+void WindowRealEstate::toggleLeftSidebarDisplay()
+{
+    m_SidebarShown = !m_SidebarShown;
+    storeChoice("ShowSidebar", m_SidebarShown);
+    applySidebar();
+}
+
+void WindowRealEstate::toggleInfoBarDisplay()
+{
+    m_InfoBarShown = !m_InfoBarShown;
+    storeChoice("ShowKeyModifiers", m_InfoBarShown);
+    applyInfoBar();
+}
+
+void WindowRealEstate::toggleRuler()
+{
+    DocViewOrganiser& organiser = m_window->organiser();
+    if (organiser.rulersVisible())
+        organiser.hideRulers(true);
+    else
+        organiser.showRulers(true);
+    setRulerToggleButtonState();
+}
+
+void WindowRealEstate::hideAllRealEstate()
+{
+    m_window->organiser().hideRulers(true);
+    if (m_SidebarShown)
+        toggleLeftSidebarDisplay();
+    if (m_InfoBarShown)
+        toggleInfoBarDisplay();
+    if (m_window->toolBarShown())
+        m_window->setToolBarShown(false);
+    setRulerToggleButtonState();
+}
+
+void WindowRealEstate::toggleFullScreen()
+{
+    if (m_window->windowWidget().isFullScreen())
+        m_window->windowWidget().showNormal();
+    else
+        m_window->windowWidget().showFullScreen();
+}
+
+void WindowRealEstate::windowArrangement(int tag)
+{
+    WindowArrangements::arrange(tag, m_window->windowWidget());
+    // The panels were shown last: the document window is the one worked in again.
+    m_window->windowWidget().activateWindow();
+    m_window->windowWidget().raise();
+}
+
+// ---------------------------------------------------------------- view modes
+
+void WindowRealEstate::changeEditMode(int tag)
+{
+    const int mode = tag == 132 ? 0 : tag == 136 ? 2 : 1;
+    if (PWUserDefaultsManager* settings = viewChoiceSettings())
+        settings->setViewEditMode(mode);
+    if (DocPresentationContext* pc = context())
+        pc->setEditMode(mode);
+    setViewModeControls();
+}
+
+void WindowRealEstate::changePortrayContext(int tag)
+{
+    DocPresentationContext* pc = context();
+    if (pc == nullptr)
+        return;
+    for (const DisplayOption& option : kDisplayOptions) {
+        if (option.tag != tag)
+            continue;
+        const bool on = pc->changePortrayContext(option.bit);
+        if (option.key != nullptr)
+            storeChoice(option.key, on);
+        return;
+    }
+}
+
+void WindowRealEstate::changeImageDisplay(int tag)
+{
+    const int quality = tag == 155 ? 6 : tag == 154 ? 5 : 0;
+    DocPresentationContext* pc = context();
+    if (pc == nullptr)
+        return;
+    // The context first: the settings tell every window to read the quality back.
+    pc->setImageDisplayQuality(quality);
+    if (PWUserDefaultsManager* settings = viewChoiceSettings())
+        settings->setImageDisplayQuality(quality);
+}
+
+void WindowRealEstate::masterView()
+{
+    if (DocPresentationContext* pc = context())
+        pc->setBodyOrMasterView(1);
+    setMasterBodyControls();
+}
+
+void WindowRealEstate::bodyView()
+{
+    if (DocPresentationContext* pc = context())
+        pc->setBodyOrMasterView(0);
+    setMasterBodyControls();
+}
+
+// ---------------------------------------------------------------- button states
+
+void WindowRealEstate::setSidebarToggleButtonState() { showState(m_SidebarToggleButton, m_SidebarShown); }
+
+void WindowRealEstate::setKeyModifierPanelToggleButtonState()
+{
+    showState(m_KeyModifierPanelToggleButton, m_InfoBarShown);
+}
+
+void WindowRealEstate::setRulerToggleButtonState()
+{
+    showState(m_RulersToggleButton, m_window->organiser().rulersVisible());
+}
+
+void WindowRealEstate::setInspectorsToggleButtonState()
+{
+    showState(m_InspectorsToggleButton, QCInspectorControllerSingleton::sharedInstance().isVisible());
+}
+
+void WindowRealEstate::setMasterBodyControls()
+{
+    DocPresentationContext* pc = context();
+    if (pc == nullptr)
+        return;
+    const bool master = pc->getPageManager() == &m_window->document().getMasterPages();
+    showState(m_MasterPageButton, master);
+    showState(m_BodyPageButton, !master);
+}
+
+void WindowRealEstate::setViewModeControls()
+{
+    DocPresentationContext* pc = context();
+    if (pc == nullptr)
+        return;
+    const int mode = pc->getEditMode();
+    showState(m_NormalViewButton, mode == 0);
+    showState(m_PreviewButton, mode == 1);
+    showState(m_OutlineViewButton, mode == 2);
+}
+
+void WindowRealEstate::configureDrawingOptionsDisplay()
+{
+    DocPresentationContext* pc = context();
+    if (pc == nullptr)
+        return;
+    const Tool_IF* tool = pc->getTool();
+    const bool drawing = tool != nullptr && tool->isDrawingTool();
+    m_LockToolInfoHolder->setVisible(drawing);
+    if (!drawing)
+        return;
+    QPalette palette = m_CapsKeyAction->palette();
+    palette.setColor(QPalette::Window, pc->getLockedToolOption()
+                                           ? PW_UIColourManager::infoBarKeyActionHighlightBackgroundColour()
+                                           : PW_UIColourManager::lockToolKeyActionBackgroundColour());
+    palette.setColor(QPalette::WindowText, PW_UIColourManager::infoBarKeyActionTextColour());
+    m_CapsKeyAction->setPalette(palette);
+    m_CapsKeyAction->setProperty("lit", pc->getLockedToolOption());
+}
+
+void WindowRealEstate::receiveToolChange()
+{
+    DocPresentationContext* pc = context();
+    if (pc == nullptr)
+        return;
+    m_ShapeLibraryPaletteManager->selectTool(static_cast<int>(pc->getToolId()));
+    configureDrawingOptionsDisplay();
+}
+
+} // namespace Q7_NS
