@@ -5,18 +5,13 @@
 
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults.h"
-#include "core_engine/commands/q7_character_stylers.h"
 #include "core_engine/commands/q7_command_ids.h"
-#include "core_engine/commands/q7_pres_cmd_if.h"
-#include "core_engine/commands/q7_presentation_command_registry.h"
-#include "core_engine/commands/q7_style_selection_commands.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/render/q7_interface_colours.h"
 #include "core_engine/render/q7_render_image_if.h"
-#include "core_engine/tools/q7_tool_registry.h"
 #include "core_engine/unicode/q7_character_data.h"
 
 #include <QApplication>
@@ -28,7 +23,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 
 namespace Q7_NS {
 
@@ -104,30 +98,6 @@ private:
     }
 };
 
-/// The tools made here live until the program ends, as the application manager expects.
-std::vector<std::unique_ptr<Tool_IF>>& toolObjects()
-{
-    static std::vector<std::unique_ptr<Tool_IF>> tools;
-    return tools;
-}
-
-/// The identifiers of `order` first, then the rest of `available`, each once.
-std::vector<long> registrationOrder(const std::vector<long>& order, const std::vector<long>& available)
-{
-    const std::set<long> held(available.begin(), available.end());
-    std::vector<long> result;
-    std::set<long> taken;
-    for (long id : order) {
-        if (held.count(id) && taken.insert(id).second)
-            result.push_back(id);
-    }
-    for (long id : available) {
-        if (taken.insert(id).second)
-            result.push_back(id);
-    }
-    return result;
-}
-
 } // namespace
 
 const std::vector<long>& Desktop_Q7Builder::toolIdentifiers()
@@ -202,33 +172,6 @@ const std::vector<std::string>& Desktop_Q7Builder::cursorIdentifierNames()
     return names;
 }
 
-std::size_t Desktop_Q7Builder::registerTools(ApplicationManagerImpl& manager)
-{
-    std::size_t registered = 0;
-    for (long id : registrationOrder(toolIdentifiers(), toolFactories().keys())) {
-        std::unique_ptr<Tool_IF> tool = toolFactories().get(id)();
-        if (!tool)
-            continue;
-        manager.registerTool(id, tool.get());
-        toolObjects().push_back(std::move(tool));
-        ++registered;
-    }
-    return registered;
-}
-
-std::size_t Desktop_Q7Builder::registerPresentationCommands(ApplicationManagerImpl& manager)
-{
-    std::size_t registered = 0;
-    for (long id : registrationOrder(presentationCommandIdentifiers(), presentationCommandPrototypes().keys())) {
-        const PresCMD& prototype = presentationCommandPrototypes().get(id);
-        if (!prototype.getCommand())
-            continue;
-        manager.registerPresentationCommand(id, prototype.clone());
-        ++registered;
-    }
-    return registered;
-}
-
 std::size_t Desktop_Q7Builder::loadImageResources(ApplicationManagerImpl& manager, const QString& folder)
 {
     std::size_t loaded = 0;
@@ -259,10 +202,6 @@ void Desktop_Q7Builder::build(ApplicationManagerImpl& manager, UserDefaultsStore
     // The fonts were loaded by the engine's start-up; the character tables are made now,
     // before the first document needs them.
     (void)characterDataInstance();
-    registerTools(manager);
-    registerPresentationCommands(manager);
-    // The one document-command prototype; the menus' tags build fresh commands instead.
-    manager.registerDocumentCommand(toLong(DocumentCommandId::FontSizeOnePointLarger), std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser1Point>>());
     loadImageResources(manager);
     MouseManager::instance().setImpl(std::make_unique<DesktopMouseManagerImpl>());
     static DesktopInterfaceColours colours;

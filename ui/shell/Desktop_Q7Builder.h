@@ -11,24 +11,19 @@ namespace Q7_NS {
 class ApplicationManagerImpl;
 class UserDefaultsStore_IF;
 
-/// Assembles the desktop program's engine services once at start-up: the stored working
-/// units, the tools and presentation commands by identifier, the image resources, and the
+/// Assembles the desktop program's own services once the engine has started (which made the
+/// manager's tools and commands): the stored working units, the image resources, and the
 /// desktop's cursor and interface-colour services. Keeps no state of its own.
 class Desktop_Q7Builder {
 public:
     /// Everything, in order; `defaults` (may be null) gives the stored working units.
     static void build(ApplicationManagerImpl& manager, UserDefaultsStore_IF* defaults);
-    /// One tool object per identifier the tool registry holds, in the order of
-    /// toolIdentifiers and then any others; returns how many were registered.
-    static std::size_t registerTools(ApplicationManagerImpl& manager);
-    /// The prototype of every identifier the command registry holds; returns how many.
-    static std::size_t registerPresentationCommands(ApplicationManagerImpl& manager);
     /// The five image resources, drawn from the SVG artwork of `folder` (the program's own
     /// unless given); a missing one is logged and left out. Returns how many loaded.
     static std::size_t loadImageResources(ApplicationManagerImpl& manager,
                                           const QString& folder = QStringLiteral(":/pagewick/images"));
 
-    /// The tool identifiers in registration order: the thirteen tools, then the 56 shapes.
+    /// The tool identifiers the program offers: the thirteen tools, then the 56 shapes.
     static const std::vector<long>& toolIdentifiers();
     /// The 74 presentation-command identifiers the program's menus, keys and bars send.
     static const std::vector<long>& presentationCommandIdentifiers();

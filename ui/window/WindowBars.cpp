@@ -1,8 +1,11 @@
 #include "ui/window/WindowBars.h"
 
+#include "ui/widgets/InterfaceImage.h"
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/WindowCommands.h"
 
+#include "application/q7_user_defaults.h"
+#include "application/q7_user_defaults_store_if.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
@@ -12,16 +15,19 @@
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/selection/q7_selection_manager.h"
 
+#include <QActionGroup>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 
 namespace Q7_NS {
@@ -49,6 +55,64 @@ void runPresentationCommand(std::unique_ptr<PresCMD_IF> command)
 
 // ---------------------------------------------------------------- tool bar
 
+namespace {
+
+/// One button of a tool-bar item: its short text (shown when the bar shows text only), its
+/// tool tip and the artwork of its icon.
+struct ToolbarButtonRow {
+    W tag;
+    const char* text;
+    const char* tip;
+    const char* image;
+    bool checkable = false;
+};
+
+/// One item of the tool bar: the buttons side by side, the label under them.
+struct ToolbarItemRow {
+    const char* label;
+    std::initializer_list<ToolbarButtonRow> buttons;
+};
+
+const ToolbarItemRow kToolbarItems[] = {
+    {"Undo Redo", {{W::Undo, "Undo", "Undo", "undo"}, {W::Redo, "Redo", "Redo", "redo"}}},
+    {"Clipboard",
+     {{W::Cut, "Cut", "Cut to Clipboard", "cut"},
+      {W::Copy, "Copy", "Copy to Clipboard", "copy"},
+      {W::Paste, "Paste", "Paste from Clipboard", "paste"},
+      {W::Duplicate, "Duplicate", "Duplicate", "duplicate"}}},
+    {"Snap",
+     {{W::SnapToGrid, "Snap Grid", "Snap to Grid", "snap-grid", true},
+      {W::SnapToMargins, "Snap Margins", "Snap to Margins", "snap-margins", true}}},
+    {"Show",
+     {{W::ShowGrid, "Grid", "Show Grid", "show-grid", true},
+      {W::CrossHairs, "X-Hairs", "Show Cross-hairs", "crosshairs", true}}},
+    {"Grouping", {{W::Group, "Group", "Group", "group"}, {W::Ungroup, "Ungroup", "Ungroup", "ungroup"}}},
+    {"Order",
+     {{W::BringToFront, "Front", "Bring to Front", "bring-to-front"},
+      {W::BringForwards, "Forwards", "Bring Forwards", "bring-forward"},
+      {W::SendBackwards, "Backwards", "Send Backwards", "send-backward"},
+      {W::SendToBack, "Back", "Send to Back", "send-to-back"}}},
+    {"H-Align",
+     {{W::AlignLeft, "Left", "Align Left", "align-left"},
+      {W::AlignCentre, "Centre", "Align Centre", "align-centre"},
+      {W::AlignRight, "Right", "Align Right", "align-right"}}},
+    {"V-Align",
+     {{W::AlignTop, "Top", "Align Top", "align-top"},
+      {W::AlignMiddle, "Middle", "Align Middle", "align-middle"},
+      {W::AlignBottom, "Bottom", "Align Bottom", "align-bottom"}}},
+    {"Flip",
+     {{W::FlipHorizontally, "Flip H", "Flip Horizontally", "flip-horizontal"},
+      {W::FlipVertically, "Flip V", "Flip Vertically", "flip-vertical"}}},
+    {"Rotate 90\u00B0",
+     {{W::Rotate90Clockwise, "\u21BB90\u00B0", "Rotate 90\u00B0 Clockwise", "rotate-90-clockwise"},
+      {W::Rotate90Anticlockwise, "\u21BA90\u00B0", "Rotate 90\u00B0 Anticlockwise", "rotate-90-anticlockwise"}}},
+    {"Rotate 5\u00B0",
+     {{W::Rotate5Clockwise, "\u21BB5\u00B0", "Rotate 5\u00B0 Clockwise", "rotate-5-clockwise"},
+      {W::Rotate5Anticlockwise, "\u21BA5\u00B0", "Rotate 5\u00B0 Anticlockwise", "rotate-5-anticlockwise"}}},
+};
+
+} // namespace
+
 DocToolBar::DocToolBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent)
     : QWidget(parent), m_window(&window), m_commands(&commands), m_bar(new QToolBar(this))
 {
@@ -56,52 +120,80 @@ DocToolBar::DocToolBar(DocWindow_IF& window, WindowCommands& commands, QWidget* 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bar);
-    m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_save = makeButton(m_bar, tr("Save"), tr("Save the document"));
-    m_print = makeButton(m_bar, tr("Print"), tr("Print the document"));
-    m_bar->addWidget(m_save);
-    m_bar->addWidget(m_print);
+    m_bar->setIconSize(QSize(kIconSize, kIconSize));
+    m_save = addButton(*addItem(tr("Save")), tr("Save"), tr("Save the document"), QStringLiteral("save"));
+    m_print = addButton(*addItem(tr("Print")), tr("Print"), tr("Print the document"), QStringLiteral("print"));
     connect(m_save, &QToolButton::clicked, this, [this] { m_commands->save(); });
     connect(m_print, &QToolButton::clicked, this, [this] { m_commands->print(); });
-    m_bar->addSeparator();
-    add(tr("Undo"), tr("Undo"), W::Undo);
-    add(tr("Redo"), tr("Redo"), W::Redo);
-    m_bar->addSeparator();
-    add(tr("Cut"), tr("Cut to Clipboard"), W::Cut);
-    add(tr("Copy"), tr("Copy to Clipboard"), W::Copy);
-    add(tr("Paste"), tr("Paste from Clipboard"), W::Paste);
-    add(tr("Duplicate"), tr("Duplicate"), W::Duplicate);
-    m_bar->addSeparator();
-    add(tr("Snap Grid"), tr("Snap to Grid"), W::SnapToGrid)->setCheckable(true);
-    add(tr("Snap Margins"), tr("Snap to Margins"), W::SnapToMargins)->setCheckable(true);
-    add(tr("Grid"), tr("Show Grid"), W::ShowGrid)->setCheckable(true);
-    add(tr("X-Hairs"), tr("Show Cross-hairs"), W::CrossHairs)->setCheckable(true);
-    m_bar->addSeparator();
-    add(tr("Front"), tr("Bring to Front"), W::BringToFront);
-    add(tr("Forwards"), tr("Bring Forwards"), W::BringForwards);
-    add(tr("Backwards"), tr("Send Backwards"), W::SendBackwards);
-    add(tr("Back"), tr("Send to Back"), W::SendToBack);
-    add(tr("Group"), tr("Group"), W::Group);
-    add(tr("Ungroup"), tr("Ungroup"), W::Ungroup);
-    add(tr("Left"), tr("Align Left"), W::AlignLeft);
-    add(tr("Centre"), tr("Align Centre"), W::AlignCentre);
-    add(tr("Right"), tr("Align Right"), W::AlignRight);
-    add(tr("Top"), tr("Align Top"), W::AlignTop);
-    add(tr("Middle"), tr("Align Middle"), W::AlignMiddle);
-    add(tr("Bottom"), tr("Align Bottom"), W::AlignBottom);
-    add(tr("Flip H"), tr("Flip Horizontally"), W::FlipHorizontally);
-    add(tr("Flip V"), tr("Flip Vertically"), W::FlipVertically);
-    add(tr("\u21BB90\u00B0"), tr("Rotate 90\u00B0 Clockwise"), W::Rotate90Clockwise);
-    add(tr("\u21BA90\u00B0"), tr("Rotate 90\u00B0 Anticlockwise"), W::Rotate90Anticlockwise);
-    add(tr("\u21BB5\u00B0"), tr("Rotate 5\u00B0 Clockwise"), W::Rotate5Clockwise);
-    add(tr("\u21BA5\u00B0"), tr("Rotate 5\u00B0 Anticlockwise"), W::Rotate5Anticlockwise);
+    for (const ToolbarItemRow& row : kToolbarItems) {
+        QWidget* item = addItem(tr(row.label));
+        for (const ToolbarButtonRow& entry : row.buttons)
+            add(*item, entry.text, entry.tip, entry.image, entry.tag)->setCheckable(entry.checkable);
+    }
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { displayModeMenu().exec(mapToGlobal(at)); });
+    applyDisplayMode(storedDisplayMode());
 }
 
-QToolButton* DocToolBar::add(const QString& text, const QString& tip, CommandTag command)
+namespace {
+
+const char* const kDisplayModeKey = "ToolbarDisplayMode";
+/// The mode chosen last in this run, for a program without settings (tests, the driver).
+std::optional<DocToolBar::DisplayMode> g_chosenDisplayMode;
+
+UserDefaultsStore_IF* settingsStore() { return UserDefaultsSeam::installed().store.get(); }
+
+} // namespace
+
+DocToolBar::DisplayMode DocToolBar::storedDisplayMode()
+{
+    if (g_chosenDisplayMode)
+        return *g_chosenDisplayMode;
+    const UserDefaultsStore_IF* store = settingsStore();
+    const int64_t stored = store != nullptr ? store->integerForKey(kDisplayModeKey) : 0;
+    // A value no mode has (a damaged settings file) gives the default.
+    return stored == 1 ? DisplayMode::IconsOnly : stored == 2 ? DisplayMode::LabelsOnly : DisplayMode::IconsAndLabels;
+}
+
+QWidget* DocToolBar::addItem(const QString& label)
+{
+    auto* item = new QWidget(m_bar);
+    auto* column = new QVBoxLayout(item);
+    column->setContentsMargins(2, 0, 2, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->setAlignment(Qt::AlignHCenter);
+    column->addLayout(row);
+    auto* caption = new QLabel(label, item);
+    caption->setObjectName(QStringLiteral("toolbarItemLabel"));
+    caption->setAlignment(Qt::AlignHCenter);
+    QFont small = caption->font();
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.85));
+    caption->setFont(small);
+    column->addWidget(caption);
+    m_bar->addWidget(item);
+    m_labels.push_back(caption);
+    m_rows.push_back(row);
+    return item;
+}
+
+QToolButton* DocToolBar::addButton(QWidget& item, const QString& text, const QString& tip, const QString& image)
+{
+    QToolButton* button = makeButton(&item, text, tip);
+    button->setIcon(InterfaceImage::named(image).icon());
+    button->setIconSize(QSize(kIconSize, kIconSize));
+    m_rows.back()->addWidget(button);
+    m_allButtons.push_back(button);
+    return button;
+}
+
+QToolButton* DocToolBar::add(QWidget& item, const char* text, const char* tip, const char* image, CommandTag command)
 {
     const int tag = command.value;
-    QToolButton* button = makeButton(m_bar, text, tip);
-    m_bar->addWidget(button);
+    QToolButton* button = addButton(item, tr(text), tr(tip), QString::fromUtf8(image));
     m_buttons[tag] = button;
     connect(button, &QToolButton::clicked, this, [this, tag] {
         if (m_commands->validate(tag).enabled)
@@ -109,6 +201,50 @@ QToolButton* DocToolBar::add(const QString& text, const QString& tip, CommandTag
         refresh();
     });
     return button;
+}
+
+void DocToolBar::setDisplayMode(DisplayMode mode)
+{
+    applyDisplayMode(mode);
+    g_chosenDisplayMode = mode;
+    if (UserDefaultsStore_IF* store = settingsStore()) {
+        store->setObject(kDisplayModeKey, PropertyValue(static_cast<int64_t>(mode)));
+        store->synchronize();
+    }
+}
+
+void DocToolBar::applyDisplayMode(DisplayMode mode)
+{
+    m_mode = mode;
+    const Qt::ToolButtonStyle style = mode == DisplayMode::LabelsOnly ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly;
+    for (QToolButton* button : m_allButtons)
+        button->setToolButtonStyle(style);
+    // With text only, each button says what it does and the items' captions would repeat it.
+    for (QLabel* caption : m_labels)
+        caption->setVisible(mode == DisplayMode::IconsAndLabels);
+}
+
+QMenu& DocToolBar::displayModeMenu()
+{
+    if (m_modeMenu == nullptr) {
+        m_modeMenu = new QMenu(this);
+        auto* choices = new QActionGroup(m_modeMenu);
+        const std::pair<DisplayMode, const char*> modes[] = {{DisplayMode::IconsAndLabels, "Icon and Text"},
+                                                             {DisplayMode::IconsOnly, "Icon Only"},
+                                                             {DisplayMode::LabelsOnly, "Text Only"}};
+        for (const auto& [mode, title] : modes) {
+            QAction* action = m_modeMenu->addAction(tr(title));
+            action->setCheckable(true);
+            action->setData(static_cast<int>(mode));
+            choices->addAction(action);
+            connect(action, &QAction::triggered, this, [this, chosen = mode] { setDisplayMode(chosen); });
+        }
+        connect(m_modeMenu, &QMenu::aboutToShow, this, [this] {
+            for (QAction* action : m_modeMenu->actions())
+                action->setChecked(action->data().toInt() == static_cast<int>(m_mode));
+        });
+    }
+    return *m_modeMenu;
 }
 
 QToolButton* DocToolBar::button(CommandTag tag) const

@@ -12,7 +12,9 @@
 
 class QComboBox;
 class QLabel;
+class QHBoxLayout;
 class QLineEdit;
+class QMenu;
 class QToolBar;
 class QToolButton;
 
@@ -36,8 +38,23 @@ public:
     QToolButton* printButton() const { return m_print; }
     void refresh();
 
+    /// What the items show: icons with their labels under them (the default), icons only, or
+    /// text only. The bar's context menu offers the choice, which is remembered.
+    enum class DisplayMode { IconsAndLabels, IconsOnly, LabelsOnly };
+    DisplayMode displayMode() const { return m_mode; }
+    void setDisplayMode(DisplayMode mode);
+    /// The bar's context menu: the three display modes.
+    QMenu& displayModeMenu();
+
 private:
-    QToolButton* add(const QString& text, const QString& tip, CommandTag tag);
+    static constexpr int kIconSize = 16;
+    void applyDisplayMode(DisplayMode mode);
+    /// The mode chosen last: in this run, else in the settings; icons and labels by default.
+    static DisplayMode storedDisplayMode();
+    /// An item of the bar: a row for its buttons over its caption.
+    QWidget* addItem(const QString& label);
+    QToolButton* addButton(QWidget& item, const QString& text, const QString& tip, const QString& image);
+    QToolButton* add(QWidget& item, const char* text, const char* tip, const char* image, CommandTag tag);
     /// Graphics are selected, or text between two different places (not a bare caret).
     bool holdsSomethingToCopy() const;
 
@@ -47,6 +64,11 @@ private:
     QToolButton* m_save;
     QToolButton* m_print;
     std::map<int, QToolButton*> m_buttons;
+    std::vector<QToolButton*> m_allButtons;
+    std::vector<QLabel*> m_labels;
+    std::vector<QHBoxLayout*> m_rows;
+    QMenu* m_modeMenu = nullptr;
+    DisplayMode m_mode = DisplayMode::IconsAndLabels;
 };
 
 /// One button per drawing or editing tool; the current tool's button is pressed. Buttons act

@@ -8,6 +8,8 @@
 #include "core_engine/commands/q7_style_selection_commands.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/tools/q7_tool_registry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -134,6 +136,24 @@ void ApplicationManagerImpl::registerDocumentCommand(long commandId, std::unique
 {
     if (command && !m_documentCommands.contains(commandId))
         m_documentCommands.emplace(commandId, command->clone());
+}
+
+void ApplicationManagerImpl::adoptEngineRegistries()
+{
+    for (long toolId : toolFactories().keys()) {
+        if (m_tools.contains(toolId))
+            continue;
+        std::unique_ptr<Tool_IF> tool = toolFactories().get(toolId)();
+        if (!tool)
+            continue;
+        m_tools.emplace(toolId, tool.get());
+        m_ownedTools.push_back(std::move(tool));
+    }
+    for (const auto& [commandId, prototype] : presentationCommandPrototypes())
+        if (prototype.getCommand() && !m_presentationCommands.contains(commandId))
+            m_presentationCommands.emplace(commandId, prototype);
+    registerDocumentCommand(toLong(DocumentCommandId::FontSizeOnePointLarger),
+                            std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser1Point>>());
 }
 
 void ApplicationManagerImpl::addImage(int imageId, const RenderImage_IF* image)

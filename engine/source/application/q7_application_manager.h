@@ -61,6 +61,10 @@ public:
     void registerPresentationCommand(long commandId, std::unique_ptr<PresCMD_IF> command);
     void registerDocumentCommand(long commandId, std::unique_ptr<DocCMD_IF> command);
     void addImage(int imageId, const RenderImage_IF* image);
+    /// One tool of its own for each identifier of the engine's tool registry not yet
+    /// registered, every presentation-command prototype it lacks, and the prototype of the
+    /// one document command the menus send by identifier.
+    void adoptEngineRegistries() override;
 
     // ApplicationManager_IF
     AppRuntimeConfig& getAppRuntimeConfig() override { return m_config; }
@@ -121,6 +125,8 @@ private:
     EngineDefaults m_defaults;
     AppRuntimeConfig m_config;
     std::map<long, Tool_IF*> m_tools;
+    /// The tools the manager made from the registry; registered tools of others are not owned.
+    std::vector<std::unique_ptr<Tool_IF>> m_ownedTools;
     std::map<long, PresCMD> m_presentationCommands;
     std::map<long, std::unique_ptr<DocCMD_IF>> m_documentCommands;
     std::map<int, const RenderImage_IF*> m_images;

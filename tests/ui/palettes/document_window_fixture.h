@@ -5,7 +5,6 @@
 #include "support/fake_screen_resolution.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
-#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
@@ -29,8 +28,7 @@ struct ActiveDocumentWindow {
     explicit ActiveDocumentWindow(std::unique_ptr<Q7_NS::Document> document)
     {
         qtTestApplication();
-        Q7_NS::Desktop_Q7Builder::registerTools(*manager);
-        Q7_NS::Desktop_Q7Builder::registerPresentationCommands(*manager);
+        manager->adoptEngineRegistries();
         window = std::make_unique<Q7_NS::DocWindowController>(std::move(document), "fixture.pwd");
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->resize(900, 700);

@@ -5,7 +5,6 @@
 #include "core_engine/presentation/presentation_fixture.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
-#include "ui/shell/Desktop_Q7Builder.h"
 
 #include "application/q7_application_manager.h"
 #include "core_engine/commands/q7_modify_graphics.h"
@@ -31,8 +30,7 @@ namespace pw_test {
 struct GraphicPaletteWorld {
     GraphicPaletteWorld()
     {
-        Q7_NS::Desktop_Q7Builder::registerTools(*manager);
-        Q7_NS::Desktop_Q7Builder::registerPresentationCommands(*manager);
+        manager->adoptEngineRegistries();
         view = Q7_NS::test::makeRecordingView(Q7_NS::PWExtents(400, 300));
         context = std::make_unique<Q7_NS::DocPresentationContext>(document, *view);
         context->rebuildView();

@@ -51,28 +51,28 @@ bool unique(const Container& values)
 
 } // namespace
 
-TEST(Desktop_Q7BuilderTest, RegistersEveryToolAndCommandTheRegistriesHoldAndNoOther)
+TEST(Desktop_Q7BuilderTest, TheManagerAdoptsEveryToolAndCommandTheRegistriesHoldAndNoOther)
 {
     // Identifiers the tables do not know are the registry's to give too, beside the engine's
     // own tools.
     ASSERT_TRUE(toolFactories().add(9002, [] { return std::make_unique<NamedTool>(); }));
     ASSERT_TRUE(toolFactories().add(9001, [] { return std::make_unique<NamedTool>(); }));
     ASSERT_TRUE(presentationCommandPrototypes().add(64001, PresCMD(std::make_unique<CountingCommand>())));
-    const std::size_t held = toolFactories().size();
     ApplicationManagerImpl manager;
-    const std::size_t tools = Desktop_Q7Builder::registerTools(manager);
-    const std::size_t commands = Desktop_Q7Builder::registerPresentationCommands(manager);
+    manager.adoptEngineRegistries();
+    // A second adoption keeps the tools already made.
+    Tool_IF* const first = &manager.getTool(9002);
+    manager.adoptEngineRegistries();
     toolFactories().remove(9002);
     toolFactories().remove(9001);
     presentationCommandPrototypes().remove(64001);
 
-    EXPECT_EQ(tools, held);
+    EXPECT_EQ(&manager.getTool(9002), first);
     EXPECT_STREQ(manager.getTool(9002).toolName(), "Named Tool");
     for (long id : toolFactories().keys())
         EXPECT_NO_THROW(manager.getTool(id)) << id;
     EXPECT_STREQ(manager.getTool(9001).toolName(), "Named Tool");
     EXPECT_THROW(manager.getTool(2), std::out_of_range);
-    EXPECT_GE(commands, 1u);
     ScopedLogCapture log;
     manager.sendPresentationCommand(64001);
     EXPECT_FALSE(log.contains("NO MAPPED PRES CMD FOUND"));

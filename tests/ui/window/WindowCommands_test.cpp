@@ -1,6 +1,5 @@
 #include "ui/window/WindowCommands.h"
 
-#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
@@ -128,8 +127,7 @@ protected:
     void SetUp() override
     {
         pw_test::qtTestApplication();
-        Desktop_Q7Builder::registerTools(*m_manager);
-        Desktop_Q7Builder::registerPresentationCommands(*m_manager);
+        m_manager->adoptEngineRegistries();
     }
 
     ScreenResolutionSeam::Scoped m_screen{
@@ -725,6 +723,47 @@ TEST_F(WindowCommandsTest, ToolBarCutCopyAndDuplicateWaitForASelectionAndABareCa
             selection.setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
         QCoreApplication::processEvents();
         EXPECT_EQ(enabledButtons(), c.enabled);
+    }
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, ToolBarShowsIconsWithTheirItemsLabelsFitsAWindowAndKeepsTheChosenDisplayMode)
+{
+    std::unique_ptr<DocWindowController> window = show(pw_book::makeBenchmarkBook(1));
+    DocToolBar& bar = *window->bars().toolBar();
+    bar.setDisplayMode(DocToolBar::DisplayMode::IconsAndLabels);
+    for (WindowTag tag : {WindowTag::Undo, WindowTag::Paste, WindowTag::SnapToGrid, WindowTag::SendToBack,
+                          WindowTag::AlignBottom, WindowTag::FlipVertically, WindowTag::Rotate5Anticlockwise}) {
+        QToolButton* button = bar.button(tag);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(button->toolTip().isEmpty());
+    }
+    EXPECT_FALSE(bar.saveButton()->icon().isNull());
+    const QList<QLabel*> captions = bar.findChildren<QLabel*>(QStringLiteral("toolbarItemLabel"));
+    ASSERT_EQ(captions.size(), 13);
+    // Items the 900-wide window cannot hold go to the bar's overflow; none is hidden by the mode.
+    for (QLabel* caption : captions)
+        EXPECT_FALSE(caption->isHidden()) << caption->text().toStdString();
+    // The whole bar, labels included, fits a window of the usual width: nothing goes to the
+    // overflow menu at the size a new window opens at.
+    EXPECT_LE(bar.sizeHint().width(), 1000);
+
+    struct Case {
+        DocToolBar::DisplayMode mode;
+        bool captions;
+        Qt::ToolButtonStyle style;
+    };
+    for (const Case& c : {Case{DocToolBar::DisplayMode::LabelsOnly, false, Qt::ToolButtonTextOnly},
+                          Case{DocToolBar::DisplayMode::IconsOnly, false, Qt::ToolButtonIconOnly}}) {
+        bar.setDisplayMode(c.mode);
+        EXPECT_EQ(!captions.front()->isHidden(), c.captions);
+        EXPECT_EQ(bar.button(WindowTag::Undo)->toolButtonStyle(), c.style);
+        // The next window opens with the bar as the user left it.
+        std::unique_ptr<DocWindowController> next = show(pw_book::makeBenchmarkBook(1));
+        EXPECT_EQ(next->bars().toolBar()->displayMode(), c.mode);
+        next->close();
     }
     window->close();
 }

@@ -3,7 +3,6 @@
 #include "../fresh_settings.h"
 
 #include "ui/palettes/PaletteManager.h"
-#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/shell/UserDefaultsViewStore.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
@@ -36,8 +35,7 @@ protected:
     void SetUp() override
     {
         pw_test::qtTestApplication();
-        Desktop_Q7Builder::registerTools(*m_manager);
-        Desktop_Q7Builder::registerPresentationCommands(*m_manager);
+        m_manager->adoptEngineRegistries();
     }
 
     /// A shown, active window on a new one-page document.

@@ -84,6 +84,9 @@ public:
     virtual void deactivatePC() = 0;
     /// The tool registered under the identifier; std::out_of_range when there is none.
     virtual Tool_IF& getTool(long toolId) = 0;
+    /// Makes the manager's own tools and commands from what the engine's start-up registered;
+    /// the start-up calls it once, when every tool and command is there. Nothing by default.
+    virtual void adoptEngineRegistries() {}
 
     /// Runs the command on the current context's document and answers what
     /// Document::executeCommand answers; without a context the command is logged and deleted.

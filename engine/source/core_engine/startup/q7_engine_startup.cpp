@@ -75,6 +75,9 @@ void startEngine(const EngineOptions& options)
         // The default styles name the default font.
         ContentStyleManagerImpl::instance().reset();
     }
+    // The manager makes its tools and commands once everything above is registered.
+    if (options.applicationManager)
+        options.applicationManager->adoptEngineRegistries();
 }
 
 } // namespace Q7_NS
