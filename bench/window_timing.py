@@ -79,8 +79,8 @@ def inside(args):
         pw.xdotool('keyup', 'ctrl')
         time.sleep(1.0)
         zoomed_mb = peak_memory_mb(program.pid)
-        display.ask_to_close(window)
-        program.wait(timeout=pw.EXIT_TIMEOUT)
+        # Closing the last document brings back the task chooser: it is closed too.
+        pw.end_program(program, display, [window])
     finally:
         if program.poll() is None:
             program.kill()

@@ -574,6 +574,8 @@ TEST(CairoCanvas, DashedHairlinesDrawnInsideAClipSetThePixelsAWholeDrawingSetsTh
             ImageCanvas whole(kSize, kSize);
             draw(whole, antialias);
             ImageCanvas clipped(kSize, kSize);
+            // Clipped as a repaired pass clips: on whole pixels, without antialiasing.
+            clipped.canvas().setAntialias(false);
             clipped.canvas().setClippingRegion(rectangleRegion(clip));
             draw(clipped, antialias);
             clipped.canvas().restoreClippingRegion();

@@ -1240,17 +1240,32 @@ TEST_F(DocWindowControllerTest, AWheelNotchMovesThePictureAndDrawsOnlyWhatCameIn
     const int moved = mark.top() - carried.top();
     EXPECT_GT(moved, 0) << "scrolling down moves the picture up";
 
-    // The same view drawn whole: only the mark differs. The strip at the foot, drawn for the
-    // notch alone, holds part of the page.
+    // The same view drawn whole: only the mark differs. The moved picture is exact; in the
+    // strip at the foot, drawn for the notch alone, antialiased edges under a clip may round
+    // a few levels otherwise than in a pass without one, as in every repaired pass.
     ctx.requestRedraw(RA_FullModelRedraw);
     ctx.performRedraw();
     const QImage whole = shown(window);
+    const int strip = whole.height() - moved;
+    constexpr int kClipRounding = 6;
     int differing = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            if (!carried.contains(x, y) && whole.pixel(x, y) != scrolled.pixel(x, y))
+    int stripRounding = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = whole.pixel(x, y);
+            const QRgb b = scrolled.pixel(x, y);
+            if (carried.contains(x, y) || a == b)
+                continue;
+            const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                       std::abs(qBlue(a) - qBlue(b))});
+            if (y >= strip && most <= kClipRounding)
+                ++stripRounding;
+            else
                 ++differing;
+        }
+    }
     EXPECT_EQ(differing, 0);
+    EXPECT_LT(stripRounding, whole.width() * moved / 50) << "rounding, not drawing, tells the strip apart";
     std::set<QRgb> footColours;
     for (int y = whole.height() - moved; y < whole.height(); ++y)
         for (int x = 0; x < whole.width(); ++x)

@@ -441,8 +441,10 @@ void PWCairoCanvas::strokeCurrentPath(cairo_t* cr)
     // dashed path, every dash of them is made and rasterised even when the pass repaints a
     // few pixels. Cut into dashes here, only those reaching the clip are stroked, each as a
     // path of its own, so a clipped pass sets exactly the pixels a whole one sets there.
+    // Files (PDF) keep the dashed path as it is: a reader draws it at any zoom.
     const int dashCount = cairo_get_dash_count(cr);
-    if (m_context.state().stroke.hairline && dashCount > 0) {
+    if (m_context.state().stroke.hairline && dashCount > 0 &&
+        cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
         std::vector<double> dashes(static_cast<std::size_t>(dashCount));
         double offset = 0.0;
         cairo_get_dash(cr, dashes.data(), &offset);
