@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -165,15 +166,19 @@ void BM_WheelNotchFrame(benchmark::State& state)
     fixture.paint(view);
     const QPointF centre = organiser.rect().center();
     int notches = 0;
+    int moves = 0;
     for (auto _ : state) {
         // Down and back, twenty notches each way, so that every frame shows something new.
         const int direction = (notches++ / 20) % 2 == 0 ? -120 : 120;
         QWheelEvent notch(centre, organiser.mapToGlobal(centre), QPoint(), QPoint(0, direction), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&organiser, &notch);
+        // A notch that something else made redraw the whole view is counted apart.
+        moves += context.pendingDrawMode() == DWM_SCROLLED ? 1 : 0;
         fixture.paint(view);
     }
     state.counters["scale"] = view.devicePixelRatioF();
+    state.counters["moved_share"] = static_cast<double>(moves) / static_cast<double>(std::max(notches, 1));
 }
 BENCHMARK(BM_WheelNotchFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
