@@ -1,7 +1,10 @@
 // The document window on the 200-page benchmark book (1,000 graphics) in a 1280 × 1024 window
 // on the offscreen platform: opening the file to the first painted page, one frame of scrolling
-// by a screen, and the first complete frame after a zoom change to 100 %. Goals: 1.5 s, 16 ms
-// and 50 ms. (bench/window_timing.py measures the real program under Xvfb, with its memory.)
+// by a screen, the first complete frame after a zoom change to 100 %, and one wheel notch from
+// the event to the painted view (processor time: the picture moves, only the strip that came
+// into view is drawn). Goals: 1.5 s, 16 ms, 50 ms and 8 ms; run with QT_SCALE_FACTOR=2 a wheel
+// notch's frame stays under 16 ms. (bench/window_timing.py measures the real program under
+// Xvfb, with its memory.)
 #include "bench_book.h"
 #include "bench_engine.h"
 
@@ -21,9 +24,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -147,5 +152,34 @@ void BM_ZoomChangeTo100FirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZoomChangeTo100FirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_WheelNotchFrame(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    std::unique_ptr<DocWindowController> window = fixture.openWindow();
+    DocPresentationContext& context = *window->getDocPresentationContext();
+    DocViewHolder& view = *window->organiser().docViewHolder();
+    DocViewOrganiser& organiser = window->organiser();
+    context.setZoom(100.0);
+    const double middle = 0.5;
+    context.scrollToFraction(DocPresentationContext::kVertical, &middle);
+    fixture.paint(view);
+    const QPointF centre = organiser.rect().center();
+    int notches = 0;
+    int moves = 0;
+    for (auto _ : state) {
+        // Down and back, twenty notches each way, so that every frame shows something new.
+        const int direction = (notches++ / 20) % 2 == 0 ? -120 : 120;
+        QWheelEvent notch(centre, organiser.mapToGlobal(centre), QPoint(), QPoint(0, direction), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&organiser, &notch);
+        // A notch that something else made redraw the whole view is counted apart.
+        moves += context.pendingDrawMode() == DWM_SCROLLED ? 1 : 0;
+        fixture.paint(view);
+    }
+    state.counters["scale"] = view.devicePixelRatioF();
+    state.counters["moved_share"] = static_cast<double>(moves) / static_cast<double>(std::max(notches, 1));
+}
+BENCHMARK(BM_WheelNotchFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

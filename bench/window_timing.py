@@ -34,9 +34,9 @@ def peak_memory_mb(pid):
 def first_page_shown(display, program):
     """Seconds from the start until a row across the middle of the window shows white paper."""
     start = time.monotonic()
-    window = int(pw.wait_for('visible window of the program', pw.WINDOW_TIMEOUT,
-                             lambda: pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split('\n')[0],
-                             program))
+    # The program shows its inspector panel beside the document, and often first: the page is
+    # looked for in the window whose title names a view.
+    window = pw.document_window(program)
     geometry = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
     width, height = int(geometry['WIDTH']), int(geometry['HEIGHT'])
 
@@ -79,8 +79,8 @@ def inside(args):
         pw.xdotool('keyup', 'ctrl')
         time.sleep(1.0)
         zoomed_mb = peak_memory_mb(program.pid)
-        display.ask_to_close(window)
-        program.wait(timeout=pw.EXIT_TIMEOUT)
+        # Closing the last document brings back the task chooser: it is closed too.
+        pw.end_program(program, display, [window])
     finally:
         if program.poll() is None:
             program.kill()

@@ -542,3 +542,72 @@ TEST(CairoCanvas, ShadowGroupPixelsStayExactlyAsTheyWere)
     expectColour(image.at(20, 40), 255, 0, 0);
     EXPECT_GT(image.at(62, 43).alpha, 0); // the shadow reaches right of and below the blue box
 }
+
+TEST(CairoCanvas, DashedHairlinesDrawnInsideAClipSetThePixelsAWholeDrawingSetsThere)
+{
+    PWPolyLineDef frame;
+    for (const PWPosition& p : {PWPosition(5, 5), PWPosition(100, 5), PWPosition(100, 100), PWPosition(5, 100)})
+        frame.appendPoint(p);
+    frame.update();
+    PWPolyLineDef diagonal;
+    for (const PWPosition& p : {PWPosition(5, 95), PWPosition(60, 20), PWPosition(100, 60)})
+        diagonal.appendPoint(p);
+    diagonal.update();
+    constexpr int kSize = 300;
+    const auto draw = [&](ImageCanvas& image, bool antialias) {
+        StrokeAttributes stroke;
+        stroke.hairline = true;
+        stroke.dash.phase = 0.4;
+        stroke.dash.entries = {DashEntry{0.9, 0.7}};
+        image.canvas().setAntialias(antialias);
+        image.canvas().setStrokeColour(rgb(0, 0, 0));
+        image.canvas().setStrokeAttributes(stroke);
+        image.canvas().portray(frame, /*closed=*/true);
+        image.canvas().portray(diagonal, /*closed=*/false);
+    };
+    const double pixelsPerMm = 72.0 / 25.4;
+    // Across the frame's left edge, over its upper-right corner, across the diagonal's bend.
+    for (const PWBounds& clip : {box(2, 30, 12, 50), box(95, 95, 104, 104), box(50, 12, 70, 30)}) {
+        for (bool antialias : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "clip at " << clip.origin.x << ", " << clip.origin.y << " antialias "
+                                            << antialias);
+            ImageCanvas whole(kSize, kSize);
+            draw(whole, antialias);
+            ImageCanvas clipped(kSize, kSize);
+            // Clipped as a repaired pass clips: on whole pixels, without antialiasing.
+            clipped.canvas().setAntialias(false);
+            clipped.canvas().setClippingRegion(rectangleRegion(clip));
+            draw(clipped, antialias);
+            clipped.canvas().restoreClippingRegion();
+            // The pixels wholly inside the clip, off its own edges.
+            const int left = static_cast<int>(std::ceil(clip.origin.x * pixelsPerMm)) + 1;
+            const int right = static_cast<int>(std::floor((clip.origin.x + clip.extents.width) * pixelsPerMm)) - 1;
+            const int top = kSize - static_cast<int>(std::floor((clip.origin.y + clip.extents.height) * pixelsPerMm)) + 1;
+            const int bottom = kSize - static_cast<int>(std::ceil(clip.origin.y * pixelsPerMm)) - 1;
+            int inked = 0;
+            int differing = 0;
+            for (int row = top; row <= bottom; ++row) {
+                for (int column = left; column <= right; ++column) {
+                    const Pixel a = pixelAt(whole.surface(), column, row);
+                    const Pixel b = pixelAt(clipped.surface(), column, row);
+                    inked += a.alpha > 0 ? 1 : 0;
+                    differing += a.alpha != b.alpha || a.red != b.red || a.green != b.green || a.blue != b.blue;
+                }
+            }
+            EXPECT_GT(inked, 4) << "the clip shows part of an outline";
+            EXPECT_EQ(differing, 0);
+        }
+    }
+
+    // Still dashed: along the frame's bottom edge ink and gaps alternate about every 0.8 mm.
+    ImageCanvas whole(kSize, kSize);
+    draw(whole, true);
+    int changes = 0;
+    bool wasInked = false;
+    for (double x = 10; x < 90; x += 0.1) {
+        const bool inked = whole.at(x, 5).alpha > 40;
+        changes += inked != wasInked;
+        wasInked = inked;
+    }
+    EXPECT_GT(changes, 80);
+}

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <tuple>
 #include <sys/stat.h>
 
@@ -271,4 +273,82 @@ TEST(BorrowedTarget, LinksAreNotRecorded)
     image.canvas().addLinkDestination("x", PWPosition(1, 1));
     EXPECT_EQ(cairo_status(image.cairo()), CAIRO_STATUS_SUCCESS);
     EXPECT_EQ(pixelAt(image.surface(), 2, 48).alpha, 0);
+}
+
+TEST(ScreenBufferTarget, ScrollMovesThePictureByWholePixelsAndNamesTheStripsLeftToDraw)
+{
+    struct Case {
+        double scale;
+        PWPosition offset; // device units, y up
+        int dx, dy;        // expected move in buffer pixels, x right and y down
+    };
+    for (const Case& c : {Case{1.0, PWPosition(0, 7), 0, -7}, Case{1.0, PWPosition(-3, -5), -3, 5},
+                          Case{2.0, PWPosition(4.5, 0), 9, 0}, Case{2.0, PWPosition(-1.5, 2.5), -3, -5}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " offset " << c.offset.x << ", " << c.offset.y);
+        FakeScreenHost host(40, 30, c.scale, /*withWindow=*/true);
+        CairoScreenBufferRenderContext context(&host);
+        PWCairoCanvas canvas(context);
+        ASSERT_TRUE(canvas.prepare());
+        canvas.activate();
+        context.clearBuffer();
+        cairo_surface_t* layer = context.layer();
+        const int width = cairo_image_surface_get_width(layer);
+        const int height = cairo_image_surface_get_height(layer);
+        // Every pixel names where it stood.
+        const auto label = [](int x, int y) { return 0xFF000000u | (static_cast<uint32_t>(x) << 12) | static_cast<uint32_t>(y); };
+        const auto word = [&](int x, int y) -> uint32_t& {
+            return *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(layer) + y * cairo_image_surface_get_stride(layer) + x * 4);
+        };
+        cairo_surface_flush(layer);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                word(x, y) = label(x, y);
+        cairo_surface_mark_dirty(layer);
+
+        const std::optional<BufferScroll> scroll = context.scrollBuffer(c.offset);
+        ASSERT_TRUE(scroll.has_value());
+        EXPECT_DOUBLE_EQ(scroll->moved.x, c.offset.x);
+        EXPECT_DOUBLE_EQ(scroll->moved.y, c.offset.y);
+        // Each pixel is either the one that stood dx, dy away or lies in an exposed strip.
+        const auto exposed = [&](int x, int y) {
+            const double deviceX = (x + 0.5) / c.scale;
+            const double deviceY = host.size.height - (y + 0.5) / c.scale;
+            for (const PWBounds& strip : scroll->exposed)
+                if (deviceX > strip.origin.x && deviceX < strip.origin.x + strip.extents.width &&
+                    deviceY > strip.origin.y && deviceY < strip.origin.y + strip.extents.height)
+                    return true;
+            return false;
+        };
+        int kept = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int fromX = x - c.dx;
+                const int fromY = y - c.dy;
+                const bool inside = fromX >= 0 && fromX < width && fromY >= 0 && fromY < height;
+                ASSERT_EQ(exposed(x, y), !inside) << x << ", " << y;
+                if (inside) {
+                    ASSERT_EQ(word(x, y), label(fromX, fromY)) << x << ", " << y;
+                    ++kept;
+                }
+            }
+        }
+        EXPECT_EQ(kept, (width - std::abs(c.dx)) * (height - std::abs(c.dy)));
+        canvas.deactivate();
+    }
+}
+
+TEST(ScreenBufferTarget, ScrollRefusesPartPixelsMovesPastTheViewAndABufferWithoutAPicture)
+{
+    FakeScreenHost host(40, 30, 2.0, /*withWindow=*/true);
+    CairoScreenBufferRenderContext context(&host);
+    PWCairoCanvas canvas(context);
+    ASSERT_TRUE(canvas.prepare());
+    canvas.activate();
+    EXPECT_FALSE(context.scrollBuffer(PWPosition(0, 2)).has_value()) << "never cleared: nothing to keep";
+    context.clearBuffer();
+    for (const PWPosition& offset : {PWPosition(0.25, 0), PWPosition(0, 0.1), PWPosition(40, 0), PWPosition(0, -30),
+                                     PWPosition(std::nan(""), 0)})
+        EXPECT_FALSE(context.scrollBuffer(offset).has_value()) << offset.x << ", " << offset.y;
+    EXPECT_TRUE(context.scrollBuffer(PWPosition(0.5, 0)).has_value()) << "one buffer pixel at twice the scale";
+    canvas.deactivate();
 }

@@ -171,6 +171,45 @@ TEST_F(DocPresentationContextTest, PendingDrawModeOnlyGrowsStronger)
     }
 }
 
+TEST_F(DocPresentationContextTest, AScrollAloneMovesThePictureAndAChangeOrZoomWithItDrawsTheWholeModel)
+{
+    // The change bounds of a repair are taken where the model stood: drawn as a move, a change
+    // that came with a scroll would be left out of the picture.
+    constexpr int kScroll = -1;
+    struct Case {
+        std::vector<int> steps;
+        DrawMode expected;
+    };
+    const std::vector<Case> cases = {
+        {{kScroll}, DWM_SCROLLED},
+        {{kScroll, RA_ToolOverlay, kScroll}, DWM_SCROLLED},
+        {{RA_GraphicsSelectionChange, kScroll}, DWM_SCROLLED},
+        {{kScroll, RA_RepairModel}, DWM_FULL_MODEL},
+        {{RA_TextSelectionChange, kScroll}, DWM_FULL_MODEL},
+        {{kScroll, RA_Zoom, kScroll}, DWM_FULL_MODEL},
+    };
+    ready();
+    for (const Case& c : cases) {
+        m_context->drawView(viewCentre(), 0);
+        ASSERT_EQ(m_context->pendingDrawMode(), DWM_NONE);
+        for (int step : c.steps) {
+            if (step == kScroll)
+                m_context->scrollStep(DocPresentationContext::kVertical, true, 1.0);
+            else
+                m_context->requestRedraw(step);
+        }
+        EXPECT_EQ(m_context->pendingDrawMode(), c.expected) << "case of " << c.steps.size() << " steps";
+    }
+    // A buffer that cannot move its picture has the scroll drawn whole.
+    m_context->drawView(viewCentre(), 0);
+    const int clears = m_buffer->clears;
+    m_context->scrollStep(DocPresentationContext::kVertical, true, 1.0);
+    m_context->performRedraw();
+    m_context->drawView(viewCentre(), 0);
+    EXPECT_EQ(m_buffer->clears, clears + 1);
+    EXPECT_EQ(m_context->pendingDrawMode(), DWM_NONE);
+}
+
 TEST_F(DocPresentationContextTest, RedrawsAskForRepaintsOnceAndDropDirectPassesWithNothingToShow)
 {
     ready();

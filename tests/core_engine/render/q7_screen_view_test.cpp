@@ -27,6 +27,8 @@ public:
     const RenderContextState& state() const { return m_state; }
     void clearBuffer() { ++clears; }
     void updateScreenFromBuffer() { ++wholeCopies; }
+    // Without pixels there is no picture to move: every scroll is drawn whole.
+    std::optional<BufferScroll> scrollBuffer(const PWPosition&) { return std::nullopt; }
     void updateScreenFromBufferDirtyRegionCache(const std::vector<PWBounds>& regions) { copies.push_back(regions); }
 
     int clears = 0;

@@ -133,7 +133,7 @@ TEST(CharacterData, CodePointWithoutEntryTakesTheReadersDefault)
 TEST(CharacterData, GetObjectOnCodePointWithoutEntryThrowsOutOfRange)
 {
     const CharacterData& data = characterDataInstance();
-    const std::string expected = "ObjectIndexMap::getObject(): Object not found with requested index";
+    const std::string expected = "CodePointClassTable::getObject(): no class for the code point";
     for (auto lookUp : {+[](const CharacterData& d) { d.lineBreakClasses().getObject(0xE000); },
                         +[](const CharacterData& d) { d.wordBreakClasses().getObject(0x3042); }}) {
         try {
@@ -164,7 +164,9 @@ TEST(CharacterData, InvisibleCodePointsAreExactlyTheListedRanges)
 // Runs in a fresh process: the singleton must not exist yet and the allocator is armed.
 [[noreturn]] void failBuildsThenBuild()
 {
-    const long failAt[] = {100, 19332 + 50000, 19332 + 102763 + 1000};
+    // In the names, in the line-break fill, in the word-break fill (each class table takes a
+    // couple of allocations for all its ranges; the two marker classes come between).
+    const long failAt[] = {100, 19332 + 2, 19332 + 6};
     for (long count : failAt) {
         const long live = g_liveAllocations.load();
         g_allocationsUntilFailure = count;

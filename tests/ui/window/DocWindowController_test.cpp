@@ -37,6 +37,7 @@
 #include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/presentation/q7_bounded_view.h"
+#include "integration/canvas/q7_cairo_screen_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_ruler.h"
 #include "core_engine/presentation/q7_ruler_controller.h"
@@ -1182,4 +1183,92 @@ TEST_F(DocWindowControllerTest, ARunEndedByClosingTheLastDocumentKeepsTheInspect
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(PWUserDefaultsManager::sharedInstance().inspectorsVisible())
         << "the quit's closing of the panel was taken for the user's";
+}
+
+TEST_F(DocWindowControllerTest, AWheelNotchMovesThePictureAndDrawsOnlyWhatCameIntoViewAsAWholePassWould)
+{
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2, 2);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    DocWindowController window(std::move(book), "book.pwd");
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(500, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DocPresentationContext& ctx = context(window);
+    shown(window);
+    ctx.setZoom(300.0);
+    const double down = 0.05;
+    ctx.scrollToFraction(1, &down);
+    // The gesture's own drawing throughout, so that the whole pass below draws alike.
+    ctx.setScrolling(true);
+    ctx.updateFastDrawFlag();
+    const QImage before = shown(window);
+
+    // A mark no drawing makes, put straight into the buffer: a notch that moves the picture
+    // carries it along, a notch that draws everything again wipes it.
+    auto& screen = dynamic_cast<CairoScreenView&>(ctx.getBoundedView().wrappedView());
+    cairo_surface_t* layer = screen.renderContext().layer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(cairo_image_surface_get_width(layer), view(window).width()) << "one buffer pixel a view pixel";
+    const QRect mark(240, 300, 4, 4);
+    const QRgb magenta = qRgb(255, 0, 255);
+    cairo_surface_flush(layer);
+    for (int y = mark.top(); y <= mark.bottom(); ++y)
+        for (int x = mark.left(); x <= mark.right(); ++x)
+            *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(layer) + y * cairo_image_surface_get_stride(layer) +
+                                         x * 4) = magenta;
+    cairo_surface_mark_dirty(layer);
+
+    DocViewOrganiser& organiser = window.organiser();
+    const QPointF centre = organiser.rect().center();
+    QWheelEvent notch(centre, organiser.mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&organiser, &notch);
+    ASSERT_EQ(ctx.pendingDrawMode(), DWM_SCROLLED);
+    const QImage scrolled = shown(window);
+    ASSERT_NE(scrolled, before);
+    QRect carried;
+    for (int y = 0; y < scrolled.height(); ++y)
+        for (int x = 0; x < scrolled.width(); ++x)
+            if (scrolled.pixel(x, y) == magenta)
+                carried |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(carried.isNull()) << "the notch drew the whole view again";
+    EXPECT_EQ(carried.size(), mark.size());
+    EXPECT_EQ(carried.left(), mark.left());
+    const int moved = mark.top() - carried.top();
+    EXPECT_GT(moved, 0) << "scrolling down moves the picture up";
+
+    // The same view drawn whole: only the mark differs. The moved picture is exact; in the
+    // strip at the foot, drawn for the notch alone, antialiased edges under a clip may round
+    // a few levels otherwise than in a pass without one, as in every repaired pass.
+    ctx.requestRedraw(RA_FullModelRedraw);
+    ctx.performRedraw();
+    const QImage whole = shown(window);
+    const int strip = whole.height() - moved;
+    constexpr int kClipRounding = 6;
+    int differing = 0;
+    int stripRounding = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = whole.pixel(x, y);
+            const QRgb b = scrolled.pixel(x, y);
+            if (carried.contains(x, y) || a == b)
+                continue;
+            const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                       std::abs(qBlue(a) - qBlue(b))});
+            if (y >= strip && most <= kClipRounding)
+                ++stripRounding;
+            else
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_LT(stripRounding, whole.width() * moved / 50) << "rounding, not drawing, tells the strip apart";
+    std::set<QRgb> footColours;
+    for (int y = whole.height() - moved; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            footColours.insert(whole.pixel(x, y));
+    EXPECT_GT(footColours.size(), 2u) << "the strip that came into view shows page and text";
 }

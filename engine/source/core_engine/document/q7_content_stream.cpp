@@ -189,6 +189,21 @@ ContentPosition ContentStream::insert(ContentPosition position, ContentItemPosit
     return position;
 }
 
+ContentPosition ContentStream::takeAll(ContentPosition position, ContentStream& from)
+{
+    if (&from == this || from.m_items.empty())
+        return position;
+    const std::size_t count = from.m_items.size();
+    const ContentPosition first = from.m_items.begin();
+    m_items.splice(position, from.m_items);
+    from.dropFinger();
+    if (m_hasFinger && position != m_items.end() && position != m_finger)
+        dropFinger();
+    else if (m_hasFinger && position == m_finger)
+        m_fingerIndex += count;
+    return first;
+}
+
 ContentPosition ContentStream::eraseItem(ContentPosition position, ErasedContentItems& removed)
 {
     if (position == m_items.end())

@@ -136,6 +136,9 @@ public:
     bool isEmpty() const override { return m_items.empty(); }
     ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) override;
     ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) override;
+    /// Moves every item of `from` (another stream) before position, leaving `from` empty: the
+    /// items change hands, none is copied. Returns the position of the first one moved.
+    ContentPosition takeAll(ContentPosition position, ContentStream& from);
     using ContentStream_IF::erase;
     using ContentStream_IF::eraseItem;
     ContentPosition eraseItem(ContentPosition position, ErasedContentItems& removed) override;

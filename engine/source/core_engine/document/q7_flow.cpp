@@ -341,4 +341,11 @@ void Flow::appendItems(ContentItemPosition first, ContentItemPosition last)
     insert(m_content.end(), first, last);
 }
 
+void Flow::appendItemsFrom(ContentStream& paragraph)
+{
+    m_content.takeAll(m_content.end(), paragraph);
+    if (m_autoRelayout)
+        relayout();
+}
+
 } // namespace Q7_NS

@@ -133,6 +133,9 @@ public:
     void readAttributes(const AttributeList& attributes);
     /// Clones of [first, last) at the end of the content, through insert.
     void appendItems(ContentItemPosition first, ContentItemPosition last);
+    /// Moves every item of the stream to the end of the content, leaving it empty: a read
+    /// paragraph joins its flow without a copy of each item.
+    void appendItemsFrom(ContentStream& paragraph);
     void enableRelayout() { m_autoRelayout = true; }
 
     /// The most chain entries a file may ask for; more would size memory from bad input.

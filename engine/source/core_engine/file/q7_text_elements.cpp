@@ -53,7 +53,7 @@ bool endPara(XMLLoadContext&, XMLNodeRecord& record)
     auto* stream = record.objectAs<ContentStream>();
     stream->appendParagraphSeparator(static_cast<int32_t>(record.styleIndex));
     if (record.parentName() == "Flow") {
-        record.parent->objectAs<Flow>()->appendItems(stream->begin(), stream->end());
+        record.parent->objectAs<Flow>()->appendItemsFrom(*stream);
         record.object.reset();
     }
     return true;

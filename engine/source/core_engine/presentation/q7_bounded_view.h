@@ -225,6 +225,10 @@ public:
     void updateScreenFromPreviousOverlayRegions() override { m_screenView->updateScreenFromPreviousOverlayRegions(); }
     void updateScreenFromAllRegions() override { m_screenView->updateScreenFromAllRegions(); }
     bool hasDirtyRegions() const override { return m_screenView->hasDirtyRegions(); }
+    std::optional<BufferScroll> scrollBuffer(const PWPosition& deviceOffset) override
+    {
+        return m_screenView->scrollBuffer(deviceOffset);
+    }
     void clearModelRegions() override { m_screenView->clearModelRegions(); }
     void clearOverlayRegions() override { m_screenView->clearOverlayRegions(); }
     void clearPreviousOverlayRegions() override { m_screenView->clearPreviousOverlayRegions(); }

@@ -41,7 +41,10 @@ class Flow;
 class Tool_IF;
 
 /// How much the next drawing pass redoes; a stronger mode is never lowered by a request.
-enum DrawMode : int { DWM_NONE = 0, DWM_FULL_MODEL = 1, DWM_REPAIRED_MODEL = 2, DRM_DIRECT = 3 };
+/// How the next pass draws: nothing, the whole model, the model inside its change bounds,
+/// only the overlay, or the model moved by a scroll (the buffer's picture is shifted and only
+/// what came into view is drawn).
+enum DrawMode : int { DWM_NONE = 0, DWM_FULL_MODEL = 1, DWM_REPAIRED_MODEL = 2, DRM_DIRECT = 3, DWM_SCROLLED = 4 };
 
 /// The draw mode a redraw reason asks for (RedrawAction; unknown reasons ask for full).
 DrawMode drawModeForReason(int reason);
@@ -285,6 +288,10 @@ private:
     void collectOverlayRegions();
     void collectChangeBounds();
     void drawFullModel();
+    /// Draws the model after a scroll; a full pass when the buffer cannot be moved.
+    void drawScrolledModel();
+    /// Remembers where the buffer's picture stands, after a pass that drew the whole model.
+    void anchorBuffer();
     void drawRepairedModel();
     void drawDirect();
     void drawOverlay();
@@ -349,6 +356,11 @@ private:
     bool m_scrolling = false;
     unsigned m_dragsToSwallow = 0;
     bool m_screenUpdates = true;
+    // Where the world's origin, and a point a metre from it, fell in the buffer's device units
+    // when its picture was drawn: a later scroll moves the picture by the difference.
+    bool m_bufferAnchored = false;
+    PWPosition m_bufferAnchor;
+    PWPosition m_bufferSpan;
     // Last, so that it lets go of the copy manager before anything it might reach goes.
     ClipboardChangeRelay m_clipboardRelay{*this};
 };

@@ -29,11 +29,18 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace Q7_NS {
 
 namespace {
+
+// The world point whose place, beside the origin's, tells a pure move from a zoom.
+constexpr double kAnchorSpan = 1000.0;
+// Device units within which two places count as the same: far below a pixel's share that
+// any drawing could show.
+constexpr double kAnchorTolerance = 1e-6;
 
 PWBounds grown(const PWBounds& bounds, const PWPosition& by)
 {
@@ -87,6 +94,11 @@ void DocPresentationContext::raise(DrawMode mode, bool resized)
         m_pending = mode;
     else if (m_pending == DWM_REPAIRED_MODEL && mode == DWM_FULL_MODEL)
         m_pending = mode;
+    else if ((m_pending == DWM_SCROLLED && (mode == DWM_FULL_MODEL || mode == DWM_REPAIRED_MODEL)) ||
+             (m_pending == DWM_REPAIRED_MODEL && mode == DWM_SCROLLED))
+        // A moved picture with changes inside it: the change bounds were taken where the model
+        // stood before the scroll, so only a whole pass is sure to show both.
+        m_pending = DWM_FULL_MODEL;
     m_redrawPosted = false;
 }
 
@@ -179,6 +191,7 @@ void DocPresentationContext::performRedraw()
         }
         break;
     case DWM_FULL_MODEL:
+    case DWM_SCROLLED:
         collectOverlayRegions();
         if (m_overlayUnion.kind == PWBounds::Area)
             m_view->addOverlayRegion(m_overlayUnion);
@@ -235,16 +248,21 @@ void DocPresentationContext::drawView(const PWPosition& v, uint64_t flags)
         m_appearanceChanged = false;
     }
     modifierPrologue(flags);
+    bool reshaped = false;
     if (m_firstLayoutPending) {
         m_viewPosition = v;
         initView();
+        reshaped = true;
     } else if (m_resizeAnimation || m_liveResize || m_fullScreenTransition || m_restorePending || m_viewResized) {
         m_viewPosition = v;
         resizeView();
         m_restorePending = false;
         m_viewResized = false;
+        reshaped = true;
     }
-    if (m_pending == DWM_REPAIRED_MODEL)
+    if (m_pending == DWM_SCROLLED && !reshaped && m_screenUpdates)
+        drawScrolledModel();
+    else if (m_pending == DWM_REPAIRED_MODEL)
         drawRepairedModel();
     else if (m_pending == DRM_DIRECT)
         drawDirect();
@@ -268,8 +286,51 @@ void DocPresentationContext::drawFullModel()
     const ActiveCanvasScope active(*m_view);
     m_view->clearBuffer();
     m_viewManager.portrayModel(getPortrayContext());
+    anchorBuffer();
     if (m_screenUpdates)
         m_view->updateScreenFromBuffer();
+    drawOverlay();
+    retireRegions();
+}
+
+void DocPresentationContext::anchorBuffer()
+{
+    m_bufferAnchor = m_view->worldToDevice(PWPosition(0.0, 0.0));
+    m_bufferSpan = m_view->worldToDevice(PWPosition(kAnchorSpan, kAnchorSpan)) - m_bufferAnchor;
+    m_bufferAnchored = true;
+}
+
+void DocPresentationContext::drawScrolledModel()
+{
+    const PWPosition anchor = m_view->worldToDevice(PWPosition(0.0, 0.0));
+    const PWPosition span = m_view->worldToDevice(PWPosition(kAnchorSpan, kAnchorSpan)) - anchor;
+    // Only a pure move can reuse the picture: a zoom or a new mapping changes the span.
+    const bool moved = m_bufferAnchored && std::fabs(span.x - m_bufferSpan.x) < kAnchorTolerance &&
+                       std::fabs(span.y - m_bufferSpan.y) < kAnchorTolerance;
+    if (!moved || !m_view->beginDrawing()) {
+        drawFullModel();
+        return;
+    }
+    const ActiveCanvasScope active(*m_view);
+    const std::optional<BufferScroll> scroll = m_view->scrollBuffer(anchor - m_bufferAnchor);
+    if (!scroll) {
+        m_view->clearBuffer();
+        m_viewManager.portrayModel(getPortrayContext());
+        anchorBuffer();
+    } else {
+        // What the buffer holds now stands exactly where it was moved to; the part of a pixel
+        // the move left out is carried to the next scroll rather than lost.
+        m_bufferAnchor += scroll->moved;
+        for (const PWBounds& strip : scroll->exposed) {
+            const PWPosition far = strip.origin + PWPosition(strip.extents.width, strip.extents.height);
+            if (!m_view->setClipBounds(PWBounds(m_view->deviceToWorld(strip.origin), m_view->deviceToWorld(far))))
+                continue;
+            m_view->clearBuffer();
+            m_viewManager.portrayModel(getPortrayContext());
+            m_view->clearClipBounds();
+        }
+    }
+    m_view->updateScreenFromBuffer();
     drawOverlay();
     retireRegions();
 }

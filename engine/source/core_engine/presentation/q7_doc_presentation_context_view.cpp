@@ -166,7 +166,10 @@ void DocPresentationContext::commonTail(bool zoomed)
         notifyZoomChange();
     else
         notifyBoundedMove();
-    requestFull();
+    if (zoomed)
+        requestFull();
+    else
+        raise(DWM_SCROLLED);
 }
 
 void DocPresentationContext::setZoom(double percent)

@@ -7,9 +7,17 @@
 #include "core_engine/styles/q7_colour.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Q7_NS {
+
+/// A scroll of the buffer's picture: how far it moved and the rectangles it left to draw,
+/// both in device units (y up).
+struct BufferScroll {
+    PWPosition moved;
+    std::vector<PWBounds> exposed;
+};
 
 /// The buffer operations of an on-screen view: an off-screen buffer keeps the drawing of the
 /// model; the screen is refreshed from it whole or inside dirty rectangles, kept in three
@@ -42,6 +50,10 @@ public:
     virtual void clearPreviousOverlayRegions() = 0;
     /// Moves the overlay regions, in order, to the end of the previous overlay regions.
     virtual void retireOverlayRegions() = 0;
+    /// Moves the buffer's picture by a device offset (y up) rounded to whole buffer pixels, so
+    /// that only what comes into view needs drawing. Nothing, when there is no complete
+    /// picture, the offset is not whole pixels or nothing of the picture would stay in view.
+    virtual std::optional<BufferScroll> scrollBuffer(const PWPosition& deviceOffset) = 0;
     /// While buffered, drawing goes into the buffer; otherwise straight into the window.
     virtual void setBuffered(bool buffered) = 0;
     virtual bool isBuffered() const = 0;
@@ -72,7 +84,8 @@ void requestRepaint(RepaintRequest_IF* repaint, const std::vector<PWBounds>& reg
 /// context, which also copies the buffer to the window. RenderContext provides
 /// modelRegions(), overlayRegions(), previousOverlayRegions(), backgroundColour(),
 /// isBuffered(), setBuffered(bool), state() (the units per millimetre), clearBuffer(),
-/// updateScreenFromBuffer() and updateScreenFromBufferDirtyRegionCache(regions).
+/// updateScreenFromBuffer(), updateScreenFromBufferDirtyRegionCache(regions) and
+/// scrollBuffer(deviceOffset).
 template <class RenderContext>
 class ScreenView : public StyledView, public ScreenView_IF {
 public:
@@ -143,6 +156,10 @@ public:
         std::vector<PWBounds>& previous = m_buffer->previousOverlayRegions();
         previous.insert(previous.end(), overlays.begin(), overlays.end());
         overlays.clear();
+    }
+    std::optional<BufferScroll> scrollBuffer(const PWPosition& deviceOffset) override
+    {
+        return m_buffer->scrollBuffer(deviceOffset);
     }
     void setBuffered(bool buffered) override { m_buffer->setBuffered(buffered); }
     bool isBuffered() const override { return m_buffer->isBuffered(); }

@@ -4,6 +4,9 @@
 
 #include <loki/Singleton.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace Q7_NS {
 
 namespace {
@@ -25,6 +28,15 @@ constexpr InvisibleRange kInvisibleRanges[] = {
 
 constexpr CodePoint kPageNumberMarker = 0xE666;
 constexpr CodePoint kHyperlinkMarker = 0xE667;
+
+std::vector<CodePointClassTable::Range> tableRanges(std::span<const unicode_tables::CodePointClassRange> rows)
+{
+    std::vector<CodePointClassTable::Range> ranges;
+    ranges.reserve(rows.size());
+    for (const unicode_tables::CodePointClassRange& row : rows)
+        ranges.push_back({row.first, row.last, row.classNumber});
+    return ranges;
+}
 
 using CharacterDataHolder =
     Loki::SingletonHolder<CharacterData, Loki::CreateUsingNew, Loki::DefaultLifetime, Loki::SingleThreaded>;
@@ -50,10 +62,7 @@ void CharacterData::fillNames()
 
 void CharacterData::fillLineBreakClasses()
 {
-    for (const unicode_tables::CodePointClassRange& range : unicode_tables::lineBreakClassRanges()) {
-        for (CodePoint cp = range.first; cp <= range.last; ++cp)
-            insertLineBreakClass(cp, range.classNumber);
-    }
+    m_lineBreakClasses.addRanges(tableRanges(unicode_tables::lineBreakClassRanges()));
 }
 
 void CharacterData::fillMarkerClasses()
@@ -64,12 +73,7 @@ void CharacterData::fillMarkerClasses()
 
 void CharacterData::fillWordBreakClasses()
 {
-    for (const unicode_tables::CodePointClassRange& row : unicode_tables::wordBreakClassRanges()) {
-        if (row.first == row.last)
-            insertWordBreakClass(row.first, row.classNumber);
-        else
-            insertWordBreakRange(row.first, row.last, row.classNumber);
-    }
+    m_wordBreakClasses.addRanges(tableRanges(unicode_tables::wordBreakClassRanges()));
 }
 
 std::pair<CharacterData::NameMap::iterator, bool> CharacterData::insertName(CodePoint codePoint,
@@ -80,12 +84,12 @@ std::pair<CharacterData::NameMap::iterator, bool> CharacterData::insertName(Code
 
 bool CharacterData::insertLineBreakClass(CodePoint codePoint, LineBreakClass lineBreakClass)
 {
-    return m_lineBreakClasses.insert(codePoint, lineBreakClass).second;
+    return m_lineBreakClasses.insert(codePoint, lineBreakClass);
 }
 
 bool CharacterData::insertWordBreakClass(CodePoint codePoint, WordBreakClass wordBreakClass)
 {
-    return m_wordBreakClasses.insert(codePoint, wordBreakClass).second;
+    return m_wordBreakClasses.insert(codePoint, wordBreakClass);
 }
 
 void CharacterData::insertWordBreakRange(CodePoint first, CodePoint last, WordBreakClass wordBreakClass)
@@ -102,16 +106,100 @@ void CharacterData::insertWordBreakRange(CodePoint first, CodePoint last, WordBr
 
 LineBreakClass CharacterData::lineBreakClass(CodePoint codePoint, LineBreakClass fallback) const
 {
-    if (!m_lineBreakClasses.contains(codePoint))
-        return fallback;
-    return m_lineBreakClasses.getObject(codePoint);
+    return m_lineBreakClasses.classOf(codePoint, fallback);
 }
 
 WordBreakClass CharacterData::wordBreakClass(CodePoint codePoint, WordBreakClass fallback) const
 {
-    if (!m_wordBreakClasses.contains(codePoint))
-        return fallback;
-    return m_wordBreakClasses.getObject(codePoint);
+    return m_wordBreakClasses.classOf(codePoint, fallback);
+}
+
+// ---------------------------------------------------------------- class tables
+
+void CodePointClassTable::addRanges(std::span<const Range> ranges)
+{
+    std::vector<Range> merged(m_ranges);
+    merged.insert(merged.end(), ranges.begin(), ranges.end());
+    std::sort(merged.begin(), merged.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        const Range& range = merged[i];
+        if (range.first > range.last)
+            throw std::logic_error("CodePointClassTable::addRanges(): a range ends before it starts");
+        if (i > 0 && merged[i - 1].last >= range.first)
+            throw std::logic_error("CodePointClassTable::addRanges(): ranges overlap");
+        auto added = m_added.lower_bound(range.first);
+        if (added != m_added.end() && added->first <= range.last)
+            throw std::logic_error("CodePointClassTable::addRanges(): a range covers an added code point");
+        count += static_cast<std::size_t>(range.last - range.first) + 1;
+    }
+    m_ranges = std::move(merged);
+    m_rangeCodePoints = count;
+}
+
+bool CodePointClassTable::insert(CodePoint codePoint, std::int32_t classNumber)
+{
+    if (lookUp(codePoint))
+        return false;
+    return m_added.emplace(codePoint, classNumber).second;
+}
+
+std::int32_t CodePointClassTable::getObject(CodePoint codePoint) const
+{
+    const std::int32_t* found = lookUp(codePoint);
+    if (!found)
+        throw std::out_of_range("CodePointClassTable::getObject(): no class for the code point");
+    return *found;
+}
+
+const std::int32_t* CodePointClassTable::lookUp(CodePoint codePoint) const
+{
+    // The first range that ends at or after the code point holds it, if any does.
+    auto range = std::lower_bound(m_ranges.begin(), m_ranges.end(), codePoint,
+                                  [](const Range& r, CodePoint cp) { return r.last < cp; });
+    if (range != m_ranges.end() && range->first <= codePoint)
+        return &range->classNumber;
+    auto added = m_added.find(codePoint);
+    return added == m_added.end() ? nullptr : &added->second;
+}
+
+CodePointClassTable::const_iterator CodePointClassTable::begin() const
+{
+    return const_iterator(this, 0, m_ranges.empty() ? 0 : m_ranges.front().first, m_added.begin());
+}
+
+CodePointClassTable::const_iterator CodePointClassTable::end() const
+{
+    return const_iterator(this, m_ranges.size(), 0, m_added.end());
+}
+
+bool CodePointClassTable::const_iterator::rangeFirst() const
+{
+    if (m_range >= m_table->m_ranges.size())
+        return false;
+    return m_added == m_table->m_added.end() || m_codePoint < m_added->first;
+}
+
+CodePointClassTable::const_iterator::value_type CodePointClassTable::const_iterator::operator*() const
+{
+    if (rangeFirst())
+        return {m_codePoint, m_table->m_ranges[m_range].classNumber};
+    return *m_added;
+}
+
+CodePointClassTable::const_iterator& CodePointClassTable::const_iterator::operator++()
+{
+    if (!rangeFirst()) {
+        ++m_added;
+        return *this;
+    }
+    if (m_codePoint < m_table->m_ranges[m_range].last) {
+        ++m_codePoint;
+        return *this;
+    }
+    ++m_range;
+    m_codePoint = m_range < m_table->m_ranges.size() ? m_table->m_ranges[m_range].first : 0;
+    return *this;
 }
 
 bool CharacterData::isInvisibleCodePoint(const CodePoint& codePoint)

@@ -2,9 +2,13 @@
 
 #include "core_engine/foundation/q7_collections.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -76,14 +80,93 @@ inline constexpr WordBreakClass ExtendNumLet = 11;
 inline constexpr WordBreakClass Other = 12;
 } // namespace WordBreak
 
+/// A class number per code point, kept as the compiled tables' ranges with the few code
+/// points added later beside them: a hundred thousand code points take a few thousand ranges
+/// rather than a map node each. Reads as an ascending map of code point to class.
+class CodePointClassTable {
+public:
+    /// First..last inclusive, all of one class.
+    struct Range {
+        CodePoint first;
+        CodePoint last;
+        std::int32_t classNumber;
+    };
+
+    /// Walks every code point with its class, ascending.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::pair<CodePoint, std::int32_t>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = value_type;
+
+        const_iterator() = default;
+        value_type operator*() const;
+        const_iterator& operator++();
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const
+        {
+            return m_range == other.m_range && m_codePoint == other.m_codePoint && m_added == other.m_added;
+        }
+
+    private:
+        friend class CodePointClassTable;
+        const_iterator(const CodePointClassTable* table, std::size_t range, CodePoint codePoint,
+                       std::map<CodePoint, std::int32_t>::const_iterator added)
+            : m_table(table), m_range(range), m_codePoint(codePoint), m_added(added)
+        {
+        }
+        bool rangeFirst() const;
+
+        const CodePointClassTable* m_table = nullptr;
+        std::size_t m_range = 0;
+        CodePoint m_codePoint = 0;
+        std::map<CodePoint, std::int32_t>::const_iterator m_added;
+    };
+
+    /// Takes ranges that overlap neither each other nor anything present, in any order;
+    /// std::logic_error for an overlap or a range whose first is past its last.
+    void addRanges(std::span<const Range> ranges);
+    /// Insert-unique: a code point that already has a class keeps it.
+    bool insert(CodePoint codePoint, std::int32_t classNumber);
+
+    bool contains(CodePoint codePoint) const { return lookUp(codePoint) != nullptr; }
+    /// Throws std::out_of_range for a code point without class.
+    std::int32_t getObject(CodePoint codePoint) const;
+    /// The class, or fallback for a code point without one.
+    std::int32_t classOf(CodePoint codePoint, std::int32_t fallback) const
+    {
+        const std::int32_t* found = lookUp(codePoint);
+        return found ? *found : fallback;
+    }
+    /// How many code points have a class.
+    std::size_t size() const { return m_rangeCodePoints + m_added.size(); }
+    const_iterator begin() const;
+    const_iterator end() const;
+
+private:
+    const std::int32_t* lookUp(CodePoint codePoint) const;
+
+    std::vector<Range> m_ranges; // ascending, disjoint
+    std::size_t m_rangeCodePoints = 0;
+    std::map<CodePoint, std::int32_t> m_added;
+};
+
 /// The per-code-point Unicode facts of the whole program: character names, line-break and
 /// word-break classes. Built once from compiled tables by characterDataInstance() and only
-/// read afterwards; every map holds one entry per code point, never a range.
+/// read afterwards; the class tables keep the compiled ranges, each read as one entry per
+/// code point.
 class CharacterData {
 public:
     using NameMap = std::map<CodePoint, const char*>;
-    using LineBreakMap = ObjectIndexMap<CodePoint, LineBreakClass>;
-    using WordBreakMap = ObjectIndexMap<CodePoint, WordBreakClass>;
+    using LineBreakMap = CodePointClassTable;
+    using WordBreakMap = CodePointClassTable;
 
     /// Fills names, line-break classes, the two marker classes and word-break classes, in
     /// that order. If a fill throws, the maps filled so far are released and the exception

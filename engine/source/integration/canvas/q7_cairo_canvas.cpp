@@ -10,10 +10,164 @@
 #include <cmath>
 #include <list>
 #include <optional>
+#include <vector>
 
 namespace Q7_NS {
 
 namespace {
+
+/// Replaces the current path by its dashes (each "on" stretch a path of its own, turning
+/// corners with the outline) that come within margin of the clip, walking the pattern as
+/// cairo's own dashing does: restarting at every subpath, from the offset, with closing
+/// segments dashed too. False, leaving the path alone, for a pattern it cannot walk.
+bool keepDashesInClip(cairo_t* cr, std::vector<double> dashes, double offset, double margin)
+{
+    if (dashes.empty() || !std::isfinite(offset) || !std::isfinite(margin))
+        return false;
+    // An odd pattern repeats with on and off swapped.
+    if (dashes.size() % 2 != 0)
+        dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+    double period = 0.0;
+    for (double dash : dashes) {
+        if (!std::isfinite(dash) || dash < 0.0)
+            return false;
+        period += dash;
+    }
+    if (!(period > 0.0))
+        return false;
+    double left = 0.0;
+    double bottom = 0.0;
+    double right = 0.0;
+    double top = 0.0;
+    cairo_clip_extents(cr, &left, &bottom, &right, &top);
+    left -= margin;
+    bottom -= margin;
+    right += margin;
+    top += margin;
+
+    cairo_path_t* flat = cairo_copy_path_flat(cr);
+    if (!flat || flat->status != CAIRO_STATUS_SUCCESS) {
+        cairo_path_destroy(flat);
+        return false;
+    }
+    struct Point {
+        double x;
+        double y;
+    };
+    std::vector<Point> dash; // the stretch being drawn
+    std::vector<std::vector<Point>> kept;
+    double lowX = 0.0;
+    double lowY = 0.0;
+    double highX = 0.0;
+    double highY = 0.0;
+    const auto extend = [&](const Point& p) {
+        if (dash.empty()) {
+            lowX = highX = p.x;
+            lowY = highY = p.y;
+        } else {
+            lowX = std::min(lowX, p.x);
+            highX = std::max(highX, p.x);
+            lowY = std::min(lowY, p.y);
+            highY = std::max(highY, p.y);
+        }
+        dash.push_back(p);
+    };
+    const auto finish = [&] {
+        if (dash.size() >= 2 && highX >= left && lowX <= right && highY >= bottom && lowY <= top)
+            kept.push_back(dash);
+        dash.clear();
+    };
+    // A pattern far finer than a pixel would take forever to walk: cairo draws that one.
+    constexpr std::size_t kMostDashSteps = 4'000'000;
+    std::size_t steps = 0;
+    bool tooMany = false;
+    // The pattern's state: which dash, whether it is on, and how much of it is left.
+    std::size_t index = 0;
+    bool on = true;
+    double remain = 0.0;
+    const auto restart = [&] {
+        double into = std::fmod(offset, period);
+        if (into < 0.0)
+            into += period;
+        index = 0;
+        on = true;
+        while (into >= dashes[index]) {
+            into -= dashes[index];
+            on = !on;
+            index = (index + 1) % dashes.size();
+        }
+        remain = dashes[index] - into;
+    };
+    const auto segment = [&](const Point& from, const Point& to) {
+        const double length = std::hypot(to.x - from.x, to.y - from.y);
+        if (!(length > 0.0))
+            return;
+        const auto at = [&](double t) {
+            return Point{from.x + (to.x - from.x) * (t / length), from.y + (to.y - from.y) * (t / length)};
+        };
+        double done = 0.0;
+        if (on && dash.empty())
+            extend(from);
+        while (length - done > remain) {
+            done += remain;
+            if (on) {
+                extend(at(done));
+                finish();
+            } else {
+                extend(at(done));
+            }
+            on = !on;
+            index = (index + 1) % dashes.size();
+            remain = dashes[index];
+            if (++steps > kMostDashSteps) {
+                tooMany = true;
+                return;
+            }
+        }
+        remain -= length - done;
+        if (on)
+            extend(to);
+    };
+    Point start{0.0, 0.0};
+    Point current{0.0, 0.0};
+    bool open = false;
+    for (int i = 0; i < flat->num_data && !tooMany; i += flat->data[i].header.length) {
+        const cairo_path_data_t* data = &flat->data[i];
+        switch (data[0].header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            finish();
+            start = current = Point{data[1].point.x, data[1].point.y};
+            restart();
+            open = true;
+            break;
+        case CAIRO_PATH_LINE_TO: {
+            const Point to{data[1].point.x, data[1].point.y};
+            if (open)
+                segment(current, to);
+            current = to;
+            break;
+        }
+        case CAIRO_PATH_CLOSE_PATH:
+            if (open)
+                segment(current, start);
+            current = start;
+            break;
+        default:
+            break;
+        }
+    }
+    finish();
+    cairo_path_destroy(flat);
+    if (tooMany)
+        return false;
+    cairo_new_path(cr);
+    for (const std::vector<Point>& stretch : kept) {
+        cairo_move_to(cr, stretch.front().x, stretch.front().y);
+        for (std::size_t i = 1; i < stretch.size(); ++i)
+            cairo_line_to(cr, stretch[i].x, stretch[i].y);
+    }
+    return true;
+}
 
 bool isFinite(const PWPosition& p)
 {
@@ -283,6 +437,34 @@ void PWCairoCanvas::strokeCurrentPath(cairo_t* cr)
 {
     const CairoRGBA& c = m_context.strokeRGBA();
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    // Guides and outlines are dashed hairlines around whole frames and pages: stroked as one
+    // dashed path, every dash of them is made and rasterised even when the pass repaints a
+    // few pixels. Cut into dashes here, only those reaching the clip are stroked, each as a
+    // path of its own, so a clipped pass sets exactly the pixels a whole one sets there.
+    // Files (PDF) keep the dashed path as it is: a reader draws it at any zoom.
+    const int dashCount = cairo_get_dash_count(cr);
+    if (m_context.state().stroke.hairline && dashCount > 0 &&
+        cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+        std::vector<double> dashes(static_cast<std::size_t>(dashCount));
+        double offset = 0.0;
+        cairo_get_dash(cr, dashes.data(), &offset);
+        double pixelX = 1.0;
+        double pixelY = 0.0;
+        cairo_device_to_user_distance(cr, &pixelX, &pixelY);
+        const double margin = std::max(cairo_get_line_width(cr), std::hypot(pixelX, pixelY)) * 2.0 +
+                              2.0 * std::hypot(pixelX, pixelY);
+        if (keepDashesInClip(cr, dashes, offset, margin)) {
+            cairo_set_dash(cr, nullptr, 0, 0.0);
+            strokePath(cr);
+            cairo_set_dash(cr, dashes.data(), dashCount, offset);
+            return;
+        }
+    }
+    strokePath(cr);
+}
+
+void PWCairoCanvas::strokePath(cairo_t* cr)
+{
     // A hairline is half a device unit, one pixel at a backing scale of 2. Without
     // antialiasing a narrower stroke than a pixel fills only the pixels whose centres it covers,
     // so on a bitmap of one pixel a unit most such lines would vanish: it is widened to a pixel.

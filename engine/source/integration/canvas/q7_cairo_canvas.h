@@ -91,7 +91,11 @@ private:
     /// point is not finite.
     bool addContour(cairo_t* cr, const PWContour_IF& contour);
     void addRegion(cairo_t* cr, const PWRegion_IF& region);
+    /// Strokes the current path with the state's stroke; a dashed hairline is cut into its
+    /// dashes first and only those reaching the clip are stroked.
     void strokeCurrentPath(cairo_t* cr);
+    /// Strokes the current path solid or with the context's dash.
+    void strokePath(cairo_t* cr);
     void fillCurrentPath(cairo_t* cr, const CairoRGBA& colour);
     void setFillRule(cairo_t* cr);
     PWBounds deviceRect(const PWBounds& bounds) const;

@@ -9,7 +9,10 @@
 
 #include <cairo-pdf.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 #include <sstream>
@@ -24,6 +27,8 @@ namespace {
 constexpr double kDefaultPageWidth = 612.0;
 constexpr double kDefaultPageHeight = 792.0;
 constexpr int kStockWhite = 0;
+// How far from a whole buffer pixel a scroll may be and still move the picture.
+constexpr double kWholePixelTolerance = 1e-4;
 constexpr const char* kCreator = "Pagewick Vuzuzuzaz";
 
 // Marks a window context that has been given the engine's device space and the state.
@@ -564,6 +569,75 @@ void CairoScreenBufferRenderContext::updateScreenFromBuffer()
         return;
     paintLayer(window);
     checkStatus(window, "updateScreenFromBuffer");
+}
+
+std::optional<BufferScroll> CairoScreenBufferRenderContext::scrollBuffer(const PWPosition& deviceOffset)
+{
+    // Only a picture made opaque by a whole pass is worth keeping; a new or resized buffer
+    // holds nothing that could be moved.
+    if (!m_layer || !m_layerOpaque || !layerFitsHost())
+        return std::nullopt;
+    const double pixelsX = deviceOffset.x * m_scale;
+    const double pixelsY = deviceOffset.y * m_scale;
+    if (!std::isfinite(pixelsX) || !std::isfinite(pixelsY))
+        return std::nullopt;
+    const double wholeX = std::round(pixelsX);
+    const double wholeY = std::round(pixelsY);
+    // Antialiased edges land on other pixel shares after a move of part of a pixel: such a
+    // picture cannot be reused.
+    if (std::fabs(pixelsX - wholeX) > kWholePixelTolerance || std::fabs(pixelsY - wholeY) > kWholePixelTolerance)
+        return std::nullopt;
+    const int width = cairo_image_surface_get_width(m_layer.get());
+    const int height = cairo_image_surface_get_height(m_layer.get());
+    if (std::fabs(wholeX) >= width || std::fabs(wholeY) >= height)
+        return std::nullopt;
+    const int dx = static_cast<int>(wholeX);
+    // The buffer is a y-down image under the y-up device space: up on screen is a lower row.
+    const int dy = -static_cast<int>(wholeY);
+    flushGlyphs();
+    cairo_surface_flush(m_layer.get());
+    unsigned char* data = cairo_image_surface_get_data(m_layer.get());
+    const int stride = cairo_image_surface_get_stride(m_layer.get());
+    if (!data)
+        return std::nullopt;
+    constexpr int kPixelBytes = 4;
+    const std::size_t kept = static_cast<std::size_t>(width - std::abs(dx)) * kPixelBytes;
+    const std::size_t from = static_cast<std::size_t>(std::max(0, -dx)) * kPixelBytes;
+    const std::size_t to = static_cast<std::size_t>(std::max(0, dx)) * kPixelBytes;
+    auto moveRow = [&](int row) {
+        unsigned char* target = data + static_cast<std::ptrdiff_t>(row) * stride;
+        const unsigned char* source = data + static_cast<std::ptrdiff_t>(row - dy) * stride;
+        std::memmove(target + to, source + from, kept);
+    };
+    // Rows are moved away from the side they move towards, so none is read after it was
+    // written over.
+    if (dy > 0)
+        for (int row = height - 1; row >= dy; --row)
+            moveRow(row);
+    else
+        for (int row = 0; row < height + dy; ++row)
+            moveRow(row);
+    cairo_surface_mark_dirty(m_layer.get());
+
+    BufferScroll scroll;
+    scroll.moved = PWPosition(wholeX / m_scale, wholeY / m_scale);
+    const PWExtents size = m_host->viewSize();
+    const double widthUnits = width / m_scale;
+    // Image rows [first, last) are the device band from size.height - last to size.height - first.
+    auto rows = [&](int first, int last) {
+        return PWBounds(PWPosition(0.0, size.height - last / m_scale), PWPosition(widthUnits, size.height - first / m_scale));
+    };
+    if (dy > 0)
+        scroll.exposed.push_back(rows(0, dy));
+    else if (dy < 0)
+        scroll.exposed.push_back(rows(height + dy, height));
+    const double bottom = size.height - height / m_scale;
+    if (dx > 0)
+        scroll.exposed.push_back(PWBounds(PWPosition(0.0, bottom), PWPosition(dx / m_scale, size.height)));
+    else if (dx < 0)
+        scroll.exposed.push_back(
+            PWBounds(PWPosition((width + dx) / m_scale, bottom), PWPosition(widthUnits, size.height)));
+    return scroll;
 }
 
 void CairoScreenBufferRenderContext::updateScreenFromBufferDirtyRegionCache(const std::vector<PWBounds>& regions)

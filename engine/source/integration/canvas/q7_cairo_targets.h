@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/render/q7_screen_view.h"
 #include "integration/canvas/q7_cairo_handles.h"
 #include "integration/canvas/q7_cairo_render_context.h"
 #include "integration/pdf/q7_pdf_page_boxes.h"
@@ -130,6 +131,10 @@ public:
     void clearBuffer();
     /// Copies the whole buffer into the window.
     void updateScreenFromBuffer();
+    /// Shifts the buffer's pixels by the device offset (y up) when it is whole buffer pixels
+    /// within a ten-thousandth; the strips that came into view keep stale pixels for the caller to
+    /// draw over.
+    std::optional<BufferScroll> scrollBuffer(const PWPosition& deviceOffset);
     /// Copies the buffer into the window inside each region (device units), one unit beyond
     /// it on every side.
     void updateScreenFromBufferDirtyRegionCache(const std::vector<PWBounds>& regions);
