@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -409,8 +410,12 @@ void PWHyperlinkPopoverViewController::selectLinkTarget(int type)
         m_target->removeItem(5);
     m_target->setCurrentIndex(type);
     m_tabs->setCurrentIndex(type);
+    // The popover is as tall as the kind shown, not as the tallest of them.
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == type ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_tabs->show();
     m_addEdit->setEnabled(true);
+    focusTargetField();
     adjustSize();
     if (QWidget* popover = window(); popover != this)
         popover->adjustSize();
@@ -467,6 +472,29 @@ void PWHyperlinkPopoverViewController::setupLabelsAndTitles()
     m_subtitle->setText(subtitle);
     m_addEdit->setText(button);
     m_remove->setVisible(removable);
+}
+
+void PWHyperlinkPopoverViewController::focusTargetField()
+{
+    QWidget* field = nullptr;
+    switch (m_currentLinkTargetType) {
+    case PWHyperlinkUtils::LinkTargetPage: field = m_page; break;
+    case PWHyperlinkUtils::LinkTargetEmail: field = m_email; break;
+    case PWHyperlinkUtils::LinkTargetFile: field = m_file; break;
+    case PWHyperlinkUtils::LinkTargetOther: field = m_other; break;
+    case kTargetMultiple: field = m_target; break;
+    default: field = m_web; break;
+    }
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* box = qobject_cast<QComboBox*>(field); box != nullptr && box->lineEdit() != nullptr)
+        box->lineEdit()->selectAll();
+}
+
+void PWHyperlinkPopoverViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Typing goes straight into the address, replacing the example or the old address.
+    QTimer::singleShot(0, this, [this] { focusTargetField(); });
 }
 
 QString PWHyperlinkPopoverViewController::popoverTitle() const { return m_title->text(); }

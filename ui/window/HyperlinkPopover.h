@@ -68,7 +68,11 @@ signals:
     /// The editor is done (committed, removed or cancelled): its popover closes.
     void finished();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void focusTargetField();
     void collectSelection();
     void addSelectedURLString(const std::string& text);
     void setupURLInputControls();
