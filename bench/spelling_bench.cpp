@@ -1,7 +1,8 @@
 // Check Next over the 200-page book, as the spelling commands run it: with no misspelt word
 // left (the book's British spellings let pass, as a user would) the check reads every word of
 // the story and says it is complete (goal: under 1 s); with one misspelt word on page 150 it
-// stops there (goal: under 1 s). Each run starts with a new checker, so the word cache starts
+// stops there (goal: under 1 s): the word is the middle one of the 150th 500-word share of the
+// story, which the layout puts on an earlier page (the counter "page"). Each run starts with a new checker, so the word cache starts
 // empty; loading the dictionary is not counted.
 #include "bench_engine.h"
 #include "book/pw_book.h"
@@ -110,17 +111,6 @@ struct Book {
     {
         document = pw_book::makeBenchmarkBook(kBookPages);
         Flow& flow = pw_book::bookFlow(*document);
-        if (misspeltPage > 0) {
-            // The word in the middle of the page's share of the story.
-            const long word = static_cast<long>(misspeltPage - 1) * pw_book::kWordsPerPage + pw_book::kWordsPerPage / 2;
-            long seen = 0;
-            auto at = flow.begin();
-            for (; at != flow.end() && seen < word; ++at)
-                if ((*at)->getCodePoint() == ' ')
-                    ++seen;
-            for (const char c : std::string("recieve "))
-                at = std::next(flow.insertItem(at, std::make_unique<CodePointCSItem>(c, 0, 0)));
-        }
         flow.resetLayout();
         flow.relayout();
         auto buffer = std::make_unique<CairoScreenBufferRenderContext>(&host);
@@ -134,12 +124,45 @@ struct Book {
         context->initView();
         context->activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
         application->activatePC(*context);
+        if (misspeltPage > 0) {
+            // The word in the middle of the page's share of the story (500 words a page); the
+            // text fills fewer pages than the book has, so it is laid out on an earlier one.
+            const long word = static_cast<long>(misspeltPage - 1) * pw_book::kWordsPerPage + pw_book::kWordsPerPage / 2;
+            long seen = 0;
+            auto at = flow.begin();
+            for (; at != flow.end() && seen < word; ++at) {
+                const int32_t c = (*at)->getCodePoint();
+                if (c == ' ' || c == ContentStreamItem_IF::kParagraphSeparator)
+                    ++seen;
+            }
+            for (const char c : std::string("recieve "))
+                at = std::next(flow.insertItem(at, std::make_unique<CodePointCSItem>(c, 0, 0)));
+            flow.resetLayout();
+            flow.relayout();
+        }
     }
     ~Book()
     {
         application->deactivatePC();
         context.reset();
         view.reset();
+    }
+
+    /// The body page (from 1) the item is laid out on; 0 in overmatter.
+    int64_t pageOf(Flow& flow, std::size_t index) const
+    {
+        FlowCursor cursor(&flow);
+        cursor.setIterator(flow.iteratorAt(index));
+        return pageOfSpread(cursor.isInOvermatter() ? nullptr : cursor.getSpread());
+    }
+
+    int64_t pageOfSpread(const Spread* spread) const
+    {
+        PageManager& body = document->getBodyPages();
+        for (std::size_t i = 0; spread != nullptr && i < body.getPageCount(); ++i)
+            if (body.getPage(static_cast<int64_t>(i)).spread == spread)
+                return static_cast<int64_t>(i) + 1;
+        return 0;
     }
 
     /// A caret at the story's start, and a checker that has seen no word yet.
@@ -154,8 +177,9 @@ struct Book {
         controller = std::make_unique<SpellController>(*checker, panel);
     }
 
-    /// Lets every word the dictionary does not know pass, as a user ignoring each in turn does.
-    void ignoreEveryUnknownWord()
+    /// Lets every word the dictionary does not know pass but `kept`, as a user ignoring each in
+    /// turn does: afterwards the check finds `kept` alone, or nothing.
+    void ignoreEveryUnknownWordBut(const std::string& kept = {})
     {
         startAgain();
         for (int guard = 0; guard < 1000; ++guard) {
@@ -163,6 +187,12 @@ struct Book {
             controller->checkSpelling(context.get(), true);
             if (panel.completions != 0)
                 return;
+            if (panel.word == kept) {
+                // Found again after a whole round: nothing else is left.
+                controller->checkSpelling(context.get(), true);
+                if (panel.word == kept)
+                    return;
+            }
             controller->ignoreSpelling(context.get(), panel.word);
         }
         throw std::runtime_error("the book never came out clean");
@@ -172,12 +202,7 @@ struct Book {
     int64_t selectedPage() const
     {
         const TextSelection* text = context->selection().getTextSelection();
-        Spread* spread = text != nullptr ? text->getStart().getSpread() : nullptr;
-        PageManager& body = document->getBodyPages();
-        for (std::size_t i = 0; i < body.getPageCount(); ++i)
-            if (body.getPage(static_cast<int64_t>(i)).spread == spread)
-                return static_cast<int64_t>(i) + 1;
-        return -1;
+        return pageOfSpread(text != nullptr ? text->getStart().getSpread() : nullptr);
     }
 
     bool started = (pw_bench::startBenchEngine(), true);
@@ -196,7 +221,7 @@ struct Book {
 void BM_CheckNextToTheEndOfACleanBook(benchmark::State& state)
 {
     Book book(0);
-    book.ignoreEveryUnknownWord();
+    book.ignoreEveryUnknownWordBut();
     const auto ignored = book.document->getIgnoredWords().size();
     for (auto _ : state) {
         state.PauseTiming();
@@ -204,8 +229,10 @@ void BM_CheckNextToTheEndOfACleanBook(benchmark::State& state)
         book.panel.completions = 0;
         state.ResumeTiming();
         const bool found = book.controller->checkSpelling(book.context.get(), true);
-        if (found || book.panel.completions != 1)
+        if (found || book.panel.completions != 1) {
             state.SkipWithError("the check stopped before the end");
+            break;
+        }
     }
     state.counters["ignored_words"] = static_cast<double>(ignored);
 }
@@ -213,6 +240,7 @@ void BM_CheckNextToTheEndOfACleanBook(benchmark::State& state)
 void BM_CheckNextToAMisspeltWordOnPage150(benchmark::State& state)
 {
     Book book(kMisspeltPage);
+    book.ignoreEveryUnknownWordBut("recieve");
     int64_t page = -1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -220,12 +248,16 @@ void BM_CheckNextToAMisspeltWordOnPage150(benchmark::State& state)
         state.ResumeTiming();
         const bool found = book.controller->checkSpelling(book.context.get(), true);
         state.PauseTiming();
-        if (!found || book.panel.word != "recieve")
-            state.SkipWithError("the misspelt word was not found");
+        if (!found || book.panel.word != "recieve") {
+            state.SkipWithError(("stopped at \"" + book.panel.word + "\" instead").c_str());
+            break;
+        }
         page = book.selectedPage();
         state.ResumeTiming();
     }
     state.counters["page"] = static_cast<double>(page);
+    state.counters["text_pages"] = static_cast<double>(book.pageOf(pw_book::bookFlow(*book.document),
+                                                                   pw_book::bookFlow(*book.document).size() - 1));
 }
 
 } // namespace
