@@ -30,6 +30,8 @@
 #include "integration/text/q7_hunspell_checker.h"
 #include "support/fake_screen_resolution.h"
 #include "support/persisted.h"
+#include "support/text_fit.h"
+#include "ui/widgets/PW_UIColourManager.h"
 #include "support/qt_test_application.h"
 
 #include <QComboBox>
@@ -268,6 +270,48 @@ TEST_F(LinksAndSpellingTest, ATextRangeBecomesOneLinkAndOneUndoGivesTheTextBack)
     EXPECT_EQ(link->url(), "mailto:help@example.org");
     window->commands().perform(W::Undo);
     EXPECT_EQ(test::persisted(window->document()), before);
+    window->close();
+}
+
+TEST_F(LinksAndSpellingTest, TheLinkEditorAndTheSpellingPanelShowTheirTextsWholeInBothAppearances)
+{
+    auto owned = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    Flow& flow = addTextFrame(*owned, 20.0, 20.0, "A site, then a mail address.");
+    flow.insertItem(flow.iteratorAt(2), std::make_unique<PWHyperlinkCSItem>("site", "https://example.org/", 0, 0));
+    flow.insertItem(flow.iteratorAt(4), std::make_unique<PWHyperlinkCSItem>("mail", "mailto:a@example.org", 0, 0));
+    flow.resetLayout();
+    flow.relayout();
+    std::unique_ptr<DocWindowController> window = show(std::move(owned));
+    DocPresentationContext& pc = context(*window);
+    // Links of two kinds: the longest title the target chooser shows.
+    selectRange(pc, flow, 0, 6);
+    PWHyperlinkPopoverViewController& editor = openEditor(*window);
+    EXPECT_EQ(editor.currentLinkTargetType(), Links::LinkTargetMultiple);
+    EXPECT_EQ(editor.popoverSubtitle(), "Text range selected, contains 2 links, 2 unique links");
+    SpellingPanel& panel = DesktopSpelling::instance().panel();
+    panel.updateWithMisspelledWord("recieve", {"receive", "relieve", "reprieve"});
+    panel.show();
+    const auto where = [](const QWidget& widget) {
+        for (const QWidget* up = &widget; up != nullptr; up = up->parentWidget())
+            if (!up->objectName().isEmpty())
+                return up->objectName();
+        return QStringLiteral("window");
+    };
+    for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+        PW_UIColourManager::applyAppearance(appearance);
+        QCoreApplication::processEvents();
+        QString report;
+        for (QWidget* root : {static_cast<QWidget*>(editor.window()), static_cast<QWidget*>(&panel)})
+            for (const QString& line : pw_test::cutTexts(*root, where))
+                report += line + '\n';
+        EXPECT_TRUE(report.isEmpty()) << (appearance == PW_UIColourManager::Appearance::Dark ? "dark" : "light")
+                                      << " appearance, cut texts:\n"
+                                      << report.toStdString();
+    }
+    PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
+    editor.cancelButtonPressed();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(LinkEditing::popoverOpen());
     window->close();
 }
 
