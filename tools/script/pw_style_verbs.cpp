@@ -73,10 +73,8 @@ void addDocStream(std::unique_ptr<DocCMDStream_IF> stream)
 
 void linkSelection(ScriptSession& session, const std::vector<std::string>& arguments)
 {
-    if (arguments.empty())
-        throw ScriptError("wants the address");
     const TextSelection* text = selectedText(session);
-    if (text == nullptr) {
+    if (text == nullptr || arguments.empty()) {
         expectScriptArguments(arguments, 1);
         sendScriptCommand(session, graphicCommand<GraphicOp_AddHyperlink>(PWGraphicHyperlink(arguments.front())));
         return;
