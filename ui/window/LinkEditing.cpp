@@ -1,9 +1,9 @@
 #include "ui/window/LinkEditing.h"
 
-#include "ui/shell/PWPopoverManager.h"
+#include "ui/services/PWPopoverManager.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
-#include "ui/window/DocWindowController.h"
+#include "ui/window/DocWindow_IF.h"
 #include "ui/window/HyperlinkPopover.h"
 
 #include "application/q7_application_manager.h"
@@ -81,7 +81,7 @@ QRect LinkEditing::anchorRect(DocPresentationContext& context)
     return toView(context, bounds).adjusted(-6, -6, 6, 6);
 }
 
-bool LinkEditing::openPopover(DocWindowController& window, DocPresentationContext& context)
+bool LinkEditing::openPopover(DocWindow_IF& window, DocPresentationContext& context)
 {
     QWidget* view = window.organiser().docViewHolder();
     PWPopoverManager& popovers = PWPopoverManager::sharedInstance();

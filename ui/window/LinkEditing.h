@@ -5,7 +5,7 @@
 namespace Q7_NS {
 
 class DocPresentationContext;
-class DocWindowController;
+class DocWindow_IF;
 class PWHyperlinkPopoverViewController;
 
 /// Opening the link editor of a document window beside its selection, and whether one is
@@ -18,7 +18,7 @@ public:
     /// round the caret; an empty rectangle where the selection is not laid out.
     static QRect anchorRect(DocPresentationContext& context);
     /// Opens the editor for the window's selection; false when it cannot be shown.
-    static bool openPopover(DocWindowController& window, DocPresentationContext& context);
+    static bool openPopover(DocWindow_IF& window, DocPresentationContext& context);
     static bool popoverOpen();
     /// The editor of the open popover; null with none.
     static PWHyperlinkPopoverViewController* openEditor();
