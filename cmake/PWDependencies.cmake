@@ -27,6 +27,8 @@ pkg_check_modules(PW_CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft cairo-pdf)
 pkg_check_modules(PW_POPPLER_GLIB REQUIRED IMPORTED_TARGET poppler-glib)
 # The trim and bleed boxes cairo cannot write are set on the finished PDF file.
 pkg_check_modules(PW_QPDF REQUIRED IMPORTED_TARGET libqpdf)
+# Spelling: the system's Hunspell with the dictionaries installed beside it.
+pkg_check_modules(PW_HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 # Printing hands PDF spools to the system's print queues.
 find_package(Cups REQUIRED)

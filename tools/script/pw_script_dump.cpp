@@ -6,6 +6,7 @@
 
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_graphic_style.h"
@@ -145,7 +146,10 @@ std::string textOf(const Flow& flow)
         const char32_t* shown = codePoint == kParagraphMark ? U"¶" : codePoint == kPageNumberItem ? U"{page}"
                                 : codePoint == kHyperlinkItem                                 ? U"{link}"
                                                                                                : nullptr;
-        if (shown != nullptr)
+        // A link shows where it leads and what it reads.
+        if (const auto* link = codePoint == kHyperlinkItem ? dynamic_cast<const PWHyperlinkCSItem*>(*item) : nullptr)
+            text += decodeUTF8("{link " + link->url() + "|" + link->displayText() + "}");
+        else if (shown != nullptr)
             text += shown;
         else if (codePoint < 0x20 || codePoint == 0x7F)
             text += U"{" + decodeUTF8(std::to_string(codePoint)) + U"}";

@@ -1,9 +1,18 @@
 // The script verbs that replace a whole part of the selected graphics: another graphic's
-// style or shape, as pasting them does, and the hyperlink.
+// style or shape, as pasting them does, and the hyperlink of graphics or of text.
 
 #include "script/pw_graphic_verbs.h"
 
+#include "core_engine/commands/q7_text_link_commands.h"
+#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_doc_cmd_if.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/selection/q7_text_selection.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/text/q7_flow_words.h"
+#include "core_engine/text/q7_style_at_position.h"
 
 #include <limits>
 
@@ -46,22 +55,70 @@ const ScriptVerbRegistration kShape{
                    sendScriptCommand(session, graphicCommand<GraphicOp_SetShape>(ShapeCopy(*shape)));
                }}};
 
+/// The selected text, when no graphic is selected: a range or a caret; null otherwise.
+const TextSelection* selectedText(ScriptSession& session)
+{
+    if (session.selection.numSelectedGraphics() != 0)
+        return nullptr;
+    return session.selection.manager().getTextSelection();
+}
+
+void addDocStream(std::unique_ptr<DocCMDStream_IF> stream)
+{
+    ApplicationManager_IF* manager = applicationManager();
+    if (stream == nullptr || manager == nullptr)
+        throw ScriptError("the command failed; the document dropped its history");
+    manager->addDocCommand(std::move(stream));
+}
+
+void linkSelection(ScriptSession& session, const std::vector<std::string>& arguments)
+{
+    const TextSelection* text = selectedText(session);
+    if (text == nullptr || arguments.empty()) {
+        expectScriptArguments(arguments, 1);
+        sendScriptCommand(session, graphicCommand<GraphicOp_AddHyperlink>(PWGraphicHyperlink(arguments.front())));
+        return;
+    }
+    // The display text: the words given, else the selected text itself.
+    std::string display;
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        display += (display.empty() ? "" : " ") + arguments[i];
+    Flow* flow = text->getStart().getFlow();
+    const ContentPosition start = text->getStart().getIterator().position();
+    if (display.empty())
+        display = utf8Text(start, text->getEnd().getIterator().position());
+    if (display.empty())
+        throw ScriptError("wants the display text at a caret");
+    const int32_t style = flow != nullptr ? insertionStyleIndexAt('a', *flow, text->isRange() ? std::next(start) : start) : 0;
+    addDocStream(linkSelectedText(session.document, text->isRange(), display, arguments.front(), style));
+}
+
+void unlinkSelection(ScriptSession& session, const std::vector<std::string>& arguments)
+{
+    expectScriptArguments(arguments, 0);
+    const TextSelection* text = selectedText(session);
+    if (text == nullptr) {
+        sendScriptCommand(session, graphicCommand<GraphicOp_ClearHyperlink>(NoValue{}));
+        return;
+    }
+    if (!text->isRange())
+        throw ScriptError("wants a text range or graphics");
+    addDocStream(unlinkSelectedText(session.document, text->getStart().getIterator().position(),
+                                    text->getEnd().getIterator().position()));
+}
+
 const ScriptVerbRegistration kLink{
     scriptVerbs(), std::string("link.url"),
-    ScriptVerb{"link.url URL: the selected graphics (a group itself) link to the address",
-               [](ScriptSession& session, const std::vector<std::string>& arguments) {
-                   expectScriptArguments(arguments, 1);
-                   sendScriptCommand(session,
-                                     graphicCommand<GraphicOp_AddHyperlink>(PWGraphicHyperlink(arguments.front())));
-               }}};
+    ScriptVerb{"link.url URL [DISPLAY...]: the selected graphics (a group itself) link to the address; a selected "
+               "text range becomes one link showing DISPLAY (its own text when none is given), a caret gets a new "
+               "link showing DISPLAY",
+               linkSelection}};
 
 const ScriptVerbRegistration kUnlink{
     scriptVerbs(), std::string("link.clear"),
-    ScriptVerb{"link.clear: the selected graphics link nowhere",
-               [](ScriptSession& session, const std::vector<std::string>& arguments) {
-                   expectScriptArguments(arguments, 0);
-                   sendScriptCommand(session, graphicCommand<GraphicOp_ClearHyperlink>(NoValue{}));
-               }}};
+    ScriptVerb{"link.clear: the selected graphics link nowhere; the links of a selected text range become their "
+               "display texts",
+               unlinkSelection}};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/commands/q7_text_link_commands.h"
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_content_stream_items.h"
@@ -171,8 +172,11 @@ PWHyperlinkUtils::LinkAction PWHyperlinkUtils::actionForURL(const QUrl& url)
     case LinkTargetPage:
         return LinkAction::GotoPage;
     case LinkTargetWeb:
-    case LinkTargetEmail:
         return LinkAction::Open;
+    case LinkTargetEmail:
+        // Fields after the address can fill in a message or name attachments: the user sees
+        // them before the mail program does.
+        return url.hasQuery() ? LinkAction::ConfirmMail : LinkAction::Open;
     case LinkTargetFile:
         return runsWhenOpened(QFileInfo(url.toLocalFile())) ? LinkAction::ConfirmShowFolder : LinkAction::ConfirmOpen;
     default:
@@ -206,6 +210,12 @@ void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context, LinkDes
         if (desktop.confirm(QObject::tr("This link leads outside the web and mail:\n\n%1\n\nOpen it?").arg(address)))
             desktop.open(url);
         return;
+    case LinkAction::ConfirmMail:
+        if (desktop.confirm(QObject::tr("This e-mail link fills in more than the address:\n\n%1\n\nOpen it in the "
+                                        "mail program?")
+                                .arg(QUrl::fromPercentEncoding(address.toUtf8()))))
+            desktop.open(url);
+        return;
     case LinkAction::ConfirmShowFolder: {
         const QFileInfo file(url.toLocalFile());
         if (desktop.confirm(QObject::tr("This link leads to a program, which is not run:\n\n%1\n\nShow the folder "
@@ -232,34 +242,8 @@ void PWHyperlinkUtils::removeHyperlinksFromSelection(DocPresentationContext& con
         return;
     const TextSelection* text = context.selection().getTextSelection();
     if (text != nullptr && text->isRange()) {
-        // The range again, each link replaced by its display text in the link's own style.
-        ContentStream plain;
-        forEachRangeItem(*text, [&plain](const ContentStreamItem_IF& item) {
-            const auto* link = item.getCodePoint() == static_cast<int32_t>(kHyperlinkCodePoint)
-                                   ? dynamic_cast<const PWHyperlinkCSItem*>(&item)
-                                   : nullptr;
-            if (link == nullptr) {
-                plain.pushBack(item.clone());
-                return;
-            }
-            for (const char32_t codePoint : QString::fromStdString(link->displayText()).toUcs4())
-                plain.pushBack(std::make_unique<CodePointCSItem>(static_cast<int32_t>(codePoint), link->styleIndex(),
-                                                                 link->customIndex()));
-        });
-        Document& document = *context.getDocument();
-        auto stream = std::make_unique<CommandStreamExecAll>();
-        if (!document.executeStreamStep(*stream,
-                                        std::make_unique<SelectionCMD_DeleteSelectedText>(
-                                            SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/false)),
-                                        StepKeeping::Keep))
-            return;
-        const ContentStream& items = plain;
-        if (document.executeStreamStep(*stream,
-                                       std::make_unique<SelectionCMD_InsertText>(
-                                           SelectionCMD_InsertText::createDocCMD(items.begin(), items.end(),
-                                                                                 /*restyle=*/false),
-                                           plain.size()),
-                                       StepKeeping::Keep))
+        if (std::unique_ptr<DocCMDStream_IF> stream = unlinkSelectedText(
+                *context.getDocument(), text->getStart().getIterator().position(), text->getEnd().getIterator().position()))
             manager->addDocCommand(std::move(stream));
         return;
     }

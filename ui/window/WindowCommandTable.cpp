@@ -8,6 +8,8 @@
 #include "ui/window/WindowArrangements.h"
 #include "ui/window/WindowRealEstate.h"
 #include "ui/window/HyperlinkUtils.h"
+#include "ui/window/LinkEditing.h"
+#include "ui/window/SpellingPanel.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "application/q7_application_manager.h"
@@ -200,6 +202,23 @@ void markTestLink(const Scope& s, MenuItemState& state)
                                           "Open Linked File", "Test Custom Link"};
     const int kind = PWHyperlinkUtils::selectedLinkTargetType(s.context());
     state.title = linkTargetKnown(s) ? QObject::tr(kTitles[kind]) : QObject::tr("Test Link");
+}
+
+// ---------------------------------------------------------------- spelling
+
+bool spellingAvailable(const Scope&) { return DesktopSpelling::instance().available(); }
+
+/// Without a dictionary the spelling items stay off and say why.
+void markSpelling(const Scope& s, MenuItemState& state)
+{
+    if (!spellingAvailable(s))
+        state.title = QObject::tr(windowCommandRow(s.tag).title) + QStringLiteral(" (") +
+                      DesktopSpelling::instance().unavailableReason() + QStringLiteral(")");
+}
+
+void checkSpelling(const Scope& s, bool findNext)
+{
+    DesktopSpelling::instance().controller().checkSpelling(s.pc, findNext);
 }
 
 // ---------------------------------------------------------------- pages and spreads
@@ -480,6 +499,7 @@ constexpr WindowMenuRow kMenus[] = {
     {"edit", nullptr, "&Edit", {}},
     {"copy-special", "edit", "Copy Special", {}},
     {"paste-special", "edit", "Paste Special", {}},
+    {"spelling", "edit", "Spelling", {}},
     {"view", nullptr, "&View", {}},
     {"arrange-windows", "view", "Arrange Windows", {}},
     {"page", nullptr, "&Page", {}},
@@ -631,6 +651,23 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { PWHyperlinkUtils::removeHyperlinksFromSelection(s.context()); }},
     {.tag = W::TestLink, .menu = "edit", .title = "Test Link", .enabled = linkTargetKnown, .state = markTestLink,
      .perform = [](const Scope& s) { PWHyperlinkUtils::testSelectedLink(s.context()); }},
+    {.tag = W::AddOrEditLink, .menu = "edit", .title = "Add Link...", .keys = "Ctrl+K",
+     .enabled = [](const Scope& s) { return PWHyperlinkUtils::canShowHyperlinkPopover(s.context()); },
+     .state = markAddLink, .perform = [](const Scope& s) { LinkEditing::openPopover(s.window, s.context()); }},
+    {.tag = kSeparator, .menu = "edit"},
+    {.tag = W::SpellingPanel, .menu = "spelling", .title = "Show Spelling Panel", .keys = "Ctrl+:",
+     .enabled = spellingAvailable, .state = markSpelling,
+     .perform = [](const Scope&) { DesktopSpelling::instance().panel().showPanel(); }},
+    {.tag = W::StartSpellingCheck, .menu = "spelling", .title = "Check Document Now", .enabled = spellingAvailable,
+     .state = markSpelling, .perform = [](const Scope& s) { checkSpelling(s, false); }},
+    {.tag = W::CheckSpelling, .menu = "spelling", .title = "Check Next", .keys = "Ctrl+;",
+     .enabled = spellingAvailable, .state = markSpelling, .perform = [](const Scope& s) { checkSpelling(s, true); }},
+    {.tag = W::IgnoreSelectedWord, .menu = "spelling", .title = "Ignore Selected Word",
+     .enabled = [](const Scope& s) { return DesktopSpelling::instance().controller().canIgnoreWord(s.pc); },
+     .perform = [](const Scope& s) { DesktopSpelling::instance().controller().ignoreSelectedWord(s.pc); }},
+    {.tag = W::RemoveSelectedIgnoredWord, .menu = "spelling", .title = "Forget Ignored Word",
+     .enabled = [](const Scope& s) { return DesktopSpelling::instance().controller().isSelectionAnIgnoredWord(s.pc); },
+     .perform = [](const Scope& s) { DesktopSpelling::instance().controller().removeSelectedIgnoredWord(s.pc); }},
     {.tag = kSeparator, .menu = "edit"},
     {.tag = W::Preferences, .menu = "edit", .title = "Pr&eferences...", .keys = "Ctrl+,", .enabled = programRuns,
      .perform = [](const Scope&) { program()->preferencesPanel(); }, .flags = kAnyTime},
@@ -952,9 +989,6 @@ constexpr WindowCommandRow kRows[] = {
     // ---- Not in the menus: validated for the bars and the keys
     {.tag = W::PageOrSpreadMenu, .enabled = [](const Scope& s) { return !s.masterView(); },
      .state = [](const Scope& s, MenuItemState& state) { titleBySpreads(s, state, "Page/Spread", "Page"); }},
-    {.tag = W::AddOrEditLink,
-     .enabled = [](const Scope& s) { return PWHyperlinkUtils::canShowHyperlinkPopover(s.context()); },
-     .state = markAddLink},
     {.tag = W::Reserved, .enabled = never},
     {.tag = W::Reserved403, .enabled = never},
     {.tag = W::Reserved404, .enabled = never},

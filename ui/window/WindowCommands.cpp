@@ -5,6 +5,7 @@
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/FileInsertion.h"
 #include "ui/window/HyperlinkUtils.h"
+#include "ui/window/LinkEditing.h"
 #include "ui/window/PrintDialog.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
@@ -136,6 +137,9 @@ MenuItemState WindowCommands::validate(CommandTag tag) const
 {
     const WindowCommandRow& row = windowCommandRow(tag);
     const bool anyTime = (row.flags & WindowCommandRow::kAnyTime) != 0;
+    // Nothing may change the selection under an open link editor.
+    if (LinkEditing::popoverOpen())
+        return {};
     if (!anyTime && (!ready() || !context()->isActive()))
         return {};
     const WindowCommandScope scope{*m_window, const_cast<WindowCommands&>(*this), context(), tag.value};

@@ -54,3 +54,28 @@ TEST_F(TextEditVerbs, StepsWithNothingToActOnStopTheScript)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextEditVerbs, ATextRangeIsLinkedAndUnlinkedOneStepEachAndUndoesToTheStart)
+{
+    const std::string before = dumpAfter("caret 0 3\n");
+    // "General condition": "condition" becomes a link reading "terms", then "General" one
+    // reading its own text; clearing both links gives their texts back in place.
+    const std::string steps = "select-text 0 8 17\nlink.url https://example.org/terms terms\n"
+                              "select-text 0 0 7\nlink.url mailto:ada@example.com\n";
+    const std::string linked = dumpAfter(steps);
+    EXPECT_NE(linked.find("body flow 0 \"{link mailto:ada@example.com|General} {link https://example.org/terms|terms}"),
+              std::string::npos)
+        << linked;
+    EXPECT_NE(linked.find("undo 2 redo 0\n"), std::string::npos) << "one step per link";
+
+    const std::string cleared = dumpAfter(steps + "select-text 0 0 3\nlink.clear\n");
+    EXPECT_EQ(flowText(cleared).rfind("General terms", 0), 0u) << cleared;
+    EXPECT_NE(cleared.find("undo 3 redo 0\n"), std::string::npos);
+
+    EXPECT_EQ(documentPart(dumpAfter(steps + "select-text 0 0 3\nlink.clear\nundo-all\n")), documentPart(before));
+    EXPECT_EQ(documentPart(dumpAfter(steps + "undo\n")).find("mailto"), std::string::npos) << "one undo, one link";
+}
+
+} // namespace

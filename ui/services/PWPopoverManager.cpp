@@ -1,4 +1,4 @@
-#include "ui/shell/PWPopoverManager.h"
+#include "ui/services/PWPopoverManager.h"
 
 namespace Q7_NS {
 

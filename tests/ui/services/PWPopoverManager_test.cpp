@@ -1,4 +1,4 @@
-#include "ui/shell/PWPopoverManager.h"
+#include "ui/services/PWPopoverManager.h"
 
 #include "support/qt_test_application.h"
 
