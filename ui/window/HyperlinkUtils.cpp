@@ -171,8 +171,11 @@ PWHyperlinkUtils::LinkAction PWHyperlinkUtils::actionForURL(const QUrl& url)
     case LinkTargetPage:
         return LinkAction::GotoPage;
     case LinkTargetWeb:
-    case LinkTargetEmail:
         return LinkAction::Open;
+    case LinkTargetEmail:
+        // A mail link may carry more than an address (attached files, headers) for the mail
+        // program to act on: the user sees it all first.
+        return LinkAction::ConfirmMail;
     case LinkTargetFile:
         return runsWhenOpened(QFileInfo(url.toLocalFile())) ? LinkAction::ConfirmShowFolder : LinkAction::ConfirmOpen;
     default:
@@ -202,6 +205,13 @@ void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context, LinkDes
     case LinkAction::Open:
         desktop.open(url);
         return;
+    case LinkAction::ConfirmMail: {
+        const QString recipients = url.path(QUrl::FullyDecoded);
+        if (desktop.confirm(QObject::tr("This link starts an email to %1 in your mail program:\n\n%2\n\nOpen it?")
+                                .arg(recipients.isEmpty() ? QObject::tr("no one") : recipients, address)))
+            desktop.open(url);
+        return;
+    }
     case LinkAction::ConfirmOpen:
         if (desktop.confirm(QObject::tr("This link leads outside the web and mail:\n\n%1\n\nOpen it?").arg(address)))
             desktop.open(url);

@@ -49,7 +49,8 @@ public:
     /// What testing one address does.
     enum class LinkAction {
         GotoPage,          ///< a page of this document
-        Open,              ///< web and mail: opened at once
+        Open,              ///< web pages: opened at once
+        ConfirmMail,       ///< mail: the address shown, opened after the user agreed
         ConfirmOpen,       ///< files and other schemes: opened after the user agreed
         ConfirmShowFolder, ///< a program or launcher: never run, its folder is shown
         Nothing,           ///< an address that does not parse

@@ -1,0 +1,66 @@
+#include "ui/window/ExternalChange.h"
+
+#include "ui/shell/AppController.h"
+#include "ui/shell/DocumentProxy.h"
+#include "ui/window/DocWindowController.h"
+#include "ui/window/WindowCommands.h"
+
+#include "application/q7_document_opening.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/foundation/q7_interaction_services.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+namespace Q7_NS {
+
+ExternalChange::Answer ExternalChange::ask(const QString& path)
+{
+    const QString message =
+        QObject::tr("%1\n\nAnother program changed this file after you opened or last saved it.\n\n"
+                    "Save As keeps both: this document goes to a new file.\n"
+                    "Keep Mine replaces the file with this document; the other program's changes are lost.\n"
+                    "Reload gives up your changes and opens the file as it is now.")
+            .arg(path);
+    const int answer = runModalAlert(kTitle, message.toStdString(),
+                                     {"Save As\u2026", "Keep Mine", "Reload", "Cancel"});
+    switch (answer) {
+    case 0: return Answer::SaveAs;
+    case 1: return Answer::KeepMine;
+    case 2: return Answer::Reload;
+    default: return Answer::Cancel;
+    }
+}
+
+bool ExternalChange::reload(DocWindowController& window)
+{
+    DocumentProxy* proxy = window.proxy();
+    if (proxy == nullptr)
+        return false;
+    DocumentOpening refused;
+    std::unique_ptr<DocumentProxy> fresh = proxy->reopen(refused);
+    if (!fresh) {
+        // A warning the user declined needs no further word; the window stays as it was.
+        if (refused.errorCode != kOpenErrorDeclined)
+            window.commands().dialogs().alert(QObject::tr("Unable to Reload"),
+                                              QString::fromStdString(refused.recoverySuggestion));
+        return false;
+    }
+    if (AppController* app = AppController::instance())
+        app->showDocument(std::move(fresh));
+    else
+        (new DocWindowController(std::move(fresh)))->show();
+    // The user chose the file on disk over these edits: nothing is left to review.
+    proxy->getQ7Document()->clearModified();
+    proxy->getQ7Document()->notifyEditStatusChange();
+    // Closed once the command that asked has returned: it may run inside this window's own
+    // close review.
+    QTimer::singleShot(0, &window, [target = QPointer<DocWindowController>(&window)] {
+        if (target)
+            target->close();
+    });
+    return true;
+}
+
+} // namespace Q7_NS
