@@ -1,8 +1,9 @@
 #include "ui/window/ExternalChange.h"
 
-#include "ui/shell/AppController.h"
-#include "ui/shell/DocumentProxy.h"
+#include "ui/services/DocumentProxy.h"
+#include "ui/services/Program_IF.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/DocWindow_IF.h"
 #include "ui/window/WindowCommands.h"
 
 #include "application/q7_document_opening.h"
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace Q7_NS {
 
@@ -33,7 +35,7 @@ ExternalChange::Answer ExternalChange::ask(const QString& path)
     }
 }
 
-bool ExternalChange::reload(DocWindowController& window)
+bool ExternalChange::reload(DocWindow_IF& window, WindowDialogs_IF& dialogs)
 {
     DocumentProxy* proxy = window.proxy();
     if (proxy == nullptr)
@@ -43,12 +45,13 @@ bool ExternalChange::reload(DocWindowController& window)
     if (!fresh) {
         // A warning the user declined needs no further word; the window stays as it was.
         if (refused.errorCode != kOpenErrorDeclined)
-            window.commands().dialogs().alert(QObject::tr("Unable to Reload"),
-                                              QString::fromStdString(refused.recoverySuggestion));
+            dialogs.alert(QObject::tr("Unable to Reload"), QString::fromStdString(refused.recoverySuggestion));
         return false;
     }
-    if (AppController* app = AppController::instance())
-        app->showDocument(std::move(fresh));
+    // The program shows it as it shows every document it opens; a window made on its own (in
+    // tests) has no program, and its reloaded document a window of its own.
+    if (Program_IF* program = Program_IF::instance())
+        program->showOpenedDocument(std::move(fresh));
     else
         (new DocWindowController(std::move(fresh)))->show();
     // The user chose the file on disk over these edits: nothing is left to review.
@@ -56,7 +59,8 @@ bool ExternalChange::reload(DocWindowController& window)
     proxy->getQ7Document()->notifyEditStatusChange();
     // Closed once the command that asked has returned: it may run inside this window's own
     // close review.
-    QTimer::singleShot(0, &window, [target = QPointer<DocWindowController>(&window)] {
+    QWidget* widget = &window.windowWidget();
+    QTimer::singleShot(0, widget, [target = QPointer<QWidget>(widget)] {
         if (target)
             target->close();
     });

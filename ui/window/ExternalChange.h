@@ -4,7 +4,8 @@
 
 namespace Q7_NS {
 
-class DocWindowController;
+class DocWindow_IF;
+class WindowDialogs_IF;
 
 /// Saving over a document file that another program wrote since this one read it: the
 /// question to the user and the reload that one of its answers asks for.
@@ -20,7 +21,7 @@ public:
     /// Reads the window's file again as it is on disk and shows it in a window of its own;
     /// only once that worked are this window's edits given up and the window closed. A file
     /// that cannot be read now is named in an alert and nothing changes.
-    static bool reload(DocWindowController& window);
+    static bool reload(DocWindow_IF& window, WindowDialogs_IF& dialogs);
 };
 
 } // namespace Q7_NS
