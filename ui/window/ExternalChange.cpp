@@ -2,9 +2,7 @@
 
 #include "ui/services/DocumentProxy.h"
 #include "ui/services/Program_IF.h"
-#include "ui/window/DocWindowController.h"
 #include "ui/window/DocWindow_IF.h"
-#include "ui/window/WindowCommands.h"
 
 #include "application/q7_document_opening.h"
 #include "core_engine/document/q7_document.h"
@@ -35,25 +33,25 @@ ExternalChange::Answer ExternalChange::ask(const QString& path)
     }
 }
 
-bool ExternalChange::reload(DocWindow_IF& window, WindowDialogs_IF& dialogs)
+bool ExternalChange::reload(DocWindow_IF& window, QString& reason)
 {
+    reason.clear();
     DocumentProxy* proxy = window.proxy();
-    if (proxy == nullptr)
+    Program_IF* program = Program_IF::instance();
+    if (proxy == nullptr || program == nullptr) {
+        reason = QObject::tr("This window cannot read its file again.");
         return false;
+    }
     DocumentOpening refused;
     std::unique_ptr<DocumentProxy> fresh = proxy->reopen(refused);
     if (!fresh) {
         // A warning the user declined needs no further word; the window stays as it was.
         if (refused.errorCode != kOpenErrorDeclined)
-            dialogs.alert(QObject::tr("Unable to Reload"), QString::fromStdString(refused.recoverySuggestion));
+            reason = QString::fromStdString(refused.recoverySuggestion);
         return false;
     }
-    // The program shows it as it shows every document it opens; a window made on its own (in
-    // tests) has no program, and its reloaded document a window of its own.
-    if (Program_IF* program = Program_IF::instance())
-        program->showOpenedDocument(std::move(fresh));
-    else
-        (new DocWindowController(std::move(fresh)))->show();
+    // The program shows it as it shows every document it opens.
+    program->showOpenedDocument(std::move(fresh));
     // The user chose the file on disk over these edits: nothing is left to review.
     proxy->getQ7Document()->clearModified();
     proxy->getQ7Document()->notifyEditStatusChange();

@@ -196,7 +196,12 @@ bool WindowCommands::save(const QString& path)
         switch (ExternalChange::ask(proxy->fileName())) {
         case ExternalChange::Answer::KeepMine: break;
         case ExternalChange::Answer::SaveAs: return saveAs();
-        case ExternalChange::Answer::Reload: ExternalChange::reload(*m_window, *m_dialogs); return false;
+        case ExternalChange::Answer::Reload: {
+            QString reason;
+            if (!ExternalChange::reload(*m_window, reason) && !reason.isEmpty())
+                m_dialogs->alert(QObject::tr("Unable to Reload"), reason);
+            return false;
+        }
         case ExternalChange::Answer::Cancel: return false;
         }
     }

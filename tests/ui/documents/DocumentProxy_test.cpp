@@ -1,6 +1,7 @@
 #include "ui/shell/DocumentController.h"
 #include "ui/services/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
+#include "ui/services/Program_IF.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowCommands.h"
 
@@ -30,6 +31,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -632,6 +634,36 @@ TEST_F(DocumentProxyTest, SaveAndAutosaveFailuresGiveTheSystemsReason)
     proxy->closeCleanly();
 }
 
+/// The program as far as a reload needs it: a reloaded document gets a window of its own.
+class WindowShowingProgram : public Program_IF {
+public:
+    WindowShowingProgram() { setInstance(this); }
+    ~WindowShowingProgram() override { setInstance(nullptr); }
+    void showOpenedDocument(std::unique_ptr<DocumentProxy> document) override
+    {
+        (new DocWindowController(std::move(document)))->show();
+    }
+    void newDocument() override {}
+    void openDocument() override {}
+    RecentDocuments& recentDocuments() override { std::abort(); }
+    void clearRecentDocuments() override {}
+    bool openRecentDocument(const QString&) override { return false; }
+    void keepRecentDocumentsIn(QMenu&) override {}
+    bool anyDocumentEdited() const override { return false; }
+    bool anyDocumentOpen() const override { return false; }
+    void saveAllDocuments() override {}
+    bool closeAllDocuments() override { return false; }
+    bool quit() override { return false; }
+    bool taskChooserPanel() override { return false; }
+    void preferencesPanel() override {}
+    void welcomeInfoPanel() override {}
+    void viewOptionsPanel() override {}
+    void aboutPanel() override {}
+    bool openHelpPageForTag(int) override { return false; }
+    void setAppearanceForTag(int) override {}
+    bool appearanceTicked(int) const override { return false; }
+};
+
 /// Saving over a file that another program wrote since it was opened, answered each way.
 TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
 {
@@ -649,6 +681,7 @@ TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
         {"keep mine", {1}, true, true, false, true},
         {"reload", {2}, false, false, false, false},
     };
+    WindowShowingProgram program;
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
