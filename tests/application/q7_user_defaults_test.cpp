@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 using namespace Q7_NS;
@@ -123,6 +124,18 @@ TEST_F(Registered, OutOfRangeModesLoadAsTheirDefaultsWithoutRewriting)
         store.stored["ImageDisplayQuality"] = stored;
         EXPECT_EQ(PWUserDefaultsManager(store, std::nullopt).imageDisplayQuality(), loaded) << stored;
         EXPECT_EQ(store.stored["ImageDisplayQuality"], PropertyValue(stored));
+    }
+    // A start-up action outside the three choices would end the program before any window.
+    const std::pair<int64_t, int64_t> actions[] = {{99, 1}, {-1, 1}, {INT64_MAX, 1}, {0, 0}, {1, 1}, {2, 2}};
+    for (const auto& [stored, loaded] : actions) {
+        store.stored["StartupAction"] = stored;
+        EXPECT_EQ(PWUserDefaultsManager(store, std::nullopt).startupAction(), loaded) << stored;
+        EXPECT_EQ(store.stored["StartupAction"], PropertyValue(stored));
+    }
+    const std::pair<int64_t, int64_t> appearances[] = {{3, 0}, {-7, 0}, {1, 1}, {2, 2}};
+    for (const auto& [stored, loaded] : appearances) {
+        store.stored["AppAppearance"] = stored;
+        EXPECT_EQ(PWUserDefaultsManager(store, std::nullopt).appAppearance(), loaded) << stored;
     }
 }
 

@@ -13,10 +13,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace Q7_NS {
 
@@ -27,15 +33,39 @@ struct SaveFileSink::File {
 SaveFileSink::SaveFileSink() : m_file(std::make_unique<File>()) {}
 SaveFileSink::~SaveFileSink() = default;
 
+void SaveFileSink::noteFailure()
+{
+    // The cancel that follows a failure clears the file's own account of it.
+    if (m_error.empty())
+        m_error = m_file->file.errorString().toStdString();
+}
+
 bool SaveFileSink::open(const std::string& path)
 {
     m_file->file.setFileName(QString::fromStdString(path));
-    return m_file->file.open(QIODevice::WriteOnly);
+    // Unbuffered, so that every write reaches the system at once and a short one is seen: a
+    // buffered file takes a write cut short by a full disk for a whole one and commits what
+    // fitted.
+    if (m_file->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return true;
+    noteFailure();
+    return false;
 }
 
 bool SaveFileSink::write(const char* data, std::size_t size)
 {
-    return m_file->file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+    // A write the system cut short is tried again with the rest: only that try fails with the
+    // system's reason (ENOSPC, EFBIG), which the short write does not give.
+    while (size > 0) {
+        const qint64 written = m_file->file.write(data, static_cast<qint64>(size));
+        if (written <= 0) {
+            noteFailure();
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 uint64_t SaveFileSink::size() const
@@ -46,7 +76,10 @@ uint64_t SaveFileSink::size() const
 
 bool SaveFileSink::commit()
 {
-    return m_file->file.commit();
+    if (m_file->file.commit())
+        return true;
+    noteFailure();
+    return false;
 }
 
 void SaveFileSink::cancel()
@@ -57,7 +90,22 @@ void SaveFileSink::cancel()
 
 std::string SaveFileSink::errorString() const
 {
-    return m_file->file.errorString().toStdString();
+    return m_error.empty() ? m_file->file.errorString().toStdString() : m_error;
+}
+
+DiskStamp DiskStamp::of(const QString& path)
+{
+    DiskStamp stamp;
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = status.st_dev;
+    stamp.inode = status.st_ino;
+    stamp.size = static_cast<int64_t>(status.st_size);
+    stamp.modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
+    return stamp;
 }
 
 namespace {
@@ -72,6 +120,21 @@ std::string text(const QString& string)
     return string.toStdString();
 }
 
+/// The lock beside an autosave that says which program owns it: its process id (and name and
+/// host), which a later start checks against the running processes.
+std::unique_ptr<QLockFile> autosaveLockFor(const QString& autosavePath)
+{
+    auto lock = std::make_unique<QLockFile>(autosavePath + QStringLiteral(".lock"));
+    // Only a dead owner frees an autosave: a program may run for weeks without touching it.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+/// The longest a document's name may be in an autosave's file name, in bytes: the rest of the
+/// longest companion name ("-" + 36 + ".xml.origin" and a temporary file's 7 more) must still
+/// fit the 255 bytes of a file name.
+constexpr qsizetype kAutosaveStemBytes = 180;
+
 } // namespace
 
 DocumentProxy::DocumentProxy(std::unique_ptr<Document> document, ApplicationManagerImpl& manager, QString path)
@@ -81,6 +144,7 @@ DocumentProxy::DocumentProxy(std::unique_ptr<Document> document, ApplicationMana
     m_observer = std::make_unique<QtDocumentObserver>(*m_document, this);
     if (!m_path.isEmpty())
         m_fileSizeOnDisk = static_cast<uint64_t>(QFileInfo(m_path).size());
+    m_diskStamp = DiskStamp::of(m_path);
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { autosave(); });
 }
 
@@ -127,34 +191,75 @@ std::unique_ptr<DocumentProxy> DocumentProxy::open(const QString& path, Applicat
 {
     DocumentOpenOptions options;
     options.urlCache = &manager.urlCache();
-    DocumentOpening opening = openDocumentForUser(text(QFileInfo(path).absoluteFilePath()), manager, options);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Taken before the read: a change made while it ran is a change this program never saw.
+    const DiskStamp stamp = DiskStamp::of(absolute);
+    DocumentOpening opening = openDocumentForUser(text(absolute), manager, options);
     if (!opening.document) {
         refused = std::move(opening);
         return nullptr;
     }
-    return std::unique_ptr<DocumentProxy>(
-        new DocumentProxy(std::move(opening.document), manager, QFileInfo(path).absoluteFilePath()));
+    std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, absolute));
+    proxy->m_diskStamp = stamp;
+    return proxy;
+}
+
+std::unique_ptr<DocumentProxy> DocumentProxy::reopen(DocumentOpening& refused) const
+{
+    if (m_path.isEmpty()) {
+        refused.errorCode = kOpenErrorUnreadable;
+        refused.recoverySuggestion = "The document has no file to read.";
+        return nullptr;
+    }
+    return open(m_path, m_manager, refused);
 }
 
 std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePath, const QString& originalPath,
                                                       ApplicationManagerImpl& manager, DocumentOpening& refused)
 {
+    // The autosave of a program still running is that program's to write and to remove.
+    std::unique_ptr<QLockFile> lock = autosaveLockFor(autosavePath);
+    if (!lock->tryLock(0)) {
+        refused.errorCode = kOpenErrorDeclined;
+        refused.recoverySuggestion = "The autosaved document belongs to a program that is still running.";
+        return nullptr;
+    }
     DocumentOpenOptions options;
     options.urlCache = &manager.urlCache();
     DocumentOpening opening = recoverAutosavedDocument(text(autosavePath), manager, options);
     if (!opening.document) {
         refused = std::move(opening);
-        // Cancel asks to remove the autosave; a file that cannot be read is kept for a later
-        // look rather than thrown away.
         if (refused.errorCode == kOpenErrorDeclined) {
+            // Cancel asks to remove the autosave.
             QFile::remove(autosavePath);
             QFile::remove(autosavePath + ".origin");
+        } else {
+            // A file that cannot be read is kept for a later look, but out of the way of the
+            // next start, which would only fail on it again.
+            setAutosaveAside(autosavePath);
         }
         return nullptr;
     }
     std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, originalPath));
     proxy->m_autosavePath = autosavePath;
+    proxy->m_autosaveLock = std::move(lock);
     return proxy;
+}
+
+QString DocumentProxy::setAutosaveAside(const QString& autosavePath)
+{
+    const QFileInfo file(autosavePath);
+    const QString aside = file.absolutePath() + QStringLiteral("/unreadable");
+    QString target = aside + "/" + file.fileName();
+    if (!QDir().mkpath(aside) || (QFile::exists(target) && !QFile::remove(target)) ||
+        !QFile::rename(autosavePath, target)) {
+        q7Log("DocumentProxy::setAutosaveAside() CANNOT MOVE %s TO %s, line %d", text(autosavePath).c_str(),
+              text(aside).c_str(), __LINE__);
+        return QString();
+    }
+    QFile::remove(target + ".origin");
+    QFile::rename(autosavePath + ".origin", target + ".origin");
+    return target;
 }
 
 QString DocumentProxy::displayName() const
@@ -196,20 +301,26 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
     if (m_path.isEmpty() && previousTitle == untouchedTitle)
         m_document->title = QFileInfo(target).completeBaseName().toStdString();
     uint64_t size = 0;
-    m_fileWriteStatus = write(target, size);
+    std::string reason;
+    m_fileWriteStatus = write(target, size, &reason);
     if (m_fileWriteStatus != kFileWritten)
         m_document->title = previousTitle;
     if (m_fileWriteStatus != kFileWritten) {
         const auto failure = saveErrorFor(static_cast<FileWriteStatus>(m_fileWriteStatus), text(target),
                                           text(fileSizeString(size)), text(fileSizeString(kMaxDocumentFileSize)));
-        if (error)
+        if (error) {
             *error = failure ? QString::fromStdString(failure->message) : QString();
+            // What the system said, so that a full disk reads as one rather than as a riddle.
+            if (!reason.empty() && m_fileWriteStatus != kFileTooLarge)
+                *error += tr("\n\nThe system says: %1.").arg(QString::fromStdString(reason));
+        }
         if (errorCode)
             *errorCode = failure ? failure->code : 0;
         return false;
     }
     m_path = target;
     m_fileSizeOnDisk = size;
+    m_diskStamp = DiskStamp::of(target);
     m_document->clearModified();
     m_document->notifyEditStatusChange();
     removeAutosave();
@@ -232,16 +343,27 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
             emit autosaveFailed(tr("The folder %1 cannot be made.").arg(folder));
             return false;
         }
-        const QString stem = m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
-        const QString path = folder + "/" + stem + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".xml";
-        // Where the document came from goes first, so that a recovered document knows its
-        // file. It cannot change while the autosave lives: a save drops the autosave.
+        const QString name =
+            m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
+        const QString path = folder + "/" + autosaveFileName(name);
+        // The lock goes first, so that no other program starting now takes the autosave for
+        // an orphan; then where the document came from, so that a recovered document knows
+        // its file. That cannot change while the autosave lives: a save drops the autosave.
+        std::unique_ptr<QLockFile> lock = autosaveLockFor(path);
+        if (!lock->tryLock(0)) {
+            emit autosaveFailed(tr("%1: the autosave cannot be locked (%2).")
+                                    .arg(path, lock->error() == QLockFile::PermissionError
+                                                   ? QString::fromLocal8Bit(std::strerror(EACCES))
+                                                   : tr("it is in use")));
+            return false;
+        }
         QSaveFile origin(path + ".origin");
         if (!origin.open(QIODevice::WriteOnly) || origin.write(m_path.toUtf8()) < 0 || !origin.commit()) {
-            emit autosaveFailed(tr("%1: %2").arg(folder, origin.errorString()));
+            emit autosaveFailed(tr("%1: %2").arg(path + ".origin", origin.errorString()));
             return false;
         }
         m_autosavePath = path;
+        m_autosaveLock = std::move(lock);
     }
     uint64_t size = 0;
     std::string reason;
@@ -275,8 +397,41 @@ void DocumentProxy::removeAutosave()
         return;
     QFile::remove(m_autosavePath);
     QFile::remove(m_autosavePath + ".origin");
+    // The lock goes last: until the autosave is gone nobody else may take it.
+    m_autosaveLock.reset();
     m_autosavePath.clear();
     m_autosavedChangeCount = m_changeCount;
+}
+
+bool DocumentProxy::fileChangedOnDisk() const
+{
+    if (m_path.isEmpty() || !m_diskStamp.exists)
+        return false;
+    const DiskStamp now = DiskStamp::of(m_path);
+    return now.exists && !(now == m_diskStamp);
+}
+
+QString DocumentProxy::autosaveFileName(const QString& documentName)
+{
+    QString stem = documentName;
+    stem.replace(QLatin1Char('/'), QLatin1Char('-'));
+    // Cut at whole characters (a surrogate pair counts as one) until the UTF-8 form fits.
+    while (stem.toUtf8().size() > kAutosaveStemBytes) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".xml";
+}
+
+bool DocumentProxy::autosaveInUse(const QString& autosavePath)
+{
+    std::unique_ptr<QLockFile> lock = autosaveLockFor(autosavePath);
+    if (lock->tryLock(0)) {
+        lock->unlock();
+        return false;
+    }
+    return lock->error() == QLockFile::LockFailedError;
 }
 
 QString DocumentProxy::autosaveFolder()

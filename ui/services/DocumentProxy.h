@@ -8,6 +8,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <sys/types.h>
+
+class QLockFile;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,11 +33,30 @@ public:
     uint64_t size() const override;
     bool commit() override;
     void cancel() override;
+    /// The first failure's reason in the system's words ("No space left on device"), kept
+    /// past the cancel that follows it.
     std::string errorString() const override;
 
 private:
+    void noteFailure();
+
     struct File;
     std::unique_ptr<File> m_file;
+    std::string m_error;
+};
+
+/// What a file on disk was when this program last read or wrote it, to tell whether another
+/// program has written it since.
+struct DiskStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+
+    static DiskStamp of(const QString& path);
+    bool operator==(const DiskStamp&) const = default;
 };
 
 /// One open document of the program: the one owner of its engine Document, which it saves
@@ -52,6 +75,9 @@ public:
                                                DocumentOpening& refused);
     /// An autosave recovered at start-up: the document keeps the autosave as its own until it
     /// is saved, and takes back the file it was autosaved from (empty for an untitled one).
+    /// The autosave is taken over only when no running program owns it (refused with 3072
+    /// otherwise, and left alone); one that cannot be read is moved aside into the folder's
+    /// "unreadable" folder, so that it is kept but not offered again.
     static std::unique_ptr<DocumentProxy> recover(const QString& autosavePath, const QString& originalPath,
                                                   ApplicationManagerImpl& manager, DocumentOpening& refused);
     ~DocumentProxy() override;
@@ -68,6 +94,12 @@ public:
     /// is clean, takes the path and drops its autosave; on failure the old file is unchanged,
     /// and `error` holds the code's message. The write status is reset first.
     bool save(const QString& path, QString* error = nullptr, int* errorCode = nullptr);
+    /// Whether another program wrote, replaced or grew the document's file since this one last
+    /// read or wrote it (a file that is gone counts as unchanged: saving brings it back).
+    bool fileChangedOnDisk() const;
+    /// The document's file read again as it is on disk now, with the user's answers to its
+    /// warnings; null with the refusal in `refused`. This object is left as it was.
+    std::unique_ptr<DocumentProxy> reopen(DocumentOpening& refused) const;
     /// Writes the document into the autosave folder when it changed since the last autosave
     /// (or was never autosaved while edited); true when it wrote. `writtenSize` is the size of
     /// the autosave file written.
@@ -83,6 +115,15 @@ public:
 
     /// The folder autosaves go into: "pagewick/autosave" in the user's data folder.
     static QString autosaveFolder();
+    /// The autosave file name for a document of that name: the name cut to fit (whole
+    /// characters), a unique part and ".xml", short enough that the autosave's companion files
+    /// stay within the 255 bytes a file name may have.
+    static QString autosaveFileName(const QString& documentName);
+    /// Whether a running program (this one included) owns the autosave at that path.
+    static bool autosaveInUse(const QString& autosavePath);
+    /// Moves an autosave (with the file naming its origin) into the "unreadable" folder beside
+    /// it; its new path, or empty when it could not be moved.
+    static QString setAutosaveAside(const QString& autosavePath);
 
 signals:
     /// The document was saved to its file (which may be new).
@@ -108,6 +149,9 @@ private:
     std::unique_ptr<QtDocumentObserver> m_observer;
     QString m_path;
     QString m_autosavePath;
+    /// Held while this program owns m_autosavePath, so that no other takes it for an orphan.
+    std::unique_ptr<QLockFile> m_autosaveLock;
+    DiskStamp m_diskStamp;
     int m_fileWriteStatus = kFileWriteNone;
     uint64_t m_fileSizeOnDisk = 0;
     uint64_t m_changeCount = 0;

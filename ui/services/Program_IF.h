@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 class QMenu;
 class QString;
 
 namespace Q7_NS {
 
+class DocumentProxy;
 class RecentDocuments;
 
 /// What a document window asks of the program that shows it: the program's own menu items
@@ -19,6 +22,9 @@ public:
 
     virtual void newDocument() = 0;
     virtual void openDocument() = 0;
+    /// Shows a document opened outside the program's own Open (a file read again) in a
+    /// window of its own, as the program shows every document it opens.
+    virtual void showOpenedDocument(std::unique_ptr<DocumentProxy> document) = 0;
     virtual RecentDocuments& recentDocuments() = 0;
     virtual void clearRecentDocuments() = 0;
     /// A recent document, by path; a file gone is dropped from the list with an alert.

@@ -137,6 +137,11 @@ DocWindowController* AppController::showDocument(std::unique_ptr<DocumentProxy> 
     return window;
 }
 
+void AppController::showOpenedDocument(std::unique_ptr<DocumentProxy> document)
+{
+    showDocument(std::move(document));
+}
+
 void AppController::newDocument()
 {
     if (std::unique_ptr<DocumentProxy> document = m_choosers.newDocument ? m_choosers.newDocument() : nullptr)

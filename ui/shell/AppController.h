@@ -73,6 +73,7 @@ public:
     bool openRecentDocument(const QString& path) override;
     /// Shows the document in a window of its own, which owns it from then on.
     DocWindowController* showDocument(std::unique_ptr<DocumentProxy> document);
+    void showOpenedDocument(std::unique_ptr<DocumentProxy> document) override;
     /// The open document windows, oldest first.
     static QList<DocWindowController*> documentWindows();
     static bool hasEditedDocuments();

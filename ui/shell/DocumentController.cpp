@@ -56,7 +56,7 @@ std::vector<DocumentController::FoundAutosave> DocumentController::findAutosaves
         QString originalPath;
         if (origin.open(QIODevice::ReadOnly))
             originalPath = QString::fromUtf8(origin.readAll());
-        found.push_back({file.absoluteFilePath(), originalPath});
+        found.push_back({file.absoluteFilePath(), originalPath, DocumentProxy::autosaveInUse(file.absoluteFilePath())});
     }
     return found;
 }
@@ -65,6 +65,8 @@ std::vector<std::unique_ptr<DocumentProxy>> DocumentController::recoverAutosaves
 {
     std::vector<std::unique_ptr<DocumentProxy>> recovered;
     for (const FoundAutosave& autosave : findAutosaves(DocumentProxy::autosaveFolder())) {
+        if (autosave.inUse)
+            continue;
         DocumentOpening refused;
         if (auto document = DocumentProxy::recover(autosave.autosavePath, autosave.originalPath, manager, refused))
             recovered.push_back(std::move(document));
@@ -142,7 +144,8 @@ int DocumentController::runHeadless(const QStringList& arguments, std::ostream& 
                                                           : refused.recoverySuggestion)
                    << "\n";
     } else {
-        const auto found = findAutosaves(DocumentProxy::autosaveFolder());
+        std::vector<FoundAutosave> found = findAutosaves(DocumentProxy::autosaveFolder());
+        std::erase_if(found, [](const FoundAutosave& autosave) { return autosave.inUse; });
         if (found.empty())
             errors << "pagewick: no autosaved document to recover\n";
         for (const FoundAutosave& autosave : found) {

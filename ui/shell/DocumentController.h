@@ -22,12 +22,14 @@ public:
     struct FoundAutosave {
         QString autosavePath;
         QString originalPath;
+        /// A running program owns it (this one, or another on the same documents).
+        bool inUse = false;
     };
     /// The autosaves in the folder, oldest first.
     static std::vector<FoundAutosave> findAutosaves(const QString& folder);
-    /// Offers each autosave of the autosave folder for recovery, oldest first, and returns the
-    /// documents the user took back. A declined autosave is removed; one that cannot be read is
-    /// kept.
+    /// Offers each autosave of the autosave folder that no running program owns for recovery,
+    /// oldest first, and returns the documents the user took back. A declined autosave is
+    /// removed; one that cannot be read is moved aside.
     static std::vector<std::unique_ptr<DocumentProxy>> recoverAutosaves(ApplicationManagerImpl& manager);
     /// The autosave period in seconds the settings ask for ("AutosaveDelay"); 0, no autosave,
     /// for a negative setting.

@@ -17,7 +17,7 @@ struct Reading {
 
 // The XML parser's own words for a file that stops in the middle, then for a file that is not
 // a document at all, then for damage inside.
-constexpr std::array<Reading, 14> kReadings{{
+constexpr std::array<Reading, 16> kReadings{{
     {"no element found", "The file ends too early: part of it is missing.", false},
     {"unclosed token", "The file ends too early: part of it is missing.", false},
     {"unclosed CDATA", "The file ends too early: part of it is missing.", false},
@@ -27,6 +27,8 @@ constexpr std::array<Reading, 14> kReadings{{
     {"UTF-16", "This is not a Pagewick document.", false},
     {"does not begin with XML markup", "This is not a Pagewick document.", false},
     {"holds no Document", "This is not a Pagewick document.", false},
+    {"has no document header", "This is not a Pagewick document.", false},
+    {"The file is damaged: a text frame", nullptr, true},
     {"is newer than this version", nullptr, true},
     {"larger than", nullptr, true},
     {"Out of memory", nullptr, true},

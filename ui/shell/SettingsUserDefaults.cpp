@@ -2,13 +2,20 @@
 
 #include "integration/colour/q7_platform_colour.h"
 
+#include "core_engine/foundation/q7_log.h"
+
+#include <QFile>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace Q7_NS {
 
@@ -92,14 +99,40 @@ std::optional<double> numberOf(const PropertyValue& value)
 
 } // namespace
 
-SettingsUserDefaults::SettingsUserDefaults()
-    : m_settings(QSettings::IniFormat, QSettings::UserScope, "pagewick", "pagewick")
+SettingsUserDefaults::SettingsUserDefaults() : SettingsUserDefaults(userSettingsPath()) {}
+
+SettingsUserDefaults::SettingsUserDefaults(const QString& path)
+    : m_settings(settingsPathFor(path), QSettings::IniFormat)
 {
 }
 
-SettingsUserDefaults::SettingsUserDefaults(const QString& path)
-    : m_settings(path, QSettings::IniFormat)
+QString SettingsUserDefaults::userSettingsPath()
 {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/pagewick/pagewick.ini");
+}
+
+QString SettingsUserDefaults::settingsPathFor(const QString& path)
+{
+    // Looked at without following a link: a link would have the settings written onto its
+    // target, and opening a pipe or a device would hang the start or read garbage.
+    struct stat status {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return path;
+    m_usable = false;
+    const char* kind = S_ISLNK(status.st_mode)   ? "a link"
+                       : S_ISDIR(status.st_mode) ? "a folder"
+                       : S_ISFIFO(status.st_mode) ? "a pipe"
+                                                 : "not a regular file";
+    q7Log("SettingsUserDefaults CANNOT USE %s: IT IS %s; SETTINGS ARE KEPT FOR THIS RUN ONLY, line %d",
+          name.constData(), kind, __LINE__);
+    std::fprintf(stderr,
+                 "pagewick: the settings file %s is %s, so it is left alone; this run starts from the default "
+                 "settings and keeps no changes\n",
+                 name.constData(), kind);
+    m_privateFolder = std::make_unique<QTemporaryDir>();
+    return m_privateFolder->isValid() ? m_privateFolder->filePath(QStringLiteral("pagewick.ini")) : QString();
 }
 
 PropertyValue SettingsUserDefaults::objectForKey(const std::string& key) const

@@ -5,6 +5,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <map>
 #include <memory>
@@ -19,9 +20,16 @@ public:
     /// The user's own settings file (pagewick/pagewick.ini in the XDG config folder).
     SettingsUserDefaults();
     /// The settings in the INI file at `path` (tests, and a program told where to keep them).
+    /// A path that holds anything but a regular file (a link, a pipe, a folder, a device) is
+    /// never opened, read or written: the settings then live in a private folder for this run
+    /// only, starting from the registered defaults, and `usable()` says so.
     explicit SettingsUserDefaults(const QString& path);
 
     QString fileName() const { return m_settings.fileName(); }
+    /// False when the settings file could not be used and this run's settings will not be kept.
+    bool usable() const { return m_usable; }
+    /// The user's own settings file, whether or not it is there.
+    static QString userSettingsPath();
 
     PropertyValue objectForKey(const std::string& key) const override;
     void setObject(const std::string& key, const PropertyValue& value) override;
@@ -35,6 +43,12 @@ public:
     std::shared_ptr<const PlatformColourObject> platformColourForKey(const std::string& key) const override;
 
 private:
+    /// Where the settings are kept for this run: `path`, or when that is not a regular file
+    /// (or missing) a file in m_privateFolder.
+    QString settingsPathFor(const QString& path);
+
+    bool m_usable = true;
+    std::unique_ptr<QTemporaryDir> m_privateFolder;
     mutable QSettings m_settings;
     std::map<std::string, PropertyValue> m_registered;
 };

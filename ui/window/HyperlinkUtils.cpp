@@ -4,7 +4,6 @@
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
-#include "core_engine/commands/q7_text_link_commands.h"
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_content_stream_items.h"
@@ -174,9 +173,9 @@ PWHyperlinkUtils::LinkAction PWHyperlinkUtils::actionForURL(const QUrl& url)
     case LinkTargetWeb:
         return LinkAction::Open;
     case LinkTargetEmail:
-        // Fields after the address can fill in a message or name attachments: the user sees
-        // them before the mail program does.
-        return url.hasQuery() ? LinkAction::ConfirmMail : LinkAction::Open;
+        // A mail link may carry more than an address (attached files, headers) for the mail
+        // program to act on: the user sees it all first.
+        return LinkAction::ConfirmMail;
     case LinkTargetFile:
         return runsWhenOpened(QFileInfo(url.toLocalFile())) ? LinkAction::ConfirmShowFolder : LinkAction::ConfirmOpen;
     default:
@@ -206,14 +205,15 @@ void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context, LinkDes
     case LinkAction::Open:
         desktop.open(url);
         return;
-    case LinkAction::ConfirmOpen:
-        if (desktop.confirm(QObject::tr("This link leads outside the web and mail:\n\n%1\n\nOpen it?").arg(address)))
+    case LinkAction::ConfirmMail: {
+        const QString recipients = url.path(QUrl::FullyDecoded);
+        if (desktop.confirm(QObject::tr("This link starts an email to %1 in your mail program:\n\n%2\n\nOpen it?")
+                                .arg(recipients.isEmpty() ? QObject::tr("no one") : recipients, address)))
             desktop.open(url);
         return;
-    case LinkAction::ConfirmMail:
-        if (desktop.confirm(QObject::tr("This e-mail link fills in more than the address:\n\n%1\n\nOpen it in the "
-                                        "mail program?")
-                                .arg(QUrl::fromPercentEncoding(address.toUtf8()))))
+    }
+    case LinkAction::ConfirmOpen:
+        if (desktop.confirm(QObject::tr("This link leads outside the web and mail:\n\n%1\n\nOpen it?").arg(address)))
             desktop.open(url);
         return;
     case LinkAction::ConfirmShowFolder: {
@@ -242,8 +242,34 @@ void PWHyperlinkUtils::removeHyperlinksFromSelection(DocPresentationContext& con
         return;
     const TextSelection* text = context.selection().getTextSelection();
     if (text != nullptr && text->isRange()) {
-        if (std::unique_ptr<DocCMDStream_IF> stream = unlinkSelectedText(
-                *context.getDocument(), text->getStart().getIterator().position(), text->getEnd().getIterator().position()))
+        // The range again, each link replaced by its display text in the link's own style.
+        ContentStream plain;
+        forEachRangeItem(*text, [&plain](const ContentStreamItem_IF& item) {
+            const auto* link = item.getCodePoint() == static_cast<int32_t>(kHyperlinkCodePoint)
+                                   ? dynamic_cast<const PWHyperlinkCSItem*>(&item)
+                                   : nullptr;
+            if (link == nullptr) {
+                plain.pushBack(item.clone());
+                return;
+            }
+            for (const char32_t codePoint : QString::fromStdString(link->displayText()).toUcs4())
+                plain.pushBack(std::make_unique<CodePointCSItem>(static_cast<int32_t>(codePoint), link->styleIndex(),
+                                                                 link->customIndex()));
+        });
+        Document& document = *context.getDocument();
+        auto stream = std::make_unique<CommandStreamExecAll>();
+        if (!document.executeStreamStep(*stream,
+                                        std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                            SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/false)),
+                                        StepKeeping::Keep))
+            return;
+        const ContentStream& items = plain;
+        if (document.executeStreamStep(*stream,
+                                       std::make_unique<SelectionCMD_InsertText>(
+                                           SelectionCMD_InsertText::createDocCMD(items.begin(), items.end(),
+                                                                                 /*restyle=*/false),
+                                           plain.size()),
+                                       StepKeeping::Keep))
             manager->addDocCommand(std::move(stream));
         return;
     }

@@ -49,8 +49,8 @@ public:
     /// What testing one address does.
     enum class LinkAction {
         GotoPage,          ///< a page of this document
-        Open,              ///< web and a bare mail address: opened at once
-        ConfirmMail,       ///< mail with fields after the address: opened after the user saw them
+        Open,              ///< web pages: opened at once
+        ConfirmMail,       ///< mail: the address shown, opened after the user agreed
         ConfirmOpen,       ///< files and other schemes: opened after the user agreed
         ConfirmShowFolder, ///< a program or launcher: never run, its folder is shown
         Nothing,           ///< an address that does not parse

@@ -3,6 +3,7 @@
 #include "ui/services/DocumentProxy.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
+#include "ui/window/ExternalChange.h"
 #include "ui/window/FileInsertion.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/LinkEditing.h"
@@ -193,6 +194,21 @@ bool WindowCommands::save(const QString& path)
     }
     if (path.isEmpty() && proxy->fileName().isEmpty())
         return saveAs();
+    // Writing over what another program put in the file since it was read is the user's call.
+    const bool ownFile = path.isEmpty() || QFileInfo(path).absoluteFilePath() == proxy->fileName();
+    if (ownFile && proxy->fileChangedOnDisk()) {
+        switch (ExternalChange::ask(proxy->fileName())) {
+        case ExternalChange::Answer::KeepMine: break;
+        case ExternalChange::Answer::SaveAs: return saveAs();
+        case ExternalChange::Answer::Reload: {
+            QString reason;
+            if (!ExternalChange::reload(*m_window, reason) && !reason.isEmpty())
+                m_dialogs->alert(QObject::tr("Unable to Reload"), reason);
+            return false;
+        }
+        case ExternalChange::Answer::Cancel: return false;
+        }
+    }
     QString error;
     if (!proxy->save(path, &error)) {
         m_dialogs->alert(QObject::tr("Unable to Save"), error);

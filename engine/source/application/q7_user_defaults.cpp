@@ -170,8 +170,15 @@ void PWUserDefaultsManager::setup()
 {
     m_welcomeKey = welcomeScreenKey(m_shortVersion);
     m_showWelcomeScreenAtStartup = m_store.boolForKey(m_welcomeKey);
+    // A damaged start-up action must not end the program before it shows a window: only the
+    // three choices the program offers are taken (0 nothing, 1 the task chooser, 2 a new
+    // document), anything else reads as the registered task chooser. The stored value stays.
     m_startupAction = m_store.integerForKey("StartupAction");
+    if (m_startupAction < 0 || m_startupAction > 2)
+        m_startupAction = 1;
     m_appAppearance = m_store.integerForKey("AppAppearance");
+    if (m_appAppearance < 0 || m_appAppearance > 2)
+        m_appAppearance = 0;
     setUsageMetrics(m_store.dictionaryForKey("UsageMetrics"));
     setReviewMetrics(m_store.dictionaryForKey("ReviewMetrics"));
     m_thumbsGalleryZoom = static_cast<float>(m_store.doubleForKey("ThumbsGalleryZoom"));

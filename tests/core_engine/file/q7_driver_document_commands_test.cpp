@@ -33,12 +33,12 @@ TEST_F(DriverDocumentCommands, NewRoundTripAndInfo)
 
 TEST_F(DriverDocumentCommands, UnreadableInputFailsWithoutCreatingTheOutput)
 {
-    std::ofstream(path("bad.q7")) << "<q7:File><Document no_of_layers=\"0\"/></q7:File>";
+    std::ofstream(path("bad.q7")) << "<q7:File><Header/><Document no_of_layers=\"0\"/></q7:File>";
     EXPECT_EQ(run("roundtrip " + path("bad.q7") + " " + path("out.q7")), 1);
     // One line for the user (a sanitizer build may add its own report after it).
     EXPECT_EQ(err().substr(0, err().find('\n') + 1),
               "pw_driver: " + path("bad.q7") +
-                  ": The file asks for 0 layers, but a document has 1 to 100 on line 1, character 10\n");
+                  ": The file asks for 0 layers, but a document has 1 to 100 on line 1, character 19\n");
     EXPECT_FALSE(exists("out.q7"));
     EXPECT_EQ(run("info " + path("missing.q7")), 1);
     EXPECT_EQ(run("new --pages 0 " + path("zero.q7")), 2);

@@ -157,7 +157,11 @@ TEST(GraphicFileTest, TextFrameJoinsTheFlowItNamesAndAnIndexPastTheChainFailsThe
     XMLLoadContext beyond;
     beyond.flowManager = &flows;
     EXPECT_FALSE(parseXMLData(file("5"), beyond));
-    EXPECT_EQ(beyond.message.rfind("Reading BoundedLC failed: ", 0), 0u) << beyond.message;
+    EXPECT_EQ(beyond.message.rfind("The file is damaged: a text frame is placed as frame 6 of a story that has 1 "
+                                   "frames",
+                                   0),
+              0u)
+        << beyond.message;
     EXPECT_NE(beyond.message.find(" on line 3, character "), std::string::npos) << beyond.message;
 
     XMLLoadContext context;

@@ -338,7 +338,16 @@ TEST(WholeDocumentFileTest, DamagedWholeDocumentsAreRefusedWithAMessage)
         {"a frame beyond its flow's chain",
          inDocument("<Body><Flow id=\"1\" no_layout_containers=\"1\"/><Spread><Layer><DEGraphic><Graphic>"
                     "<BoundedLC flow_ID=\"1\" index_in_flow=\"5\"/></Graphic></DEGraphic></Layer></Spread></Body>"),
-         "Reading BoundedLC failed: index out of range: 5, current size: 1 on line"},
+         "The file is damaged: a text frame is placed as frame 6 of a story that has 1 frames on line"},
+        {"a frame of a story with no frames",
+         inDocument("<Body><Flow id=\"1\" no_layout_containers=\"0\"/><Spread><Layer><DEGraphic><Graphic>"
+                    "<BoundedLC flow_ID=\"1\" index_in_flow=\"0\"/></Graphic></DEGraphic></Layer></Spread></Body>"),
+         "The file is damaged: a text frame is placed as frame 1 of a story that has no frames on line"},
+        {"a path frame of a story with a billion frames",
+         inDocument("<Body><Flow id=\"1\" no_layout_containers=\"1000000000\"/><Spread><Layer><DEGraphic>"
+                    "<Graphic><PathLC flow_ID=\"1\" index_in_flow=\"0\"/></Graphic></DEGraphic></Layer></Spread>"
+                    "</Body>"),
+         "The file is damaged: a text frame is placed as frame 1 of a story that has no frames on line"},
         {"a flow twice",
          inDocument("<Body><Flow id=\"2\"/><Flow id=\"2\"/></Body>"), "The flow 2 appears twice"},
         {"a second body", inDocument("<Master/><Body/><Body/>"), "more than one Body"},
@@ -356,6 +365,30 @@ TEST(WholeDocumentFileTest, DamagedWholeDocumentsAreRefusedWithAMessage)
         EXPECT_NE(report.error.find(c.message), std::string::npos) << c.what << ": " << report.error;
         EXPECT_EQ(report.error.find('\n'), std::string::npos) << c.what << ": one line for the user";
     }
+}
+
+TEST(WholeDocumentFileTest, XMLWithoutTheFileHeaderIsRefusedAsNotADocument)
+{
+    const std::string page = "<Document page_width=\"200\" page_height=\"300\" no_of_layers=\"1\"><Body/></Document>";
+    const struct {
+        const char* what;
+        std::string file;
+    } notDocuments[] = {
+        {"a bare Document root", "<?xml version=\"1.0\"?>\n" + page},
+        {"the file element without its header", "<q7:File>" + page + "</q7:File>"},
+        {"a header inside the document, not before it",
+         "<q7:File><Document><Header/><Body/></Document></q7:File>"},
+    };
+    for (const auto& c : notDocuments) {
+        DocumentOpenReport report;
+        EXPECT_EQ(readDocumentData(c.file, report), nullptr) << c.what;
+        EXPECT_EQ(report.error, "This file is not a Pagewick Vuzuzuzaz document: it has no document header") << c.what;
+    }
+
+    // An old file whose header has no version still opens, as an older document.
+    DocumentOpenReport report;
+    EXPECT_NE(readDocumentData("<q7:File><Header/>" + page + "</q7:File>", report), nullptr) << report.error;
+    EXPECT_TRUE(report.olderVersion);
 }
 
 TEST(WholeDocumentFileTest, GraphicLinksKeepTheirTextButOnlyValidURLsReachTheCache)

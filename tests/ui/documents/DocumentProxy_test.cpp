@@ -1,6 +1,7 @@
 #include "ui/shell/DocumentController.h"
 #include "ui/services/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
+#include "ui/services/Program_IF.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowCommands.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
@@ -26,8 +28,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <filesystem>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -482,4 +493,258 @@ TEST_F(DocumentProxyTest, ANewDocumentTakesItsFilesNameAsTitleAndAChosenTitleSta
     edit(*chosen, "Board minutes");
     ASSERT_TRUE(chosen->save(folder.filePath("minutes-draft.pwd")));
     EXPECT_EQ(chosen->getQ7Document()->title, "Board minutes");
+}
+
+namespace {
+
+/// The process id of a process that has ended: what a program killed with SIGKILL leaves in
+/// its lock.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+} // namespace
+
+TEST_F(DocumentProxyTest, AnAutosaveIsOfferedOnlyOnceTheProgramThatWritesItHasEnded)
+{
+    auto live = newDocument();
+    edit(*live, "live edit");
+    ASSERT_TRUE(live->autosave());
+    const QString autosave = live->autosavePath();
+
+    auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].inUse);
+    EXPECT_TRUE(DocumentController::recoverAutosaves(manager).empty());
+    EXPECT_TRUE(alerts.asked.empty()) << "an autosave in use is not even offered";
+    DocumentOpening refused;
+    EXPECT_EQ(DocumentProxy::recover(autosave, QString(), manager, refused), nullptr);
+    EXPECT_TRUE(QFile::exists(autosave));
+    edit(*live, "live edit again");
+    EXPECT_TRUE(live->autosave());
+    EXPECT_EQ(live->autosavePath(), autosave) << "the owner keeps its own autosave";
+
+    // Its owner killed: the lock names a process that is no more.
+    live.reset();
+    {
+        QFile lock(autosave + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(static_cast<qlonglong>(endedProcess())) + "\n" +
+                   QCoreApplication::applicationName().toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0].inUse);
+    alerts.answers = {0, 0};
+    auto recovered = DocumentController::recoverAutosaves(manager);
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_EQ(recovered[0]->getQ7Document()->title, "live edit again");
+    EXPECT_TRUE(DocumentController::findAutosaves(DocumentProxy::autosaveFolder())[0].inUse)
+        << "the program that recovered it owns it now";
+    recovered[0]->closeCleanly();
+    EXPECT_TRUE(QDir(DocumentProxy::autosaveFolder()).entryList(QDir::Files).isEmpty())
+        << "a clean close leaves neither the autosave nor its lock";
+}
+
+TEST_F(DocumentProxyTest, AnAutosaveThatCannotBeReadIsMovedAsideAndNotOfferedAgain)
+{
+    const QString autosaves = DocumentProxy::autosaveFolder();
+    ASSERT_TRUE(QDir().mkpath(autosaves));
+    const QString damaged = autosaves + "/damaged-0b7e1c52-8f0e-4a53-9d0c-1a2b3c4d5e6f.xml";
+    for (const auto& [path, bytes] : {std::pair{damaged, QByteArray("<q7:File><Header>")},
+                                      std::pair{damaged + ".origin", QByteArray("/somewhere/damaged.pwd")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    alerts.answers = {0, 0};
+    EXPECT_TRUE(DocumentController::recoverAutosaves(manager).empty());
+    ASSERT_EQ(alerts.asked.size(), 2u);
+    EXPECT_EQ(alerts.asked[1].title, "Autosaved Document Discarded");
+    EXPECT_TRUE(DocumentController::findAutosaves(autosaves).empty());
+    const QString aside = autosaves + "/unreadable/" + QFileInfo(damaged).fileName();
+    EXPECT_EQ(readBytes(aside), QByteArray("<q7:File><Header>")) << "kept, for a later look";
+    EXPECT_EQ(readBytes(aside + ".origin"), QByteArray("/somewhere/damaged.pwd"));
+
+    alerts.asked.clear();
+    EXPECT_TRUE(DocumentController::recoverAutosaves(manager).empty());
+    EXPECT_TRUE(alerts.asked.empty()) << "the next start does not try it again";
+}
+
+TEST_F(DocumentProxyTest, AutosaveNamesFitAFileNameWhateverTheDocumentIsCalled)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84");
+    for (const QString& name : {QString(230, QLatin1Char('a')), QString(230, QChar(0x00E9)), emoji.repeated(60),
+                                QStringLiteral("a/b"), QString()}) {
+        const QString file = DocumentProxy::autosaveFileName(name);
+        SCOPED_TRACE(file.toStdString());
+        // The longest companion: the origin file's temporary name while it is written.
+        EXPECT_LE((file + ".origin.XXXXXX").toUtf8().size(), 255);
+        EXPECT_FALSE(file.contains(QLatin1Char('/')));
+        EXPECT_TRUE(file.endsWith(".xml"));
+        EXPECT_EQ(QString::fromUtf8(file.toUtf8()), file) << "whole characters only";
+    }
+
+    // A document saved under the longest name a file may have is autosaved all the same.
+    auto proxy = newDocument();
+    const QString longName = folder.filePath(QString(251, QLatin1Char('n')) + ".pwd");
+    ASSERT_TRUE(proxy->save(longName));
+    edit(*proxy, "long name");
+    QString failure;
+    QObject::connect(proxy.get(), &DocumentProxy::autosaveFailed, [&failure](const QString& reason) { failure = reason; });
+    EXPECT_TRUE(proxy->autosave()) << failure.toStdString();
+    EXPECT_TRUE(QFile::exists(proxy->autosavePath()));
+    proxy->closeCleanly();
+}
+
+TEST_F(DocumentProxyTest, SaveAndAutosaveFailuresGiveTheSystemsReason)
+{
+    auto proxy = newDocument(40);
+    edit(*proxy, "too big for the limit");
+    QString autosaveFailure;
+    QObject::connect(proxy.get(), &DocumentProxy::autosaveFailed,
+            [&autosaveFailure](const QString& reason) { autosaveFailure = reason; });
+    // Files of this process may hold no more than a few bytes, as on a disk that is full.
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = before;
+    tight.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    QString error;
+    int code = 0;
+    const bool saved = proxy->save(folder.filePath("limited.xml"), &error, &code);
+    const bool autosaved = proxy->autosave();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(code, 640);
+    EXPECT_TRUE(error.contains("The system says: " + reason)) << error.toStdString();
+    EXPECT_FALSE(autosaved);
+    EXPECT_TRUE(autosaveFailure.contains(reason)) << autosaveFailure.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.filePath("limited.xml"))) << "what fitted is never taken for the document";
+    proxy->closeCleanly();
+}
+
+/// The program as far as a reload needs it: a reloaded document gets a window of its own.
+class WindowShowingProgram : public Program_IF {
+public:
+    WindowShowingProgram() { setInstance(this); }
+    ~WindowShowingProgram() override { setInstance(nullptr); }
+    void showOpenedDocument(std::unique_ptr<DocumentProxy> document) override
+    {
+        (new DocWindowController(std::move(document)))->show();
+    }
+    void newDocument() override {}
+    void openDocument() override {}
+    RecentDocuments& recentDocuments() override { std::abort(); }
+    void clearRecentDocuments() override {}
+    bool openRecentDocument(const QString&) override { return false; }
+    void keepRecentDocumentsIn(QMenu&) override {}
+    bool anyDocumentEdited() const override { return false; }
+    bool anyDocumentOpen() const override { return false; }
+    void saveAllDocuments() override {}
+    bool closeAllDocuments() override { return false; }
+    bool quit() override { return false; }
+    bool taskChooserPanel() override { return false; }
+    void preferencesPanel() override {}
+    void welcomeInfoPanel() override {}
+    void viewOptionsPanel() override {}
+    void aboutPanel() override {}
+    bool openHelpPageForTag(int) override { return false; }
+    void setAppearanceForTag(int) override {}
+    bool appearanceTicked(int) const override { return false; }
+};
+
+/// Saving over a file that another program wrote since it was opened, answered each way.
+TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
+{
+    struct Case {
+        const char* what;
+        std::deque<int> answers; // Save As, Keep Mine, Reload, Cancel
+        bool saved;
+        bool fileHoldsEdit;
+        bool copyHoldsEdit;
+        bool windowStays;
+    };
+    const Case cases[] = {
+        {"cancel", {3}, false, false, false, true},
+        {"save as", {0}, true, false, true, true},
+        {"keep mine", {1}, true, true, false, true},
+        {"reload", {2}, false, false, false, false},
+    };
+    WindowShowingProgram program;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QStringLiteral("shared-%1.xml").arg(index));
+        const QString copy = folder.filePath(QStringLiteral("copy-%1.xml").arg(index++));
+        {
+            auto other = newDocument(1);
+            ASSERT_TRUE(other->save(path));
+        }
+        DocumentOpening refused;
+        auto proxy = DocumentProxy::open(path, manager, refused);
+        ASSERT_TRUE(proxy) << refused.recoverySuggestion;
+        EXPECT_FALSE(proxy->fileChangedOnDisk());
+        edit(*proxy, "mine");
+        {
+            // Another program writes the file: here another document object, another title.
+            auto other = DocumentProxy::open(path, manager, refused);
+            ASSERT_TRUE(other);
+            edit(*other, "theirs");
+            ASSERT_TRUE(other->save(QString()));
+        }
+        const QByteArray theirs = readBytes(path);
+        EXPECT_TRUE(proxy->fileChangedOnDisk());
+
+        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        QStringList windowAlerts;
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, copy));
+        window->show();
+        alerts.asked.clear();
+        alerts.answers = c.answers;
+        EXPECT_EQ(window->commands().save(), c.saved);
+        ASSERT_EQ(alerts.asked.size(), 1u);
+        EXPECT_EQ(alerts.asked[0].title, "The File Was Changed by Another Program");
+        EXPECT_NE(alerts.asked[0].message.find(QFileInfo(path).absoluteFilePath().toStdString()), std::string::npos);
+        EXPECT_EQ(readBytes(path).contains("mine"), c.fileHoldsEdit);
+        if (!c.fileHoldsEdit) {
+            EXPECT_EQ(readBytes(path), theirs) << "the other program's file is untouched";
+        }
+        EXPECT_EQ(readBytes(copy).contains("mine"), c.copyHoldsEdit);
+        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(!window.isNull() && window->isVisible(), c.windowStays);
+        if (!c.windowStays) {
+            // The file as it is now, in a window of its own.
+            DocWindowController* reloaded = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* other = qobject_cast<DocWindowController*>(top); other && other->isVisible())
+                    reloaded = other;
+            ASSERT_NE(reloaded, nullptr);
+            EXPECT_EQ(reloaded->proxy()->getQ7Document()->title, "theirs");
+            EXPECT_FALSE(reloaded->proxy()->isDocumentEdited());
+            reloaded->close();
+        } else {
+            alerts.asked.clear();
+            if (c.saved) {
+                edit(*window->proxy(), "mine again");
+                EXPECT_TRUE(window->commands().save());
+                EXPECT_TRUE(alerts.asked.empty()) << "once saved, the file is this program's again";
+            }
+            window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
+            window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(windowAlerts.isEmpty()) << windowAlerts.join("; ").toStdString();
+    }
 }

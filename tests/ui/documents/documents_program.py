@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the program's headless document verbs as a user's scripts would: a new facing-page
-document saved, checked with xmllint and opened again; a newer file refused; and an autosave
-left by a process killed with SIGKILL recovered by the next start with its edit.
+document saved, checked with xmllint and opened again; a newer file refused; an autosave left
+alone while the process writing it runs; and an autosave left by a process killed with SIGKILL
+recovered by the next start with its edit.
 
 usage: documents_program.py --program PAGEWICK --probe AUTOSAVE_PROBE --work FOLDER
 """
@@ -56,10 +57,19 @@ def main():
     probe = subprocess.Popen([args.probe, '0.2', 'Edited before the crash'], env=env, stdout=subprocess.PIPE,
                              text=True)
     line = probe.stdout.readline()
+    if not line.startswith('autosaved '):
+        probe.kill()
+        sys.exit(f'the probe wrote no autosave: {line!r}')
+    # While the probe runs its autosave is its own: another start neither offers nor takes it.
+    live = run([args.program, '--headless', '--recover', '--answer', 'ok'], env, 1)
+    if 'no autosaved document to recover' not in live.stderr or 'Found Autosaved Document' in live.stderr:
+        probe.kill()
+        sys.exit(f'the running probe\'s autosave was offered:\n{live.stderr}')
+    if not pathlib.Path(line.split(' ', 1)[1].strip()).exists():
+        probe.kill()
+        sys.exit('the running probe\'s autosave went when another start looked at it')
     probe.send_signal(signal.SIGKILL)
     probe.wait(timeout=60)
-    if not line.startswith('autosaved '):
-        sys.exit(f'the probe wrote no autosave: {line!r}')
     recovered = work / 'recovered.xml'
     result = run([args.program, '--headless', '--recover', '--answer', 'ok', '--save', str(recovered)], env, 0)
     if 'Found Autosaved Document' not in result.stderr:

@@ -99,6 +99,10 @@ TEST(OpenErrorText, SaysWhyAFileCannotBeOpenedInPlainWords)
         {"The file is not UTF-8 text (it looks like UTF-16 or binary data)", "This is not a Pagewick document."},
         {"The file is not a document file: it does not begin with XML markup", "This is not a Pagewick document."},
         {"The file holds no Document", "This is not a Pagewick document."},
+        {"This file is not a Pagewick Vuzuzuzaz document: it has no document header",
+         "This is not a Pagewick document."},
+        {"The file is damaged: a text frame is placed as frame 1 of a story that has no frames on line 9",
+         "The file is damaged: a text frame is placed as frame 1"},
         {"mismatched tag on line 1, character 30", "The file is damaged: its contents are garbled."},
     };
     for (const auto& c : cases) {

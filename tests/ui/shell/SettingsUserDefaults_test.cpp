@@ -3,9 +3,16 @@
 #include "application/q7_usage_metrics.h"
 #include "integration/colour/q7_platform_colour.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace Q7_NS;
 
@@ -93,4 +100,48 @@ TEST_F(SettingsFile, UsageMetricsSurviveALaunch)
     EXPECT_EQ(settings.objectForKey("UsageMetrics"),
               PropertyValue(PropertyValue::Dictionary{
                   {"010203", PropertyValue::Dictionary{{"SessionDurations", PropertyValue::Array{7, 14}}}}}));
+}
+
+TEST_F(SettingsFile, ASettingsPathThatIsNoRegularFileIsNeverOpenedReadOrWrittenThrough)
+{
+    const QString target = folder.filePath("target");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nShowGrid=true\n");
+    }
+    const QByteArray targetBefore = [&] {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        {"a link", [&](const QString& at) { return QFile::link(target, at); }},
+        {"a pipe", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+        {"a folder", [](const QString& at) { return QDir().mkpath(at); }},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        const QString at = folder.filePath(QStringLiteral("settings-%1.ini").arg(made++));
+        ASSERT_TRUE(c.make(at)) << c.what;
+        // A pipe would block this read for good: the test ends by its time limit then.
+        SettingsUserDefaults settings(at);
+        EXPECT_FALSE(settings.usable()) << c.what;
+        EXPECT_NE(settings.fileName(), at) << c.what;
+        EXPECT_FALSE(settings.boolForKey("ShowGrid")) << c.what << ": nothing is read through it";
+        settings.setObject("ShowRulers", false);
+        settings.synchronize();
+        EXPECT_TRUE(settings.objectForKey("ShowRulers").isBool()) << c.what << ": the run keeps its settings";
+        const QFileInfo after(at);
+        EXPECT_FALSE(after.isFile() && !after.isSymLink()) << c.what << ": it was replaced by a file";
+    }
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), targetBefore) << "the link's target is untouched";
+
+    SettingsUserDefaults regular(path());
+    EXPECT_TRUE(regular.usable());
+    EXPECT_EQ(regular.fileName(), path());
 }

@@ -552,7 +552,8 @@ TEST(HyperlinkActions, WebAndMailOpenAtOnceOthersAskAndProgramsAreNeverRun)
     } cases[] = {
         {QUrl("http://example.org/a"), Action::Open, PWHyperlinkUtils::LinkTargetWeb},
         {QUrl("https://example.org/a"), Action::Open, PWHyperlinkUtils::LinkTargetWeb},
-        {QUrl("mailto:someone@example.org"), Action::Open, PWHyperlinkUtils::LinkTargetEmail},
+        {QUrl("mailto:someone@example.org"), Action::ConfirmMail, PWHyperlinkUtils::LinkTargetEmail},
+        {QUrl("MAILTO:someone@example.org?attach=/etc/passwd"), Action::ConfirmMail, PWHyperlinkUtils::LinkTargetEmail},
         {QUrl::fromLocalFile(text), Action::ConfirmOpen, PWHyperlinkUtils::LinkTargetFile},
         {QUrl::fromLocalFile(folder.path()), Action::ConfirmOpen, PWHyperlinkUtils::LinkTargetFile},
         {QUrl::fromLocalFile(program), Action::ConfirmShowFolder, PWHyperlinkUtils::LinkTargetFile},
@@ -579,11 +580,12 @@ TEST_F(WindowCommandsTest, TestingALinkAsksBeforeFilesAndShowsTheFolderOfAProgra
     }
     QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
     const std::string links[] = {"https://example.org/", QUrl::fromLocalFile(program).toString().toStdString(),
-                                 "https://example.org/", "ftp://example.org/x"};
+                                 "https://example.org/", "ftp://example.org/x",
+                                 "mailto:ada@example.org?attach=/etc/passwd"};
     auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
     std::vector<LE_IF*> graphics;
-    for (int i = 0; i < 4; ++i)
-        graphics.push_back(addRectangle(*document, PWPosition(20.0 + 40.0 * i, 40.0), links[i]));
+    for (int i = 0; i < 5; ++i)
+        graphics.push_back(addRectangle(*document, PWPosition(20.0 + 35.0 * i, 40.0), links[i]));
     std::unique_ptr<DocWindowController> window = show(std::move(document));
     DocPresentationContext& pc = context(*window);
     const auto select = [&pc, &graphics](std::initializer_list<int> which) {
@@ -605,6 +607,9 @@ TEST_F(WindowCommandsTest, TestingALinkAsksBeforeFilesAndShowsTheFolderOfAProgra
         {{3}, false, {}, 1, "Test Custom Link"},
         {{3}, true, {QUrl("ftp://example.org/x")}, 1, "Test Custom Link"},
         {{0, 3}, true, {}, 0, "Test Link"},
+        // A mail link's address and what it asks of the mail program are shown first.
+        {{4}, false, {}, 1, "Open in Mail App"},
+        {{4}, true, {QUrl("mailto:ada@example.org?attach=/etc/passwd")}, 1, "Open in Mail App"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.testTitle);

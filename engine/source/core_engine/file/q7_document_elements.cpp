@@ -51,6 +51,13 @@ bool startDocument(XMLLoadContext& context, XMLNodeRecord& record, AttributeList
         return false;
     if (context.documentRead)
         return refuse(context, "The file holds more than one Document");
+    // Any XML with an element of this name would otherwise open as an empty page taken for an
+    // old document, and a save would replace the file with it.
+    if (!context.headerRead) {
+        refuse(context, "This file is not a Pagewick Vuzuzuzaz document: it has no document header");
+        context.positionInMessage = false;
+        return false;
+    }
     if (!checkPageSizeAndLayers(context, attributes))
         return false;
     context.documentRead = true;

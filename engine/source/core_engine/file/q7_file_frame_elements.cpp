@@ -36,6 +36,14 @@ bool startDocumentVersion(XMLLoadContext& context, XMLNodeRecord&, AttributeList
     return checkDocumentVersion(context);
 }
 
+bool startHeader(XMLLoadContext& context, XMLNodeRecord& record, AttributeList&)
+{
+    // Only the header of the file's own frame counts; one nested anywhere else says nothing.
+    if (record.parentName() == "q7:File")
+        context.headerRead = true;
+    return true;
+}
+
 bool startIndexedColourspace(XMLLoadContext&, XMLNodeRecord& record, AttributeList& attributes)
 {
     const std::string* index = findAttribute(attributes, "index");
@@ -172,7 +180,7 @@ bool endBytes(XMLLoadContext&, XMLNodeRecord& record)
 
 constexpr ElementHandler kFileFrameElements[] = {
     {"q7:File", nullptr, nullptr},
-    {"Header", nullptr, nullptr},
+    {"Header", startHeader, nullptr},
     {"ApplicationVersionNumber", nullptr, nullptr},
     {"DocumentVersion", startDocumentVersion, nullptr},
     {"Colourspaces", nullptr, nullptr},

@@ -6,6 +6,8 @@
 #include "core_engine/document/q7_de_grouper.h"
 #include "core_engine/document/q7_de_null_node.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_graphic.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/document/q7_layout_containers.h"
@@ -240,8 +242,27 @@ bool startLayoutContainer(XMLLoadContext& context, XMLNodeRecord& record, Attrib
     return hold(record, std::move(container));
 }
 
+/// Whether the place a frame names in its story exists there; false, with a sentence a user
+/// can act on, when the story read before it has no such place (a damaged frame count).
+bool frameFitsItsStory(XMLLoadContext& context, const XMLNodeRecord& record)
+{
+    if (record.flowId == -1 || record.indexInFlow == -1 || context.flowManager == nullptr)
+        return true;
+    const Flow* flow = context.flowManager->findFlow(record.flowId);
+    if (flow == nullptr)
+        return true; // a story read later, or none: the frames are linked up after the pages
+    const auto frames = static_cast<int64_t>(flow->lcInfos().size());
+    if (record.indexInFlow >= 0 && record.indexInFlow < frames)
+        return true;
+    return refuse(context, "The file is damaged: a text frame is placed as frame " +
+                               std::to_string(record.indexInFlow + 1) + " of a story that has " +
+                               (frames == 0 ? std::string("no frames") : std::to_string(frames) + " frames"));
+}
+
 bool endBoundedLC(XMLLoadContext& context, XMLNodeRecord& record)
 {
+    if (!frameFitsItsStory(context, record))
+        return false;
     if (record.parentName() == "Graphic") {
         auto* graphic = record.parent->objectAs<PWGraphic>();
         graphic->attachBoundedLayoutContainer(*record.objectAs<BoundedLayoutContainer>(), record.flowId,
@@ -254,6 +275,8 @@ bool endBoundedLC(XMLLoadContext& context, XMLNodeRecord& record)
 
 bool endPathLC(XMLLoadContext& context, XMLNodeRecord& record)
 {
+    if (!frameFitsItsStory(context, record))
+        return false;
     if (record.parentName() == "Graphic") {
         auto* graphic = record.parent->objectAs<PWGraphic>();
         graphic->attachPathLayoutContainer(*record.objectAs<PathLayoutContainer>(), record.flowId, record.indexInFlow);

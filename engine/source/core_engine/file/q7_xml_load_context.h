@@ -72,6 +72,9 @@ public:
     /// Whether a "Document" element was read, and which page sequences (1 "Master", 2 "Body").
     bool documentRead = false;
     int pageSequencesRead = 0;
+    /// Whether the file frame's "Header" was read: only a file with one is a document of ours,
+    /// however its root and "Document" elements are named.
+    bool headerRead = false;
 
     /// The flow manager that layout containers and flows of the page manager being read
     /// belong to; null while none is known.

@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""What the program promises when things go wrong, checked in the real program under a virtual
+X server (xvfb-run). A damaged document given on the command line asks its question, and Decline
+leaves the file as it was; a file that is XML but no document is refused in an alert. Two
+programs on one document each keep their own autosave: one killed with SIGKILL leaves its
+autosave to the next start, which offers only that one, while the other program's autosave
+stays. A file changed by another program before Ctrl+S brings up the question, and Cancel
+leaves the other program's file. Damaged settings (window places off every screen, a start-up
+action out of range, a pipe, a link or a folder in place of the settings file) never keep the
+program from showing a usable window, and the link's target is never written.
+
+usage: reliability.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
+"""
+import os
+import pathlib
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+import lifecycle as lc  # noqa: E402  (starting the program, its windows, keys and edits)
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
+
+# A rectangle whose x is not a number: the reader repairs it and asks whether to go on.
+UNPLACED_RECTANGLE = (
+    '<DEGraphic x="nan" y="20" angle="0">\n<Graphic>\n<GenericShape>\n<Path>\n<Contour is_closed="true">\n'
+    '<PolyLine>\n<Position x="0" y="0"/>\n<Position x="0" y="40"/>\n<Position x="50" y="40"/>\n'
+    '<Position x="50" y="0"/>\n</PolyLine>\n</Contour>\n</Path>\n</GenericShape>\n</Graphic>\n'
+    '<Runaround enabled="0"/>\n</DEGraphic>\n')
+
+
+def log(message):
+    print(f'reliability: {message}', flush=True)
+
+
+def new_document(args, path, pages=None):
+    command = [args.driver, 'new', *(['--pages', str(pages)] if pages else []), str(path)]
+    subprocess.run(command, check=True, timeout=120, capture_output=True)
+    return path
+
+
+def settings_with(args, work, name, extra=''):
+    config = pw.settings_without_welcome(args, work, name)
+    ini = config / 'pagewick' / 'pagewick.ini'
+    ini.write_text(ini.read_text() + extra)
+    return config
+
+
+def autosaves(work):
+    return sorted((work / 'data' / 'pagewick' / 'autosave').glob('*.xml'))
+
+
+def no_window_titled(program, words, seconds):
+    """True when the program shows no window with those words for the time given."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if pw.visible_window_titled(program, words):
+            return False
+        time.sleep(0.2)
+    return True
+
+
+def check_damaged_document(args, work, display):
+    config = settings_with(args, work, 'settings-damaged')
+    repaired = work / 'Repaired.pwd'
+    text = new_document(args, work / 'source.pwd').read_text()
+    at = text.index('</Layer>')
+    repaired.write_text(text[:at] + UNPLACED_RECTANGLE + text[at:])
+    before = repaired.read_bytes()
+    program = lc.start(args, work, config, [repaired], 'pagewick-repaired.log')
+    try:
+        question = lc.window_titled(program, 'Document Opening Warning', 'the question about the repairs')
+        lc.shot(display, question, work, 'damaged-question')
+        words = lc.title(question)
+        lc.keys(question, 'Escape')  # Decline
+        status = program.wait(timeout=pw.EXIT_TIMEOUT)
+    finally:
+        lc.stop(program)
+    if status != 0 or repaired.read_bytes() != before:
+        raise pw.Failure(f'Decline ended with status {status}; the file unchanged: {repaired.read_bytes() == before}')
+    log(f'a damaged document asked {words!r}; Decline left the file as it was and the program ended with 0')
+
+    not_document = work / 'Not a document.pwd'
+    not_document.write_text('<?xml version="1.0"?>\n'
+                            '<Document page_width="200" page_height="300" no_of_layers="1"><Body/></Document>\n')
+    before = not_document.read_bytes()
+    program = lc.start(args, work, config, [not_document], 'pagewick-not-document.log')
+    try:
+        if not no_window_titled(program, 'Version Update', 1):
+            raise pw.Failure('XML that is no document was taken for an old document')
+        words = lc.dismiss_alert(program, display, work, 'not-a-document')
+        status = program.wait(timeout=pw.EXIT_TIMEOUT)
+    finally:
+        lc.stop(program)
+    said = (work / 'pagewick-not-document.log').read_text()
+    if status != 0 or not_document.read_bytes() != before:
+        raise pw.Failure(f'the file that is no document: status {status}, the program said {said!r}')
+    log(f'XML that is no document was refused: {words!r}')
+
+
+def check_two_programs(args, work, display):
+    shared = new_document(args, work / 'Shared.pwd')
+    first_config = settings_with(args, work, 'settings-first', 'AutosaveDelay=1\n')
+    second_config = settings_with(args, work, 'settings-second', 'AutosaveDelay=1\n')
+    third_config = settings_with(args, work, 'settings-third', 'AutosaveDelay=1\n')
+    first = lc.start(args, work, first_config, [shared], 'pagewick-first.log')
+    second = third = None
+    try:
+        one = lc.window_titled(first, 'Shared.pwd')
+        lc.edit(display, first, one, work, 'First')
+        pw.wait_for("the first program's autosave", pw.WINDOW_TIMEOUT, lambda: len(autosaves(work)) == 1, first)
+        first_autosave = autosaves(work)[0]
+
+        # The second program's settings are its own, so it runs beside the first rather than
+        # handing the file over.
+        second = lc.start(args, work, second_config, [shared], 'pagewick-second.log')
+        two = lc.window_titled(second, 'Shared.pwd')
+        if pw.visible_window_titled(second, 'Autosaved'):
+            raise pw.Failure("the second program offered the first one's live autosave")
+        lc.edit(display, second, two, work, 'Second')
+        pw.wait_for("the second program's autosave", pw.WINDOW_TIMEOUT, lambda: len(autosaves(work)) == 2, second)
+        second_autosave = next(path for path in autosaves(work) if path != first_autosave)
+        log(f'two programs on {shared.name} each write their own autosave')
+
+        first.send_signal(signal.SIGKILL)
+        first.wait(timeout=pw.EXIT_TIMEOUT)
+        time.sleep(2)
+        if not first_autosave.exists() or not second_autosave.exists():
+            raise pw.Failure(f'after the kill the autosaves are {autosaves(work)}')
+
+        third = lc.start(args, work, third_config, [], 'pagewick-third.log')
+        found = lc.window_titled(third, 'Found Autosaved Document', 'the offer of the killed program\'s autosave')
+        lc.shot(display, found, work, 'found-autosave')
+        lc.keys(found, 'Return')
+        recovered_alert = lc.window_titled(third, 'Autosaved Document Recovered')
+        lc.keys(recovered_alert, 'Return')
+        recovered = lc.window_titled(third, 'Shared.pwd', 'the recovered document')
+        if not no_window_titled(third, 'Found Autosaved Document', 2):
+            raise pw.Failure("the next start offered the running program's autosave too")
+        if not second_autosave.exists():
+            raise pw.Failure("the running program's autosave went when another start looked at the autosaves")
+        lc.shot(display, recovered, work, 'recovered')
+        log('the killed program\'s autosave was offered alone and recovered; the other one stayed')
+
+        if pw.end_program(second, display, [two]) != 0 or pw.end_program(third, display, [recovered]) != 0:
+            raise pw.Failure('the programs did not end cleanly')
+        if autosaves(work):
+            raise pw.Failure(f'autosaves left after clean closes: {autosaves(work)}')
+        log('closing both cleanly left no autosave behind')
+    finally:
+        lc.stop(first)
+        for program in (second, third):
+            if program is not None:
+                lc.stop(program)
+
+
+def check_external_change(args, work, display):
+    config = settings_with(args, work, 'settings-external')
+    document = new_document(args, work / 'Changed.pwd')
+    program = lc.start(args, work, config, [document], 'pagewick-external.log')
+    try:
+        window = lc.window_titled(program, 'Changed.pwd')
+        lc.edit(display, program, window, work, 'Mine')
+        # Another program writes the file: another document, of three pages.
+        other = new_document(args, work / 'other.pwd', pages=3).read_bytes()
+        document.write_bytes(other)
+        lc.keys(window, 'ctrl+s')
+        question = lc.window_titled(program, 'Changed by Another Program', 'the question before saving')
+        lc.shot(display, question, work, 'external-change')
+        words = lc.title(question)
+        lc.keys(question, 'Escape')  # Cancel
+        time.sleep(1)
+        if document.read_bytes() != other or '*' not in lc.title(window):
+            raise pw.Failure('Cancel wrote over the other program\'s file or lost the edit')
+        log(f'Ctrl+S over a file changed by another program asked {words!r}; Cancel kept both')
+
+        lc.keys(window, 'ctrl+s')
+        question = lc.window_titled(program, 'Changed by Another Program', 'the question at the second Ctrl+S')
+        lc.keys(question, 'Return')  # Save As…, the default
+        mine = work / 'Mine.pwd'
+        lc.choose_file(program, 'Save As', mine)
+        pw.wait_for('the saved copy', lc.SAVE_TIMEOUT, lambda: mine.exists() and b'Mine' in mine.read_bytes(), program)
+        if document.read_bytes() != other:
+            raise pw.Failure('Save As wrote over the other program\'s file')
+        log('Save As kept this document in a file of its own and the other program\'s file as it was')
+        if pw.end_program(program, display, [lc.window_titled(program, 'Mine.pwd')]) != 0:
+            raise pw.Failure('the program did not end cleanly')
+    finally:
+        lc.stop(program)
+
+
+def chooser_frame_key(args, work):
+    """The settings key under which the task chooser keeps its place, from a first run."""
+    config = pw.settings_without_welcome(args, work, 'settings-frame-key', 1)
+    program = lc.start(args, work, config, [], 'pagewick-frame-key.log')
+    try:
+        chooser = lc.window_titled(program, 'Choose a Task')
+        time.sleep(1)
+        display_close(program, chooser)
+        program.wait(timeout=pw.EXIT_TIMEOUT)
+    finally:
+        lc.stop(program)
+    ini = (config / 'pagewick' / 'pagewick.ini').read_text()
+    keys = [line.split('=', 1)[0] for line in ini.splitlines() if line.startswith('WindowFrame')]
+    if not keys:
+        raise pw.Failure(f'the task chooser kept no place in the settings: {ini!r}')
+    return config, keys[0]
+
+
+def display_close(program, window):
+    pw.xdotool('windowfocus', '--sync', str(window))
+    pw.xdotool('key', '--window', str(window), 'Escape')
+
+
+def on_screen(window):
+    found = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
+    x, y, width, height = (int(found[key]) for key in ('X', 'Y', 'WIDTH', 'HEIGHT'))
+    return 0 < width <= SCREEN_WIDTH and 0 < height <= SCREEN_HEIGHT and 0 <= x < SCREEN_WIDTH and 0 <= y < SCREEN_HEIGHT
+
+
+def check_damaged_settings(args, work, display):
+    base, frame_key = chooser_frame_key(args, work)
+    base_ini = (base / 'pagewick' / 'pagewick.ini').read_text()
+    kept = [line for line in base_ini.splitlines() if not line.startswith(('WindowFrame', 'StartupAction'))]
+    target = work / 'settings-target.ini'
+    target.write_text('[General]\nStartupAction=1\n')
+    target_before = target.read_bytes()
+
+    def ini(*lines):
+        return lambda path: path.write_text('\n'.join(kept + ['StartupAction=1', *lines]) + '\n')
+
+    def replace(make):
+        def made(path):
+            path.unlink()
+            make(path)
+        return made
+
+    cases = {
+        'a huge window': ini(f'{frame_key}=0 0 40000 40000 0 0 40000 40000'),
+        'a window far off': ini(f'{frame_key}=2147483647 -2147483647 600 400 2147483647 -2147483647 600 400'),
+        'start-up action 99': lambda path: path.write_text('\n'.join(kept + ['StartupAction=99']) + '\n'),
+        'start-up action -1': lambda path: path.write_text('\n'.join(kept + ['StartupAction=-1']) + '\n'),
+        'a pipe': replace(lambda path: os.mkfifo(path)),
+        'a link': replace(lambda path: path.symlink_to(target)),
+        'a folder': replace(lambda path: path.mkdir()),
+    }
+    for number, (what, make) in enumerate(cases.items()):
+        config = work / f'settings-damaged-{number}'
+        (config / 'pagewick').mkdir(parents=True)
+        ini_path = config / 'pagewick' / 'pagewick.ini'
+        ini_path.write_text(base_ini)
+        make(ini_path)
+        program = lc.start(args, work, config, [], f'pagewick-settings-{number}.log')
+        try:
+            # Unreadable settings start from the defaults, welcome panel included.
+            window = pw.wait_for(f'a window despite {what}', pw.WINDOW_TIMEOUT,
+                                 lambda: pw.visible_window_titled(program, 'Choose a Task')
+                                 or pw.visible_window_titled(program, 'Welcome'), program)
+            time.sleep(0.5)
+            if not on_screen(window):
+                raise pw.Failure(f'with {what} the window is not on the screen: '
+                                 f'{pw.xdotool("getwindowgeometry", str(window))}')
+            lc.shot(display, window, work, f'settings-{number}')
+            shown = lc.title(window)
+            deadline = time.monotonic() + pw.EXIT_TIMEOUT
+            while program.poll() is None:
+                if time.monotonic() > deadline:
+                    raise pw.Failure(f'with {what} the program did not end once its windows were closed')
+                for words in ('Welcome', 'Choose a Task'):
+                    open_window = pw.visible_window_titled(program, words)
+                    if open_window:
+                        display.ask_to_close(open_window)
+                time.sleep(0.3)
+        finally:
+            lc.stop(program)
+        if what == 'a link' and (not ini_path.is_symlink() or target.read_bytes() != target_before):
+            raise pw.Failure('the settings were written through the link')
+        if what == 'a pipe' and not ini_path.is_fifo():
+            raise pw.Failure('the pipe was replaced')
+        log(f'{what}: the program showed {shown!r} on the screen and ended when it was closed')
+
+
+def check(args, work, display):
+    check_damaged_document(args, work, display)
+    check_external_change(args, work, display)
+    check_two_programs(args, work, display)
+    check_damaged_settings(args, work, display)
+
+
+def inside_display(args):
+    return pw.check_on_display(args, check, log)
+
+
+def main():
+    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
