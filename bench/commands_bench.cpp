@@ -9,7 +9,8 @@
 // 500 ms).
 // On the 200-page benchmark book, laid out: one character typed in the middle of page 100
 // through the typing command (the command, the incremental relayout and the document's post
-// step; goal under 1 ms), 10,000 words pasted into page 1 (under 100 ms), and the whole story
+// step; goal under 1 ms), 10,000 words pasted into page 1 (under 100 ms), a 2 MB paragraph
+// pasted there (under 1 s), and the whole story
 // made bold by one command and that command undone (under 500 ms each).
 #include "allocation_counter.h"
 #include "bench_engine.h"
@@ -338,6 +339,25 @@ void BM_Paste10000WordsIntoPage1(benchmark::State& state)
     state.counters["items"] = static_cast<double>(pasted.size());
 }
 BENCHMARK(BM_Paste10000WordsIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// A paragraph of 2 MB with no paragraph mark in it (a log or a data dump as one line), pasted
+/// into page 1: laid out window by window, as the reader lays out such a paragraph.
+void BM_PasteA2MBParagraphIntoPage1(benchmark::State& state)
+{
+    LaidOutBook& book = LaidOutBook::instance();
+    std::string text;
+    const std::string filler = pw_book::generateText(1, 11);
+    while (text.size() < 2u * 1024 * 1024)
+        for (const char c : filler)
+            text += c == '\n' ? ' ' : c;
+    ContentStream pasted;
+    appendTextRunItems(pasted, decodeUTF8(text), {});
+    pasted.appendParagraphSeparator((*std::prev(book.flow->end()))->styleIndex());
+    const DocCMD_InsertText paste(book.caretAt(book.middleOfPage(1)), pasted.begin(), pasted.end(), false);
+    timeCommand(state, *book.document, paste);
+    state.counters["items"] = static_cast<double>(pasted.size());
+}
+BENCHMARK(BM_PasteA2MBParagraphIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// The whole story bold as one command: its execute (Arg 0) or its undo (Arg 1).
 void BM_WholeStoryBold(benchmark::State& state)

@@ -285,3 +285,34 @@ TEST_F(ImageConfinement, PDFPageThatNeverFinishesDrawingBecomesAPlaceholderThatK
 }
 
 } // namespace
+
+namespace {
+
+TEST(PDFDrawingVerdicts, IdenticalBytesAreTriedOnceForEachBudget)
+{
+    forgetPDFDrawingVerdicts();
+    const ScopedDrawingBudget budget(std::chrono::milliseconds(700));
+    const std::vector<uint8_t> hostile = fanOutPDF(30, 8);
+    const std::vector<uint8_t> modest = fanOutPDF(3, 4);
+    const std::uint64_t before = pdfDrawingTrialsRun();
+    // A document holding the same difficult picture five times, and a good one twice.
+    for (int i = 0; i < 5; ++i) {
+        PDFImage image(hostile);
+        EXPECT_TRUE(image.isPlaceholder()) << i;
+        EXPECT_FALSE(image.isValid()) << i;
+    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(PDFImage(modest).isValid()) << i;
+    EXPECT_EQ(pdfDrawingTrialsRun() - before, 2u);
+
+    // Other bytes, or another budget, are tried anew.
+    std::vector<uint8_t> other = modest;
+    other.push_back('\n');
+    EXPECT_TRUE(PDFImage(other).isValid());
+    EXPECT_EQ(pdfDrawingTrialsRun() - before, 3u);
+    const ScopedDrawingBudget longer(std::chrono::milliseconds(900));
+    EXPECT_TRUE(PDFImage(modest).isValid());
+    EXPECT_EQ(pdfDrawingTrialsRun() - before, 4u);
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Q7_NS;
 
@@ -43,33 +44,36 @@ private:
     CairoContextPtr m_context;
 };
 
-/// A platform timer that runs only when the script fires it.
+/// A platform timer that runs only when the script fires it. It is listed in the window's
+/// shared list, which it keeps alive: a tool's timer (the text tool's caret) may outlive the
+/// window that made it.
 class ScriptWindow::ManualTimer : public Timer_IF {
 public:
-    ManualTimer(std::vector<ManualTimer*>& list, Timer_IF* notifyee) : m_list(list), m_notifyee(notifyee)
+    ManualTimer(std::shared_ptr<std::vector<ManualTimer*>> list, Timer_IF* notifyee)
+        : m_list(std::move(list)), m_notifyee(notifyee)
     {
-        m_list.push_back(this);
+        m_list->push_back(this);
     }
-    ~ManualTimer() override { m_list.erase(std::remove(m_list.begin(), m_list.end(), this), m_list.end()); }
-    void start() override { m_manualTimers = true; }
-    void stop() override { m_manualTimers = false; }
-    void restart() override { m_manualTimers = true; }
-    bool isRunning() const override { return m_manualTimers; }
+    ~ManualTimer() override { m_list->erase(std::remove(m_list->begin(), m_list->end(), this), m_list->end()); }
+    void start() override { m_running = true; }
+    void stop() override { m_running = false; }
+    void restart() override { m_running = true; }
+    bool isRunning() const override { return m_running; }
     void fire() override
     {
-        if (m_manualTimers && m_notifyee)
+        if (m_running && m_notifyee)
             m_notifyee->fire();
     }
 
 private:
-    std::vector<ManualTimer*>& m_list;
+    std::shared_ptr<std::vector<ManualTimer*>> m_list;
     Timer_IF* m_notifyee;
-    bool m_manualTimers = false;
+    bool m_running = false;
 };
 
 ScriptWindow::ScriptWindow(Document& document)
-    : m_timers([this](TimerMode, Timer_IF* notifyee, double) -> std::unique_ptr<Timer_IF> {
-          return std::make_unique<ManualTimer>(m_manualTimers, notifyee);
+    : m_timers([list = m_manualTimers](TimerMode, Timer_IF* notifyee, double) -> std::unique_ptr<Timer_IF> {
+          return std::make_unique<ManualTimer>(list, notifyee);
       }),
       m_host(std::make_unique<Host>())
 {
@@ -111,9 +115,9 @@ PWPosition ScriptWindow::viewPosition(const PWPosition& point, bool isViewPositi
 
 void ScriptWindow::fireTimers()
 {
-    const std::vector<ManualTimer*> running = m_manualTimers;
+    const std::vector<ManualTimer*> running = *m_manualTimers;
     for (ManualTimer* timer : running)
-        if (std::find(m_manualTimers.begin(), m_manualTimers.end(), timer) != m_manualTimers.end())
+        if (std::find(m_manualTimers->begin(), m_manualTimers->end(), timer) != m_manualTimers->end())
             timer->fire();
 }
 

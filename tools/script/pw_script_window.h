@@ -68,7 +68,8 @@ public:
 private:
     class Host;
     class ManualTimer;
-    std::vector<ManualTimer*> m_manualTimers;
+    /// Shared with the timers, which may outlive the window.
+    std::shared_ptr<std::vector<ManualTimer*>> m_manualTimers = std::make_shared<std::vector<ManualTimer*>>();
     Q7_NS::PlatformTimerSeam::Scoped m_timers;
     std::unique_ptr<Host> m_host;
     std::unique_ptr<Q7_NS::BoundedView> m_view;

@@ -346,6 +346,36 @@ TEST_F(ControllersTest, NodeControllerNotifyMovesThePointInTheGraphicsFrame)
     EXPECT_NEAR(element->getPath()->endPosition().y, 0.0, 1e-9);
 }
 
+TEST_F(ControllersTest, NodeHandlesFollowAnOutlinePutBackWhileTheyAreUp)
+{
+    // An undo of a node drag puts the saved outline back, which makes the shape's controls
+    // anew; the handles must stand on the outline put back, read from the new controls.
+    auto element = openLine({{0, 0}, {10, 0}, {10, 5}});
+    const auto graphic = element->createLE();
+    LEGraphicNodeControllerHolder holder(*graphic, 1, 1, 0);
+    element->saveGeometry();
+    auto* last = dynamic_cast<LEGraphicControl_IF*>(controls(holder)[2]);
+    ASSERT_NE(last, nullptr);
+    last->notify(PWPosition(4, 4), 1, 20, 0);
+    expectAt(*controls(*controls(holder)[2])[0], 14, 9);
+
+    for (int round = 0; round < 3; ++round) {
+        element->restoreGeometry();
+        element->update();
+        element->shapeChanged();
+        const PWPosition expected[] = {{0, 0}, {10, 0}, {10, 5}};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto handles = controls(*controls(holder)[i]);
+            ASSERT_EQ(handles.size(), 1u) << round << " " << i;
+            expectAt(*handles[0], expected[i].x, expected[i].y);
+        }
+        // The handles move the outline put back, not the one it replaced.
+        dynamic_cast<LEGraphicControl_IF*>(controls(holder)[0])->notify(PWPosition(1, 1), 1, 20, 0);
+        EXPECT_NEAR(element->getPath()->startPosition().x, 1.0, 1e-9) << round;
+        expectAt(*controls(*controls(holder)[0])[0], 1, 1);
+    }
+}
+
 TEST_F(ControllersTest, RotateControllerKnobsSitOnCornersOrLineEnds)
 {
     auto frame = rectangle(1, 2, 10, 20);

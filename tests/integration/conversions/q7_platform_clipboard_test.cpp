@@ -31,7 +31,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace Q7_NS;
 using pw_test::describe;
@@ -232,6 +234,66 @@ TEST_F(PlatformClipboardTest, FileListsAreReadFileByFileAndEachUnusableFileIsRep
                                     "\n\nBefore inserting this file into Pagewick Vuzuzuzaz, try opening it in a "
                                     "text editor, and saving it under a different name.\n\n" +
                                     help + "|OK");
+}
+
+TEST_F(PlatformClipboardTest, TextBeyondTheInsertLimitIsRefusedWithAnAlertAndThePictureStillRead)
+{
+    const qsizetype limit = qsizetype(64) * 1024 * 1024;
+    // A three-byte character (U+4E00) counts as three bytes: the bound is on the text's bytes.
+    const QByteArray wide = QString(limit / 3 + 1, QChar(0x4E00)).toUtf8();
+    const struct {
+        const char* name;
+        QString type;
+        QByteArray bytes;
+        const char* size;
+    } cases[] = {
+        {"plain", "text/plain", QByteArray(limit + 1, 'a'), "65 MB"},
+        {"plain, wide characters", "text/plain", wide, "65 MB"},
+        {"rich", "text/rtf", "{\\rtf1\\ansi " + QByteArray(limit, 'a') + "}", "65 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto alerts = std::make_shared<RecordingAlerts>();
+        Board board(alerts);
+        board.put({{c.type, c.bytes}, {"image/png", pngBytes(3, 2)}});
+        const Read read = readAll(board.clipboard);
+        EXPECT_TRUE(read.streams.empty());
+        ASSERT_EQ(read.images.size(), 1u);
+        ASSERT_EQ(alerts->shown.size(), 1u);
+        EXPECT_EQ(alerts->shown[0], std::string("Unable to Insert Text|The text is too large to insert: it holds ") +
+                                        c.size + ", and at most 64 MB of text can be inserted.\n\nFor help, see the "
+                                                 "Help menu of Pagewick Vuzuzuzaz.|OK");
+    }
+}
+
+TEST_F(PlatformClipboardTest, AListWithManyUnusableFilesGetsOneSummaryAlert)
+{
+    const std::filesystem::path folder = temporaryFolder();
+    std::ofstream(folder / "good.txt") << "kept";
+    QList<QUrl> urls = {QUrl::fromLocalFile(QString::fromStdString((folder / "good.txt").string()))};
+    std::vector<std::string> unusable;
+    for (int i = 0; i < 2000; ++i) {
+        const std::filesystem::path path = folder / ("file" + std::to_string(i) + (i % 2 ? ".q7unknown" : ".png"));
+        if (i % 2 == 0)
+            std::ofstream(path) << "no picture";
+        unusable.push_back(path.string());
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    }
+    auto alerts = std::make_shared<RecordingAlerts>();
+    Board board(alerts);
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    board.pasteboard->setContents(std::move(data));
+
+    const Read read = readAll(board.clipboard);
+    ASSERT_EQ(read.streams.size(), 1u) << "the usable file is still read";
+    EXPECT_EQ(describe(*read.streams[0]), "kept\xC2\xB6");
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    std::string expected = "Unable to Use Files|2000 of the 2001 files cannot be used:\n";
+    for (std::size_t i = 0; i < 10; ++i)
+        expected += "\n" + unusable[i];
+    expected += "\n... and 1990 more\n\nFor help, see the Help menu of Pagewick Vuzuzuzaz.|OK";
+    EXPECT_EQ(alerts->shown[0], expected);
 }
 
 TEST_F(PlatformClipboardTest, ABitmapGoesOutAsTIFFAndPNGAVectorImageAsPDF)

@@ -317,7 +317,7 @@ TEST_F(LinksAndSpellingTest, TheLinkEditorAndTheSpellingPanelShowTheirTextsWhole
 
 TEST_F(LinksAndSpellingTest, AMailLinkWithFieldsIsShownToTheUserBeforeTheMailProgramGetsIt)
 {
-    EXPECT_EQ(Links::actionForURL(QUrl("mailto:ada@example.com")), Links::LinkAction::Open);
+    EXPECT_EQ(Links::actionForURL(QUrl("mailto:ada@example.com")), Links::LinkAction::ConfirmMail);
     EXPECT_EQ(Links::actionForURL(QUrl("mailto:ada@example.com?attach=/home/ada/.ssh/id_rsa")),
               Links::LinkAction::ConfirmMail);
 }

@@ -475,6 +475,27 @@ void LEGraphicNodeController::updateHandles()
         it->current()->setLocation(PWLocation(firstPointOf(m_control.getGroup(i)), PWOrientation(0.0)));
 }
 
+void LEGraphicNodeController::refreshControl()
+{
+    // A control points into the outline it was made from. Putting a saved outline back (an
+    // undo, a drag step starting again from the drag's first outline) makes the shape's
+    // controls anew, and the copy held here would read curves that are gone.
+    const DE_IF* de = m_holder ? m_holder->getDE() : element();
+    const auto index = static_cast<std::size_t>(handleIndex());
+    const PWVertexGroupControl_IF* live = de && index < de->getControlCount() ? de->getControl(index) : nullptr;
+    const auto* wrapper = dynamic_cast<const PWVertexGroupControl_IFWrapper*>(live);
+    if (live == nullptr || (wrapper != nullptr && wrapper->get() == nullptr)) {
+        m_control = PWVertexGroupControl_IFWrapper();
+        deleteAllChildren();
+        return;
+    }
+    m_control = PWVertexGroupControl_IFWrapper(live->clone());
+    if (getChildCount() != m_control.groupCount())
+        buildHandles();
+    else
+        updateHandles();
+}
+
 void LEGraphicNodeController::portray(StyledView_IF& view, const PWLocation& parentLocation,
                                       const PortrayContext& context, bool cull)
 {

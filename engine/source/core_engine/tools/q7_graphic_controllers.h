@@ -181,10 +181,13 @@ public:
     void notify(const PWPosition& position, std::int32_t mode, const std::uint16_t& code,
                 const std::uint64_t& index) override;
 
-    void receiveShapeChanged(DE_IF*) override { updateHandles(); }
+    void receiveShapeChanged(DE_IF*) override { refreshControl(); }
 
     void buildHandles();
     void updateHandles();
+    /// Takes the shape's current control of this controller's index again and moves (or, when
+    /// its groups changed in number, rebuilds) the handles.
+    void refreshControl();
     std::int32_t controlMode() const { return m_controlMode; }
 
 private:

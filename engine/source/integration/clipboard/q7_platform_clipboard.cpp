@@ -447,24 +447,64 @@ void PlatformClipboard::setGraphicsPicture(const std::vector<LE_IF*>& graphics)
     m_Pasteboard->setContents(std::move(data));
 }
 
-void PlatformClipboard::readFile(const std::string& path, ClipboardTexts& streams, ClipboardImages& images) const
+std::optional<PlatformClipboard::FileProblem> PlatformClipboard::readFile(const std::string& path,
+                                                                       ClipboardTexts& streams,
+                                                                       ClipboardImages& images) const
 {
     if (isImageFile(path)) {
         std::unique_ptr<RenderImage_IF> image = createRenderImageFromFile(path);
-        if (image && image->isValid())
+        if (image && image->isValid()) {
             images.push_back(std::move(image));
-        else
-            alert("Unable to Use Image", "Cannot read the file:\n\n" + path + "\n\n" + kHelpLine);
-    } else if (isTextFile(path)) {
-        auto stream = std::make_unique<ContentStream>();
-        if (insertTextFile(*stream, path))
-            streams.push_back(std::move(stream));
-        else
-            alert("Unable to Insert Text", "Cannot read the file:\n\n" + path + "\n\n" + kTextFileAdvice + "\n\n" +
-                                                kHelpLine);
-    } else {
-        alert("Unable to read file Contents", "Unsupported file type:\n\n" + path + "\n\n" + kHelpLine);
+            return std::nullopt;
+        }
+        return FileProblem{"Unable to Use Image", "Cannot read the file:\n\n" + path + "\n\n" + kHelpLine};
     }
+    if (isTextFile(path)) {
+        auto stream = std::make_unique<ContentStream>();
+        if (insertTextFile(*stream, path)) {
+            streams.push_back(std::move(stream));
+            return std::nullopt;
+        }
+        return FileProblem{"Unable to Insert Text", "Cannot read the file:\n\n" + path + "\n\n" + kTextFileAdvice +
+                                                        "\n\n" + kHelpLine};
+    }
+    return FileProblem{"Unable to read file Contents", "Unsupported file type:\n\n" + path + "\n\n" + kHelpLine};
+}
+
+bool PlatformClipboard::refuseOversizedText(std::uint64_t bytes) const
+{
+    if (bytes <= kMaxInsertedTextBytes)
+        return false;
+    // As with a text file: each character costs a few hundred bytes once laid out, so this
+    // much text would take the memory of the whole machine, and the window with it.
+    alert("Unable to Insert Text", "The text is too large to insert: it holds " +
+                                       std::to_string((bytes + 1024 * 1024 - 1) / (1024 * 1024)) +
+                                       " MB, and at most " + std::to_string(kMaxInsertedTextMegabytes) +
+                                       " MB of text can be inserted.\n\n" + kHelpLine);
+    return true;
+}
+
+void PlatformClipboard::reportFileProblems(const std::vector<std::string>& paths,
+                                           const std::vector<FileProblem>& problems,
+                                           std::size_t fileCount) const
+{
+    if (problems.size() <= kFileAlertsShownOneByOne) {
+        for (const FileProblem& problem : problems)
+            alert(problem.title, problem.message);
+        return;
+    }
+    // Hundreds of alerts one after another would hold the window for as many clicks: the user
+    // hears of them all at once, and every one is logged.
+    for (const FileProblem& problem : problems)
+        q7Log("%s: %s", problem.title.c_str(), problem.message.c_str());
+    std::string message = std::to_string(problems.size()) + " of the " + std::to_string(fileCount) +
+                          " files cannot be used:\n";
+    const std::size_t named = std::min(paths.size(), kFilesNamedInSummary);
+    for (std::size_t i = 0; i < named; ++i)
+        message += "\n" + paths[i];
+    if (paths.size() > named)
+        message += "\n... and " + std::to_string(paths.size() - named) + " more";
+    alert("Unable to Use Files", message + "\n\n" + kHelpLine);
 }
 
 void PlatformClipboard::getData(ClipboardTexts& streams, ClipboardImages& images)
@@ -476,8 +516,15 @@ void PlatformClipboard::getData(ClipboardTexts& streams, ClipboardImages& images
         return;
     const std::vector<std::string> files = localFiles(*data);
     if (!files.empty()) {
-        for (const std::string& path : files)
-            readFile(path, streams, images);
+        std::vector<std::string> unusable;
+        std::vector<FileProblem> problems;
+        for (const std::string& path : files) {
+            if (std::optional<FileProblem> problem = readFile(path, streams, images)) {
+                unusable.push_back(path);
+                problems.push_back(std::move(*problem));
+            }
+        }
+        reportFileProblems(unusable, problems, files.size());
         return;
     }
 
@@ -496,12 +543,21 @@ void PlatformClipboard::getData(ClipboardTexts& streams, ClipboardImages& images
     const QString rtf = rtfType(*data);
     if (!rtf.isEmpty()) {
         const QByteArray bytes = data->data(rtf);
+        if (refuseOversizedText(std::uint64_t(bytes.size())))
+            return;
         auto stream = std::make_unique<ContentStream>();
         if (PlatformUtils::getContentStreamFromRTFData(*stream, std::string(bytes.constData(), size_t(bytes.size()))))
             streams.push_back(std::move(stream));
-    } else if (data->hasText() && !data->text().isEmpty()) {
+    } else if (data->hasText()) {
+        const QString text = data->text();
+        if (text.isEmpty())
+            return;
+        // A UTF-16 unit is at least one byte of UTF-8: only text near the bound is measured.
+        if (refuseOversizedText(std::uint64_t(text.size())) ||
+            refuseOversizedText(std::uint64_t(text.toUtf8().size())))
+            return;
         auto stream = std::make_unique<ContentStream>();
-        PlatformUtils::appendQStringToContentStream(data->text(), *stream);
+        PlatformUtils::appendQStringToContentStream(text, *stream);
         streams.push_back(std::move(stream));
     }
 }

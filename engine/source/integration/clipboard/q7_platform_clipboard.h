@@ -3,7 +3,12 @@
 #include "core_engine/selection/q7_platform_clipboard_if.h"
 #include "core_engine/styles/q7_font_platform_if.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QMimeData;
 
@@ -69,7 +74,8 @@ inline constexpr const char* kPlainText = "text/plain";
 /// The engine's clipboard over a Qt pasteboard. Text goes out as RTF and UTF-8 plain text; a
 /// picture as PDF (vector images) or TIFF (bitmaps), each with a PNG beside it for programs
 /// that read only that. Local file lists take precedence when reading: their image and text
-/// files are read, and the user is told of each file that cannot be used.
+/// files are read, and the user is told of each file that cannot be used, or, beyond a few
+/// such files, of all of them in one alert.
 class PlatformClipboard : public PlatformClipboard_IF {
 public:
     /// Alerts may be null: the problems are then only logged.
@@ -96,7 +102,22 @@ private:
     /// Logs the failed precondition; true when it holds.
     bool requireSetup(const char* function, int line) const;
     void alert(const std::string& title, const std::string& message) const;
-    void readFile(const std::string& path, ClipboardTexts& streams, ClipboardImages& images) const;
+    /// The alert a file that cannot be used would show.
+    struct FileProblem {
+        std::string title;
+        std::string message;
+    };
+    /// Up to this many unusable files of one list get an alert each; more get one summary
+    /// alert naming the first kFilesNamedInSummary of them.
+    static constexpr std::size_t kFileAlertsShownOneByOne = 3;
+    static constexpr std::size_t kFilesNamedInSummary = 10;
+    /// Reads the file into the lists; what the user is to be told when it cannot be used.
+    std::optional<FileProblem> readFile(const std::string& path, ClipboardTexts& streams,
+                                        ClipboardImages& images) const;
+    /// Tells the user, and is true, when text of that many bytes is more than may be inserted.
+    bool refuseOversizedText(std::uint64_t bytes) const;
+    void reportFileProblems(const std::vector<std::string>& paths, const std::vector<FileProblem>& problems,
+                            std::size_t fileCount) const;
 
     bool m_IsSetup = false;
     bool m_HasFiles = false;

@@ -7,12 +7,18 @@
 
 #include "core_engine/foundation/q7_log.h"
 
+#include <QCryptographicHash>
+
 #include <cairo-pdf.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -28,11 +34,50 @@ std::atomic<long long> gDrawingBudgetMilliseconds{10000};
 
 enum class TrialDrawing { Finished, TooSlow, Crashed, NotTried };
 
+/// What earlier trials decided, by the digest of the bytes drawn and the budget they had. The
+/// same picture placed five times, or opened again, costs one trial: a difficult one would
+/// otherwise cost the whole budget each time.
+class TrialVerdicts {
+public:
+    static TrialVerdicts& instance()
+    {
+        static TrialVerdicts verdicts;
+        return verdicts;
+    }
+    std::optional<TrialDrawing> find(const QByteArray& digest, long long budget)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_verdicts.find({digest, budget});
+        return found == m_verdicts.end() ? std::nullopt : std::optional(found->second);
+    }
+    void remember(const QByteArray& digest, long long budget, TrialDrawing verdict)
+    {
+        const std::lock_guard lock(m_mutex);
+        // A digest is a few dozen bytes; the bound only keeps a long session's map in check.
+        if (m_verdicts.size() >= kMostVerdicts)
+            m_verdicts.clear();
+        m_verdicts[{digest, budget}] = verdict;
+    }
+    void clear()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_verdicts.clear();
+    }
+
+private:
+    static constexpr std::size_t kMostVerdicts = 4096;
+    std::mutex m_mutex;
+    std::map<std::pair<QByteArray, long long>, TrialDrawing> m_verdicts;
+};
+
+std::atomic<std::uint64_t> gTrialsRun{0};
+
 /// Draws the page once in a child process, so that a page that never finishes (drawings
 /// that call each other in a fan-out) or that brings poppler down costs the budget and no
 /// more.
 TrialDrawing drawTrial(PopplerPage* page, double width, double height)
 {
+    ++gTrialsRun;
     const ChildOutcome outcome = runConfinedWork(
         [page, width, height] {
             const double scale = kTrialSide / std::max(width, height);
@@ -58,6 +103,22 @@ TrialDrawing drawTrial(PopplerPage* page, double width, double height)
     return TrialDrawing::NotTried;
 }
 
+/// The verdict on the bytes' page 1: an earlier trial's, or a new trial's, remembered unless
+/// it could not be run.
+TrialDrawing cachedTrial(const std::vector<uint8_t>& bytes, PopplerPage* page, double width, double height)
+{
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+        QCryptographicHash::Sha256);
+    const long long budget = pdfDrawingBudget().count();
+    if (const std::optional<TrialDrawing> known = TrialVerdicts::instance().find(digest, budget))
+        return *known;
+    const TrialDrawing verdict = drawTrial(page, width, height);
+    if (verdict != TrialDrawing::NotTried)
+        TrialVerdicts::instance().remember(digest, budget, verdict);
+    return verdict;
+}
+
 void unrefObject(gpointer object)
 {
     if (object)
@@ -81,6 +142,16 @@ void setPDFDrawingBudget(std::chrono::milliseconds budget)
 std::chrono::milliseconds pdfDrawingBudget()
 {
     return std::chrono::milliseconds(gDrawingBudgetMilliseconds.load());
+}
+
+std::uint64_t pdfDrawingTrialsRun()
+{
+    return gTrialsRun.load();
+}
+
+void forgetPDFDrawingVerdicts()
+{
+    TrialVerdicts::instance().clear();
 }
 
 PDFImage::PDFImage() = default;
@@ -128,7 +199,7 @@ void PDFImage::open(std::vector<uint8_t> bytes)
     if (!std::isfinite(m_pageWidth) || !std::isfinite(m_pageHeight) || m_pageWidth < 1 || m_pageHeight < 1
         || m_pageWidth > 1e6 || m_pageHeight > 1e6)
         return;
-    switch (drawTrial(m_page.get(), m_pageWidth, m_pageHeight)) {
+    switch (cachedTrial(*m_bytes, m_page.get(), m_pageWidth, m_pageHeight)) {
     case TrialDrawing::Finished:
     case TrialDrawing::NotTried:
         break;

@@ -6,6 +6,7 @@
 #include <poppler.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,9 +17,14 @@ namespace Q7_NS {
 /// How long drawing a placed PDF's page may take. Each document is drawn once on trial, in a
 /// child process, when it is opened; a page that takes longer (or stops the child) is taken
 /// for a hostile one, and its image shows as a placeholder, with a log line, and keeps its
-/// bytes. 10 s unless set; for the whole process.
+/// bytes. 10 s unless set; for the whole process. The verdict is remembered for the bytes
+/// and the budget, so identical bytes are not tried again.
 void setPDFDrawingBudget(std::chrono::milliseconds budget);
 std::chrono::milliseconds pdfDrawingBudget();
+/// How many trial drawings this process has run.
+std::uint64_t pdfDrawingTrialsRun();
+/// Forgets the remembered verdicts (tests that change what a trial decides).
+void forgetPDFDrawingVerdicts();
 
 /// A vector picture: page 1 of a PDF document opened with poppler, drawn as vectors at full
 /// quality and from cached bitmaps otherwise. Keeps the bytes it was made from: a one-page

@@ -21,11 +21,9 @@ namespace Q7_NS {
 
 namespace {
 
-/// Text files larger than this are refused rather than read into memory whole. The bound is
-/// set by memory, not by the file: every character becomes a content item (about 60 bytes)
-/// and, once laid out, a node (about 100 more), so 64 MB of text already takes gigabytes.
-constexpr std::uint64_t kMaxTextMegabytes = 64;
-constexpr std::uint64_t kMaxTextFileSize = kMaxTextMegabytes * 1024 * 1024;
+/// Text files larger than this are refused rather than read into memory whole.
+constexpr std::uint64_t kMaxTextMegabytes = kMaxInsertedTextMegabytes;
+constexpr std::uint64_t kMaxTextFileSize = kMaxInsertedTextBytes;
 
 const char* const kBitmapTypes[] = {
     "image/x-icns", "image/bmp", "image/gif",  "image/vnd.microsoft.icon", "image/jpeg", "image/jp2",

@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_content_stream.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Q7_NS {
@@ -17,6 +18,12 @@ enum FileTypeGroup : int {
     kMarkedUpTextFileGroup = 6,
     kRTFFileGroup = 7,
 };
+
+/// The most text, in bytes, that a text file or the clipboard may bring in at once. The bound
+/// is set by memory: every character becomes a content item (about 60 bytes) and, once laid
+/// out, a node (about 100 more), so 64 MB of text already takes gigabytes.
+inline constexpr std::uint64_t kMaxInsertedTextMegabytes = 64;
+inline constexpr std::uint64_t kMaxInsertedTextBytes = kMaxInsertedTextMegabytes * 1024 * 1024;
 
 /// False for a group number outside the table.
 bool isFileOfType(const std::string& path, int group);
