@@ -1,5 +1,6 @@
 #include "ui/window/WindowCommandTable.h"
 
+#include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/AppController.h"
 #include "ui/window/DocViewOrganiser.h"
@@ -415,6 +416,12 @@ void markInspectors(const Scope&, MenuItemState& state)
                                                                                : QObject::tr("Show I&nspectors");
 }
 
+void markThumbnails(const Scope&, MenuItemState& state)
+{
+    state.title = QCHUDSpreadGallerySingleton::sharedInstance().isVisible() ? QObject::tr("Hide T&humbnails")
+                                                                            : QObject::tr("Show T&humbnails");
+}
+
 constexpr unsigned kAnyTime = WindowCommandRow::kAnyTime;
 
 // ---------------------------------------------------------------- the program's documents
@@ -646,6 +653,10 @@ constexpr WindowCommandRow kRows[] = {
     // there, titled by whether the panel shows.
     {.tag = W::Inspectors, .menu = "view", .title = "Show I&nspectors", .state = markInspectors,
      .perform = [](const Scope&) { QCInspectorControllerSingleton::sharedInstance().toggleVisible(); },
+     .flags = kAnyTime},
+    // So does the spread gallery, which shows the document of the window worked in.
+    {.tag = W::Thumbnails, .menu = "view", .title = "Show T&humbnails", .state = markThumbnails,
+     .perform = [](const Scope&) { QCHUDSpreadGallerySingleton::sharedInstance().toggleVisible(); },
      .flags = kAnyTime},
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::LeftSidebar, .menu = "view", .title = "Shape Libraries", .keys = "Ctrl+Alt+S",

@@ -1,6 +1,7 @@
 #include "ui/window/WindowRealEstate.h"
 
 #include "ui/palettes/PaletteManager.h"
+#include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/palettes/ShapeLibraryPalettes.h"
 #include "ui/shell/ViewChoiceSettings.h"
@@ -99,6 +100,9 @@ WindowRealEstate::WindowRealEstate(DocWindowController& window) : m_window(&wind
     connect(&QCInspectorControllerSingleton::sharedInstance(),
             &QCInspectorControllerSingleton::PWNotificationInspectorsVisibilityChange, this,
             [this] { setInspectorsToggleButtonState(); });
+    for (auto signal : {&QCHUDSpreadGallerySingleton::PWNotificationThumbnailGalleryOpen,
+                        &QCHUDSpreadGallerySingleton::PWNotificationThumbnailGalleryClose})
+        connect(&QCHUDSpreadGallerySingleton::sharedInstance(), signal, this, [this] { setThumbsToggleButtonState(); });
 }
 
 WindowRealEstate::~WindowRealEstate() = default;
@@ -185,6 +189,11 @@ void WindowRealEstate::buildToggleBar()
     row->addWidget(m_KeyModifierPanelToggleButton);
     row->addWidget(m_RulersToggleButton);
     row->addWidget(m_InspectorsToggleButton);
+    m_ThumbsToggleButton =
+        barButton(m_ToggleBar, tr("Thumbnails"), tr("Show or hide the spread gallery"), "thumbsToggle");
+    row->addWidget(m_ThumbsToggleButton);
+    connect(m_ThumbsToggleButton, &QToolButton::clicked, this,
+            [] { QCHUDSpreadGallerySingleton::sharedInstance().toggleVisible(); });
     connect(m_SidebarToggleButton, &QToolButton::clicked, this, [this] { toggleLeftSidebarDisplay(); });
     connect(m_KeyModifierPanelToggleButton, &QToolButton::clicked, this, [this] { toggleInfoBarDisplay(); });
     connect(m_RulersToggleButton, &QToolButton::clicked, this, [this] { toggleRuler(); });
@@ -194,6 +203,7 @@ void WindowRealEstate::buildToggleBar()
     setSidebarToggleButtonState();
     setKeyModifierPanelToggleButtonState();
     setInspectorsToggleButtonState();
+    setThumbsToggleButtonState();
 }
 
 void WindowRealEstate::setupQ7(DocPresentationContext& context)
@@ -349,6 +359,11 @@ void WindowRealEstate::setRulerToggleButtonState()
 void WindowRealEstate::setInspectorsToggleButtonState()
 {
     showState(m_InspectorsToggleButton, QCInspectorControllerSingleton::sharedInstance().isVisible());
+}
+
+void WindowRealEstate::setThumbsToggleButtonState()
+{
+    showState(m_ThumbsToggleButton, QCHUDSpreadGallerySingleton::sharedInstance().isVisible());
 }
 
 void WindowRealEstate::setMasterBodyControls()
