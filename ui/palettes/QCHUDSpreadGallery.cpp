@@ -772,9 +772,10 @@ void QCHUDSpreadGalleryController::setTooltips()
 int QCHUDSpreadGalleryController::maxImageContainerFrameWidthForWindow() const
 {
     const int scroller = m_imageBrowserView->verticalScrollBar()->sizeHint().width();
-    // The cell's own margins and the spacing between cells come off as well.
-    return std::max(1, m_imageBrowserView->width() - scroller - 20 - 2 * QCImageBrowserCell::kContainerMargin -
-                           kInterCellSpacing);
+    // The browser spans the panel; the panel's width is known before the browser is laid out
+    // (a panel set up before it is first shown). The cell's own margins and the spacing between
+    // cells come off as well.
+    return std::max(1, width() - scroller - 20 - 2 * QCImageBrowserCell::kContainerMargin - kInterCellSpacing);
 }
 
 float QCHUDSpreadGalleryController::scaleFactorForMaxImageWidth() const

@@ -190,7 +190,7 @@ void WindowRealEstate::buildToggleBar()
     row->addWidget(m_RulersToggleButton);
     row->addWidget(m_InspectorsToggleButton);
     m_ThumbsToggleButton =
-        barButton(m_ToggleBar, tr("Thumbnails"), tr("Show or hide the spread gallery"), "thumbsToggle");
+        barButton(m_ToggleBar, tr("Gallery"), tr("Show or hide the spread gallery"), "thumbsToggle");
     row->addWidget(m_ThumbsToggleButton);
     connect(m_ThumbsToggleButton, &QToolButton::clicked, this,
             [] { QCHUDSpreadGallerySingleton::sharedInstance().toggleVisible(); });

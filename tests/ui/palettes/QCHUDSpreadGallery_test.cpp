@@ -117,6 +117,7 @@ struct Gallery {
 
     void click(int spread, bool rightHalf)
     {
+        browser().scrollTo(browser().model()->index(spread, 0));
         const QRect frame = cell(spread);
         const int x = rightHalf ? frame.right() - frame.width() / 4 : frame.left() + frame.width() / 4;
         QTest::mouseClick(browser().viewport(), Qt::LeftButton, {}, QPoint(x, frame.center().y()));
@@ -374,6 +375,19 @@ TEST(SpreadGallery, TheZoomIsKeptAndNeverWiderThanThePanel)
         EXPECT_FLOAT_EQ(defaults.thumbsGalleryZoom(), 0.0F);
         EXPECT_EQ(std::max(cache.actualCachedImageSize().width(), cache.actualCachedImageSize().height()), 50);
     }
+}
+
+TEST(SpreadGallery, ThumbnailsStartAtTheKeptZoomWhenThePanelHasRoomForThem)
+{
+    Gallery gallery(4, false);
+    PWUserDefaultsManager::sharedInstance().setThumbsGalleryZoom(0.5F);
+    // A panel hooked before the window system has laid it out, as when shown at start-up.
+    QCHUDSpreadGalleryController panel;
+    panel.resize(600, 700);
+    panel.finishHooking();
+    ASSERT_NE(panel.docImageCache(), nullptr);
+    EXPECT_FLOAT_EQ(panel.docImageCache()->imageScaleFactor(), 0.5F);
+    EXPECT_FLOAT_EQ(PWUserDefaultsManager::sharedInstance().thumbsGalleryZoom(), 0.5F);
 }
 
 TEST(SpreadGallery, ShowingAndClosingIsRememberedAndAnnounced)
