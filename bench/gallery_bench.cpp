@@ -3,7 +3,8 @@
 // first screenful of finished thumbnails (goal 150 ms) and to all 200 (goal 2 s, drawn in the
 // background), every event the main thread handles meanwhile timed (goal: none over 16 ms),
 // and the memory of the 200 thumbnails. The last benchmark shows what the machine alone does to
-// slices of the same length, to read the slice figures by.
+// slices of the same length, to read the slice figures by. PW_BENCH_SHOW_LONG_EVENTS=1 names
+// each event over 16 ms and its receiver.
 #include "bench_book.h"
 #include "bench_engine.h"
 
@@ -15,6 +16,8 @@
 
 #include "application/q7_application_manager.h"
 #include "application/q7_document_opening.h"
+#include "core_engine/document/q7_application_manager_if.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/startup/q7_engine_startup.h"
 #include "integration/images/q7_image_cache.h"
 
@@ -26,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -67,6 +71,9 @@ public:
             longest = std::max(longest, ms);
             over += ms > kSliceGoalMs ? 1 : 0;
             ++events;
+            if (ms > kSliceGoalMs && qEnvironmentVariableIsSet("PW_BENCH_SHOW_LONG_EVENTS"))
+                std::fprintf(stderr, "%.1f ms: event %d to %s %s\n", ms, int(event->type()),
+                             receiver->metaObject()->className(), qPrintable(receiver->objectName()));
         }
         return handled;
     }
@@ -115,11 +122,13 @@ struct Fixture {
         desktop.timers = &PlatformTimerAdapter::create;
         EngineOptions options = platformEngineOptions(desktop);
         options.screenResolution = std::make_shared<pw_bench::FixedScreen>();
+        // The program's application manager, which the gallery follows.
+        options.applicationManager = manager;
         startEngine(options);
         const QString path = folder.filePath("book.xml");
         pw_bench::saveBenchmarkBook(path.toStdString(), kPages, kGraphics);
         DocumentOpening refused;
-        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(path, manager, refused);
+        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(path, *manager, refused);
         if (!proxy)
             throw std::runtime_error("the book did not open");
         window = std::make_unique<DocWindowController>(std::move(proxy));
@@ -128,8 +137,13 @@ struct Fixture {
         window->show();
         window->activateWindow();
         QCoreApplication::processEvents();
-        if (manager.getCurrentPC() == nullptr)
-            manager.activatePC(*window->getDocPresentationContext());
+        // The gallery follows the program's current context: the window's, as when it is the
+        // one worked in.
+        ApplicationManager_IF* program = applicationManager();
+        if (program == nullptr)
+            throw std::runtime_error("no application manager installed");
+        if (program->getCurrentPC() == nullptr)
+            program->activatePC(*window->getDocPresentationContext());
     }
 
     static Fixture& instance()
@@ -140,7 +154,7 @@ struct Fixture {
 
     std::unique_ptr<TimedApplication> application;
     QTemporaryDir folder;
-    ApplicationManagerImpl manager;
+    std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
     std::unique_ptr<DocWindowController> window;
 };
 
@@ -205,6 +219,10 @@ void BM_OpeningTheGalleryOnTheBook(benchmark::State& state)
                 break;
         }
         const double allAt = millisecondsSince(start);
+        if (panel->docImageCache() == nullptr) {
+            state.SkipWithError("the gallery shows no document");
+            break;
+        }
         application.timing = false;
         visibleMs = std::max(visibleMs, visibleAt);
         allMs = std::max(allMs, allAt);
