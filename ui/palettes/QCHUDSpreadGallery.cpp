@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -785,10 +786,28 @@ float QCHUDSpreadGalleryController::scaleFactorForMaxImageWidth() const
                : 1.0F;
 }
 
+int QCHUDSpreadGalleryController::minimumCellWidth() const
+{
+    // The widest title is the last one's, which has the most digits.
+    int title = 0;
+    if (m_docImageCache && m_docImageCache->bodySpreadCache().cacheSize() > 0) {
+        QCImageCache& cache = m_docImageCache->bodySpreadCache();
+        QFont font = QApplication::font();
+        font.setPointSizeF(QCImageBrowserCell::kTitlePointSize);
+        const std::size_t last = cache.cacheSize() - 1;
+        title = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(
+                    m_docImageCache->titleForImageAtIndex(cache, last)))) +
+                QCImageBrowserCell::kTextInset;
+    }
+    return std::max(kMinimumCellWidth, title);
+}
+
 void QCHUDSpreadGalleryController::setupCellComponentSizesFromImageSize(const QSizeF& size)
 {
     m_imageBrowserView->setDisplayImageSize(size);
-    const int width = std::max(kMinimumCellWidth, static_cast<int>(std::ceil(size.width())));
+    const int least = minimumCellWidth();
+    m_imageBrowserView->setMinimumCellWidth(least);
+    const int width = std::max(least, static_cast<int>(std::ceil(size.width())));
     const int height = static_cast<int>(std::ceil(size.height()));
     m_imageBrowserView->setGridSize(QSize(width + 2 * QCImageBrowserCell::kContainerMargin + kInterCellSpacing,
                                           height + 2 * QCImageBrowserCell::kContainerMargin +

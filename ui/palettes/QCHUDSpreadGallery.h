@@ -130,6 +130,8 @@ public:
     /// The slider's value as a scale factor, 0 at its minimum and 1 at its maximum.
     float sliderScaleFactor() const;
     int maxImageContainerFrameWidthForWindow() const;
+    /// The narrowest cell: 80 points, or the widest title's room when that is more.
+    int minimumCellWidth() const;
 
 signals:
     /// The user closed the panel.

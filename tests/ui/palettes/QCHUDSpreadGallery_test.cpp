@@ -2,8 +2,10 @@
 
 #include "support/qt_test_application.h"
 #include "support/recording_context.h"
+#include "support/text_fit.h"
 #include "thumbnail_pdf_likeness.h"
 #include "ui/palettes/QCDocumentImageCache.h"
+#include "ui/widgets/PW_UIColourManager.h"
 #include "ui/widgets/QCCustomSlider.h"
 #include "ui/widgets/QCImageBrowserCell.h"
 
@@ -19,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -388,6 +391,39 @@ TEST(SpreadGallery, ThumbnailsStartAtTheKeptZoomWhenThePanelHasRoomForThem)
     ASSERT_NE(panel.docImageCache(), nullptr);
     EXPECT_FLOAT_EQ(panel.docImageCache()->imageScaleFactor(), 0.5F);
     EXPECT_FLOAT_EQ(PWUserDefaultsManager::sharedInstance().thumbsGalleryZoom(), 0.5F);
+}
+
+/// Restores the light appearance however the test ends.
+struct AppearanceGuard {
+    ~AppearanceGuard() { PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light); }
+};
+
+TEST(SpreadGallery, EveryTextFitsInBothAppearancesAndTitlesAtTheSmallestZoom)
+{
+    const AppearanceGuard guard;
+    for (const bool facing : {true, false}) {
+        SCOPED_TRACE(facing ? "facing pages" : "single pages");
+        Gallery gallery(201, facing);
+        QCCustomSlider& slider = gallery.panel->zoomSlider();
+        slider.setValue(slider.minimum());
+        emit slider.PWNotificationCustomSliderKnobReleased(&slider);
+        QCoreApplication::processEvents();
+        // "Spread 101" or "Page 201", under a thumbnail 50 points tall.
+        QCSpreadGalleryBrowser& browser = gallery.browser();
+        QFont font = QApplication::font();
+        font.setPointSizeF(QCImageBrowserCell::kTitlePointSize);
+        const int last = browser.model()->rowCount() - 1;
+        const double title = QFontMetricsF(font).horizontalAdvance(browser.model()->index(last, 0).data().toString());
+        EXPECT_GE(gallery.cell(last).width() - QCImageBrowserCell::kTextInset, title);
+        for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+            PW_UIColourManager::applyAppearance(appearance);
+            QCoreApplication::processEvents();
+            const std::vector<QString> cut =
+                pw_test::cutTexts(*gallery.panel, [](const QWidget&) { return QStringLiteral("gallery"); });
+            EXPECT_TRUE(cut.empty()) << (appearance == PW_UIColourManager::Appearance::Dark ? "dark" : "light")
+                                     << " appearance, cut: " << QStringList(cut.begin(), cut.end()).join(", ").toStdString();
+        }
+    }
 }
 
 TEST(SpreadGallery, ShowingAndClosingIsRememberedAndAnnounced)
