@@ -2,8 +2,8 @@
 
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCDocumentImageCache.h"
-#include "ui/shell/ShellNotifications.h"
-#include "ui/shell/WindowFrameMemory.h"
+#include "ui/services/ShellNotifications.h"
+#include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/widgets/QCCustomSlider.h"
 #include "ui/widgets/QCImageBrowserCell.h"
