@@ -114,6 +114,7 @@ void PWDocumentThumbViewController::setupCellComponentSizesFromImageSize(const Q
 {
     QCImageBrowserView& browser = *m_imageBrowserView;
     browser.setDisplayImageSize(size);
+    browser.setMinimumCellWidth(kMinimumCellWidth);
     const int width = std::max(kMinimumCellWidth, static_cast<int>(std::ceil(size.width())));
     const int height = static_cast<int>(std::ceil(size.height()));
     browser.setGridSize(QSize(width + 2 * QCImageBrowserCell::kContainerMargin + kInterCellSpacing,

@@ -17,6 +17,7 @@
 #include "ui/services/ShellNotifications.h"
 #include "ui/shell/StartupWindows.h"
 #include "ui/shell/UserDefaultsViewStore.h"
+#include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocWindowController.h"
@@ -291,6 +292,8 @@ int ProgramStart::run(int& argc, char** argv)
     // before the documents, which open beside it.
     if (defaults.inspectorsVisible())
         QCInspectorControllerSingleton::sharedInstance().showInspectors();
+    if (defaults.thumbsGalleryVisible())
+        QCHUDSpreadGallerySingleton::sharedInstance().showThumbnailGallery();
     const int recovered = recoverAutosaves();
     if (!paths.isEmpty()) {
         // A file that cannot be opened was named in an alert; with nothing open the program

@@ -84,12 +84,12 @@ void QCImageBrowserCell::paint(QPainter* painter, const QStyleOptionViewItem& op
 void QCImageBrowserCell::drawTexts(QPainter& painter, const QRectF& cellFrame, const QModelIndex& index) const
 {
     QFont titleFont = QApplication::font();
-    titleFont.setPointSizeF(12.0);
+    titleFont.setPointSizeF(kTitlePointSize);
     QFont subtitleFont = QApplication::font();
     subtitleFont.setPointSizeF(10.0);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF subtitleMetrics(subtitleFont);
-    const double width = cellFrame.width() - 4.0;
+    const double width = cellFrame.width() - kTextInset;
     const double top = cellFrame.bottom() - kContainerMargin - kTextHeight + 2.0;
     const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width);
     const QString subtitle =
@@ -106,7 +106,7 @@ void QCImageBrowserCell::drawTexts(QPainter& painter, const QRectF& cellFrame, c
 QSize QCImageBrowserCell::sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& /*index*/) const
 {
     const QSizeF display = m_Browser.displayImageSize();
-    return QSize(static_cast<int>(std::ceil(display.width())) + 2 * kContainerMargin,
+    return QSize(std::max(static_cast<int>(std::ceil(display.width())), m_Browser.minimumCellWidth()) + 2 * kContainerMargin,
                  static_cast<int>(std::ceil(display.height())) + 2 * kContainerMargin + kTextHeight);
 }
 

@@ -21,6 +21,9 @@ public:
     static constexpr double kSelectionOutset = 4.0;
     static constexpr double kSelectionBorderWidth = 3.0;
     static constexpr double kSelectionCornerRadius = 4.0;
+    static constexpr double kTitlePointSize = 12.0;
+    /// What the cell's width leaves less for its title and subtitle.
+    static constexpr int kTextInset = 4;
 
     explicit QCImageBrowserCell(QCImageBrowserView& browser);
     ~QCImageBrowserCell() override;

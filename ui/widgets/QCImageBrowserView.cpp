@@ -60,6 +60,13 @@ void QCImageBrowserView::setDisplayImageSize(const QSizeF& size)
     viewport()->update();
 }
 
+void QCImageBrowserView::setMinimumCellWidth(int width)
+{
+    m_MinimumCellWidth = width;
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
 int QCImageBrowserView::firstSelectedRow() const
 {
     const QItemSelectionModel* selection = selectionModel();

@@ -45,6 +45,9 @@ public:
     int32_t selectionFrameMode() const { return m_SelectionMode; }
     void setSelectionFrameMode(int32_t mode);
     QSizeF displayImageSize() const { return m_DisplayImageSize; }
+    /// The narrowest a cell is, however narrow its thumbnail, so that its title stays readable.
+    int minimumCellWidth() const { return m_MinimumCellWidth; }
+    void setMinimumCellWidth(int width);
     /// Lays the thumbnails out again at the new size.
     void setDisplayImageSize(const QSizeF& size);
 
@@ -71,6 +74,7 @@ private:
     int32_t m_SelectionSource = kSourceIdle;
     int32_t m_SelectionMode = kSelectWhole;
     QSizeF m_DisplayImageSize{100.0, 100.0};
+    int m_MinimumCellWidth = 0;
 };
 
 /// The browser of the thumbnails panel: it never takes the keyboard, so typing reaches the

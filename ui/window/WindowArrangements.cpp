@@ -1,5 +1,6 @@
 #include "ui/window/WindowArrangements.h"
 
+#include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
 
 #include <QGuiApplication>
@@ -78,6 +79,13 @@ WindowArrangements::Panels& WindowArrangements::panels()
                 QCInspectorControllerSingleton::sharedInstance().showInspectors();
             else
                 QCInspectorControllerSingleton::sharedInstance().hideInspectors();
+        };
+        made.gallery = [] { return static_cast<QWidget*>(QCHUDSpreadGallerySingleton::sharedInstance().window()); };
+        made.showGallery = [](bool show) {
+            if (show)
+                QCHUDSpreadGallerySingleton::sharedInstance().showThumbnailGallery();
+            else
+                QCHUDSpreadGallerySingleton::sharedInstance().hideThumbnailGallery();
         };
         return made;
     }();

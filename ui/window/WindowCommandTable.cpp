@@ -1,5 +1,6 @@
 #include "ui/window/WindowCommandTable.h"
 
+#include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/services/Program_IF.h"
 #include "ui/services/RecentDocuments.h"
@@ -441,6 +442,12 @@ void markInspectors(const Scope&, MenuItemState& state)
                                                                                : QObject::tr("Show I&nspectors");
 }
 
+void markThumbnails(const Scope&, MenuItemState& state)
+{
+    state.title = QCHUDSpreadGallerySingleton::sharedInstance().isVisible() ? QObject::tr("Hide T&humbnails")
+                                                                            : QObject::tr("Show T&humbnails");
+}
+
 constexpr unsigned kAnyTime = WindowCommandRow::kAnyTime;
 
 // ---------------------------------------------------------------- the program's documents
@@ -690,6 +697,10 @@ constexpr WindowCommandRow kRows[] = {
     // there, titled by whether the panel shows.
     {.tag = W::Inspectors, .menu = "view", .title = "Show I&nspectors", .state = markInspectors,
      .perform = [](const Scope&) { QCInspectorControllerSingleton::sharedInstance().toggleVisible(); },
+     .flags = kAnyTime},
+    // So does the spread gallery, which shows the document of the window worked in.
+    {.tag = W::Thumbnails, .menu = "view", .title = "Show T&humbnails", .state = markThumbnails,
+     .perform = [](const Scope&) { QCHUDSpreadGallerySingleton::sharedInstance().toggleVisible(); },
      .flags = kAnyTime},
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::LeftSidebar, .menu = "view", .title = "Shape Libraries", .keys = "Ctrl+Alt+S",

@@ -1,6 +1,7 @@
 #include "ui/window/WindowRealEstate.h"
 
 #include "ui/palettes/PaletteManager.h"
+#include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/palettes/ShapeLibraryPalettes.h"
 #include "ui/services/ViewChoiceSettings.h"
@@ -98,6 +99,9 @@ WindowRealEstate::WindowRealEstate(DocWindow_IF& window) : m_window(&window)
     connect(&QCInspectorControllerSingleton::sharedInstance(),
             &QCInspectorControllerSingleton::PWNotificationInspectorsVisibilityChange, this,
             [this] { setInspectorsToggleButtonState(); });
+    for (auto signal : {&QCHUDSpreadGallerySingleton::PWNotificationThumbnailGalleryOpen,
+                        &QCHUDSpreadGallerySingleton::PWNotificationThumbnailGalleryClose})
+        connect(&QCHUDSpreadGallerySingleton::sharedInstance(), signal, this, [this] { setThumbsToggleButtonState(); });
 }
 
 WindowRealEstate::~WindowRealEstate() = default;
@@ -184,6 +188,11 @@ void WindowRealEstate::buildToggleBar()
     row->addWidget(m_KeyModifierPanelToggleButton);
     row->addWidget(m_RulersToggleButton);
     row->addWidget(m_InspectorsToggleButton);
+    m_ThumbsToggleButton =
+        barButton(m_ToggleBar, tr("Gallery"), tr("Show or hide the spread gallery"), "thumbsToggle");
+    row->addWidget(m_ThumbsToggleButton);
+    connect(m_ThumbsToggleButton, &QToolButton::clicked, this,
+            [] { QCHUDSpreadGallerySingleton::sharedInstance().toggleVisible(); });
     connect(m_SidebarToggleButton, &QToolButton::clicked, this, [this] { toggleLeftSidebarDisplay(); });
     connect(m_KeyModifierPanelToggleButton, &QToolButton::clicked, this, [this] { toggleInfoBarDisplay(); });
     connect(m_RulersToggleButton, &QToolButton::clicked, this, [this] { toggleRuler(); });
@@ -193,6 +202,7 @@ void WindowRealEstate::buildToggleBar()
     setSidebarToggleButtonState();
     setKeyModifierPanelToggleButtonState();
     setInspectorsToggleButtonState();
+    setThumbsToggleButtonState();
 }
 
 void WindowRealEstate::setupQ7(DocPresentationContext& context)
@@ -348,6 +358,11 @@ void WindowRealEstate::setRulerToggleButtonState()
 void WindowRealEstate::setInspectorsToggleButtonState()
 {
     showState(m_InspectorsToggleButton, QCInspectorControllerSingleton::sharedInstance().isVisible());
+}
+
+void WindowRealEstate::setThumbsToggleButtonState()
+{
+    showState(m_ThumbsToggleButton, QCHUDSpreadGallerySingleton::sharedInstance().isVisible());
 }
 
 void WindowRealEstate::setMasterBodyControls()

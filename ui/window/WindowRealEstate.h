@@ -51,6 +51,7 @@ public:
     QToolButton* infoBarToggleButton() const { return m_KeyModifierPanelToggleButton; }
     QToolButton* rulersToggleButton() const { return m_RulersToggleButton; }
     QToolButton* inspectorsToggleButton() const { return m_InspectorsToggleButton; }
+    QToolButton* thumbsToggleButton() const { return m_ThumbsToggleButton; }
 
     // ---- real estate
     void toggleLeftSidebarDisplay();
@@ -77,6 +78,7 @@ public:
     void setKeyModifierPanelToggleButtonState();
     void setRulerToggleButtonState();
     void setInspectorsToggleButtonState();
+    void setThumbsToggleButtonState();
     void setMasterBodyControls();
     void setViewModeControls();
     /// The tool-lock panel shows while a drawing tool is current; its key lights while the tool
@@ -111,6 +113,7 @@ private:
     QToolButton* m_KeyModifierPanelToggleButton = nullptr;
     QToolButton* m_RulersToggleButton = nullptr;
     QToolButton* m_InspectorsToggleButton = nullptr;
+    QToolButton* m_ThumbsToggleButton = nullptr;
     bool m_SidebarShown = true;
     bool m_InfoBarShown = true;
     std::unique_ptr<Observer> m_observer;

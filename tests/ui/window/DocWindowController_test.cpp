@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QToolButton>
 
+#include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
@@ -14,6 +16,7 @@
 #include "support/text_fit.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/WindowBars.h"
+#include "ui/window/WindowRealEstate.h"
 
 #include "application/memory_defaults_store.h"
 #include "application/q7_user_defaults.h"
@@ -976,6 +979,39 @@ TEST_F(DocWindowControllerTest, ViewMenuShowsAndHidesTheInspectorsAndSaysWhichIt
         item->trigger();
         EXPECT_EQ(inspectors.isVisible(), visible);
     }
+    window->close();
+}
+
+TEST_F(DocWindowControllerTest, ViewMenuShowsTheSpreadGalleryOfTheWindowWhoseClicksGoToAPage)
+{
+    auto window = a4Window("gallery.pwd");
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QCHUDSpreadGallerySingleton& gallery = QCHUDSpreadGallerySingleton::sharedInstance();
+    ASSERT_FALSE(gallery.isVisible());
+    QAction* item = window->menus().action(WindowTag::Thumbnails);
+    ASSERT_NE(item, nullptr);
+    window->menus().validateAll();
+    EXPECT_EQ(item->text(), "Show T&humbnails");
+    item->trigger();
+    ASSERT_TRUE(gallery.isVisible());
+    EXPECT_TRUE(window->realEstate().thumbsToggleButton()->isChecked());
+    window->menus().validateAll();
+    EXPECT_EQ(item->text(), "Hide T&humbnails");
+
+    // The panel shows the window's document; a click on the second page's thumbnail shows it.
+    QCHUDSpreadGalleryController& panel = *gallery.window();
+    panel.finishHooking();
+    EXPECT_EQ(panel.currentDocument(), &window->document());
+    QCSpreadGalleryBrowser& browser = panel.imageBrowserView();
+    ASSERT_EQ(browser.model()->rowCount(), 2);
+    EXPECT_EQ(context(*window).getCurrentPageIndex(), 0);
+    browser.scrollTo(browser.model()->index(1, 0));
+    QTest::mouseClick(browser.viewport(), Qt::LeftButton, {}, browser.visualRect(browser.model()->index(1, 0)).center());
+    EXPECT_EQ(context(*window).getCurrentPageIndex(), 1);
+
+    item->trigger();
+    EXPECT_FALSE(gallery.isVisible());
+    EXPECT_FALSE(window->realEstate().thumbsToggleButton()->isChecked());
     window->close();
 }
 

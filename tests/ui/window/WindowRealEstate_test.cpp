@@ -223,11 +223,13 @@ TEST_F(WindowRealEstateTest, ArrangementsPlaceThePanelsTheProgramHasAndWaitForTh
     WindowArrangements::Panels& panels = WindowArrangements::panels();
     const WindowArrangements::Panels kept = panels;
     window->menus().validateAll();
-    EXPECT_TRUE(window->menus().action(1200)->isEnabled());
-    for (int tag = 1201; tag <= 1205; ++tag)
+    // The program has the inspector panel and the spread gallery; the colour panel is missing.
+    for (int tag : {1200, 1202, 1205})
+        EXPECT_TRUE(window->menus().action(tag)->isEnabled()) << tag;
+    for (int tag : {1201, 1203, 1204})
         EXPECT_FALSE(window->menus().action(tag)->isEnabled()) << tag << " needs a panel the program lacks";
 
-    // Once a gallery and a colour panel exist, their arrangements place them.
+    // Once a colour panel exists, its arrangements place it.
     QWidget inspectors, colours, gallery;
     inspectors.resize(260, 400);
     colours.resize(260, 100);
