@@ -20,6 +20,11 @@ void ReflowTextLayout::reflowFrom(Flow& flow, const ParagraphIterator& from, con
     Q7_NS::reflowFrom(flow, from, to);
 }
 
+void ReflowTextLayout::reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
+{
+    Q7_NS::reflowPending(flow, deadline);
+}
+
 namespace {
 
 void appendIfOfFlow(LEFlowContainer_IF* container, Flow& flow)
