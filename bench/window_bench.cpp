@@ -2,6 +2,11 @@
 // on the offscreen platform: opening the file to the first painted page, one frame of scrolling
 // by a screen, and the first complete frame after a zoom change to 100 %. Goals: 1.5 s, 16 ms
 // and 50 ms. (bench/window_timing.py measures the real program under Xvfb, with its memory.)
+// Edits in the long story, from the key event to the repaired screen buffer, each followed by
+// the layout slices the window runs in its idle time (their count, the longest, the time until
+// the story is settled): Return at page 1 and at page 100 and a key that wraps its line at
+// page 1 (goal 16 ms each), pasting 10,000 words at page 1 (100 ms), and one drag step of a
+// graphic over wrapped two-column text at page 1 (16 ms).
 #include "bench_book.h"
 #include "bench_engine.h"
 
@@ -10,6 +15,23 @@
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/WindowLayoutSlices.h"
+
+#include "book/pw_book.h"
+#include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_graphics_ref.h"
+#include "core_engine/commands/q7_modify_graphics.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_graphic_style.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/selection/q7_selection_manager.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_document_opening.h"
@@ -18,12 +40,17 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/startup/q7_engine_startup.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -147,5 +174,232 @@ void BM_ZoomChangeTo100FirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZoomChangeTo100FirstFrame)->Unit(benchmark::kMillisecond);
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+/// The layout slices after an edit, as the window runs them in its idle time.
+struct Slices {
+    int count = 0;
+    double longest = 0.0;
+    double total = 0.0;
+
+    void settle(DocWindowController& window, Fixture& fixture)
+    {
+        DocViewHolder& view = *window.organiser().docViewHolder();
+        const Clock::time_point start = Clock::now();
+        for (;;) {
+            const Clock::time_point slice = Clock::now();
+            const bool more = window.layoutSlices()->runSlice();
+            fixture.paint(view);
+            longest = std::max(longest, secondsSince(slice));
+            ++count;
+            if (!more)
+                break;
+        }
+        total += secondsSince(start);
+    }
+
+    void report(benchmark::State& state, int runs) const
+    {
+        state.counters["slices"] = static_cast<double>(count) / runs;
+        state.counters["longest_slice_ms"] = 1000.0 * longest;
+        state.counters["settled_ms"] = 1000.0 * total / runs;
+    }
+};
+
+/// A window on the book with the text tool, the caret put by a click at (x, y) mm on the page.
+struct EditWindow {
+    EditWindow(Fixture& fixture, int64_t pageIndex, double x, double y)
+        : fixture(fixture)
+        , window(fixture.openWindow())
+        , context(*window->getDocPresentationContext())
+        , view(*window->organiser().docViewHolder())
+        , document(*context.getDocument())
+        , page(pageIndex)
+    {
+        context.setZoom(100.0);
+        context.gotoPage(page, kShowAtCurrentZoom);
+        fixture.paint(view);
+        context.setTool(kTextToolId);
+        click(x, y);
+        if (!context.selection().getTextCursor())
+            throw std::runtime_error("the click placed no caret");
+        fixture.paint(view);
+    }
+
+    PWPosition onPage(double x, double y)
+    {
+        const PWPosition at = document.getBodyPages().getPage(static_cast<std::size_t>(page)).position;
+        return view.getQ7View().worldToDevice(context.getSpreadLocation().position + at + PWPosition(x, y));
+    }
+
+    void click(double x, double y)
+    {
+        const PWPosition point = onPage(x, y);
+        context.mouseDown(point, 0, 1);
+        context.mouseUp(point, 0, 1);
+    }
+
+    /// The key as the window system hands it to the view, then the repaired frame.
+    double key(int code, const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        const Clock::time_point start = Clock::now();
+        QApplication::sendEvent(&view, &press);
+        context.performRedraw();
+        fixture.paint(view);
+        const double seconds = secondsSince(start);
+        QApplication::sendEvent(&view, &release);
+        return seconds;
+    }
+
+    void undo(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            document.undo();
+        context.performRedraw();
+        fixture.paint(view);
+    }
+
+    Fixture& fixture;
+    std::unique_ptr<DocWindowController> window;
+    DocPresentationContext& context;
+    DocViewHolder& view;
+    Document& document;
+    int64_t page;
+};
+
+void returnKey(benchmark::State& state, int64_t page)
+{
+    EditWindow edit(Fixture::instance(), page, 60.0, 150.0);
+    Slices slices;
+    int runs = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(edit.key(Qt::Key_Return, QStringLiteral("\r")));
+        slices.settle(*edit.window, edit.fixture);
+        edit.undo(1);
+        Slices().settle(*edit.window, edit.fixture);
+        ++runs;
+    }
+    slices.report(state, runs);
+}
+
+void BM_ReturnAtPage1(benchmark::State& state) { returnKey(state, 0); }
+BENCHMARK(BM_ReturnAtPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ReturnAtPage100(benchmark::State& state) { returnKey(state, 99); }
+BENCHMARK(BM_ReturnAtPage100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// Letters typed into a word at page 1 until one wraps the line and moves the rest of the
+/// story on: that key is timed.
+void BM_LineWrappingKeyAtPage1(benchmark::State& state)
+{
+    EditWindow edit(Fixture::instance(), 0, 60.0, 150.0);
+    Flow& flow = pw_book::bookFlow(edit.document);
+    Slices slices;
+    int runs = 0;
+    int keys = 0;
+    for (auto _ : state) {
+        double wrapping = -1.0;
+        int typed = 0;
+        while (wrapping < 0.0 && typed < 80) {
+            const double seconds = edit.key(Qt::Key_M, QStringLiteral("m"));
+            ++typed;
+            if (flow.layoutPending())
+                wrapping = seconds;
+        }
+        if (wrapping < 0.0)
+            throw std::runtime_error("no key wrapped its line");
+        state.SetIterationTime(wrapping);
+        keys += typed;
+        slices.settle(*edit.window, edit.fixture);
+        edit.undo(typed);
+        Slices().settle(*edit.window, edit.fixture);
+        ++runs;
+    }
+    slices.report(state, runs);
+    state.counters["keys_to_wrap"] = static_cast<double>(keys) / runs;
+}
+BENCHMARK(BM_LineWrappingKeyAtPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// Edit > Paste of 10,000 words from the desktop's clipboard at page 1.
+void BM_Paste10000WordsAtPage1(benchmark::State& state)
+{
+    EditWindow edit(Fixture::instance(), 0, 60.0, 150.0);
+    QString words;
+    for (int i = 0; i < 10000; ++i)
+        words += (i % 100 == 99) ? QStringLiteral("word\n") : QStringLiteral("word ");
+    QGuiApplication::clipboard()->setText(words);
+    QAction* paste = nullptr;
+    for (QAction* action : edit.window->findChildren<QAction*>())
+        if (action->shortcut() == QKeySequence(QKeySequence::Paste))
+            paste = action;
+    if (!paste)
+        throw std::runtime_error("no Paste in the menus");
+    Slices slices;
+    int runs = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        paste->trigger();
+        edit.context.performRedraw();
+        edit.fixture.paint(edit.view);
+        state.SetIterationTime(secondsSince(start));
+        slices.settle(*edit.window, edit.fixture);
+        edit.undo(1);
+        Slices().settle(*edit.window, edit.fixture);
+        ++runs;
+    }
+    slices.report(state, runs);
+}
+BENCHMARK(BM_Paste10000WordsAtPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/// The pointer tool drags a graphic, its text wrap on, back and forth over the two-column text
+/// of page 1: each step from the mouse event to the repaired frame.
+void BM_DragStepOverWrappedTextOfTheBook(benchmark::State& state)
+{
+    EditWindow edit(Fixture::instance(), 0, 60.0, 150.0);
+    PageManager& pages = edit.document.getBodyPages();
+    const PWPosition page = pages.getPage(0).position;
+    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(30.0, 20.0)), false);
+    std::unique_ptr<DEGraphic> made = makeDefaultShapeDE(std::move(shape));
+    GraphicStyle style = made->getGraphicStyle();
+    style.has_fill = true;
+    made->setGraphicStyle(style);
+    made->setLocation(PWLocation(page + PWPosition(50.0, 200.0), PWOrientation(0.0)));
+    DEGraphic& graphic = *made;
+    pages.getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(made));
+    edit.document.executeCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_SetRunaroundEnabled>>(
+        GraphicsRef(pages, 0, {&graphic}), true));
+    Slices().settle(*edit.window, edit.fixture);
+    edit.context.requestRedraw(RA_FullModelRedraw);
+    edit.context.performRedraw();
+    edit.fixture.paint(edit.view);
+
+    edit.context.setTool(kPointerToolId);
+    const PWPosition grip = edit.onPage(65.0, 210.0);
+    edit.context.mouseDown(grip, 0, 1);
+    for (int i = 0; i < 4; ++i)
+        edit.context.mouseDragged(grip, PWPosition(), 0);
+    edit.context.performRedraw();
+    edit.fixture.paint(edit.view);
+    const PWPosition points[] = {edit.onPage(70.0, 200.0), edit.onPage(60.0, 212.0)};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        edit.context.mouseDragged(points[i++ % 2], PWPosition(), 0);
+        edit.context.performRedraw();
+        edit.fixture.paint(edit.view);
+        state.SetIterationTime(secondsSince(start));
+    }
+    state.counters["pending_after_step"] = pw_book::bookFlow(edit.document).layoutPending() ? 1.0 : 0.0;
+    edit.context.mouseUp(points[i % 2], 0, 1);
+    Slices slices;
+    slices.settle(*edit.window, edit.fixture);
+    slices.report(state, 1);
+}
+BENCHMARK(BM_DragStepOverWrappedTextOfTheBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -25,6 +25,7 @@ class DocViewOrganiser;
 class QtAppRuntimeConfigObserver;
 class QtDocPresentationContextObserver;
 class WindowBars;
+class WindowLayoutSlices;
 class WindowCommands;
 class WindowMenus;
 class WindowRealEstate;
@@ -55,6 +56,8 @@ public:
     DocViewOrganiser& organiser() { return *m_DocViewOrganiser; }
     /// The window's context; null before set-up.
     DocPresentationContext* getDocPresentationContext() const { return m_DocPresentationContext.get(); }
+    /// What edits left for later, laid out in the window's idle time; null before set-up.
+    WindowLayoutSlices* layoutSlices() { return m_layoutSlices.get(); }
     bool isQ7Setup() const { return m_IsQ7Setup; }
     int controllerNumber() const { return m_DocControllerNumber; }
     void setControllerNumber(int number);
@@ -139,6 +142,7 @@ private:
     /// has the keyboard.
     static QPointer<DocWindowController> s_mainWindow;
     std::unique_ptr<DocPresentationContext> m_DocPresentationContext;
+    std::unique_ptr<WindowLayoutSlices> m_layoutSlices;
     std::unique_ptr<QtDocPresentationContextObserver> m_DocPresentationContextObserver;
     std::unique_ptr<QtAppRuntimeConfigObserver> m_AppRuntimeConfigObserver;
     std::unique_ptr<WindowCommands> m_commands;

@@ -6,17 +6,25 @@
 #include "core_engine/text/q7_le_flow_container_if.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
 
-PresentationLayoutViewer::PresentationLayoutViewer(DocPresentationContext& context)
+PresentationLayoutViewer::PresentationLayoutViewer(DocPresentationContext& context, std::function<void()> leftPending)
     : m_context(context)
+    , m_leftPending(std::move(leftPending))
 {
     addLayoutViewer(*this);
 }
 
 PresentationLayoutViewer::~PresentationLayoutViewer() { removeLayoutViewer(*this); }
+
+void PresentationLayoutViewer::layoutLeftPending()
+{
+    if (m_leftPending)
+        m_leftPending();
+}
 
 long PresentationLayoutViewer::lastShownContainer(const Flow& flow) const
 {

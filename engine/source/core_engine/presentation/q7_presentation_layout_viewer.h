@@ -2,6 +2,8 @@
 
 #include "core_engine/text/q7_layout_viewers.h"
 
+#include <functional>
+
 namespace Q7_NS {
 
 class DocPresentationContext;
@@ -11,16 +13,19 @@ class DocPresentationContext;
 /// follow in slices.
 class PresentationLayoutViewer final : public LayoutViewer_IF {
 public:
-    /// Registers itself; the context (not owned) outlives it.
-    explicit PresentationLayoutViewer(DocPresentationContext& context);
+    /// Registers itself; the context (not owned) outlives it. `leftPending` is called whenever
+    /// a pass leaves layout for later (the window plans its slices then).
+    explicit PresentationLayoutViewer(DocPresentationContext& context, std::function<void()> leftPending = {});
     ~PresentationLayoutViewer() override;
     PresentationLayoutViewer(const PresentationLayoutViewer&) = delete;
     PresentationLayoutViewer& operator=(const PresentationLayoutViewer&) = delete;
 
     long lastShownContainer(const Flow& flow) const override;
+    void layoutLeftPending() override;
 
 private:
     DocPresentationContext& m_context;
+    std::function<void()> m_leftPending;
 };
 
 } // namespace Q7_NS

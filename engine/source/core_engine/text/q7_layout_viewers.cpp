@@ -11,21 +11,21 @@ namespace Q7_NS {
 
 namespace {
 
-std::vector<const LayoutViewer_IF*>& viewers()
+std::vector<LayoutViewer_IF*>& viewers()
 {
-    static std::vector<const LayoutViewer_IF*> list;
+    static std::vector<LayoutViewer_IF*> list;
     return list;
 }
 
 } // namespace
 
-void addLayoutViewer(const LayoutViewer_IF& viewer)
+void addLayoutViewer(LayoutViewer_IF& viewer)
 {
     if (std::find(viewers().begin(), viewers().end(), &viewer) == viewers().end())
         viewers().push_back(&viewer);
 }
 
-void removeLayoutViewer(const LayoutViewer_IF& viewer)
+void removeLayoutViewer(LayoutViewer_IF& viewer)
 {
     viewers().erase(std::remove(viewers().begin(), viewers().end(), &viewer), viewers().end());
 }
@@ -37,9 +37,17 @@ std::optional<long> lastShownContainer(const Flow& flow)
     if (viewers().empty())
         return std::nullopt;
     long last = -1;
-    for (const LayoutViewer_IF* viewer : viewers())
+    for (LayoutViewer_IF* viewer : viewers())
         last = std::max(last, viewer->lastShownContainer(flow));
     return last;
+}
+
+void noteLayoutLeftPending()
+{
+    // A viewer may go away while it is told (its window closing): tell a copy of the list.
+    const std::vector<LayoutViewer_IF*> list = viewers();
+    for (LayoutViewer_IF* viewer : list)
+        viewer->layoutLeftPending();
 }
 
 Flow* layOutPendingSlice(std::chrono::steady_clock::duration budget)

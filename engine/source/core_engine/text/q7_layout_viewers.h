@@ -18,17 +18,22 @@ public:
     /// The index of the last of the flow's active flow containers that the window shows; -1
     /// when it shows none.
     virtual long lastShownContainer(const Flow& flow) const = 0;
+    /// A pass has just left the rest of a flow for later: the time to plan its slices.
+    virtual void layoutLeftPending() {}
 };
 
 /// The viewer is not owned and must be removed before it goes.
-void addLayoutViewer(const LayoutViewer_IF& viewer);
-void removeLayoutViewer(const LayoutViewer_IF& viewer);
+void addLayoutViewer(LayoutViewer_IF& viewer);
+void removeLayoutViewer(LayoutViewer_IF& viewer);
 bool hasLayoutViewers();
 
 /// The index of the last of the flow's active flow containers that a viewer shows; nullopt
 /// when no viewer is registered (a pass then lays out all it must at once), -1 when none
 /// shows any.
 std::optional<long> lastShownContainer(const Flow& flow);
+
+/// Tells every viewer that a pass left layout pending.
+void noteLayoutLeftPending();
 
 /// Lays out the next slice of pending layout: the flow whose layout was left first, until the
 /// first paragraph end after the budget is spent. Returns that flow; null when none was pending.

@@ -814,6 +814,8 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
     }
     removeReplacedLines(flow, first, end);
     manager.commitBaselines();
+    if (deferredAt)
+        noteLayoutLeftPending();
 }
 
 } // namespace
