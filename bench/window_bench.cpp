@@ -10,6 +10,7 @@
 #include "bench_book.h"
 #include "bench_engine.h"
 
+#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/shell/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocViewHolder.h"
@@ -22,6 +23,10 @@
 #include "core_engine/commands/q7_graphics_ref.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_text_edit_commands.h"
+#include "core_engine/document/q7_content_reader.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/foundation/q7_text.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_flow.h"
@@ -40,9 +45,7 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/startup/q7_engine_startup.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -80,7 +83,11 @@ struct Fixture {
         desktop.timers = &PlatformTimerAdapter::create;
         EngineOptions options = platformEngineOptions(desktop);
         options.screenResolution = std::make_shared<pw_bench::FixedScreen>();
+        options.applicationManager = manager;
         startEngine(options);
+        // The program's tools and commands, as its start-up registers them, for the edits.
+        Desktop_Q7Builder::registerTools(*manager);
+        Desktop_Q7Builder::registerPresentationCommands(*manager);
         path = folder.filePath("book.xml");
         pw_bench::saveBenchmarkBook(path.toStdString(), kPages, kGraphics);
     }
@@ -95,7 +102,7 @@ struct Fixture {
     std::unique_ptr<DocWindowController> openWindow()
     {
         DocumentOpening refused;
-        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(path, manager, refused);
+        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(path, *manager, refused);
         if (!proxy)
             throw std::runtime_error("the book did not open");
         auto window = std::make_unique<DocWindowController>(std::move(proxy));
@@ -120,7 +127,7 @@ struct Fixture {
     std::unique_ptr<QApplication> application;
     QTemporaryDir folder;
     QString path;
-    ApplicationManagerImpl manager;
+    std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
 };
 
 void BM_OpenBookToFirstPaintedPage(benchmark::State& state)
@@ -219,6 +226,9 @@ struct EditWindow {
         , document(*context.getDocument())
         , page(pageIndex)
     {
+        // The window is the one worked in, as a click on it makes it.
+        window->activateWindow();
+        context.activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
         context.setZoom(100.0);
         context.gotoPage(page, kShowAtCurrentZoom);
         fixture.paint(view);
@@ -275,16 +285,23 @@ struct EditWindow {
 void returnKey(benchmark::State& state, int64_t page)
 {
     EditWindow edit(Fixture::instance(), page, 60.0, 150.0);
+    Flow& flow = pw_book::bookFlow(edit.document);
     Slices slices;
     int runs = 0;
+    int pending = 0;
     for (auto _ : state) {
+        const std::size_t size = flow.size();
         state.SetIterationTime(edit.key(Qt::Key_Return, QStringLiteral("\r")));
+        if (flow.size() != size + 1)
+            throw std::runtime_error("the key typed nothing");
+        pending += flow.layoutPending() ? 1 : 0;
         slices.settle(*edit.window, edit.fixture);
         edit.undo(1);
         Slices().settle(*edit.window, edit.fixture);
         ++runs;
     }
     slices.report(state, runs);
+    state.counters["pending_after_key"] = static_cast<double>(pending) / runs;
 }
 
 void BM_ReturnAtPage1(benchmark::State& state) { returnKey(state, 0); }
@@ -325,34 +342,43 @@ void BM_LineWrappingKeyAtPage1(benchmark::State& state)
 }
 BENCHMARK(BM_LineWrappingKeyAtPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-/// Edit > Paste of 10,000 words from the desktop's clipboard at page 1.
+/// 10,000 words of plain text in paragraphs pasted at the caret at page 1, through the paste
+/// command the window's Edit > Paste runs.
 void BM_Paste10000WordsAtPage1(benchmark::State& state)
 {
     EditWindow edit(Fixture::instance(), 0, 60.0, 150.0);
-    QString words;
-    for (int i = 0; i < 10000; ++i)
-        words += (i % 100 == 99) ? QStringLiteral("word\n") : QStringLiteral("word ");
-    QGuiApplication::clipboard()->setText(words);
-    QAction* paste = nullptr;
-    for (QAction* action : edit.window->findChildren<QAction*>())
-        if (action->shortcut() == QKeySequence(QKeySequence::Paste))
-            paste = action;
-    if (!paste)
-        throw std::runtime_error("no Paste in the menus");
+    Flow& flow = pw_book::bookFlow(edit.document);
+    ContentStream words;
+    const int32_t mark = (*std::prev(flow.end()))->styleIndex();
+    std::string paragraph;
+    for (const char c : pw_book::generateText(20, 7) + "\n") {
+        if (c != '\n') {
+            paragraph += c;
+            continue;
+        }
+        appendTextRunItems(words, decodeUTF8(paragraph), {});
+        words.appendParagraphSeparator(mark);
+        paragraph.clear();
+    }
     Slices slices;
     int runs = 0;
     for (auto _ : state) {
+        const std::size_t size = flow.size();
         const Clock::time_point start = Clock::now();
-        paste->trigger();
+        edit.document.executeCommand(
+            std::make_unique<DocCMD_InsertText>(edit.context.getCaretTextRange(), words.begin(), words.end(), false));
         edit.context.performRedraw();
         edit.fixture.paint(edit.view);
         state.SetIterationTime(secondsSince(start));
+        if (flow.size() != size + words.size())
+            throw std::runtime_error("the paste added " + std::to_string(flow.size() - size) + " items");
         slices.settle(*edit.window, edit.fixture);
         edit.undo(1);
         Slices().settle(*edit.window, edit.fixture);
         ++runs;
     }
     slices.report(state, runs);
+    state.counters["items"] = static_cast<double>(words.size());
 }
 BENCHMARK(BM_Paste10000WordsAtPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

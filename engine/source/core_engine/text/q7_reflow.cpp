@@ -631,6 +631,33 @@ LinePosition lineAfterMark(Flow& flow, LinePosition from, const ContentStreamIte
     return {containers.size(), 0};
 }
 
+/// The first old line, from `first` on, that holds none of the text [rangeStart, mark] a pass
+/// laid out anew, where the old lines are those an earlier pass left pending: text in order,
+/// none of it erased since, but possibly with new text (a pasted paragraph's) that no line
+/// holds yet. One walk along the lines and the text finds it.
+LinePosition endOfPendingLines(Flow& flow, LinePosition first, ContentPosition rangeStart, ContentPosition mark)
+{
+    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    const ContentPosition stop = std::next(mark);
+    ContentPosition at = rangeStart;
+    for (std::size_t index = first.container; index < containers.size(); ++index) {
+        const LEFlowContainer_IF& container = *containers[index];
+        const std::size_t count = container.baselineCount();
+        for (std::size_t line = index == first.container ? first.line : 0; line < count; ++line) {
+            const LEBaseline_IF& baseline = container.baselineAt(line);
+            const LE_IF* node = baseline.hasChildren() ? baseline.getFirstChild() : nullptr;
+            const auto* item = node ? interfaceCast<LE_CSItem_IF>(*node, kLECSItemInterface) : nullptr;
+            if (!item)
+                continue;
+            while (at != stop && at != item->contentPosition())
+                ++at;
+            if (at == stop)
+                return {index, line};
+        }
+    }
+    return {containers.size(), 0};
+}
+
 /// Where the line that ends with the mark lies; nullopt when no line does.
 std::optional<LinePosition> lineOfMark(Flow& flow, ContentPosition mark)
 {
@@ -697,7 +724,11 @@ bool startsWithinFreshLayout(Flow& flow, ContentPosition previousMark)
     return pending && !lineBefore(*pending, *start);
 }
 
-void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to, const PassLimit& limit)
+/// `pendingOnly`: the pass goes on from where an earlier one stopped; the lines after its start
+/// are that pass's old ones, text in order, and the first of them is where old layout may
+/// still be valid.
+void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to, const PassLimit& limit,
+                  bool pendingOnly = false)
 {
     const GlyphNodeLayoutPass nodes;
     const LineDamageBatch damage;
@@ -733,7 +764,12 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
             return;
         first = {static_cast<std::size_t>(index), static_cast<std::size_t>(line) + 1};
     }
-    if (to.isAtEnd()) {
+    if (pendingOnly) {
+        // Walking item by item to the first paragraph would cross the whole story when no old
+        // line holds it (new text): the old lines are compared from the first one on instead.
+        if (!atFlowStart && !oldLayout.moveToNextLine())
+            oldLayout.moveToEnd();
+    } else if (to.isAtEnd()) {
         oldLayout.moveToEnd();
     } else {
         const ContentPosition valid = to.current().start;
@@ -757,6 +793,7 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
     bool withinValidLayout = to.isAtEnd() ? false : to.current().start == paragraph.start;
     const ContentPosition validStart = to.isAtEnd() ? flow.end() : to.current().start;
     const ContentStreamItem_IF* deferredAt = nullptr;
+    ContentPosition deferredPosition = flow.end();
     for (ParagraphIterator walker = from; !walker.isAtEnd(); walker.advance()) {
         const ParagraphRange& range = walker.current();
         if (range.start == validStart)
@@ -773,6 +810,7 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
             ++passed;
         if (withinValidLayout && limit.reached(manager)) {
             deferredAt = mark;
+            deferredPosition = std::prev(range.end);
             break;
         }
     }
@@ -780,7 +818,8 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
     LinePosition end{containers.size(), 0};
     std::vector<const ContentStreamItem_IF*> stillPending;
     if (deferredAt) {
-        end = lineAfterMark(flow, first, deferredAt);
+        end = pendingOnly ? endOfPendingLines(flow, first, paragraph.start, deferredPosition)
+                          : lineAfterMark(flow, first, deferredAt);
         // Old lines of later text in the containers the new lines reached would come before
         // them: they go too, and their text waits for the pass that goes on from here.
         const LinePosition reached{manager.containerIndex(), 0};
@@ -857,8 +896,7 @@ void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
     }
     PassLimit limit;
     limit.deadline = deadline;
-    // What follows the mark is unchanged text: its old lines are where a match may be found.
-    reflowWithin(flow, from, from, limit);
+    reflowWithin(flow, from, from, limit, /*pendingOnly=*/true);
 }
 
 long firstPendingContainer(Flow& flow)
