@@ -10,8 +10,8 @@
 #include "bench_book.h"
 #include "bench_engine.h"
 
+#include "ui/services/DocumentProxy.h"
 #include "ui/shell/Desktop_Q7Builder.h"
-#include "ui/shell/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"

@@ -5,8 +5,9 @@ A quoted include names a path from engine/source ("core_engine/geometry/q7_path.
 the including folder ("q7_curve_p.h") or, rarely, a path relative to the includer ("../x.h"),
 which is checked where it leads. The engine (core_engine) and application/ never include a
 platform library's header, and a folder's private header (*_p.h) is included only from its
-own folder. Besides, the window's command dispatch and menu building select by named tags,
-never by a `case` on a bare number. Prints one line per include or case that breaks a rule and
+own folder. The table itself has no loop, so it is a stack of layers; the files of the desktop's
+folders (but the widget kit's) include each other without a loop; and the window's command
+dispatch and menu building select by named tags, never by a `case` on a bare number. Prints one line per include or case that breaks a rule and
 exits 1 if any does.
 """
 import argparse
@@ -24,6 +25,9 @@ SOURCE_SUFFIXES = {'.h', '.hpp', '.cpp', '.cc', '.inl'}
 # name, so that a reader sees which command a branch is for.
 DISPATCH_FILES = ('ui/window/WindowCommandTable.cpp', 'ui/window/WindowCommands.cpp',
                   'ui/window/WindowMenus.cpp', 'ui/window/WindowBars.cpp')
+# Desktop folders whose files include each other without a loop (a file and its header count as
+# one): what a window's parts need of the window they learn through an interface.
+LOOP_FREE_FOLDERS = ('uikit', 'ui/services', 'ui/palettes', 'ui/window', 'ui/shell')
 BARE_CASE = re.compile(r'\bcase\s+[-+]?\s*(0[xX][0-9a-fA-F]+|\d+)[uUlL]*\s*:')
 # The folders that stay free of platform libraries (besides their own table rows).
 PLATFORM_FREE = ('core_engine', 'application')
@@ -102,6 +106,61 @@ def check(repo, table):
     return faults
 
 
+def cycles(table):
+    """The loops of the table itself: a folder that may include, through other folders, itself.
+    A table without loops is a stack of layers, so no arrow can point up."""
+    def below(folder):
+        return {t for a in table[folder] for t in table if t == a or t.startswith(a + '/')} - {folder}
+    faults, state = [], {}
+
+    def visit(folder, path):
+        state[folder] = 'open'
+        for lower in sorted(below(folder)):
+            if state.get(lower) == 'open':
+                faults.append('the table loops: ' + ' -> '.join(path[path.index(lower):] + [lower]))
+            elif lower not in state:
+                visit(lower, path + [lower])
+        state[folder] = 'done'
+
+    for folder in sorted(table):
+        if folder not in state:
+            visit(folder, [folder])
+    return faults
+
+
+def file_loops(repo):
+    """Loops among the files of each loop-free folder, by the quoted includes of its own files."""
+    faults = []
+    for folder in LOOP_FREE_FOLDERS:
+        uses = {}
+        for path in sorted((repo / folder).glob('*')):
+            if path.suffix not in SOURCE_SUFFIXES:
+                continue
+            for line in path.read_text(encoding='utf-8', errors='replace').splitlines():
+                match = INCLUDE.match(line)
+                if not match or match.group(1) != '"':
+                    continue
+                target = pathlib.PurePosixPath(match.group(2))
+                if str(target.parent) in (folder, '.') and target.stem != path.stem:
+                    uses.setdefault(path.stem, set()).add(target.stem)
+        state = {}
+
+        def visit(unit, path):
+            state[unit] = 'open'
+            for used in sorted(uses.get(unit, ())):
+                if state.get(used) == 'open':
+                    faults.append(f'{folder}: its files include each other in a loop: '
+                                  + ' -> '.join(path[path.index(used):] + [used]))
+                elif used not in state:
+                    visit(used, path + [used])
+            state[unit] = 'done'
+
+        for unit in sorted(uses):
+            if unit not in state:
+                visit(unit, [unit])
+    return faults
+
+
 def bare_cases(repo):
     """Every `case` on an integer literal in the files that dispatch window commands."""
     faults = []
@@ -123,7 +182,7 @@ def main():
     args = parser.parse_args()
     args.table = args.table or args.repo / 'engine' / 'source' / 'layers.txt'
     table = read_table(args.table)
-    faults = check(args.repo, table) + bare_cases(args.repo)
+    faults = cycles(table) + check(args.repo, table) + file_loops(args.repo) + bare_cases(args.repo)
     for fault in faults:
         print(fault)
     if faults:

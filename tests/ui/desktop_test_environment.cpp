@@ -1,5 +1,5 @@
 #include "integration/q7_platform_services.h"
-#include "ui/shell/FontMenus.h"
+#include "ui/services/FontMenus.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "application/memory_defaults_store.h"
-#include "ui/shell/ViewChoiceSettings.h"
+#include "ui/services/ViewChoiceSettings.h"
 
 #include "application/q7_user_defaults.h"
 

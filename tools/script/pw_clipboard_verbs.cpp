@@ -6,6 +6,7 @@
 #include "script/pw_script.h"
 #include "script/pw_script_window.h"
 
+#include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/presentation/q7_copy_manager.h"
@@ -14,6 +15,7 @@
 #include "core_engine/text/q7_flow_cursor.h"
 
 #include <limits>
+#include <optional>
 
 using namespace Q7_NS;
 
@@ -124,12 +126,14 @@ const ScriptVerbRegistration kDuplicate{
 
 const ScriptVerbRegistration kDo{
     scriptVerbs(), std::string("do"),
-    ScriptVerb{"do ID: the presentation command of this identifier runs (zoom 4001-4021, pages 4050-4055, "
-               "shape selection 5000-5004, text selection 5030-5065, caret 5100-5111)",
+    ScriptVerb{"do ID: the presentation command of this identifier runs, by name (SelectWord, GotoNextPage, "
+               "ZoomIn, ...) or by number (zoom 4001-4021, pages 4050-4055, shape selection 5000-5004, "
+               "text selection 5030-5065, caret 5100-5111)",
                [](ScriptSession&, const std::vector<std::string>& arguments) {
                    if (arguments.size() != 1)
                        throw ScriptError("wants the command's identifier");
-                   const long id = parseScriptNumber(arguments.front(), 0, kLargest);
+                   const std::optional<PresentationCommandId> named = presentationCommandNamed(arguments.front());
+                   const long id = named ? toLong(*named) : parseScriptNumber(arguments.front(), 0, kLargest);
                    if (presentationCommandPrototypes().find(id) == nullptr)
                        throw ScriptError("no presentation command " + arguments.front());
                    ApplicationManager_IF* app = applicationManager();

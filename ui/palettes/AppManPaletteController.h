@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/palettes/PaletteController.h"
-#include "ui/shell/QtAppRuntimeConfigObserver.h"
+#include "ui/services/QtAppRuntimeConfigObserver.h"
 
 #include "core_engine/document/q7_app_runtime_config.h"
 #include "core_engine/document/q7_application_manager_if.h"

@@ -3,7 +3,7 @@
 #include "ui/palettes/PaletteControls.h"
 
 #include "ui/palettes/PaletteColours.h"
-#include "ui/shell/FontMenus.h"
+#include "ui/services/FontMenus.h"
 #include "ui/widgets/InterfaceImage.h"
 #include "ui/widgets/InterfaceUtilities.h"
 #include "ui/widgets/PWColourWell.h"

@@ -1,6 +1,6 @@
 #include "ui/palettes/QCDocumentImageCache.h"
 
-#include "ui/shell/QtDocumentObserver.h"
+#include "ui/services/QtDocumentObserver.h"
 
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_last_change_info.h"

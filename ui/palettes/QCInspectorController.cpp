@@ -3,8 +3,8 @@
 #include "ui/palettes/InspectorPaletteRegistry.h"
 #include "ui/palettes/PaletteController.h"
 #include "ui/palettes/PaletteManager.h"
-#include "ui/shell/ShellNotifications.h"
-#include "ui/shell/WindowFrameMemory.h"
+#include "ui/services/ShellNotifications.h"
+#include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/InterfaceImage.h"
 #include "ui/widgets/PW_UIColourManager.h"
 

@@ -1,7 +1,7 @@
 #include "ui/palettes/ShapeLibraryPalettes.h"
 
 #include "ui/palettes/PaletteManager.h"
-#include "ui/shell/ViewChoiceSettings.h"
+#include "ui/services/ViewChoiceSettings.h"
 #include "ui/widgets/InterfaceImage.h"
 
 #include "uikit/PWBackgroundView.h"

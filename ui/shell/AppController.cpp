@@ -2,15 +2,16 @@
 
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/DocumentController.h"
-#include "ui/shell/DocumentProxy.h"
+#include "ui/services/DocumentProxy.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/shell/NewDocInfoController.h"
 #include "ui/shell/OpenErrorText.h"
 #include "ui/shell/PWViewOptionsController.h"
 #include "ui/shell/PreferencesWindowController.h"
+#include "ui/shell/RecentDocumentsMenu.h"
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/TaskChooserController.h"
-#include "ui/shell/UnitChooser.h"
+#include "ui/services/UnitChooser.h"
 #include "ui/shell/WelcomePanelController.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocWindowController.h"
@@ -56,8 +57,10 @@ AppController::AppController(ApplicationManagerImpl& manager, PWUserDefaultsMana
     : QObject(parent), m_manager(manager), m_defaults(defaults), m_store(store), m_help(help), m_recent(store),
       m_desktopPalette(QGuiApplication::palette())
 {
-    if (g_instance == nullptr)
+    if (g_instance == nullptr) {
         g_instance = this;
+        setInstance(this);
+    }
     m_choosers.openFiles = [](QWidget* parent) {
         return QFileDialog::getOpenFileNames(parent, tr("Open"), QString(),
                                              tr("Pagewick documents (*.pwd);;All files (*)"));
@@ -79,11 +82,15 @@ AppController::AppController(ApplicationManagerImpl& manager, PWUserDefaultsMana
 
 AppController::~AppController()
 {
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        setInstance(nullptr);
+    }
 }
 
 AppController* AppController::instance() { return g_instance; }
+
+void AppController::keepRecentDocumentsIn(QMenu& menu) { new RecentDocumentsMenu(menu, *this); }
 
 QWidget* AppController::dialogParent() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/shell/RecentDocuments.h"
+#include "ui/services/Program_IF.h"
+#include "ui/services/RecentDocuments.h"
 
 #include <QObject>
 #include <QPalette>
@@ -26,7 +27,7 @@ class UserDefaultsStore_IF;
 /// closes and saves them all, quits only once every edited document has been reviewed, brings
 /// back the task chooser when the last document closes, and serves the application's own
 /// menu items (panels, appearance, help pages, About).
-class AppController : public QObject {
+class AppController : public QObject, public Program_IF {
     Q_OBJECT
 public:
     /// Menu tags of the appearance items; the stored "AppAppearance" is 0 follow the desktop,
@@ -54,52 +55,55 @@ public:
     static AppController* instance();
 
     void setChoosers(Choosers choosers) { m_choosers = std::move(choosers); }
-    RecentDocuments& recentDocuments() { return m_recent; }
-    void clearRecentDocuments();
+    RecentDocuments& recentDocuments() override { return m_recent; }
+    void clearRecentDocuments() override;
+    void keepRecentDocumentsIn(QMenu& menu) override;
 
     // ---- documents
     /// The new-document sheet, then the document's window.
-    void newDocument();
+    void newDocument() override;
     /// Asks for files and opens them.
-    void openDocument();
+    void openDocument() override;
     /// Opens each file in a window of its own; a file already open brings its window to the
     /// front; a file that cannot be opened is named with the reason in an alert, and the
     /// others are untouched. Returns the number of files now shown.
     int openFiles(const QStringList& paths);
     bool openFile(const QString& path);
     /// A recent document, by path; a file gone is dropped from the list with an alert.
-    bool openRecentDocument(const QString& path);
+    bool openRecentDocument(const QString& path) override;
     /// Shows the document in a window of its own, which owns it from then on.
     DocWindowController* showDocument(std::unique_ptr<DocumentProxy> document);
     /// The open document windows, oldest first.
     static QList<DocWindowController*> documentWindows();
     static bool hasEditedDocuments();
+    bool anyDocumentEdited() const override { return hasEditedDocuments(); }
+    bool anyDocumentOpen() const override { return !documentWindows().isEmpty(); }
     /// Closes every document window, reviewing each edited one; false when the user kept one.
-    bool closeAllDocuments();
+    bool closeAllDocuments() override;
     /// Saves every edited document (an untitled one asks for a name).
-    void saveAllDocuments();
+    void saveAllDocuments() override;
     /// Reviews every edited document in turn, then ends the program; a Cancel keeps it running
     /// with every window still open.
-    bool quit();
+    bool quit() override;
     bool isQuitting() const { return m_quitting; }
 
     // ---- the application's panels
     /// Runs the task chooser until it leaves a document open or is dismissed; false when it
     /// was dismissed with no document open.
-    bool taskChooserPanel();
-    void preferencesPanel();
-    void welcomeInfoPanel();
-    void viewOptionsPanel();
-    void aboutPanel();
-    bool openHelpPageForTag(int tag);
+    bool taskChooserPanel() override;
+    void preferencesPanel() override;
+    void welcomeInfoPanel() override;
+    void viewOptionsPanel() override;
+    void aboutPanel() override;
+    bool openHelpPageForTag(int tag) override;
 
     // ---- appearance
     /// Applies the stored appearance, as at start.
     void setupAppearance();
     /// Tag 11 dark, 12 light, any other follows the desktop; stores the choice and applies it.
-    void setAppearanceForTag(int tag);
+    void setAppearanceForTag(int tag) override;
     /// Whether the appearance item of the tag is ticked.
-    bool appearanceTicked(int tag) const;
+    bool appearanceTicked(int tag) const override;
 
 signals:
     /// The recent list changed (a document opened or saved, or the list was cleared).

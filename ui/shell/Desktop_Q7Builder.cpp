@@ -6,6 +6,7 @@
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults.h"
 #include "core_engine/commands/q7_character_stylers.h"
+#include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
 #include "core_engine/commands/q7_style_selection_commands.h"
@@ -261,7 +262,7 @@ void Desktop_Q7Builder::build(ApplicationManagerImpl& manager, UserDefaultsStore
     registerTools(manager);
     registerPresentationCommands(manager);
     // The one document-command prototype; the menus' tags build fresh commands instead.
-    manager.registerDocumentCommand(6001, std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser1Point>>());
+    manager.registerDocumentCommand(toLong(DocumentCommandId::FontSizeOnePointLarger), std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser1Point>>());
     loadImageResources(manager);
     MouseManager::instance().setImpl(std::make_unique<DesktopMouseManagerImpl>());
     static DesktopInterfaceColours colours;

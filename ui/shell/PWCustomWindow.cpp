@@ -1,6 +1,6 @@
 #include "ui/shell/PWCustomWindow.h"
 
-#include "ui/shell/WindowFrameMemory.h"
+#include "ui/services/WindowFrameMemory.h"
 
 namespace Q7_NS {
 

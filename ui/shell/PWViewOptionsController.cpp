@@ -1,7 +1,7 @@
 #include "ui/shell/PWViewOptionsController.h"
 
-#include "ui/shell/ShellNotifications.h"
-#include "ui/shell/WindowFrameMemory.h"
+#include "ui/services/ShellNotifications.h"
+#include "ui/services/WindowFrameMemory.h"
 
 #include "application/q7_user_defaults.h"
 

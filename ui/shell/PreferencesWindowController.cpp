@@ -1,6 +1,6 @@
 #include "ui/shell/PreferencesWindowController.h"
 
-#include "ui/shell/WindowFrameMemory.h"
+#include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
 #include "ui/widgets/PW_UIColourManager.h"

@@ -1,6 +1,7 @@
 #include "ui/shell/RecentDocumentsMenu.h"
 
-#include "ui/shell/AppController.h"
+#include "ui/services/Program_IF.h"
+#include "ui/services/RecentDocuments.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -14,7 +15,7 @@ const char* const kEntryName = "recent-document";
 
 } // namespace
 
-RecentDocumentsMenu::RecentDocumentsMenu(QMenu& menu, AppController& app) : QObject(&menu), m_menu(&menu), m_app(&app)
+RecentDocumentsMenu::RecentDocumentsMenu(QMenu& menu, Program_IF& app) : QObject(&menu), m_menu(&menu), m_app(&app)
 {
     connect(m_menu, &QMenu::aboutToShow, this, &RecentDocumentsMenu::refresh);
     refresh();
@@ -34,7 +35,7 @@ void RecentDocumentsMenu::refresh()
         auto* item = new QAction(QFileInfo(path).fileName(), m_menu);
         item->setObjectName(QLatin1String(kEntryName));
         item->setToolTip(path);
-        connect(item, &QAction::triggered, m_app, [app = m_app, path] { app->openRecentDocument(path); });
+        connect(item, &QAction::triggered, this, [app = m_app, path] { app->openRecentDocument(path); });
         m_menu->insertAction(first, item);
     }
     if (!documents.isEmpty()) {

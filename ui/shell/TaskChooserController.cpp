@@ -1,7 +1,7 @@
 #include "ui/shell/TaskChooserController.h"
 
 #include "ui/shell/SettingsUserDefaults.h"
-#include "ui/shell/WindowFrameMemory.h"
+#include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
 #include "application/q7_user_defaults.h"

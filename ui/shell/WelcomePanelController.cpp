@@ -1,7 +1,7 @@
 #include "ui/shell/WelcomePanelController.h"
 
 #include "ui/shell/HelpPages.h"
-#include "ui/shell/WindowFrameMemory.h"
+#include "ui/services/WindowFrameMemory.h"
 
 #include "application/q7_user_defaults.h"
 

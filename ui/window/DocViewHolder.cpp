@@ -1,7 +1,7 @@
 #include "ui/window/DocViewHolder.h"
 
 #include "ui/widgets/PW_UIColourManager.h"
-#include "ui/shell/FontMenus.h"
+#include "ui/services/FontMenus.h"
 #include "ui/window/CairoPaintFrame.h"
 #include "ui/window/TextDragImage.h"
 #include "ui/window/WidgetRepaintRequest.h"

@@ -1,6 +1,6 @@
 #include "ui/window/DocViewOrganiser.h"
 
-#include "ui/shell/UnitChooser.h"
+#include "ui/services/UnitChooser.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/RulerViewHolder.h"
 

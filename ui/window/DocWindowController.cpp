@@ -2,18 +2,17 @@
 
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCInspectorController.h"
-#include "ui/shell/AppController.h"
-#include "ui/shell/RecentDocumentsMenu.h"
-#include "ui/shell/DocumentProxy.h"
-#include "ui/shell/ShellNotifications.h"
-#include "ui/shell/UnitChooser.h"
-#include "ui/shell/WindowFrameMemory.h"
+#include "ui/services/DocumentProxy.h"
+#include "ui/services/Program_IF.h"
+#include "ui/services/ShellNotifications.h"
+#include "ui/services/UnitChooser.h"
+#include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/InterfaceUtilities.h"
 #include "ui/widgets/UnitTables.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowObservers.h"
-#include "ui/shell/QtAppRuntimeConfigObserver.h"
+#include "ui/services/QtAppRuntimeConfigObserver.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowCommands.h"
 #include "ui/window/WindowLayoutSlices.h"
@@ -232,9 +231,9 @@ void DocWindowController::buildCommandBars(QVBoxLayout& layout)
     m_commands = std::make_unique<WindowCommands>(*this);
     m_menus = new WindowMenus(*this, *m_commands);
     // The recent documents are the program's: a window made on its own (in tests) lists none.
-    if (AppController* app = AppController::instance()) {
+    if (Program_IF* program = Program_IF::instance()) {
         if (QAction* recent = m_menus->action(WindowTag::RecentDocumentsMenu); recent != nullptr && recent->menu())
-            new RecentDocumentsMenu(*recent->menu(), *app);
+            program->keepRecentDocumentsIn(*recent->menu());
     }
     layout.setMenuBar(m_menus->menuBar());
     m_bars = std::make_unique<WindowBars>(*this, *m_commands);
@@ -372,6 +371,8 @@ void DocWindowController::resignMain()
     if (m_IsQ7Setup)
         m_DocPresentationContext->deactivate();
 }
+
+void DocWindowController::setInfoBarVisible(bool visible) { m_bars->infoBar()->setVisible(visible); }
 
 bool DocWindowController::toolBarShown() const { return !m_bars->toolBar()->isHidden(); }
 

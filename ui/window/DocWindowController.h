@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/shell/SaveReview.h"
+#include "ui/services/SaveReview.h"
+#include "ui/window/DocWindow_IF.h"
 
 #include "core_engine/foundation/q7_value_types.h"
 
@@ -34,7 +35,7 @@ class WindowRealEstate;
 /// window's presentation context, shows the document in its view organiser, keeps the title,
 /// the page-size label and the size-on-disk label current, and makes the context current
 /// while the window is active. Deletes itself, and the document, when closed.
-class DocWindowController : public QWidget {
+class DocWindowController : public QWidget, public DocWindow_IF {
     Q_OBJECT
 public:
     /// Share of the screen's usable width a new window takes.
@@ -50,15 +51,14 @@ public:
     explicit DocWindowController(std::unique_ptr<DocumentProxy> proxy, QWidget* parent = nullptr);
     ~DocWindowController() override;
 
-    Document& document() { return *m_shown; }
-    /// Null for a window made on a bare document.
-    DocumentProxy* proxy() const { return m_proxy.get(); }
-    DocViewOrganiser& organiser() { return *m_DocViewOrganiser; }
-    /// The window's context; null before set-up.
-    DocPresentationContext* getDocPresentationContext() const { return m_DocPresentationContext.get(); }
+    QWidget& windowWidget() override { return *this; }
+    Document& document() override { return *m_shown; }
+    DocumentProxy* proxy() const override { return m_proxy.get(); }
+    DocViewOrganiser& organiser() override { return *m_DocViewOrganiser; }
+    DocPresentationContext* getDocPresentationContext() const override { return m_DocPresentationContext.get(); }
     /// What edits left for later, laid out in the window's idle time; null before set-up.
     WindowLayoutSlices* layoutSlices() { return m_layoutSlices.get(); }
-    bool isQ7Setup() const { return m_IsQ7Setup; }
+    bool isQ7Setup() const override { return m_IsQ7Setup; }
     int controllerNumber() const { return m_DocControllerNumber; }
     void setControllerNumber(int number);
     QLabel* pageSizeLabel() const { return m_PageSizeLabel; }
@@ -69,10 +69,11 @@ public:
     WindowMenus& menus() { return *m_menus; }
     WindowBars& bars() { return *m_bars; }
     /// The side bar, the view modes, the bars' toggles, full screen and the arrangements.
-    WindowRealEstate& realEstate() { return *m_realEstate; }
+    WindowRealEstate& realEstate() override { return *m_realEstate; }
     /// Whether the tool bar and the tool-kit show.
-    bool toolBarShown() const;
-    void setToolBarShown(bool shown);
+    bool toolBarShown() const override;
+    void setToolBarShown(bool shown) override;
+    void setInfoBarVisible(bool visible) override;
 
     /// The title for a display name: the name itself before set-up, else "name[*]: View n @ z%"
     /// with the zoom rounded half away from zero; the window shows "*" for "[*]" while the
@@ -100,9 +101,9 @@ public:
     /// window may close.
     bool reviewUnsavedChanges();
 
-    void synchronizeWindowTitleWithDocumentName();
+    void synchronizeWindowTitleWithDocumentName() override;
     void setDocumentViewTitlePageSize();
-    void updateDocumentSizeOnDiskDisplay();
+    void updateDocumentSizeOnDiskDisplay() override;
 
     // ---- what the context and the run-time configuration tell the window ----
     void receiveZoomChange();

@@ -1,6 +1,6 @@
 #include "ui/window/FileInsertion.h"
 
-#include "ui/window/WindowCommands.h"
+#include "ui/window/DocumentFileCommands_IF.h"
 
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_insertion_commands.h"

@@ -1,6 +1,6 @@
 #include "ui/window/WindowBars.h"
 
-#include "ui/window/DocWindowController.h"
+#include "ui/window/DocWindow_IF.h"
 #include "ui/window/WindowCommands.h"
 
 #include "core_engine/commands/q7_presentation_context_if.h"
@@ -49,7 +49,7 @@ void runPresentationCommand(std::unique_ptr<PresCMD_IF> command)
 
 // ---------------------------------------------------------------- tool bar
 
-DocToolBar::DocToolBar(DocWindowController& window, WindowCommands& commands, QWidget* parent)
+DocToolBar::DocToolBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent)
     : QWidget(parent), m_window(&window), m_commands(&commands), m_bar(new QToolBar(this))
 {
     setObjectName("docToolBar");
@@ -226,7 +226,7 @@ QToolButton* ToolkitBar::button(CommandTag command) const
 
 // ---------------------------------------------------------------- zoom bar
 
-ZoomBar::ZoomBar(DocWindowController& window, WindowCommands& commands, QWidget* parent)
+ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent)
     : QWidget(parent), m_window(&window), m_presets(new QComboBox(this)), m_field(new QLineEdit(this)),
       m_zoomTool(makeButton(this, tr("Zoom"), tr("Zoom Tool")))
 {
@@ -329,7 +329,7 @@ void ZoomBar::selectTool(long toolId) { m_zoomTool->setChecked(toolId == kZoomTo
 
 // ---------------------------------------------------------------- page navigation
 
-PageNavigationBar::PageNavigationBar(DocWindowController& window, WindowCommands& commands, QWidget* parent)
+PageNavigationBar::PageNavigationBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent)
     : QWidget(parent), m_window(&window), m_pages(new QComboBox(this))
 {
     setObjectName("pageBar");
@@ -554,10 +554,12 @@ private:
     WindowBars* m_bars;
 };
 
-WindowBars::WindowBars(DocWindowController& window, WindowCommands& commands)
-    : m_window(&window), m_toolBar(new DocToolBar(window, commands, &window)),
-      m_toolkit(new ToolkitBar(commands, &window)), m_zoom(new ZoomBar(window, commands, &window)),
-      m_pages(new PageNavigationBar(window, commands, &window)), m_info(new ToolInfoBar(&window))
+WindowBars::WindowBars(DocWindow_IF& window, WindowCommands& commands)
+    : m_window(&window), m_toolBar(new DocToolBar(window, commands, &window.windowWidget())),
+      m_toolkit(new ToolkitBar(commands, &window.windowWidget())),
+      m_zoom(new ZoomBar(window, commands, &window.windowWidget())),
+      m_pages(new PageNavigationBar(window, commands, &window.windowWidget())),
+      m_info(new ToolInfoBar(&window.windowWidget()))
 {
 }
 

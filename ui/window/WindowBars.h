@@ -19,7 +19,7 @@ class QToolButton;
 namespace Q7_NS {
 
 class DocPresentationContext;
-class DocWindowController;
+class DocWindow_IF;
 class Tool_IF;
 class WindowCommands;
 class PWToolUserAction;
@@ -29,7 +29,7 @@ class PWToolUserAction;
 class DocToolBar : public QWidget {
     Q_OBJECT
 public:
-    DocToolBar(DocWindowController& window, WindowCommands& commands, QWidget* parent);
+    DocToolBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent);
     /// The button of a tag, or of "save" (0) and "print" (1); null when there is none.
     QToolButton* button(CommandTag tag) const;
     QToolButton* saveButton() const { return m_save; }
@@ -41,7 +41,7 @@ private:
     /// Graphics are selected, or text between two different places (not a bare caret).
     bool holdsSomethingToCopy() const;
 
-    DocWindowController* m_window;
+    DocWindow_IF* m_window;
     WindowCommands* m_commands;
     QToolBar* m_bar;
     QToolButton* m_save;
@@ -73,7 +73,7 @@ public:
     static constexpr int kPresets[] = {1,   2,   3,   5,   10,  15,  20,   25,   50,   75,   100,  125,  150, 175,
                                        200, 250, 300, 400, 500, 750, 1000, 1500, 2000, 3500, 5000, 7500, 10000};
 
-    ZoomBar(DocWindowController& window, WindowCommands& commands, QWidget* parent);
+    ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent);
     /// "38%" for 37.5: the nearest whole percentage, halves away from zero.
     static QString zoomText(double percent);
     /// The percentage typed, when it is a positive finite number ("150", "150%", " 80 % ").
@@ -88,7 +88,7 @@ private:
     void presetChosen(int index);
     void zoomTyped();
 
-    DocWindowController* m_window;
+    DocWindow_IF* m_window;
     QComboBox* m_presets;
     QLineEdit* m_field;
     QToolButton* m_zoomTool;
@@ -98,7 +98,7 @@ private:
 class PageNavigationBar : public QWidget {
     Q_OBJECT
 public:
-    PageNavigationBar(DocWindowController& window, WindowCommands& commands, QWidget* parent);
+    PageNavigationBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent);
     void fillAvailablePagesPopUp();
     void setCurrentPageOnAvailablePagesPopUp();
     QComboBox* pages() const { return m_pages; }
@@ -106,7 +106,7 @@ public:
 private:
     void pageChosen(int index);
 
-    DocWindowController* m_window;
+    DocWindow_IF* m_window;
     QComboBox* m_pages;
 };
 
@@ -150,7 +150,7 @@ private:
 /// The bars of a document window and the context notifications that keep them current.
 class WindowBars {
 public:
-    WindowBars(DocWindowController& window, WindowCommands& commands);
+    WindowBars(DocWindow_IF& window, WindowCommands& commands);
     ~WindowBars();
     WindowBars(const WindowBars&) = delete;
     WindowBars& operator=(const WindowBars&) = delete;
@@ -169,7 +169,7 @@ public:
 private:
     class Observer;
 
-    DocWindowController* m_window;
+    DocWindow_IF* m_window;
     DocToolBar* m_toolBar;
     ToolkitBar* m_toolkit;
     ZoomBar* m_zoom;

@@ -1,13 +1,13 @@
 #include "ui/window/WindowCommandTable.h"
 
 #include "ui/palettes/QCInspectorController.h"
-#include "ui/shell/AppController.h"
+#include "ui/services/Program_IF.h"
+#include "ui/services/RecentDocuments.h"
 #include "ui/window/DocViewOrganiser.h"
+#include "ui/window/DocWindow_IF.h"
 #include "ui/window/WindowArrangements.h"
 #include "ui/window/WindowRealEstate.h"
-#include "ui/window/DocWindowController.h"
 #include "ui/window/HyperlinkUtils.h"
-#include "ui/window/WindowCommands.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "application/q7_application_manager.h"
@@ -159,6 +159,13 @@ int editModeOf(int tag)
 int imageQualityOf(int tag)
 {
     return tag == static_cast<int>(W::ImagesMediumQuality) ? 5 : tag == static_cast<int>(W::ImagesFast) ? 6 : 0;
+}
+
+void markEditMode(const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); }
+
+void markImageDisplay(const Scope& s, MenuItemState& state)
+{
+    setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
 }
 
 void toggleRulers(const Scope& s) { s.window.realEstate().toggleRuler(); }
@@ -421,7 +428,7 @@ constexpr unsigned kAnyTime = WindowCommandRow::kAnyTime;
 
 /// The program's controller; a window made on its own (in tests) has none, and shows the
 /// program's items disabled.
-AppController* program() { return AppController::instance(); }
+Program_IF* program() { return Program_IF::instance(); }
 bool programRuns(const Scope&) { return program() != nullptr; }
 
 void markAppearance(const Scope& s, MenuItemState& state)
@@ -500,11 +507,11 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope&) { program()->clearRecentDocuments(); }, .flags = kAnyTime},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Save", .keys = QKeySequence::Save,
-     .perform = [](const Scope& s) { s.commands.save(); }, .flags = kAnyTime, .name = "save"},
+     .perform = [](const Scope& s) { s.commands.save(QString()); }, .flags = kAnyTime, .name = "save"},
     {.menu = "file", .title = "Save &As...", .keys = QKeySequence::SaveAs,
      .perform = [](const Scope& s) { s.commands.saveAs(); }, .flags = kAnyTime, .name = "save-as"},
     {.tag = W::SaveAllDocuments, .menu = "file", .title = "Sa&ve All",
-     .enabled = [](const Scope&) { return program() != nullptr && AppController::hasEditedDocuments(); },
+     .enabled = [](const Scope&) { return program() != nullptr && program()->anyDocumentEdited(); },
      .perform = [](const Scope&) { program()->saveAllDocuments(); }, .flags = kAnyTime},
     {.tag = kSeparator, .menu = "file"},
     {.tag = W::InsertTextFromFile, .menu = "file", .title = "Insert Te&xt from File...",
@@ -515,23 +522,23 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { s.commands.insertImageFromFile(true); }},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Export as PDF...", .keys = "Ctrl+E",
-     .perform = [](const Scope& s) { s.commands.exportPDF(0); }, .flags = kAnyTime, .name = "export-pdf"},
+     .perform = [](const Scope& s) { s.commands.exportPDF(0, QString()); }, .flags = kAnyTime, .name = "export-pdf"},
     {.menu = "file", .title = "Export Reader Spreads as PDF...",
-     .perform = [](const Scope& s) { s.commands.exportPDF(1); }, .flags = kAnyTime, .name = "export-spreads"},
+     .perform = [](const Scope& s) { s.commands.exportPDF(1, QString()); }, .flags = kAnyTime, .name = "export-spreads"},
     {.menu = "file", .title = "Export &Booklet as PDF...",
-     .perform = [](const Scope& s) { s.commands.exportPDF(2); }, .flags = kAnyTime, .name = "export-booklet"},
+     .perform = [](const Scope& s) { s.commands.exportPDF(2, QString()); }, .flags = kAnyTime, .name = "export-booklet"},
     {.tag = W::ExportFlowToRTF, .menu = "file", .title = "Export Text as &RTF...", .enabled = textSelection,
-     .perform = [](const Scope& s) { s.commands.exportFlow(false); }},
+     .perform = [](const Scope& s) { s.commands.exportFlow(false, QString()); }},
     {.tag = W::ExportFlowToEPub, .menu = "file", .title = "Export Text as E&PUB...", .enabled = textSelection,
-     .perform = [](const Scope& s) { s.commands.exportFlow(true); }},
+     .perform = [](const Scope& s) { s.commands.exportFlow(true, QString()); }},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Print...", .keys = QKeySequence::Print,
      .perform = [](const Scope& s) { s.commands.print(); }, .flags = kAnyTime, .name = "print"},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Close", .keys = QKeySequence::Close,
-     .perform = [](const Scope& s) { s.window.close(); }, .flags = kAnyTime, .name = "close"},
+     .perform = [](const Scope& s) { s.window.windowWidget().close(); }, .flags = kAnyTime, .name = "close"},
     {.tag = W::CloseAllDocuments, .menu = "file", .title = "Close A&ll",
-     .enabled = [](const Scope&) { return program() != nullptr && !AppController::documentWindows().isEmpty(); },
+     .enabled = [](const Scope&) { return program() != nullptr && program()->anyDocumentOpen(); },
      .perform = [](const Scope&) { program()->closeAllDocuments(); }, .flags = kAnyTime},
     {.tag = kSeparator, .menu = "file"},
     {.tag = W::Quit, .menu = "file", .title = "&Quit", .keys = QKeySequence::Quit, .enabled = programRuns,
@@ -718,30 +725,18 @@ constexpr WindowCommandRow kRows[] = {
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, !s.masterView()); },
      .perform = [](const Scope& s) { s.window.realEstate().bodyView(); }},
     {.tag = W::NormalView, .menu = "view", .title = "Normal View",
-     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
-     .perform = setEditMode},
+     .state = markEditMode, .perform = setEditMode},
     {.tag = W::PreviewView, .menu = "view", .title = "Preview",
-     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
-     .perform = setEditMode},
+     .state = markEditMode, .perform = setEditMode},
     {.tag = W::OutlineView, .menu = "view", .title = "Outline &View",
-     .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); },
-     .perform = setEditMode},
+     .state = markEditMode, .perform = setEditMode},
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::ImagesFullQuality, .menu = "view", .title = "Images: Full Quality",
-     .state = [](const Scope& s, MenuItemState& state) {
-         setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
-     },
-     .perform = setImageQuality},
+     .state = markImageDisplay, .perform = setImageQuality},
     {.tag = W::ImagesMediumQuality, .menu = "view", .title = "Images: Medium Quality",
-     .state = [](const Scope& s, MenuItemState& state) {
-         setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
-     },
-     .perform = setImageQuality},
+     .state = markImageDisplay, .perform = setImageQuality},
     {.tag = W::ImagesFast, .menu = "view", .title = "Images: &Fast",
-     .state = [](const Scope& s, MenuItemState& state) {
-         setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
-     },
-     .perform = setImageQuality},
+     .state = markImageDisplay, .perform = setImageQuality},
     {.tag = kSeparator, .menu = "view"},
     PW_PROGRAM_ROW(ViewOptions, "view", "Vie&w Options...", viewOptionsPanel),
     PW_APPEARANCE_ROW(AppearanceSystem, "Follow the Desktop"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/window/DocumentFileCommands_IF.h"
+
 #include "core_engine/commands/q7_command_ids.h"
 
 #include <QKeySequence>
@@ -14,9 +16,8 @@ namespace Q7_NS {
 
 class CopyManagerBase;
 class DocPresentationContext;
-class DocWindowController;
+class DocWindow_IF;
 class Document;
-class WindowCommands;
 
 /// The tags of a document window's own commands and of the window arrangements, by name.
 enum class WindowTag : int {
@@ -60,8 +61,8 @@ struct MenuItemState {
 /// item validated or run. The context is there once the window is set up; rows marked
 /// `kAnyTime` are also asked before that and must not touch it.
 struct WindowCommandScope {
-    DocWindowController& window;
-    WindowCommands& commands;
+    DocWindow_IF& window;
+    DocumentFileCommands_IF& commands;
     DocPresentationContext* pc;
     int tag;
 

@@ -1,33 +1,19 @@
 #include "ui/window/WindowCommands.h"
 
-#include "ui/shell/DocumentProxy.h"
+#include "ui/services/DocumentProxy.h"
 #include "ui/window/DocViewOrganiser.h"
-#include "ui/window/DocWindowController.h"
+#include "ui/window/DocWindow_IF.h"
 #include "ui/window/FileInsertion.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/PrintDialog.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
-#include "application/q7_application_manager.h"
-#include "core_engine/commands/q7_alignment_commands.h"
 #include "core_engine/commands/q7_character_stylers.h"
-#include "core_engine/commands/q7_command_streams.h"
-#include "core_engine/commands/q7_graphic_insertion_commands.h"
-#include "core_engine/commands/q7_group_order_commands.h"
-#include "core_engine/commands/q7_modify_graphics.h"
-#include "core_engine/commands/q7_page_commands.h"
-#include "core_engine/commands/q7_placement_ops.h"
-#include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_style_selection_commands.h"
-#include "core_engine/commands/q7_text_edit_commands.h"
 #include "core_engine/document/q7_application_manager_if.h"
-#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
-#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/export/q7_epub_export.h"
-#include "core_engine/layout/q7_portray_context.h"
-#include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
@@ -89,12 +75,12 @@ private:
 
 void QtWindowDialogs::alert(const QString& title, const QString& message)
 {
-    QMessageBox::warning(m_window, title, message, QMessageBox::Ok);
+    QMessageBox::warning(&m_window->windowWidget(), title, message, QMessageBox::Ok);
 }
 
 QString QtWindowDialogs::chooseSavePath(const QString& title, const QString& startPath, const QString& suffix)
 {
-    QFileDialog dialog(m_window, title, startPath);
+    QFileDialog dialog(&m_window->windowWidget(), title, startPath);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
     dialog.setNameFilters({QObject::tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix), QObject::tr("All files (*)")});
@@ -109,7 +95,7 @@ QStringList QtWindowDialogs::chooseOpenPaths(const QString& title, const QString
     QStringList patterns;
     for (const QString& suffix : suffixes)
         patterns << QStringLiteral("*.") + suffix;
-    QFileDialog dialog(m_window, title);
+    QFileDialog dialog(&m_window->windowWidget(), title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(QObject::tr("%1 (%2)").arg(title, patterns.join(QLatin1Char(' '))));
@@ -119,7 +105,7 @@ QStringList QtWindowDialogs::chooseOpenPaths(const QString& title, const QString
 bool QtWindowDialogs::choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
                                   PrintChoice& choice)
 {
-    PrintDialog dialog(printers, pageCount, proposedPdfPath, m_window);
+    PrintDialog dialog(printers, pageCount, proposedPdfPath, &m_window->windowWidget());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     choice = dialog.choice();
@@ -128,7 +114,7 @@ bool QtWindowDialogs::choosePrint(const PrinterList& printers, int pageCount, co
 
 // ---------------------------------------------------------------- commands
 
-WindowCommands::WindowCommands(DocWindowController& window)
+WindowCommands::WindowCommands(DocWindow_IF& window)
     : m_window(&window), m_dialogs(std::make_unique<QtWindowDialogs>(window))
 {
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/window/DocumentFileCommands_IF.h"
 #include "ui/window/WindowCommandTable.h"
 
 #include <QString>
@@ -11,30 +12,15 @@
 namespace Q7_NS {
 
 class DocPresentationContext;
-class DocWindowController;
+class DocWindow_IF;
 class Document;
 struct PrintChoice;
 struct PrinterList;
 
-/// The questions the window commands ask the user; the desktop's own dialogs, or a script in
-/// tests.
-class WindowDialogs_IF {
-public:
-    virtual ~WindowDialogs_IF() = default;
-    virtual void alert(const QString& title, const QString& message) = 0;
-    /// A file to write: `suffix` without its dot; empty when the user cancelled.
-    virtual QString chooseSavePath(const QString& title, const QString& startPath, const QString& suffix) = 0;
-    /// Existing files to read, of the suffixes given (without dots); empty when cancelled.
-    virtual QStringList chooseOpenPaths(const QString& title, const QStringList& suffixes) = 0;
-    /// Where and how to print; false when the user cancelled.
-    virtual bool choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
-                             PrintChoice& choice) = 0;
-};
-
 /// Message boxes and file dialogs over the window.
 class QtWindowDialogs final : public WindowDialogs_IF {
 public:
-    explicit QtWindowDialogs(DocWindowController& window) : m_window(&window) {}
+    explicit QtWindowDialogs(DocWindow_IF& window) : m_window(&window) {}
     void alert(const QString& title, const QString& message) override;
     QString chooseSavePath(const QString& title, const QString& startPath, const QString& suffix) override;
     QStringList chooseOpenPaths(const QString& title, const QStringList& suffixes) override;
@@ -42,22 +28,22 @@ public:
                      PrintChoice& choice) override;
 
 private:
-    DocWindowController* m_window;
+    DocWindow_IF* m_window;
 };
 
 /// The tagged commands of a document window: decides from a tag alone, by its row of the window
 /// command table, whether its menu item is enabled, checked and how it is titled, and runs the
 /// command the tag names; also the document's own commands (save, export, print).
-class WindowCommands {
+class WindowCommands final : public DocumentFileCommands_IF {
 public:
-    explicit WindowCommands(DocWindowController& window);
-    ~WindowCommands();
+    explicit WindowCommands(DocWindow_IF& window);
+    ~WindowCommands() override;
     WindowCommands(const WindowCommands&) = delete;
     WindowCommands& operator=(const WindowCommands&) = delete;
 
     /// Tests answer the questions themselves.
     void setDialogs(std::unique_ptr<WindowDialogs_IF> dialogs);
-    WindowDialogs_IF& dialogs() { return *m_dialogs; }
+    WindowDialogs_IF& dialogs() override { return *m_dialogs; }
 
     MenuItemState validate(CommandTag tag) const;
     /// Runs the window command, presentation command, document command or point size of the tag.
@@ -67,17 +53,17 @@ public:
 
     /// Saves to the document's own file (`path` empty) or to `path`; an alert with the reason
     /// when the file cannot be written, which then stays as it was.
-    bool save(const QString& path = QString());
+    bool save(const QString& path = QString()) override;
     /// Asks for a file, then saves there.
-    bool saveAs();
+    bool saveAs() override;
     /// The three PDF forms: 0 pages, 1 reader spreads, 2 booklet. `path` empty asks for one.
-    bool exportPDF(int form, const QString& path = QString());
+    bool exportPDF(int form, const QString& path = QString()) override;
     /// The flow of the text selection as RTF or EPUB. Every failure is an alert with the
     /// reason; a file already at the path stays as it was.
-    bool exportFlow(bool epub, const QString& path = QString());
+    bool exportFlow(bool epub, const QString& path = QString()) override;
     /// Asks where to print (a queue or a PDF file), how many copies and which pages, then
     /// prints; an alert with the reason when printing fails.
-    bool print();
+    bool print() override;
 
     /// Sets the selected text's font, found by its display name, as one step; an alert when
     /// no loaded font has that name.
@@ -86,11 +72,10 @@ public:
     /// when the whole range is in that font.
     MenuItemState validateFontItem(const QString& displayName) const;
     /// Asks for text files and puts them in: one file replaces the selected text.
-    void insertTextFromFile();
+    void insertTextFromFile() override;
     /// Asks for image files (PDF and EPS pictures when `vectorGraphics`) and puts them in: one
     /// file fills the selected graphics.
-    void insertImageFromFile(bool vectorGraphics);
-
+    void insertImageFromFile(bool vectorGraphics) override;
 
 private:
     DocPresentationContext* context() const;
@@ -101,7 +86,7 @@ private:
     /// The document's file; empty before it was first saved.
     QString ownFileName() const;
 
-    DocWindowController* m_window;
+    DocWindow_IF* m_window;
     std::unique_ptr<WindowDialogs_IF> m_dialogs;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/window/WindowFontMenus.h"
 
-#include "ui/shell/FontMenus.h"
+#include "ui/services/FontMenus.h"
 #include "ui/window/WindowCommands.h"
 
 #include "core_engine/styles/q7_font_platform_if.h"

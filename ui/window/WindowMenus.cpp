@@ -1,6 +1,6 @@
 #include "ui/window/WindowMenus.h"
 
-#include "ui/window/DocWindowController.h"
+#include "ui/window/DocWindow_IF.h"
 #include "ui/window/WindowCommands.h"
 #include "ui/window/WindowFontMenus.h"
 
@@ -14,8 +14,9 @@
 
 namespace Q7_NS {
 
-WindowMenus::WindowMenus(DocWindowController& window, WindowCommands& commands)
-    : QObject(&window), m_window(&window), m_commands(&commands), m_bar(new QMenuBar(&window))
+WindowMenus::WindowMenus(DocWindow_IF& window, WindowCommands& commands)
+    : QObject(&window.windowWidget()), m_window(&window), m_commands(&commands),
+      m_bar(new QMenuBar(&window.windowWidget()))
 {
     m_bar->setObjectName("windowMenuBar");
     build();

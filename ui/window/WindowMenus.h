@@ -15,7 +15,7 @@ class QWidget;
 
 namespace Q7_NS {
 
-class DocWindowController;
+class DocWindow_IF;
 class WindowCommands;
 class WindowFontMenus;
 
@@ -26,7 +26,7 @@ class WindowFontMenus;
 class WindowMenus : public QObject {
     Q_OBJECT
 public:
-    WindowMenus(DocWindowController& window, WindowCommands& commands);
+    WindowMenus(DocWindow_IF& window, WindowCommands& commands);
 
     QMenuBar* menuBar() const { return m_bar; }
     /// The item carrying the tag; null when the menus hold none.
@@ -49,7 +49,7 @@ private:
     void addContextItems(QMenu& menu, std::initializer_list<CommandTag> tags);
     void build();
 
-    DocWindowController* m_window;
+    DocWindow_IF* m_window;
     WindowCommands* m_commands;
     QMenuBar* m_bar;
     WindowFontMenus* m_fonts = nullptr;

@@ -3,12 +3,11 @@
 #include "ui/palettes/PaletteManager.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/palettes/ShapeLibraryPalettes.h"
-#include "ui/shell/ViewChoiceSettings.h"
+#include "ui/services/ViewChoiceSettings.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocViewOrganiser.h"
-#include "ui/window/DocWindowController.h"
+#include "ui/window/DocWindow_IF.h"
 #include "ui/window/WindowArrangements.h"
-#include "ui/window/WindowBars.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
@@ -89,7 +88,7 @@ private:
     WindowRealEstate* m_target;
 };
 
-WindowRealEstate::WindowRealEstate(DocWindowController& window) : m_window(&window)
+WindowRealEstate::WindowRealEstate(DocWindow_IF& window) : m_window(&window)
 {
     m_SidebarShown = storedChoice("ShowSidebar", true);
     m_InfoBarShown = storedChoice("ShowKeyModifiers", true);
@@ -105,7 +104,7 @@ WindowRealEstate::~WindowRealEstate() = default;
 
 void WindowRealEstate::buildSideBar()
 {
-    m_SidebarView = new QWidget(m_window);
+    m_SidebarView = new QWidget(&m_window->windowWidget());
     m_SidebarView->setObjectName("sideBar");
     m_SidebarView->setFixedWidth(kSideBarWidth);
     auto* column = new QVBoxLayout(m_SidebarView);
@@ -143,7 +142,7 @@ void WindowRealEstate::buildSideBar()
 
 void WindowRealEstate::buildViewModeBar()
 {
-    m_ViewModeBar = new QWidget(m_window);
+    m_ViewModeBar = new QWidget(&m_window->windowWidget());
     m_ViewModeBar->setObjectName("viewModeBar");
     auto* row = new QHBoxLayout(m_ViewModeBar);
     row->setContentsMargins(0, 0, 0, 0);
@@ -170,7 +169,7 @@ void WindowRealEstate::buildViewModeBar()
 
 void WindowRealEstate::buildToggleBar()
 {
-    m_ToggleBar = new QWidget(m_window);
+    m_ToggleBar = new QWidget(&m_window->windowWidget());
     m_ToggleBar->setObjectName("toggleBar");
     auto* row = new QHBoxLayout(m_ToggleBar);
     row->setContentsMargins(4, 0, 4, 0);
@@ -223,7 +222,7 @@ void WindowRealEstate::applySidebar()
 
 void WindowRealEstate::applyInfoBar()
 {
-    m_window->bars().infoBar()->setVisible(m_InfoBarShown);
+    m_window->setInfoBarVisible(m_InfoBarShown);
     setKeyModifierPanelToggleButtonState();
 }
 
@@ -265,18 +264,18 @@ void WindowRealEstate::hideAllRealEstate()
 
 void WindowRealEstate::toggleFullScreen()
 {
-    if (m_window->isFullScreen())
-        m_window->showNormal();
+    if (m_window->windowWidget().isFullScreen())
+        m_window->windowWidget().showNormal();
     else
-        m_window->showFullScreen();
+        m_window->windowWidget().showFullScreen();
 }
 
 void WindowRealEstate::windowArrangement(int tag)
 {
-    WindowArrangements::arrange(tag, *m_window);
+    WindowArrangements::arrange(tag, m_window->windowWidget());
     // The panels were shown last: the document window is the one worked in again.
-    m_window->activateWindow();
-    m_window->raise();
+    m_window->windowWidget().activateWindow();
+    m_window->windowWidget().raise();
 }
 
 // ---------------------------------------------------------------- view modes

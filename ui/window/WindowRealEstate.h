@@ -12,7 +12,7 @@ class QWidget;
 namespace Q7_NS {
 
 class DocPresentationContext;
-class DocWindowController;
+class DocWindow_IF;
 class PaletteManager;
 
 /// How a document window shows its document rather than what the document holds: the side bar
@@ -27,7 +27,7 @@ public:
     /// Builds the side bar, the top-bar view buttons and the bottom-bar toggles as children of
     /// the window, which lays them out. The side bar and information bar start as the settings
     /// say. The window destroys it before its context.
-    explicit WindowRealEstate(DocWindowController& window);
+    explicit WindowRealEstate(DocWindow_IF& window);
     ~WindowRealEstate() override;
 
     /// Starts following the context (set up, outliving the real estate's observer).
@@ -95,7 +95,7 @@ private:
     void applySidebar();
     void applyInfoBar();
 
-    DocWindowController* m_window;
+    DocWindow_IF* m_window;
     QWidget* m_SidebarView = nullptr;
     PaletteManager* m_ShapeLibraryPaletteManager = nullptr;
     QFrame* m_LockToolInfoHolder = nullptr;

@@ -1,6 +1,7 @@
 #include "application/q7_application_manager.h"
 
 #include "core_engine/commands/q7_character_stylers.h"
+#include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/commands/q7_doc_cmd_interfaces.h"
 #include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
@@ -19,9 +20,9 @@ namespace Q7_NS {
 namespace {
 
 template <class Command, class... Args>
-void addBuilder(DocumentCommandBuilderRegistry& registry, long tag, Args... arguments)
+void addBuilder(DocumentCommandBuilderRegistry& registry, DocumentCommandId tag, Args... arguments)
 {
-    registry.add(tag, [=](DocPresentationContext_IF&) -> std::unique_ptr<DocCMD_IF> {
+    registry.add(toLong(tag), [=](DocPresentationContext_IF&) -> std::unique_ptr<DocCMD_IF> {
         return std::make_unique<Command>(arguments...);
     });
 }
@@ -31,12 +32,15 @@ void addBuilder(DocumentCommandBuilderRegistry& registry, long tag, Args... argu
 DocumentCommandBuilderRegistry makeDocumentCommandBuilders()
 {
     DocumentCommandBuilderRegistry registry;
-    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser>>(registry, 6000);
-    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser1Point>>(registry, 6001);
-    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeDecreaser>>(registry, 6002);
-    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeDecreaser1Point>>(registry, 6003);
-    const std::pair<long, int> justifications[] = {{6010, 0}, {6011, 2}, {6012, 1}, {6013, 3},
-                                                   {6014, 4}, {6015, 6}, {6016, 5}};
+    using D = DocumentCommandId;
+    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser>>(registry, D::FontSizeLarger);
+    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser1Point>>(registry, D::FontSizeOnePointLarger);
+    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeDecreaser>>(registry, D::FontSizeSmaller);
+    addBuilder<SelectionCMD_ModifyText<CSItemStylerFontSizeDecreaser1Point>>(registry, D::FontSizeOnePointSmaller);
+    const std::pair<D, int> justifications[] = {
+        {D::JustifyLeft, 0},         {D::JustifyCentre, 2},          {D::JustifyRight, 1},
+        {D::JustifyFull, 3},         {D::JustifyLastLineLeft, 4},    {D::JustifyLastLineCentred, 6},
+        {D::JustifyLastLineRight, 5}};
     for (const auto& [tag, justification] : justifications)
         addBuilder<SelectionCMD_SetJustification>(registry, tag, justification);
     return registry;

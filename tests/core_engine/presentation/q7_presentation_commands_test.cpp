@@ -3,6 +3,7 @@
 // the graphic selection over a layer.
 
 #include "core_engine/commands/q7_command_envelopes.h"
+#include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
@@ -151,6 +152,13 @@ TEST(PresentationCommandRegistration, EveryIdentifierHoldsItsCommandAndNoOtherIs
     for (long id : registry.keys())
         inRanges += inCommandRanges(id) ? 1 : 0;
     EXPECT_EQ(inRanges, 74u) << "an identifier outside the tables is registered in the command ranges";
+    // Every registered identifier has its name, and every name but the one kept free is registered.
+    for (long id : registry.keys())
+        EXPECT_FALSE(presentationCommandName(id).empty()) << id << " is registered without a name";
+    for (const Expected& expected : kExpected)
+        EXPECT_TRUE(presentationCommandNamed(std::string(presentationCommandName(expected.id))).has_value())
+            << expected.id;
+    EXPECT_EQ(registry.find(toLong(PresentationCommandId::SelectUnassigned)), nullptr);
     EXPECT_EQ(makePresentationCommand(5032), nullptr);
     EXPECT_EQ(makePresentationCommand(4007), nullptr);
 }

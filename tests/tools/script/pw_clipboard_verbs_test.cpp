@@ -83,12 +83,13 @@ TEST_F(ClipboardVerbs, CutTextPastesBackAtTheCaretAsOneStepEach)
 
 TEST_F(ClipboardVerbs, PresentationCommandsRunByIdentifier)
 {
-    EXPECT_NE(dumpAfter("caret 0 3\ndo 5030\n").find("text selection range flow 0 from 0 to 7 mode 2\n"),
-              std::string::npos);
+    // By name or by the number kept in older scripts, the same command.
+    for (const char* word : {"caret 0 3\ndo 5030\n", "caret 0 3\ndo SelectWord\n"})
+        EXPECT_NE(dumpAfter(word).find("text selection range flow 0 from 0 to 7 mode 2\n"), std::string::npos) << word;
     EXPECT_NE(dumpAfter("caret 0 3\ndo 5100\n").find("text selection caret flow 0 at 7\n"), std::string::npos);
     EXPECT_NE(dumpAfter("do 5002\ndo 5002\n").find("selection 1\n"), std::string::npos)
         << "Tab steps from the front-most graphic towards the back";
-    for (const char* steps : {"do 5032\n", "do\n", "do 4001 4002\n"}) {
+    for (const char* steps : {"do 5032\n", "do SelectUnassigned\n", "do selectword\n", "do\n", "do 4001 4002\n"}) {
         std::ofstream(path("steps.txt")) << steps;
         EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --dump"), 1) << steps;
     }

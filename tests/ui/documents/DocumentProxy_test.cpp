@@ -1,5 +1,5 @@
 #include "ui/shell/DocumentController.h"
-#include "ui/shell/DocumentProxy.h"
+#include "ui/services/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowCommands.h"

@@ -7,7 +7,7 @@
 #include "ui/palettes/PaletteControls.h"
 #include "ui/palettes/PaletteManager.h"
 #include "ui/palettes/QCInspectorController.h"
-#include "ui/shell/FontMenus.h"
+#include "ui/services/FontMenus.h"
 #include "ui/widgets/PWAlertPopoverViewController.h"
 #include "ui/widgets/PWColourWell.h"
 #include "ui/widgets/PWNumberField.h"

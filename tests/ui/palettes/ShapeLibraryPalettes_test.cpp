@@ -5,7 +5,7 @@
 #include "../fresh_settings.h"
 #include "ui/palettes/MultilineToolHUDController.h"
 #include "ui/palettes/PaletteManager.h"
-#include "ui/shell/ViewChoiceSettings.h"
+#include "ui/services/ViewChoiceSettings.h"
 #include "ui/window/WindowCommands.h"
 #include "ui/window/WindowRealEstate.h"
 #include "ui/window/DocViewHolder.h"

@@ -2,8 +2,8 @@
 #include "ui/shell/DesktopModalAlert.h"
 #include "ui/shell/InstanceChannel.h"
 #include "ui/shell/OpenErrorText.h"
-#include "ui/shell/RecentDocuments.h"
-#include "ui/shell/SaveReview.h"
+#include "ui/services/RecentDocuments.h"
+#include "ui/services/SaveReview.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
 #include "application/memory_defaults_store.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/PWViewOptionsController.h"
 
-#include "ui/shell/ShellNotifications.h"
+#include "ui/services/ShellNotifications.h"
 
 #include "application/memory_defaults_store.h"
 #include "application/q7_user_defaults.h"

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 
 #include "ui/palettes/QCInspectorController.h"
-#include "ui/shell/ShellNotifications.h"
-#include "ui/shell/UnitChooser.h"
+#include "ui/services/ShellNotifications.h"
+#include "ui/services/UnitChooser.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/RulerViewHolder.h"

@@ -1,5 +1,6 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 
+#include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_app_runtime_config.h"
@@ -38,7 +39,8 @@ namespace Q7_NS {
 namespace {
 
 constexpr unsigned kDragsSwallowed = 4;
-constexpr long kDoubleClickCommand = 4030;
+/// A double click on the pasteboard zooms to the selected graphics.
+constexpr long kDoubleClickCommand = toLong(PresentationCommandId::ZoomToShapeSelection);
 /// The smallest factor a zoom gesture may apply: a pinch of -1 or less must never give a zero
 /// or negative zoom.
 constexpr double kMinimumZoomFactor = 0.01;

@@ -1,6 +1,7 @@
 #include "core_engine/presentation/q7_presentation_commands.h"
 
 #include "core_engine/commands/q7_command_envelopes.h"
+#include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/commands/q7_presentation_command_registry.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
@@ -25,6 +26,8 @@
 namespace Q7_NS {
 
 namespace {
+
+using P = PresentationCommandId;
 
 /// The margin around the selected graphics when the view is fitted to them.
 constexpr double kZoomToSelectionMargin = 1.1550000000000002;
@@ -539,83 +542,88 @@ void caretFlowStart(FlowCursor& caret) { caret.moveToStart(); }
 void doNothing(DocPresentationContext_IF&) {}
 
 struct StatelessEntry {
-    long id;
+    PresentationCommandId id;
     const char* name;
     StatelessPresCMD::Action action;
 };
 
 const StatelessEntry kStatelessCommands[] = {
-    {4030, "PresCMD_ZoomToShapeSelection", &zoomToShapeSelection},
-    {4031, "PresCMD_ZoomToCurrentPage", &zoomToCurrentPage},
-    {4032, "PresCMD_ZoomToCurrentPageWidth", &zoomToCurrentPageWidth},
-    {4033, "PresCMD_ZoomToCurrentSpread", &zoomToCurrentSpread},
-    {4034, "PresCMD_ZoomToCurrentCanvas", &zoomToCurrentCanvas},
-    {4050, "PresCMD_GotoFirstPage", &gotoFirstPage},
-    {4051, "PresCMD_GotoPrevPage", &gotoPrevPage},
-    {4052, "PresCMD_GotoNextPage", &gotoNextPage},
-    {4053, "PresCMD_GotoLastPage", &gotoLastPage},
-    {4054, "PresCMD_GotoPrevSpread", &gotoPrevSpread},
-    {4055, "PresCMD_GotoNextSpread", &gotoNextSpread},
-    {5000, "PresCMD_SelectAllShapesOnCanvas", &selectAllShapes},
-    {5001, "PresCMD_SelectInverseShapesOnCanvas", &selectInverseShapes},
-    {5002, "PresCMD_SelectNextShapeOnCanvas", &selectNextShape},
-    {5003, "PresCMD_SelectPrevShapeOnCanvas", &selectPrevShape},
-    {5004, "PresCMD_DeselectAll", &deselectAll},
-    {5030, "PresCMD_SelectWord", &selectScope<&scopeWord>},
-    {5031, "PresCMD_SelectLine", &selectScope<&scopeLine>},
-    {5033, "PresCMD_SelectParagraph", &selectScope<&scopeParagraph>},
-    {5034, "PresCMD_SelectAllInColumn", &doNothing},
-    {5035, "PresCMD_SelectAllInFlowContainer", &selectScope<&scopeCollapse>},
-    {5036, "PresCMD_SelectAllInFlow", &selectScope<&scopeFlow>},
-    {5050, "PresCMD_SelectForwardsOneChar", &extendSelection<&extendCharForward>},
-    {5051, "PresCMD_SelectBackwardsOneChar", &extendSelection<&extendCharBackward>},
-    {5052, "PresCMD_SelectForwardsOneWord", &extendSelection<&extendWordForward>},
-    {5053, "PresCMD_SelectBackwardsOneWord", &extendSelection<&extendWordBackward>},
-    {5054, "PresCMD_SelectForwardsToNextLine", &extendSelection<&extendNextLine>},
-    {5055, "PresCMD_SelectBackwardsToPrevLine", &extendSelection<&extendPrevLine>},
-    {5056, "PresCMD_SelectForwardsToLineEnd", &extendSelection<&extendLineEnd>},
-    {5057, "PresCMD_SelectBackwardsToLineStart", &extendSelection<&extendLineStart>},
-    {5058, "PresCMD_SelectForwardsToSentenceEnd", &doNothing},
-    {5059, "PresCMD_SelectBackwardsToSentenceStart", &doNothing},
-    {5060, "PresCMD_SelectForwardsToParagraphEnd", &extendSelection<&extendParagraphEnd>},
-    {5061, "PresCMD_SelectBackwardsToParagraphStart", &extendSelection<&extendParagraphStart>},
-    {5062, "PresCMD_SelectForwardsToColumnEnd", &doNothing},
-    {5063, "PresCMD_SelectBackwardsToColumnStart", &doNothing},
-    {5064, "PresCMD_SelectForwardsToFlowEnd", &extendSelection<&extendFlowEnd>},
-    {5065, "PresCMD_SelectBackwardsToFlowStart", &extendSelection<&extendFlowStart>},
-    {5100, "PresCMD_MoveForwardsToWordEnd", &moveCaret<&caretWordEnd>},
-    {5101, "PresCMD_MoveBackwardsToWordStart", &moveCaret<&caretWordStart>},
-    {5102, "PresCMD_MoveForwardsToLineEnd", &moveCaret<&caretLineEnd>},
-    {5103, "PresCMD_MoveBackwardsToLineStart", &moveCaret<&caretLineStart>},
-    {5104, "PresCMD_MoveForwardsToSentenceEnd", &doNothing},
-    {5105, "PresCMD_MoveBackwardsToSentenceStart", &doNothing},
-    {5106, "PresCMD_MoveForwardsToParagraphEnd", &moveCaret<&caretParagraphEnd>},
-    {5107, "PresCMD_MoveBackwardsToParagraphStart", &moveCaret<&caretParagraphStart>},
-    {5108, "PresCMD_MoveForwardsToColumnEnd", &doNothing},
-    {5109, "PresCMD_MoveBackwardsToColumnStart", &doNothing},
-    {5110, "PresCMD_MoveForwardsToFlowEnd", &moveCaret<&caretFlowEnd>},
-    {5111, "PresCMD_MoveBackwardsToFlowStart", &moveCaret<&caretFlowStart>},
+    {P::ZoomToShapeSelection, "PresCMD_ZoomToShapeSelection", &zoomToShapeSelection},
+    {P::ZoomToCurrentPage, "PresCMD_ZoomToCurrentPage", &zoomToCurrentPage},
+    {P::ZoomToCurrentPageWidth, "PresCMD_ZoomToCurrentPageWidth", &zoomToCurrentPageWidth},
+    {P::ZoomToCurrentSpread, "PresCMD_ZoomToCurrentSpread", &zoomToCurrentSpread},
+    {P::ZoomToCurrentCanvas, "PresCMD_ZoomToCurrentCanvas", &zoomToCurrentCanvas},
+    {P::GotoFirstPage, "PresCMD_GotoFirstPage", &gotoFirstPage},
+    {P::GotoPrevPage, "PresCMD_GotoPrevPage", &gotoPrevPage},
+    {P::GotoNextPage, "PresCMD_GotoNextPage", &gotoNextPage},
+    {P::GotoLastPage, "PresCMD_GotoLastPage", &gotoLastPage},
+    {P::GotoPrevSpread, "PresCMD_GotoPrevSpread", &gotoPrevSpread},
+    {P::GotoNextSpread, "PresCMD_GotoNextSpread", &gotoNextSpread},
+    {P::SelectAllShapesOnCanvas, "PresCMD_SelectAllShapesOnCanvas", &selectAllShapes},
+    {P::SelectInverseShapesOnCanvas, "PresCMD_SelectInverseShapesOnCanvas", &selectInverseShapes},
+    {P::SelectNextShapeOnCanvas, "PresCMD_SelectNextShapeOnCanvas", &selectNextShape},
+    {P::SelectPrevShapeOnCanvas, "PresCMD_SelectPrevShapeOnCanvas", &selectPrevShape},
+    {P::DeselectAll, "PresCMD_DeselectAll", &deselectAll},
+    {P::SelectWord, "PresCMD_SelectWord", &selectScope<&scopeWord>},
+    {P::SelectLine, "PresCMD_SelectLine", &selectScope<&scopeLine>},
+    {P::SelectParagraph, "PresCMD_SelectParagraph", &selectScope<&scopeParagraph>},
+    {P::SelectAllInColumn, "PresCMD_SelectAllInColumn", &doNothing},
+    {P::SelectAllInFlowContainer, "PresCMD_SelectAllInFlowContainer", &selectScope<&scopeCollapse>},
+    {P::SelectAllInFlow, "PresCMD_SelectAllInFlow", &selectScope<&scopeFlow>},
+    {P::SelectForwardsOneChar, "PresCMD_SelectForwardsOneChar", &extendSelection<&extendCharForward>},
+    {P::SelectBackwardsOneChar, "PresCMD_SelectBackwardsOneChar", &extendSelection<&extendCharBackward>},
+    {P::SelectForwardsOneWord, "PresCMD_SelectForwardsOneWord", &extendSelection<&extendWordForward>},
+    {P::SelectBackwardsOneWord, "PresCMD_SelectBackwardsOneWord", &extendSelection<&extendWordBackward>},
+    {P::SelectForwardsToNextLine, "PresCMD_SelectForwardsToNextLine", &extendSelection<&extendNextLine>},
+    {P::SelectBackwardsToPrevLine, "PresCMD_SelectBackwardsToPrevLine", &extendSelection<&extendPrevLine>},
+    {P::SelectForwardsToLineEnd, "PresCMD_SelectForwardsToLineEnd", &extendSelection<&extendLineEnd>},
+    {P::SelectBackwardsToLineStart, "PresCMD_SelectBackwardsToLineStart", &extendSelection<&extendLineStart>},
+    {P::SelectForwardsToSentenceEnd, "PresCMD_SelectForwardsToSentenceEnd", &doNothing},
+    {P::SelectBackwardsToSentenceStart, "PresCMD_SelectBackwardsToSentenceStart", &doNothing},
+    {P::SelectForwardsToParagraphEnd, "PresCMD_SelectForwardsToParagraphEnd", &extendSelection<&extendParagraphEnd>},
+    {P::SelectBackwardsToParagraphStart, "PresCMD_SelectBackwardsToParagraphStart", &extendSelection<&extendParagraphStart>},
+    {P::SelectForwardsToColumnEnd, "PresCMD_SelectForwardsToColumnEnd", &doNothing},
+    {P::SelectBackwardsToColumnStart, "PresCMD_SelectBackwardsToColumnStart", &doNothing},
+    {P::SelectForwardsToFlowEnd, "PresCMD_SelectForwardsToFlowEnd", &extendSelection<&extendFlowEnd>},
+    {P::SelectBackwardsToFlowStart, "PresCMD_SelectBackwardsToFlowStart", &extendSelection<&extendFlowStart>},
+    {P::MoveForwardsToWordEnd, "PresCMD_MoveForwardsToWordEnd", &moveCaret<&caretWordEnd>},
+    {P::MoveBackwardsToWordStart, "PresCMD_MoveBackwardsToWordStart", &moveCaret<&caretWordStart>},
+    {P::MoveForwardsToLineEnd, "PresCMD_MoveForwardsToLineEnd", &moveCaret<&caretLineEnd>},
+    {P::MoveBackwardsToLineStart, "PresCMD_MoveBackwardsToLineStart", &moveCaret<&caretLineStart>},
+    {P::MoveForwardsToSentenceEnd, "PresCMD_MoveForwardsToSentenceEnd", &doNothing},
+    {P::MoveBackwardsToSentenceStart, "PresCMD_MoveBackwardsToSentenceStart", &doNothing},
+    {P::MoveForwardsToParagraphEnd, "PresCMD_MoveForwardsToParagraphEnd", &moveCaret<&caretParagraphEnd>},
+    {P::MoveBackwardsToParagraphStart, "PresCMD_MoveBackwardsToParagraphStart", &moveCaret<&caretParagraphStart>},
+    {P::MoveForwardsToColumnEnd, "PresCMD_MoveForwardsToColumnEnd", &doNothing},
+    {P::MoveBackwardsToColumnStart, "PresCMD_MoveBackwardsToColumnStart", &doNothing},
+    {P::MoveForwardsToFlowEnd, "PresCMD_MoveForwardsToFlowEnd", &moveCaret<&caretFlowEnd>},
+    {P::MoveBackwardsToFlowStart, "PresCMD_MoveBackwardsToFlowStart", &moveCaret<&caretFlowStart>},
 };
 
 struct ValueEntry {
-    long id;
+    PresentationCommandId id;
     double value;
 };
 
-const ValueEntry kZoomToValues[] = {{4001, 100},  {4002, 200},  {4003, 300},  {4004, 400},  {4005, 500},
-                                    {4006, 750},  {4010, 1000}, {4011, 2500}, {4012, 5000}};
+const ValueEntry kZoomToValues[] = {{P::ZoomTo100, 100},   {P::ZoomTo200, 200},   {P::ZoomTo300, 300},
+                                    {P::ZoomTo400, 400},   {P::ZoomTo500, 500},   {P::ZoomTo750, 750},
+                                    {P::ZoomTo1000, 1000}, {P::ZoomTo2500, 2500}, {P::ZoomTo5000, 5000}};
 
-const ValueEntry kZoomByValues[] = {{4020, 1.1}, {4021, 1.0 / 1.1}};
+const ValueEntry kZoomByValues[] = {{P::ZoomIn, 1.1}, {P::ZoomOut, 1.0 / 1.1}};
 
 struct ToolEntry {
-    long id;
+    PresentationCommandId id;
     long tool;
 };
 
 // Pointer, text, text box, image, reshape, rotate, flow link, text on path, line segment,
 // multi-line, curve, scribble and zoom tools.
-const ToolEntry kTools[] = {{4080, 0},  {4081, 1},  {4082, 16}, {4083, 15}, {4084, 6},  {4085, 3},  {4086, 7},
-                            {4087, 5},  {4088, 10}, {4089, 11}, {4090, 12}, {4091, 13}, {4092, 30}};
+const ToolEntry kTools[] = {
+    {P::SelectPointerTool, 0},      {P::SelectTextTool, 1},       {P::SelectTextBoxTool, 16},
+    {P::SelectImageTool, 15},       {P::SelectReshapeTool, 6},    {P::SelectRotateTool, 3},
+    {P::SelectFlowLinkTool, 7},     {P::SelectTextOnPathTool, 5}, {P::SelectLineSegmentTool, 10},
+    {P::SelectMultiLineTool, 11},   {P::SelectCurveTool, 12},     {P::SelectScribbleTool, 13},
+    {P::SelectZoomTool, 30}};
 
 } // namespace
 
@@ -646,13 +654,13 @@ void registerPresentationCommands()
         return;
     registered = true;
     for (const ValueEntry& entry : kZoomToValues)
-        registry.add(entry.id, PresCMD(std::make_unique<PresCMD_ZoomToValue>(entry.value)));
+        registry.add(toLong(entry.id), PresCMD(std::make_unique<PresCMD_ZoomToValue>(entry.value)));
     for (const ValueEntry& entry : kZoomByValues)
-        registry.add(entry.id, PresCMD(std::make_unique<PresCMD_ZoomByValue>(entry.value)));
+        registry.add(toLong(entry.id), PresCMD(std::make_unique<PresCMD_ZoomByValue>(entry.value)));
     for (const ToolEntry& entry : kTools)
-        registry.add(entry.id, PresCMD(std::make_unique<PresCMD_SelectTool>(entry.tool)));
+        registry.add(toLong(entry.id), PresCMD(std::make_unique<PresCMD_SelectTool>(entry.tool)));
     for (const StatelessEntry& entry : kStatelessCommands)
-        registry.add(entry.id, PresCMD(std::make_unique<StatelessPresCMD>(entry.name, entry.action)));
+        registry.add(toLong(entry.id), PresCMD(std::make_unique<StatelessPresCMD>(entry.name, entry.action)));
 }
 
 } // namespace Q7_NS

@@ -1,4 +1,4 @@
-#include "ui/shell/FontMenus.h"
+#include "ui/services/FontMenus.h"
 
 #include "ui/shell/DesktopAlertPresenter.h"
 

@@ -1,5 +1,5 @@
 #include "ui/shell/PWCustomWindow.h"
-#include "ui/shell/WindowFrameMemory.h"
+#include "ui/services/WindowFrameMemory.h"
 
 #include "application/memory_defaults_store.h"
 #include "application/q7_user_defaults.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/ShellNotifications.h"
+#include "ui/services/ShellNotifications.h"
 
 namespace Q7_NS {
 

@@ -1,4 +1,4 @@
-#include "ui/shell/UnitChooser.h"
+#include "ui/services/UnitChooser.h"
 
 #include "ui/widgets/PW_UIColourManager.h"
 

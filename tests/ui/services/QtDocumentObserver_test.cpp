@@ -1,4 +1,4 @@
-#include "ui/shell/QtDocumentObserver.h"
+#include "ui/services/QtDocumentObserver.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/SaveReview.h"
+#include "ui/services/SaveReview.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "ui/shell/RecentDocuments.h"
+#include "ui/services/RecentDocuments.h"
 
 #include "application/q7_user_defaults_store_if.h"
 

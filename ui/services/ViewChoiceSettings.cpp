@@ -1,4 +1,4 @@
-#include "ui/shell/ViewChoiceSettings.h"
+#include "ui/services/ViewChoiceSettings.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/foundation/q7_exception.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/FontMenus.h"
+#include "ui/services/FontMenus.h"
 
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/styles/q7_font_manager.h"

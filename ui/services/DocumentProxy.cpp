@@ -1,6 +1,6 @@
-#include "ui/shell/DocumentProxy.h"
+#include "ui/services/DocumentProxy.h"
 
-#include "ui/shell/QtDocumentObserver.h"
+#include "ui/services/QtDocumentObserver.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "application/q7_application_manager.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/WindowFrameMemory.h"
+#include "ui/services/WindowFrameMemory.h"
 
 #include "application/q7_user_defaults.h"
 

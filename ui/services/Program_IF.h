@@ -1,0 +1,52 @@
+#pragma once
+
+class QMenu;
+class QString;
+
+namespace Q7_NS {
+
+class RecentDocuments;
+
+/// What a document window asks of the program that shows it: the program's own menu items
+/// (new, open, recent documents, save and close all, quit, its panels, appearance and help).
+/// The program's controller implements it; a window made on its own (in tests) finds none.
+class Program_IF {
+public:
+    virtual ~Program_IF() = default;
+
+    /// The running program; null when none is made.
+    static Program_IF* instance() { return s_instance; }
+
+    virtual void newDocument() = 0;
+    virtual void openDocument() = 0;
+    virtual RecentDocuments& recentDocuments() = 0;
+    virtual void clearRecentDocuments() = 0;
+    /// A recent document, by path; a file gone is dropped from the list with an alert.
+    virtual bool openRecentDocument(const QString& path) = 0;
+    /// Keeps the menu listing the recent documents each time it opens; the menu owns what
+    /// keeps it.
+    virtual void keepRecentDocumentsIn(QMenu& menu) = 0;
+    virtual bool anyDocumentEdited() const = 0;
+    virtual bool anyDocumentOpen() const = 0;
+    virtual void saveAllDocuments() = 0;
+    virtual bool closeAllDocuments() = 0;
+    virtual bool quit() = 0;
+
+    virtual bool taskChooserPanel() = 0;
+    virtual void preferencesPanel() = 0;
+    virtual void welcomeInfoPanel() = 0;
+    virtual void viewOptionsPanel() = 0;
+    virtual void aboutPanel() = 0;
+    virtual bool openHelpPageForTag(int tag) = 0;
+    virtual void setAppearanceForTag(int tag) = 0;
+    virtual bool appearanceTicked(int tag) const = 0;
+
+protected:
+    /// The program's one controller registers itself while it lives.
+    static void setInstance(Program_IF* program) { s_instance = program; }
+
+private:
+    static inline Program_IF* s_instance = nullptr;
+};
+
+} // namespace Q7_NS

@@ -1,0 +1,38 @@
+#pragma once
+
+class QWidget;
+
+namespace Q7_NS {
+
+class Document;
+class DocumentProxy;
+class DocPresentationContext;
+class DocViewOrganiser;
+class WindowRealEstate;
+
+/// What a document window's commands, menus and bars ask of their window. The window
+/// controller implements it and owns them, so they know it only through this.
+class DocWindow_IF {
+public:
+    virtual ~DocWindow_IF() = default;
+
+    /// The window itself: the parent of the bars, menus and dialogs.
+    virtual QWidget& windowWidget() = 0;
+    virtual Document& document() = 0;
+    /// Null for a window made on a bare document.
+    virtual DocumentProxy* proxy() const = 0;
+    virtual DocViewOrganiser& organiser() = 0;
+    /// The window's side bar, view modes and arrangements.
+    virtual WindowRealEstate& realEstate() = 0;
+    virtual bool toolBarShown() const = 0;
+    virtual void setToolBarShown(bool shown) = 0;
+    /// Shows or hides the bar of the key modifiers at the window's foot.
+    virtual void setInfoBarVisible(bool visible) = 0;
+    /// The window's context; null before set-up.
+    virtual DocPresentationContext* getDocPresentationContext() const = 0;
+    virtual bool isQ7Setup() const = 0;
+    virtual void synchronizeWindowTitleWithDocumentName() = 0;
+    virtual void updateDocumentSizeOnDiskDisplay() = 0;
+};
+
+} // namespace Q7_NS
