@@ -107,12 +107,13 @@ ContentPosition Flow::insert(ContentPosition position, ContentItemPosition first
         relayout();
         return result;
     }
-    // From the paragraph the text went into to the one that holds what followed it: a pasted
-    // text lays out its own paragraphs, not the whole story again.
+    // From the paragraph the text went into to the one that holds what followed it.
     ParagraphIterator from = ParagraphIterator::containing(*this, inserted);
     ParagraphIterator to = ParagraphIterator::containing(*this, result);
     to.advance();
-    relayoutFrom(from, to);
+    m_layoutStamp = nextLayoutStamp();
+    if (TextLayout_IF* layout = textLayout())
+        layout->reflowInserted(*this, from, to);
     return result;
 }
 

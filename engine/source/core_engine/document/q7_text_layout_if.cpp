@@ -13,6 +13,11 @@ TextLayout_IF* textLayout()
 
 namespace Q7_NS {
 
+void TextLayout_IF::reflowInserted(Flow& flow, const ParagraphIterator&, const ParagraphIterator&)
+{
+    reflowFlow(flow);
+}
+
 void TextLayout_IF::reflowPending(Flow& flow, std::chrono::steady_clock::time_point)
 {
     flow.clearLayoutPending();
