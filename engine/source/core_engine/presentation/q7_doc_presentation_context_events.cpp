@@ -130,8 +130,6 @@ PWPosition DocPresentationContext::snapPosition(PWPosition p)
 
 void DocPresentationContext::setCurrentPage(int64_t page)
 {
-    // Another page is shown whole: no story on it stays half laid out.
-    Flow::finishAllPendingLayout();
     if (page == m_page)
         return;
     if (page < 0 || static_cast<uint64_t>(page) >= m_pageManager->getPageCount()) {
