@@ -359,34 +359,32 @@ void BM_PasteA2MBParagraphIntoPage1(benchmark::State& state)
 }
 BENCHMARK(BM_PasteA2MBParagraphIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-/// The whole story bold as one command: its execute (Arg 0) or its undo (Arg 1).
+/// The whole story bold as one command: its first execute (Arg 0, each time a new command, as
+/// the Bold key makes one) or its undo (Arg 1).
 void BM_WholeStoryBold(benchmark::State& state)
 {
     const bool timeUndo = state.range(0) == 1;
     LaidOutBook& book = LaidOutBook::instance();
     TextRangeRef story(book.document->getBodyPages(), *book.flow, book.flow->begin(), book.flow->end());
     Document& document = *book.document;
-    if (document.executeCommand(std::make_unique<DocCMD_StyleCSItems>(
-            story, false, CSItemStyler(std::make_unique<CSItemStylerSetFontBoldState>(true)))) == nullptr) {
-        state.SkipWithError("the command did not run");
-        return;
-    }
+    const auto bold = [&story] {
+        return std::make_unique<DocCMD_StyleCSItems>(
+            story, false, CSItemStyler(std::make_unique<CSItemStylerSetFontBoldState>(true)));
+    };
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
+        if (document.executeCommand(bold()) == nullptr) {
+            state.SkipWithError("the command did not run");
+            return;
+        }
+        auto stop = std::chrono::steady_clock::now();
         if (timeUndo)
-            document.undo();
-        else
-            document.redo();
-        const auto stop = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-        if (timeUndo)
-            document.redo();
-        else
-            document.undo();
-    }
-    // The book goes back to regular for the benchmarks after this one.
-    if (document.getUndoCount() != 0)
+            start = std::chrono::steady_clock::now();
         document.undo();
+        if (timeUndo)
+            stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
     state.SetLabel(timeUndo ? "undo" : "execute");
 }
 BENCHMARK(BM_WholeStoryBold)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

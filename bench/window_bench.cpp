@@ -5,14 +5,41 @@
 // into view is drawn). Goals: 1.5 s, 16 ms, 50 ms and 8 ms; run with QT_SCALE_FACTOR=2 a wheel
 // notch's frame stays under 16 ms. (bench/window_timing.py measures the real program under
 // Xvfb, with its memory.)
+// Edits in the long story, from the key event to the repaired screen buffer, each followed by
+// the layout slices the window runs in its idle time (their count, the longest, the time until
+// the story is settled): Return at page 1 and at page 100 and a key that wraps its line at
+// page 1 (goal 16 ms each), pasting 10,000 words at page 1 (100 ms), and one drag step of a
+// graphic over wrapped two-column text at page 1 (16 ms).
 #include "bench_book.h"
 #include "bench_engine.h"
 
 #include "ui/services/DocumentProxy.h"
+#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/WindowLayoutSlices.h"
+
+#include "book/pw_book.h"
+#include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/commands/q7_graphics_ref.h"
+#include "core_engine/commands/q7_modify_graphics.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_text_edit_commands.h"
+#include "core_engine/document/q7_content_reader.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/foundation/q7_text.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_graphic_style.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/selection/q7_selection_manager.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_document_opening.h"
@@ -23,12 +50,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,7 +87,11 @@ struct Fixture {
         desktop.timers = &PlatformTimerAdapter::create;
         EngineOptions options = platformEngineOptions(desktop);
         options.screenResolution = std::make_shared<pw_bench::FixedScreen>();
+        options.applicationManager = manager;
         startEngine(options);
+        // The program's tools and commands, as its start-up registers them, for the edits.
+        Desktop_Q7Builder::registerTools(*manager);
+        Desktop_Q7Builder::registerPresentationCommands(*manager);
         path = folder.filePath("book.xml");
         pw_bench::saveBenchmarkBook(path.toStdString(), kPages, kGraphics);
     }
@@ -73,7 +106,7 @@ struct Fixture {
     std::unique_ptr<DocWindowController> openWindow()
     {
         DocumentOpening refused;
-        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(path, manager, refused);
+        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(path, *manager, refused);
         if (!proxy)
             throw std::runtime_error("the book did not open");
         auto window = std::make_unique<DocWindowController>(std::move(proxy));
@@ -98,7 +131,7 @@ struct Fixture {
     std::unique_ptr<QApplication> application;
     QTemporaryDir folder;
     QString path;
-    ApplicationManagerImpl manager;
+    std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
 };
 
 void BM_OpenBookToFirstPaintedPage(benchmark::State& state)
@@ -181,5 +214,251 @@ void BM_WheelNotchFrame(benchmark::State& state)
     state.counters["moved_share"] = static_cast<double>(moves) / static_cast<double>(std::max(notches, 1));
 }
 BENCHMARK(BM_WheelNotchFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+/// The layout slices after an edit, as the window runs them in its idle time.
+struct Slices {
+    int count = 0;
+    double longest = 0.0;
+    double total = 0.0;
+
+    void settle(DocWindowController& window, Fixture& fixture)
+    {
+        DocViewHolder& view = *window.organiser().docViewHolder();
+        const Clock::time_point start = Clock::now();
+        for (;;) {
+            const Clock::time_point slice = Clock::now();
+            const bool more = window.layoutSlices()->runSlice();
+            fixture.paint(view);
+            longest = std::max(longest, secondsSince(slice));
+            ++count;
+            if (!more)
+                break;
+        }
+        total += secondsSince(start);
+    }
+
+    void report(benchmark::State& state, int runs) const
+    {
+        state.counters["slices"] = static_cast<double>(count) / runs;
+        state.counters["longest_slice_ms"] = 1000.0 * longest;
+        state.counters["settled_ms"] = 1000.0 * total / runs;
+    }
+};
+
+/// A window on the book with the text tool, the caret put by a click at (x, y) mm on the page.
+struct EditWindow {
+    EditWindow(Fixture& fixture, int64_t pageIndex, double x, double y)
+        : fixture(fixture)
+        , window(fixture.openWindow())
+        , context(*window->getDocPresentationContext())
+        , view(*window->organiser().docViewHolder())
+        , document(*context.getDocument())
+        , page(pageIndex)
+    {
+        // The window is the one worked in, as a click on it makes it.
+        window->activateWindow();
+        context.activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
+        context.setZoom(100.0);
+        context.gotoPage(page, kShowAtCurrentZoom);
+        fixture.paint(view);
+        context.setTool(kTextToolId);
+        click(x, y);
+        if (!context.selection().getTextCursor())
+            throw std::runtime_error("the click placed no caret");
+        fixture.paint(view);
+    }
+
+    PWPosition onPage(double x, double y)
+    {
+        const PWPosition at = document.getBodyPages().getPage(static_cast<std::size_t>(page)).position;
+        return view.getQ7View().worldToDevice(context.getSpreadLocation().position + at + PWPosition(x, y));
+    }
+
+    void click(double x, double y)
+    {
+        const PWPosition point = onPage(x, y);
+        context.mouseDown(point, 0, 1);
+        context.mouseUp(point, 0, 1);
+    }
+
+    /// The key as the window system hands it to the view, then the repaired frame.
+    double key(int code, const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        const Clock::time_point start = Clock::now();
+        QApplication::sendEvent(&view, &press);
+        context.performRedraw();
+        fixture.paint(view);
+        const double seconds = secondsSince(start);
+        QApplication::sendEvent(&view, &release);
+        return seconds;
+    }
+
+    void undo(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            document.undo();
+        context.performRedraw();
+        fixture.paint(view);
+    }
+
+    Fixture& fixture;
+    std::unique_ptr<DocWindowController> window;
+    DocPresentationContext& context;
+    DocViewHolder& view;
+    Document& document;
+    int64_t page;
+};
+
+void returnKey(benchmark::State& state, int64_t page)
+{
+    EditWindow edit(Fixture::instance(), page, 60.0, 150.0);
+    Flow& flow = pw_book::bookFlow(edit.document);
+    Slices slices;
+    int runs = 0;
+    int pending = 0;
+    for (auto _ : state) {
+        const std::size_t size = flow.size();
+        state.SetIterationTime(edit.key(Qt::Key_Return, QStringLiteral("\r")));
+        if (flow.size() != size + 1)
+            throw std::runtime_error("the key typed nothing");
+        pending += flow.layoutPending() ? 1 : 0;
+        slices.settle(*edit.window, edit.fixture);
+        edit.undo(1);
+        Slices().settle(*edit.window, edit.fixture);
+        ++runs;
+    }
+    slices.report(state, runs);
+    state.counters["pending_after_key"] = static_cast<double>(pending) / runs;
+}
+
+void BM_ReturnAtPage1(benchmark::State& state) { returnKey(state, 0); }
+BENCHMARK(BM_ReturnAtPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ReturnAtPage100(benchmark::State& state) { returnKey(state, 99); }
+BENCHMARK(BM_ReturnAtPage100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// Letters typed into a word at page 1 until one wraps the line and moves the rest of the
+/// story on: that key is timed.
+void BM_LineWrappingKeyAtPage1(benchmark::State& state)
+{
+    EditWindow edit(Fixture::instance(), 0, 60.0, 150.0);
+    Flow& flow = pw_book::bookFlow(edit.document);
+    Slices slices;
+    int runs = 0;
+    int keys = 0;
+    for (auto _ : state) {
+        double wrapping = -1.0;
+        int typed = 0;
+        while (wrapping < 0.0 && typed < 80) {
+            const double seconds = edit.key(Qt::Key_M, QStringLiteral("m"));
+            ++typed;
+            if (flow.layoutPending())
+                wrapping = seconds;
+        }
+        if (wrapping < 0.0)
+            throw std::runtime_error("no key wrapped its line");
+        state.SetIterationTime(wrapping);
+        keys += typed;
+        slices.settle(*edit.window, edit.fixture);
+        edit.undo(typed);
+        Slices().settle(*edit.window, edit.fixture);
+        ++runs;
+    }
+    slices.report(state, runs);
+    state.counters["keys_to_wrap"] = static_cast<double>(keys) / runs;
+}
+BENCHMARK(BM_LineWrappingKeyAtPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// 10,000 words of plain text in paragraphs pasted at the caret at page 1, through the paste
+/// command the window's Edit > Paste runs.
+void BM_Paste10000WordsAtPage1(benchmark::State& state)
+{
+    EditWindow edit(Fixture::instance(), 0, 60.0, 150.0);
+    Flow& flow = pw_book::bookFlow(edit.document);
+    ContentStream words;
+    const int32_t mark = (*std::prev(flow.end()))->styleIndex();
+    std::string paragraph;
+    for (const char c : pw_book::generateText(20, 7) + "\n") {
+        if (c != '\n') {
+            paragraph += c;
+            continue;
+        }
+        appendTextRunItems(words, decodeUTF8(paragraph), {});
+        words.appendParagraphSeparator(mark);
+        paragraph.clear();
+    }
+    Slices slices;
+    int runs = 0;
+    for (auto _ : state) {
+        const std::size_t size = flow.size();
+        const Clock::time_point start = Clock::now();
+        edit.document.executeCommand(
+            std::make_unique<DocCMD_InsertText>(edit.context.getCaretTextRange(), words.begin(), words.end(), false));
+        edit.context.performRedraw();
+        edit.fixture.paint(edit.view);
+        state.SetIterationTime(secondsSince(start));
+        if (flow.size() != size + words.size())
+            throw std::runtime_error("the paste added " + std::to_string(flow.size() - size) + " items");
+        slices.settle(*edit.window, edit.fixture);
+        edit.undo(1);
+        Slices().settle(*edit.window, edit.fixture);
+        ++runs;
+    }
+    slices.report(state, runs);
+    state.counters["items"] = static_cast<double>(words.size());
+}
+BENCHMARK(BM_Paste10000WordsAtPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/// The pointer tool drags a graphic, its text wrap on, back and forth over the two-column text
+/// of page 1: each step from the mouse event to the repaired frame.
+void BM_DragStepOverWrappedTextOfTheBook(benchmark::State& state)
+{
+    EditWindow edit(Fixture::instance(), 0, 60.0, 150.0);
+    PageManager& pages = edit.document.getBodyPages();
+    const PWPosition page = pages.getPage(0).position;
+    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(30.0, 20.0)), false);
+    std::unique_ptr<DEGraphic> made = makeDefaultShapeDE(std::move(shape));
+    GraphicStyle style = made->getGraphicStyle();
+    style.has_fill = true;
+    made->setGraphicStyle(style);
+    made->setLocation(PWLocation(page + PWPosition(50.0, 200.0), PWOrientation(0.0)));
+    DEGraphic& graphic = *made;
+    pages.getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(made));
+    edit.document.executeCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_SetRunaroundEnabled>>(
+        GraphicsRef(pages, 0, {&graphic}), true));
+    Slices().settle(*edit.window, edit.fixture);
+    edit.context.requestRedraw(RA_FullModelRedraw);
+    edit.context.performRedraw();
+    edit.fixture.paint(edit.view);
+
+    edit.context.setTool(kPointerToolId);
+    const PWPosition grip = edit.onPage(65.0, 210.0);
+    edit.context.mouseDown(grip, 0, 1);
+    for (int i = 0; i < 4; ++i)
+        edit.context.mouseDragged(grip, PWPosition(), 0);
+    edit.context.performRedraw();
+    edit.fixture.paint(edit.view);
+    const PWPosition points[] = {edit.onPage(70.0, 200.0), edit.onPage(60.0, 212.0)};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        edit.context.mouseDragged(points[i++ % 2], PWPosition(), 0);
+        edit.context.performRedraw();
+        edit.fixture.paint(edit.view);
+        state.SetIterationTime(secondsSince(start));
+    }
+    state.counters["pending_after_step"] = pw_book::bookFlow(edit.document).layoutPending() ? 1.0 : 0.0;
+    edit.context.mouseUp(points[i % 2], 0, 1);
+    Slices slices;
+    slices.settle(*edit.window, edit.fixture);
+    slices.report(state, 1);
+}
+BENCHMARK(BM_DragStepOverWrappedTextOfTheBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

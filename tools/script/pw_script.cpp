@@ -145,6 +145,8 @@ void runScript(ScriptSession& session, const std::string& scriptName, std::istre
         // A command may fail inside a verb that does not look at its result (the clipboard's).
         if (watch.failed)
             throw ScriptError(where + words.front() + ": " + describeCommandFailure(session.document));
+        if (session.window)
+            session.window->idle();
     }
 }
 

@@ -319,6 +319,8 @@ void dumpGraphicSummary(const SelectionManager_IF& selection, std::ostream& out)
 
 void dumpDocument(Document& document, std::ostream& out)
 {
+    // The dump shows the document as laid out whole.
+    Flow::finishAllPendingLayout();
     PageManager& body = document.getBodyPages();
     out << "document pages " << body.getPageCount() << " spreads " << body.getSpreadCount() << " master spreads "
         << document.getMasterPages().getSpreadCount() << " layers " << document.getLayerCount() << "\n";

@@ -1,5 +1,7 @@
 #include "script/pw_script_window.h"
 
+#include "core_engine/presentation/q7_presentation_layout_viewer.h"
+#include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/presentation/q7_bounded_view.h"
@@ -8,6 +10,7 @@
 #include "integration/canvas/q7_cairo_handles.h"
 #include "integration/canvas/q7_cairo_screen_view.h"
 
+#include <chrono>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -86,7 +89,14 @@ ScriptWindow::ScriptWindow(Document& document)
 
 ScriptWindow::~ScriptWindow()
 {
+    m_layoutViewer.reset();
     m_context.reset();
+}
+
+void ScriptWindow::idle()
+{
+    // One slice of a window's length: pending layout then often outlives a few steps.
+    layOutPendingSlice(std::chrono::milliseconds(4));
 }
 
 void ScriptWindow::open()
@@ -94,6 +104,7 @@ void ScriptWindow::open()
     m_view->beginDrawing();
     m_context->rebuildView();
     m_context->initView();
+    m_layoutViewer = std::make_unique<PresentationLayoutViewer>(*m_context);
     ApplicationManager_IF* app = applicationManager();
     DocPresentationContext_IF* current = app ? app->getCurrentPC() : nullptr;
     m_context->activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);

@@ -13,6 +13,7 @@
 
 namespace Q7_NS {
 class BoundedView;
+class PresentationLayoutViewer;
 class DocPresentationContext;
 class Document;
 } // namespace Q7_NS
@@ -64,6 +65,8 @@ public:
     Q7_NS::PWPosition viewPosition(const Q7_NS::PWPosition& point, bool isViewPosition) const;
     /// Every armed timer's step runs once (the auto-scroller's, while a drag is outside).
     void fireTimers();
+    /// What the window's idle time between two steps lays out of what edits left for later.
+    void idle();
 
 private:
     class Host;
@@ -74,6 +77,9 @@ private:
     std::unique_ptr<Host> m_host;
     std::unique_ptr<Q7_NS::BoundedView> m_view;
     std::unique_ptr<Q7_NS::DocPresentationContext> m_context;
+    // As a document window does, the script's tells text layout what it shows: an edit lays
+    // out what is in view, the rest follows in slices between the steps.
+    std::unique_ptr<Q7_NS::PresentationLayoutViewer> m_layoutViewer;
 };
 
 } // namespace pw_tools

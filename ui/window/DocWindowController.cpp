@@ -15,6 +15,7 @@
 #include "ui/services/QtAppRuntimeConfigObserver.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowCommands.h"
+#include "ui/window/WindowLayoutSlices.h"
 #include "ui/window/WindowMenus.h"
 #include "ui/window/WindowRealEstate.h"
 
@@ -133,6 +134,8 @@ DocWindowController::~DocWindowController()
     m_bars.reset();
     m_DocPresentationContextObserver.reset();
     m_AppRuntimeConfigObserver.reset();
+    // The slices show their work through the context and tell layout what it shows.
+    m_layoutSlices.reset();
     // The context draws through the document view as it goes, so it goes first; the rulers
     // observing it forget it then. The views go next, and the document last.
     m_DocPresentationContext.reset();
@@ -286,6 +289,7 @@ void DocWindowController::setupQ7()
     DocViewHolder& view = *m_DocViewOrganiser->docViewHolder();
     m_DocPresentationContext = std::make_unique<DocPresentationContext>(*m_shown, view.getQ7View());
     m_DocPresentationContext->rebuildView();
+    m_layoutSlices = std::make_unique<WindowLayoutSlices>(*m_DocPresentationContext);
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());

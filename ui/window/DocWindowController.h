@@ -26,6 +26,7 @@ class DocViewOrganiser;
 class QtAppRuntimeConfigObserver;
 class QtDocPresentationContextObserver;
 class WindowBars;
+class WindowLayoutSlices;
 class WindowCommands;
 class WindowMenus;
 class WindowRealEstate;
@@ -55,6 +56,8 @@ public:
     DocumentProxy* proxy() const override { return m_proxy.get(); }
     DocViewOrganiser& organiser() override { return *m_DocViewOrganiser; }
     DocPresentationContext* getDocPresentationContext() const override { return m_DocPresentationContext.get(); }
+    /// What edits left for later, laid out in the window's idle time; null before set-up.
+    WindowLayoutSlices* layoutSlices() { return m_layoutSlices.get(); }
     bool isQ7Setup() const override { return m_IsQ7Setup; }
     int controllerNumber() const { return m_DocControllerNumber; }
     void setControllerNumber(int number);
@@ -140,6 +143,7 @@ private:
     /// has the keyboard.
     static QPointer<DocWindowController> s_mainWindow;
     std::unique_ptr<DocPresentationContext> m_DocPresentationContext;
+    std::unique_ptr<WindowLayoutSlices> m_layoutSlices;
     std::unique_ptr<QtDocPresentationContextObserver> m_DocPresentationContextObserver;
     std::unique_ptr<QtAppRuntimeConfigObserver> m_AppRuntimeConfigObserver;
     std::unique_ptr<WindowCommands> m_commands;

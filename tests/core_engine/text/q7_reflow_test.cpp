@@ -7,6 +7,7 @@
 #include "core_engine/text/q7_baseline_manager.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_line_alignment.h"
 #include "core_engine/text/q7_reflow.h"
 #include "support/fake_graphic_node.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -457,6 +459,157 @@ TEST_F(ReflowOracleTest, EveryIncrementalLayoutEqualsAFullOne)
     // The fixture is sized so that the text overflows now and then, and fits now and then.
     EXPECT_GT(overflowing, 0) << "never overflows";
     EXPECT_LT(overflowing, 300) << "never fits";
+}
+
+/// The oracle's edits while a window shows the first column only: each edit lays out at once
+/// up to the end of that column and leaves the rest pending, to be laid out in slices or whole.
+class DeferredReflowOracleTest : public ReflowOracleTest, private LayoutViewer_IF {
+protected:
+    void SetUp() override
+    {
+        ReflowOracleTest::SetUp();
+        addLayoutViewer(*this);
+    }
+    void TearDown() override
+    {
+        removeLayoutViewer(*this);
+        ReflowOracleTest::TearDown();
+    }
+
+    long lastShownContainer(const Flow& flow) const override
+    {
+        // The twin is laid out whole after every edit anyway.
+        return &flow == m_flow.get() ? 0 : static_cast<long>(flow.flowContainers().size()) - 1;
+    }
+
+    static std::vector<std::pair<std::size_t, LineSnapshot>> shown(const Flow& flow)
+    {
+        std::vector<std::pair<std::size_t, LineSnapshot>> lines = snapshot(flow);
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const auto& line) { return line.first > 0; }),
+                    lines.end());
+        return lines;
+    }
+
+    static bool inOrder(const Flow& flow)
+    {
+        double last = -1;
+        for (const auto& [container, line] : snapshot(flow))
+            for (const auto& node : line.nodes) {
+                if (node[0] < 0)
+                    continue;
+                if (node[0] < last)
+                    return false;
+                last = node[0];
+            }
+        return true;
+    }
+
+    /// Pastes a few words and a paragraph mark at a random place of both flows.
+    std::string paste()
+    {
+        ContentStream words(ContentStream::Separator::None);
+        for (char32_t c : std::u32string(U"pasted words"))
+            words.pushBack(std::make_unique<CodePointCSItem>(c, 0, 0));
+        words.pushBack(std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, m_styleIndex, 0));
+        words.pushBack(std::make_unique<CodePointCSItem>(U'z', 0, 0));
+        const std::size_t at = pick(m_flow->size());
+        for (Flow* flow : {m_flow.get(), m_twin.get()})
+            flow->insert(flow->iteratorAt(at), words.begin(), words.end());
+        reflowFlow(*m_twin);
+        return "paste at " + std::to_string(at);
+    }
+};
+
+TEST_F(DeferredReflowOracleTest, TheShownColumnIsAlwaysRightAndTheRestSettlesToAFullLayout)
+{
+    std::u32string text;
+    for (int i = 0; i < 40; ++i)
+        text += (i % 7 == 6) ? U"para\n" : U"word" + std::u32string(static_cast<std::size_t>(i % 5), U'w') + U" ";
+    setText(*m_flow, text, {m_paraStyles[0], m_paraStyles[2], m_paraStyles[1]});
+    setText(*m_twin, text, {m_paraStyles[0], m_paraStyles[2], m_paraStyles[1]});
+    ASSERT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+
+    int deferred = 0;
+    int settled = 0;
+    for (int step = 0; step < 400; ++step) {
+        const std::string what = pick(10) == 0 ? paste() : edit();
+        SCOPED_TRACE("edit " + std::to_string(step) + ": " + what);
+        deferred += m_flow->layoutPending() ? 1 : 0;
+        ASSERT_TRUE(inOrder(*m_flow)) << ::testing::PrintToString(snapshot(*m_flow));
+        ASSERT_EQ(shown(*m_flow), shown(*m_twin));
+        switch (pick(4)) {
+        case 0:
+            // One paragraph at a time: a slice whose budget is spent at once.
+            layOutPendingSlice(std::chrono::nanoseconds(0));
+            ASSERT_TRUE(inOrder(*m_flow)) << "slice";
+            ASSERT_EQ(shown(*m_flow), shown(*m_twin));
+            break;
+        case 1:
+            m_flow->finishLayout();
+            ++settled;
+            ASSERT_FALSE(m_flow->layoutPending());
+            ASSERT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+            ASSERT_EQ(m_flow->overflow(), m_twin->overflow());
+            ASSERT_EQ(m_flow->flowContainers().back()->hasOverflowMarker(), m_twin->overflow());
+            break;
+        default:
+            break;
+        }
+    }
+    while (layOutPendingSlice(std::chrono::nanoseconds(0)) != nullptr) {
+    }
+    EXPECT_FALSE(m_flow->layoutPending());
+    EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+    EXPECT_EQ(m_flow->overflow(), m_twin->overflow());
+    EXPECT_GT(deferred, 40) << "edits were never left pending";
+    EXPECT_GT(settled, 40);
+}
+
+TEST_F(ReflowTest, ReturnAtTheStartOfALongStoryLaysOutTheShownColumnAndLeavesTheRestPending)
+{
+    struct FirstColumns final : LayoutViewer_IF {
+        long lastShownContainer(const Flow&) const override { return 1; }
+    } viewer;
+    for (int i = 0; i < 40; ++i)
+        addColumn(20, 12);
+    std::u32string text;
+    for (int i = 0; i < 300; ++i)
+        text += U"word" + std::u32string(1, static_cast<char32_t>(U'a' + i % 26)) + (i % 11 == 10 ? U"\n" : U" ");
+    setText(text);
+    ASSERT_FALSE(m_flow->overflow());
+    const auto before = snapshot(*m_flow);
+
+    addLayoutViewer(viewer);
+    m_flow->insertItem(m_flow->begin(),
+                       std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, m_styleIndex, 0));
+    removeLayoutViewer(viewer);
+    ASSERT_TRUE(m_flow->layoutPending());
+
+    // The twin: the same text laid out whole.
+    Flow twin(2);
+    for (int i = 0; i < 40; ++i)
+        addColumn(twin, 20, 12);
+    setText(twin, U"\n" + text);
+    const auto full = snapshot(twin);
+    const auto firstColumns = [](const std::vector<std::pair<std::size_t, LineSnapshot>>& lines) {
+        std::vector<std::pair<std::size_t, LineSnapshot>> result;
+        for (const auto& line : lines)
+            if (line.first <= 1)
+                result.push_back(line);
+        return result;
+    };
+    EXPECT_EQ(firstColumns(snapshot(*m_flow)), firstColumns(full));
+    // The last column still holds its old lines: nothing there was laid out.
+    EXPECT_EQ(lines(*m_flow->flowContainers().back()), lines(*m_columns[39]));
+    EXPECT_NE(snapshot(*m_flow), full);
+
+    int slices = 0;
+    while (layOutPendingSlice(std::chrono::nanoseconds(0)) != nullptr)
+        ++slices;
+    EXPECT_GT(slices, 3);
+    EXPECT_EQ(snapshot(*m_flow), full);
+    EXPECT_NE(before, full);
+    twin.flowContainers().clear();
 }
 
 } // namespace

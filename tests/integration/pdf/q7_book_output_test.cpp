@@ -20,11 +20,13 @@
 #include "core_engine/render/q7_view_2d.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_io_markers.h"
+#include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_render_context.h"
+#include "integration/pdf/q7_cups_printing.h"
 #include "integration/pdf/q7_pdf_export.h"
 #include "integration/canvas/q7_spread_png.h"
 #include "integration/render_test_support.h"
@@ -322,6 +324,97 @@ TEST_F(BookOutput, AnOverfullFrameShowsTheOverflowSignInTheRenderedImage)
             EXPECT_GT(red, 8) << c.what;
         } else {
             EXPECT_EQ(red, 0) << c.what;
+        }
+    }
+}
+
+/// A window that shows the first column of the story only.
+class FirstColumnShown final : public LayoutViewer_IF {
+public:
+    FirstColumnShown() { addLayoutViewer(*this); }
+    ~FirstColumnShown() override { removeLayoutViewer(*this); }
+    FirstColumnShown(const FirstColumnShown&) = delete;
+    FirstColumnShown& operator=(const FirstColumnShown&) = delete;
+    long lastShownContainer(const Flow&) const override { return 0; }
+};
+
+/// The words of each page.
+std::vector<std::vector<std::string>> pageWords(const std::string& pdf)
+{
+    std::vector<std::vector<std::string>> pages;
+    for (const pw_test::PdfPage& page : pw_test::readPdfPages(pdf)) {
+        pages.emplace_back();
+        for (const pw_test::PdfWord& word : page.words)
+            pages.back().push_back(word.text);
+    }
+    return pages;
+}
+
+// A Return at the start of the story, typed while a window shows only its first column, leaves
+// the rest of the story to be laid out later: whatever writes the document first lays it out
+// whole, so that nothing is written from lines that are out of date.
+TEST_F(BookOutput, SavingExportingAndPrintingWhileLayoutIsPendingWriteTheWholeLayout)
+{
+    PW_REQUIRE_TOOL("pdftotext");
+    const auto returnAtStart = [](Flow& flow) {
+        const int32_t style = (*std::prev(flow.end()))->styleIndex();
+        flow.insertItem(flow.begin(), std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, style, 0));
+    };
+    std::unique_ptr<Document> twin = laidOutBook(4);
+    returnAtStart(pw_book::bookFlow(*twin));
+    ASSERT_FALSE(pw_book::bookFlow(*twin).layoutPending());
+    const std::vector<Line> whole = linesOf(pw_book::bookFlow(*twin));
+    const std::string twinPdf = pw_test::temporaryPath("twin.pdf");
+    ASSERT_TRUE(exportPagesToPDF(*twin, twinPdf));
+    const std::vector<std::vector<std::string>> twinWords = pageWords(twinPdf);
+    ASSERT_EQ(twinWords.size(), 4u);
+    ASSERT_GT(twinWords[1].size(), 20u);
+
+    struct Output {
+        const char* what;
+        std::function<std::string(Document&)> write; // the PDF written, if any
+    };
+    const Output outputs[] = {
+        {"save", [](Document& book) {
+             std::string error;
+             EXPECT_TRUE(saveDocument(book, pw_test::temporaryPath("pending.q7"), error)) << error;
+             return std::string();
+         }},
+        {"export", [](Document& book) {
+             const std::string pdf = pw_test::temporaryPath("pending.pdf");
+             EXPECT_TRUE(exportPagesToPDF(book, pdf));
+             return pdf;
+         }},
+        {"print", [](Document& book) {
+             const std::string spool = pw_test::temporaryPath("pending-spool.pdf");
+             EXPECT_TRUE(writePrintSpool(book, spool));
+             return spool;
+         }},
+    };
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.what);
+        std::unique_ptr<Document> book = laidOutBook(4);
+        Flow& flow = pw_book::bookFlow(*book);
+        {
+            FirstColumnShown window;
+            returnAtStart(flow);
+        }
+        ASSERT_TRUE(flow.layoutPending());
+        // The story's last line still sits where it was before the Return.
+        const Line stale = linesOf(flow).back();
+        ASSERT_TRUE(stale.container != whole.back().container || stale.depth != whole.back().depth);
+
+        const std::string pdf = output.write(*book);
+        EXPECT_FALSE(flow.layoutPending());
+        const std::vector<Line> written = linesOf(flow);
+        ASSERT_EQ(written.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(written[i].container, whole[i].container) << "line " << i;
+            EXPECT_DOUBLE_EQ(written[i].depth, whole[i].depth) << "line " << i;
+            EXPECT_EQ(written[i].text, whole[i].text) << "line " << i;
+        }
+        if (!pdf.empty()) {
+            EXPECT_EQ(pageWords(pdf), twinWords);
         }
     }
 }

@@ -78,4 +78,22 @@ TEST_F(TextEditVerbs, ATextRangeIsLinkedAndUnlinkedOneStepEachAndUndoesToTheStar
     EXPECT_EQ(documentPart(dumpAfter(steps + "undo\n")).find("mailto"), std::string::npos) << "one undo, one link";
 }
 
+/// A long story: edits near its start leave most of it to be laid out in slices between the
+/// steps, as a window's idle time lays it out.
+class LongStoryEdits : public pw_test::ScriptFixture {
+protected:
+    LongStoryEdits() : ScriptFixture("pw_long_story_edits_", "gen-book --pages 40 --graphics 4", "book.xml") {}
+};
+
+TEST_F(LongStoryEdits, UndoWhileTheStoryIsStillBeingLaidOutGivesBackTheStartingDump)
+{
+    const std::string before = dumpAfter("caret 0 0\n");
+    const std::string steps = "caret 0 0\ntype \\n\\nA new start\\n\ncaret 0 40\ntype x\\ny\ndelete-back\nundo\n"
+                              "caret 0 2\ntype z\\n\n";
+    const std::string edited = dumpAfter(steps);
+    EXPECT_NE(documentPart(edited), documentPart(before));
+    EXPECT_EQ(documentPart(dumpAfter(steps + "undo-all\n")), documentPart(before));
+    EXPECT_EQ(documentPart(dumpAfter(steps + "undo-all\nredo-all\n")), documentPart(edited));
+}
+
 } // namespace

@@ -26,6 +26,12 @@ uint64_t nextLayoutStamp()
     return ++stamp;
 }
 
+std::vector<Flow*>& pendingFlows()
+{
+    static std::vector<Flow*> flows;
+    return flows;
+}
+
 } // namespace
 
 Flow::Flow(int64_t id)
@@ -47,7 +53,7 @@ Flow::Flow()
 
 // The containers are destroyed before their flows (the page manager destroys its spreads
 // first), so none is told.
-Flow::~Flow() = default;
+Flow::~Flow() { clearLayoutPending(); }
 
 void Flow::persist(Archiver_IF& archiver) const
 {
@@ -64,6 +70,7 @@ std::unique_ptr<ContentStream_IF> Flow::clone() const
 
 void Flow::clear()
 {
+    clearLayoutPending();
     m_pageNumberItems.clear();
     m_content.clear();
 }
@@ -88,9 +95,25 @@ ContentPosition Flow::insertItem(ContentPosition position, std::unique_ptr<Conte
 
 ContentPosition Flow::insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last)
 {
+    const bool atStart = position == m_content.begin();
+    const ContentPosition before = atStart ? m_content.end() : std::prev(position);
     const ContentPosition result = m_content.insert(position, first, last);
-    if (m_autoRelayout)
+    if (!m_autoRelayout)
+        return result;
+    const ContentPosition inserted = atStart ? m_content.begin() : std::next(before);
+    if (inserted == result)
+        return result;
+    if (result == m_content.end()) {
         relayout();
+        return result;
+    }
+    // From the paragraph the text went into to the one that holds what followed it.
+    ParagraphIterator from = ParagraphIterator::containing(*this, inserted);
+    ParagraphIterator to = ParagraphIterator::containing(*this, result);
+    to.advance();
+    m_layoutStamp = nextLayoutStamp();
+    if (TextLayout_IF* layout = textLayout())
+        layout->reflowInserted(*this, from, to);
     return result;
 }
 
@@ -114,6 +137,7 @@ ContentPosition Flow::eraseItem(ContentPosition position, ErasedContentItems& re
         return position;
     }
     forgetPageNumber(*position);
+    keepPendingMarksOutOf(position, std::next(position));
     const ContentPosition next = m_content.eraseItem(position, removed);
     if (!m_autoRelayout)
         return next;
@@ -138,6 +162,7 @@ ContentPosition Flow::erase(ContentPosition first, ContentPosition last, ErasedC
     const ContentPosition before = fromStart ? m_content.end() : std::prev(first);
     for (ContentPosition it = first; it != last; ++it)
         forgetPageNumber(*it);
+    keepPendingMarksOutOf(first, last);
     const ContentPosition result = m_content.erase(first, last, removed);
     // Range erases lay out again even while automatic relayout is off.
     ParagraphIterator from = fromStart ? ParagraphIterator(*this) : ParagraphIterator::containing(*this, before);
@@ -165,6 +190,7 @@ void Flow::assign(const ContentStream_IF& other)
 {
     if (&other == this)
         return;
+    clearLayoutPending();
     m_pageNumberItems.clear();
     m_content.assign(other);
     if (m_autoRelayout)
@@ -177,6 +203,80 @@ void Flow::forgetPageNumber(const ContentStreamItem_IF* item)
         return;
     // The set is keyed by address; the cast only names the key, nothing is reached through it.
     m_pageNumberItems.erase(const_cast<PageNumberCSItem*>(dynamic_cast<const PageNumberCSItem*>(item)));
+}
+
+// ---- Layout left for later ----
+
+void Flow::setPendingMarks(std::vector<const ContentStreamItem_IF*> marks)
+{
+    std::vector<Flow*>& flows = pendingFlows();
+    if (m_pendingMarks.empty() && !marks.empty())
+        flows.push_back(this);
+    else if (!m_pendingMarks.empty() && marks.empty())
+        flows.erase(std::remove(flows.begin(), flows.end(), this), flows.end());
+    m_pendingMarks = std::move(marks);
+}
+
+void Flow::keepPendingMarksOutOf(ContentPosition first, ContentPosition last)
+{
+    if (m_pendingMarks.empty() || first == last)
+        return;
+    bool held = false;
+    for (ContentPosition it = first; it != last && !held; ++it)
+        held = std::find(m_pendingMarks.begin(), m_pendingMarks.end(), *it) != m_pendingMarks.end();
+    if (!held)
+        return;
+    const ContentStreamItem_IF* before = nullptr;
+    for (ContentPosition it = first; it != m_content.begin();) {
+        --it;
+        if ((*it)->isParagraphSeparator()) {
+            before = *it;
+            break;
+        }
+    }
+    std::vector<const ContentStreamItem_IF*> marks;
+    for (const ContentStreamItem_IF* mark : m_pendingMarks) {
+        bool erased = false;
+        for (ContentPosition it = first; it != last && !erased; ++it)
+            erased = *it == mark;
+        const ContentStreamItem_IF* kept = erased ? before : mark;
+        // Marks stay in text order: the moved one lands where an earlier one may already be.
+        if (std::find(marks.begin(), marks.end(), kept) == marks.end())
+            marks.push_back(kept);
+    }
+    setPendingMarks(std::move(marks));
+}
+
+void Flow::layOutPending(std::chrono::steady_clock::time_point deadline)
+{
+    if (m_pendingMarks.empty())
+        return;
+    TextLayout_IF* layout = textLayout();
+    if (!layout) {
+        clearLayoutPending();
+        return;
+    }
+    m_layoutStamp = nextLayoutStamp();
+    layout->reflowPending(*this, deadline);
+}
+
+void Flow::finishLayout()
+{
+    layOutPending(TextLayout_IF::kNoDeadline);
+    // A layout that could not go on is done whole rather than left half done.
+    if (layoutPending()) {
+        clearLayoutPending();
+        relayout();
+    }
+}
+
+const std::vector<Flow*>& Flow::flowsWithPendingLayout() { return pendingFlows(); }
+
+void Flow::finishAllPendingLayout()
+{
+    // Finishing one flow removes it from the list.
+    while (!pendingFlows().empty())
+        pendingFlows().front()->finishLayout();
 }
 
 // ---- The chain ----

@@ -3,6 +3,7 @@
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/foundation/q7_archiver.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -122,6 +123,26 @@ public:
     /// An incremental layout of the paragraphs that [first, last) touches.
     void relayoutRange(ContentPosition first, ContentPosition last);
     void registerPageNumber(PageNumberCSItem& item);
+
+    // Layout left for later. An edit lays out at once only what a window shows; after such a
+    // stop the lines that follow a paragraph mark are still those of an earlier layout, until
+    // the rest is laid out in slices, or all at once (finishLayout) before anything reads the
+    // whole story.
+    bool layoutPending() const { return !m_pendingMarks.empty(); }
+    /// The marks after which a pass stopped, in text order: past each the lines are out of date
+    /// with those before it. A null first entry: even the flow's first lines are.
+    const std::vector<const ContentStreamItem_IF*>& pendingMarks() const { return m_pendingMarks; }
+    /// Set by text layout only; empty clears.
+    void setPendingMarks(std::vector<const ContentStreamItem_IF*> marks);
+    void clearLayoutPending() { setPendingMarks({}); }
+    /// Lays out what is pending, up to the first paragraph end after the deadline.
+    void layOutPending(std::chrono::steady_clock::time_point deadline);
+    /// Lays out whatever is pending, whole; nothing when nothing is.
+    void finishLayout();
+    /// Every flow whose layout is pending, in the order their layout was left.
+    static const std::vector<Flow*>& flowsWithPendingLayout();
+    /// finishLayout for every flow of the process.
+    static void finishAllPendingLayout();
     /// Whether the flow ever laid out a page number, so that it must be laid out again when
     /// page numbering may have changed (even after the page number itself was deleted).
     bool hasPageNumbers() const { return m_hadPageNumbers; }
@@ -146,6 +167,9 @@ private:
     /// The position of the flow's final paragraph mark; end when there is none.
     ContentPosition finalParagraphMark();
     void forgetPageNumber(const ContentStreamItem_IF* item);
+    /// Moves the pending marks off the items of [first, last) before they are erased, to the
+    /// mark before the range: an earlier start only lays out more.
+    void keepPendingMarksOutOf(ContentPosition first, ContentPosition last);
 
     std::vector<LCInfo> m_lcInfos;
     std::vector<LEFlowContainer_IF*> m_flowContainers;
@@ -155,6 +179,7 @@ private:
     bool m_overflow = false;
     bool m_hadPageNumbers = false;
     uint64_t m_layoutStamp;
+    std::vector<const ContentStreamItem_IF*> m_pendingMarks;
     std::set<PageNumberCSItem*> m_pageNumberItems;
 };
 

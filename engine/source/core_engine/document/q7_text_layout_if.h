@@ -3,6 +3,7 @@
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/foundation/q7_seam.h"
 
+#include <chrono>
 #include <memory>
 
 namespace Q7_NS {
@@ -26,6 +27,14 @@ public:
     /// Lays the flow out again from the paragraph of from; to marks the paragraph after the
     /// edited range. Stops once a line ends where it ended before.
     virtual void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to) = 0;
+    /// Lays the flow out again after text was inserted in the paragraphs from `from` up to
+    /// `to`. Without an override: the whole flow, which frees the old lines before it makes
+    /// new ones, as a long text pasted into a long story needs.
+    virtual void reflowInserted(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to);
+    /// Lays out what an earlier pass left pending (Flow::pendingMarks), and stops at the first
+    /// paragraph end after the deadline. Without an override: the whole flow, at once.
+    virtual void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline);
+    static constexpr std::chrono::steady_clock::time_point kNoDeadline = std::chrono::steady_clock::time_point::max();
 
     /// Appends the flow containers of a container's layout node (one per column of a frame,
     /// one for a path) to the flow's list (Flow::flowContainers).

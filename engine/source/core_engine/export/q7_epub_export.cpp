@@ -736,6 +736,8 @@ int fail(EpubExportResult result, const std::string& message, std::string* error
 int exportStreamToFile(const Document& document, const Flow& source, const std::string& fileName,
                        std::string* error)
 {
+    // Nothing is written from a story whose layout was left for later.
+    Flow::finishAllPendingLayout();
     if (source.isEmpty())
         return fail(EpubExportResult::BadArguments, "!source.isEmpty()", error);
     if (fileName.empty())

@@ -1,5 +1,7 @@
 #include "core_engine/file/q7_document_writer.h"
 
+#include "core_engine/document/q7_flow.h"
+
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/foundation/q7_atomic_file.h"
@@ -84,6 +86,8 @@ void writeStyles(Archiver_IF& archiver, const StylesInUse& inUse)
 void writeDocumentFile(std::ostream& out, const StylesInUse& inUse, const Persist_IF& document,
                        const ApplicationVersion& application, const DocumentFormatVersion& format)
 {
+    // Nothing is written from a story whose layout was left for later.
+    Flow::finishAllPendingLayout();
     XMLArchiver archiver(out);
     out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
     const std::string ns = kDocumentNamespace;

@@ -146,6 +146,9 @@ public:
     TextStyleAccessor& getTextStyleAccessor() { return m_textStyle; }
     MainModel_IF& getMainModel() override { return m_viewManager.getMainModel(); }
     MainModel& mainModel() { return m_viewManager.getMainModel(); }
+    /// The spreads the view shows any part of: those of the current page manager and, over
+    /// body spreads, their master spreads.
+    std::vector<const Spread*> shownSpreads();
     MainViewManager& viewManager() { return m_viewManager; }
     const PWPosition& getViewPosition() const { return m_viewPosition; }
     const PWPosition& getModelPosition() const { return m_modelPosition; }

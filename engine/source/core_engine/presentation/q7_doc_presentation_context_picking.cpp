@@ -90,6 +90,8 @@ bool DocPresentationContext::pickTextAt(const PWPosition& p, Flow*& flow, LE_IF*
 
 void DocPresentationContext::scrollTextSelectionIntoView()
 {
+    // The selection may lie where layout was left for later; its place is known once laid out.
+    Flow::finishAllPendingLayout();
     const TextSelection* selection = m_selection.getTextSelection();
     if (!selection || !selection->getSecondCursor() || !selection->isRange())
         return;

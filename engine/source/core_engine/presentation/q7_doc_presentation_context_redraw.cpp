@@ -24,6 +24,7 @@
 #include "core_engine/presentation/q7_main_view_picker.h"
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 
 #include <algorithm>
@@ -107,6 +108,26 @@ PWBounds DocPresentationContext::visibleModelBounds() const
     return grown(m_view->getVisibleArea(), m_view->getOffset());
 }
 
+std::vector<const Spread*> DocPresentationContext::shownSpreads()
+{
+    std::vector<const Spread*> shown;
+    const std::size_t count = m_pageManager->getSpreadCount();
+    const bool body = m_pageManager == &m_document->getBodyPages();
+    PageManager& masters = m_document->getMasterPages();
+    for (std::size_t i = 0; i < count; ++i) {
+        const LE_IF* node = mainModel().getSpreadNode(static_cast<int64_t>(i));
+        if (!node || !m_view->isVisible(node->getBounds(), mainModel().getSpreadLocation(static_cast<int64_t>(i))))
+            continue;
+        shown.push_back(&m_pageManager->getSpread(i));
+        if (!body)
+            continue;
+        const int64_t master = m_document->getMasterSpreadIdxForBodySpreadIdx(static_cast<int64_t>(i));
+        if (master >= 0 && static_cast<std::size_t>(master) < masters.getSpreadCount())
+            shown.push_back(&masters.getSpread(static_cast<std::size_t>(master)));
+    }
+    return shown;
+}
+
 bool DocPresentationContext::isModelPositionInView(const PWPosition& p)
 {
     const PWBounds visible = visibleModelBounds();
@@ -178,6 +199,10 @@ void DocPresentationContext::collectChangeBounds()
 
 void DocPresentationContext::performRedraw()
 {
+    // Pages that come into view show their text laid out: what an edit left for later is
+    // finished first when the view shows it.
+    if (finishShownPendingLayout())
+        raise(DWM_REPAIRED_MODEL);
     if (m_redrawPosted)
         return;
     switch (m_pending) {
@@ -260,6 +285,10 @@ void DocPresentationContext::drawView(const PWPosition& v, uint64_t flags)
         m_viewResized = false;
         reshaped = true;
     }
+    // A paint that comes without a redraw request (the window system's own) never shows
+    // lines left out of date either; what changed then is repainted whole.
+    if (finishShownPendingLayout())
+        m_pending = DWM_FULL_MODEL;
     if (m_pending == DWM_SCROLLED && !reshaped && m_screenUpdates)
         drawScrolledModel();
     else if (m_pending == DWM_REPAIRED_MODEL)

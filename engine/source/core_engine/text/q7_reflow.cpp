@@ -6,6 +6,7 @@
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_layout_item_builder.h"
+#include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_flow_cursor.h"
@@ -22,6 +23,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <chrono>
+#include <optional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -89,6 +92,21 @@ public:
             return {};
         const LE_CSItem_IF* item = lastContentNode(*line.baseline);
         if (!item || item->contentPosition() != mark)
+            return {};
+        return line;
+    }
+
+    /// As find, for the mark's item.
+    Line findItem(const Flow& flow, const ContentStreamItem_IF* mark) const
+    {
+        const auto found = m_lines.find(mark);
+        if (found == m_lines.end())
+            return {};
+        const Line line = found->second;
+        if (flow.indexOfActiveFlowContainer(line.container) < 0 || line.container->indexOfBaseline(line.baseline) < 0)
+            return {};
+        const LE_CSItem_IF* item = lastContentNode(*line.baseline);
+        if (!item || item->contentPosition() == const_cast<Flow&>(flow).end() || *item->contentPosition() != mark)
             return {};
         return line;
     }
@@ -541,6 +559,8 @@ void reflowFlow(Flow& flow)
 {
     const GlyphNodeLayoutPass nodes;
     const LineDamageBatch damage;
+    // A whole pass leaves nothing for later.
+    flow.clearLayoutPending();
     for (LEFlowContainer_IF* container : flow.flowContainers())
         container->clearBaselines();
     PassContext pass(&MarkLines::of(flow));
@@ -576,7 +596,139 @@ void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end)
     }
 }
 
-void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Where a pass may leave the rest of the story for later: once its lines are past the
+/// container `lastContainer`, or once the deadline has passed; at a paragraph end either way.
+struct PassLimit {
+    std::optional<std::size_t> lastContainer;
+    Clock::time_point deadline = Clock::time_point::max();
+
+    bool reached(const BaselineManager& manager) const
+    {
+        if (lastContainer && manager.containerIndex() > *lastContainer)
+            return true;
+        return deadline != Clock::time_point::max() && Clock::now() >= deadline;
+    }
+};
+
+/// The line after the one that ends with the mark, looking from `from` on; the end of the
+/// layout when no line does (the mark lies in overmatter, or was never laid out).
+LinePosition lineAfterMark(Flow& flow, LinePosition from, const ContentStreamItem_IF* mark)
+{
+    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    for (std::size_t index = from.container; index < containers.size(); ++index) {
+        const LEFlowContainer_IF& container = *containers[index];
+        const std::size_t count = container.baselineCount();
+        for (std::size_t line = index == from.container ? from.line : 0; line < count; ++line) {
+            const LE_CSItem_IF* item = lastContentNode(container.baselineAt(line));
+            if (item && item->contentPosition() != flow.end() && *item->contentPosition() == mark)
+                return {index, line + 1};
+        }
+    }
+    return {containers.size(), 0};
+}
+
+/// The first old line, from `first` on, that holds none of the text [rangeStart, mark] a pass
+/// laid out anew, where the old lines are those an earlier pass left pending: text in order,
+/// none of it erased since, but possibly with new text (a pasted paragraph's) that no line
+/// holds yet. One walk along the lines and the text finds it.
+LinePosition endOfPendingLines(Flow& flow, LinePosition first, ContentPosition rangeStart, ContentPosition mark)
+{
+    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    const ContentPosition stop = std::next(mark);
+    ContentPosition at = rangeStart;
+    for (std::size_t index = first.container; index < containers.size(); ++index) {
+        const LEFlowContainer_IF& container = *containers[index];
+        const std::size_t count = container.baselineCount();
+        for (std::size_t line = index == first.container ? first.line : 0; line < count; ++line) {
+            const LEBaseline_IF& baseline = container.baselineAt(line);
+            const LE_IF* node = baseline.hasChildren() ? baseline.getFirstChild() : nullptr;
+            const auto* item = node ? interfaceCast<LE_CSItem_IF>(*node, kLECSItemInterface) : nullptr;
+            if (!item)
+                continue;
+            while (at != stop && at != item->contentPosition())
+                ++at;
+            if (at == stop)
+                return {index, line};
+        }
+    }
+    return {containers.size(), 0};
+}
+
+/// Where the line that ends with the mark lies; nullopt when no line does.
+std::optional<LinePosition> lineOfMark(Flow& flow, ContentPosition mark)
+{
+    constexpr int kDirectMapped = 1;
+    LEFlowCursor cursor(&flow, kDirectMapped);
+    if (!findLineEndingWith(flow, mark, kDirectMapped, cursor))
+        return std::nullopt;
+    LEFlowContainer_IF& container = const_cast<LEFlowContainer_IF&>(cursor.containerCursor()->container());
+    const long index = flow.indexOfActiveFlowContainer(&container);
+    const long line = container.indexOfBaseline(cursor.currentBaseline());
+    if (index < 0 || line < 0)
+        return std::nullopt;
+    return LinePosition{static_cast<std::size_t>(index), static_cast<std::size_t>(line)};
+}
+
+/// The position of the first pending mark, found through its line; nullopt when no line ends
+/// with it (its layout is then best done whole).
+std::optional<ContentPosition> firstPendingMarkPosition(Flow& flow)
+{
+    const ContentStreamItem_IF* mark = flow.pendingMarks().front();
+    if (!mark)
+        return flow.end();
+    // The line that ends with the mark: from the index of paragraph ends, else a walk.
+    MarkLines& index = MarkLines::of(flow);
+    if (const MarkLines::Line noted = index.findItem(flow, mark); noted.baseline)
+        return lastContentNode(*noted.baseline)->contentPosition();
+    for (LEFlowContainer_IF* container : flow.flowContainers()) {
+        const std::size_t count = container->baselineCount();
+        for (std::size_t line = 0; line < count; ++line) {
+            const LEBaseline_IF& baseline = container->baselineAt(line);
+            const LE_CSItem_IF* item = lastContentNode(baseline);
+            if (!item || item->contentPosition() == flow.end() || !(*item->contentPosition())->isParagraphSeparator())
+                continue;
+            index.note(*item->contentPosition(), container, &baseline);
+            if (*item->contentPosition() == mark)
+                return item->contentPosition();
+        }
+    }
+    return std::nullopt;
+}
+
+bool lineBefore(LinePosition a, LinePosition b)
+{
+    return a.container < b.container || (a.container == b.container && a.line < b.line);
+}
+
+/// Whether a pass that starts after the line of `previousMark` (the flow's start when it is
+/// the end) starts no later than the layout left pending: only then can it take the pending
+/// marks into account as it passes them.
+bool startsWithinFreshLayout(Flow& flow, ContentPosition previousMark)
+{
+    const ContentStreamItem_IF* first = flow.pendingMarks().front();
+    if (previousMark == flow.end())
+        return true;
+    if (!first)
+        return false;
+    if (*previousMark == first)
+        return true;
+    const std::optional<LinePosition> start = lineOfMark(flow, previousMark);
+    const std::optional<ContentPosition> pendingMark = firstPendingMarkPosition(flow);
+    if (!start || !pendingMark || *pendingMark == flow.end())
+        return false;
+    const std::optional<LinePosition> pending = lineOfMark(flow, *pendingMark);
+    return pending && !lineBefore(*pending, *start);
+}
+
+/// `pendingOnly`: the pass goes on from where an earlier one stopped; the lines after its start
+/// are that pass's old ones, text in order, and the first of them is where old layout may
+/// still be valid.
+void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to, const PassLimit& limit,
+                  bool pendingOnly = false)
 {
     const GlyphNodeLayoutPass nodes;
     const LineDamageBatch damage;
@@ -612,7 +764,12 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
             return;
         first = {static_cast<std::size_t>(index), static_cast<std::size_t>(line) + 1};
     }
-    if (to.isAtEnd()) {
+    if (pendingOnly) {
+        // Walking item by item to the first paragraph would cross the whole story when no old
+        // line holds it (new text): the old lines are compared from the first one on instead.
+        if (!atFlowStart && !oldLayout.moveToNextLine())
+            oldLayout.moveToEnd();
+    } else if (to.isAtEnd()) {
         oldLayout.moveToEnd();
     } else {
         const ContentPosition valid = to.current().start;
@@ -620,35 +777,137 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
             oldLayout.next();
     }
 
+    // The marks where earlier passes stopped: those this pass lays out past are settled.
+    const std::vector<const ContentStreamItem_IF*> pendingMarks = flow.pendingMarks();
+    std::size_t passed = 0;
+    const ContentStreamItem_IF* startMark = atFlowStart ? nullptr : *std::prev(paragraph.start);
+    if (!pendingMarks.empty() && pendingMarks.front() == startMark)
+        passed = 1;
+
     RepairBaselineManager manager(flow, current, previous, first.container, oldLayout);
     PassContext pass(&MarkLines::of(flow));
     ContentPosition stop = flow.end();
     LayoutStatus status = LayoutStatus::Complete;
+    // Only a mark whose old line exists can be where the pass stops: the edited paragraphs are
+    // always laid out whole.
+    bool withinValidLayout = to.isAtEnd() ? false : to.current().start == paragraph.start;
+    const ContentPosition validStart = to.isAtEnd() ? flow.end() : to.current().start;
+    const ContentStreamItem_IF* deferredAt = nullptr;
+    ContentPosition deferredPosition = flow.end();
     for (ParagraphIterator walker = from; !walker.isAtEnd(); walker.advance()) {
-        status = pass.layoutParagraph(walker.current(), flow.end(), manager, stop);
+        const ParagraphRange& range = walker.current();
+        if (range.start == validStart)
+            withinValidLayout = true;
+        status = pass.layoutParagraph(range, flow.end(), manager, stop);
         if (status != LayoutStatus::Complete)
             break;
+        if (range.end == flow.end() || range.start == range.end)
+            continue;
+        const ContentStreamItem_IF* mark = *std::prev(range.end);
+        if (!mark->isParagraphSeparator())
+            continue;
+        while (passed < pendingMarks.size() && pendingMarks[passed] == mark)
+            ++passed;
+        if (withinValidLayout && limit.reached(manager)) {
+            deferredAt = mark;
+            deferredPosition = std::prev(range.end);
+            break;
+        }
     }
 
     LinePosition end{containers.size(), 0};
-    switch (status) {
-    case LayoutStatus::Overflow:
-        flow.setOverflow(stop);
-        break;
-    case LayoutStatus::Refused: {
-        // The unchanged line and every line after it stay.
-        const long index = flow.indexOfActiveFlowContainer(manager.unchangedContainer());
-        const long line = manager.unchangedContainer()->indexOfBaseline(manager.unchangedLine());
-        if (index >= 0 && line >= 0)
-            end = {static_cast<std::size_t>(index), static_cast<std::size_t>(line)};
-        break;
-    }
-    case LayoutStatus::Complete:
-        flow.clearOverflow();
-        break;
+    std::vector<const ContentStreamItem_IF*> stillPending;
+    if (deferredAt) {
+        end = pendingOnly ? endOfPendingLines(flow, first, paragraph.start, deferredPosition)
+                          : lineAfterMark(flow, first, deferredAt);
+        // Old lines of later text in the containers the new lines reached would come before
+        // them: they go too, and their text waits for the pass that goes on from here.
+        const LinePosition reached{manager.containerIndex(), 0};
+        if (lineBefore(end, reached))
+            end = reached;
+        stillPending.push_back(deferredAt);
+        // The later stops stay; the seams this pass went through are gone.
+        stillPending.insert(stillPending.end(), pendingMarks.begin() + static_cast<long>(passed), pendingMarks.end());
+        flow.setPendingMarks(std::move(stillPending));
+    } else {
+        switch (status) {
+        case LayoutStatus::Overflow:
+            flow.setOverflow(stop);
+            flow.clearLayoutPending();
+            break;
+        case LayoutStatus::Refused: {
+            // The unchanged line and every line after it stay, and so does every stop after it.
+            const long index = flow.indexOfActiveFlowContainer(manager.unchangedContainer());
+            const long line = manager.unchangedContainer()->indexOfBaseline(manager.unchangedLine());
+            if (index >= 0 && line >= 0)
+                end = {static_cast<std::size_t>(index), static_cast<std::size_t>(line)};
+            if (!pendingMarks.empty())
+                flow.setPendingMarks({pendingMarks.begin() + static_cast<long>(passed), pendingMarks.end()});
+            break;
+        }
+        case LayoutStatus::Complete:
+            flow.clearOverflow();
+            flow.clearLayoutPending();
+            break;
+        }
     }
     removeReplacedLines(flow, first, end);
     manager.commitBaselines();
+    if (deferredAt)
+        noteLayoutLeftPending();
+}
+
+} // namespace
+
+void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
+{
+    if (flow.layoutPending() && !from.isAtEnd()) {
+        const ContentPosition start = from.current().start;
+        const ContentPosition previousMark = start == flow.begin() ? flow.end() : std::prev(start);
+        // A pass that starts among lines already out of date could not tell which of them
+        // it settles: what is pending goes first.
+        if (!startsWithinFreshLayout(flow, previousMark))
+            flow.finishLayout();
+    }
+    PassLimit limit;
+    if (const std::optional<long> shown = lastShownContainer(flow))
+        limit.lastContainer = static_cast<std::size_t>(std::max(0L, *shown));
+    reflowWithin(flow, from, to, limit);
+}
+
+void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
+{
+    if (!flow.layoutPending())
+        return;
+    const std::optional<ContentPosition> mark = firstPendingMarkPosition(flow);
+    if (!mark) {
+        flow.clearLayoutPending();
+        reflowFlow(flow);
+        return;
+    }
+    ParagraphIterator from(flow);
+    if (*mark != flow.end()) {
+        const ContentPosition next = std::next(*mark);
+        if (next == flow.end()) {
+            flow.clearLayoutPending();
+            return;
+        }
+        from = ParagraphIterator::containing(flow, next);
+    }
+    PassLimit limit;
+    limit.deadline = deadline;
+    reflowWithin(flow, from, from, limit, /*pendingOnly=*/true);
+}
+
+long firstPendingContainer(Flow& flow)
+{
+    if (!flow.layoutPending())
+        return -1;
+    const std::optional<ContentPosition> mark = firstPendingMarkPosition(flow);
+    if (!mark || *mark == flow.end())
+        return 0;
+    const std::optional<LinePosition> line = lineOfMark(flow, *mark);
+    return line ? static_cast<long>(line->container) : 0;
 }
 
 } // namespace Q7_NS

@@ -4,6 +4,7 @@
 #include "core_engine/document/q7_paragraph_iterator.h"
 #include "core_engine/text/q7_layout_item_if.h"
 
+#include <chrono>
 #include <cstddef>
 
 namespace Q7_NS {
@@ -43,7 +44,19 @@ void reflowFlow(Flow& flow);
 /// the first new line that coincides with an old one; `to` stands at the first paragraph whose
 /// old layout is still valid (at its end marker when there is none). Only the lines between
 /// are replaced. Nothing happens when the paragraph before `from` lies in overmatter.
+/// While a layout viewer is registered the pass lays out at once only up to the end of the
+/// last container a viewer shows (at least the edited paragraphs), and leaves the rest pending
+/// (Flow::pendingMarks). An edit that starts beyond the point where pending layout begins
+/// finishes that layout first.
 void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to);
+
+/// Lays out what an earlier pass left pending, from the first pending mark on, up to the first
+/// paragraph end after the deadline (then leaving the rest pending again).
+void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline);
+
+/// The index (among the flow's active flow containers) of the first container whose lines may
+/// be out of date; -1 when nothing is pending.
+long firstPendingContainer(Flow& flow);
 
 /// Puts the cursor (of the mode) on the laid-out item of the content position, a position of
 /// the flow's own content, looking only at the lines of its paragraph, found from the line

@@ -1,5 +1,6 @@
 #include "core_engine/text/q7_reflow_text_layout.h"
 
+#include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_container_if.h"
 #include "core_engine/text/q7_page_context_if.h"
@@ -18,6 +19,19 @@ void ReflowTextLayout::reflowFlow(Flow& flow)
 void ReflowTextLayout::reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
 {
     Q7_NS::reflowFrom(flow, from, to);
+}
+
+void ReflowTextLayout::reflowInserted(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
+{
+    if (hasLayoutViewers())
+        Q7_NS::reflowFrom(flow, from, to);
+    else
+        Q7_NS::reflowFlow(flow);
+}
+
+void ReflowTextLayout::reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
+{
+    Q7_NS::reflowPending(flow, deadline);
 }
 
 namespace {

@@ -10,6 +10,10 @@ class ReflowTextLayout final : public TextLayout_IF {
 public:
     void reflowFlow(Flow& flow) override;
     void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to) override;
+    /// Incrementally while a window shows the flow (the pass stops at what it shows);
+    /// completely otherwise.
+    void reflowInserted(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to) override;
+    void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline) override;
     /// A frame or path node appends its own flow containers when it belongs to the flow; a
     /// flow container of the flow is appended itself; any other node appends its children that
     /// are flow containers of the flow, in child order.

@@ -1,5 +1,7 @@
 #include "integration/pdf/q7_cups_printing.h"
 
+#include "core_engine/document/q7_flow.h"
+
 #include "core_engine/document/q7_document.h"
 #include "integration/pdf/q7_pdf_output.h"
 
@@ -44,6 +46,8 @@ private:
 
 OutputResult writePrintSpool(Document& document, const std::string& path, uint64_t firstPage, uint64_t lastPage)
 {
+    // Nothing is written from a story whose layout was left for later.
+    Flow::finishAllPendingLayout();
     const uint64_t count = document.getBodyPages().getPageCount();
     const bool whole = firstPage == 0 && lastPage == 0;
     if (!whole && (firstPage < 1 || lastPage < firstPage || lastPage > count))
@@ -78,6 +82,8 @@ OutputResult writePrintSpool(Document& document, const std::string& path, uint64
 
 OutputResult printDocument(Document& document, const PrintRequest& request)
 {
+    // Nothing is written from a story whose layout was left for later.
+    Flow::finishAllPendingLayout();
     if (request.copies < 1)
         return OutputResult::failure("At least one copy must be printed");
     const char* printer = request.printer.empty() ? cupsGetDefault() : request.printer.c_str();

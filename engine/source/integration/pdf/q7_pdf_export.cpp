@@ -1,5 +1,7 @@
 #include "integration/pdf/q7_pdf_export.h"
 
+#include "core_engine/document/q7_flow.h"
+
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_line_segment.h"
@@ -108,6 +110,8 @@ PortrayContext outputPortrayContext()
 void portrayPage(StyledView_IF& view, Document& document, int64_t pageIndex, const PWPosition& location,
                  const PortrayContext& context)
 {
+    // Nothing is written from a story whose layout was left for later.
+    Flow::finishAllPendingLayout();
     PageManager& body = document.getBodyPages();
     const int64_t spreadIndex = body.getSpreadIdxForPageIdx(pageIndex);
     if (spreadIndex < 0)
@@ -124,6 +128,8 @@ void portrayPage(StyledView_IF& view, Document& document, int64_t pageIndex, con
 
 OutputResult exportPagesToPDF(Document& document, const std::string& path)
 {
+    // Nothing is written from a story whose layout was left for later.
+    Flow::finishAllPendingLayout();
     return runPDFOutput(path, [&document](PDFOutput& output) {
         const OutputBleed bleed = bleedOf(document);
         checkDocument(document, bleed);
@@ -152,6 +158,8 @@ OutputResult exportPagesToPDF(Document& document, const std::string& path)
 
 OutputResult exportReaderSpreadsToPDF(Document& document, const std::string& path)
 {
+    // Nothing is written from a story whose layout was left for later.
+    Flow::finishAllPendingLayout();
     return runPDFOutput(path, [&document](PDFOutput& output) {
         checkDocument(document, OutputBleed());
         startOutput(output, document);
@@ -218,6 +226,8 @@ OutputResult exportReaderSpreadsToPDF(Document& document, const std::string& pat
 
 OutputResult exportBookletToPDF(Document& document, const std::string& path)
 {
+    // Nothing is written from a story whose layout was left for later.
+    Flow::finishAllPendingLayout();
     return runPDFOutput(path, [&document](PDFOutput& output) {
         const OutputBleed bleed = bleedOf(document);
         checkDocument(document, bleed);

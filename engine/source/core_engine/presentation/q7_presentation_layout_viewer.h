@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core_engine/text/q7_layout_viewers.h"
+
+#include <functional>
+
+namespace Q7_NS {
+
+class DocPresentationContext;
+
+/// Tells text layout what a document window shows, for as long as it lives: the containers on
+/// the spreads in view. The window that owns one gets the short edits; other flows and pages
+/// follow in slices.
+class PresentationLayoutViewer final : public LayoutViewer_IF {
+public:
+    /// Registers itself; the context (not owned) outlives it. `leftPending` is called whenever
+    /// a pass leaves layout for later (the window plans its slices then).
+    explicit PresentationLayoutViewer(DocPresentationContext& context, std::function<void()> leftPending = {});
+    ~PresentationLayoutViewer() override;
+    PresentationLayoutViewer(const PresentationLayoutViewer&) = delete;
+    PresentationLayoutViewer& operator=(const PresentationLayoutViewer&) = delete;
+
+    long lastShownContainer(const Flow& flow) const override;
+    void layoutLeftPending() override;
+
+private:
+    DocPresentationContext& m_context;
+    std::function<void()> m_leftPending;
+};
+
+} // namespace Q7_NS

@@ -1,0 +1,147 @@
+// A Return typed at the start of a long story in the document window: the frame after the key
+// shows the pages in view laid out anew while the rest of the story waits for the window's idle
+// slices, and once they have run every line is the line a whole layout of the text gives.
+
+#include "ui/shell/Desktop_Q7Builder.h"
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/DocViewOrganiser.h"
+#include "ui/window/DocWindowController.h"
+#include "ui/window/WindowLayoutSlices.h"
+
+#include "application/q7_application_manager.h"
+#include "book/pw_book.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_object_id_if.h"
+#include "core_engine/portrayal/q7_page_number_context.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_item.h"
+#include "support/fake_screen_resolution.h"
+#include "support/qt_test_application.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace Q7_NS;
+
+namespace {
+
+/// A line as a reader sees it: its column, depth and characters (content indices).
+using Line = std::tuple<std::size_t, double, std::vector<long>>;
+
+std::vector<Line> linesOf(Flow& flow, const std::vector<const Spread*>* onlyOn = nullptr)
+{
+    std::vector<const ContentStreamItem_IF*> items(flow.begin(), flow.end());
+    const auto indexOf = [&items](const ContentStreamItem_IF* item) {
+        return static_cast<long>(std::find(items.begin(), items.end(), item) - items.begin());
+    };
+    std::vector<Line> lines;
+    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    for (std::size_t c = 0; c < containers.size(); ++c) {
+        if (onlyOn) {
+            const Spread* spread = PageNumberContext::instance().spreadOf(*containers[c]);
+            if (std::find(onlyOn->begin(), onlyOn->end(), spread) == onlyOn->end())
+                continue;
+        }
+        for (std::size_t i = 0; i < containers[c]->baselineCount(); ++i) {
+            const LEBaseline_IF& baseline = containers[c]->baselineAt(i);
+            std::vector<long> text;
+            std::unique_ptr<IterRO_IF<LE_IF*>> children = baseline.getChildIteratorRO();
+            for (children->first(); !children->isAtEnd(); children->next())
+                if (const auto* item = interfaceCast<LE_CSItem_IF>(*children->current(), kLECSItemInterface))
+                    text.push_back(indexOf(*item->contentPosition()));
+            lines.emplace_back(c, baseline.depth(), std::move(text));
+        }
+    }
+    return lines;
+}
+
+TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAndSettlesToAWholeLayout)
+{
+    pw_test::qtTestApplication();
+    ScreenResolutionSeam::Scoped screen{
+        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
+    auto manager = std::make_shared<ApplicationManagerImpl>();
+    ApplicationManagerSeam::Scoped installed{manager};
+    Desktop_Q7Builder::registerTools(*manager);
+
+    constexpr int kPages = 12;
+    std::unique_ptr<Document> made = pw_book::makeBenchmarkBook(kPages);
+    Document& document = *made;
+    Flow& flow = pw_book::bookFlow(document);
+    flow.resetLayout();
+    flow.relayout();
+    DocWindowController window(std::move(made), "book.pwd");
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(700, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    DocPresentationContext& context = *window.getDocPresentationContext();
+    DocViewHolder& view = *window.organiser().docViewHolder();
+    context.setTool(kTextToolId);
+    FlowCursor caret(&flow);
+    caret.setIterator(flow.begin());
+    context.selection().setTextSelection(caret, true);
+
+    // The same text with the Return, laid out whole.
+    std::unique_ptr<Document> twinBook = pw_book::makeBenchmarkBook(kPages);
+    Flow& twin = pw_book::bookFlow(*twinBook);
+    twin.resetLayout();
+    twin.insertItem(twin.begin(), std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator,
+                                                                     (*std::prev(twin.end()))->styleIndex(), 0));
+    twin.relayout();
+    const std::vector<Line> whole = linesOf(twin);
+
+    const std::size_t before = flow.size();
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(flow.size(), before + 1) << "the key typed no paragraph mark";
+    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    view.render(&frame);
+
+    // The frame after the key: the pages in view read as a whole layout reads them...
+    const std::vector<const Spread*> shown = context.shownSpreads();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_LT(shown.size(), static_cast<std::size_t>(kPages / 2));
+    std::vector<const Spread*> twinShown;
+    for (const Spread* spread : shown)
+        for (std::size_t i = 0; i < document.getBodyPages().getSpreadCount(); ++i)
+            if (&document.getBodyPages().getSpread(i) == spread)
+                twinShown.push_back(&twinBook->getBodyPages().getSpread(i));
+    const std::vector<Line> inView = linesOf(flow, &shown);
+    ASSERT_GT(inView.size(), 20u);
+    EXPECT_EQ(inView, linesOf(twin, &twinShown));
+    // ...and the later pages are still waiting for their layout.
+    EXPECT_TRUE(flow.layoutPending());
+    EXPECT_NE(linesOf(flow), whole);
+    EXPECT_TRUE(window.layoutSlices()->isScheduled());
+
+    // The window's idle time lays out the rest, slice by slice.
+    QElapsedTimer waited;
+    waited.start();
+    while (flow.layoutPending() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(flow.layoutPending());
+    EXPECT_EQ(linesOf(flow), whole);
+    EXPECT_FALSE(flow.overflow());
+    twin.flowContainers().clear();
+}
+
+} // namespace
