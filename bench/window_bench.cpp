@@ -14,7 +14,6 @@
 #include "bench_engine.h"
 
 #include "ui/services/DocumentProxy.h"
-#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
@@ -90,8 +89,7 @@ struct Fixture {
         options.applicationManager = manager;
         startEngine(options);
         // The program's tools and commands, as its start-up registers them, for the edits.
-        Desktop_Q7Builder::registerTools(*manager);
-        Desktop_Q7Builder::registerPresentationCommands(*manager);
+        manager->adoptEngineRegistries();
         path = folder.filePath("book.xml");
         pw_bench::saveBenchmarkBook(path.toStdString(), kPages, kGraphics);
     }

@@ -1,4 +1,3 @@
-#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/HyperlinkPopover.h"
 #include "ui/window/HyperlinkUtils.h"
@@ -55,8 +54,7 @@ protected:
     void SetUp() override
     {
         pw_test::qtTestApplication();
-        Desktop_Q7Builder::registerTools(*m_manager);
-        Desktop_Q7Builder::registerPresentationCommands(*m_manager);
+        m_manager->adoptEngineRegistries();
         DesktopSpelling::instance().setCompletionHandler([this] { ++completions; });
     }
     void TearDown() override

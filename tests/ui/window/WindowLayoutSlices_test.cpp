@@ -2,7 +2,6 @@
 // shows the pages in view laid out anew while the rest of the story waits for the window's idle
 // slices, and once they have run every line is the line a whole layout of the text gives.
 
-#include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
@@ -80,7 +79,7 @@ TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAn
         std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
     auto manager = std::make_shared<ApplicationManagerImpl>();
     ApplicationManagerSeam::Scoped installed{manager};
-    Desktop_Q7Builder::registerTools(*manager);
+    manager->adoptEngineRegistries();
 
     constexpr int kPages = 12;
     std::unique_ptr<Document> made = pw_book::makeBenchmarkBook(kPages);
