@@ -277,8 +277,9 @@ def check_choices_back(args, work, display, config, document, before):
         time.sleep(1.0)
         rows = capture(display, window, work, 'restarted')
         page = pw.white_bounds(rows, GRID_RUN)
-        # Without the side bar the document starts at the window's left edge.
-        if page[0] > before['page_left'] - SIDE_BAR_WIDTH // 2:
+        # Without the side bar the view is wider by the bar's width and the page, centred in it,
+        # moves left by about half that; with the bar back it stays where it was.
+        if page[0] > before['page_left'] - SIDE_BAR_WIDTH // 3:
             raise pw.Failure(f'the side bar shows again after the restart: the page starts at x {page[0]}')
         after = grid_ink(rows, page)
         if after < before['ink'] + 200:
