@@ -2,6 +2,7 @@
 
 #include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
+#include "ui/window/WindowTags.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,28 +27,28 @@ std::optional<ArrangementFrames> WindowArrangements::frames(int tag, const QRect
     const int ch = colourHeight > 0.4 * sh ? limit : colourHeight;
     const int rest = sh - ch - 1;
     ArrangementFrames result;
-    switch (tag) {
-    case 1200:
+    switch (static_cast<WindowTag>(tag)) {
+    case WindowTag::ArrangementDocInspectors:
         result.inspectors = QRect(x + sw - iw, y, iw, sh);
         result.document = QRect(x, y, sw - iw - 1, sh);
         break;
-    case 1201:
+    case WindowTag::ArrangementDocInspectorsColours:
         result.colourPanel = QRect(x + sw - iw, y, iw, ch);
         result.inspectors = QRect(x + sw - iw, y + sh - rest, iw, rest);
         result.document = QRect(x, y, sw - iw - 1, sh);
         break;
-    case 1202:
+    case WindowTag::ArrangementDocThumbsInspectors:
         result.inspectors = QRect(x + sw - iw, y, iw, sh);
         result.gallery = QRect(x + sw - 2 * iw - 1, y, iw, sh);
         result.document = QRect(x, y, sw - 2 * iw - 2, sh);
         break;
-    case 1203:
+    case WindowTag::ArrangementDocThumbsInspectorsColours:
         result.colourPanel = QRect(x + sw - iw, y, iw, ch);
         result.inspectors = QRect(x + sw - iw, y + sh - rest, iw, rest);
         result.gallery = QRect(x + sw - 2 * iw - 1, y, iw, sh);
         result.document = QRect(x, y, sw - 2 * iw - 2, sh);
         break;
-    case 1204:
+    case WindowTag::ArrangementDocThumbsColoursInspectors:
         result.inspectors = QRect(x + sw - iw, y, iw, sh);
         result.colourPanel = QRect(x + sw - 2 * iw - 1, y, iw, ch);
         result.gallery = QRect(x + sw - 2 * iw - 1, y + sh - rest, iw, rest);

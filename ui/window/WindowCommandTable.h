@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/window/DocumentFileCommands_IF.h"
+#include "ui/window/WindowTags.h"
 
 #include "core_engine/commands/q7_command_ids.h"
 
@@ -18,13 +19,6 @@ class CopyManagerBase;
 class DocPresentationContext;
 class DocWindow_IF;
 class Document;
-
-/// The tags of a document window's own commands and of the window arrangements, by name.
-enum class WindowTag : int {
-#define PW_WINDOW_TAG(name, value) name = value,
-#include "ui/window/WindowCommandTags.def"
-#undef PW_WINDOW_TAG
-};
 
 /// The name of a window tag ("Undo"); empty for a value no row names.
 std::string_view windowTagName(int tag);
