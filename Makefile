@@ -38,7 +38,7 @@ test: build
 # test but the end-to-end ones, which `make test` runs against the same sources; CI runs both.
 CLANG_BUILD ?= build-clang
 test-clang:
-	$(MAKE) build CXX=clang++ BUILD=$(CLANG_BUILD) JOBS=$(JOBS) CMAKE_FLAGS='$(CMAKE_FLAGS)'
+	$(MAKE) build CXX=clang++ BUILD=$(CLANG_BUILD)
 	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS) -LE e2e
 
 # Only what the program needs: the program, its libraries and the driver that makes the sample.
