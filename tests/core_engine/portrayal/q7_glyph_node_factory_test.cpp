@@ -14,6 +14,7 @@
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_le_straight_baseline.h"
 #include "portrayal_fixture.h"
 #include "support/fake_fonts.h"
 
@@ -250,6 +251,59 @@ TEST_F(GlyphNodeFactoryTest, APlainGlyphIsOneNodeThatShowsWhatAContentNodeAround
     const std::unique_ptr<LE_IF> b = item('b').createNode(kInsideLine);
     ASSERT_NE(dynamic_cast<LEGlyphCSItem*>(b.get()), nullptr);
     EXPECT_EQ(&dynamic_cast<LEGlyphCSItem&>(*b).runStyle(), &dynamic_cast<LEGlyphCSItem&>(*single).runStyle());
+}
+
+// A plain glyph on a straight line keeps only its distance along it and asks the line for
+// its location: that must be exactly where the line would have placed it, and the glyph must
+// keep that place once it leaves the line, is copied, or is moved on its own.
+TEST_F(GlyphNodeFactoryTest, AGlyphOnAStraightLineLiesWhereTheLinePlacesItAndKeepsThatPlaceOffTheLine)
+{
+    layOut(U"a", {0});
+    const LayoutItem_IF& a = item('a');
+    // A slanted line, so that both coordinates and the angle come from it.
+    LEStraightBaseline line(PWPosition(3.0, 4.0), PWPosition(43.0, 34.0), 12.0, nullptr, 3.0, 1.0);
+    ASSERT_TRUE(line.addSegment(5.0, 30.0));
+    LEBaselineSegment_IF& segment = *line.segments().front();
+
+    // Offsets inside the segment, at its end and past the line's end (where the line clamps).
+    for (const double offset : {0.0, 7.125, 25.0, 60.0}) {
+        SCOPED_TRACE(offset);
+        std::unique_ptr<LE_IF> owned = a.createNode(kInsideLine);
+        auto* glyph = dynamic_cast<LEGlyphCSItem*>(owned.get());
+        ASSERT_NE(glyph, nullptr);
+        segment.addItemNode(std::move(owned), offset, 1.0);
+        ASSERT_EQ(line.getLastChild(), glyph);
+        EXPECT_TRUE(glyph->followsBaseline());
+
+        const PWLocation expected = line.locationAt(5.0 + offset);
+        const auto same = [&](const LE_IF& node) {
+            EXPECT_EQ(node.getLocation().position, expected.position);
+            EXPECT_EQ(node.getLocation().orientation.angle, expected.orientation.angle);
+            EXPECT_EQ(interfaceCast<LE_CSItem_IF>(node, kLECSItemInterface)->baselineDistance(), 5.0 + offset);
+        };
+        same(*glyph);
+        const std::unique_ptr<LE_IF> copy = glyph->clone();
+        same(*copy);
+        ASSERT_TRUE(line.detachChild(glyph));
+        owned.reset(glyph);
+        EXPECT_FALSE(glyph->followsBaseline());
+        same(*glyph);
+        // Given a place of its own, the glyph keeps it and its distance.
+        glyph->setLocation(PWLocation(PWPosition(-1.5, 2.5), PWOrientation(0.25)));
+        EXPECT_EQ(glyph->getLocation().position, PWPosition(-1.5, 2.5));
+        EXPECT_EQ(glyph->getLocation().orientation.angle, 0.25);
+        EXPECT_EQ(glyph->baselineDistance(), 5.0 + offset);
+    }
+
+    // A line emptied and filled again places its new glyphs afresh.
+    line.clearLine();
+    EXPECT_FALSE(line.hasChildren());
+    ASSERT_TRUE(line.addSegment(0.0, 10.0));
+    std::unique_ptr<LE_IF> again = a.createNode(kInsideLine);
+    LE_IF* placed = again.get();
+    line.segments().back()->addItemNode(std::move(again), 2.0, 1.0);
+    EXPECT_EQ(line.getChildCount(), 1U);
+    EXPECT_EQ(placed->getLocation().position, line.locationAt(2.0).position);
 }
 
 TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContentNodeAroundTheirGlyph)

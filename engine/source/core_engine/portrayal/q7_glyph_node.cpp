@@ -9,6 +9,7 @@
 #include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_styled_view_if.h"
 #include "core_engine/styles/q7_colour.h"
+#include "core_engine/text/q7_le_baseline_if.h"
 
 #include <cmath>
 #include <map>
@@ -176,18 +177,25 @@ PWBounds GlyphRunStyle::ink(int32_t glyph) const
 
 LEGlyphCSItem::LEGlyphCSItem(const GlyphRunStyle& run, int32_t glyph, const ContentPosition& position,
                              uint16_t expansionIndex, uint16_t expansionLength)
-    : m_run(&run), m_position(position), m_glyph(glyph), m_expansionIndex(expansionIndex),
-      m_expansionLength(expansionLength)
+    : m_run(&run), m_position(position), m_placement(nullptr), m_glyph(static_cast<uint32_t>(glyph)),
+      m_followsBaseline(0), m_expansionIndex(expansionIndex), m_expansionLength(expansionLength)
 {
+}
+
+LEGlyphCSItem::~LEGlyphCSItem()
+{
+    if (!m_followsBaseline)
+        delete m_placement;
 }
 
 std::unique_ptr<LE_IF> LEGlyphCSItem::clone() const
 {
-    auto copy = std::make_unique<LEGlyphCSItem>(*m_run, m_glyph, m_position, m_expansionIndex, m_expansionLength);
-    copy->m_x = m_x;
-    copy->m_y = m_y;
-    copy->m_angle = m_angle;
-    copy->m_baselineDistance = m_baselineDistance;
+    // The copy has no parent yet: it keeps the location as its own.
+    auto copy = std::make_unique<LEGlyphCSItem>(*m_run, glyph(), m_position, m_expansionIndex, m_expansionLength);
+    const PWLocation location = getLocation();
+    const double distance = baselineDistance();
+    if (distance != 0.0 || !isIdentity(location))
+        copy->placement() = Placement{location, distance};
     return copy;
 }
 
@@ -233,13 +241,78 @@ bool LEGlyphCSItem::hit(PWView_IF&, const PWPosition& point, double& tolerance, 
     return true;
 }
 
+bool LEGlyphCSItem::isIdentity(const PWLocation& location)
+{
+    return location.position.x == 0.0 && location.position.y == 0.0 && location.orientation.angle == 0.0 &&
+           !std::signbit(location.position.x) && !std::signbit(location.position.y) &&
+           !std::signbit(location.orientation.angle);
+}
+
+LEGlyphCSItem::Placement& LEGlyphCSItem::placement()
+{
+    if (m_followsBaseline)
+        placeApart();
+    if (!m_placement)
+        m_placement = new Placement;
+    return *m_placement;
+}
+
+void LEGlyphCSItem::placeApart()
+{
+    if (!m_followsBaseline)
+        return;
+    const PWLocation location = getLocation();
+    const double distance = m_along;
+    m_followsBaseline = 0;
+    m_placement = nullptr;
+    if (distance != 0.0 || !isIdentity(location))
+        m_placement = new Placement{location, distance};
+}
+
+PWLocation LEGlyphCSItem::getLocation() const
+{
+    if (m_followsBaseline)
+        return static_cast<const LEBaseline_IF*>(getParent())->locationAt(m_along);
+    return m_placement ? m_placement->location : PWLocation();
+}
+
 void LEGlyphCSItem::setLocation(const PWLocation& location)
 {
-    m_x = location.position.x;
-    m_y = location.position.y;
-    m_angle = location.orientation.angle;
+    if (m_followsBaseline || m_placement || !isIdentity(location))
+        placement().location = location;
     if (LE_IF* parent = getParent())
         parent->invalidateBounds();
+}
+
+double LEGlyphCSItem::baselineDistance() const
+{
+    if (m_followsBaseline)
+        return m_along;
+    return m_placement ? m_placement->baselineDistance : 0.0;
+}
+
+void LEGlyphCSItem::setBaselineDistance(const double& distance)
+{
+    // Moving along a line it follows would move the glyph too: the node keeps its place.
+    if (m_followsBaseline || m_placement || distance != 0.0)
+        placement().baselineDistance = distance;
+}
+
+void LEGlyphCSItem::followBaseline(double distance)
+{
+    if (!m_followsBaseline)
+        delete m_placement;
+    m_along = distance;
+    m_followsBaseline = 1;
+    if (LE_IF* parent = getParent())
+        parent->invalidateBounds();
+}
+
+void LEGlyphCSItem::setParent(LE_IF* parent)
+{
+    if (parent != getParent())
+        placeApart();
+    CompositeLeafImpl<LE_CSItem_IF>::setParent(parent);
 }
 
 void LEGlyphCSItem::recordChange(const LE_IF* node, const PWBounds* area)

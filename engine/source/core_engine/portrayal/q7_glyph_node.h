@@ -117,14 +117,18 @@ private:
 /// The laid-out node of a character drawn as one plain glyph (no shadow, no script shift), or
 /// of the mark of an invisible one:
 /// the content node and the glyph it draws in one object. A laid-out book holds one per
-/// character, so it keeps the glyph's index, a shared GlyphRunStyle for the rest, and its
-/// location as bare numbers; it draws, bounds and hits as the glyph node under a content node
-/// does, and reports itself to a visitor in the glyph node's place.
+/// character, so it keeps the glyph's index, a shared GlyphRunStyle for the rest, and on a
+/// straight line only its distance along the line, whose location there is the line's to say
+/// (anywhere else its location is kept beside it); it draws, bounds and hits as the glyph node
+/// under a content node does, and reports itself to a visitor in the glyph node's place.
 class LEGlyphCSItem final : public CompositeLeafImpl<LE_CSItem_IF>, public PooledAllocation<LEGlyphCSItem> {
 public:
     /// `run` must have the glyph's ink noted.
     LEGlyphCSItem(const GlyphRunStyle& run, int32_t glyph, const ContentPosition& position, uint16_t expansionIndex,
                   uint16_t expansionLength);
+    ~LEGlyphCSItem() override;
+    LEGlyphCSItem(const LEGlyphCSItem&) = delete;
+    LEGlyphCSItem& operator=(const LEGlyphCSItem&) = delete;
 
     std::unique_ptr<LE_IF> clone() const override;
     std::string getDebugName() const override { return "LE_CSItem[LELayoutItemStub[LEHost[LEGlyphImpl]]]"; }
@@ -154,13 +158,19 @@ public:
     const LE_IF* getOutermostGroup() const override { return layout_detail::outermostGroup(*this); }
     LE_IF* getOutermostGroup() override { return const_cast<LE_IF*>(layout_detail::outermostGroup(*this)); }
 
+    /// Leaving the line it follows, the node keeps the location the line gave it.
+    void setParent(LE_IF* parent) override;
     void setLocation(const PWLocation& location) override;
-    PWLocation getLocation() const override { return PWLocation(PWPosition(m_x, m_y), PWOrientation(m_angle)); }
+    PWLocation getLocation() const override;
     void recordChange(const LE_IF* node, const PWBounds* area) override;
     PWPathDef getOutline() const override { return PWPathDef(); }
 
-    void setBaselineDistance(const double& distance) override { m_baselineDistance = distance; }
-    double baselineDistance() const override { return m_baselineDistance; }
+    void setBaselineDistance(const double& distance) override;
+    double baselineDistance() const override;
+    bool canFollowBaseline() const override { return true; }
+    void followBaseline(double distance) override;
+    /// Whether the location is the parent line's at the baseline distance.
+    bool followsBaseline() const { return m_followsBaseline; }
 
     const ContentPosition& contentPosition() const override { return m_position; }
     double ascent() const override { return m_run->ascent; }
@@ -169,19 +179,36 @@ public:
     int64_t expansionLength() const override { return m_expansionLength; }
     int64_t expansionIndex() const override { return m_expansionIndex; }
 
-    int32_t glyph() const { return m_glyph; }
+    int32_t glyph() const { return static_cast<int32_t>(m_glyph); }
     const GlyphRunStyle& runStyle() const { return *m_run; }
     /// The pooled run style holds everything but the glyph and the location.
-    std::optional<LayoutItemDrawing> drawing() const override { return LayoutItemDrawing{m_run, m_glyph}; }
+    std::optional<LayoutItemDrawing> drawing() const override { return LayoutItemDrawing{m_run, glyph()}; }
 
 private:
+    /// Where a node that follows no line lies, and its baseline distance.
+    struct Placement {
+        PWLocation location;
+        double baselineDistance = 0.0;
+    };
+
+    /// At the origin with no turn; a negative zero counts as a value of its own.
+    static bool isIdentity(const PWLocation& location);
+    /// Keeps the location and distance the node has now as its own (nothing when both are nil).
+    void placeApart();
+    /// The placement, made on first need.
+    Placement& placement();
+
     const GlyphRunStyle* m_run;
     ContentPosition m_position;
-    double m_x = 0.0;
-    double m_y = 0.0;
-    double m_angle = 0.0;
-    double m_baselineDistance = 0.0;
-    int32_t m_glyph;
+    /// On a line: the distance along it. Elsewhere: the placement, null for the identity
+    /// location at distance 0 (a node not yet placed).
+    union {
+        double m_along;
+        Placement* m_placement;
+    };
+    // Glyph indices of fonts stay far below 2^31 (GlyphRunStyle takes none from 2^20 on).
+    uint32_t m_glyph : 31;
+    uint32_t m_followsBaseline : 1;
     uint16_t m_expansionIndex;
     uint16_t m_expansionLength;
 };
