@@ -336,6 +336,8 @@ TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContent
         {"mark of a shadowed character", &shadowed, true, 1, ink, true},
         {"shadowed", &shadowed, false, 1, ink, false},
         {"subscript", &subscript, false, 1, ink, false},
+        {"the longest expansion a single node holds", &text, false, 4095, ink, true},
+        {"an expansion one glyph longer", &text, false, 4096, ink, false},
         {"expansion beyond 16 bits", &text, false, 70000, ink, false},
         {"ink unlike the style's for the glyph", &text, false, 1, other, false},
     };
@@ -351,8 +353,17 @@ TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContent
         placement.descent = c.style->font.effectiveMetrics.descent;
         placement.baselineShift = c.style->font.baselineShift;
         placement.expansionLength = c.expansionLength;
+        // The last glyph of the expansion: the largest index the length allows.
+        placement.expansionIndex = c.expansionLength - 1;
         const std::unique_ptr<LE_IF> node = factory.makeGlyphContentNode(request, placement);
         EXPECT_EQ(node != nullptr, c.single) << c.what;
+        if (node) {
+            const auto& content = *interfaceCast<LE_CSItem_IF>(*node, kLECSItemInterface);
+            EXPECT_EQ(content.expansionLength(), c.expansionLength) << c.what;
+            EXPECT_EQ(content.expansionIndex(), c.expansionLength - 1) << c.what;
+            EXPECT_EQ(content.contentPosition(), a.contentPosition()) << c.what;
+            EXPECT_EQ(dynamic_cast<const LEGlyphCSItem&>(*node).glyph(), a.glyph()) << c.what;
+        }
         // A mark's single node is hidden unless the view shows invisibles.
         if (node && c.mark) {
             GlyphView view;

@@ -124,15 +124,45 @@ bool LEGlyphNode::hit(PWView_IF&, const PWPosition& point, double& tolerance, LE
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+/// The pooled run styles by number, in pages that never move once made, so that a number
+/// stays good while more styles are pooled.
+constexpr std::size_t kRunTablePage = 256;
+using RunTablePage = std::array<const GlyphRunStyle*, kRunTablePage>;
+std::array<std::unique_ptr<RunTablePage>, (std::size_t{1} << GlyphRunStyle::kIndexBits) / kRunTablePage>& runTable()
+{
+    static std::array<std::unique_ptr<RunTablePage>, (std::size_t{1} << GlyphRunStyle::kIndexBits) / kRunTablePage>
+        table;
+    return table;
+}
+
+} // namespace
+
 const GlyphRunStyle& GlyphRunStyle::pooled(HandleType<GlyphRenderStyle> render, double ascent, double descent,
                                            double baselineShift, bool hidden)
 {
     using Key = std::tuple<const GlyphRenderStyle*, double, double, double, bool>;
     static std::map<Key, std::unique_ptr<GlyphRunStyle>> pool;
+    static uint32_t numbered = 0;
     std::unique_ptr<GlyphRunStyle>& entry = pool[Key(render.get(), ascent, descent, baselineShift, hidden)];
-    if (!entry)
+    if (!entry) {
         entry = std::make_unique<GlyphRunStyle>(render, ascent, descent, baselineShift, hidden);
+        // Past the last number a style is still pooled; its glyphs keep their content nodes.
+        if (numbered < kNoIndex) {
+            auto& page = runTable()[numbered / kRunTablePage];
+            if (!page)
+                page = std::make_unique<RunTablePage>();
+            (*page)[numbered % kRunTablePage] = entry.get();
+            entry->m_index = numbered++;
+        }
+    }
     return *entry;
+}
+
+const GlyphRunStyle& GlyphRunStyle::at(uint32_t index)
+{
+    return *(*runTable()[index / kRunTablePage])[index % kRunTablePage];
 }
 
 GlyphRunStyle::GlyphRunStyle(HandleType<GlyphRenderStyle> render, double ascent, double descent,
@@ -175,10 +205,17 @@ PWBounds GlyphRunStyle::ink(int32_t glyph) const
 
 // ---------------------------------------------------------------------------------------------
 
+bool LEGlyphCSItem::fits(const GlyphRunStyle& run, int64_t expansionIndex, int64_t expansionLength)
+{
+    constexpr int64_t kMaxExpansion = (int64_t{1} << kExpansionBits) - 1;
+    return run.index() != GlyphRunStyle::kNoIndex && expansionIndex >= 0 && expansionLength >= 0 &&
+           expansionIndex <= kMaxExpansion && expansionLength <= kMaxExpansion;
+}
+
 LEGlyphCSItem::LEGlyphCSItem(const GlyphRunStyle& run, int32_t glyph, const ContentPosition& position,
                              uint16_t expansionIndex, uint16_t expansionLength)
-    : m_run(&run), m_position(position), m_placement(nullptr), m_glyph(static_cast<uint32_t>(glyph)),
-      m_followsBaseline(0), m_expansionIndex(expansionIndex), m_expansionLength(expansionLength)
+    : m_position(position), m_placement(nullptr), m_glyph(static_cast<uint32_t>(glyph)), m_followsBaseline(0),
+      m_expansionIndex(expansionIndex), m_expansionLength(expansionLength), m_run(run.index())
 {
 }
 
@@ -191,7 +228,8 @@ LEGlyphCSItem::~LEGlyphCSItem()
 std::unique_ptr<LE_IF> LEGlyphCSItem::clone() const
 {
     // The copy has no parent yet: it keeps the location as its own.
-    auto copy = std::make_unique<LEGlyphCSItem>(*m_run, glyph(), m_position, m_expansionIndex, m_expansionLength);
+    auto copy = std::make_unique<LEGlyphCSItem>(runStyle(), glyph(), m_position, static_cast<uint16_t>(m_expansionIndex),
+                                                static_cast<uint16_t>(m_expansionLength));
     const PWLocation location = getLocation();
     const double distance = baselineDistance();
     if (distance != 0.0 || !isIdentity(location))
@@ -212,18 +250,19 @@ ObjectInterface_IF* LEGlyphCSItem::getInterface(int id)
 void LEGlyphCSItem::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                             bool cull)
 {
-    if (m_run->hidden && (context.options & kShowInvisibleFlowItems) == 0)
+    const GlyphRunStyle& run = runStyle();
+    if (run.hidden && (context.options & kShowInvisibleFlowItems) == 0)
         return;
     const PWLocation composed = composeLocation(parentLocation, getLocation());
-    const PWBounds ink = m_run->ink(m_glyph);
+    const PWBounds ink = run.ink(glyph());
     if (cull && !view.isVisible(glyphRenderBox(ink), composed))
         return;
     view.setTransform(composed);
     view.resetGlyphStyle();
-    const HandleType<GlyphRenderStyle>& style = m_run->render;
+    const HandleType<GlyphRenderStyle>& style = run.render;
     if (style && style->font && drawableSize(style->textAttributes.size)) {
         GlyphRecord record;
-        record.glyph = static_cast<Glyph>(m_glyph);
+        record.glyph = static_cast<Glyph>(glyph());
         record.bounds = ink;
         view.portray(record, style, /*cull=*/false);
     }
@@ -234,7 +273,7 @@ void LEGlyphCSItem::portray(StyledView_IF& view, const PWLocation& parentLocatio
 bool LEGlyphCSItem::hit(PWView_IF&, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
                         bool suppressVisit)
 {
-    if (!isPositionInBounds(widenedBounds(glyphRenderBox(m_run->ink(m_glyph)), tolerance), point))
+    if (!isPositionInBounds(widenedBounds(glyphRenderBox(runStyle().ink(glyph())), tolerance), point))
         return false;
     if (visitor && !suppressVisit)
         visitor->visit(*this);

@@ -89,6 +89,14 @@ public:
     bool noteInk(int32_t glyph, const PWBounds& ink) const;
     /// The box noted for the glyph.
     PWBounds ink(int32_t glyph) const;
+    /// The record's number among the pooled ones, from 0 in order of making; kNoIndex for a
+    /// record made outside the pool or past the numbers a glyph node can hold.
+    uint32_t index() const { return m_index; }
+    /// The pooled record of that number (which must be one pooled() gave).
+    static const GlyphRunStyle& at(uint32_t index);
+
+    static constexpr uint32_t kIndexBits = 19;
+    static constexpr uint32_t kNoIndex = 1U << kIndexBits;
 
     const HandleType<GlyphRenderStyle> render;
     const double ascent;
@@ -112,6 +120,7 @@ private:
     };
     using Page = std::array<InkBox, kPageSize>;
     mutable std::vector<std::unique_ptr<Page>> m_pages;
+    uint32_t m_index = kNoIndex;
 };
 
 /// The laid-out node of a character drawn as one plain glyph (no shadow, no script shift), or
@@ -123,7 +132,10 @@ private:
 /// under a content node does, and reports itself to a visitor in the glyph node's place.
 class LEGlyphCSItem final : public CompositeLeafImpl<LE_CSItem_IF>, public PooledAllocation<LEGlyphCSItem> {
 public:
-    /// `run` must have the glyph's ink noted.
+    /// Whether a node can stand for the glyph of this run at this place in its expansion:
+    /// the node keeps them in a few bits (a longer expansion keeps the content node).
+    static bool fits(const GlyphRunStyle& run, int64_t expansionIndex, int64_t expansionLength);
+    /// `run` must have the glyph's ink noted, and fits() must hold.
     LEGlyphCSItem(const GlyphRunStyle& run, int32_t glyph, const ContentPosition& position, uint16_t expansionIndex,
                   uint16_t expansionLength);
     ~LEGlyphCSItem() override;
@@ -142,9 +154,9 @@ public:
     /// With display option 0x400 the ink box is outlined as a hairline in stock colour 23.
     void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                  bool cull) override;
-    PWBounds getBounds() const override { return m_run->ink(m_glyph); }
-    PWBounds getStyledBounds() const override { return m_run->ink(m_glyph); }
-    PWBounds getRenderBounds(PWView_IF&) const override { return glyphRenderBox(m_run->ink(m_glyph)); }
+    PWBounds getBounds() const override { return runStyle().ink(glyph()); }
+    PWBounds getStyledBounds() const override { return runStyle().ink(glyph()); }
+    PWBounds getRenderBounds(PWView_IF&) const override { return glyphRenderBox(runStyle().ink(glyph())); }
     bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
              bool suppressVisit) override;
 
@@ -173,18 +185,20 @@ public:
     bool followsBaseline() const { return m_followsBaseline; }
 
     const ContentPosition& contentPosition() const override { return m_position; }
-    double ascent() const override { return m_run->ascent; }
-    double descent() const override { return m_run->descent; }
-    double baselineShift() const override { return m_run->baselineShift; }
+    double ascent() const override { return runStyle().ascent; }
+    double descent() const override { return runStyle().descent; }
+    double baselineShift() const override { return runStyle().baselineShift; }
     int64_t expansionLength() const override { return m_expansionLength; }
     int64_t expansionIndex() const override { return m_expansionIndex; }
 
     int32_t glyph() const { return static_cast<int32_t>(m_glyph); }
-    const GlyphRunStyle& runStyle() const { return *m_run; }
+    const GlyphRunStyle& runStyle() const { return GlyphRunStyle::at(m_run); }
     /// The pooled run style holds everything but the glyph and the location.
-    std::optional<LayoutItemDrawing> drawing() const override { return LayoutItemDrawing{m_run, glyph()}; }
+    std::optional<LayoutItemDrawing> drawing() const override { return LayoutItemDrawing{&runStyle(), glyph()}; }
 
 private:
+    static constexpr uint32_t kExpansionBits = 12;
+
     /// Where a node that follows no line lies, and its baseline distance.
     struct Placement {
         PWLocation location;
@@ -198,7 +212,6 @@ private:
     /// The placement, made on first need.
     Placement& placement();
 
-    const GlyphRunStyle* m_run;
     ContentPosition m_position;
     /// On a line: the distance along it. Elsewhere: the placement, null for the identity
     /// location at distance 0 (a node not yet placed).
@@ -206,11 +219,13 @@ private:
         double m_along;
         Placement* m_placement;
     };
-    // Glyph indices of fonts stay far below 2^31 (GlyphRunStyle takes none from 2^20 on).
-    uint32_t m_glyph : 31;
-    uint32_t m_followsBaseline : 1;
-    uint16_t m_expansionIndex;
-    uint16_t m_expansionLength;
+    // One word for the rest: GlyphRunStyle notes no glyph from 2^20 on, and fits() keeps the
+    // expansion and the run's number within their bits.
+    uint64_t m_glyph : 20;
+    uint64_t m_followsBaseline : 1;
+    uint64_t m_expansionIndex : kExpansionBits;
+    uint64_t m_expansionLength : kExpansionBits;
+    uint64_t m_run : GlyphRunStyle::kIndexBits;
 };
 
 } // namespace Q7_NS
