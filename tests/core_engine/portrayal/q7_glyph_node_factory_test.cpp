@@ -3,6 +3,7 @@
 #include "core_engine/portrayal/q7_glyph_node.h"
 
 #include "core_engine/document/q7_content_stream.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/layout/q7_portray_options.h"
@@ -294,6 +295,14 @@ TEST_F(GlyphNodeFactoryTest, AGlyphOnAStraightLineLiesWhereTheLinePlacesItAndKee
         EXPECT_EQ(glyph->getLocation().orientation.angle, 0.25);
         EXPECT_EQ(glyph->baselineDistance(), 5.0 + offset);
     }
+
+    // A glyph with no line to follow says so and keeps its place.
+    const std::unique_ptr<LE_IF> loose = a.createNode(kInsideLine);
+    auto& looseGlyph = dynamic_cast<LEGlyphCSItem&>(*loose);
+    EXPECT_THROW(looseGlyph.followBaseline(4.0), Q7ProgramError);
+    EXPECT_FALSE(looseGlyph.followsBaseline());
+    EXPECT_EQ(looseGlyph.getLocation().position, PWPosition());
+    EXPECT_EQ(looseGlyph.baselineDistance(), 0.0);
 
     // A line emptied and filled again places its new glyphs afresh.
     line.clearLine();

@@ -1,5 +1,6 @@
 #include "core_engine/portrayal/q7_glyph_node.h"
 
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/layout/q7_portray_context.h"
@@ -339,6 +340,9 @@ void LEGlyphCSItem::setBaselineDistance(const double& distance)
 
 void LEGlyphCSItem::followBaseline(double distance)
 {
+    // Without a line the node would have nothing to take its place from.
+    if (!getParent())
+        throw Q7ProgramError("LEGlyphCSItem", "followBaseline", "no parent baseline");
     if (!m_followsBaseline)
         delete m_placement;
     m_along = distance;

@@ -213,8 +213,10 @@ private:
     Placement& placement();
 
     ContentPosition m_position;
-    /// On a line: the distance along it. Elsewhere: the placement, null for the identity
-    /// location at distance 0 (a node not yet placed).
+    /// On a line: the distance along it. Elsewhere: the placement, owned by the node (made by
+    /// placement() and placeApart(), freed by followBaseline() and the destructor), null for
+    /// the identity location at distance 0 (a node not yet placed). The two share one word,
+    /// which a std::unique_ptr beside the distance would double for every glyph of a book.
     union {
         double m_along;
         Placement* m_placement;
