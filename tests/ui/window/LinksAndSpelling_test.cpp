@@ -37,6 +37,7 @@
 #include "support/persisted.h"
 #include "support/text_fit.h"
 #include "ui/palettes/PWDocumentThumbViewController.h"
+#include "ui/services/ViewChoiceSettings.h"
 #include "ui/palettes/PaletteColours.h"
 #include "ui/widgets/PWColourWell.h"
 #include "ui/widgets/QCCustomSlider.h"
@@ -339,8 +340,9 @@ TEST_F(LinksAndSpellingTest, AMailLinkWithFieldsIsShownToTheUserBeforeTheMailPro
 }
 
 // The checker needs a dictionary; the test command installs the US English one.
-/// The program's settings as a fresh installation registers them, installed for one test. The
-/// store outlives every test: the process's settings manager, once made, keeps it.
+/// The program's settings as a fresh installation registers them, installed for one test, the
+/// windows' view choices read through a manager of the test's own. The store outlives every
+/// test: the process's settings manager, once made over it, keeps it.
 class LinkStyleTest : public LinksAndSpellingTest {
 protected:
     static test::MemoryDefaultsStore& sharedStore()
@@ -350,18 +352,17 @@ protected:
             registerUserDefaults(*made, UserDefaultsEnvironment{true, "Sans", std::string("1.0")});
             return made;
         }();
+        // Each test starts from the registered values alone.
+        store->stored.clear();
+        store->log.clear();
         return *store;
-    }
-    void SetUp() override
-    {
-        LinksAndSpellingTest::SetUp();
-        store.stored.clear();
-        store.log.clear();
     }
 
     test::MemoryDefaultsStore& store = sharedStore();
     UserDefaultsSeam::Scoped m_settings{UserDefaultsPlatform{
-        std::shared_ptr<UserDefaultsStore_IF>(std::shared_ptr<void>(), &sharedStore()), std::string("1.0")}};
+        std::shared_ptr<UserDefaultsStore_IF>(std::shared_ptr<void>(), &store), std::string("1.0")}};
+    PWUserDefaultsManager m_viewSettings{store, std::string("1.0")};
+    ScopedViewChoiceSettings m_viewChoices{&m_viewSettings};
 
     static QCheckBox& check(PWHyperlinkPopoverViewController& editor, const char* name)
     {
