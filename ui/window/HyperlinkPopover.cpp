@@ -280,9 +280,9 @@ QWidget* PWHyperlinkPopoverViewController::makeDisplayTextBox()
         effects->addWidget(check);
         return check;
     };
-    m_bold = effect(tr("Bold"), "displayTextBold", 400);
-    m_italic = effect(tr("Italic"), "displayTextItalic", 401);
-    m_underline = effect(tr("Underline"), "displayTextUnderline", 402);
+    m_bold = effect(tr("Bold"), "displayTextBold", EffectBold);
+    m_italic = effect(tr("Italic"), "displayTextItalic", EffectItalic);
+    m_underline = effect(tr("Underline"), "displayTextUnderline", EffectUnderline);
     m_colourWell = new PWColourWell;
     m_colourWell->setObjectName(QStringLiteral("displayTextColorWell"));
     m_colourWell->setToolTip(tr("Link text colour"));

@@ -49,6 +49,8 @@ class PWHyperlinkPopoverViewController final : public QWidget {
     Q_OBJECT
 public:
     enum Source : int { LinkSourceNone = -1, LinkSourceText = 0, LinkSourceGraphics = 1 };
+    /// The tags of the display text's effect check boxes.
+    enum EffectTag : int { EffectBold = 400, EffectItalic = 401, EffectUnderline = 402 };
 
     /// Reads the context's selection (a null context gives an editor with nothing to edit)
     /// and offers the cache's earlier addresses.
