@@ -346,6 +346,9 @@ void PWHyperlinkPopoverViewController::synchResolvedDisplayTextItemStyle()
 
 void PWHyperlinkPopoverViewController::updatePreviewText()
 {
+    // Reading the selection fills the display text before there is a style to show it in.
+    if (m_resolvedStyle == nullptr)
+        return;
     m_preview->setPreview(m_displayText->text(), *m_resolvedStyle);
 }
 

@@ -12,6 +12,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPalette>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -154,7 +155,7 @@ void PWLinkPreviewText::setPreview(const QString& text, const CSItemStyle& style
 QSize PWLinkPreviewText::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
-    return {std::min(320, static_cast<int>(metrics.horizontalAdvance(m_text)) + 8),
+    return {std::min(320, static_cast<int>(metrics.horizontalAdvance(m_text)) + 12),
             static_cast<int>(metrics.height()) + 6};
 }
 
@@ -165,7 +166,12 @@ void PWLinkPreviewText::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(rect());
-    const QRectF room = QRectF(rect()).adjusted(4, 0, -4, 0);
+    // The text on white paper, as the page shows it: a dark theme's background would hide a
+    // dark link colour the page shows plainly.
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3.0, 3.0);
+    const QRectF room = QRectF(rect()).adjusted(6, 0, -6, 0);
     const QFontMetricsF metrics(m_font);
     const QString shown = metrics.elidedText(m_text, Qt::ElideRight, room.width());
     const double baseline = room.top() + (room.height() - metrics.height()) / 2.0 + metrics.ascent();

@@ -50,8 +50,8 @@ CSItemStyle resolveLinkStyle(const CSItemStyle& source, const LinkStyleSettings&
 /// not available in bold.\n..."); empty when it can or the controls are not applied.
 QString boldItalicNote(const CSItemStyle& resolved, const LinkStyleSettings& controls);
 
-/// The display text drawn in a resolved link style at 15 points, cut at the tail when it is
-/// longer than the room, so the user sees the link as the page will show it.
+/// The display text drawn in a resolved link style at 15 points on white, cut at the tail when
+/// it is longer than the room, so the user sees the link as the page will show it.
 class PWLinkPreviewText final : public QWidget {
     Q_OBJECT
 public:

@@ -370,6 +370,8 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return *found;
     }
+    /// A click on the box itself, where a user clicks, not on the empty room a form gives it.
+    static void click(QCheckBox& box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(6, box.height() / 2)); }
     /// The style of the link item at `index` of the flow.
     static const CSItemStyle& linkStyle(Flow& flow, std::size_t index)
     {
@@ -393,13 +395,14 @@ TEST_F(LinkStyleTest, TheFiveStyleSettingsAreReadAndWrittenUnderTheirKeys)
 
     LinkStyleSettings chosen{QColor(Qt::red), true, true, false, false};
     chosen.save(store);
-    EXPECT_EQ(store.stored.size(), 5u);
+    const std::vector<std::string> written(store.log.end() - 6, store.log.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"set DefaultLinkTextColour", "set DefaultLinkBold", "set DefaultLinkItalic",
+                                                 "set DefaultLinkUnderline", "set DefaultUseDefaultStyle", "synchronize"}));
     EXPECT_EQ(store.stored.at("DefaultLinkTextColour").toString(), "NSCalibratedRGBColorSpace 1 0 0 1");
     EXPECT_TRUE(store.stored.at("DefaultLinkBold").toBool());
     EXPECT_TRUE(store.stored.at("DefaultLinkItalic").toBool());
     EXPECT_FALSE(store.stored.at("DefaultLinkUnderline").toBool());
     EXPECT_FALSE(store.stored.at("DefaultUseDefaultStyle").toBool());
-    EXPECT_EQ(store.log.back(), "synchronize");
     EXPECT_EQ(LinkStyleSettings::load(&store), chosen);
 
     // A colour that cannot be read costs the colour only.
@@ -439,7 +442,7 @@ TEST_F(LinkStyleTest, TheControlsStartFromTheSettingsAndTheNewLinkGetsTheirStyle
     EXPECT_FALSE(preview->previewFont().underline());
     EXPECT_EQ(preview->previewColour().rgb(), QColor(Qt::red).rgb());
 
-    QTest::mouseClick(&check(editor, "displayTextBold"), Qt::LeftButton);
+    click(check(editor, "displayTextBold"));
     EXPECT_TRUE(editor.resolvedDisplayTextItemStyle().font.font->isBold());
     EXPECT_TRUE(editor.resolvedDisplayTextItemStyle().font.font->isItalic());
     EXPECT_GT(preview->previewFont().weight(), QFont::Normal);
@@ -476,7 +479,7 @@ TEST_F(LinkStyleTest, WithoutTheDefaultStyleTheLinkKeepsTheTextsOwnStyle)
     PWHyperlinkPopoverViewController& editor = openEditor(*window);
     ASSERT_TRUE(check(editor, "useDefaultStyleCheckBox").isChecked());
     EXPECT_TRUE(editor.resolvedDisplayTextItemStyle().underline) << "the registered link style underlines";
-    QTest::mouseClick(&check(editor, "useDefaultStyleCheckBox"), Qt::LeftButton);
+    click(check(editor, "useDefaultStyleCheckBox"));
     EXPECT_TRUE(editor.resolvedDisplayTextItemStyle() == editor.sourceItemStyle());
     EXPECT_FALSE(check(editor, "displayTextBold").isEnabled()) << "the controls say nothing now";
     typeAddress(editor, "webURL", "www.example.org");
@@ -529,7 +532,7 @@ TEST_F(LinkStyleTest, AFontWithoutTheAskedFaceKeepsItsFaceAndSaysSo)
     std::unique_ptr<DocWindowController> window = show(std::move(owned));
     selectRange(context(*window), flow, 0, 5);
     PWHyperlinkPopoverViewController& editor = openEditor(*window);
-    QTest::mouseClick(&check(editor, "displayTextBold"), Qt::LeftButton);
+    click(check(editor, "displayTextBold"));
     EXPECT_EQ(editor.lastMessage(), cases[0].note);
     editor.cancelButtonPressed();
     window->close();
