@@ -218,6 +218,8 @@ PWHyperlinkPopoverViewController::PWHyperlinkPopoverViewController(DocPresentati
         updatePreviewText();
     }
     setupLabelsAndTitles();
+    // A shape link has no display text: the editor is as tall as what it shows.
+    adjustSize();
     if (m_linkSourceType == LinkSourceText) {
         // Once the popover is on the screen, so that the note has something to stand beside.
         QTimer::singleShot(350, this, [this] { checkBoldItalicEffectsHaveBeenApplied(); });

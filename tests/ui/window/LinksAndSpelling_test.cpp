@@ -213,6 +213,9 @@ TEST_F(LinksAndSpellingTest, AShapeLinkIsAddedChangedAndRemovedOneStepEachWhileT
     PWHyperlinkPopoverViewController& adding = openEditor(*window);
     EXPECT_EQ(adding.popoverTitle(), "Shape Link");
     EXPECT_EQ(adding.popoverSubtitle(), "1 shape selected, not linked");
+    EXPECT_LT(adding.height(),
+              adding.sizeHint().height() + adding.findChild<QWidget*>("displayTextContainerBox")->sizeHint().height() / 2)
+        << "no room kept for a text link's display text";
     // Every item waits while the editor is open, the program's own ones too.
     EXPECT_FALSE(window->commands().validate(W::Undo).enabled);
     EXPECT_FALSE(window->commands().validate(W::AddOrEditLink).enabled);
