@@ -206,7 +206,7 @@ void DocWindowController::buildWindow()
     // The next window opens with the rulers as the user left them in this one.
     connect(m_DocViewOrganiser, &DocViewOrganiser::rulerVisibilityChanged, this, [this] {
         if (UserDefaultsStore_IF* store = defaultsStore()) {
-            store->setObject("ShowRulers", PropertyValue(m_DocViewOrganiser->rulersVisible()));
+            store->setObject("ShowRulers", PropertyValue(m_DocViewOrganiser->rulersHeadedVisible()));
             store->synchronize();
         }
     });
@@ -325,7 +325,7 @@ void DocWindowController::beginResizeAnimation()
 {
     // Any window's bar sliding resizes views: each window keeps its view and rulers still
     // until the last slide under way ends, then draws them once.
-    if (!m_IsQ7Setup || m_resizeAnimations++ > 0)
+    if (!m_IsQ7Setup || !m_DocPresentationContext || m_resizeAnimations++ > 0)
         return;
     m_DocPresentationContext->beginResizeAnimation();
     for (RulerController* ruler :
@@ -337,7 +337,7 @@ void DocWindowController::beginResizeAnimation()
 void DocWindowController::endResizeAnimation()
 {
     // An end without its beginning (this window was set up meanwhile) changes nothing.
-    if (!m_IsQ7Setup || m_resizeAnimations == 0 || --m_resizeAnimations > 0)
+    if (!m_IsQ7Setup || !m_DocPresentationContext || m_resizeAnimations == 0 || --m_resizeAnimations > 0)
         return;
     m_DocPresentationContext->endResizeAnimation();
     for (RulerController* ruler :

@@ -13,15 +13,20 @@ namespace Q7_NS {
 
 namespace {
 
-/// The ease-in-ease-out timing of the desktop's own slides: slow at both ends.
-QEasingCurve easeInEaseOut()
+std::optional<int> g_slideDuration;
+
+} // namespace
+
+void SlidingBar::setSlideDuration(std::optional<int> milliseconds) { g_slideDuration = milliseconds; }
+
+int SlidingBar::slideMilliseconds(int standard) { return g_slideDuration.value_or(standard); }
+
+QEasingCurve SlidingBar::easeInEaseOut()
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
     return curve;
 }
-
-} // namespace
 
 SlidingBar::SlidingBar(QWidget& content, Edge edge, QWidget* parent)
     : QWidget(parent), m_content(&content), m_edge(edge)

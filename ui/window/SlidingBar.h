@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -20,6 +22,14 @@ public:
 
     SlidingBar(QWidget& content, Edge edge, QWidget* parent);
     ~SlidingBar() override;
+
+    /// Every bar of every window slides over this many milliseconds instead of its own
+    /// duration (0: at once) while it is set; empty restores their own.
+    static void setSlideDuration(std::optional<int> milliseconds);
+    /// The duration a bar whose own is `standard` slides over.
+    static int slideMilliseconds(int standard);
+    /// The ease-in-ease-out timing of the bars' slides: slow at both ends.
+    static QEasingCurve easeInEaseOut();
 
     QWidget& content() const { return *m_content; }
     /// The bar's own width (left) or height (bottom).

@@ -34,10 +34,6 @@ namespace Q7_NS {
 
 namespace {
 
-std::optional<int> g_slideDuration;
-
-int slideMilliseconds(int standard) { return g_slideDuration.value_or(standard); }
-
 /// The display options of tags 106 to 114: the portray-context bit each toggles and the
 /// setting that keeps it (none for the two debugging views of the text, which are not kept).
 struct DisplayOption {
@@ -127,8 +123,6 @@ WindowRealEstate::~WindowRealEstate()
         post(PWNotificationEndResizeAnimation);
     }
 }
-
-void WindowRealEstate::setSlideDuration(std::optional<int> milliseconds) { g_slideDuration = milliseconds; }
 
 void WindowRealEstate::buildSideBar()
 {
@@ -266,7 +260,7 @@ void WindowRealEstate::slide(SlidingBar& bar, bool show, int milliseconds, std::
     // comes to rest, and is drawn once then.
     if (!bar.isSliding())
         post(PWNotificationBeginResizeAnimation);
-    bar.slide(show, slideMilliseconds(milliseconds), [this, arrived = std::move(arrived)] {
+    bar.slide(show, SlidingBar::slideMilliseconds(milliseconds), [this, arrived = std::move(arrived)] {
         arrived();
         post(PWNotificationEndResizeAnimation);
     });

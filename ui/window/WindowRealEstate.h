@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QFrame;
 class QLabel;
@@ -29,9 +28,6 @@ public:
     /// How long the side bar and the information bar take to slide in or out.
     static constexpr int kSidebarSlideMilliseconds = 500;
     static constexpr int kInfoBarSlideMilliseconds = 400;
-    /// Every window's bars slide over this many milliseconds instead (0: at once) while it is
-    /// set; empty restores the durations above.
-    static void setSlideDuration(std::optional<int> milliseconds);
 
     /// Builds the side bar, the top-bar view buttons and the bottom-bar toggles as children of
     /// the window, which lays them out. The side bar and information bar start as the settings

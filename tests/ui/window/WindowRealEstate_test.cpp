@@ -4,10 +4,12 @@
 
 #include "ui/palettes/PaletteManager.h"
 #include "ui/services/ShellNotifications.h"
+#include "ui/services/UnitChooser.h"
 #include "ui/shell/UserDefaultsViewStore.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/RulerViewHolder.h"
 #include "ui/window/SlidingBar.h"
 #include "ui/window/WindowArrangements.h"
 #include "ui/window/WindowBars.h"
@@ -16,6 +18,8 @@
 #include "ui/window/WindowNotifications.h"
 
 #include "application/q7_application_manager.h"
+#include "application/q7_user_defaults.h"
+#include "core_engine/foundation/q7_seam.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_view_defaults.h"
@@ -46,9 +50,9 @@ protected:
         pw_test::qtTestApplication();
         m_manager->adoptEngineRegistries();
         // The bars arrive at once but for the tests of their slides.
-        WindowRealEstate::setSlideDuration(0);
+        SlidingBar::setSlideDuration(0);
     }
-    void TearDown() override { WindowRealEstate::setSlideDuration(std::nullopt); }
+    void TearDown() override { SlidingBar::setSlideDuration(std::nullopt); }
 
     /// A shown, active window on a new one-page document.
     std::unique_ptr<DocWindowController> show()
@@ -202,7 +206,7 @@ const QString kEnd = PWNotificationEndResizeAnimation;
 
 TEST_F(WindowRealEstateTest, SideBarSlidesOutWithEveryViewStillAndArrivesBesideAWiderView)
 {
-    WindowRealEstate::setSlideDuration(std::nullopt);
+    SlidingBar::setSlideDuration(std::nullopt);
     std::unique_ptr<DocWindowController> window = show();
     std::unique_ptr<DocWindowController> other = show();
     window->activateWindow();
@@ -256,9 +260,56 @@ TEST_F(WindowRealEstateTest, SideBarSlidesOutWithEveryViewStillAndArrivesBesideA
     window->close();
 }
 
+TEST_F(WindowRealEstateTest, RulersSlideOutCountingAsShownUntilTheyAreGoneAndTurnRoundWhenToggledAgain)
+{
+    SlidingBar::setSlideDuration(std::nullopt);
+    // The window keeps the rulers' state in the settings store.
+    const UserDefaultsSeam::Scoped installed({unowned<UserDefaultsStore_IF>(m_settings.store), std::string("1.0")});
+    std::unique_ptr<DocWindowController> window = show();
+    DocViewOrganiser& organiser = window->organiser();
+    ASSERT_TRUE(organiser.rulersVisible());
+    PostedNotifications notes;
+
+    window->commands().perform(103);
+    EXPECT_TRUE(organiser.rulersSliding());
+    EXPECT_TRUE(organiser.rulersVisible()) << "visible until they are gone";
+    EXPECT_TRUE(organiser.unitChooser()->isVisible());
+    EXPECT_FALSE(window->getDocPresentationContext()->screenUpdatesEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!organiser.rulersSliding(), 5000);
+    EXPECT_FALSE(organiser.rulersVisible());
+    EXPECT_FALSE(organiser.HRulerViewHolder()->isVisible());
+    EXPECT_FALSE(organiser.unitChooser()->isVisible());
+    EXPECT_FALSE(window->realEstate().rulersToggleButton()->isChecked());
+    EXPECT_TRUE(window->getDocPresentationContext()->screenUpdatesEnabled());
+    EXPECT_FALSE(m_settings.store.boolForKey("ShowRulers"));
+    EXPECT_EQ(notes.names(), (std::vector<QString>{kBegin, kEnd}));
+    for (const auto& [name, object] : notes.posted)
+        EXPECT_EQ(object, &organiser) << name.toStdString();
+
+    // In again, and out again before they are in: they end hidden, after one slide.
+    notes.posted.clear();
+    window->commands().perform(103);
+    ASSERT_TRUE(organiser.rulersSliding());
+    EXPECT_TRUE(organiser.rulersVisible());
+    window->commands().perform(103);
+    QTRY_VERIFY_WITH_TIMEOUT(!organiser.rulersSliding(), 5000);
+    EXPECT_FALSE(organiser.rulersVisible());
+    EXPECT_FALSE(m_settings.store.boolForKey("ShowRulers"));
+    EXPECT_EQ(notes.names(), (std::vector<QString>{kBegin, kEnd}));
+    EXPECT_EQ(organiser.HRulerViewHolder()->height(), 0);
+
+    window->commands().perform(103);
+    QTRY_VERIFY_WITH_TIMEOUT(!organiser.rulersSliding(), 5000);
+    EXPECT_TRUE(organiser.rulersVisible());
+    EXPECT_EQ(organiser.HRulerViewHolder()->height(), RulerViewHolder::kThickness);
+    EXPECT_EQ(organiser.VRulerViewHolder()->width(), RulerViewHolder::kThickness);
+    EXPECT_TRUE(m_settings.store.boolForKey("ShowRulers"));
+    window->close();
+}
+
 TEST_F(WindowRealEstateTest, ABarToggledAgainWhileItSlidesTurnsRoundAndAWindowClosedMeanwhileKeepsTheChoice)
 {
-    WindowRealEstate::setSlideDuration(2000);
+    SlidingBar::setSlideDuration(2000);
     std::unique_ptr<DocWindowController> window = show();
     WindowRealEstate& estate = window->realEstate();
     PostedNotifications notes;
@@ -293,9 +344,9 @@ TEST_F(WindowRealEstateTest, ABarToggledAgainWhileItSlidesTurnsRoundAndAWindowCl
     EXPECT_TRUE(m_settings.manager.showKeyModifiers());
 
     // Hiding all sends back a bar on its way in.
-    WindowRealEstate::setSlideDuration(0);
+    SlidingBar::setSlideDuration(0);
     estate.toggleInfoBarDisplay();
-    WindowRealEstate::setSlideDuration(2000);
+    SlidingBar::setSlideDuration(2000);
     estate.toggleInfoBarDisplay();
     ASSERT_TRUE(estate.infoBarHolder()->target());
     estate.hideAllRealEstate();
