@@ -88,8 +88,10 @@ void SlidingBar::resizeEvent(QResizeEvent* event)
 
 void SlidingBar::setShown(bool shown)
 {
-    if (m_animation != nullptr)
+    if (m_animation != nullptr) {
+        const QSignalBlocker blocker(m_animation);
         m_animation->stop();
+    }
     m_finished = nullptr;
     m_target = shown;
     setExtent(shown ? fullExtent() : 0);
@@ -97,8 +99,11 @@ void SlidingBar::setShown(bool shown)
 
 void SlidingBar::slide(bool shown, int milliseconds, std::function<void()> finished)
 {
-    if (m_animation != nullptr)
+    if (m_animation != nullptr) {
+        // The slide it turns round is dropped, its completion with it.
+        const QSignalBlocker blocker(m_animation);
         m_animation->stop();
+    }
     m_target = shown;
     m_finished = std::move(finished);
     const int end = shown ? fullExtent() : 0;

@@ -386,6 +386,8 @@ ToolkitBar::ToolkitBar(WindowCommands& commands, QWidget* parent) : QWidget(pare
         button->setIcon(InterfaceImage::named(QString::fromLatin1(row.image)).icon());
         button->setIconSize(QSize(kIconSize, kIconSize));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Wider than the picture: a target easy to hit.
+        button->setMinimumWidth(kIconSize + 12);
         button->setCheckable(true);
         // A raised frame, so that the pressed button of the current tool shows.
         button->setAutoRaise(false);
