@@ -360,7 +360,7 @@ TEST_F(WindowRealEstateTest, ABarToggledAgainWhileItSlidesTurnsRoundAndAWindowCl
     EXPECT_FALSE(m_settings.manager.showSidebar());
     EXPECT_FALSE(m_settings.manager.showKeyModifiers());
     const std::vector<QString> names = notes.names();
-    EXPECT_EQ(std::count(names.begin(), names.end(), kEnd), 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), kEnd), 3) << "the side bar's, the information bar's and the rulers'";
 }
 
 TEST_F(WindowRealEstateTest, TopBarShowsMasterOrBodyAndTheToolLockPanelFollowsDrawingTools)
