@@ -299,12 +299,14 @@ void DocViewOrganiser::postNotification(const char* name)
 
 void DocViewOrganiser::rulersArrived()
 {
-    setRulerThickness(m_RulersTarget ? RulerViewHolder::kThickness : 0);
     if (!m_RulersTarget) {
         setRulerWidgetsVisible(false);
         for (RulerController* controller : {m_HRulerController.get(), m_VRulerController.get()})
             controller->setRulersVisible(false);
     }
+    // Hidden first: hidden rulers keep their thickness without being told of a new size, which
+    // would ask them for a full drawing they do not make.
+    setRulerThickness(RulerViewHolder::kThickness);
 }
 
 void DocViewOrganiser::toggleRulers(bool animate)
@@ -320,14 +322,17 @@ void DocViewOrganiser::toggleRulers(bool animate)
         const QSignalBlocker blocker(m_RulerSlide);
         m_RulerSlide->stop();
     }
+    const int milliseconds = animate ? SlidingBar::slideMilliseconds(kRulerSlideMilliseconds) : 0;
     if (show) {
+        // Hidden rulers slide in from nothing.
+        if (!rulersVisible() && milliseconds > 0)
+            setRulerThickness(0);
         setRulerWidgetsVisible(true);
         for (RulerController* controller : {m_HRulerController.get(), m_VRulerController.get()}) {
             controller->setRulersVisible(true);
             controller->synchRulerManager();
         }
     }
-    const int milliseconds = animate ? SlidingBar::slideMilliseconds(kRulerSlideMilliseconds) : 0;
     const int from = m_HorizRulerHolder->height();
     const int to = show ? RulerViewHolder::kThickness : 0;
     if (milliseconds <= 0 || from == to) {

@@ -5,6 +5,7 @@
 #include "ui/window/DocWindowController.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/PrintDialog.h"
+#include "ui/window/SlidingBar.h"
 #include "ui/window/TextDragImage.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowFontMenus.h"
@@ -130,7 +131,10 @@ protected:
     {
         pw_test::qtTestApplication();
         m_manager->adoptEngineRegistries();
+        // The bars and rulers come and go at once.
+        SlidingBar::setSlideDuration(0);
     }
+    void TearDown() override { SlidingBar::setSlideDuration(std::nullopt); }
 
     ScreenResolutionSeam::Scoped m_screen{
         std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};

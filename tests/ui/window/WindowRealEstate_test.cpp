@@ -296,7 +296,7 @@ TEST_F(WindowRealEstateTest, RulersSlideOutCountingAsShownUntilTheyAreGoneAndTur
     EXPECT_FALSE(organiser.rulersVisible());
     EXPECT_FALSE(m_settings.store.boolForKey("ShowRulers"));
     EXPECT_EQ(notes.names(), (std::vector<QString>{kBegin, kEnd}));
-    EXPECT_EQ(organiser.HRulerViewHolder()->height(), 0);
+    EXPECT_FALSE(organiser.HRulerViewHolder()->isVisible());
 
     window->commands().perform(103);
     QTRY_VERIFY_WITH_TIMEOUT(!organiser.rulersSliding(), 5000);
@@ -360,7 +360,8 @@ TEST_F(WindowRealEstateTest, ABarToggledAgainWhileItSlidesTurnsRoundAndAWindowCl
     EXPECT_FALSE(m_settings.manager.showSidebar());
     EXPECT_FALSE(m_settings.manager.showKeyModifiers());
     const std::vector<QString> names = notes.names();
-    EXPECT_EQ(std::count(names.begin(), names.end(), kEnd), 3) << "the side bar's, the information bar's and the rulers'";
+    // The information bar had not moved yet: sent back, it was at rest at once.
+    EXPECT_EQ(std::count(names.begin(), names.end(), kEnd), 2) << "the side bar's and the rulers'";
 }
 
 TEST_F(WindowRealEstateTest, TopBarShowsMasterOrBodyAndTheToolLockPanelFollowsDrawingTools)
