@@ -15,7 +15,9 @@
 #include "ui/services/QtAppRuntimeConfigObserver.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowCommands.h"
+#include "ui/window/SlidingBar.h"
 #include "ui/window/WindowLayoutSlices.h"
+#include "ui/window/WindowNotifications.h"
 #include "ui/window/WindowMenus.h"
 #include "ui/window/WindowRealEstate.h"
 
@@ -26,6 +28,7 @@
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_ruler_controller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -177,7 +180,7 @@ void DocWindowController::buildWindow()
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
-    middle->addWidget(m_realEstate->sideBar());
+    middle->addWidget(m_realEstate->sideBarHolder());
     m_DocViewOrganiser = new DocViewOrganiser(runtimeConfig(), defaultsStore(), this);
     middle->addWidget(m_DocViewOrganiser, 1);
     layout->addLayout(middle, 1);
@@ -190,7 +193,7 @@ void DocWindowController::buildWindow()
     info->setFixedHeight(margins.top() + margins.bottom() +
                          std::max(info->group(0)->sizeHint().height(), info->toolName()->sizeHint().height()));
     info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    layout->addWidget(info);
+    layout->addWidget(m_realEstate->holdInfoBar(*info));
     auto* foot = new QWidget(this);
     auto* footLayout = new QHBoxLayout(foot);
     footLayout->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +206,7 @@ void DocWindowController::buildWindow()
     // The next window opens with the rulers as the user left them in this one.
     connect(m_DocViewOrganiser, &DocViewOrganiser::rulerVisibilityChanged, this, [this] {
         if (UserDefaultsStore_IF* store = defaultsStore()) {
-            store->setObject("ShowRulers", PropertyValue(m_DocViewOrganiser->rulersVisible()));
+            store->setObject("ShowRulers", PropertyValue(m_DocViewOrganiser->rulersHeadedVisible()));
             store->synchronize();
         }
     });
@@ -306,12 +309,41 @@ void DocWindowController::setupQ7()
                 if (m_DocPresentationContext)
                     m_DocPresentationContext->reloadViewDefaults();
             });
+        else if (name == QLatin1String(PWNotificationBeginResizeAnimation))
+            beginResizeAnimation();
+        else if (name == QLatin1String(PWNotificationEndResizeAnimation))
+            endResizeAnimation();
     });
     m_IsQ7Setup = true;
     m_bars->setupQ7(*m_DocPresentationContext);
     m_realEstate->setupQ7(*m_DocPresentationContext);
     if (isActiveWindow())
         activateContext();
+}
+
+void DocWindowController::beginResizeAnimation()
+{
+    // Any window's bar sliding resizes views: each window keeps its view and rulers still
+    // until the last slide under way ends, then draws them once.
+    if (!m_IsQ7Setup || !m_DocPresentationContext || m_resizeAnimations++ > 0)
+        return;
+    m_DocPresentationContext->beginResizeAnimation();
+    for (RulerController* ruler :
+         {m_DocViewOrganiser->horizontalRulerController(), m_DocViewOrganiser->verticalRulerController()})
+        if (ruler != nullptr)
+            ruler->beginResizeAnimation();
+}
+
+void DocWindowController::endResizeAnimation()
+{
+    // An end without its beginning (this window was set up meanwhile) changes nothing.
+    if (!m_IsQ7Setup || !m_DocPresentationContext || m_resizeAnimations == 0 || --m_resizeAnimations > 0)
+        return;
+    m_DocPresentationContext->endResizeAnimation();
+    for (RulerController* ruler :
+         {m_DocViewOrganiser->horizontalRulerController(), m_DocViewOrganiser->verticalRulerController()})
+        if (ruler != nullptr)
+            ruler->endResizeAnimation();
 }
 
 void DocWindowController::activateContext()
@@ -371,8 +403,6 @@ void DocWindowController::resignMain()
     if (m_IsQ7Setup)
         m_DocPresentationContext->deactivate();
 }
-
-void DocWindowController::setInfoBarVisible(bool visible) { m_bars->infoBar()->setVisible(visible); }
 
 bool DocWindowController::toolBarShown() const { return !m_bars->toolBar()->isHidden(); }
 

@@ -73,7 +73,6 @@ public:
     /// Whether the tool bar and the tool-kit show.
     bool toolBarShown() const override;
     void setToolBarShown(bool shown) override;
-    void setInfoBarVisible(bool visible) override;
 
     /// The title for a display name: the name itself before set-up, else "name[*]: View n @ z%"
     /// with the zoom rounded half away from zero; the window shows "*" for "[*]" while the
@@ -127,6 +126,9 @@ private:
     void configure();
     void setupQ7();
     void activateContext();
+    /// A bar of some window starts or stops sliding (the resize-animation notifications).
+    void beginResizeAnimation();
+    void endResizeAnimation();
 
     // The context and the views refer to the document, so they are declared after it and
     // destroyed before it.
@@ -139,6 +141,8 @@ private:
     QLabel* m_DocSizeOnDiskLabel = nullptr;
     int m_DocControllerNumber = 1;
     bool m_IsQ7Setup = false;
+    /// Slides under way, of this window's bars or another's.
+    int m_resizeAnimations = 0;
     /// The document window worked in (its context is the current one), kept while a panel
     /// has the keyboard.
     static QPointer<DocWindowController> s_mainWindow;

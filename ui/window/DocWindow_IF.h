@@ -26,8 +26,6 @@ public:
     virtual WindowRealEstate& realEstate() = 0;
     virtual bool toolBarShown() const = 0;
     virtual void setToolBarShown(bool shown) = 0;
-    /// Shows or hides the bar of the key modifiers at the window's foot.
-    virtual void setInfoBarVisible(bool visible) = 0;
     /// The window's context; null before set-up.
     virtual DocPresentationContext* getDocPresentationContext() const = 0;
     virtual bool isQ7Setup() const = 0;
