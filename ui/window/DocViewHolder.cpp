@@ -223,7 +223,8 @@ void DocViewHolder::paintEvent(QPaintEvent* event)
         });
         m_WindowContext = nullptr;
     });
-    m_DrawnAhead = m_Repaint->endPaint() - event->region();
+    // Inside this paint's region too: Qt paints what was asked for during a paint once more.
+    m_DrawnAhead = m_Repaint->endPaint();
 }
 
 void DocViewHolder::resizeEvent(QResizeEvent* event)
