@@ -11,11 +11,27 @@
 
 namespace Q7_NS {
 
+namespace {
+
+QSize framePixels(const QWidget& widget)
+{
+    const double scale = widget.devicePixelRatioF();
+    return QSize(static_cast<int>(std::ceil(widget.width() * scale)),
+                 static_cast<int>(std::ceil(widget.height() * scale)));
+}
+
+} // namespace
+
+bool CairoPaintFrame::matches(const QWidget& widget) const
+{
+    return !m_Frame.isNull() && m_Frame.size() == framePixels(widget) &&
+           m_Frame.devicePixelRatio() == widget.devicePixelRatioF();
+}
+
 bool CairoPaintFrame::ready(const QWidget& widget, const QColor& background)
 {
     const double scale = widget.devicePixelRatioF();
-    const QSize pixels(static_cast<int>(std::ceil(widget.width() * scale)),
-                       static_cast<int>(std::ceil(widget.height() * scale)));
+    const QSize pixels = framePixels(widget);
     if (pixels.isEmpty())
         return false;
     const QPoint origin = widget.mapTo(widget.window(), QPoint(0, 0));

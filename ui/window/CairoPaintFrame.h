@@ -24,6 +24,10 @@ public:
     void paint(QWidget& widget, const QColor& background, const QPaintEvent& event,
                const std::function<void(cairo_t*)>& draw);
 
+    /// Whether the frame is made for the widget's present size and pixel ratio (what it holds
+    /// can be shown as it stands).
+    bool matches(const QWidget& widget) const;
+
 private:
     bool ready(const QWidget& widget, const QColor& background);
 
