@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -324,6 +325,7 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
     m_document->clearModified();
     m_document->notifyEditStatusChange();
     removeAutosave();
+    m_autosaveFailureTold = false;
     emit documentSaved();
     if (const auto warning = m_sizeWarnings.afterSave(size, text(target), text(fileSizeString(size)),
                                                       text(fileSizeString(kMaxDocumentFileSize)))) {
@@ -401,6 +403,38 @@ void DocumentProxy::removeAutosave()
     m_autosaveLock.reset();
     m_autosavePath.clear();
     m_autosavedChangeCount = m_changeCount;
+}
+
+int DocumentProxy::addWindowController(QWidget* window)
+{
+    int number = 1;
+    for (bool taken = true; taken; ) {
+        taken = false;
+        for (const WindowEntry& entry : std::as_const(m_windows)) {
+            if (entry.window && entry.number == number) {
+                taken = true;
+                ++number;
+                break;
+            }
+        }
+    }
+    m_windows.append({window, number});
+    return number;
+}
+
+void DocumentProxy::removeWindowController(QWidget* window)
+{
+    m_windows.removeIf([window](const WindowEntry& entry) { return entry.window == window || !entry.window; });
+}
+
+QList<QWidget*> DocumentProxy::windowControllers() const
+{
+    QList<QWidget*> windows;
+    for (const WindowEntry& entry : m_windows) {
+        if (entry.window)
+            windows.append(entry.window.data());
+    }
+    return windows;
 }
 
 bool DocumentProxy::fileChangedOnDisk() const

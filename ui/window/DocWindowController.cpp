@@ -12,6 +12,7 @@
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowObservers.h"
+#include "ui/window/DocumentWindows.h"
 #include "ui/services/QtAppRuntimeConfigObserver.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowCommands.h"
@@ -91,24 +92,37 @@ DocWindowController::DocWindowController(std::unique_ptr<Document> document, con
 }
 
 DocWindowController::DocWindowController(std::unique_ptr<DocumentProxy> proxy, QWidget* parent)
+    : DocWindowController(std::shared_ptr<DocumentProxy>(std::move(proxy)), parent)
+{
+}
+
+DocWindowController::DocWindowController(std::shared_ptr<DocumentProxy> proxy, QWidget* parent)
     : QWidget(parent), m_proxy(std::move(proxy)), m_shown(m_proxy->getQ7Document()), m_path(m_proxy->fileName())
 {
+    // Numbered before the window is built, so that its first title carries the number.
+    m_DocControllerNumber = m_proxy->addWindowController(this);
     if (!m_path.isEmpty())
         setWindowFilePath(m_path);
     buildWindow();
     configure();
     // An autosave that cannot be written leaves the edits unprotected: the user hears of it
-    // once, and again only after a save has put things right.
+    // once (in the document's first window), and again only after a save has put things right.
     connect(m_proxy.get(), &DocumentProxy::autosaveFailed, this, [this](const QString& reason) {
-        if (m_autosaveFailureTold)
+        if (m_proxy->autosaveFailureTold() || m_proxy->windowControllers().value(0) != this)
             return;
-        m_autosaveFailureTold = true;
+        m_proxy->setAutosaveFailureTold(true);
         m_commands->dialogs().alert(tr("Unable to Autosave"),
                                     tr("The document \u201C%1\u201D could not be autosaved, so its unsaved changes "
                                        "are not protected against a crash. Save it to keep them.\n\n%2")
                                         .arg(displayName(), reason));
     });
-    connect(m_proxy.get(), &DocumentProxy::documentSaved, this, [this] { m_autosaveFailureTold = false; });
+    // A save from any of the document's windows renames (Save As) and resizes the document in
+    // all of them.
+    connect(m_proxy.get(), &DocumentProxy::documentSaved, this, [this] {
+        setWindowFilePath(m_proxy->fileName());
+        synchronizeWindowTitleWithDocumentName();
+        updateDocumentSizeOnDiskDisplay();
+    });
 }
 
 namespace {
@@ -130,6 +144,8 @@ QPointer<DocWindowController> DocWindowController::s_mainWindow;
 
 DocWindowController::~DocWindowController()
 {
+    if (m_proxy)
+        m_proxy->removeWindowController(this);
     m_realEstate.reset();
     m_bars.reset();
     m_DocPresentationContextObserver.reset();
@@ -476,18 +492,28 @@ void DocWindowController::receiveUnitChange()
 
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
+    // Another window still shows the document: closing this one loses nothing.
+    const bool lastWindow = DocumentWindows::isLastWindow(*this);
     // Unsaved edits are never lost by closing: the user saves them, gives them up, or keeps
     // the window.
-    if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges()) {
+    if (m_proxy && lastWindow && !m_unsavedChangesReviewed && m_proxy->isDocumentEdited() &&
+        !reviewUnsavedChanges()) {
         event->ignore();
         return;
     }
     if (m_IsQ7Setup)
         m_DocPresentationContext->teardownView();
-    if (m_proxy)
-        m_proxy->closeCleanly();
+    if (m_proxy) {
+        m_proxy->removeWindowController(this);
+        if (lastWindow)
+            m_proxy->closeCleanly();
+    }
     QWidget::closeEvent(event);
 }
+
+bool DocWindowController::newWindowAllowed() const { return DocumentWindows::canAddWindow(*this); }
+
+void DocWindowController::newWindow() { DocumentWindows::addWindow(*this); }
 
 bool DocWindowController::saveDocument()
 {
