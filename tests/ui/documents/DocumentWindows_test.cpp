@@ -154,10 +154,10 @@ TEST_F(DocumentWindowsTest, AnEditOrAnUndoInOneWindowShowsInTheOtherAndAllShareO
     Document& document = first->document();
     ASSERT_EQ(graphicCount(document), 1u);
 
-    // The second window has the rectangle selected when the first deletes it.
+    // The second window still has the rectangle selected when the first deletes it.
     LE_IF& rectangle = childAt(layer(document).getLayoutRoot(), 0);
-    second->getDocPresentationContext()->selection().addGraphic(&rectangle, true);
     workIn(*first);
+    second->getDocPresentationContext()->selection().addGraphic(&rectangle, true);
     first->getDocPresentationContext()->selection().addGraphic(&rectangle, true);
     first->commands().perform(WindowTag::DeleteSelection);
     ASSERT_EQ(graphicCount(document), 0u);
