@@ -19,9 +19,9 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include <sys/stat.h>
 
@@ -407,17 +407,12 @@ void DocumentProxy::removeAutosave()
 
 int DocumentProxy::addWindowController(QWidget* window)
 {
+    // The lowest free number rather than the count: after a middle window closed, the count
+    // would repeat the number of one still open, and two windows would carry one title.
     int number = 1;
-    for (bool taken = true; taken; ) {
-        taken = false;
-        for (const WindowEntry& entry : std::as_const(m_windows)) {
-            if (entry.window && entry.number == number) {
-                taken = true;
-                ++number;
-                break;
-            }
-        }
-    }
+    while (std::any_of(m_windows.cbegin(), m_windows.cend(),
+                       [number](const WindowEntry& entry) { return entry.window && entry.number == number; }))
+        ++number;
     m_windows.append({window, number});
     return number;
 }

@@ -14,7 +14,7 @@ namespace Q7_NS {
 namespace {
 
 /// How far a new window stands from the one it was made from: enough to show the other's
-/// title bar, so that the user sees two windows rather than one retitled.
+/// title bar, so that the user sees two windows rather than one window retitled.
 constexpr int kCascadeStep = 32;
 
 } // namespace
@@ -46,11 +46,12 @@ DocWindowController* DocumentWindows::addWindow(DocWindowController& window)
     if (Program_IF* program = Program_IF::instance())
         program->documentWindowOpened(*added);
     added->show();
-    QRect frame = added->geometry();
-    frame.moveTopLeft(window.geometry().topLeft() + QPoint(kCascadeStep, kCascadeStep));
+    // Its size is the first window's, cut back where the step would take it off the screen
+    // (a new window fills the screen's height).
+    const QRect frame = window.geometry().translated(kCascadeStep, kCascadeStep);
     const QScreen* screen = window.screen();
-    if (screen != nullptr && screen->availableGeometry().contains(frame))
-        added->setGeometry(frame);
+    if (screen != nullptr && screen->availableGeometry().contains(frame.topLeft()))
+        added->setGeometry(frame.intersected(screen->availableGeometry()));
     added->raise();
     added->activateWindow();
     return added;
