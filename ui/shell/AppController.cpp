@@ -15,7 +15,6 @@
 #include "ui/shell/WelcomePanelController.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocWindowController.h"
-#include "ui/window/DocumentWindows.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults.h"
@@ -235,7 +234,7 @@ bool AppController::closeAllDocuments()
             continue;
         window->raise();
         window->activateWindow();
-        if (!DocumentWindows::closeDocument(*window))
+        if (!window->closeDocument())
             return false;
     }
     return true;

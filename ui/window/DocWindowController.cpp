@@ -12,7 +12,6 @@
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowObservers.h"
-#include "ui/window/DocumentWindows.h"
 #include "ui/services/QtAppRuntimeConfigObserver.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowCommands.h"
@@ -493,7 +492,7 @@ void DocWindowController::receiveUnitChange()
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
     // Another window still shows the document: closing this one loses nothing.
-    const bool lastWindow = DocumentWindows::isLastWindow(*this);
+    const bool lastWindow = isLastWindowOfDocument();
     // Unsaved edits are never lost by closing: the user saves them, gives them up, or keeps
     // the window.
     if (m_proxy && lastWindow && !m_unsavedChangesReviewed && m_proxy->isDocumentEdited() &&
@@ -511,9 +510,81 @@ void DocWindowController::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-bool DocWindowController::newWindowAllowed() const { return DocumentWindows::canAddWindow(*this); }
+// ---------------------------------------------------------------- the document's windows
 
-void DocWindowController::newWindow() { DocumentWindows::addWindow(*this); }
+namespace {
+
+/// How far a new window stands from the one it was made from: enough to show the other's
+/// title bar, so that the user sees two windows rather than one window retitled.
+constexpr int kCascadeStep = 32;
+
+} // namespace
+
+QList<QPointer<DocWindowController>> DocWindowController::documentWindows() const
+{
+    QList<QPointer<DocWindowController>> windows;
+    if (!m_proxy) {
+        windows.append(const_cast<DocWindowController*>(this));
+        return windows;
+    }
+    for (QWidget* widget : m_proxy->windowControllers()) {
+        if (auto* window = qobject_cast<DocWindowController*>(widget))
+            windows.append(window);
+    }
+    return windows;
+}
+
+bool DocWindowController::newWindowAllowed() const
+{
+    return m_proxy && m_proxy->windowControllers().size() < DocumentProxy::kMaxWindowControllers;
+}
+
+DocWindowController* DocWindowController::addWindow()
+{
+    if (!newWindowAllowed()) {
+        QApplication::beep();
+        return nullptr;
+    }
+    auto* added = new DocWindowController(m_proxy);
+    // The program hears of it as of every document window, to know when the last one goes.
+    if (Program_IF* program = Program_IF::instance())
+        program->documentWindowOpened(*added);
+    added->show();
+    // Its size is this window's, cut back where the step would take it off the screen (a new
+    // window fills the screen's height).
+    const QRect frame = geometry().translated(kCascadeStep, kCascadeStep);
+    if (const QScreen* shownOn = screen(); shownOn != nullptr && shownOn->availableGeometry().contains(frame.topLeft()))
+        added->setGeometry(frame.intersected(shownOn->availableGeometry()));
+    added->raise();
+    added->activateWindow();
+    return added;
+}
+
+bool DocWindowController::isLastWindowOfDocument() const
+{
+    if (!m_proxy)
+        return true;
+    const QList<QWidget*> windows = m_proxy->windowControllers();
+    return std::none_of(windows.cbegin(), windows.cend(), [this](const QWidget* other) { return other != this; });
+}
+
+bool DocWindowController::closeDocument()
+{
+    const QList<QPointer<DocWindowController>> windows = documentWindows();
+    if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges())
+        return false;
+    // Answered once for all of them: the last window to close must not ask again.
+    for (const QPointer<DocWindowController>& each : windows) {
+        if (each.isNull())
+            continue;
+        each->setUnsavedChangesReviewed(true);
+        if (!each->close()) {
+            each->setUnsavedChangesReviewed(false);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool DocWindowController::saveDocument()
 {

@@ -5,6 +5,7 @@
 
 #include "core_engine/foundation/q7_value_types.h"
 
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -60,8 +61,21 @@ public:
     Document& document() override { return *m_shown; }
     DocumentProxy* proxy() const override { return m_proxy.get(); }
     std::shared_ptr<DocumentProxy> sharedProxy() const { return m_proxy; }
+    /// Whether another window may open on the document: it has a document object and fewer
+    /// than four windows.
     bool newWindowAllowed() const override;
-    void newWindow() override;
+    void newWindow() override { addWindow(); }
+    /// Opens another window on the document, with its own view, scroll and zoom, a step below
+    /// and right of this one where the screen has room; beeps and returns null at the limit.
+    DocWindowController* addWindow();
+    /// The open windows of the document (this one alone without a document object), in the
+    /// order they were made.
+    QList<QPointer<DocWindowController>> documentWindows() const;
+    /// Whether no other open window shows the document.
+    bool isLastWindowOfDocument() const;
+    /// Reviews the document's unsaved changes once (in this window), then closes all its
+    /// windows; false, with every window kept, when the user cancelled or the save failed.
+    bool closeDocument();
     /// The unsaved edits were reviewed for all the document's windows (Close All, Quit): this
     /// window closes without asking again.
     void setUnsavedChangesReviewed(bool reviewed) { m_unsavedChangesReviewed = reviewed; }

@@ -3,7 +3,6 @@
 #include "ui/services/DocumentProxy.h"
 #include "ui/services/Program_IF.h"
 #include "ui/window/DocWindow_IF.h"
-#include "ui/window/DocumentWindows.h"
 
 #include "application/q7_document_opening.h"
 #include "core_engine/document/q7_document.h"
@@ -56,8 +55,14 @@ bool ExternalChange::reload(DocWindow_IF& window, QString& reason)
     // The user chose the file on disk over these edits: nothing is left to review.
     proxy->getQ7Document()->clearModified();
     proxy->getQ7Document()->notifyEditStatusChange();
-    // Every window on the edits the user gave up goes; the file shows in the new one.
-    DocumentWindows::closeLater(*proxy);
+    // Every window on the edits the user gave up goes, once the command that asked has
+    // returned (it may run inside a window's own close review); the file shows in the new one.
+    for (QWidget* widget : proxy->windowControllers()) {
+        QTimer::singleShot(0, widget, [target = QPointer<QWidget>(widget)] {
+            if (target)
+                target->close();
+        });
+    }
     return true;
 }
 

@@ -1,5 +1,3 @@
-#include "ui/window/DocumentWindows.h"
-
 #include "ui/services/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocViewHolder.h"
@@ -36,7 +34,7 @@ namespace {
 using namespace Q7_NS;
 
 /// Two or more windows on one new document, as Window > New Window makes them.
-struct DocumentWindowsTest : ::testing::Test {
+struct WindowsOfOneDocumentTest : ::testing::Test {
     QTemporaryDir data;
     QTemporaryDir folder;
     std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
@@ -52,13 +50,13 @@ struct DocumentWindowsTest : ::testing::Test {
         startPlatformEngine(desktop);
     }
 
-    DocumentWindowsTest()
+    WindowsOfOneDocumentTest()
     {
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
         manager->adoptEngineRegistries();
     }
 
-    ~DocumentWindowsTest() override
+    ~WindowsOfOneDocumentTest() override
     {
         for (const QPointer<DocWindowController>& window : windows) {
             if (window) {
@@ -130,10 +128,10 @@ struct DocumentWindowsTest : ::testing::Test {
     }
 };
 
-TEST_F(DocumentWindowsTest, AnEditOrAnUndoInOneWindowShowsInTheOtherAndAllShareOneDocument)
+TEST_F(WindowsOfOneDocumentTest, AnEditOrAnUndoInOneWindowShowsInTheOtherAndAllShareOneDocument)
 {
     DocWindowController* first = firstWindow();
-    DocWindowController* second = DocumentWindows::addWindow(*first);
+    DocWindowController* second = first->addWindow();
     ASSERT_NE(second, nullptr);
     windows.append(second);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
@@ -188,7 +186,7 @@ TEST_F(DocumentWindowsTest, AnEditOrAnUndoInOneWindowShowsInTheOtherAndAllShareO
     EXPECT_EQ(second->docSizeOnDiskLabel()->text(), first->docSizeOnDiskLabel()->text());
 }
 
-TEST_F(DocumentWindowsTest, OnlyTheLastWindowOfAnEditedDocumentAsksAndItsAnswerHolds)
+TEST_F(WindowsOfOneDocumentTest, OnlyTheLastWindowOfAnEditedDocumentAsksAndItsAnswerHolds)
 {
     struct Case {
         SaveReview::Answer answer;
@@ -197,7 +195,7 @@ TEST_F(DocumentWindowsTest, OnlyTheLastWindowOfAnEditedDocumentAsksAndItsAnswerH
     for (const Case& c : {Case{SaveReview::Answer::Cancel, false}, Case{SaveReview::Answer::DontSave, true}}) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         DocWindowController* first = firstWindow();
-        DocWindowController* second = DocumentWindows::addWindow(*first);
+        DocWindowController* second = first->addWindow();
         ASSERT_NE(second, nullptr);
         windows.append(second);
         std::shared_ptr<DocumentProxy> proxy = first->sharedProxy();
@@ -231,7 +229,7 @@ TEST_F(DocumentWindowsTest, OnlyTheLastWindowOfAnEditedDocumentAsksAndItsAnswerH
     }
 }
 
-TEST_F(DocumentWindowsTest, ClosingTheDocumentAsksOnceForAllItsWindows)
+TEST_F(WindowsOfOneDocumentTest, ClosingTheDocumentAsksOnceForAllItsWindows)
 {
     struct Case {
         SaveReview::Answer answer;
@@ -242,13 +240,13 @@ TEST_F(DocumentWindowsTest, ClosingTheDocumentAsksOnceForAllItsWindows)
         DocWindowController* first = firstWindow();
         QList<QPointer<DocWindowController>> all{first};
         for (int i = 0; i < 2; ++i) {
-            all.append(DocumentWindows::addWindow(*first));
+            all.append(first->addWindow());
             windows.append(all.back());
         }
         first->document().setModified();
         int asked = 0;
         answerReviews(c.answer, asked);
-        EXPECT_EQ(DocumentWindows::closeDocument(*all[1]), c.closed);
+        EXPECT_EQ(all[1]->closeDocument(), c.closed);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(asked, 1);
         for (const QPointer<DocWindowController>& window : all)
@@ -256,7 +254,7 @@ TEST_F(DocumentWindowsTest, ClosingTheDocumentAsksOnceForAllItsWindows)
     }
 }
 
-TEST_F(DocumentWindowsTest, ADocumentHasAtMostFourWindowsAndAFreedNumberIsTakenAgain)
+TEST_F(WindowsOfOneDocumentTest, ADocumentHasAtMostFourWindowsAndAFreedNumberIsTakenAgain)
 {
     DocWindowController* first = firstWindow();
     QList<DocWindowController*> made{first};
@@ -271,14 +269,14 @@ TEST_F(DocumentWindowsTest, ADocumentHasAtMostFourWindowsAndAFreedNumberIsTakenA
         EXPECT_EQ(made[i]->controllerNumber(), i + 1);
     for (DocWindowController* window : made)
         EXPECT_FALSE(window->commands().validate(WindowTag::NewWindow).enabled);
-    EXPECT_EQ(DocumentWindows::addWindow(*made[2]), nullptr) << "a fifth is refused";
+    EXPECT_EQ(made[2]->addWindow(), nullptr) << "a fifth is refused";
     EXPECT_EQ(first->proxy()->windowControllers().size(), 4);
 
     // With the second closed, a new window takes its number: no two titles alike.
     ASSERT_TRUE(made[1]->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(made[3]->commands().validate(WindowTag::NewWindow).enabled);
-    DocWindowController* again = DocumentWindows::addWindow(*made[3]);
+    DocWindowController* again = made[3]->addWindow();
     ASSERT_NE(again, nullptr);
     windows.append(again);
     EXPECT_EQ(again->controllerNumber(), 2);
