@@ -20,6 +20,7 @@
 #include "support/qt_test_application.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,8 +109,12 @@ struct WindowsOfOneDocumentTest : ::testing::Test {
         return document.getBodyPages().getSpread(0).getWorkspace().getLayer(0);
     }
     static std::size_t graphicCount(Document& document) { return layer(document).getLayoutRoot().getChildCount(); }
+    /// What the window's view shows once what was asked of it has been drawn.
     static QImage view(DocWindowController& window)
     {
+        QCoreApplication::processEvents();
+        window.getDocPresentationContext()->performRedraw();
+        QCoreApplication::processEvents();
         window.getDocPresentationContext()->performRedraw();
         return window.organiser().docViewHolder()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
