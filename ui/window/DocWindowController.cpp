@@ -94,24 +94,37 @@ DocWindowController::DocWindowController(std::unique_ptr<Document> document, con
 }
 
 DocWindowController::DocWindowController(std::unique_ptr<DocumentProxy> proxy, QWidget* parent)
+    : DocWindowController(std::shared_ptr<DocumentProxy>(std::move(proxy)), parent)
+{
+}
+
+DocWindowController::DocWindowController(std::shared_ptr<DocumentProxy> proxy, QWidget* parent)
     : QWidget(parent), m_proxy(std::move(proxy)), m_shown(m_proxy->getQ7Document()), m_path(m_proxy->fileName())
 {
+    // Numbered before the window is built, so that its first title carries the number.
+    m_DocControllerNumber = m_proxy->addWindowController(this);
     if (!m_path.isEmpty())
         setWindowFilePath(m_path);
     buildWindow();
     configure();
     // An autosave that cannot be written leaves the edits unprotected: the user hears of it
-    // once, and again only after a save has put things right.
+    // once (in the document's first window), and again only after a save has put things right.
     connect(m_proxy.get(), &DocumentProxy::autosaveFailed, this, [this](const QString& reason) {
-        if (m_autosaveFailureTold)
+        if (m_proxy->autosaveFailureTold() || m_proxy->windowControllers().value(0) != this)
             return;
-        m_autosaveFailureTold = true;
+        m_proxy->setAutosaveFailureTold(true);
         m_commands->dialogs().alert(tr("Unable to Autosave"),
                                     tr("The document \u201C%1\u201D could not be autosaved, so its unsaved changes "
                                        "are not protected against a crash. Save it to keep them.\n\n%2")
                                         .arg(displayName(), reason));
     });
-    connect(m_proxy.get(), &DocumentProxy::documentSaved, this, [this] { m_autosaveFailureTold = false; });
+    // A save from any of the document's windows renames (Save As) and resizes the document in
+    // all of them.
+    connect(m_proxy.get(), &DocumentProxy::documentSaved, this, [this] {
+        setWindowFilePath(m_proxy->fileName());
+        synchronizeWindowTitleWithDocumentName();
+        updateDocumentSizeOnDiskDisplay();
+    });
 }
 
 namespace {
@@ -133,6 +146,8 @@ QPointer<DocWindowController> DocWindowController::s_mainWindow;
 
 DocWindowController::~DocWindowController()
 {
+    if (m_proxy)
+        m_proxy->removeWindowController(this);
     m_realEstate.reset();
     m_bars.reset();
     m_DocPresentationContextObserver.reset();
@@ -506,17 +521,99 @@ void DocWindowController::receiveUnitChange()
 
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
+    // Another window still shows the document: closing this one loses nothing.
+    const bool lastWindow = isLastWindowOfDocument();
     // Unsaved edits are never lost by closing: the user saves them, gives them up, or keeps
     // the window.
-    if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges()) {
+    if (m_proxy && lastWindow && !m_unsavedChangesReviewed && m_proxy->isDocumentEdited() &&
+        !reviewUnsavedChanges()) {
         event->ignore();
         return;
     }
     if (m_IsQ7Setup)
         m_DocPresentationContext->teardownView();
-    if (m_proxy)
-        m_proxy->closeCleanly();
+    if (m_proxy) {
+        m_proxy->removeWindowController(this);
+        if (lastWindow)
+            m_proxy->closeCleanly();
+    }
     QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- the document's windows
+
+namespace {
+
+/// How far a new window stands from the one it was made from: enough to show the other's
+/// title bar, so that the user sees two windows rather than one window retitled.
+constexpr int kCascadeStep = 32;
+
+} // namespace
+
+QList<QPointer<DocWindowController>> DocWindowController::documentWindows() const
+{
+    QList<QPointer<DocWindowController>> windows;
+    if (!m_proxy) {
+        windows.append(const_cast<DocWindowController*>(this));
+        return windows;
+    }
+    for (QWidget* widget : m_proxy->windowControllers()) {
+        if (auto* window = qobject_cast<DocWindowController*>(widget))
+            windows.append(window);
+    }
+    return windows;
+}
+
+bool DocWindowController::newWindowAllowed() const
+{
+    return m_proxy && m_proxy->windowControllers().size() < DocumentProxy::kMaxWindowControllers;
+}
+
+DocWindowController* DocWindowController::addWindow()
+{
+    if (!newWindowAllowed()) {
+        QApplication::beep();
+        return nullptr;
+    }
+    auto* added = new DocWindowController(m_proxy);
+    // The program hears of it as of every document window, to know when the last one goes.
+    if (Program_IF* program = Program_IF::instance())
+        program->documentWindowOpened(*added);
+    added->show();
+    // Its size is this window's, cut back where the step would take it off the screen (a new
+    // window fills the screen's height).
+    const QRect frame = geometry().translated(kCascadeStep, kCascadeStep);
+    if (const QScreen* shownOn = screen(); shownOn != nullptr && shownOn->availableGeometry().contains(frame.topLeft()))
+        added->setGeometry(frame.intersected(shownOn->availableGeometry()));
+    added->raise();
+    added->activateWindow();
+    return added;
+}
+
+bool DocWindowController::isLastWindowOfDocument() const
+{
+    if (!m_proxy)
+        return true;
+    const QList<QWidget*> windows = m_proxy->windowControllers();
+    return std::none_of(windows.cbegin(), windows.cend(), [this](const QWidget* other) { return other != this; });
+}
+
+bool DocWindowController::closeDocument()
+{
+    const QList<QPointer<DocWindowController>> windows = documentWindows();
+    if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges())
+        return false;
+    // Answered once for all of them: the last window to close must not ask again.
+    for (const QPointer<DocWindowController>& each : windows) {
+        if (each.isNull())
+            continue;
+        each->setUnsavedChangesReviewed(true);
+        if (!each->close()) {
+            each->setUnsavedChangesReviewed(false);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DocWindowController::saveDocument()

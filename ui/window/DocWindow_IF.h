@@ -21,6 +21,10 @@ public:
     virtual Document& document() = 0;
     /// Null for a window made on a bare document.
     virtual DocumentProxy* proxy() const = 0;
+    /// Whether another window may open on the document (it has fewer than four).
+    virtual bool newWindowAllowed() const = 0;
+    /// Opens another window on the document; beeps at the limit.
+    virtual void newWindow() = 0;
     virtual DocViewOrganiser& organiser() = 0;
     /// The window's side bar, view modes and arrangements.
     virtual WindowRealEstate& realEstate() = 0;
