@@ -1,5 +1,7 @@
 #include "ui/window/DocWindowController.h"
 
+#include "ui/window/ImageConversionBar.h"
+
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/services/DocumentProxy.h"
@@ -130,6 +132,8 @@ QPointer<DocWindowController> DocWindowController::s_mainWindow;
 
 DocWindowController::~DocWindowController()
 {
+    if (m_conversionBar != nullptr)
+        m_conversionBar->setContext(nullptr);
     m_realEstate.reset();
     m_bars.reset();
     m_DocPresentationContextObserver.reset();
@@ -190,6 +194,9 @@ void DocWindowController::buildWindow()
     info->setFixedHeight(margins.top() + margins.bottom() +
                          std::max(info->group(0)->sizeHint().height(), info->toolName()->sizeHint().height()));
     info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Shown only while a pasted or dropped picture is being converted.
+    m_conversionBar = new ImageConversionBar(*m_shown, this);
+    layout->addWidget(m_conversionBar);
     layout->addWidget(info);
     auto* foot = new QWidget(this);
     auto* footLayout = new QHBoxLayout(foot);
@@ -290,6 +297,7 @@ void DocWindowController::setupQ7()
     m_DocPresentationContext = std::make_unique<DocPresentationContext>(*m_shown, view.getQ7View());
     m_DocPresentationContext->rebuildView();
     m_layoutSlices = std::make_unique<WindowLayoutSlices>(*m_DocPresentationContext);
+    m_conversionBar->setContext(m_DocPresentationContext.get());
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());

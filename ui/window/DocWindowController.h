@@ -23,6 +23,7 @@ class Document;
 class DocumentProxy;
 class DocPresentationContext;
 class DocViewOrganiser;
+class ImageConversionBar;
 class QtAppRuntimeConfigObserver;
 class QtDocPresentationContextObserver;
 class WindowBars;
@@ -153,6 +154,8 @@ private:
     /// An autosave failure was told, and is not told again until the document is saved.
     bool m_autosaveFailureTold = false;
     std::unique_ptr<WindowRealEstate> m_realEstate;
+    /// The strip of pictures being converted (a child widget).
+    ImageConversionBar* m_conversionBar = nullptr;
 };
 
 } // namespace Q7_NS

@@ -54,9 +54,9 @@ bool confineChild(pid_t parent, const ChildLimits& limits, int devNull, ForeignF
 
 /// Waits for the child until the time limit; a child still running then is killed with its
 /// whole group. Whatever else the group holds is killed when the child has ended, too.
-ChildOutcome waitForChild(pid_t child, std::chrono::milliseconds limit)
+ChildOutcome waitForChild(pid_t child, const ChildLimits& limits)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + limits.time;
     auto pause = std::chrono::microseconds(500);
     int status = 0;
     for (;;) {
@@ -67,12 +67,13 @@ ChildOutcome waitForChild(pid_t child, std::chrono::milliseconds limit)
             kill(-child, SIGKILL);
             return ChildOutcome::Failed;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const bool cancelled = limits.cancelled != nullptr && limits.cancelled->load();
+        if (cancelled || std::chrono::steady_clock::now() >= deadline) {
             kill(-child, SIGKILL);
             kill(child, SIGKILL);
             while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
             }
-            return ChildOutcome::TimedOut;
+            return cancelled ? ChildOutcome::Cancelled : ChildOutcome::TimedOut;
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
@@ -139,7 +140,7 @@ ChildOutcome runConfinedProgram(const std::string& program, const std::vector<st
         return ChildOutcome::NotStarted;
     // Set from both sides, so that the group exists whichever runs first.
     setpgid(child, child);
-    return waitForChild(child, limits.time);
+    return waitForChild(child, limits);
 }
 
 ChildOutcome runConfinedWork(const std::function<bool()>& work, const ChildLimits& limits)
@@ -164,7 +165,7 @@ ChildOutcome runConfinedWork(const std::function<bool()>& work, const ChildLimit
     if (child < 0)
         return ChildOutcome::NotStarted;
     setpgid(child, child);
-    return waitForChild(child, limits.time);
+    return waitForChild(child, limits);
 }
 
 std::vector<std::string> environmentWithTemporaryFolder(const std::string& folder)
