@@ -7,6 +7,7 @@
 #include "integration/images/q7_eps_image.h"
 #include "integration/images/q7_image_conversion.h"
 #include "integration/images/q7_pdf_image.h"
+#include "integration/images/q7_render_images.h"
 
 #include "core_engine/foundation/q7_archiver.h"
 #include "core_engine/foundation/q7_log.h"
@@ -409,6 +410,25 @@ TEST(ImageConversionModes, OnlyAsynchronousConversionsLeaveTheWorkToAThread)
     EXPECT_EQ(conversionOf(later).state(), ImageConversion::State::Finished);
     EXPECT_FALSE(later->isPlaceholder());
     EXPECT_NEAR(later->getExtents().width, 100 / 2.835, 0.01) << "the page's size from the start";
+
+    // A document being read: the picture's size at once, the picture when its conversion ends;
+    // bytes without a page are kept, invalid, as a PDFImage keeps them.
+    std::unique_ptr<RenderImage_IF> read = createRenderImageForType(kPDFTypeIdentifier);
+    ASSERT_NE(dynamic_cast<ConvertingImage*>(read.get()), nullptr);
+    EXPECT_FALSE(read->isValid());
+    read->setData(pdf);
+    EXPECT_TRUE(read->isValid());
+    EXPECT_NEAR(read->getExtents().height, 100 / 2.835, 0.01);
+    conversionOf(read).wait();
+    EXPECT_FALSE(read->isPlaceholder());
+    EXPECT_EQ(persisted(*read), persisted(PDFImage(pdf)));
+    std::unique_ptr<RenderImage_IF> damaged = createRenderImageForType(kPDFTypeIdentifier);
+    damaged->setData(bytesOf("%PDF-1.4 cut short"));
+    EXPECT_FALSE(damaged->isValid());
+    EXPECT_TRUE(damaged->isPlaceholder());
+    PDFImage kept;
+    kept.setData(bytesOf("%PDF-1.4 cut short"));
+    EXPECT_EQ(persisted(*damaged), persisted(kept));
 }
 
 class ImageConversionTest : public ::testing::Test {
