@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -204,7 +205,9 @@ void ImageConversionBar::conversionEnded(const std::shared_ptr<ImageConversion>&
                 m_context->requestRedraw(RA_FullModelRedraw);
         } else if (state == ImageConversion::State::Failed) {
             takeBackInsertion(copy, *conversion);
-            showFailure(*conversion);
+            // The alert comes on the loop's next turn: the window draws what the undo left
+            // first, and neither step holds it for long.
+            QTimer::singleShot(0, this, [this, reason = conversion->failureReason()] { showFailure(reason); });
         } else if (copy.cancelledByUser) {
             takeBackInsertion(copy, *conversion);
         }
@@ -223,14 +226,12 @@ void ImageConversionBar::takeBackInsertion(const Followed& followed, const Image
         m_context->requestRedraw(RA_FullModelRedraw);
 }
 
-void ImageConversionBar::showFailure(const ImageConversion& conversion)
+void ImageConversionBar::showFailure(const std::string& reason)
 {
-    q7Log("ImageConversionBar::showFailure() CONVERSION FAILED: %s, line %d", conversion.failureReason().c_str(),
-          __LINE__);
+    q7Log("ImageConversionBar::showFailure() CONVERSION FAILED: %s, line %d", reason.c_str(), __LINE__);
     // Window-modal and not waited for: the window goes on answering behind it.
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Unable to Use Image"),
-                                tr("The picture could not be converted.") + "\n\n" +
-                                    QString::fromStdString(conversion.failureReason()),
+                                tr("The picture could not be converted.") + "\n\n" + QString::fromStdString(reason),
                                 QMessageBox::Ok, window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

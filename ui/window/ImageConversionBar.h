@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -25,6 +26,8 @@ class DocPresentationContext;
 /// again; a finished picture is drawn at once; a failed one is told of in an alert, and its
 /// placeholder is taken back by an undo while its insertion is the last step.
 class ImageConversionBar : public QWidget, private ImageConversionListener_IF {
+    Q_OBJECT
+
 public:
     ImageConversionBar(Document& document, QWidget* parent);
     ~ImageConversionBar() override;
@@ -66,7 +69,7 @@ private:
     void commandUndone();
     /// Takes the insertion back when it is still the last step and the picture is there.
     void takeBackInsertion(const Followed& followed, const ImageConversion& conversion);
-    void showFailure(const ImageConversion& conversion);
+    void showFailure(const std::string& reason);
     void refresh();
     Followed* find(const ImageConversion& conversion);
 
