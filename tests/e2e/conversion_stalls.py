@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A PostScript picture dropped from another program never stops the window, checked in the real
 program under a virtual X server (xvfb-run). The program runs with its event-loop probe, which
-writes every pause of its main loop longer than 30 ms; an EPS file that loops for ever is dropped
+writes every pause of its main loop longer than 30 ms; after a bitmap dropped first (a program's
+first drop loads what every drop needs), an EPS file that loops for ever is dropped
 on the page and converted while the window goes on answering: no pause of more than 100 ms, the
 conversion strip shows with the placeholder, and Escape cancels it and takes the picture back out.
 A second drop is left to Ghostscript's time limit: the alert tells that the picture could not be
@@ -18,6 +19,7 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
 import lifecycle as lc  # noqa: E402  (starting the program, its windows, keys and shots)
+import type_copy_drop as tcd  # noqa: E402  (a small PNG file)
 
 LONGEST_PAUSE_MS = 100
 ENDLESS_EPS = '%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 100\n%%EndComments\n{} loop\n'
@@ -106,7 +108,6 @@ def window_origin(window):
 def check_dropped_postscript(args, work, display):
     document = work / 'Pictures.pwd'
     subprocess.run([args.driver, 'new', str(document)], check=True, timeout=120, capture_output=True)
-    graphics_before = graphic_count(args, document, work)
     endless = work / 'endless.eps'
     endless.write_text(ENDLESS_EPS)
     probe = work / 'event-loop-probe.txt'
@@ -123,12 +124,27 @@ def check_dropped_postscript(args, work, display):
                            lambda: (lambda r: r if r and pw.white_bounds(r) else None)(
                                display.capture(window, width, height)), program)
         page = pw.white_bounds(rows)
-        source_log = open(work / 'drag-source.log', 'w')
-        source = subprocess.Popen([args.drag_source, str(endless)], stdout=source_log, stderr=subprocess.STDOUT,
-                                  env=pw.program_environment())
-        source_window = int(pw.wait_for('the drag source window', pw.WINDOW_TIMEOUT,
-                                        lambda: pw.xdotool('search', '--onlyvisible', '--pid',
-                                                           str(source.pid)).split('\n')[0], source))
+
+        def drag_source(path, name):
+            started = subprocess.Popen([args.drag_source, str(path)], stdout=open(work / f'{name}.log', 'w'),
+                                       stderr=subprocess.STDOUT, env=pw.program_environment())
+            found = int(pw.wait_for('the drag source window', pw.WINDOW_TIMEOUT,
+                                    lambda: pw.xdotool('search', '--onlyvisible', '--pid',
+                                                       str(started.pid)).split('\n')[0], started))
+            return started, found
+
+        # A bitmap dropped first: what a program's first drop costs once (the file types, the
+        # drop's code loaded) is not what this check measures.
+        picture = work / 'red.png'
+        tcd.write_red_png(picture)
+        warm, warm_window = drag_source(picture, 'drag-source-png')
+        drop(window, warm_window, page, 'a bitmap first')
+        time.sleep(2.0)
+        warm.kill()
+        warm.wait()
+        save(window, document, program)
+        graphics_before = graphic_count(args, document, work)
+        source, source_window = drag_source(endless, 'drag-source')
         time.sleep(1.0)
 
         # The first drop: the placeholder and the strip at once, then Escape.

@@ -194,10 +194,9 @@ void DocWindowController::buildWindow()
     info->setFixedHeight(margins.top() + margins.bottom() +
                          std::max(info->group(0)->sizeHint().height(), info->toolName()->sizeHint().height()));
     info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    // Shown only while a pasted or dropped picture is being converted.
-    m_conversionBar = new ImageConversionBar(*m_shown, this);
-    layout->addWidget(m_conversionBar);
     layout->addWidget(info);
+    // Over the information bar, only while a pasted or dropped picture is being converted.
+    m_conversionBar = new ImageConversionBar(*m_shown, info);
     auto* foot = new QWidget(this);
     auto* footLayout = new QHBoxLayout(foot);
     footLayout->setContentsMargins(0, 0, 0, 0);

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QToolButton>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QShortcut>
 #include <QTimer>
 
@@ -69,23 +71,32 @@ ImageConversionBar::ImageConversionBar(Document& document, QWidget* parent)
       m_watch(std::make_unique<DocumentWatch>(document, *this)),
       m_message(new QLabel(tr("Converting the picture…"), this)),
       m_progress(new QProgressBar(this)),
-      m_cancel(new QPushButton(tr("Cancel"), this)),
-      m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), parent != nullptr ? parent : this))
+      m_cancel(new QToolButton(this)),
+      m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this))
 {
     setObjectName("imageConversionBar");
+    // It lies over the bar it is given as its parent, at that bar's size: showing it never
+    // changes the size of the document view, which would have the whole page drawn again.
+    setAutoFillBackground(true);
+    if (parent != nullptr) {
+        setFont(parent->font());
+        parent->installEventFilter(this);
+    }
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(8);
     // A busy bar: neither Ghostscript nor a trial drawing tells how far it has come.
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setMaximumWidth(160);
+    m_progress->setMaximumHeight(QFontMetrics(font()).height());
+    m_cancel->setText(tr("Cancel"));
     m_cancel->setToolTip(tr("Stop converting and take the picture out again (Escape)"));
     layout->addWidget(m_message);
     layout->addWidget(m_progress);
     layout->addStretch(1);
     layout->addWidget(m_cancel);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelConversions(); });
+    connect(m_cancel, &QToolButton::clicked, this, [this] { cancelConversions(); });
     // Escape belongs to the tools except while a conversion shows.
     m_escape->setContext(Qt::WindowShortcut);
     m_escape->setEnabled(false);
@@ -246,8 +257,19 @@ void ImageConversionBar::refresh()
         m_message->setText(tr("Converting %1 pictures…").arg(shown));
     else
         m_message->setText(tr("Converting the picture…"));
+    if (shown > 0 && parentWidget() != nullptr) {
+        setGeometry(parentWidget()->rect());
+        raise();
+    }
     setVisible(shown > 0);
     m_escape->setEnabled(shown > 0);
+}
+
+bool ImageConversionBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace Q7_NS

@@ -12,7 +12,7 @@
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
+class QToolButton;
 class QShortcut;
 
 namespace Q7_NS {
@@ -20,8 +20,8 @@ namespace Q7_NS {
 class Document;
 class DocPresentationContext;
 
-/// The strip above a document window's foot that shows pictures being converted for its
-/// document, with a Cancel button (and Escape). It follows each picture through the undo
+/// The strip over a document window's information bar that shows pictures being converted for
+/// its document, with a Cancel button (and Escape). It follows each picture through the undo
 /// history: an undo that takes the picture away cancels its conversion, a redo starts it
 /// again; a finished picture is drawn at once; a failed one is told of in an alert, and its
 /// placeholder is taken back by an undo while its insertion is the last step.
@@ -40,13 +40,17 @@ public:
     void cancelConversions();
 
     QLabel* message() const { return m_message; }
-    QPushButton* cancelButton() const { return m_cancel; }
+    QToolButton* cancelButton() const { return m_cancel; }
     /// The conversions whose pictures the document holds and that still run.
     std::size_t conversionsShown() const;
 
     /// Whether a graphic of the document (body or master, in groups too) shows a picture of
     /// the conversion.
     static bool documentHolds(Document& document, const ImageConversion& conversion);
+
+protected:
+    /// Follows the size of the bar it lies over.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class DocumentWatch;
@@ -79,7 +83,7 @@ private:
     std::vector<Followed> m_followed;
     QLabel* m_message;
     QProgressBar* m_progress;
-    QPushButton* m_cancel;
+    QToolButton* m_cancel;
     QShortcut* m_escape;
 };
 

@@ -17,7 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,15 +135,16 @@ TEST_F(ImageConversionBarTest, AFinishedPictureStaysAndAFailedOneIsToldAndTakenB
     const std::size_t before = document->getUndoCount();
     const std::shared_ptr<ImageConversion> good = paste(kBoxEPS);
     EXPECT_TRUE(shown());
-    QTRY_VERIFY_WITH_TIMEOUT(!shown(), 30000);
-    EXPECT_EQ(good->state(), ImageConversion::State::Finished);
+    QTRY_VERIFY_WITH_TIMEOUT(good->state() == ImageConversion::State::Finished, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(), 5000);
     EXPECT_EQ(document->getUndoCount(), before + 1);
     EXPECT_TRUE(ImageConversionBar::documentHolds(*document, *good));
 
     const std::shared_ptr<ImageConversion> broken = paste(kBrokenEPS);
-    QTRY_VERIFY_WITH_TIMEOUT(!shown(), 30000);
+    // The failed picture's insertion is undone once the window hears of the end.
+    QTRY_COMPARE_WITH_TIMEOUT(document->getUndoCount(), before + 1, 30000);
     EXPECT_EQ(broken->state(), ImageConversion::State::Failed);
-    EXPECT_EQ(document->getUndoCount(), before + 1) << "the failed picture's insertion was undone";
+    EXPECT_FALSE(shown());
     EXPECT_FALSE(ImageConversionBar::documentHolds(*document, *broken));
     QMessageBox* alert = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((alert = window->findChild<QMessageBox*>()) != nullptr, 5000);
