@@ -85,10 +85,11 @@ def save(window, document, program):
     pw.wait_for('the document saved', 60, lambda: document.stat().st_mtime_ns != before, program)
 
 
-def drop(window, source_window, page, what):
+def drop(window, source_window, page, what, lower=0):
+    """Drags from the source window onto the page's middle (or that many pixels below it)."""
     origin = window_origin(window)
     source = window_origin(source_window)
-    target = (origin[0] + (page[0] + page[2]) // 2, origin[1] + (page[1] + page[3]) // 2)
+    target = (origin[0] + (page[0] + page[2]) // 2, origin[1] + (page[1] + page[3]) // 2 + lower)
     pw.xdotool('mousemove', str(source[0] + 40), str(source[1] + 40))
     pw.xdotool('mousedown', '1')
     for step in range(1, 31):
@@ -138,7 +139,7 @@ def check_dropped_postscript(args, work, display):
         picture = work / 'red.png'
         tcd.write_red_png(picture)
         warm, warm_window = drag_source(picture, 'drag-source-png')
-        drop(window, warm_window, page, 'a bitmap first')
+        drop(window, warm_window, page, 'a bitmap first', lower=250)
         time.sleep(2.0)
         warm.kill()
         warm.wait()
