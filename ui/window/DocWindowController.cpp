@@ -1,5 +1,7 @@
 #include "ui/window/DocWindowController.h"
 
+#include "ui/window/ImageConversionBar.h"
+
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/services/DocumentProxy.h"
@@ -146,6 +148,8 @@ QPointer<DocWindowController> DocWindowController::s_mainWindow;
 
 DocWindowController::~DocWindowController()
 {
+    if (m_conversionBar != nullptr)
+        m_conversionBar->setContext(nullptr);
     if (m_proxy)
         m_proxy->removeWindowController(this);
     m_realEstate.reset();
@@ -209,6 +213,8 @@ void DocWindowController::buildWindow()
                          std::max(info->group(0)->sizeHint().height(), info->toolName()->sizeHint().height()));
     info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(m_realEstate->holdInfoBar(*info));
+    // Over the information bar, only while a pasted or dropped picture is being converted.
+    m_conversionBar = new ImageConversionBar(*m_shown, info);
     auto* foot = new QWidget(this);
     auto* footLayout = new QHBoxLayout(foot);
     footLayout->setContentsMargins(0, 0, 0, 0);
@@ -308,6 +314,7 @@ void DocWindowController::setupQ7()
     m_DocPresentationContext = std::make_unique<DocPresentationContext>(*m_shown, view.getQ7View());
     m_DocPresentationContext->rebuildView();
     m_layoutSlices = std::make_unique<WindowLayoutSlices>(*m_DocPresentationContext);
+    m_conversionBar->setContext(m_DocPresentationContext.get());
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());

@@ -24,6 +24,7 @@ class Document;
 class DocumentProxy;
 class DocPresentationContext;
 class DocViewOrganiser;
+class ImageConversionBar;
 class QtAppRuntimeConfigObserver;
 class QtDocPresentationContextObserver;
 class WindowBars;
@@ -181,6 +182,8 @@ private:
     SaveReviewer m_saveReviewer;
     bool m_unsavedChangesReviewed = false;
     std::unique_ptr<WindowRealEstate> m_realEstate;
+    /// The strip of pictures being converted (a child widget).
+    ImageConversionBar* m_conversionBar = nullptr;
 };
 
 } // namespace Q7_NS
