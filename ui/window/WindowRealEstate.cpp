@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,6 +75,26 @@ void showState(QToolButton* button, bool on)
                                               : PW_UIColourManager::barButtonTextColour());
     button->setPalette(palette);
 }
+
+/// A vertical line one device pixel wide at its right edge, in the window's separator colour,
+/// whatever the screen's scale: a whole logical pixel would be two device pixels at scale 2.
+class DevicePixelSeparator final : public QWidget {
+public:
+    explicit DevicePixelSeparator(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName("sideBarSeparator");
+        setFixedWidth(1);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const qreal pixel = 1.0 / devicePixelRatioF();
+        painter.fillRect(QRectF(width() - pixel, 0, pixel, height()), PW_UIColourManager::primarySeparatorColour());
+    }
+};
 
 } // namespace
 
@@ -129,10 +150,17 @@ void WindowRealEstate::buildSideBar()
     m_SidebarView = new QWidget(&m_window->windowWidget());
     m_SidebarView->setObjectName("sideBar");
     m_SidebarView->setFixedWidth(kSideBarWidth);
-    auto* column = new QVBoxLayout(m_SidebarView);
+    auto* frame = new QHBoxLayout(m_SidebarView);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    auto* panel = new QWidget(m_SidebarView);
+    frame->addWidget(panel, 1);
+    // The bar's edge against the document: it slides with the bar, so a hidden bar leaves none.
+    frame->addWidget(new DevicePixelSeparator(m_SidebarView));
+    auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_ShapeLibraryPaletteManager = new PaletteManager(m_SidebarView);
+    m_ShapeLibraryPaletteManager = new PaletteManager(panel);
     m_ShapeLibraryPaletteManager->setObjectName("shapeLibraries");
     appendShapeLibraries(*m_ShapeLibraryPaletteManager, [this](int toolId) {
         if (DocPresentationContext* pc = context())
@@ -142,7 +170,7 @@ void WindowRealEstate::buildSideBar()
     column->addWidget(m_ShapeLibraryPaletteManager, 1);
 
     // Under the libraries, while a drawing tool is current: what Caps Lock does to it.
-    m_LockToolInfoHolder = new QFrame(m_SidebarView);
+    m_LockToolInfoHolder = new QFrame(panel);
     m_LockToolInfoHolder->setObjectName("lockToolPanel");
     m_LockToolInfoHolder->setFrameShape(QFrame::NoFrame);
     auto* row = new QHBoxLayout(m_LockToolInfoHolder);

@@ -6,6 +6,7 @@
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/shell/UserDefaultsViewStore.h"
+#include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
@@ -203,6 +204,20 @@ const QString kBegin = PWNotificationBeginResizeAnimation;
 const QString kEnd = PWNotificationEndResizeAnimation;
 
 } // namespace
+
+TEST_F(WindowRealEstateTest, SideBarEndsInAOnePixelSeparatorAgainstTheDocument)
+{
+    std::unique_ptr<DocWindowController> window = show();
+    QWidget& bar = *window->realEstate().sideBar();
+    const QImage picture = bar.grab().toImage();
+    ASSERT_EQ(picture.width(), WindowRealEstate::kSideBarWidth);
+    const QColor separator = PW_UIColourManager::primarySeparatorColour();
+    for (int y : {2, picture.height() / 2, picture.height() - 3}) {
+        EXPECT_EQ(picture.pixelColor(picture.width() - 1, y).rgb(), separator.rgb()) << "row " << y;
+        EXPECT_NE(picture.pixelColor(picture.width() - 2, y).rgb(), separator.rgb()) << "one pixel wide, row " << y;
+    }
+    window->close();
+}
 
 TEST_F(WindowRealEstateTest, SideBarSlidesOutWithEveryViewStillAndArrivesBesideAWiderView)
 {
