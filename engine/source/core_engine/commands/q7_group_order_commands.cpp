@@ -130,9 +130,10 @@ void DocCMD_GroupGraphics::execute(Document& document)
         topmost = std::max(topmost, index);
     for (DE_IF* graphic : m_GraphicsRef.m_Graphics) {
         LE_IF* node = childAt(host, CompositeUtils::getChildIndex(*graphic));
+        // Detached, the node belongs to us until the group takes it.
         host.detachChild(node);
         grouper.addMember(root.detachChild(graphic));
-        leGroup->appendChild(node);
+        leGroup->appendChild(std::unique_ptr<LE_IF>(node));
     }
     m_GroupIndex = topmost + 1 - static_cast<long>(m_GraphicsRef.m_Graphics.size());
     insertAt(host, m_GroupIndex, leGroup.release());
@@ -247,7 +248,7 @@ void DocCMD_UngroupGraphics::undo(Document& document)
             if (j < entry->m_MemberLocations.size())
                 owned->setLocation(entry->m_MemberLocations[j]);
             grouper.addMember(std::move(owned));
-            leGroup->appendChild(node);
+            leGroup->appendChild(std::unique_ptr<LE_IF>(node));
         }
         DE_IF& placed = *group;
         insertAt(host, entry->m_Index, leGroup.release());

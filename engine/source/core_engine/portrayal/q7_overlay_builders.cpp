@@ -85,8 +85,7 @@ std::unique_ptr<LE_IF> stackedLines(const std::vector<std::string>& lines, const
         const PWBounds bounds = label->getBounds();
         const double height = bounds.valid ? bounds.extents.height : 0.0;
         y = static_cast<float>(y - (height + kLineGap * s));
-        group->appendChild(label.get());
-        label.release();
+        group->appendChild(std::move(label));
     }
     return group;
 }
@@ -190,8 +189,7 @@ std::unique_ptr<LE_IF> addImageToolShortcut(std::unique_ptr<LE_IF> node, const I
     if (target.locked || !target.graphic || !target.graphic->hasImage() || !target.icon)
         return node;
     auto shortcut = std::make_unique<LEImageToolShortcut>(target.icon, target.graphic);
-    shortcut->appendChild(node.get());
-    node.release();
+    shortcut->appendChild(std::move(node));
     return shortcut;
 }
 
@@ -239,8 +237,7 @@ std::unique_ptr<LE_IF> makeImageControllerNode(LE_IF& graphic, unsigned mode)
     if (!pointerIcon)
         return controller;
     auto shortcut = std::make_unique<LEImageToolShortcut>(pointerIcon, graphic.getDE());
-    shortcut->appendChild(controller.get());
-    controller.release();
+    shortcut->appendChild(std::move(controller));
     return shortcut;
 }
 

@@ -11,6 +11,7 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <list>
 #include <memory>
@@ -235,16 +236,18 @@ void PW_LE_CSLink::buildSegments()
         const LinkRange& first = m_ranges.front();
         const LinkRange& last = m_ranges.back();
         const double width = last.start + last.length - first.start;
-        auto* segment = new PW_LE_CSLinkSegment(m_url, PWBounds(PWPosition(0, below), PWPosition(width, above)), style);
-        appendChild(segment);
+        auto segment =
+            std::make_unique<PW_LE_CSLinkSegment>(m_url, PWBounds(PWPosition(0, below), PWPosition(width, above)), style);
         segment->setLocation(m_baseline->locationAt(first.start));
+        appendChild(std::move(segment));
         return;
     }
     for (const LinkRange& range : m_ranges) {
         const double half = range.length * 0.5;
-        auto* segment = new PW_LE_CSLinkSegment(m_url, PWBounds(PWPosition(-half, below), PWPosition(half, above)), style);
-        appendChild(segment);
+        auto segment =
+            std::make_unique<PW_LE_CSLinkSegment>(m_url, PWBounds(PWPosition(-half, below), PWPosition(half, above)), style);
         segment->setLocation(m_baseline->locationAt(range.start + half));
+        appendChild(std::move(segment));
     }
 }
 
