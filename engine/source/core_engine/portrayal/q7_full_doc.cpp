@@ -165,7 +165,7 @@ void LESpreadCanvas::portray(StyledView_IF& view, const PWLocation& parentLocati
     view.setAntialias(true);
     view.setDrawMode(kNormalDrawMode);
     const HandleType<FillRenderStyle> fill =
-        RenderStylePools::instance()->pooled(FillRenderStyle(flatFill(), background, true, background, 0));
+        RenderStylePools::instance()->pooled(FillRenderStyle(flatFill(), background, /*antialias=*/true, background, 0));
     view.portray(region, fill, true);
     layout_detail::portrayChildren(childList(), view, composed, context, cull);
 }
@@ -204,7 +204,7 @@ LESpreadContents::LESpreadContents(const PWBounds& canvasBounds, Document& docum
     const PWLocation zero;
 
     const HandleType<FillRenderStyle> paper =
-        pools.pooled(FillRenderStyle(flatFill(), stock(kWhiteStock), false, stock(kBlackStock), 0));
+        pools.pooled(FillRenderStyle(flatFill(), stock(kWhiteStock), /*antialias=*/false, stock(kBlackStock), 0));
     if (sb.valid) {
         if (std::unique_ptr<LE_IF> node = makeGuideNode(PWPathDef(sb), 0, pools.fillIndex.indexOf(paper.get())))
             appendAt(*this, std::move(node), zero);
@@ -237,7 +237,7 @@ LESpreadContents::LESpreadContents(const PWBounds& canvasBounds, Document& docum
         stroke.join = kMiterJoin;
         stroke.miterLimit = 10.0;
         const HandleType<StrokeRenderStyle> spineStyle =
-            pools.pooled(StrokeRenderStyle(stroke, stock(kBlackStock), false, 0));
+            pools.pooled(StrokeRenderStyle(stroke, stock(kBlackStock), /*antialias=*/false, 0));
         const PWLineSegDef spine(PWPosition(sb.centre.x, sb.origin.y + sb.extents.height),
                                  PWPosition(sb.centre.x, sb.origin.y));
         if (std::unique_ptr<LE_IF> node =

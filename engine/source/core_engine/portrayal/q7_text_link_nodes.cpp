@@ -225,7 +225,7 @@ void PW_LE_CSLink::buildSegments()
     attributes.gradientAngle = 0.0;
     const ColourVal& black = ColourManagerBody::instance().getStockColour(1);
     const HandleType<FillRenderStyle> style =
-        RenderStylePools::instance()->pooled(FillRenderStyle(attributes, m_colour, true, black, 0));
+        RenderStylePools::instance()->pooled(FillRenderStyle(attributes, m_colour, /*antialias=*/true, black, 0));
     if (m_ranges.empty() || !m_baseline)
         return;
     // Text lies above the line (y up): the highlight spans from the descent below it to the
