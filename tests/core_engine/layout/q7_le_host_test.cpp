@@ -339,6 +339,28 @@ TEST(LEHostLeaf, RejectsChildrenAndHandsOutAnEmptyIterator)
     EXPECT_FALSE(child.hasParent());
 }
 
+TEST(LEHostChildren, ARefusedChildGoesWithTheExceptionAndAnAcceptedOneWithItsParent)
+{
+    std::vector<std::string> log;
+    LELeafHost leaf;
+    EXPECT_THROW(leaf.appendChild(std::make_unique<pw_test::LoggedGroup>("refused", log)), Q7ProgramError);
+    EXPECT_EQ(log, std::vector<std::string>({"delete refused"}));
+
+    log.clear();
+    LE_IFWrapper aroundLeaf(std::make_unique<LELeafHost>());
+    EXPECT_THROW(aroundLeaf.appendChild(std::make_unique<pw_test::LoggedGroup>("refused", log)), Q7ProgramError);
+    EXPECT_EQ(log, std::vector<std::string>({"delete refused"})) << "a wrapper hands the refusal on";
+
+    log.clear();
+    {
+        LEGroupHost group;
+        auto* child = pw_test::appendOwned(group, std::make_unique<pw_test::LoggedGroup>("accepted", log));
+        EXPECT_EQ(child->getParent(), &group);
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log, std::vector<std::string>({"delete accepted"}));
+}
+
 TEST(LEHostChildren, ChildAppendedTwiceIsListedTwiceAndDetachedTogether)
 {
     LEGroupHost group;
