@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 300
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run test-sanitize bench fuzz fuzz-run clean
+.PHONY: deps configure build test test-clang run test-sanitize bench fuzz fuzz-run clean
 
 deps:
 	./tools/install-deps.sh $(DEPS_FLAGS)
@@ -33,6 +33,13 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Everything built again with clang (whose warnings differ from gcc's, all errors here) and every
+# test but the end-to-end ones, which `make test` runs against the same sources; CI runs both.
+CLANG_BUILD ?= build-clang
+test-clang:
+	$(MAKE) build CXX=clang++ BUILD=$(CLANG_BUILD)
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS) -LE e2e
 
 # Only what the program needs: the program, its libraries and the driver that makes the sample.
 run: configure
@@ -59,4 +66,4 @@ fuzz-run: fuzz
 	./tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD)

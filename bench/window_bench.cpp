@@ -9,7 +9,7 @@
 // the layout slices the window runs in its idle time (their count, the longest, the time until
 // the story is settled): Return at page 1 and at page 100 and a key that wraps its line at
 // page 1 (goal 16 ms each), pasting 10,000 words at page 1 (100 ms), and one drag step of a
-// graphic over wrapped two-column text at page 1 (16 ms).
+// graphic over wrapped two-column text at page 1 (16 ms; on a 4-page book, 4 ms).
 #include "bench_book.h"
 #include "bench_engine.h"
 
@@ -69,6 +69,8 @@ constexpr int kPages = 200;
 constexpr int kGraphics = 1000;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
+// The book of the drag step's second figure.
+constexpr int kShortPages = 4;
 
 struct Fixture {
     Fixture()
@@ -92,6 +94,8 @@ struct Fixture {
         manager->adoptEngineRegistries();
         path = folder.filePath("book.xml");
         pw_bench::saveBenchmarkBook(path.toStdString(), kPages, kGraphics);
+        shortBook = folder.filePath("book-4.xml");
+        pw_bench::saveBenchmarkBook(shortBook.toStdString(), kShortPages, kShortPages * kGraphics / kPages);
     }
 
     static Fixture& instance()
@@ -101,10 +105,10 @@ struct Fixture {
     }
 
     /// The book opened as the program opens it, in a shown window, painted once.
-    std::unique_ptr<DocWindowController> openWindow()
+    std::unique_ptr<DocWindowController> openWindow(const QString& book = {})
     {
         DocumentOpening refused;
-        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(path, *manager, refused);
+        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(book.isEmpty() ? path : book, *manager, refused);
         if (!proxy)
             throw std::runtime_error("the book did not open");
         auto window = std::make_unique<DocWindowController>(std::move(proxy));
@@ -129,6 +133,7 @@ struct Fixture {
     std::unique_ptr<QApplication> application;
     QTemporaryDir folder;
     QString path;
+    QString shortBook;
     std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
 };
 
@@ -249,9 +254,9 @@ struct Slices {
 
 /// A window on the book with the text tool, the caret put by a click at (x, y) mm on the page.
 struct EditWindow {
-    EditWindow(Fixture& fixture, int64_t pageIndex, double x, double y)
+    EditWindow(Fixture& fixture, int64_t pageIndex, double x, double y, const QString& book = {})
         : fixture(fixture)
-        , window(fixture.openWindow())
+        , window(fixture.openWindow(book))
         , context(*window->getDocPresentationContext())
         , view(*window->organiser().docViewHolder())
         , document(*context.getDocument())
@@ -415,9 +420,9 @@ BENCHMARK(BM_Paste10000WordsAtPage1)->UseManualTime()->Unit(benchmark::kMillisec
 
 /// The pointer tool drags a graphic, its text wrap on, back and forth over the two-column text
 /// of page 1: each step from the mouse event to the repaired frame.
-void BM_DragStepOverWrappedTextOfTheBook(benchmark::State& state)
+void dragStepOverWrappedText(benchmark::State& state, const QString& book)
 {
-    EditWindow edit(Fixture::instance(), 0, 60.0, 150.0);
+    EditWindow edit(Fixture::instance(), 0, 60.0, 150.0, book);
     PageManager& pages = edit.document.getBodyPages();
     const PWPosition page = pages.getPage(0).position;
     auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(30.0, 20.0)), false);
@@ -457,6 +462,13 @@ void BM_DragStepOverWrappedTextOfTheBook(benchmark::State& state)
     slices.settle(*edit.window, edit.fixture);
     slices.report(state, 1);
 }
+void BM_DragStepOverWrappedTextOfTheBook(benchmark::State& state) { dragStepOverWrappedText(state, {}); }
 BENCHMARK(BM_DragStepOverWrappedTextOfTheBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_DragStepOverWrappedTextOf4PageBook(benchmark::State& state)
+{
+    dragStepOverWrappedText(state, Fixture::instance().shortBook);
+}
+BENCHMARK(BM_DragStepOverWrappedTextOf4PageBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

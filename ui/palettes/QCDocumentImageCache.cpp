@@ -1,11 +1,14 @@
 #include "ui/palettes/QCDocumentImageCache.h"
 
+#include "ui/services/LayoutProgress.h"
 #include "ui/services/QtDocumentObserver.h"
 
 #include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_last_change_info.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/layout/q7_layout_roots.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/render/q7_styled_view.h"
@@ -116,8 +119,11 @@ QCDocumentImageCache::QCDocumentImageCache(Document& document, float scaleFactor
 {
     m_bodySpreadCache->setCacheName(QString::fromUtf8(kCacheName));
     m_bodySpreadCache->setDataSource(this);
-    if (observesDocument)
+    if (observesDocument) {
         m_DocumentObserver = std::make_unique<QtDocumentObserver>(document, this);
+        connect(&LayoutProgress::instance(), &LayoutProgress::sliceLaidOut, this,
+                &QCDocumentImageCache::receiveLayoutSlice);
+    }
     // A document in memory is complete; a file still loading announces itself when done.
     setupSizesFromDocument();
     m_drawTimer.setSingleShot(true);
@@ -465,15 +471,42 @@ void QCDocumentImageCache::repairImageCaches()
             indexes.insert(0);
         if (change.hasEditedLastMasterSpread() && spreadCount() > 0)
             indexes.insert(spreadCount() - 1);
-        // Each keeps its picture until it is drawn again.
-        m_interim = Interim::CurrentItem;
-        m_bodySpreadCache->editImagesAtIndexes(indexes, true);
-        m_interim = Interim::BlankPage;
+        redrawSpreads(indexes);
         return;
     }
     // Titles, subtitles and one-page halves after the change point shift: everything is drawn
     // again once a burst of changes has settled.
     m_reloadTimer.start();
+}
+
+void QCDocumentImageCache::redrawSpreads(const std::set<std::size_t>& indexes)
+{
+    if (indexes.empty())
+        return;
+    m_interim = Interim::CurrentItem;
+    m_bodySpreadCache->editImagesAtIndexes(indexes, true);
+    m_interim = Interim::BlankPage;
+}
+
+void QCDocumentImageCache::receiveLayoutSlice(Flow* flow)
+{
+    if (!flow)
+        return;
+    PageManager& body = m_Document->getBodyPages();
+    FlowManager& flows = body.getFlowManager();
+    bool ours = false;
+    for (std::size_t i = 0; i < flows.size() && !ours; ++i)
+        ours = &flows.flowAt(i) == flow;
+    if (!ours || !body.hasChangeBounds())
+        return;
+    std::set<std::size_t> changed;
+    for (std::size_t i = 0; i < body.getSpreadCount(); ++i)
+        if (!body.getSpread(i).getWorkspace().getRoot().getChangeBounds().empty())
+            changed.insert(i);
+    // A thumbnail half drawn from the text before the slice is begun again.
+    if (m_inProgress && changed.count(m_inProgress->index) != 0)
+        abandonSpreadInProgress();
+    redrawSpreads(changed);
 }
 
 void QCDocumentImageCache::setVisibleRange(std::size_t first, std::size_t last)

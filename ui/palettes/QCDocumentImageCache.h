@@ -18,6 +18,7 @@
 namespace Q7_NS {
 
 class Document;
+class Flow;
 class QtDocumentObserver;
 
 /// The thumbnails of one document's body spreads for the spread browsers: sizes them by the
@@ -80,6 +81,9 @@ public:
     bool isFacingAndLastLeftPage(std::size_t index) const;
     /// Mends the thumbnails from the document's record of the last command.
     void repairImageCaches();
+    /// After a slice of layout left for later: the thumbnails of the body spreads whose text it
+    /// changed (those with change bounds) are drawn again, when the flow is this document's.
+    void receiveLayoutSlice(Flow* flow);
 
     /// The thumbnails in these rows are drawn before the others (the browser's visible rows).
     void setVisibleRange(std::size_t first, std::size_t last);
@@ -129,6 +133,8 @@ private:
     bool isFacing() const;
     void scheduleDrawing();
     void drawNextSlice();
+    /// Each keeps its picture until it is drawn again.
+    void redrawSpreads(const std::set<std::size_t>& indexes);
     std::size_t nextPendingIndex() const;
     void shiftPending(std::size_t from, std::ptrdiff_t by);
     /// The next band of the thumbnail in progress, about `target` long to draw; true when the

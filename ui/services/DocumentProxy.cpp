@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -324,6 +325,7 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
     m_document->clearModified();
     m_document->notifyEditStatusChange();
     removeAutosave();
+    m_autosaveFailureTold = false;
     emit documentSaved();
     if (const auto warning = m_sizeWarnings.afterSave(size, text(target), text(fileSizeString(size)),
                                                       text(fileSizeString(kMaxDocumentFileSize)))) {
@@ -401,6 +403,33 @@ void DocumentProxy::removeAutosave()
     m_autosaveLock.reset();
     m_autosavePath.clear();
     m_autosavedChangeCount = m_changeCount;
+}
+
+int DocumentProxy::addWindowController(QWidget* window)
+{
+    // The lowest free number rather than the count: after a middle window closed, the count
+    // would repeat the number of one still open, and two windows would carry one title.
+    int number = 1;
+    while (std::any_of(m_windows.cbegin(), m_windows.cend(),
+                       [number](const WindowEntry& entry) { return entry.window && entry.number == number; }))
+        ++number;
+    m_windows.append({window, number});
+    return number;
+}
+
+void DocumentProxy::removeWindowController(QWidget* window)
+{
+    m_windows.removeIf([window](const WindowEntry& entry) { return entry.window == window || !entry.window; });
+}
+
+QList<QWidget*> DocumentProxy::windowControllers() const
+{
+    QList<QWidget*> windows;
+    for (const WindowEntry& entry : m_windows) {
+        if (entry.window)
+            windows.append(entry.window.data());
+    }
+    return windows;
 }
 
 bool DocumentProxy::fileChangedOnDisk() const

@@ -4,13 +4,16 @@
 #include "application/q7_document_saving.h"
 #include "application/q7_new_document.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <sys/types.h>
 
 class QLockFile;
+class QWidget;
 
 #include <cstdint>
 #include <functional>
@@ -61,7 +64,8 @@ struct DiskStamp {
 
 /// One open document of the program: the one owner of its engine Document, which it saves
 /// atomically, autosaves into the autosave folder when it changed, and takes out of the
-/// application manager's open documents when it goes.
+/// application manager's open documents when it goes. Its windows (one to four) share it and
+/// are numbered here.
 class DocumentProxy : public QObject {
     Q_OBJECT
 public:
@@ -109,6 +113,20 @@ public:
     void setAutosaveInterval(double seconds);
     /// The document is closed without loss to fear: its autosave goes.
     void closeCleanly();
+
+    /// A document shows in at most this many windows at once.
+    static constexpr int kMaxWindowControllers = 4;
+    /// Takes a window on this document into its list; returns its controller number, the
+    /// lowest not taken by another of its windows (1 for the first).
+    int addWindowController(QWidget* window);
+    /// The window has closed: it no longer counts among the document's windows.
+    void removeWindowController(QWidget* window);
+    /// The windows showing this document, in the order they were added.
+    QList<QWidget*> windowControllers() const;
+    /// Whether an autosave failure was told since the document was last saved: each of its
+    /// windows hears of the failure, the user only once.
+    bool autosaveFailureTold() const { return m_autosaveFailureTold; }
+    void setAutosaveFailureTold(bool told) { m_autosaveFailureTold = told; }
 
     /// Tests write through a sink of their own (a fault-injecting one).
     void setSinkFactory(SinkFactory factory) { m_sinkFactory = std::move(factory); }
@@ -159,6 +177,14 @@ private:
     FileSizeWarnings m_sizeWarnings;
     SinkFactory m_sinkFactory;
     QTimer m_autosaveTimer;
+    /// The windows on the document with their controller numbers; a window deleted without
+    /// closing drops out by itself.
+    struct WindowEntry {
+        QPointer<QWidget> window;
+        int number = 0;
+    };
+    QList<WindowEntry> m_windows;
+    bool m_autosaveFailureTold = false;
 };
 
 } // namespace Q7_NS

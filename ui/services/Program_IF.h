@@ -4,6 +4,7 @@
 
 class QMenu;
 class QString;
+class QWidget;
 
 namespace Q7_NS {
 
@@ -25,6 +26,9 @@ public:
     /// Shows a document opened outside the program's own Open (a file read again) in a
     /// window of its own, as the program shows every document it opens.
     virtual void showOpenedDocument(std::unique_ptr<DocumentProxy> document) = 0;
+    /// A further window on a document already shown was opened: the program follows it as it
+    /// follows the windows it opens itself.
+    virtual void documentWindowOpened(QWidget& /*window*/) {}
     virtual RecentDocuments& recentDocuments() = 0;
     virtual void clearRecentDocuments() = 0;
     /// A recent document, by path; a file gone is dropped from the list with an alert.

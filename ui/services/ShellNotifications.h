@@ -18,10 +18,11 @@ public:
     /// What a manager's setters post, delivered here.
     static PWUserDefaultsManager::NotificationPoster poster();
 
-    void post(const QString& name) { emit posted(name); }
+    /// `object` is what the notification is about (a window's controller, say); may be null.
+    void post(const QString& name, QObject* object = nullptr) { emit posted(name, object); }
 
 signals:
-    void posted(const QString& name);
+    void posted(const QString& name, QObject* object);
 };
 
 } // namespace Q7_NS

@@ -130,11 +130,16 @@ DocWindowController* AppController::showDocument(std::unique_ptr<DocumentProxy> 
     noteRecent(proxy->fileName());
     connect(proxy, &DocumentProxy::documentSaved, this, [this, proxy] { noteRecent(proxy->fileName()); });
     auto* window = new DocWindowController(std::move(document));
-    connect(window, &QObject::destroyed, this, [this] { windowGone(); });
+    documentWindowOpened(*window);
     window->show();
     window->raise();
     window->activateWindow();
     return window;
+}
+
+void AppController::documentWindowOpened(QWidget& window)
+{
+    connect(&window, &QObject::destroyed, this, [this] { windowGone(); });
 }
 
 void AppController::showOpenedDocument(std::unique_ptr<DocumentProxy> document)
@@ -220,10 +225,16 @@ void AppController::noteRecent(const QString& path)
 
 bool AppController::closeAllDocuments()
 {
-    for (DocWindowController* window : documentWindows()) {
+    QList<QPointer<DocWindowController>> windows;
+    for (DocWindowController* window : documentWindows())
+        windows.append(window);
+    for (const QPointer<DocWindowController>& window : windows) {
+        // Gone with an earlier window of its document.
+        if (window.isNull() || !window->isVisible())
+            continue;
         window->raise();
         window->activateWindow();
-        if (!window->close())
+        if (!window->closeDocument())
             return false;
     }
     return true;

@@ -74,17 +74,19 @@ public:
     /// Shows the document in a window of its own, which owns it from then on.
     DocWindowController* showDocument(std::unique_ptr<DocumentProxy> document);
     void showOpenedDocument(std::unique_ptr<DocumentProxy> document) override;
+    void documentWindowOpened(QWidget& window) override;
     /// The open document windows, oldest first.
     static QList<DocWindowController*> documentWindows();
     static bool hasEditedDocuments();
     bool anyDocumentEdited() const override { return hasEditedDocuments(); }
     bool anyDocumentOpen() const override { return !documentWindows().isEmpty(); }
-    /// Closes every document window, reviewing each edited one; false when the user kept one.
+    /// Closes every document window, reviewing each edited document once; false when the user
+    /// kept one.
     bool closeAllDocuments() override;
     /// Saves every edited document (an untitled one asks for a name).
     void saveAllDocuments() override;
-    /// Reviews every edited document in turn, then ends the program; a Cancel keeps it running
-    /// with every window still open.
+    /// Reviews every edited document in turn (once, however many windows show it), then ends
+    /// the program; a Cancel keeps it running with that document's windows still open.
     bool quit() override;
     bool isQuitting() const { return m_quitting; }
 

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace Q7_NS {
 
 namespace {
@@ -89,7 +91,11 @@ PWViewOptionsController::PWViewOptionsController(PWUserDefaultsManager& defaults
         {TextView_ShowReducedStrokeFillOpacity, &PWUserDefaultsManager::setDesaturateStrokeAndFillColour}};
     for (const auto& [box, setter] : boxes) {
         connect(box, &QAbstractButton::clicked, this, [this, setter = setter](bool on) {
-            (m_defaults.*setter)(on);
+            // Through std::invoke, not `(m_defaults.*setter)(on)`: gcc 12's -fsanitize=vptr
+            // instruments a member-pointer call on a reference member inside a lambda with the
+            // closure in place of the object, and the sanitizer build then reads the wrong stack
+            // slot (or crashes); the plain build and clang are unaffected.
+            std::invoke(setter, m_defaults, on);
             setupFromDefaults();
         });
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/ColourSettingText.h"
 #include "ui/widgets/PWNumberFormatter.h"
 
 #include <QColor>
@@ -114,10 +115,5 @@ private:
     QFrame* m_BottomBarBackground = nullptr;
     QColor m_TextColour;
 };
-
-/// A colour as the settings keep it: its colour space's id and components, alpha last.
-QString colourSettingText(const QColor& colour);
-/// The colour a settings text stands for (grey or RGB spaces); invalid when unreadable.
-QColor colourFromSettingText(const QString& text);
 
 } // namespace Q7_NS

@@ -3,6 +3,7 @@
 #include "ui/shell/AppController.h"
 #include "ui/shell/DesktopAlertPresenter.h"
 #include "ui/shell/DesktopModalAlert.h"
+#include "ui/shell/EventLoopProbe.h"
 #include "ui/shell/InstanceChannel.h"
 #include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/shell/DocumentController.h"
@@ -32,6 +33,7 @@
 #include "core_engine/presentation/q7_copy_manager.h"
 #include "core_engine/styles/q7_font_if.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
+#include "integration/images/q7_image_conversion.h"
 #include "integration/q7_platform_services.h"
 #include "ui/palettes/MultilineToolHUDController.h"
 #include "core_engine/presentation/q7_tool_if.h"
@@ -263,6 +265,9 @@ int ProgramStart::run(int& argc, char** argv)
         return 0;
     startEngine();
     followMultiLineTool();
+    // Pasted and dropped PostScript and PDF pictures are converted while the window goes on.
+    ImageConversions::setAsynchronous(true);
+    const std::unique_ptr<EventLoopProbe> probe = EventLoopProbe::fromEnvironment();
     PWUserDefaultsManager& defaults = PWUserDefaultsManager::sharedInstance();
     defaults.setNotificationPoster(ShellNotifications::poster());
     // Document windows start from the view options the user set.

@@ -68,7 +68,15 @@ PWNumberField::PWNumberField(QWidget* parent)
     connect(m_Stepper, &PWStepper::stepped, this, &PWNumberField::stepRequested);
 }
 
-PWNumberField::~PWNumberField() = default;
+PWNumberField::~PWNumberField()
+{
+    // QWidget's destructor takes the keyboard focus from the line edit, which still lives then:
+    // it would validate with the formatter, already destroyed, and finish its edit through this
+    // field, by then no longer one. A field being destroyed commits nothing, so the edit goes
+    // first, while the field is whole.
+    disconnect(m_Edit, nullptr, this, nullptr);
+    delete m_Edit;
+}
 
 void PWNumberField::setFormatter(const PWNumberFormatter& formatter)
 {

@@ -7,23 +7,50 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace Q7_NS {
+
+namespace {
+
+QSize framePixels(const QWidget& widget)
+{
+    const double scale = widget.devicePixelRatioF();
+    return QSize(static_cast<int>(std::ceil(widget.width() * scale)),
+                 static_cast<int>(std::ceil(widget.height() * scale)));
+}
+
+} // namespace
+
+bool CairoPaintFrame::matches(const QWidget& widget) const
+{
+    return !m_Frame.isNull() && m_Frame.size() == framePixels(widget) &&
+           m_Frame.devicePixelRatio() == widget.devicePixelRatioF();
+}
 
 bool CairoPaintFrame::ready(const QWidget& widget, const QColor& background)
 {
     const double scale = widget.devicePixelRatioF();
-    const QSize pixels(static_cast<int>(std::ceil(widget.width() * scale)),
-                       static_cast<int>(std::ceil(widget.height() * scale)));
+    const QSize pixels = framePixels(widget);
     if (pixels.isEmpty())
         return false;
+    const QPoint origin = widget.mapTo(widget.window(), QPoint(0, 0));
     if (m_Frame.size() != pixels || m_Frame.devicePixelRatio() != scale) {
-        m_Frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        if (m_Frame.isNull())
+        QImage frame(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (frame.isNull())
             return false;
-        m_Frame.setDevicePixelRatio(scale);
-        m_Frame.fill(background);
+        frame.setDevicePixelRatio(scale);
+        frame.fill(background);
+        // What was drawn stays where it stood in the window until it is drawn again: a view
+        // that grows or shrinks while a bar slides beside it (and keeps still meanwhile) shows
+        // its page in place rather than an empty view.
+        if (!m_Frame.isNull() && m_Frame.devicePixelRatio() == scale) {
+            QPainter painter(&frame);
+            painter.drawImage(m_Origin - origin, m_Frame);
+        }
+        m_Frame = std::move(frame);
     }
+    m_Origin = origin;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 
 #include <cairo.h>
 
@@ -16,16 +17,23 @@ namespace Q7_NS {
 /// pixels, so that a pass that repaints a few regions leaves the rest as it was.
 class CairoPaintFrame {
 public:
-    /// Paints the widget: `draw` gets a cairo context on the frame (made anew, filled with the
-    /// background, when the widget's size or pixel ratio changed), then the event's region of the
+    /// Paints the widget: `draw` gets a cairo context on the frame (made anew when the widget's
+    /// size or pixel ratio changed: filled with the background, with the old frame's picture
+    /// where it stood in the window at the same ratio), then the event's region of the
     /// frame goes to the widget. A frame that cannot be made leaves the widget plain background.
     void paint(QWidget& widget, const QColor& background, const QPaintEvent& event,
                const std::function<void(cairo_t*)>& draw);
+
+    /// Whether the frame is made for the widget's present size and pixel ratio (what it holds
+    /// can be shown as it stands).
+    bool matches(const QWidget& widget) const;
 
 private:
     bool ready(const QWidget& widget, const QColor& background);
 
     QImage m_Frame;
+    /// Where the widget stood in its window when the frame was last drawn to it.
+    QPoint m_Origin;
 };
 
 } // namespace Q7_NS

@@ -202,17 +202,29 @@ void DocViewHolder::paintEvent(QPaintEvent* event)
         QPainter(this).fillRect(rect(), background);
         return;
     }
+    if (m_PresentationContext->pendingDrawMode() == DWM_NONE && !m_DrawnAhead.isEmpty() &&
+        (event->region() - m_DrawnAhead).isEmpty() && m_Frame.matches(*this)) {
+        // The last paint drew this already and asked for it to be shown: the frame holds it.
+        m_DrawnAhead -= event->region();
+        m_Frame.paint(*this, background, *event, [](cairo_t*) {});
+        return;
+    }
+    m_Repaint->beginPaint();
     m_Frame.paint(*this, background, *event, [&](cairo_t* context) {
         m_WindowContext = context;
         guarded("drawRect", [&] {
-            if (Document* document = m_PresentationContext->getDocument())
-                document->clearChangeBounds();
             const QPointF mouse = mapFromGlobal(QCursor::pos());
             m_PresentationContext->drawView(viewPosition(mouse),
                                             modifierFlags(QGuiApplication::queryKeyboardModifiers()));
+            // Cleared only once drawn: a change recorded after the last repaint request was
+            // collected is drawn (and asked for) by this pass, never dropped unseen.
+            if (Document* document = m_PresentationContext->getDocument())
+                document->clearChangeBounds();
         });
         m_WindowContext = nullptr;
     });
+    // Inside this paint's region too: Qt paints what was asked for during a paint once more.
+    m_DrawnAhead = m_Repaint->endPaint();
 }
 
 void DocViewHolder::resizeEvent(QResizeEvent* event)

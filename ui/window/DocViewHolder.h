@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -149,6 +150,9 @@ private:
     QMenu* m_TextPopupMenu;
     /// The window pixels the buffer is copied to.
     CairoPaintFrame m_Frame;
+    // What a paint asked for while it drew (and so drew already): the paint that follows for
+    // it only shows the frame, unless the view has something new to draw.
+    QRegion m_DrawnAhead;
     /// Non-null only inside a paint event.
     cairo_t* m_WindowContext = nullptr;
     // Click counting: the last press, its place and button, and how many came in a row.

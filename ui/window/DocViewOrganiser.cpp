@@ -1,8 +1,11 @@
 #include "ui/window/DocViewOrganiser.h"
 
+#include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/RulerViewHolder.h"
+#include "ui/window/SlidingBar.h"
+#include "ui/window/WindowNotifications.h"
 
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/foundation/q7_exception.h"
@@ -16,8 +19,10 @@
 #include <QNativeGestureEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Q7_NS {
@@ -71,6 +76,12 @@ DocViewOrganiser::DocViewOrganiser(AppRuntimeConfig& config, UserDefaultsStore_I
 
 DocViewOrganiser::~DocViewOrganiser()
 {
+    // Rulers cut short in their slide: the other windows' views are still frozen for it.
+    if (rulersSliding()) {
+        const QSignalBlocker blocker(m_RulerSlide);
+        m_RulerSlide->stop();
+        postNotification(PWNotificationEndResizeAnimation);
+    }
     // The ruler views refer to their controllers while they live.
     m_HorizRulerHolder->setupQ7(nullptr);
     m_VertRulerHolder->setupQ7(nullptr);
@@ -261,6 +272,11 @@ bool DocViewOrganiser::event(QEvent* event)
 
 bool DocViewOrganiser::rulersVisible() const { return m_RulersShown; }
 
+bool DocViewOrganiser::rulersSliding() const
+{
+    return m_RulerSlide != nullptr && m_RulerSlide->state() == QAbstractAnimation::Running;
+}
+
 void DocViewOrganiser::setRulerWidgetsVisible(bool visible)
 {
     m_RulersShown = visible;
@@ -269,29 +285,97 @@ void DocViewOrganiser::setRulerWidgetsVisible(bool visible)
     m_VertRulerHolder->setVisible(visible);
 }
 
-void DocViewOrganiser::toggleRulers(bool)
+void DocViewOrganiser::setRulerThickness(int thickness)
+{
+    m_HorizRulerHolder->setFixedHeight(thickness);
+    m_VertRulerHolder->setFixedWidth(thickness);
+    m_UnitChooser->setFixedSize(thickness, thickness);
+}
+
+void DocViewOrganiser::postNotification(const char* name)
+{
+    ShellNotifications::instance().post(QString::fromLatin1(name), this);
+}
+
+void DocViewOrganiser::rulersArrived()
+{
+    if (!m_RulersTarget) {
+        setRulerWidgetsVisible(false);
+        for (RulerController* controller : {m_HRulerController.get(), m_VRulerController.get()})
+            controller->setRulersVisible(false);
+    }
+    // Hidden first: hidden rulers keep their thickness without being told of a new size, which
+    // would ask them for a full drawing they do not make.
+    setRulerThickness(RulerViewHolder::kThickness);
+}
+
+void DocViewOrganiser::toggleRulers(bool animate)
 {
     if (!m_IsQ7Setup)
         return;
-    const bool show = !rulersVisible();
-    setRulerWidgetsVisible(show);
-    for (RulerController* controller : {m_HRulerController.get(), m_VRulerController.get()}) {
-        controller->setRulersVisible(show);
-        if (show)
+    // Where the rulers are headed decides, so that a second toggle while they slide out
+    // brings them back.
+    const bool show = !m_RulersTarget;
+    m_RulersTarget = show;
+    const bool wasSliding = rulersSliding();
+    if (wasSliding) {
+        const QSignalBlocker blocker(m_RulerSlide);
+        m_RulerSlide->stop();
+    }
+    const int milliseconds = animate ? SlidingBar::slideMilliseconds(kRulerSlideMilliseconds) : 0;
+    if (show) {
+        // Hidden rulers slide in from nothing.
+        if (!rulersVisible() && milliseconds > 0)
+            setRulerThickness(0);
+        setRulerWidgetsVisible(true);
+        for (RulerController* controller : {m_HRulerController.get(), m_VRulerController.get()}) {
+            controller->setRulersVisible(true);
             controller->synchRulerManager();
+        }
+    }
+    const int from = m_HorizRulerHolder->height();
+    const int to = show ? RulerViewHolder::kThickness : 0;
+    if (milliseconds <= 0 || from == to) {
+        rulersArrived();
+        // A slide cut short still ends for the windows that froze their views for it.
+        if (wasSliding) {
+            emit rulerVisibilityChanged();
+            postNotification(PWNotificationEndResizeAnimation);
+        }
+    } else {
+        if (m_RulerSlide == nullptr) {
+            m_RulerSlide = new QVariantAnimation(this);
+            m_RulerSlide->setEasingCurve(SlidingBar::easeInEaseOut());
+            connect(m_RulerSlide, &QVariantAnimation::valueChanged, this,
+                    [this](const QVariant& value) { setRulerThickness(static_cast<int>(std::lround(value.toDouble()))); });
+            connect(m_RulerSlide, &QVariantAnimation::finished, this, [this] {
+                if (!m_IsQ7Setup)
+                    return;
+                rulersArrived();
+                emit rulerVisibilityChanged();
+                postNotification(PWNotificationEndResizeAnimation);
+            });
+        }
+        if (!wasSliding)
+            postNotification(PWNotificationBeginResizeAnimation);
+        const double distance = std::abs(to - from) / static_cast<double>(RulerViewHolder::kThickness);
+        m_RulerSlide->setDuration(std::max(1, static_cast<int>(std::lround(milliseconds * distance))));
+        m_RulerSlide->setStartValue(static_cast<double>(from));
+        m_RulerSlide->setEndValue(static_cast<double>(to));
+        m_RulerSlide->start();
     }
     emit rulerVisibilityChanged();
 }
 
 void DocViewOrganiser::hideRulers(bool animate)
 {
-    if (rulersVisible())
+    if (m_RulersTarget)
         toggleRulers(animate);
 }
 
 void DocViewOrganiser::showRulers(bool animate)
 {
-    if (!rulersVisible())
+    if (!m_RulersTarget)
         toggleRulers(animate);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QScrollBar;
+class QVariantAnimation;
 class QWheelEvent;
 
 namespace Q7_NS {
@@ -54,12 +55,19 @@ public:
 
     /// Brings both scroll bars in step with the view (nothing before set-up).
     void synchScrollers();
-    /// Shows hidden rulers or hides shown ones; nothing before set-up. The change is made at
-    /// once whether or not `animate` asks for an animation.
+    /// How long the rulers take to slide in or out.
+    static constexpr int kRulerSlideMilliseconds = 400;
+
+    /// Shows hidden rulers or hides shown ones (or turns round rulers on their way), sliding
+    /// them when `animate` asks; nothing before set-up. Rulers sliding out count as visible
+    /// until they are gone.
     void toggleRulers(bool animate);
     void hideRulers(bool animate);
     void showRulers(bool animate);
     bool rulersVisible() const;
+    /// Whether the rulers are shown or on their way in.
+    bool rulersHeadedVisible() const { return m_RulersTarget; }
+    bool rulersSliding() const;
     void effectiveAppearanceChanged();
 
 signals:
@@ -75,6 +83,11 @@ private:
     void scrollPhaseComplete();
     void setScrolling(bool scrolling);
     void setRulerWidgetsVisible(bool visible);
+    /// How much of the rulers shows: from their thickness down to nothing.
+    void setRulerThickness(int thickness);
+    /// The rulers come to rest where they were headed.
+    void rulersArrived();
+    void postNotification(const char* name);
 
     DocViewHolder* m_DocViewHolder;
     RulerViewHolder* m_VertRulerHolder;
@@ -87,6 +100,9 @@ private:
     std::unique_ptr<RulerController> m_VRulerController;
     bool m_IsQ7Setup = false;
     bool m_RulersShown = true;
+    /// Where the rulers are headed: shown or hidden.
+    bool m_RulersTarget = true;
+    QVariantAnimation* m_RulerSlide = nullptr;
     QTimer m_ScrollPhaseTimer;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/window/DocWindowController.h"
 
+#include "ui/window/ImageConversionBar.h"
+
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/services/DocumentProxy.h"
@@ -15,7 +17,9 @@
 #include "ui/services/QtAppRuntimeConfigObserver.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowCommands.h"
+#include "ui/window/SlidingBar.h"
 #include "ui/window/WindowLayoutSlices.h"
+#include "ui/window/WindowNotifications.h"
 #include "ui/window/WindowMenus.h"
 #include "ui/window/WindowRealEstate.h"
 
@@ -26,6 +30,7 @@
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_ruler_controller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,24 +96,37 @@ DocWindowController::DocWindowController(std::unique_ptr<Document> document, con
 }
 
 DocWindowController::DocWindowController(std::unique_ptr<DocumentProxy> proxy, QWidget* parent)
+    : DocWindowController(std::shared_ptr<DocumentProxy>(std::move(proxy)), parent)
+{
+}
+
+DocWindowController::DocWindowController(std::shared_ptr<DocumentProxy> proxy, QWidget* parent)
     : QWidget(parent), m_proxy(std::move(proxy)), m_shown(m_proxy->getQ7Document()), m_path(m_proxy->fileName())
 {
+    // Numbered before the window is built, so that its first title carries the number.
+    m_DocControllerNumber = m_proxy->addWindowController(this);
     if (!m_path.isEmpty())
         setWindowFilePath(m_path);
     buildWindow();
     configure();
     // An autosave that cannot be written leaves the edits unprotected: the user hears of it
-    // once, and again only after a save has put things right.
+    // once (in the document's first window), and again only after a save has put things right.
     connect(m_proxy.get(), &DocumentProxy::autosaveFailed, this, [this](const QString& reason) {
-        if (m_autosaveFailureTold)
+        if (m_proxy->autosaveFailureTold() || m_proxy->windowControllers().value(0) != this)
             return;
-        m_autosaveFailureTold = true;
+        m_proxy->setAutosaveFailureTold(true);
         m_commands->dialogs().alert(tr("Unable to Autosave"),
                                     tr("The document \u201C%1\u201D could not be autosaved, so its unsaved changes "
                                        "are not protected against a crash. Save it to keep them.\n\n%2")
                                         .arg(displayName(), reason));
     });
-    connect(m_proxy.get(), &DocumentProxy::documentSaved, this, [this] { m_autosaveFailureTold = false; });
+    // A save from any of the document's windows renames (Save As) and resizes the document in
+    // all of them.
+    connect(m_proxy.get(), &DocumentProxy::documentSaved, this, [this] {
+        setWindowFilePath(m_proxy->fileName());
+        synchronizeWindowTitleWithDocumentName();
+        updateDocumentSizeOnDiskDisplay();
+    });
 }
 
 namespace {
@@ -130,6 +148,10 @@ QPointer<DocWindowController> DocWindowController::s_mainWindow;
 
 DocWindowController::~DocWindowController()
 {
+    if (m_conversionBar != nullptr)
+        m_conversionBar->setContext(nullptr);
+    if (m_proxy)
+        m_proxy->removeWindowController(this);
     m_realEstate.reset();
     m_bars.reset();
     m_DocPresentationContextObserver.reset();
@@ -177,7 +199,7 @@ void DocWindowController::buildWindow()
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
-    middle->addWidget(m_realEstate->sideBar());
+    middle->addWidget(m_realEstate->sideBarHolder());
     m_DocViewOrganiser = new DocViewOrganiser(runtimeConfig(), defaultsStore(), this);
     middle->addWidget(m_DocViewOrganiser, 1);
     layout->addLayout(middle, 1);
@@ -190,7 +212,9 @@ void DocWindowController::buildWindow()
     info->setFixedHeight(margins.top() + margins.bottom() +
                          std::max(info->group(0)->sizeHint().height(), info->toolName()->sizeHint().height()));
     info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    layout->addWidget(info);
+    layout->addWidget(m_realEstate->holdInfoBar(*info));
+    // Over the information bar, only while a pasted or dropped picture is being converted.
+    m_conversionBar = new ImageConversionBar(*m_shown, info);
     auto* foot = new QWidget(this);
     auto* footLayout = new QHBoxLayout(foot);
     footLayout->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +227,7 @@ void DocWindowController::buildWindow()
     // The next window opens with the rulers as the user left them in this one.
     connect(m_DocViewOrganiser, &DocViewOrganiser::rulerVisibilityChanged, this, [this] {
         if (UserDefaultsStore_IF* store = defaultsStore()) {
-            store->setObject("ShowRulers", PropertyValue(m_DocViewOrganiser->rulersVisible()));
+            store->setObject("ShowRulers", PropertyValue(m_DocViewOrganiser->rulersHeadedVisible()));
             store->synchronize();
         }
     });
@@ -290,6 +314,7 @@ void DocWindowController::setupQ7()
     m_DocPresentationContext = std::make_unique<DocPresentationContext>(*m_shown, view.getQ7View());
     m_DocPresentationContext->rebuildView();
     m_layoutSlices = std::make_unique<WindowLayoutSlices>(*m_DocPresentationContext);
+    m_conversionBar->setContext(m_DocPresentationContext.get());
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());
@@ -306,12 +331,41 @@ void DocWindowController::setupQ7()
                 if (m_DocPresentationContext)
                     m_DocPresentationContext->reloadViewDefaults();
             });
+        else if (name == QLatin1String(PWNotificationBeginResizeAnimation))
+            beginResizeAnimation();
+        else if (name == QLatin1String(PWNotificationEndResizeAnimation))
+            endResizeAnimation();
     });
     m_IsQ7Setup = true;
     m_bars->setupQ7(*m_DocPresentationContext);
     m_realEstate->setupQ7(*m_DocPresentationContext);
     if (isActiveWindow())
         activateContext();
+}
+
+void DocWindowController::beginResizeAnimation()
+{
+    // Any window's bar sliding resizes views: each window keeps its view and rulers still
+    // until the last slide under way ends, then draws them once.
+    if (!m_IsQ7Setup || !m_DocPresentationContext || m_resizeAnimations++ > 0)
+        return;
+    m_DocPresentationContext->beginResizeAnimation();
+    for (RulerController* ruler :
+         {m_DocViewOrganiser->horizontalRulerController(), m_DocViewOrganiser->verticalRulerController()})
+        if (ruler != nullptr)
+            ruler->beginResizeAnimation();
+}
+
+void DocWindowController::endResizeAnimation()
+{
+    // An end without its beginning (this window was set up meanwhile) changes nothing.
+    if (!m_IsQ7Setup || !m_DocPresentationContext || m_resizeAnimations == 0 || --m_resizeAnimations > 0)
+        return;
+    m_DocPresentationContext->endResizeAnimation();
+    for (RulerController* ruler :
+         {m_DocViewOrganiser->horizontalRulerController(), m_DocViewOrganiser->verticalRulerController()})
+        if (ruler != nullptr)
+            ruler->endResizeAnimation();
 }
 
 void DocWindowController::activateContext()
@@ -371,8 +425,6 @@ void DocWindowController::resignMain()
     if (m_IsQ7Setup)
         m_DocPresentationContext->deactivate();
 }
-
-void DocWindowController::setInfoBarVisible(bool visible) { m_bars->infoBar()->setVisible(visible); }
 
 bool DocWindowController::toolBarShown() const { return !m_bars->toolBar()->isHidden(); }
 
@@ -476,17 +528,99 @@ void DocWindowController::receiveUnitChange()
 
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
+    // Another window still shows the document: closing this one loses nothing.
+    const bool lastWindow = isLastWindowOfDocument();
     // Unsaved edits are never lost by closing: the user saves them, gives them up, or keeps
     // the window.
-    if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges()) {
+    if (m_proxy && lastWindow && !m_unsavedChangesReviewed && m_proxy->isDocumentEdited() &&
+        !reviewUnsavedChanges()) {
         event->ignore();
         return;
     }
     if (m_IsQ7Setup)
         m_DocPresentationContext->teardownView();
-    if (m_proxy)
-        m_proxy->closeCleanly();
+    if (m_proxy) {
+        m_proxy->removeWindowController(this);
+        if (lastWindow)
+            m_proxy->closeCleanly();
+    }
     QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- the document's windows
+
+namespace {
+
+/// How far a new window stands from the one it was made from: enough to show the other's
+/// title bar, so that the user sees two windows rather than one window retitled.
+constexpr int kCascadeStep = 32;
+
+} // namespace
+
+QList<QPointer<DocWindowController>> DocWindowController::documentWindows() const
+{
+    QList<QPointer<DocWindowController>> windows;
+    if (!m_proxy) {
+        windows.append(const_cast<DocWindowController*>(this));
+        return windows;
+    }
+    for (QWidget* widget : m_proxy->windowControllers()) {
+        if (auto* window = qobject_cast<DocWindowController*>(widget))
+            windows.append(window);
+    }
+    return windows;
+}
+
+bool DocWindowController::newWindowAllowed() const
+{
+    return m_proxy && m_proxy->windowControllers().size() < DocumentProxy::kMaxWindowControllers;
+}
+
+DocWindowController* DocWindowController::addWindow()
+{
+    if (!newWindowAllowed()) {
+        QApplication::beep();
+        return nullptr;
+    }
+    auto* added = new DocWindowController(m_proxy);
+    // The program hears of it as of every document window, to know when the last one goes.
+    if (Program_IF* program = Program_IF::instance())
+        program->documentWindowOpened(*added);
+    added->show();
+    // Its size is this window's, cut back where the step would take it off the screen (a new
+    // window fills the screen's height).
+    const QRect frame = geometry().translated(kCascadeStep, kCascadeStep);
+    if (const QScreen* shownOn = screen(); shownOn != nullptr && shownOn->availableGeometry().contains(frame.topLeft()))
+        added->setGeometry(frame.intersected(shownOn->availableGeometry()));
+    added->raise();
+    added->activateWindow();
+    return added;
+}
+
+bool DocWindowController::isLastWindowOfDocument() const
+{
+    if (!m_proxy)
+        return true;
+    const QList<QWidget*> windows = m_proxy->windowControllers();
+    return std::none_of(windows.cbegin(), windows.cend(), [this](const QWidget* other) { return other != this; });
+}
+
+bool DocWindowController::closeDocument()
+{
+    const QList<QPointer<DocWindowController>> windows = documentWindows();
+    if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges())
+        return false;
+    // Answered once for all of them: the last window to close must not ask again.
+    for (const QPointer<DocWindowController>& each : windows) {
+        if (each.isNull())
+            continue;
+        each->setUnsavedChangesReviewed(true);
+        if (!each->close()) {
+            each->setUnsavedChangesReviewed(false);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DocWindowController::saveDocument()

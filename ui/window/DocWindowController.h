@@ -5,6 +5,7 @@
 
 #include "core_engine/foundation/q7_value_types.h"
 
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -23,6 +24,7 @@ class Document;
 class DocumentProxy;
 class DocPresentationContext;
 class DocViewOrganiser;
+class ImageConversionBar;
 class QtAppRuntimeConfigObserver;
 class QtDocPresentationContextObserver;
 class WindowBars;
@@ -31,10 +33,11 @@ class WindowCommands;
 class WindowMenus;
 class WindowRealEstate;
 
-/// A document's window: owns the document (or the document object that owns it) and the
-/// window's presentation context, shows the document in its view organiser, keeps the title,
-/// the page-size label and the size-on-disk label current, and makes the context current
-/// while the window is active. Deletes itself, and the document, when closed.
+/// A document's window: owns the document (or shares the document object that owns it with
+/// the document's other windows) and the window's presentation context, shows the document in
+/// its view organiser, keeps the title, the page-size label and the size-on-disk label current,
+/// and makes the context current while the window is active. Deletes itself when closed, and
+/// the document with the last of its windows.
 class DocWindowController : public QWidget, public DocWindow_IF {
     Q_OBJECT
 public:
@@ -49,11 +52,34 @@ public:
     /// with unsaved edits first asks whether to save them; the window stays when the user
     /// cancels or the save fails. Once closed the document drops its autosave.
     explicit DocWindowController(std::unique_ptr<DocumentProxy> proxy, QWidget* parent = nullptr);
+    /// A further window on a document object that has one already: its own view, scroll and
+    /// zoom over the same document, numbered in its title. Only the last of the document's
+    /// windows to close asks about unsaved edits and drops the autosave.
+    explicit DocWindowController(std::shared_ptr<DocumentProxy> proxy, QWidget* parent = nullptr);
     ~DocWindowController() override;
 
     QWidget& windowWidget() override { return *this; }
     Document& document() override { return *m_shown; }
     DocumentProxy* proxy() const override { return m_proxy.get(); }
+    std::shared_ptr<DocumentProxy> sharedProxy() const { return m_proxy; }
+    /// Whether another window may open on the document: it has a document object and fewer
+    /// than four windows.
+    bool newWindowAllowed() const override;
+    void newWindow() override { addWindow(); }
+    /// Opens another window on the document, with its own view, scroll and zoom, a step below
+    /// and right of this one where the screen has room; beeps and returns null at the limit.
+    DocWindowController* addWindow();
+    /// The open windows of the document (this one alone without a document object), in the
+    /// order they were made.
+    QList<QPointer<DocWindowController>> documentWindows() const;
+    /// Whether no other open window shows the document.
+    bool isLastWindowOfDocument() const;
+    /// Reviews the document's unsaved changes once (in this window), then closes all its
+    /// windows; false, with every window kept, when the user cancelled or the save failed.
+    bool closeDocument();
+    /// The unsaved edits were reviewed for all the document's windows (Close All, Quit): this
+    /// window closes without asking again.
+    void setUnsavedChangesReviewed(bool reviewed) { m_unsavedChangesReviewed = reviewed; }
     DocViewOrganiser& organiser() override { return *m_DocViewOrganiser; }
     DocPresentationContext* getDocPresentationContext() const override { return m_DocPresentationContext.get(); }
     /// What edits left for later, laid out in the window's idle time; null before set-up.
@@ -73,7 +99,6 @@ public:
     /// Whether the tool bar and the tool-kit show.
     bool toolBarShown() const override;
     void setToolBarShown(bool shown) override;
-    void setInfoBarVisible(bool visible) override;
 
     /// The title for a display name: the name itself before set-up, else "name[*]: View n @ z%"
     /// with the zoom rounded half away from zero; the window shows "*" for "[*]" while the
@@ -127,10 +152,13 @@ private:
     void configure();
     void setupQ7();
     void activateContext();
+    /// A bar of some window starts or stops sliding (the resize-animation notifications).
+    void beginResizeAnimation();
+    void endResizeAnimation();
 
     // The context and the views refer to the document, so they are declared after it and
     // destroyed before it.
-    std::unique_ptr<DocumentProxy> m_proxy;
+    std::shared_ptr<DocumentProxy> m_proxy;
     std::unique_ptr<Document> m_document;
     Document* m_shown;
     QString m_path;
@@ -139,6 +167,8 @@ private:
     QLabel* m_DocSizeOnDiskLabel = nullptr;
     int m_DocControllerNumber = 1;
     bool m_IsQ7Setup = false;
+    /// Slides under way, of this window's bars or another's.
+    int m_resizeAnimations = 0;
     /// The document window worked in (its context is the current one), kept while a panel
     /// has the keyboard.
     static QPointer<DocWindowController> s_mainWindow;
@@ -150,9 +180,10 @@ private:
     WindowMenus* m_menus = nullptr;
     std::unique_ptr<WindowBars> m_bars;
     SaveReviewer m_saveReviewer;
-    /// An autosave failure was told, and is not told again until the document is saved.
-    bool m_autosaveFailureTold = false;
+    bool m_unsavedChangesReviewed = false;
     std::unique_ptr<WindowRealEstate> m_realEstate;
+    /// The strip of pictures being converted (a child widget).
+    ImageConversionBar* m_conversionBar = nullptr;
 };
 
 } // namespace Q7_NS

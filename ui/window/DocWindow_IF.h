@@ -21,13 +21,15 @@ public:
     virtual Document& document() = 0;
     /// Null for a window made on a bare document.
     virtual DocumentProxy* proxy() const = 0;
+    /// Whether another window may open on the document (it has fewer than four).
+    virtual bool newWindowAllowed() const = 0;
+    /// Opens another window on the document; beeps at the limit.
+    virtual void newWindow() = 0;
     virtual DocViewOrganiser& organiser() = 0;
     /// The window's side bar, view modes and arrangements.
     virtual WindowRealEstate& realEstate() = 0;
     virtual bool toolBarShown() const = 0;
     virtual void setToolBarShown(bool shown) = 0;
-    /// Shows or hides the bar of the key modifiers at the window's foot.
-    virtual void setInfoBarVisible(bool visible) = 0;
     /// The window's context; null before set-up.
     virtual DocPresentationContext* getDocPresentationContext() const = 0;
     virtual bool isQ7Setup() const = 0;

@@ -55,13 +55,14 @@ bool ExternalChange::reload(DocWindow_IF& window, QString& reason)
     // The user chose the file on disk over these edits: nothing is left to review.
     proxy->getQ7Document()->clearModified();
     proxy->getQ7Document()->notifyEditStatusChange();
-    // Closed once the command that asked has returned: it may run inside this window's own
-    // close review.
-    QWidget* widget = &window.windowWidget();
-    QTimer::singleShot(0, widget, [target = QPointer<QWidget>(widget)] {
-        if (target)
-            target->close();
-    });
+    // Every window on the edits the user gave up goes, once the command that asked has
+    // returned (it may run inside a window's own close review); the file shows in the new one.
+    for (QWidget* widget : proxy->windowControllers()) {
+        QTimer::singleShot(0, widget, [target = QPointer<QWidget>(widget)] {
+            if (target)
+                target->close();
+        });
+    }
     return true;
 }
 

@@ -1,10 +1,16 @@
 #include "ui/window/HyperlinkPopover.h"
 
+#include "ui/palettes/PWDocumentThumbViewController.h"
 #include "ui/widgets/InterfaceUtilities.h"
+#include "ui/widgets/PWColourWell.h"
+#include "ui/widgets/QCCustomSlider.h"
+#include "ui/widgets/QCImageBrowserView.h"
 #include "ui/widgets/QCPopover.h"
 #include "ui/window/HyperlinkUtils.h"
+#include "ui/window/LinkTextStyle.h"
 
 #include "application/q7_url_cache.h"
+#include "application/q7_user_defaults.h"
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_text_link_commands.h"
@@ -20,9 +26,11 @@
 #include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
+#include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_style_at_position.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,7 +38,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -152,15 +159,7 @@ PWHyperlinkPopoverViewController::PWHyperlinkPopoverViewController(DocPresentati
     auto* webTab = new QWidget;
     (new QFormLayout(webTab))->addRow(tr("Address:"), m_web);
 
-    auto* pageTab = new QWidget;
-    m_page = new QSpinBox;
-    m_page->setObjectName(QStringLiteral("selectedPageNumber"));
-    const int64_t pages = context != nullptr && context->getDocument() != nullptr
-                              ? static_cast<int64_t>(context->getDocument()->getBodyPages().getPageCount())
-                              : 0;
-    m_page->setRange(0, static_cast<int>(std::min<int64_t>(pages, 1000000)));
-    m_page->setSpecialValueText(tr("Click a page to select"));
-    (new QFormLayout(pageTab))->addRow(tr("Page:"), m_page);
+    QWidget* pageTab = makePageTab();
 
     auto* mailTab = new QWidget;
     auto* mailForm = new QFormLayout(mailTab);
@@ -183,12 +182,7 @@ PWHyperlinkPopoverViewController::PWHyperlinkPopoverViewController(DocPresentati
         m_tabs->addWidget(tab);
     layout->addWidget(m_tabs);
 
-    m_displayBox = new QWidget;
-    auto* displayForm = new QFormLayout(m_displayBox);
-    displayForm->setContentsMargins(0, 0, 0, 0);
-    m_displayText = new QLineEdit;
-    m_displayText->setObjectName(QStringLiteral("displayText"));
-    displayForm->addRow(tr("Display text:"), m_displayText);
+    m_displayBox = makeDisplayTextBox();
     layout->addWidget(m_displayBox);
 
     auto* buttons = new QHBoxLayout;
@@ -215,11 +209,187 @@ PWHyperlinkPopoverViewController::PWHyperlinkPopoverViewController(DocPresentati
         connect(field, &QLineEdit::returnPressed, this, [this] { addOrEditButtonPressed(); });
 
     collectSelection();
+    m_sourceStyle = std::make_unique<CSItemStyle>(linkSourceStyle(m_displayStyleIndex));
+    m_resolvedStyle = std::make_unique<CSItemStyle>(*m_sourceStyle);
     setupURLInputControls();
+    if (m_linkSourceType == LinkSourceText) {
+        loadLinkStyleControlsFromDefaults();
+        synchResolvedDisplayTextItemStyle();
+        updatePreviewText();
+    }
     setupLabelsAndTitles();
+    // A shape link has no display text: the editor is as tall as what it shows.
+    adjustSize();
+    if (m_linkSourceType == LinkSourceText) {
+        // Once the popover is on the screen, so that the note has something to stand beside.
+        QTimer::singleShot(350, this, [this] { checkBoldItalicEffectsHaveBeenApplied(); });
+    }
 }
 
 PWHyperlinkPopoverViewController::~PWHyperlinkPopoverViewController() = default;
+
+QWidget* PWHyperlinkPopoverViewController::makePageTab()
+{
+    auto* pageTab = new QWidget;
+    auto* column = new QVBoxLayout(pageTab);
+    m_imageBrowser = new QCImageBrowserView;
+    m_imageBrowser->setObjectName(QStringLiteral("imageBrowserView"));
+    m_imageBrowser->setMinimumSize(460, 320);
+    column->addWidget(m_imageBrowser, 1);
+    auto* row = new QHBoxLayout;
+    auto* pageLabel = new QLabel(tr("Page:"));
+    m_selectedPageNumber = new QLineEdit;
+    m_selectedPageNumber->setObjectName(QStringLiteral("selectedPageNumber"));
+    // The number follows the thumbnail clicked; it is not typed.
+    m_selectedPageNumber->setReadOnly(true);
+    m_selectedPageNumber->setFocusPolicy(Qt::NoFocus);
+    m_selectedPageNumber->setPlaceholderText(tr("Click a page to select"));
+    m_selectedPageNumber->setMinimumWidth(
+        m_selectedPageNumber->fontMetrics().horizontalAdvance(tr("<Multiple pages selected>")) + 16);
+    m_zoomSlider = new QCCustomSlider(Qt::Horizontal);
+    m_zoomSlider->setObjectName(QStringLiteral("imageBrowserZoomSlider"));
+    m_zoomSlider->setRange(0, 100);
+    m_zoomSlider->setMaximumWidth(140);
+    row->addWidget(pageLabel);
+    row->addWidget(m_selectedPageNumber);
+    row->addStretch(1);
+    row->addWidget(m_zoomSlider);
+    column->addLayout(row);
+    m_thumbs = std::make_unique<PWDocumentThumbViewController>(*m_imageBrowser, *m_zoomSlider, false);
+    connect(m_thumbs.get(), &PWDocumentThumbViewController::PWNotificationDocumentThumbViewControllerSelectionChange,
+            this, [this] { thumbViewControllerSelectionChanged(); });
+    return pageTab;
+}
+
+QWidget* PWHyperlinkPopoverViewController::makeDisplayTextBox()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("displayTextContainerBox"));
+    auto* form = new QFormLayout(box);
+    form->setContentsMargins(0, 0, 0, 0);
+    m_displayText = new QLineEdit;
+    m_displayText->setObjectName(QStringLiteral("displayText"));
+    form->addRow(tr("Display text:"), m_displayText);
+
+    m_effects = new QWidget;
+    m_effects->setObjectName(QStringLiteral("displayTextEffectsMatrix"));
+    auto* effects = new QHBoxLayout(m_effects);
+    effects->setContentsMargins(0, 0, 0, 0);
+    const auto effect = [effects](const QString& title, const char* name, int tag) {
+        auto* check = new QCheckBox(title);
+        check->setObjectName(QString::fromLatin1(name));
+        check->setProperty("tag", tag);
+        effects->addWidget(check);
+        return check;
+    };
+    m_bold = effect(tr("Bold"), "displayTextBold", EffectBold);
+    m_italic = effect(tr("Italic"), "displayTextItalic", EffectItalic);
+    m_underline = effect(tr("Underline"), "displayTextUnderline", EffectUnderline);
+    m_colourWell = new PWColourWell;
+    m_colourWell->setObjectName(QStringLiteral("displayTextColorWell"));
+    m_colourWell->setToolTip(tr("Link text colour"));
+    effects->addWidget(m_colourWell);
+    effects->addStretch(1);
+    m_useDefaultStyle = new QCheckBox(tr("Use default link style"));
+    m_useDefaultStyle->setObjectName(QStringLiteral("useDefaultStyleCheckBox"));
+    form->addRow(QString(), m_useDefaultStyle);
+    form->addRow(tr("Style:"), m_effects);
+    m_preview = new PWLinkPreviewText;
+    form->addRow(tr("Preview:"), m_preview);
+
+    for (QCheckBox* check : {m_bold, m_italic, m_underline, m_useDefaultStyle})
+        connect(check, &QCheckBox::toggled, this, [this] {
+            synchResolvedDisplayTextItemStyle();
+            updatePreviewText();
+            checkBoldItalicEffectsHaveBeenApplied();
+        });
+    connect(m_colourWell, &PWColourWell::colourChosen, this, [this] {
+        synchResolvedDisplayTextItemStyle();
+        updatePreviewText();
+    });
+    connect(m_displayText, &QLineEdit::textChanged, this, [this] { updatePreviewText(); });
+    return box;
+}
+
+LinkStyleSettings PWHyperlinkPopoverViewController::linkStyleControls() const
+{
+    LinkStyleSettings controls;
+    controls.colour = m_colourWell->colour();
+    controls.bold = m_bold->isChecked();
+    controls.italic = m_italic->isChecked();
+    controls.underline = m_underline->isChecked();
+    controls.useDefaultStyle = m_useDefaultStyle->isChecked();
+    return controls;
+}
+
+void PWHyperlinkPopoverViewController::loadLinkStyleControlsFromDefaults()
+{
+    const UserDefaultsStore_IF* store = UserDefaultsSeam::installed().store.get();
+    const LinkStyleSettings stored = LinkStyleSettings::load(store);
+    // Loading is not a choice of the user's: no note, no preview until all are set.
+    for (QCheckBox* check : {m_bold, m_italic, m_underline, m_useDefaultStyle})
+        check->blockSignals(true);
+    m_colourWell->setColour(stored.colour);
+    m_bold->setChecked(stored.bold);
+    m_italic->setChecked(stored.italic);
+    m_underline->setChecked(stored.underline);
+    m_useDefaultStyle->setChecked(stored.useDefaultStyle);
+    for (QCheckBox* check : {m_bold, m_italic, m_underline, m_useDefaultStyle})
+        check->blockSignals(false);
+}
+
+void PWHyperlinkPopoverViewController::synchResolvedDisplayTextItemStyle()
+{
+    const LinkStyleSettings controls = linkStyleControls();
+    *m_resolvedStyle = resolveLinkStyle(*m_sourceStyle, controls);
+    // The controls say nothing while the text keeps its own style.
+    m_effects->setEnabled(controls.useDefaultStyle);
+}
+
+void PWHyperlinkPopoverViewController::updatePreviewText()
+{
+    // Reading the selection fills the display text before there is a style to show it in.
+    if (m_resolvedStyle == nullptr)
+        return;
+    m_preview->setPreview(m_displayText->text(), *m_resolvedStyle);
+}
+
+void PWHyperlinkPopoverViewController::checkBoldItalicEffectsHaveBeenApplied()
+{
+    const QString note = boldItalicNote(*m_resolvedStyle, linkStyleControls());
+    if (!note.isEmpty())
+        showMessage(note, m_effects, PopoverEdge::Top);
+}
+
+void PWHyperlinkPopoverViewController::commitDefaultLinkStyleChanges()
+{
+    if (UserDefaultsStore_IF* store = UserDefaultsSeam::installed().store.get())
+        linkStyleControls().save(*store);
+}
+
+void PWHyperlinkPopoverViewController::thumbViewControllerSelectionChanged()
+{
+    m_selectedPageNumber->setPlaceholderText(tr("Click a page to select"));
+    showSelectedPageNumber();
+}
+
+void PWHyperlinkPopoverViewController::showSelectedPageNumber()
+{
+    const int64_t page = m_thumbs->selectedPageIndex();
+    m_selectedPageNumber->setText(page >= 0 ? QString::number(page + 1) : QString());
+}
+
+void PWHyperlinkPopoverViewController::loadPageThumbnails()
+{
+    if (m_thumbs->numberOfCachedImages() != 0)
+        return;
+    m_thumbs->reload();
+    // The chosen page in sight once its row is laid out.
+    QTimer::singleShot(0, this, [self = QPointer<PWHyperlinkPopoverViewController>(this)] {
+        if (self != nullptr)
+            self->m_thumbs->scrollToSelectedPageIndex();
+    });
+}
 
 void PWHyperlinkPopoverViewController::addSelectedURLString(const std::string& text)
 {
@@ -371,10 +541,12 @@ void PWHyperlinkPopoverViewController::setupURLInputControls()
             if (target != kTargetMultiple && m_pageURLs.size() == 1 && m_context != nullptr &&
                 m_context->getDocument() != nullptr) {
                 const int64_t page = m_context->getDocument()->findPageByGUID(m_pageURLs.front().fragment().toStdString());
-                m_page->setValue(page >= 0 ? static_cast<int>(page + 1) : 0);
+                m_thumbs->setSelectedPageIndex(page >= 0 ? page : -1);
+                showSelectedPageNumber();
             } else if (target != kTargetMultiple) {
-                m_page->setValue(0);
-                m_page->setSpecialValueText(tr("<Multiple pages selected>"));
+                m_thumbs->setSelectedPageIndex(-1);
+                m_selectedPageNumber->clear();
+                m_selectedPageNumber->setPlaceholderText(tr("<Multiple pages selected>"));
             }
         } else {
             target = PWHyperlinkUtils::LinkTargetOther;
@@ -410,6 +582,8 @@ void PWHyperlinkPopoverViewController::selectLinkTarget(int type)
         m_target->removeItem(5);
     m_target->setCurrentIndex(type);
     m_tabs->setCurrentIndex(type);
+    if (type == PWHyperlinkUtils::LinkTargetPage)
+        loadPageThumbnails();
     // The popover is as tall as the kind shown, not as the tallest of them.
     for (int i = 0; i < m_tabs->count(); ++i)
         m_tabs->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == type ? QSizePolicy::Preferred : QSizePolicy::Ignored);
@@ -478,7 +652,7 @@ void PWHyperlinkPopoverViewController::focusTargetField()
 {
     QWidget* field = nullptr;
     switch (m_currentLinkTargetType) {
-    case PWHyperlinkUtils::LinkTargetPage: field = m_page; break;
+    case PWHyperlinkUtils::LinkTargetPage: field = m_imageBrowser; break;
     case PWHyperlinkUtils::LinkTargetEmail: field = m_email; break;
     case PWHyperlinkUtils::LinkTargetFile: field = m_file; break;
     case PWHyperlinkUtils::LinkTargetOther: field = m_other; break;
@@ -502,11 +676,16 @@ QString PWHyperlinkPopoverViewController::popoverSubtitle() const { return m_sub
 
 void PWHyperlinkPopoverViewController::showMessage(const QString& message, QWidget* beside)
 {
+    showMessage(message, beside, PopoverEdge::Right);
+}
+
+void PWHyperlinkPopoverViewController::showMessage(const QString& message, QWidget* beside, PopoverEdge edge)
+{
     m_lastMessage = message;
     // The buttons wait while the message is up, so that a second press cannot commit past it.
     for (QPushButton* button : {m_addEdit, m_cancel, m_remove})
         button->setEnabled(false);
-    showAlertPopover(message, beside, PopoverEdge::Right, [self = QPointer<PWHyperlinkPopoverViewController>(this)] {
+    showAlertPopover(message, beside, edge, [self = QPointer<PWHyperlinkPopoverViewController>(this)] {
         if (self == nullptr)
             return;
         for (QPushButton* button : {self->m_addEdit, self->m_cancel, self->m_remove})
@@ -525,12 +704,12 @@ std::optional<QString> PWHyperlinkPopoverViewController::getVerifiedURL()
     case PWHyperlinkUtils::LinkTargetEmail: text = m_email->currentText(); break;
     case PWHyperlinkUtils::LinkTargetFile: text = m_file->currentText(); break;
     case PWHyperlinkUtils::LinkTargetOther: text = m_other->currentText(); break;
-    case PWHyperlinkUtils::LinkTargetPage: beside = m_page; break;
+    case PWHyperlinkUtils::LinkTargetPage: beside = m_imageBrowser; break;
     default: text = m_web->currentText(); break;
     }
     const LinkAddressCheck check =
         checkAddress(target, text, m_subject->text(), m_context != nullptr ? m_context->getDocument() : nullptr,
-                     static_cast<int64_t>(m_page->value()) - 1);
+                     m_thumbs->selectedPageIndex());
     if (!check.url)
         showMessage(check.message, beside);
     return check.url;
@@ -556,15 +735,21 @@ void PWHyperlinkPopoverViewController::addOrEditButtonPressed()
             showMessage(tr("Enter display text"), m_displayText);
             return;
         }
+        // The text keeps its own style unless the link style is applied to it.
+        const int32_t styleIndex =
+            m_useDefaultStyle->isChecked()
+                ? static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSItemStyle(*m_resolvedStyle))
+                : m_displayStyleIndex;
         const TextSelection* text = m_context->selection().getTextSelection();
         std::unique_ptr<DocCMDStream_IF> stream =
             text != nullptr && m_context->getDocument() != nullptr
                 ? linkSelectedText(*m_context->getDocument(), text->isRange(), display.toStdString(), address,
-                                   m_displayStyleIndex)
+                                   styleIndex)
                 : nullptr;
         if (stream == nullptr)
             return;
         manager->addDocCommand(std::move(stream));
+        commitDefaultLinkStyleChanges();
     }
     if (m_cache != nullptr)
         m_cache->addURL(address);

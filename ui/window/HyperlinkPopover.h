@@ -5,23 +5,32 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QStackedWidget;
 
 namespace Q7_NS {
 
+class CSItemStyle;
 class DocPresentationContext;
 class Document;
+class PWColourWell;
+class PWDocumentThumbViewController;
+class PWLinkPreviewText;
 class PWURLCache;
+class QCCustomSlider;
+class QCImageBrowserView;
+struct LinkStyleSettings;
+enum class PopoverEdge;
 
 /// The address a link target's fields make, or why they make none.
 struct LinkAddressCheck {
@@ -32,12 +41,16 @@ struct LinkAddressCheck {
 
 /// The editor of the links of a window's selection, shown in a popover beside it: the kind of
 /// target (web page, page of this document, e-mail, file, any other address) with its fields,
-/// the display text for a text link, and Add/Change, Remove and Cancel. One showing, one
-/// editor: it reads the selection when made and commits one undoable change.
+/// the display text of a text link with its style (bold, italic, underline, colour, or the
+/// text's own style) and a preview, and Add/Change, Remove and Cancel. A page of this document
+/// is picked from its thumbnails. One showing, one editor: it reads the selection when made
+/// and commits one undoable change.
 class PWHyperlinkPopoverViewController final : public QWidget {
     Q_OBJECT
 public:
     enum Source : int { LinkSourceNone = -1, LinkSourceText = 0, LinkSourceGraphics = 1 };
+    /// The tags of the display text's effect check boxes.
+    enum EffectTag : int { EffectBold = 400, EffectItalic = 401, EffectUnderline = 402 };
 
     /// Reads the context's selection (a null context gives an editor with nothing to edit)
     /// and offers the cache's earlier addresses.
@@ -64,6 +77,15 @@ public:
     /// The last message shown beside the fields (empty: none yet).
     const QString& lastMessage() const { return m_lastMessage; }
 
+    /// The text-style controls as they stand.
+    LinkStyleSettings linkStyleControls() const;
+    /// The style the display text will get.
+    const CSItemStyle& resolvedDisplayTextItemStyle() const { return *m_resolvedStyle; }
+    /// The style of the selected text the link starts from.
+    const CSItemStyle& sourceItemStyle() const { return *m_sourceStyle; }
+    /// The page picker of the page target.
+    PWDocumentThumbViewController& thumbViewController() const { return *m_thumbs; }
+
 signals:
     /// The editor is done (committed, removed or cancelled): its popover closes.
     void finished();
@@ -78,7 +100,23 @@ private:
     void setupURLInputControls();
     void setupLabelsAndTitles();
     void showMessage(const QString& message, QWidget* beside);
+    void showMessage(const QString& message, QWidget* beside, PopoverEdge edge);
     void close();
+
+    QWidget* makeDisplayTextBox();
+    QWidget* makePageTab();
+    void loadLinkStyleControlsFromDefaults();
+    /// The resolved style from the source style and the controls, and the controls enabled
+    /// only while they apply.
+    void synchResolvedDisplayTextItemStyle();
+    void updatePreviewText();
+    /// Tells the user when the font lacks the bold or italic the controls ask for.
+    void checkBoldItalicEffectsHaveBeenApplied();
+    void commitDefaultLinkStyleChanges();
+    void thumbViewControllerSelectionChanged();
+    void showSelectedPageNumber();
+    /// The page picker draws its thumbnails the first time the page target is shown.
+    void loadPageThumbnails();
 
     DocPresentationContext* m_context;
     PWURLCache* m_cache;
@@ -94,6 +132,8 @@ private:
     std::vector<QUrl> m_webURLs, m_mailURLs, m_fileURLs, m_pageURLs, m_otherURLs;
     std::set<QString> m_mailRecipients;
     int32_t m_displayStyleIndex = 0;
+    std::unique_ptr<CSItemStyle> m_sourceStyle;
+    std::unique_ptr<CSItemStyle> m_resolvedStyle;
     QString m_lastMessage;
 
     QLabel* m_title = nullptr;
@@ -101,13 +141,23 @@ private:
     QComboBox* m_target = nullptr;
     QStackedWidget* m_tabs = nullptr;
     QComboBox* m_web = nullptr;
-    QSpinBox* m_page = nullptr;
+    QCImageBrowserView* m_imageBrowser = nullptr;
+    QCCustomSlider* m_zoomSlider = nullptr;
+    QLineEdit* m_selectedPageNumber = nullptr;
+    std::unique_ptr<PWDocumentThumbViewController> m_thumbs;
     QComboBox* m_email = nullptr;
     QLineEdit* m_subject = nullptr;
     QComboBox* m_file = nullptr;
     QComboBox* m_other = nullptr;
     QWidget* m_displayBox = nullptr;
     QLineEdit* m_displayText = nullptr;
+    PWLinkPreviewText* m_preview = nullptr;
+    QWidget* m_effects = nullptr;
+    QCheckBox* m_bold = nullptr;
+    QCheckBox* m_italic = nullptr;
+    QCheckBox* m_underline = nullptr;
+    PWColourWell* m_colourWell = nullptr;
+    QCheckBox* m_useDefaultStyle = nullptr;
     QPushButton* m_addEdit = nullptr;
     QPushButton* m_remove = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -14,8 +15,11 @@ WidgetRepaintRequest::WidgetRepaintRequest(QWidget* widget) : m_widget(widget) {
 
 void WidgetRepaintRequest::setNeedsDisplay()
 {
-    if (m_widget)
-        m_widget->update();
+    if (!m_widget)
+        return;
+    if (m_painting)
+        m_askedWhilePainting = QRegion(m_widget->rect());
+    m_widget->update();
 }
 
 void WidgetRepaintRequest::setNeedsDisplayInRect(const PWBounds& deviceRect)
@@ -23,8 +27,23 @@ void WidgetRepaintRequest::setNeedsDisplayInRect(const PWBounds& deviceRect)
     if (!m_widget)
         return;
     const QRect rect = widgetRect(deviceRect, m_widget->height());
-    if (!rect.isEmpty())
-        m_widget->update(rect);
+    if (rect.isEmpty())
+        return;
+    if (m_painting)
+        m_askedWhilePainting += rect;
+    m_widget->update(rect);
+}
+
+void WidgetRepaintRequest::beginPaint()
+{
+    m_painting = true;
+    m_askedWhilePainting = QRegion();
+}
+
+QRegion WidgetRepaintRequest::endPaint()
+{
+    m_painting = false;
+    return std::exchange(m_askedWhilePainting, QRegion());
 }
 
 QRect WidgetRepaintRequest::widgetRect(const PWBounds& deviceRect, int widgetHeight)

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 namespace Q7_NS {
@@ -22,8 +23,16 @@ public:
     /// that is invalid or not finite.
     static QRect widgetRect(const PWBounds& deviceRect, int widgetHeight);
 
+    /// While a paint runs, the requests it makes are gathered as well as passed on: what the
+    /// paint asks for it also draws, so the paint that follows finds it drawn already.
+    void beginPaint();
+    /// The region asked for since beginPaint.
+    QRegion endPaint();
+
 private:
     QPointer<QWidget> m_widget;
+    bool m_painting = false;
+    QRegion m_askedWhilePainting;
 };
 
 } // namespace Q7_NS

@@ -57,13 +57,15 @@ void runPresentationCommand(std::unique_ptr<PresCMD_IF> command)
 
 namespace {
 
-/// One button of a tool-bar item: its short text (shown when the bar shows text only), its
-/// tool tip and the artwork of its icon.
+/// One button of a tool-bar item: its short text (its name for assistive tools), its tool tip,
+/// the artwork of its icon, and its title in the item's menu form (the menu that stands for the
+/// item while the bar shows text only).
 struct ToolbarButtonRow {
     W tag;
     const char* text;
     const char* tip;
     const char* image;
+    const char* menuTitle;
     bool checkable = false;
 };
 
@@ -74,41 +76,44 @@ struct ToolbarItemRow {
 };
 
 const ToolbarItemRow kToolbarItems[] = {
-    {"Undo Redo", {{W::Undo, "Undo", "Undo", "undo"}, {W::Redo, "Redo", "Redo", "redo"}}},
+    {"Undo Redo", {{W::Undo, "Undo", "Undo", "undo", "Undo"}, {W::Redo, "Redo", "Redo", "redo", "Redo"}}},
     {"Clipboard",
-     {{W::Cut, "Cut", "Cut to Clipboard", "cut"},
-      {W::Copy, "Copy", "Copy to Clipboard", "copy"},
-      {W::Paste, "Paste", "Paste from Clipboard", "paste"},
-      {W::Duplicate, "Duplicate", "Duplicate", "duplicate"}}},
+     {{W::Cut, "Cut", "Cut to Clipboard", "cut", "Cut to Clipboard"},
+      {W::Copy, "Copy", "Copy to Clipboard", "copy", "Copy to Clipboard"},
+      {W::Paste, "Paste", "Paste from Clipboard", "paste", "Paste from Clipboard"},
+      {W::Duplicate, "Duplicate", "Duplicate", "duplicate", "Duplicate"}}},
     {"Snap",
-     {{W::SnapToGrid, "Snap Grid", "Snap to Grid", "snap-grid", true},
-      {W::SnapToMargins, "Snap Margins", "Snap to Margins", "snap-margins", true}}},
+     {{W::SnapToGrid, "Snap Grid", "Snap to Grid", "snap-grid", "To Grid", true},
+      {W::SnapToMargins, "Snap Margins", "Snap to Margins", "snap-margins", "To Margins", true}}},
     {"Show",
-     {{W::ShowGrid, "Grid", "Show Grid", "show-grid", true},
-      {W::CrossHairs, "X-Hairs", "Show Cross-hairs", "crosshairs", true}}},
-    {"Grouping", {{W::Group, "Group", "Group", "group"}, {W::Ungroup, "Ungroup", "Ungroup", "ungroup"}}},
+     {{W::ShowGrid, "Grid", "Show Grid", "show-grid", "Grid", true},
+      {W::CrossHairs, "X-Hairs", "Show Cross-hairs", "crosshairs", "X-Hairs", true}}},
+    {"Grouping",
+     {{W::Group, "Group", "Group", "group", "Group"}, {W::Ungroup, "Ungroup", "Ungroup", "ungroup", "Ungroup"}}},
     {"Order",
-     {{W::BringToFront, "Front", "Bring to Front", "bring-to-front"},
-      {W::BringForwards, "Forwards", "Bring Forwards", "bring-forward"},
-      {W::SendBackwards, "Backwards", "Send Backwards", "send-backward"},
-      {W::SendToBack, "Back", "Send to Back", "send-to-back"}}},
+     {{W::BringToFront, "Front", "Bring to Front", "bring-to-front", "Bring to Front"},
+      {W::BringForwards, "Forwards", "Bring Forwards", "bring-forward", "Bring Forwards"},
+      {W::SendBackwards, "Backwards", "Send Backwards", "send-backward", "Send Backwards"},
+      {W::SendToBack, "Back", "Send to Back", "send-to-back", "Send to Back"}}},
     {"H-Align",
-     {{W::AlignLeft, "Left", "Align Left", "align-left"},
-      {W::AlignCentre, "Centre", "Align Centre", "align-centre"},
-      {W::AlignRight, "Right", "Align Right", "align-right"}}},
+     {{W::AlignLeft, "Left", "Align Left", "align-left", "Left"},
+      {W::AlignCentre, "Centre", "Align Centre", "align-centre", "Center"},
+      {W::AlignRight, "Right", "Align Right", "align-right", "Right"}}},
     {"V-Align",
-     {{W::AlignTop, "Top", "Align Top", "align-top"},
-      {W::AlignMiddle, "Middle", "Align Middle", "align-middle"},
-      {W::AlignBottom, "Bottom", "Align Bottom", "align-bottom"}}},
+     {{W::AlignTop, "Top", "Align Top", "align-top", "Top"},
+      {W::AlignMiddle, "Middle", "Align Middle", "align-middle", "Middle"},
+      {W::AlignBottom, "Bottom", "Align Bottom", "align-bottom", "Bottom"}}},
     {"Flip",
-     {{W::FlipHorizontally, "Flip H", "Flip Horizontally", "flip-horizontal"},
-      {W::FlipVertically, "Flip V", "Flip Vertically", "flip-vertical"}}},
+     {{W::FlipHorizontally, "Flip H", "Flip Horizontally", "flip-horizontal", "Horizontally"},
+      {W::FlipVertically, "Flip V", "Flip Vertically", "flip-vertical", "Vertically"}}},
     {"Rotate 90\u00B0",
-     {{W::Rotate90Clockwise, "\u21BB90\u00B0", "Rotate 90\u00B0 Clockwise", "rotate-90-clockwise"},
-      {W::Rotate90Anticlockwise, "\u21BA90\u00B0", "Rotate 90\u00B0 Anticlockwise", "rotate-90-anticlockwise"}}},
+     {{W::Rotate90Clockwise, "\u21BB90\u00B0", "Rotate 90\u00B0 Clockwise", "rotate-90-clockwise", "Clockwise"},
+      {W::Rotate90Anticlockwise, "\u21BA90\u00B0", "Rotate 90\u00B0 Anticlockwise", "rotate-90-anticlockwise",
+       "Anticlockwise"}}},
     {"Rotate 5\u00B0",
-     {{W::Rotate5Clockwise, "\u21BB5\u00B0", "Rotate 5\u00B0 Clockwise", "rotate-5-clockwise"},
-      {W::Rotate5Anticlockwise, "\u21BA5\u00B0", "Rotate 5\u00B0 Anticlockwise", "rotate-5-anticlockwise"}}},
+     {{W::Rotate5Clockwise, "\u21BB5\u00B0", "Rotate 5\u00B0 Clockwise", "rotate-5-clockwise", "Clockwise"},
+      {W::Rotate5Anticlockwise, "\u21BA5\u00B0", "Rotate 5\u00B0 Anticlockwise", "rotate-5-anticlockwise",
+       "Anticlockwise"}}},
 };
 
 } // namespace
@@ -127,8 +132,12 @@ DocToolBar::DocToolBar(DocWindow_IF& window, WindowCommands& commands, QWidget* 
     connect(m_print, &QToolButton::clicked, this, [this] { m_commands->print(); });
     for (const ToolbarItemRow& row : kToolbarItems) {
         QWidget* item = addItem(tr(row.label));
-        for (const ToolbarButtonRow& entry : row.buttons)
+        std::vector<std::pair<int, QString>> menuForm;
+        for (const ToolbarButtonRow& entry : row.buttons) {
             add(*item, entry.text, entry.tip, entry.image, entry.tag)->setCheckable(entry.checkable);
+            menuForm.emplace_back(static_cast<int>(entry.tag), tr(entry.menuTitle));
+        }
+        addMenuForm(*item, tr(row.label), menuForm);
     }
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -203,6 +212,40 @@ QToolButton* DocToolBar::add(QWidget& item, const char* text, const char* tip, c
     return button;
 }
 
+void DocToolBar::addMenuForm(QWidget& item, const QString& title, const std::vector<std::pair<int, QString>>& entries)
+{
+    auto* form = new QToolButton(&item);
+    form->setObjectName(QStringLiteral("toolbarMenuForm"));
+    form->setText(title);
+    form->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    form->setPopupMode(QToolButton::InstantPopup);
+    form->setAutoRaise(true);
+    auto* menu = new QMenu(title, form);
+    for (const auto& [entryTag, entryTitle] : entries) {
+        QAction* entry = menu->addAction(entryTitle);
+        const int tag = entryTag;
+        entry->setData(tag);
+        connect(entry, &QAction::triggered, this, [this, tag] {
+            if (m_commands->validate(tag).enabled)
+                m_commands->perform(tag);
+            refresh();
+        });
+    }
+    // Each entry is enabled and checked as its button is: the two stand for one command.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        refresh();
+        for (QAction* entry : menu->actions()) {
+            const QToolButton* twin = button(CommandTag(entry->data().toInt()));
+            entry->setEnabled(twin != nullptr && twin->isEnabled());
+            entry->setCheckable(twin != nullptr && twin->isCheckable());
+            entry->setChecked(twin != nullptr && twin->isChecked());
+        }
+    });
+    form->setMenu(menu);
+    m_rows.back()->addWidget(form);
+    m_menuForms.push_back(form);
+}
+
 void DocToolBar::setDisplayMode(DisplayMode mode)
 {
     applyDisplayMode(mode);
@@ -216,10 +259,18 @@ void DocToolBar::setDisplayMode(DisplayMode mode)
 void DocToolBar::applyDisplayMode(DisplayMode mode)
 {
     m_mode = mode;
-    const Qt::ToolButtonStyle style = mode == DisplayMode::LabelsOnly ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly;
-    for (QToolButton* button : m_allButtons)
-        button->setToolButtonStyle(style);
-    // With text only, each button says what it does and the items' captions would repeat it.
+    const bool textOnly = mode == DisplayMode::LabelsOnly;
+    // With text only, an item of several buttons shows as its menu form: one entry titled with
+    // the item's label whose menu holds its commands (a row of words would not fit the bar).
+    // Save and Print, one button each, say what they do themselves.
+    for (QToolButton* button : m_allButtons) {
+        button->setToolButtonStyle(textOnly ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        if (button != m_save && button != m_print)
+            button->setVisible(!textOnly);
+    }
+    for (QToolButton* form : m_menuForms)
+        form->setVisible(textOnly);
+    // The captions name the items under their icons; with text only they would repeat it.
     for (QLabel* caption : m_labels)
         caption->setVisible(mode == DisplayMode::IconsAndLabels);
 }
@@ -294,25 +345,28 @@ constexpr P kToolCommands[] = {
     P::SelectCurveTool,       P::SelectScribbleTool,  P::SelectPointerTool,   P::SelectImageTool,
     P::SelectTextBoxTool};
 
+/// A tool-kit button: its name (read out by assistive tools, and what finds the button), its
+/// tool tip and its picture.
 struct ToolButtonRow {
     P command;
     const char* text;
     const char* tip;
+    const char* image;
 };
 
 const ToolButtonRow kToolButtons[] = {
-    {P::SelectPointerTool, "Arrow", "Pointer"},
-    {P::SelectTextTool, "Text", "Text"},
-    {P::SelectImageTool, "Image", "Image"},
-    {P::SelectTextBoxTool, "Box", "Text Box"},
-    {P::SelectRotateTool, "Rotate", "Rotate"},
-    {P::SelectTextOnPathTool, "Path Text", "Text along Path"},
-    {P::SelectReshapeTool, "Nodes", "Reshape"},
-    {P::SelectFlowLinkTool, "Link", "Flow Link"},
-    {P::SelectLineSegmentTool, "Line", "Straight Line"},
-    {P::SelectMultiLineTool, "Poly", "Multi-line"},
-    {P::SelectCurveTool, "Curve", "Bezier Curve"},
-    {P::SelectScribbleTool, "Free", "Freeform"},
+    {P::SelectPointerTool, "Arrow", "Pointer", "tool-pointer"},
+    {P::SelectTextTool, "Text", "Text", "tool-text"},
+    {P::SelectImageTool, "Image", "Image", "tool-image"},
+    {P::SelectTextBoxTool, "Box", "Text Box", "tool-text-box"},
+    {P::SelectRotateTool, "Rotate", "Rotate", "tool-rotate"},
+    {P::SelectTextOnPathTool, "Path Text", "Text along Path", "tool-text-path"},
+    {P::SelectReshapeTool, "Nodes", "Reshape", "tool-reshape"},
+    {P::SelectFlowLinkTool, "Link", "Flow Link", "tool-flow-link"},
+    {P::SelectLineSegmentTool, "Line", "Straight Line", "tool-line"},
+    {P::SelectMultiLineTool, "Poly", "Multi-line", "tool-multi-line"},
+    {P::SelectCurveTool, "Curve", "Bezier Curve", "tool-curve"},
+    {P::SelectScribbleTool, "Free", "Freeform", "tool-scribble"},
 };
 
 } // namespace
@@ -326,6 +380,14 @@ ToolkitBar::ToolkitBar(WindowCommands& commands, QWidget* parent) : QWidget(pare
     layout->setAlignment(Qt::AlignLeft);
     for (const ToolButtonRow& row : kToolButtons) {
         QToolButton* button = makeButton(this, tr(row.text), tr(row.tip));
+        button->setObjectName(QString::fromLatin1(row.image));
+        // The picture alone shows; the text stays the button's name for assistive tools.
+        button->setAccessibleName(button->text());
+        button->setIcon(InterfaceImage::named(QString::fromLatin1(row.image)).icon());
+        button->setIconSize(QSize(kIconSize, kIconSize));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Wider than the picture: a target easy to hit.
+        button->setMinimumWidth(kIconSize + 12);
         button->setCheckable(true);
         // A raised frame, so that the pressed button of the current tool shows.
         button->setAutoRaise(false);
@@ -336,6 +398,7 @@ ToolkitBar::ToolkitBar(WindowCommands& commands, QWidget* parent) : QWidget(pare
         connect(button, &QToolButton::clicked, this, [this, button, command] { button->setChecked(m_current == command); });
         layout->addWidget(button);
         m_buttons[command] = button;
+        m_ordered.push_back(button);
     }
 }
 
@@ -353,6 +416,8 @@ void ToolkitBar::selectTool(long toolId)
     for (const auto& [tag, button] : m_buttons)
         button->setChecked(command && *command == tag);
 }
+
+std::vector<QToolButton*> ToolkitBar::buttons() const { return m_ordered; }
 
 QToolButton* ToolkitBar::button(CommandTag command) const
 {

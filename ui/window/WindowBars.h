@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -45,6 +46,9 @@ public:
     void setDisplayMode(DisplayMode mode);
     /// The bar's context menu: the three display modes.
     QMenu& displayModeMenu();
+    /// The menu forms of the items of several buttons, left to right: shown instead of the
+    /// buttons while the bar shows text only; each entry's data is its command's tag.
+    const std::vector<QToolButton*>& menuForms() const { return m_menuForms; }
 
 private:
     static constexpr int kIconSize = 16;
@@ -55,6 +59,8 @@ private:
     QWidget* addItem(const QString& label);
     QToolButton* addButton(QWidget& item, const QString& text, const QString& tip, const QString& image);
     QToolButton* add(QWidget& item, const char* text, const char* tip, const char* image, CommandTag tag);
+    /// The item's menu form: its label, and a menu of its commands (tag and title).
+    void addMenuForm(QWidget& item, const QString& title, const std::vector<std::pair<int, QString>>& entries);
     /// Graphics are selected, or text between two different places (not a bare caret).
     bool holdsSomethingToCopy() const;
 
@@ -67,6 +73,7 @@ private:
     std::vector<QToolButton*> m_allButtons;
     std::vector<QLabel*> m_labels;
     std::vector<QHBoxLayout*> m_rows;
+    std::vector<QToolButton*> m_menuForms;
     QMenu* m_modeMenu = nullptr;
     DisplayMode m_mode = DisplayMode::IconsAndLabels;
 };
@@ -82,9 +89,13 @@ public:
     void selectTool(long toolId);
     /// The button carrying the command identifier; null when there is none.
     QToolButton* button(CommandTag command) const;
+    /// Every tool button, left to right.
+    std::vector<QToolButton*> buttons() const;
 
 private:
+    static constexpr int kIconSize = 20;
     std::map<int, QToolButton*> m_buttons;
+    std::vector<QToolButton*> m_ordered;
     int m_current = 0;
 };
 

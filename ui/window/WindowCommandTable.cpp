@@ -518,6 +518,7 @@ constexpr WindowMenuRow kMenus[] = {
     {"size", "text", "Size", {}},
     {"recent", "file", "Open Recen&t", W::RecentDocumentsMenu},
     {"appearance", "view", "A&ppearance", W::AppearanceMenu},
+    {"window", nullptr, "&Window", {}},
     {"help", nullptr, "&Help", {}},
 };
 
@@ -790,6 +791,11 @@ constexpr WindowCommandRow kRows[] = {
     PW_APPEARANCE_ROW(AppearanceSystem, "Follow the Desktop"),
     PW_APPEARANCE_ROW(AppearanceLight, "Light"),
     PW_APPEARANCE_ROW(AppearanceDark, "Dark"),
+
+    // ---- Window
+    {.tag = W::NewWindow, .menu = "window", .title = "&New Window",
+     .enabled = [](const Scope& s) { return s.window.newWindowAllowed(); },
+     .perform = [](const Scope& s) { s.window.newWindow(); }, .flags = kAnyTime},
 
     // ---- Help
     PW_HELP_ROW(HelpGettingStarted, "Getting Started"),

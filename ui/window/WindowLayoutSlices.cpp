@@ -1,5 +1,7 @@
 #include "ui/window/WindowLayoutSlices.h"
 
+#include "ui/services/LayoutProgress.h"
+
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/foundation/q7_exception.h"
@@ -34,8 +36,12 @@ void WindowLayoutSlices::schedule()
 bool WindowLayoutSlices::runSlice()
 {
     try {
-        if (!layOutPendingSlice(kSliceBudget))
+        Flow* flow = layOutPendingSlice(kSliceBudget);
+        if (!flow)
             return false;
+        // Told before the window is repaired: the repair's paint clears the change bounds that
+        // say which spreads the slice changed.
+        LayoutProgress::instance().post(*flow);
         m_context.requestRedraw(RA_RepairModel);
         m_context.performRedraw();
     } catch (const std::exception& exception) {

@@ -7,8 +7,11 @@
 #include "ui/services/ViewChoiceSettings.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocViewOrganiser.h"
+#include "ui/services/ShellNotifications.h"
 #include "ui/window/DocWindow_IF.h"
+#include "ui/window/SlidingBar.h"
 #include "ui/window/WindowArrangements.h"
+#include "ui/window/WindowNotifications.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
@@ -25,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -104,7 +108,21 @@ WindowRealEstate::WindowRealEstate(DocWindow_IF& window) : m_window(&window)
         connect(&QCHUDSpreadGallerySingleton::sharedInstance(), signal, this, [this] { setThumbsToggleButtonState(); });
 }
 
-WindowRealEstate::~WindowRealEstate() = default;
+WindowRealEstate::~WindowRealEstate()
+{
+    // A window closed while a bar slides keeps the choice the user made, and the other windows
+    // are told that the slide is over; the bar's completion, which would reach this object, is
+    // dropped.
+    const std::pair<SlidingBar*, const char*> bars[] = {{m_SidebarHolder, "ShowSidebar"},
+                                                        {m_InfoBarHolder, "ShowKeyModifiers"}};
+    for (const auto& [bar, key] : bars) {
+        if (bar == nullptr || !bar->isSliding())
+            continue;
+        storeChoice(key, bar->target());
+        bar->setShown(bar->target());
+        post(PWNotificationEndResizeAnimation);
+    }
+}
 
 void WindowRealEstate::buildSideBar()
 {
@@ -141,7 +159,18 @@ void WindowRealEstate::buildSideBar()
     row->addStretch(1);
     column->addWidget(m_LockToolInfoHolder);
     m_LockToolInfoHolder->hide();
-    m_SidebarView->setVisible(m_SidebarShown);
+    m_SidebarHolder = new SlidingBar(*m_SidebarView, SlidingBar::Edge::Left, &m_window->windowWidget());
+    m_SidebarHolder->setObjectName("sideBarHolder");
+    m_SidebarHolder->setShown(m_SidebarShown);
+}
+
+SlidingBar* WindowRealEstate::holdInfoBar(QWidget& infoBar)
+{
+    m_InfoBarHolder = new SlidingBar(infoBar, SlidingBar::Edge::Bottom, &m_window->windowWidget());
+    m_InfoBarHolder->setObjectName("infoBarHolder");
+    m_InfoBarHolder->setShown(m_InfoBarShown);
+    setKeyModifierPanelToggleButtonState();
+    return m_InfoBarHolder;
 }
 
 void WindowRealEstate::buildViewModeBar()
@@ -210,7 +239,6 @@ void WindowRealEstate::setupQ7(DocPresentationContext& context)
     m_observer = std::make_unique<Observer>(context, *this);
     connect(&m_window->organiser(), &DocViewOrganiser::rulerVisibilityChanged, this,
             [this] { setRulerToggleButtonState(); });
-    applyInfoBar();
     setRulerToggleButtonState();
     setMasterBodyControls();
     setViewModeControls();
@@ -224,30 +252,45 @@ DocPresentationContext* WindowRealEstate::context() const
 
 // ---------------------------------------------------------------- real estate
 
-void WindowRealEstate::applySidebar()
-{
-    m_SidebarView->setVisible(m_SidebarShown);
-    setSidebarToggleButtonState();
-}
+void WindowRealEstate::post(const char* name) { ShellNotifications::instance().post(QString::fromLatin1(name), this); }
 
-void WindowRealEstate::applyInfoBar()
+void WindowRealEstate::slide(SlidingBar& bar, bool show, int milliseconds, std::function<void()> arrived)
 {
-    m_window->setInfoBarVisible(m_InfoBarShown);
-    setKeyModifierPanelToggleButtonState();
+    // A slide turned round is still the one animation: the view stays frozen until the bar
+    // comes to rest, and is drawn once then.
+    if (!bar.isSliding())
+        post(PWNotificationBeginResizeAnimation);
+    bar.slide(show, SlidingBar::slideMilliseconds(milliseconds), [this, arrived = std::move(arrived)] {
+        arrived();
+        post(PWNotificationEndResizeAnimation);
+    });
 }
 
 void WindowRealEstate::toggleLeftSidebarDisplay()
 {
-    m_SidebarShown = !m_SidebarShown;
-    storeChoice("ShowSidebar", m_SidebarShown);
-    applySidebar();
+    // Where the bar is headed, not the flag, decides: a second toggle while it slides out
+    // brings it back rather than sending it out again under a flag that would then say
+    // "shown" over an empty place.
+    const bool show = !m_SidebarHolder->target();
+    slide(*m_SidebarHolder, show, kSidebarSlideMilliseconds, [this, show] {
+        m_SidebarShown = show;
+        storeChoice("ShowSidebar", show);
+        setSidebarToggleButtonState();
+        post(PWNotificationSidebarVisibilityChange);
+    });
 }
 
 void WindowRealEstate::toggleInfoBarDisplay()
 {
-    m_InfoBarShown = !m_InfoBarShown;
-    storeChoice("ShowKeyModifiers", m_InfoBarShown);
-    applyInfoBar();
+    if (m_InfoBarHolder == nullptr)
+        return;
+    const bool show = !m_InfoBarHolder->target();
+    slide(*m_InfoBarHolder, show, kInfoBarSlideMilliseconds, [this, show] {
+        m_InfoBarShown = show;
+        storeChoice("ShowKeyModifiers", show);
+        setKeyModifierPanelToggleButtonState();
+        post(PWNotificationKeyModifierPanelVisibilityChange);
+    });
 }
 
 void WindowRealEstate::toggleRuler()
@@ -263,9 +306,10 @@ void WindowRealEstate::toggleRuler()
 void WindowRealEstate::hideAllRealEstate()
 {
     m_window->organiser().hideRulers(true);
-    if (m_SidebarShown)
+    // A bar on its way in counts as shown: it is sent back out.
+    if (m_SidebarHolder->target())
         toggleLeftSidebarDisplay();
-    if (m_InfoBarShown)
+    if (m_InfoBarHolder != nullptr && m_InfoBarHolder->target())
         toggleInfoBarDisplay();
     if (m_window->toolBarShown())
         m_window->setToolBarShown(false);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -14,6 +15,7 @@ namespace Q7_NS {
 class DocPresentationContext;
 class DocWindow_IF;
 class PaletteManager;
+class SlidingBar;
 
 /// How a document window shows its document rather than what the document holds: the side bar
 /// of shape libraries, the information bar, the rulers, the tool bars, full screen, the view
@@ -23,6 +25,9 @@ class WindowRealEstate : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSideBarWidth = 176;
+    /// How long the side bar and the information bar take to slide in or out.
+    static constexpr int kSidebarSlideMilliseconds = 500;
+    static constexpr int kInfoBarSlideMilliseconds = 400;
 
     /// Builds the side bar, the top-bar view buttons and the bottom-bar toggles as children of
     /// the window, which lays them out. The side bar and information bar start as the settings
@@ -34,6 +39,12 @@ public:
     void setupQ7(DocPresentationContext& context);
 
     QWidget* sideBar() const { return m_SidebarView; }
+    /// The holder the side bar slides in, which the window lays out at the document's left.
+    SlidingBar* sideBarHolder() const { return m_SidebarHolder; }
+    /// Takes the window's information bar into a holder it slides in, which the window lays out
+    /// under the document; it starts as the settings say.
+    SlidingBar* holdInfoBar(QWidget& infoBar);
+    SlidingBar* infoBarHolder() const { return m_InfoBarHolder; }
     PaletteManager& shapeLibraries() const { return *m_ShapeLibraryPaletteManager; }
     QWidget* viewModeButtons() const { return m_ViewModeBar; }
     QWidget* toggleButtons() const { return m_ToggleBar; }
@@ -54,6 +65,9 @@ public:
     QToolButton* thumbsToggleButton() const { return m_ThumbsToggleButton; }
 
     // ---- real estate
+    /// Slides the side bar or the information bar out when it is shown or on its way in, else
+    /// in; the choice is kept, and the bar's flag changes, once it has arrived. A toggle while
+    /// the bar slides turns it round.
     void toggleLeftSidebarDisplay();
     void toggleInfoBarDisplay();
     void toggleRuler();
@@ -94,11 +108,15 @@ private:
     void buildViewModeBar();
     void buildToggleBar();
     DocPresentationContext* context() const;
-    void applySidebar();
-    void applyInfoBar();
+    /// Slides the bar, bracketed by the resize-animation notifications (one pair however often
+    /// the slide is turned round); `arrived` runs before the closing one.
+    void slide(SlidingBar& bar, bool show, int milliseconds, std::function<void()> arrived);
+    void post(const char* name);
 
     DocWindow_IF* m_window;
     QWidget* m_SidebarView = nullptr;
+    SlidingBar* m_SidebarHolder = nullptr;
+    SlidingBar* m_InfoBarHolder = nullptr;
     PaletteManager* m_ShapeLibraryPaletteManager = nullptr;
     QFrame* m_LockToolInfoHolder = nullptr;
     QLabel* m_CapsKeyAction = nullptr;

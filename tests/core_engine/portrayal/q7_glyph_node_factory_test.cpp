@@ -3,6 +3,7 @@
 #include "core_engine/portrayal/q7_glyph_node.h"
 
 #include "core_engine/document/q7_content_stream.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/layout/q7_portray_options.h"
@@ -14,6 +15,7 @@
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_le_straight_baseline.h"
 #include "portrayal_fixture.h"
 #include "support/fake_fonts.h"
 
@@ -252,6 +254,67 @@ TEST_F(GlyphNodeFactoryTest, APlainGlyphIsOneNodeThatShowsWhatAContentNodeAround
     EXPECT_EQ(&dynamic_cast<LEGlyphCSItem&>(*b).runStyle(), &dynamic_cast<LEGlyphCSItem&>(*single).runStyle());
 }
 
+// A plain glyph on a straight line keeps only its distance along it and asks the line for
+// its location: that must be exactly where the line would have placed it, and the glyph must
+// keep that place once it leaves the line, is copied, or is moved on its own.
+TEST_F(GlyphNodeFactoryTest, AGlyphOnAStraightLineLiesWhereTheLinePlacesItAndKeepsThatPlaceOffTheLine)
+{
+    layOut(U"a", {0});
+    const LayoutItem_IF& a = item('a');
+    // A slanted line, so that both coordinates and the angle come from it.
+    LEStraightBaseline line(PWPosition(3.0, 4.0), PWPosition(43.0, 34.0), 12.0, nullptr, 3.0, 1.0);
+    ASSERT_TRUE(line.addSegment(5.0, 30.0));
+    LEBaselineSegment_IF& segment = *line.segments().front();
+
+    // Offsets inside the segment, at its end and past the line's end (where the line clamps).
+    for (const double offset : {0.0, 7.125, 25.0, 60.0}) {
+        SCOPED_TRACE(offset);
+        std::unique_ptr<LE_IF> owned = a.createNode(kInsideLine);
+        auto* glyph = dynamic_cast<LEGlyphCSItem*>(owned.get());
+        ASSERT_NE(glyph, nullptr);
+        segment.addItemNode(std::move(owned), offset, 1.0);
+        ASSERT_EQ(line.getLastChild(), glyph);
+        EXPECT_TRUE(glyph->followsBaseline());
+
+        const PWLocation expected = line.locationAt(5.0 + offset);
+        const auto same = [&](const LE_IF& node) {
+            EXPECT_EQ(node.getLocation().position, expected.position);
+            EXPECT_EQ(node.getLocation().orientation.angle, expected.orientation.angle);
+            EXPECT_EQ(interfaceCast<LE_CSItem_IF>(node, kLECSItemInterface)->baselineDistance(), 5.0 + offset);
+        };
+        same(*glyph);
+        const std::unique_ptr<LE_IF> copy = glyph->clone();
+        same(*copy);
+        ASSERT_TRUE(line.detachChild(glyph));
+        owned.reset(glyph);
+        EXPECT_FALSE(glyph->followsBaseline());
+        same(*glyph);
+        // Given a place of its own, the glyph keeps it and its distance.
+        glyph->setLocation(PWLocation(PWPosition(-1.5, 2.5), PWOrientation(0.25)));
+        EXPECT_EQ(glyph->getLocation().position, PWPosition(-1.5, 2.5));
+        EXPECT_EQ(glyph->getLocation().orientation.angle, 0.25);
+        EXPECT_EQ(glyph->baselineDistance(), 5.0 + offset);
+    }
+
+    // A glyph with no line to follow says so and keeps its place.
+    const std::unique_ptr<LE_IF> loose = a.createNode(kInsideLine);
+    auto& looseGlyph = dynamic_cast<LEGlyphCSItem&>(*loose);
+    EXPECT_THROW(looseGlyph.followBaseline(4.0), Q7ProgramError);
+    EXPECT_FALSE(looseGlyph.followsBaseline());
+    EXPECT_EQ(looseGlyph.getLocation().position, PWPosition());
+    EXPECT_EQ(looseGlyph.baselineDistance(), 0.0);
+
+    // A line emptied and filled again places its new glyphs afresh.
+    line.clearLine();
+    EXPECT_FALSE(line.hasChildren());
+    ASSERT_TRUE(line.addSegment(0.0, 10.0));
+    std::unique_ptr<LE_IF> again = a.createNode(kInsideLine);
+    LE_IF* placed = again.get();
+    line.segments().back()->addItemNode(std::move(again), 2.0, 1.0);
+    EXPECT_EQ(line.getChildCount(), 1U);
+    EXPECT_EQ(placed->getLocation().position, line.locationAt(2.0).position);
+}
+
 TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContentNodeAroundTheirGlyph)
 {
     layOut(U"a", {0});
@@ -282,6 +345,8 @@ TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContent
         {"mark of a shadowed character", &shadowed, true, 1, ink, true},
         {"shadowed", &shadowed, false, 1, ink, false},
         {"subscript", &subscript, false, 1, ink, false},
+        {"the longest expansion a single node holds", &text, false, 4095, ink, true},
+        {"an expansion one glyph longer", &text, false, 4096, ink, false},
         {"expansion beyond 16 bits", &text, false, 70000, ink, false},
         {"ink unlike the style's for the glyph", &text, false, 1, other, false},
     };
@@ -297,8 +362,17 @@ TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContent
         placement.descent = c.style->font.effectiveMetrics.descent;
         placement.baselineShift = c.style->font.baselineShift;
         placement.expansionLength = c.expansionLength;
+        // The last glyph of the expansion: the largest index the length allows.
+        placement.expansionIndex = c.expansionLength - 1;
         const std::unique_ptr<LE_IF> node = factory.makeGlyphContentNode(request, placement);
         EXPECT_EQ(node != nullptr, c.single) << c.what;
+        if (node) {
+            const auto& content = *interfaceCast<LE_CSItem_IF>(*node, kLECSItemInterface);
+            EXPECT_EQ(content.expansionLength(), c.expansionLength) << c.what;
+            EXPECT_EQ(content.expansionIndex(), c.expansionLength - 1) << c.what;
+            EXPECT_EQ(content.contentPosition(), a.contentPosition()) << c.what;
+            EXPECT_EQ(dynamic_cast<const LEGlyphCSItem&>(*node).glyph(), a.glyph()) << c.what;
+        }
         // A mark's single node is hidden unless the view shows invisibles.
         if (node && c.mark) {
             GlyphView view;

@@ -328,6 +328,27 @@ TEST_F(DrawingToolTest, TwoClicksAppendAOnePointLineWithoutFill)
     EXPECT_EQ(m_document.getUndoCount(), 1u);
 }
 
+TEST_F(DrawingToolTest, APressDraggedAndReleasedPlacesOnlyTheStartNodeAndTheNextClickEndsTheLine)
+{
+    // The line tool works by two clicks: a quick drag is a press that sets the start node, and
+    // the drag itself leaves the end node where it was until the pointer moves without a button.
+    choose(kLineSegToolId);
+    press(10, 10);
+    drag(25, 15);
+    drag(40, 30);
+    release(40, 30);
+    EXPECT_EQ(graphicCount(), 0);
+    move(50, 20);
+    click(50, 20);
+    ASSERT_EQ(graphicCount(), 1);
+    const std::vector<PWPosition> points = spreadPoints(graphic(0));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[0].x, 10, kNear);
+    EXPECT_NEAR(points[0].y, 10, kNear);
+    EXPECT_NEAR(points[1].x, 50, kNear);
+    EXPECT_NEAR(points[1].y, 20, kNear);
+}
+
 TEST_F(DrawingToolTest, ShiftLineAt47DegreesBecomes45WithItsLengthKept)
 {
     choose(kLineSegToolId);

@@ -1,11 +1,17 @@
 // Pictures from strangers: the Ghostscript run that converts EPS is confined, and a PDF page
-// that never finishes drawing costs a time budget and then shows as a placeholder.
+// that never finishes drawing costs a time budget and then shows as a placeholder. Converted
+// off the main thread, a picture is there at once with its size, and its conversion can be
+// cancelled, started again, and fail without losing the bytes.
 
+#include "integration/images/q7_display_image.h"
 #include "integration/images/q7_eps_image.h"
+#include "integration/images/q7_image_conversion.h"
 #include "integration/images/q7_pdf_image.h"
+#include "integration/images/q7_render_images.h"
 
 #include "core_engine/foundation/q7_archiver.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_xml_archiver.h"
 #include "integration/render_test_support.h"
 #include "support/commands.h"
 #include "support/persisted.h"
@@ -19,6 +25,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -313,6 +320,214 @@ TEST(PDFDrawingVerdicts, IdenticalBytesAreTriedOnceForEachBudget)
     const ScopedDrawingBudget longer(std::chrono::milliseconds(900));
     EXPECT_TRUE(PDFImage(modest).isValid());
     EXPECT_EQ(pdfDrawingTrialsRun() - before, 4u);
+}
+
+} // namespace
+
+namespace {
+
+/// Converts pictures off the calling thread for the scope, as the desktop program does.
+class ScopedAsynchronousConversions {
+public:
+    ScopedAsynchronousConversions() { ImageConversions::setAsynchronous(true); }
+    ~ScopedAsynchronousConversions() { ImageConversions::setAsynchronous(false); }
+    ScopedAsynchronousConversions(const ScopedAsynchronousConversions&) = delete;
+    ScopedAsynchronousConversions& operator=(const ScopedAsynchronousConversions&) = delete;
+};
+
+/// Counts what the conversions tell.
+class CountingListener : public ImageConversionListener_IF {
+public:
+    CountingListener() { ImageConversions::addListener(this); }
+    ~CountingListener() override { ImageConversions::removeListener(this); }
+    CountingListener(const CountingListener&) = delete;
+    CountingListener& operator=(const CountingListener&) = delete;
+    void conversionStarted(const std::shared_ptr<ImageConversion>&) override { ++started; }
+    void conversionEnded(const std::shared_ptr<ImageConversion>&) override { ++ended; }
+    int started = 0;
+    int ended = 0;
+};
+
+const std::string kEndlessEPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n{} loop\n";
+const std::string kBoxEPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n0 0 72 36 rectfill showpage\n%%EOF\n";
+
+ImageConversion& conversionOf(const std::unique_ptr<RenderImage_IF>& image)
+{
+    auto* converting = dynamic_cast<ConvertingImage*>(image.get());
+    if (converting == nullptr)
+        throw std::runtime_error("not a converting image");
+    return *converting->conversion();
+}
+
+TEST(EPSBoundingBox, ThePictureSizeComesFromTheHeaderAsGhostscriptCropsIt)
+{
+    // A DOS EPS file: a binary preview, a misleading box in it, then the PostScript section.
+    std::string dos = "\xC5\xD0\xD3\xC6";
+    const std::string section = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 5 5 45 25\n";
+    const auto word = [](std::size_t value) {
+        return std::string{char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
+                           char((value >> 24) & 0xFF)};
+    };
+    dos += word(64) + word(section.size());
+    dos += "%%BoundingBox: 0 0 999 999\n";
+    dos.resize(64, ' ');
+    dos += section;
+    struct Case {
+        const char* what;
+        std::string eps;
+        std::optional<std::pair<double, double>> size;
+    };
+    const std::vector<Case> cases = {
+        {"the box", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 20 110 70\n", std::pair(100.0, 50.0)},
+        {"the finer box first", "%%BoundingBox: 0 0 11 10\n%%HiResBoundingBox: 0 0 10.5 9.25\n", std::pair(10.5, 9.25)},
+        {"a box left to the end", "%%BoundingBox: (atend)\nshowpage\n%%BoundingBox: 0 0 30 40\n", std::pair(30.0, 40.0)},
+        {"carriage returns", "%%BoundingBox: 0 0 12 8\r%%EndComments\r", std::pair(12.0, 8.0)},
+        {"a DOS file's own section", dos, std::pair(40.0, 20.0)},
+        {"an empty box", "%%BoundingBox: 0 0 0 10\n", std::nullopt},
+        {"another comment", "%%BoundingBoxes: 0 0 10 10\n", std::nullopt},
+        {"no box", "%!PS\n0 0 10 10 rectfill\n", std::nullopt},
+        {"a DOS header pointing past the end", std::string("\xC5\xD0\xD3\xC6", 4) + word(4096) + word(10), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(epsBoundingBoxSize(bytesOf(c.eps)), c.size) << c.what;
+}
+
+TEST(ImageConversionModes, OnlyAsynchronousConversionsLeaveTheWorkToAThread)
+{
+    const std::vector<uint8_t> pdf = fanOutPDF(1, 1);
+    std::unique_ptr<RenderImage_IF> atOnce = makeVectorImage(ImageConversion::Kind::PDF, pdf);
+    ASSERT_NE(atOnce, nullptr);
+    EXPECT_EQ(dynamic_cast<ConvertingImage*>(atOnce.get()), nullptr);
+    EXPECT_TRUE(atOnce->isValid());
+
+    const ScopedAsynchronousConversions asynchronous;
+    EXPECT_EQ(makeVectorImage(ImageConversion::Kind::PDF, bytesOf("not a PDF at all")), nullptr)
+        << "bytes without a page give no placeholder to wait for";
+    EXPECT_EQ(makeVectorImage(ImageConversion::Kind::EPS, {}), nullptr);
+    std::unique_ptr<RenderImage_IF> later = makeVectorImage(ImageConversion::Kind::PDF, pdf);
+    ASSERT_NE(later, nullptr);
+    conversionOf(later).wait();
+    EXPECT_EQ(conversionOf(later).state(), ImageConversion::State::Finished);
+    EXPECT_FALSE(later->isPlaceholder());
+    EXPECT_NEAR(later->getExtents().width, 100 / 2.835, 0.01) << "the page's size from the start";
+
+    // A document being read: the picture's size at once, the picture when its conversion ends;
+    // bytes without a page are kept, invalid, as a PDFImage keeps them.
+    std::unique_ptr<RenderImage_IF> read = createRenderImageForType(kPDFTypeIdentifier);
+    ASSERT_NE(dynamic_cast<ConvertingImage*>(read.get()), nullptr);
+    EXPECT_FALSE(read->isValid());
+    read->setData(pdf);
+    EXPECT_TRUE(read->isValid());
+    EXPECT_NEAR(read->getExtents().height, 100 / 2.835, 0.01);
+    conversionOf(read).wait();
+    EXPECT_FALSE(read->isPlaceholder());
+    EXPECT_EQ(persisted(*read), persisted(PDFImage(pdf)));
+    std::unique_ptr<RenderImage_IF> damaged = createRenderImageForType(kPDFTypeIdentifier);
+    damaged->setData(bytesOf("%PDF-1.4 cut short"));
+    EXPECT_FALSE(damaged->isValid());
+    EXPECT_TRUE(damaged->isPlaceholder());
+    PDFImage kept;
+    kept.setData(bytesOf("%PDF-1.4 cut short"));
+    EXPECT_EQ(persisted(*damaged), persisted(kept));
+}
+
+class ImageConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override { PW_REQUIRE_TOOL("gs"); }
+
+    ScopedAsynchronousConversions asynchronous;
+    CountingListener listener;
+};
+
+TEST_F(ImageConversionTest, APictureIsPlacedAtOnceWithItsSizeAndDrawnWhenItsConversionEnds)
+{
+    std::unique_ptr<RenderImage_IF> image = makeVectorImage(ImageConversion::Kind::EPS, bytesOf(kBoxEPS));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(listener.started, 1);
+    EXPECT_TRUE(image->isValid());
+    EXPECT_EQ(image->getImageType(), kPDFImage);
+    EXPECT_NEAR(image->getExtents().width, 25.4, 1e-9);
+    EXPECT_NEAR(image->getExtents().height, 12.7, 1e-9);
+    std::unique_ptr<RenderImage_IF> copy = image->clone();
+    // Saving waits for the picture: the file never holds the placeholder.
+    const std::string saved = persisted(*copy);
+    EXPECT_EQ(conversionOf(image).state(), ImageConversion::State::Finished);
+    EXPECT_FALSE(image->isPlaceholder());
+    EXPECT_FALSE(copy->isPlaceholder()) << "copies share the conversion";
+    const DisplayImage* vector = image->getDisplayImage(0);
+    ASSERT_NE(vector, nullptr);
+    EXPECT_TRUE(vector->isVector());
+    EXPECT_EQ(saved, persisted(*conversionOf(image).result()));
+    EXPECT_NE(saved.find("com.adobe.pdf"), std::string::npos);
+}
+
+TEST_F(ImageConversionTest, CancellingStopsGhostscriptAtOnceAndARestartRunsItAgain)
+{
+    const fs::path folder(temporaryPath("cancelled-conversion"));
+    fs::create_directories(folder);
+    ScopedVariable tmpdir("TMPDIR", folder.string());
+    std::unique_ptr<RenderImage_IF> image = makeVectorImage(ImageConversion::Kind::EPS, bytesOf(kEndlessEPS));
+    ASSERT_NE(image, nullptr);
+    ImageConversion& conversion = conversionOf(image);
+    EXPECT_EQ(conversion.state(), ImageConversion::State::Running);
+    const DisplayImage* placeholder = image->getDisplayImage(4);
+    ASSERT_NE(placeholder, nullptr) << "the placeholder draws while gs runs";
+    EXPECT_FALSE(placeholder->isVector());
+    const auto gsRunning = [&folder](bool wanted) {
+        for (int tries = 0; tries < 1000; ++tries) {
+            if (processesMentioning(folder.string()).empty() != wanted)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(gsRunning(true)) << "gs did not start";
+
+    conversion.cancel();
+    EXPECT_EQ(conversion.state(), ImageConversion::State::Cancelled);
+    EXPECT_EQ(listener.ended, 1);
+    EXPECT_TRUE(gsRunning(false)) << "gs outlived the cancel";
+    EXPECT_TRUE(image->isPlaceholder());
+
+    conversion.restart();
+    EXPECT_EQ(conversion.state(), ImageConversion::State::Running);
+    EXPECT_EQ(listener.started, 2);
+    ASSERT_TRUE(gsRunning(true)) << "gs did not start again";
+    // The last image going cancels what it waited for.
+    image.reset();
+    EXPECT_TRUE(gsRunning(false)) << "gs outlived the picture";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+TEST_F(ImageConversionTest, AFailedConversionSaysWhyAndKeepsTheBytes)
+{
+    const ScopedDrawingBudget budget(std::chrono::milliseconds(700));
+    struct Case {
+        const char* what;
+        ImageConversion::Kind kind;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"PostScript that stops with an error", ImageConversion::Kind::EPS,
+         bytesOf("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnosuchoperator\n"), "Ghostscript"},
+        {"a page that never finishes drawing", ImageConversion::Kind::PDF, fanOutPDF(30, 8), "to draw"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<RenderImage_IF> image = makeVectorImage(c.kind, c.bytes);
+        ASSERT_NE(image, nullptr) << c.what;
+        conversionOf(image).wait();
+        EXPECT_EQ(conversionOf(image).state(), ImageConversion::State::Failed) << c.what;
+        EXPECT_NE(conversionOf(image).failureReason().find(c.reason), std::string::npos) << c.what;
+        EXPECT_TRUE(image->isPlaceholder()) << c.what;
+        EXPECT_NE(image->getDisplayImage(4), nullptr) << c.what << ": the failed placeholder still draws";
+        // Saved as any picture that cannot be decoded here: its own bytes, for a later reading.
+        EXPECT_EQ(persisted(*image), persisted([&c](XMLArchiver& archiver) {
+                      ArchiverElement element = archiver.beginElement("Image", {{"uti", kPDFTypeIdentifier}});
+                      archiver.writeBytes(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+                  })) << c.what;
+    }
 }
 
 } // namespace

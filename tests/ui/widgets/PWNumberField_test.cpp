@@ -173,3 +173,29 @@ TEST(NumberFormatter, OptionalFractionDigitsAndMinusZero)
     EXPECT_EQ(formatter.stringFromNumber(-0.001), QStringLiteral("0"));
     EXPECT_EQ(formatter.stringFromNumber(-1.0), QStringLiteral("-1 below"));
 }
+
+// A palette destroyed while its field holds the keyboard and a half-typed number (the window
+// closed mid-edit): taking the focus away as the widget goes must not finish the edit through
+// the half-destroyed field, so nothing is committed and nothing reads the freed formatter.
+TEST(NumberFieldLifetime, AFieldDestroyedWhileBeingTypedInCommitsNothing)
+{
+    pw_test::qtTestApplication();
+    QWidget window;
+    auto* field = new PWNumberField(&window);
+    PWNumberFormatter formatter;
+    formatter.setLocale(QLocale::c());
+    setupUnitNumberFormatter(formatter, kUnitsMillimetres, 100.0F, 0.0F);
+    field->setFormatter(formatter);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->lineEdit().setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &field->lineEdit());
+    field->setStringValue(QString());
+    QTest::keyClicks(&field->lineEdit(), QStringLiteral("42"));
+    int commits = 0;
+    QObject::connect(field, &PWNumberField::valueCommitted, [&commits](double) { ++commits; });
+    delete field;
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}

@@ -2,11 +2,14 @@
 #include "ui/window/HyperlinkPopover.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/LinkEditing.h"
+#include "ui/window/LinkTextStyle.h"
 #include "ui/window/SpellingPanel.h"
 #include "ui/window/WindowCommands.h"
 #include "ui/window/WindowMenus.h"
 
+#include "application/memory_defaults_store.h"
 #include "application/q7_application_manager.h"
+#include "application/q7_user_defaults.h"
 #include "application/q7_spell_controller.h"
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_content_stream_items.h"
@@ -24,15 +27,25 @@
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/shapes/q7_shape.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_font_if.h"
+#include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_flow_words.h"
 #include "integration/text/q7_hunspell_checker.h"
 #include "support/fake_screen_resolution.h"
 #include "support/persisted.h"
 #include "support/text_fit.h"
+#include "ui/palettes/PWDocumentThumbViewController.h"
+#include "ui/services/ViewChoiceSettings.h"
+#include "ui/palettes/PaletteColours.h"
+#include "ui/widgets/PWColourWell.h"
+#include "ui/widgets/QCCustomSlider.h"
 #include "ui/widgets/PW_UIColourManager.h"
+#include "ui/widgets/QCImageBrowserView.h"
 #include "support/qt_test_application.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -200,6 +213,9 @@ TEST_F(LinksAndSpellingTest, AShapeLinkIsAddedChangedAndRemovedOneStepEachWhileT
     PWHyperlinkPopoverViewController& adding = openEditor(*window);
     EXPECT_EQ(adding.popoverTitle(), "Shape Link");
     EXPECT_EQ(adding.popoverSubtitle(), "1 shape selected, not linked");
+    EXPECT_LT(adding.height(),
+              adding.sizeHint().height() + adding.findChild<QWidget*>("displayTextContainerBox")->sizeHint().height() / 2)
+        << "no room kept for a text link's display text";
     // Every item waits while the editor is open, the program's own ones too.
     EXPECT_FALSE(window->commands().validate(W::Undo).enabled);
     EXPECT_FALSE(window->commands().validate(W::AddOrEditLink).enabled);
@@ -295,16 +311,22 @@ TEST_F(LinksAndSpellingTest, TheLinkEditorAndTheSpellingPanelShowTheirTextsWhole
                 return up->objectName();
         return QStringLiteral("window");
     };
-    for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
-        PW_UIColourManager::applyAppearance(appearance);
-        QCoreApplication::processEvents();
-        QString report;
-        for (QWidget* root : {static_cast<QWidget*>(editor.window()), static_cast<QWidget*>(&panel)})
-            for (const QString& line : pw_test::cutTexts(*root, where))
-                report += line + '\n';
-        EXPECT_TRUE(report.isEmpty()) << (appearance == PW_UIColourManager::Appearance::Dark ? "dark" : "light")
-                                      << " appearance, cut texts:\n"
-                                      << report.toStdString();
+    // The style controls of the display text show with every kind; the page picker is the
+    // tallest kind.
+    for (const int target : {int(Links::LinkTargetMultiple), int(Links::LinkTargetPage)}) {
+        if (target != Links::LinkTargetMultiple)
+            editor.selectLinkTarget(target);
+        for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+            PW_UIColourManager::applyAppearance(appearance);
+            QCoreApplication::processEvents();
+            QString report;
+            for (QWidget* root : {static_cast<QWidget*>(editor.window()), static_cast<QWidget*>(&panel)})
+                for (const QString& line : pw_test::cutTexts(*root, where))
+                    report += line + '\n';
+            EXPECT_TRUE(report.isEmpty()) << (appearance == PW_UIColourManager::Appearance::Dark ? "dark" : "light")
+                                          << " appearance, target " << target << ", cut texts:\n"
+                                          << report.toStdString();
+        }
     }
     PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
     editor.cancelButtonPressed();
@@ -321,6 +343,249 @@ TEST_F(LinksAndSpellingTest, AMailLinkWithFieldsIsShownToTheUserBeforeTheMailPro
 }
 
 // The checker needs a dictionary; the test command installs the US English one.
+/// The program's settings as a fresh installation registers them, installed for one test, the
+/// windows' view choices read through a manager of the test's own. The store outlives every
+/// test: the process's settings manager, once made over it, keeps it.
+class LinkStyleTest : public LinksAndSpellingTest {
+protected:
+    static test::MemoryDefaultsStore& sharedStore()
+    {
+        static const std::shared_ptr<test::MemoryDefaultsStore> store = [] {
+            auto made = std::make_shared<test::MemoryDefaultsStore>();
+            registerUserDefaults(*made, UserDefaultsEnvironment{true, "Sans", std::string("1.0")});
+            return made;
+        }();
+        // Each test starts from the registered values alone.
+        store->stored.clear();
+        store->log.clear();
+        return *store;
+    }
+
+    test::MemoryDefaultsStore& store = sharedStore();
+    UserDefaultsSeam::Scoped m_settings{UserDefaultsPlatform{
+        std::shared_ptr<UserDefaultsStore_IF>(std::shared_ptr<void>(), &store), std::string("1.0")}};
+    PWUserDefaultsManager m_viewSettings{store, std::string("1.0")};
+    ScopedViewChoiceSettings m_viewChoices{&m_viewSettings};
+
+    static QCheckBox& check(PWHyperlinkPopoverViewController& editor, const char* name)
+    {
+        auto* found = editor.findChild<QCheckBox*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    /// A click on the box itself, where a user clicks, not on the empty room a form gives it.
+    static void click(QCheckBox& box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(6, box.height() / 2)); }
+    /// The style of the link item at `index` of the flow.
+    static const CSItemStyle& linkStyle(Flow& flow, std::size_t index)
+    {
+        const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(*flow.iteratorAt(index));
+        EXPECT_NE(link, nullptr);
+        return link->styleIndex() > 0 ? *ContentStyleManagerImpl::instance().getCSItemStyleHandle(
+                                            static_cast<uint32_t>(link->styleIndex()))
+                                      : *ContentStyleManagerImpl::instance().getCSItemStyleHandle(0);
+    }
+};
+
+TEST_F(LinkStyleTest, TheFiveStyleSettingsAreReadAndWrittenUnderTheirKeys)
+{
+    const LinkStyleSettings registered = LinkStyleSettings::load(&store);
+    EXPECT_EQ(registered.colour.rgb(), QColor::fromRgbF(0.5F, 0.0F, 0.5F).rgb());
+    EXPECT_TRUE(registered.underline);
+    EXPECT_FALSE(registered.bold);
+    EXPECT_FALSE(registered.italic);
+    EXPECT_TRUE(registered.useDefaultStyle);
+    EXPECT_EQ(LinkStyleSettings::load(nullptr), registered) << "no settings: the registered defaults";
+
+    LinkStyleSettings chosen{QColor(Qt::red), true, true, false, false};
+    chosen.save(store);
+    const std::vector<std::string> written(store.log.end() - 6, store.log.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"set DefaultLinkTextColour", "set DefaultLinkBold", "set DefaultLinkItalic",
+                                                 "set DefaultLinkUnderline", "set DefaultUseDefaultStyle", "synchronize"}));
+    EXPECT_EQ(store.stored.at("DefaultLinkTextColour").toString(), "NSCalibratedRGBColorSpace 1 0 0 1");
+    EXPECT_TRUE(store.stored.at("DefaultLinkBold").toBool());
+    EXPECT_TRUE(store.stored.at("DefaultLinkItalic").toBool());
+    EXPECT_FALSE(store.stored.at("DefaultLinkUnderline").toBool());
+    EXPECT_FALSE(store.stored.at("DefaultUseDefaultStyle").toBool());
+    EXPECT_EQ(LinkStyleSettings::load(&store), chosen);
+
+    // A colour that cannot be read costs the colour only.
+    for (const PropertyValue& damaged : {PropertyValue(std::string("NSCalibratedRGBColorSpace 1 zero 0 1")),
+                                         PropertyValue(int64_t(7)), PropertyValue(std::string())}) {
+        store.stored["DefaultLinkTextColour"] = damaged;
+        const LinkStyleSettings loaded = LinkStyleSettings::load(&store);
+        EXPECT_EQ(loaded.colour.rgb(), registered.colour.rgb());
+        EXPECT_TRUE(loaded.bold);
+    }
+}
+
+TEST_F(LinkStyleTest, TheControlsStartFromTheSettingsAndTheNewLinkGetsTheirStyleInOneStep)
+{
+    const FontManagerImpl& fonts = FontManagerImpl::instance();
+    ASSERT_TRUE(fonts.canSetBold(*fonts.getDefaultFont(), true) && fonts.canSetItalic(*fonts.getDefaultFont(), true))
+        << "the default font needs bold and italic faces";
+    LinkStyleSettings{QColor(Qt::red), false, true, false, true}.save(store);
+    auto owned = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    Flow& flow = addTextFrame(*owned, 20.0, 20.0, "Read the guide today.");
+    std::unique_ptr<DocWindowController> window = show(std::move(owned));
+    DocPresentationContext& pc = context(*window);
+    pc.setTool(1);
+    const std::string before = test::persisted(window->document());
+    selectRange(pc, flow, 5, 14); // "the guide"
+
+    PWHyperlinkPopoverViewController& editor = openEditor(*window);
+    EXPECT_FALSE(check(editor, "displayTextBold").isChecked());
+    EXPECT_TRUE(check(editor, "displayTextItalic").isChecked());
+    EXPECT_FALSE(check(editor, "displayTextUnderline").isChecked());
+    EXPECT_TRUE(check(editor, "useDefaultStyleCheckBox").isChecked());
+    EXPECT_EQ(editor.findChild<PWColourWell*>("displayTextColorWell")->colour().rgb(), QColor(Qt::red).rgb());
+    const auto* preview = editor.findChild<PWLinkPreviewText*>("displayPreviewText");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text(), "the guide");
+    EXPECT_TRUE(preview->previewFont().italic());
+    EXPECT_FALSE(preview->previewFont().underline());
+    EXPECT_EQ(preview->previewColour().rgb(), QColor(Qt::red).rgb());
+
+    click(check(editor, "displayTextBold"));
+    EXPECT_TRUE(editor.resolvedDisplayTextItemStyle().font.font->isBold());
+    EXPECT_TRUE(editor.resolvedDisplayTextItemStyle().font.font->isItalic());
+    EXPECT_GT(preview->previewFont().weight(), QFont::Normal);
+    editor.findChild<QLineEdit*>("displayText")->setText("our guide");
+    EXPECT_EQ(preview->text(), "our guide");
+    typeAddress(editor, "webURL", "www.example.org/guide");
+    editor.addOrEditButtonPressed();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(LinkEditing::popoverOpen());
+
+    const CSItemStyle& style = linkStyle(flow, 5);
+    EXPECT_TRUE(style.font.font->isBold());
+    EXPECT_TRUE(style.font.font->isItalic());
+    EXPECT_FALSE(style.underline);
+    EXPECT_EQ(wellColourFromEngineColour(style.colour).rgb(), QColor(Qt::red).rgb());
+    // The choice is the next link's starting point.
+    EXPECT_TRUE(LinkStyleSettings::load(&store).bold);
+
+    window->commands().perform(W::Undo);
+    EXPECT_EQ(test::persisted(window->document()), before) << "the styled link is one step";
+    window->close();
+}
+
+TEST_F(LinkStyleTest, WithoutTheDefaultStyleTheLinkKeepsTheTextsOwnStyle)
+{
+    auto owned = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    Flow& flow = addTextFrame(*owned, 20.0, 20.0, "Read the guide today.");
+    std::unique_ptr<DocWindowController> window = show(std::move(owned));
+    DocPresentationContext& pc = context(*window);
+    pc.setTool(1);
+    selectRange(pc, flow, 5, 14);
+    const int32_t ownStyle = (*flow.iteratorAt(5))->styleIndex();
+
+    PWHyperlinkPopoverViewController& editor = openEditor(*window);
+    ASSERT_TRUE(check(editor, "useDefaultStyleCheckBox").isChecked());
+    EXPECT_TRUE(editor.resolvedDisplayTextItemStyle().underline) << "the registered link style underlines";
+    click(check(editor, "useDefaultStyleCheckBox"));
+    EXPECT_TRUE(editor.resolvedDisplayTextItemStyle() == editor.sourceItemStyle());
+    EXPECT_FALSE(check(editor, "displayTextBold").isEnabled()) << "the controls say nothing now";
+    typeAddress(editor, "webURL", "www.example.org");
+    editor.addOrEditButtonPressed();
+    QCoreApplication::processEvents();
+
+    const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(*flow.iteratorAt(5));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->styleIndex(), ownStyle);
+    EXPECT_FALSE(LinkStyleSettings::load(&store).useDefaultStyle);
+    window->close();
+}
+
+TEST_F(LinkStyleTest, AFontWithoutTheAskedFaceKeepsItsFaceAndSaysSo)
+{
+    const FontManagerImpl& fonts = FontManagerImpl::instance();
+    Font_IF* plainOnly = nullptr;
+    for (const auto& font : fonts.getFonts())
+        if (!font->isBold() && !font->isItalic() && !fonts.canSetBold(*font, true) && !fonts.canSetItalic(*font, true))
+            plainOnly = font.get();
+    if (plainOnly == nullptr)
+        GTEST_SKIP() << "no installed font lacks both a bold and an italic face";
+    const QString name = QString::fromStdString(plainOnly->getNames().displayName);
+    const CSItemStyle source(plainOnly, 4.0);
+    struct Case {
+        bool bold, italic, useDefault;
+        QString note;
+    };
+    const Case cases[] = {
+        {true, false, true, QString("Note: \u2018%1\u2019 is not available in bold.\nDefault style settings cannot all be applied.").arg(name)},
+        {true, true, true, QString("Note: \u2018%1\u2019 is not available in bold and italic.\nDefault style settings cannot all be applied.").arg(name)},
+        {false, false, true, QString()},
+        {true, true, false, QString()},
+    };
+    for (const Case& c : cases) {
+        const LinkStyleSettings controls{QColor(Qt::blue), c.bold, c.italic, true, c.useDefault};
+        const CSItemStyle resolved = resolveLinkStyle(source, controls);
+        EXPECT_EQ(resolved.font.font, plainOnly);
+        EXPECT_EQ(boldItalicNote(resolved, controls), c.note);
+    }
+
+    // In the editor, over text in that font, asking for bold shows the note beside the controls.
+    auto owned = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    Flow& flow = addTextFrame(*owned, 20.0, 20.0, "Plain words.");
+    const int32_t plainStyle = static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSItemStyle(source));
+    for (auto item = flow.begin(); item != std::prev(flow.end()); ++item)
+        (*item)->styleIndex() = plainStyle;
+    flow.resetLayout();
+    flow.relayout();
+    std::unique_ptr<DocWindowController> window = show(std::move(owned));
+    selectRange(context(*window), flow, 0, 5);
+    PWHyperlinkPopoverViewController& editor = openEditor(*window);
+    click(check(editor, "displayTextBold"));
+    EXPECT_EQ(editor.lastMessage(), cases[0].note);
+    editor.cancelButtonPressed();
+    window->close();
+}
+
+TEST_F(LinksAndSpellingTest, APageIsPickedFromItsThumbnailAndShownAgainWhenTheLinkIsEdited)
+{
+    auto owned = std::make_unique<Document>(210.0, 297.0, 3, 1, false);
+    LE_IF* box = addRectangle(*owned, 30.0, 40.0);
+    const std::string secondPage = owned->getPageGUID(1);
+    std::unique_ptr<DocWindowController> window = show(std::move(owned));
+    DocPresentationContext& pc = context(*window);
+    pc.selection().addGraphic(box, true);
+
+    PWHyperlinkPopoverViewController& adding = openEditor(*window);
+    adding.selectLinkTarget(Links::LinkTargetPage);
+    QCoreApplication::processEvents();
+    auto* browser = adding.findChild<QCImageBrowserView*>("imageBrowserView");
+    auto* number = adding.findChild<QLineEdit*>("selectedPageNumber");
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NE(number, nullptr);
+    ASSERT_EQ(browser->model()->rowCount(), 3) << "one thumbnail for each page";
+    EXPECT_TRUE(number->text().isEmpty());
+    EXPECT_EQ(number->placeholderText(), "Click a page to select");
+    adding.addOrEditButtonPressed();
+    EXPECT_EQ(adding.lastMessage(), "Select a page");
+    EXPECT_TRUE(box->getDE()->getHyperlink().getURL().empty());
+
+    const QRect second = browser->visualRect(browser->model()->index(1, 0));
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(adding.thumbViewController().selectedPageIndex(), 1);
+    EXPECT_EQ(number->text(), "2");
+    adding.addOrEditButtonPressed();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(LinkEditing::popoverOpen());
+    EXPECT_EQ(box->getDE()->getHyperlink().getURL(), "zoziveduvezivazar://page#" + secondPage);
+
+    PWHyperlinkPopoverViewController& editing = openEditor(*window);
+    EXPECT_EQ(editing.currentLinkTargetType(), Links::LinkTargetPage);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editing.thumbViewController().selectedPageIndex(), 1);
+    EXPECT_EQ(editing.findChild<QLineEdit*>("selectedPageNumber")->text(), "2");
+    const QModelIndexList marked =
+        editing.findChild<QCImageBrowserView*>("imageBrowserView")->selectionModel()->selectedIndexes();
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked.front().row(), 1);
+    editing.cancelButtonPressed();
+    window->close();
+}
+
 class SpellingTest : public LinksAndSpellingTest {
 protected:
     void SetUp() override

@@ -5,10 +5,12 @@
 #include "ui/window/DocWindowController.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/PrintDialog.h"
+#include "ui/window/SlidingBar.h"
 #include "ui/window/TextDragImage.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowFontMenus.h"
 #include "ui/window/WindowMenus.h"
+#include "ui/widgets/PW_UIColourManager.h"
 
 #include "application/q7_application_manager.h"
 #include "book/pw_book.h"
@@ -57,6 +59,7 @@
 #include <cmath>
 #include <optional>
 #include <numbers>
+#include <set>
 
 using namespace Q7_NS;
 
@@ -128,7 +131,10 @@ protected:
     {
         pw_test::qtTestApplication();
         m_manager->adoptEngineRegistries();
+        // The bars and rulers come and go at once.
+        SlidingBar::setSlideDuration(0);
     }
+    void TearDown() override { SlidingBar::setSlideDuration(std::nullopt); }
 
     ScreenResolutionSeam::Scoped m_screen{
         std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
@@ -764,12 +770,124 @@ TEST_F(WindowCommandsTest, ToolBarShowsIconsWithTheirItemsLabelsFitsAWindowAndKe
                           Case{DocToolBar::DisplayMode::IconsOnly, false, Qt::ToolButtonIconOnly}}) {
         bar.setDisplayMode(c.mode);
         EXPECT_EQ(!captions.front()->isHidden(), c.captions);
-        EXPECT_EQ(bar.button(WindowTag::Undo)->toolButtonStyle(), c.style);
+        EXPECT_EQ(bar.saveButton()->toolButtonStyle(), c.style);
         // The next window opens with the bar as the user left it.
         std::unique_ptr<DocWindowController> next = show(pw_book::makeBenchmarkBook(1));
         EXPECT_EQ(next->bars().toolBar()->displayMode(), c.mode);
         next->close();
     }
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, TextOnlyToolBarShowsEachItemAsAMenuOfItsCommandsThatActLikeTheButtons)
+{
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    LE_IF* graphic = addRectangle(*document, PWPosition(50.0, 50.0));
+    std::unique_ptr<DocWindowController> window = show(std::move(document));
+    DocToolBar& bar = *window->bars().toolBar();
+    bar.setDisplayMode(DocToolBar::DisplayMode::LabelsOnly);
+    QCoreApplication::processEvents();
+
+    // One entry per item, titled with the item's label, in the bar's order; each holds the
+    // item's commands by tag.
+    std::vector<std::pair<QString, std::vector<int>>> forms;
+    for (QToolButton* form : bar.menuForms()) {
+        EXPECT_TRUE(form->isVisible()) << form->text().toStdString();
+        EXPECT_EQ(form->popupMode(), QToolButton::InstantPopup);
+        ASSERT_NE(form->menu(), nullptr);
+        EXPECT_EQ(form->menu()->title(), form->text());
+        std::vector<int> tags;
+        for (QAction* entry : form->menu()->actions())
+            tags.push_back(entry->data().toInt());
+        forms.emplace_back(form->text(), tags);
+    }
+    const std::vector<std::pair<QString, std::vector<int>>> expected = {
+        {"Undo Redo", {41, 42}},        {"Clipboard", {43, 44, 60, 70}},     {"Snap", {134, 135}},
+        {"Show", {106, 105}},           {"Grouping", {216, 217}},            {"Order", {201, 200, 202, 203}},
+        {"H-Align", {204, 205, 206}},   {"V-Align", {207, 208, 209}},        {"Flip", {214, 215}},
+        {"Rotate 90\u00B0", {240, 241}}, {"Rotate 5\u00B0", {242, 243}}};
+    EXPECT_EQ(forms, expected);
+    // The buttons give way to the menu forms; Save and Print say what they do.
+    EXPECT_FALSE(bar.button(WindowTag::Undo)->isVisible());
+    EXPECT_TRUE(bar.saveButton()->isVisible());
+    EXPECT_EQ(bar.saveButton()->toolButtonStyle(), Qt::ToolButtonTextOnly);
+
+    QMenu& order = *bar.menuForms()[5]->menu();
+    QMenu& show = *bar.menuForms()[3]->menu();
+    const auto entry = [](QMenu& menu, WindowTag tag) {
+        for (QAction* action : menu.actions())
+            if (action->data().toInt() == static_cast<int>(tag))
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    EXPECT_EQ(entry(order, WindowTag::SendToBack)->text(), "Send to Back");
+    // Entries are enabled as their buttons are: nothing selected, nothing to order.
+    emit order.aboutToShow();
+    EXPECT_FALSE(entry(order, WindowTag::SendToBack)->isEnabled());
+    context(*window).selection().addGraphic(graphic, true);
+    emit order.aboutToShow();
+    EXPECT_TRUE(entry(order, WindowTag::SendToBack)->isEnabled());
+
+    // An entry runs its command as the button would: the grid shows, and the entry says so.
+    const auto gridShown = [&] { return (context(*window).getPortrayContext(0).options & (uint64_t{1} << 11)) != 0; };
+    const bool before = gridShown();
+    entry(show, WindowTag::ShowGrid)->trigger();
+    EXPECT_NE(gridShown(), before);
+    emit show.aboutToShow();
+    EXPECT_TRUE(entry(show, WindowTag::ShowGrid)->isCheckable());
+    EXPECT_EQ(entry(show, WindowTag::ShowGrid)->isChecked(), gridShown());
+    EXPECT_EQ(bar.button(WindowTag::ShowGrid)->isChecked(), gridShown());
+
+    // Back to icons: the buttons return and the menu forms go.
+    bar.setDisplayMode(DocToolBar::DisplayMode::IconsAndLabels);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar.button(WindowTag::Undo)->isVisible());
+    for (QToolButton* form : bar.menuForms())
+        EXPECT_FALSE(form->isVisible()) << form->text().toStdString();
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, EveryToolkitButtonShowsItsPictureInBothAppearancesWithItsTipAndName)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
+    ToolkitBar& toolkit = *window->bars().toolkit();
+    ASSERT_EQ(toolkit.buttons().size(), 12u);
+    const PW_UIColourManager::Appearance kept = PW_UIColourManager::currentAppearance();
+    // Ink pixels: dark on the light appearance, light on the dark one.
+    const auto inkPixels = [](const QImage& image, bool darkInk) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() > 128 && (darkInk ? pixel.lightness() < 90 : pixel.lightness() > 200))
+                    ++count;
+            }
+        return count;
+    };
+    std::set<QByteArray> pictures;
+    for (QToolButton* button : toolkit.buttons()) {
+        const std::string name = button->accessibleName().toStdString();
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        EXPECT_EQ(button->accessibleName(), button->text()) << "the button is still found by its name";
+        EXPECT_FALSE(button->toolTip().isEmpty()) << name;
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+        ASSERT_FALSE(button->icon().isNull()) << name;
+        EXPECT_GE(button->sizeHint().width(), button->iconSize().width()) << name;
+        for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+            PW_UIColourManager::applyAppearance(appearance);
+            const QImage drawn = button->icon().pixmap(QSize(40, 40)).toImage();
+            const bool light = appearance == PW_UIColourManager::Appearance::Light;
+            EXPECT_GT(inkPixels(drawn, light), 20) << name << (light ? ": light" : ": dark");
+            EXPECT_EQ(inkPixels(drawn, !light), 0) << name << (light ? ": light" : ": dark")
+                                                    << " shows ink of the other appearance";
+            if (light) {
+                QByteArray bytes(reinterpret_cast<const char*>(drawn.constBits()), drawn.sizeInBytes());
+                pictures.insert(bytes);
+            }
+        }
+    }
+    PW_UIColourManager::applyAppearance(kept);
+    EXPECT_EQ(pictures.size(), 12u) << "each tool has a picture of its own";
     window->close();
 }
 

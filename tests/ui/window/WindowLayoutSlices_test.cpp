@@ -2,6 +2,7 @@
 // shows the pages in view laid out anew while the rest of the story waits for the window's idle
 // slices, and once they have run every line is the line a whole layout of the text gives.
 
+#include "ui/palettes/QCDocumentImageCache.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
@@ -22,6 +23,7 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "integration/images/q7_image_cache.h"
 #include "support/fake_screen_resolution.h"
 #include "support/qt_test_application.h"
 
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -141,6 +144,60 @@ TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAn
     EXPECT_EQ(linesOf(flow), whole);
     EXPECT_FALSE(flow.overflow());
     twin.flowContainers().clear();
+}
+
+TEST(WindowLayoutSlices, PageThumbnailsFollowTheSlicesToTheEndOfTheStory)
+{
+    pw_test::qtTestApplication();
+    ScreenResolutionSeam::Scoped screen{
+        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
+    auto manager = std::make_shared<ApplicationManagerImpl>();
+    ApplicationManagerSeam::Scoped installed{manager};
+    manager->adoptEngineRegistries();
+
+    constexpr int kPages = 12;
+    std::unique_ptr<Document> made = pw_book::makeBenchmarkBook(kPages);
+    Document& document = *made;
+    Flow& flow = pw_book::bookFlow(document);
+    flow.resetLayout();
+    flow.relayout();
+    DocWindowController window(std::move(made), "book.pwd");
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(700, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    DocPresentationContext& context = *window.getDocPresentationContext();
+    DocViewHolder& view = *window.organiser().docViewHolder();
+    context.setTool(kTextToolId);
+    FlowCursor caret(&flow);
+    caret.setIterator(flow.begin());
+    context.selection().setTextSelection(caret, true);
+
+    QCDocumentImageCache thumbnails(document, 0.2F, true);
+    thumbnails.reload();
+    const auto drawAll = [&thumbnails] {
+        while (thumbnails.hasPendingImages())
+            thumbnails.drawPendingImages(std::chrono::hours(1));
+    };
+    drawAll();
+
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(flow.layoutPending()) << "the later pages were laid out with the key";
+    QElapsedTimer waited;
+    waited.start();
+    while (flow.layoutPending() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(flow.layoutPending());
+    drawAll();
+
+    // Every thumbnail shows its spread as the settled layout draws it, the last pages too.
+    const std::size_t spreads = document.getBodyPages().getSpreadCount();
+    ASSERT_EQ(thumbnails.bodySpreadCache().imageArray().size(), spreads);
+    for (std::size_t i = 0; i < spreads; ++i)
+        EXPECT_TRUE(thumbnails.bodySpreadCache().imageArray()[i]->imageRepresentation() ==
+                    thumbnails.drawSpreadImage(thumbnails.actualCachedImageSize(), i))
+            << "the thumbnail of spread " << i << " shows an earlier layout";
 }
 
 } // namespace

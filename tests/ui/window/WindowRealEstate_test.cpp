@@ -3,15 +3,23 @@
 #include "../fresh_settings.h"
 
 #include "ui/palettes/PaletteManager.h"
+#include "ui/services/ShellNotifications.h"
+#include "ui/services/UnitChooser.h"
 #include "ui/shell/UserDefaultsViewStore.h"
+#include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/RulerViewHolder.h"
+#include "ui/window/SlidingBar.h"
 #include "ui/window/WindowArrangements.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowCommands.h"
 #include "ui/window/WindowMenus.h"
+#include "ui/window/WindowNotifications.h"
 
 #include "application/q7_application_manager.h"
+#include "application/q7_user_defaults.h"
+#include "core_engine/foundation/q7_seam.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_view_defaults.h"
@@ -26,6 +34,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
 using namespace Q7_NS;
 
 namespace {
@@ -36,7 +49,10 @@ protected:
     {
         pw_test::qtTestApplication();
         m_manager->adoptEngineRegistries();
+        // The bars arrive at once but for the tests of their slides.
+        SlidingBar::setSlideDuration(0);
     }
+    void TearDown() override { SlidingBar::setSlideDuration(std::nullopt); }
 
     /// A shown, active window on a new one-page document.
     std::unique_ptr<DocWindowController> show()
@@ -149,6 +165,203 @@ TEST_F(WindowRealEstateTest, SideBarAndInformationBarToggleAreKeptAndHideAllOnly
     next->menus().documentAction("tool-bar")->trigger();
     EXPECT_TRUE(next->bars().toolBar()->isVisible());
     next->close();
+}
+
+namespace {
+
+/// The window notifications posted while it lives, by name, with what each was about.
+class PostedNotifications {
+public:
+    PostedNotifications()
+    {
+        m_connection = QObject::connect(&ShellNotifications::instance(), &ShellNotifications::posted,
+                                        [this](const QString& name, QObject* object) {
+                                            if (name.contains(QLatin1String("ResizeAnimation")) ||
+                                                name.contains(QLatin1String("VisibilityChange")))
+                                                posted.emplace_back(name, object);
+                                        });
+    }
+    ~PostedNotifications() { QObject::disconnect(m_connection); }
+    PostedNotifications(const PostedNotifications&) = delete;
+    PostedNotifications& operator=(const PostedNotifications&) = delete;
+
+    std::vector<QString> names() const
+    {
+        std::vector<QString> result;
+        for (const auto& [name, object] : posted)
+            result.push_back(name);
+        return result;
+    }
+
+    std::vector<std::pair<QString, QObject*>> posted;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+const QString kBegin = PWNotificationBeginResizeAnimation;
+const QString kEnd = PWNotificationEndResizeAnimation;
+
+} // namespace
+
+TEST_F(WindowRealEstateTest, SideBarSlidesOutWithEveryViewStillAndArrivesBesideAWiderView)
+{
+    SlidingBar::setSlideDuration(std::nullopt);
+    std::unique_ptr<DocWindowController> window = show();
+    std::unique_ptr<DocWindowController> other = show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    WindowRealEstate& estate = window->realEstate();
+    SlidingBar& holder = *estate.sideBarHolder();
+    QWidget& view = *window->organiser().docViewHolder();
+    const int viewWidth = view.width();
+    ASSERT_EQ(holder.width(), WindowRealEstate::kSideBarWidth);
+    std::vector<int> widths;
+    struct WidthRecorder : QObject {
+        std::vector<int>* widths;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                widths->push_back(static_cast<QWidget*>(watched)->width());
+            return false;
+        }
+    } recorder;
+    recorder.widths = &widths;
+    holder.installEventFilter(&recorder);
+    PostedNotifications notes;
+
+    window->commands().perform(101);
+    EXPECT_TRUE(holder.isSliding());
+    EXPECT_TRUE(estate.sidebarShown()) << "the flag changes once the bar has arrived";
+    EXPECT_TRUE(m_settings.manager.showSidebar());
+    EXPECT_EQ(notes.names(), std::vector<QString>{kBegin});
+    EXPECT_FALSE(window->getDocPresentationContext()->screenUpdatesEnabled()) << "the view keeps still";
+    EXPECT_FALSE(other->getDocPresentationContext()->screenUpdatesEnabled()) << "so do the other windows' views";
+    QTRY_VERIFY_WITH_TIMEOUT(!holder.isSliding(), 5000);
+
+    EXPECT_FALSE(estate.sidebarShown());
+    EXPECT_FALSE(m_settings.manager.showSidebar());
+    EXPECT_FALSE(estate.sidebarToggleButton()->isChecked());
+    EXPECT_FALSE(estate.sideBar()->isVisible());
+    EXPECT_EQ(holder.extent(), 0);
+    EXPECT_EQ(notes.names(), (std::vector<QString>{kBegin, PWNotificationSidebarVisibilityChange, kEnd}));
+    for (const auto& [name, object] : notes.posted)
+        EXPECT_EQ(object, &estate) << name.toStdString();
+    EXPECT_TRUE(window->getDocPresentationContext()->screenUpdatesEnabled());
+    EXPECT_TRUE(other->getDocPresentationContext()->screenUpdatesEnabled());
+    QTRY_COMPARE(view.width(), viewWidth + WindowRealEstate::kSideBarWidth);
+    // It slid: narrower at every step, through widths between full and none.
+    ASSERT_FALSE(widths.empty());
+    EXPECT_TRUE(std::is_sorted(widths.rbegin(), widths.rend()));
+    EXPECT_TRUE(std::any_of(widths.begin(), widths.end(),
+                            [](int w) { return w > 0 && w < WindowRealEstate::kSideBarWidth; }));
+    holder.removeEventFilter(&recorder);
+    other->close();
+    window->close();
+}
+
+TEST_F(WindowRealEstateTest, RulersSlideOutCountingAsShownUntilTheyAreGoneAndTurnRoundWhenToggledAgain)
+{
+    SlidingBar::setSlideDuration(std::nullopt);
+    // The window keeps the rulers' state in the settings store.
+    const UserDefaultsSeam::Scoped installed({unowned<UserDefaultsStore_IF>(m_settings.store), std::string("1.0")});
+    std::unique_ptr<DocWindowController> window = show();
+    DocViewOrganiser& organiser = window->organiser();
+    ASSERT_TRUE(organiser.rulersVisible());
+    PostedNotifications notes;
+
+    window->commands().perform(103);
+    EXPECT_TRUE(organiser.rulersSliding());
+    EXPECT_TRUE(organiser.rulersVisible()) << "visible until they are gone";
+    EXPECT_TRUE(organiser.unitChooser()->isVisible());
+    EXPECT_FALSE(window->getDocPresentationContext()->screenUpdatesEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!organiser.rulersSliding(), 5000);
+    EXPECT_FALSE(organiser.rulersVisible());
+    EXPECT_FALSE(organiser.HRulerViewHolder()->isVisible());
+    EXPECT_FALSE(organiser.unitChooser()->isVisible());
+    EXPECT_FALSE(window->realEstate().rulersToggleButton()->isChecked());
+    EXPECT_TRUE(window->getDocPresentationContext()->screenUpdatesEnabled());
+    EXPECT_FALSE(m_settings.store.boolForKey("ShowRulers"));
+    EXPECT_EQ(notes.names(), (std::vector<QString>{kBegin, kEnd}));
+    for (const auto& [name, object] : notes.posted)
+        EXPECT_EQ(object, &organiser) << name.toStdString();
+
+    // In again, and out again before they are in: they end hidden, after one slide.
+    notes.posted.clear();
+    window->commands().perform(103);
+    ASSERT_TRUE(organiser.rulersSliding());
+    EXPECT_TRUE(organiser.rulersVisible());
+    window->commands().perform(103);
+    QTRY_VERIFY_WITH_TIMEOUT(!organiser.rulersSliding(), 5000);
+    EXPECT_FALSE(organiser.rulersVisible());
+    EXPECT_FALSE(m_settings.store.boolForKey("ShowRulers"));
+    EXPECT_EQ(notes.names(), (std::vector<QString>{kBegin, kEnd}));
+    EXPECT_FALSE(organiser.HRulerViewHolder()->isVisible());
+
+    window->commands().perform(103);
+    QTRY_VERIFY_WITH_TIMEOUT(!organiser.rulersSliding(), 5000);
+    EXPECT_TRUE(organiser.rulersVisible());
+    EXPECT_EQ(organiser.HRulerViewHolder()->height(), RulerViewHolder::kThickness);
+    EXPECT_EQ(organiser.VRulerViewHolder()->width(), RulerViewHolder::kThickness);
+    EXPECT_TRUE(m_settings.store.boolForKey("ShowRulers"));
+    window->close();
+}
+
+TEST_F(WindowRealEstateTest, ABarToggledAgainWhileItSlidesTurnsRoundAndAWindowClosedMeanwhileKeepsTheChoice)
+{
+    SlidingBar::setSlideDuration(2000);
+    std::unique_ptr<DocWindowController> window = show();
+    WindowRealEstate& estate = window->realEstate();
+    PostedNotifications notes;
+    struct Case {
+        const char* name;
+        std::function<void()> toggle;
+        SlidingBar* holder;
+        std::function<bool()> shown;
+        QString visibility;
+    };
+    const Case cases[] = {
+        {"side bar", [&] { estate.toggleLeftSidebarDisplay(); }, estate.sideBarHolder(),
+         [&] { return estate.sidebarShown(); }, PWNotificationSidebarVisibilityChange},
+        {"information bar", [&] { estate.toggleInfoBarDisplay(); }, estate.infoBarHolder(),
+         [&] { return estate.infoBarShown(); }, PWNotificationKeyModifierPanelVisibilityChange},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes.posted.clear();
+        const int full = c.holder->fullExtent();
+        c.toggle();
+        ASSERT_TRUE(c.holder->isSliding());
+        c.toggle();
+        EXPECT_TRUE(c.holder->target()) << "on its way back";
+        QTRY_VERIFY_WITH_TIMEOUT(!c.holder->isSliding(), 5000);
+        EXPECT_TRUE(c.shown()) << "shown, where it is";
+        EXPECT_EQ(c.holder->extent(), full);
+        EXPECT_TRUE(c.holder->content().isVisible());
+        EXPECT_EQ(notes.names(), (std::vector<QString>{kBegin, c.visibility, kEnd})) << "one slide";
+    }
+    EXPECT_TRUE(m_settings.manager.showSidebar());
+    EXPECT_TRUE(m_settings.manager.showKeyModifiers());
+
+    // Hiding all sends back a bar on its way in.
+    SlidingBar::setSlideDuration(0);
+    estate.toggleInfoBarDisplay();
+    SlidingBar::setSlideDuration(2000);
+    estate.toggleInfoBarDisplay();
+    ASSERT_TRUE(estate.infoBarHolder()->target());
+    estate.hideAllRealEstate();
+    EXPECT_FALSE(estate.infoBarHolder()->target());
+    EXPECT_FALSE(estate.sideBarHolder()->target());
+
+    // Closed before the bars arrive: the choice is kept and the slides are over for everyone.
+    notes.posted.clear();
+    window->close();
+    window.reset();
+    EXPECT_FALSE(m_settings.manager.showSidebar());
+    EXPECT_FALSE(m_settings.manager.showKeyModifiers());
+    const std::vector<QString> names = notes.names();
+    // The information bar had not moved yet: sent back, it was at rest at once.
+    EXPECT_EQ(std::count(names.begin(), names.end(), kEnd), 2) << "the side bar's and the rulers'";
 }
 
 TEST_F(WindowRealEstateTest, TopBarShowsMasterOrBodyAndTheToolLockPanelFollowsDrawingTools)

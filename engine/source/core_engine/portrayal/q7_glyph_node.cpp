@@ -1,5 +1,6 @@
 #include "core_engine/portrayal/q7_glyph_node.h"
 
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/layout/q7_portray_context.h"
@@ -9,6 +10,7 @@
 #include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_styled_view_if.h"
 #include "core_engine/styles/q7_colour.h"
+#include "core_engine/text/q7_le_baseline_if.h"
 
 #include <cmath>
 #include <map>
@@ -123,15 +125,45 @@ bool LEGlyphNode::hit(PWView_IF&, const PWPosition& point, double& tolerance, LE
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+/// The pooled run styles by number, in pages that never move once made, so that a number
+/// stays good while more styles are pooled.
+constexpr std::size_t kRunTablePage = 256;
+using RunTablePage = std::array<const GlyphRunStyle*, kRunTablePage>;
+std::array<std::unique_ptr<RunTablePage>, (std::size_t{1} << GlyphRunStyle::kIndexBits) / kRunTablePage>& runTable()
+{
+    static std::array<std::unique_ptr<RunTablePage>, (std::size_t{1} << GlyphRunStyle::kIndexBits) / kRunTablePage>
+        table;
+    return table;
+}
+
+} // namespace
+
 const GlyphRunStyle& GlyphRunStyle::pooled(HandleType<GlyphRenderStyle> render, double ascent, double descent,
                                            double baselineShift, bool hidden)
 {
     using Key = std::tuple<const GlyphRenderStyle*, double, double, double, bool>;
     static std::map<Key, std::unique_ptr<GlyphRunStyle>> pool;
+    static uint32_t numbered = 0;
     std::unique_ptr<GlyphRunStyle>& entry = pool[Key(render.get(), ascent, descent, baselineShift, hidden)];
-    if (!entry)
+    if (!entry) {
         entry = std::make_unique<GlyphRunStyle>(render, ascent, descent, baselineShift, hidden);
+        // Past the last number a style is still pooled; its glyphs keep their content nodes.
+        if (numbered < kNoIndex) {
+            auto& page = runTable()[numbered / kRunTablePage];
+            if (!page)
+                page = std::make_unique<RunTablePage>();
+            (*page)[numbered % kRunTablePage] = entry.get();
+            entry->m_index = numbered++;
+        }
+    }
     return *entry;
+}
+
+const GlyphRunStyle& GlyphRunStyle::at(uint32_t index)
+{
+    return *(*runTable()[index / kRunTablePage])[index % kRunTablePage];
 }
 
 GlyphRunStyle::GlyphRunStyle(HandleType<GlyphRenderStyle> render, double ascent, double descent,
@@ -174,20 +206,35 @@ PWBounds GlyphRunStyle::ink(int32_t glyph) const
 
 // ---------------------------------------------------------------------------------------------
 
+bool LEGlyphCSItem::fits(const GlyphRunStyle& run, int64_t expansionIndex, int64_t expansionLength)
+{
+    constexpr int64_t kMaxExpansion = (int64_t{1} << kExpansionBits) - 1;
+    return run.index() != GlyphRunStyle::kNoIndex && expansionIndex >= 0 && expansionLength >= 0 &&
+           expansionIndex <= kMaxExpansion && expansionLength <= kMaxExpansion;
+}
+
 LEGlyphCSItem::LEGlyphCSItem(const GlyphRunStyle& run, int32_t glyph, const ContentPosition& position,
                              uint16_t expansionIndex, uint16_t expansionLength)
-    : m_run(&run), m_position(position), m_glyph(glyph), m_expansionIndex(expansionIndex),
-      m_expansionLength(expansionLength)
+    : m_position(position), m_placement(nullptr), m_glyph(static_cast<uint32_t>(glyph)), m_followsBaseline(0),
+      m_expansionIndex(expansionIndex), m_expansionLength(expansionLength), m_run(run.index())
 {
+}
+
+LEGlyphCSItem::~LEGlyphCSItem()
+{
+    if (!m_followsBaseline)
+        delete m_placement;
 }
 
 std::unique_ptr<LE_IF> LEGlyphCSItem::clone() const
 {
-    auto copy = std::make_unique<LEGlyphCSItem>(*m_run, m_glyph, m_position, m_expansionIndex, m_expansionLength);
-    copy->m_x = m_x;
-    copy->m_y = m_y;
-    copy->m_angle = m_angle;
-    copy->m_baselineDistance = m_baselineDistance;
+    // The copy has no parent yet: it keeps the location as its own.
+    auto copy = std::make_unique<LEGlyphCSItem>(runStyle(), glyph(), m_position, static_cast<uint16_t>(m_expansionIndex),
+                                                static_cast<uint16_t>(m_expansionLength));
+    const PWLocation location = getLocation();
+    const double distance = baselineDistance();
+    if (distance != 0.0 || !isIdentity(location))
+        copy->placement() = Placement{location, distance};
     return copy;
 }
 
@@ -204,18 +251,19 @@ ObjectInterface_IF* LEGlyphCSItem::getInterface(int id)
 void LEGlyphCSItem::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                             bool cull)
 {
-    if (m_run->hidden && (context.options & kShowInvisibleFlowItems) == 0)
+    const GlyphRunStyle& run = runStyle();
+    if (run.hidden && (context.options & kShowInvisibleFlowItems) == 0)
         return;
     const PWLocation composed = composeLocation(parentLocation, getLocation());
-    const PWBounds ink = m_run->ink(m_glyph);
+    const PWBounds ink = run.ink(glyph());
     if (cull && !view.isVisible(glyphRenderBox(ink), composed))
         return;
     view.setTransform(composed);
     view.resetGlyphStyle();
-    const HandleType<GlyphRenderStyle>& style = m_run->render;
+    const HandleType<GlyphRenderStyle>& style = run.render;
     if (style && style->font && drawableSize(style->textAttributes.size)) {
         GlyphRecord record;
-        record.glyph = static_cast<Glyph>(m_glyph);
+        record.glyph = static_cast<Glyph>(glyph());
         record.bounds = ink;
         view.portray(record, style, /*cull=*/false);
     }
@@ -226,20 +274,88 @@ void LEGlyphCSItem::portray(StyledView_IF& view, const PWLocation& parentLocatio
 bool LEGlyphCSItem::hit(PWView_IF&, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
                         bool suppressVisit)
 {
-    if (!isPositionInBounds(widenedBounds(glyphRenderBox(m_run->ink(m_glyph)), tolerance), point))
+    if (!isPositionInBounds(widenedBounds(glyphRenderBox(runStyle().ink(glyph())), tolerance), point))
         return false;
     if (visitor && !suppressVisit)
         visitor->visit(*this);
     return true;
 }
 
+bool LEGlyphCSItem::isIdentity(const PWLocation& location)
+{
+    return location.position.x == 0.0 && location.position.y == 0.0 && location.orientation.angle == 0.0 &&
+           !std::signbit(location.position.x) && !std::signbit(location.position.y) &&
+           !std::signbit(location.orientation.angle);
+}
+
+LEGlyphCSItem::Placement& LEGlyphCSItem::placement()
+{
+    if (m_followsBaseline)
+        placeApart();
+    if (!m_placement)
+        m_placement = new Placement;
+    return *m_placement;
+}
+
+void LEGlyphCSItem::placeApart()
+{
+    if (!m_followsBaseline)
+        return;
+    const PWLocation location = getLocation();
+    const double distance = m_along;
+    m_followsBaseline = 0;
+    m_placement = nullptr;
+    if (distance != 0.0 || !isIdentity(location))
+        m_placement = new Placement{location, distance};
+}
+
+PWLocation LEGlyphCSItem::getLocation() const
+{
+    if (m_followsBaseline)
+        return static_cast<const LEBaseline_IF*>(getParent())->locationAt(m_along);
+    return m_placement ? m_placement->location : PWLocation();
+}
+
 void LEGlyphCSItem::setLocation(const PWLocation& location)
 {
-    m_x = location.position.x;
-    m_y = location.position.y;
-    m_angle = location.orientation.angle;
+    if (m_followsBaseline || m_placement || !isIdentity(location))
+        placement().location = location;
     if (LE_IF* parent = getParent())
         parent->invalidateBounds();
+}
+
+double LEGlyphCSItem::baselineDistance() const
+{
+    if (m_followsBaseline)
+        return m_along;
+    return m_placement ? m_placement->baselineDistance : 0.0;
+}
+
+void LEGlyphCSItem::setBaselineDistance(const double& distance)
+{
+    // Moving along a line it follows would move the glyph too: the node keeps its place.
+    if (m_followsBaseline || m_placement || distance != 0.0)
+        placement().baselineDistance = distance;
+}
+
+void LEGlyphCSItem::followBaseline(double distance)
+{
+    // Without a line the node would have nothing to take its place from.
+    if (!getParent())
+        throw Q7ProgramError("LEGlyphCSItem", "followBaseline", "no parent baseline");
+    if (!m_followsBaseline)
+        delete m_placement;
+    m_along = distance;
+    m_followsBaseline = 1;
+    if (LE_IF* parent = getParent())
+        parent->invalidateBounds();
+}
+
+void LEGlyphCSItem::setParent(LE_IF* parent)
+{
+    if (parent != getParent())
+        placeApart();
+    CompositeLeafImpl<LE_CSItem_IF>::setParent(parent);
 }
 
 void LEGlyphCSItem::recordChange(const LE_IF* node, const PWBounds* area)

@@ -89,6 +89,14 @@ public:
     bool noteInk(int32_t glyph, const PWBounds& ink) const;
     /// The box noted for the glyph.
     PWBounds ink(int32_t glyph) const;
+    /// The record's number among the pooled ones, from 0 in order of making; kNoIndex for a
+    /// record made outside the pool or past the numbers a glyph node can hold.
+    uint32_t index() const { return m_index; }
+    /// The pooled record of that number (which must be one pooled() gave).
+    static const GlyphRunStyle& at(uint32_t index);
+
+    static constexpr uint32_t kIndexBits = 19;
+    static constexpr uint32_t kNoIndex = 1U << kIndexBits;
 
     const HandleType<GlyphRenderStyle> render;
     const double ascent;
@@ -112,19 +120,27 @@ private:
     };
     using Page = std::array<InkBox, kPageSize>;
     mutable std::vector<std::unique_ptr<Page>> m_pages;
+    uint32_t m_index = kNoIndex;
 };
 
 /// The laid-out node of a character drawn as one plain glyph (no shadow, no script shift), or
 /// of the mark of an invisible one:
 /// the content node and the glyph it draws in one object. A laid-out book holds one per
-/// character, so it keeps the glyph's index, a shared GlyphRunStyle for the rest, and its
-/// location as bare numbers; it draws, bounds and hits as the glyph node under a content node
-/// does, and reports itself to a visitor in the glyph node's place.
+/// character, so it keeps the glyph's index, a shared GlyphRunStyle for the rest, and on a
+/// straight line only its distance along the line, whose location there is the line's to say
+/// (anywhere else its location is kept beside it); it draws, bounds and hits as the glyph node
+/// under a content node does, and reports itself to a visitor in the glyph node's place.
 class LEGlyphCSItem final : public CompositeLeafImpl<LE_CSItem_IF>, public PooledAllocation<LEGlyphCSItem> {
 public:
-    /// `run` must have the glyph's ink noted.
+    /// Whether a node can stand for the glyph of this run at this place in its expansion:
+    /// the node keeps them in a few bits (a longer expansion keeps the content node).
+    static bool fits(const GlyphRunStyle& run, int64_t expansionIndex, int64_t expansionLength);
+    /// `run` must have the glyph's ink noted, and fits() must hold.
     LEGlyphCSItem(const GlyphRunStyle& run, int32_t glyph, const ContentPosition& position, uint16_t expansionIndex,
                   uint16_t expansionLength);
+    ~LEGlyphCSItem() override;
+    LEGlyphCSItem(const LEGlyphCSItem&) = delete;
+    LEGlyphCSItem& operator=(const LEGlyphCSItem&) = delete;
 
     std::unique_ptr<LE_IF> clone() const override;
     std::string getDebugName() const override { return "LE_CSItem[LELayoutItemStub[LEHost[LEGlyphImpl]]]"; }
@@ -138,9 +154,9 @@ public:
     /// With display option 0x400 the ink box is outlined as a hairline in stock colour 23.
     void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                  bool cull) override;
-    PWBounds getBounds() const override { return m_run->ink(m_glyph); }
-    PWBounds getStyledBounds() const override { return m_run->ink(m_glyph); }
-    PWBounds getRenderBounds(PWView_IF&) const override { return glyphRenderBox(m_run->ink(m_glyph)); }
+    PWBounds getBounds() const override { return runStyle().ink(glyph()); }
+    PWBounds getStyledBounds() const override { return runStyle().ink(glyph()); }
+    PWBounds getRenderBounds(PWView_IF&) const override { return glyphRenderBox(runStyle().ink(glyph())); }
     bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
              bool suppressVisit) override;
 
@@ -154,36 +170,64 @@ public:
     const LE_IF* getOutermostGroup() const override { return layout_detail::outermostGroup(*this); }
     LE_IF* getOutermostGroup() override { return const_cast<LE_IF*>(layout_detail::outermostGroup(*this)); }
 
+    /// Leaving the line it follows, the node keeps the location the line gave it.
+    void setParent(LE_IF* parent) override;
     void setLocation(const PWLocation& location) override;
-    PWLocation getLocation() const override { return PWLocation(PWPosition(m_x, m_y), PWOrientation(m_angle)); }
+    PWLocation getLocation() const override;
     void recordChange(const LE_IF* node, const PWBounds* area) override;
     PWPathDef getOutline() const override { return PWPathDef(); }
 
-    void setBaselineDistance(const double& distance) override { m_baselineDistance = distance; }
-    double baselineDistance() const override { return m_baselineDistance; }
+    void setBaselineDistance(const double& distance) override;
+    double baselineDistance() const override;
+    bool canFollowBaseline() const override { return true; }
+    void followBaseline(double distance) override;
+    /// Whether the location is the parent line's at the baseline distance.
+    bool followsBaseline() const { return m_followsBaseline; }
 
     const ContentPosition& contentPosition() const override { return m_position; }
-    double ascent() const override { return m_run->ascent; }
-    double descent() const override { return m_run->descent; }
-    double baselineShift() const override { return m_run->baselineShift; }
+    double ascent() const override { return runStyle().ascent; }
+    double descent() const override { return runStyle().descent; }
+    double baselineShift() const override { return runStyle().baselineShift; }
     int64_t expansionLength() const override { return m_expansionLength; }
     int64_t expansionIndex() const override { return m_expansionIndex; }
 
-    int32_t glyph() const { return m_glyph; }
-    const GlyphRunStyle& runStyle() const { return *m_run; }
+    int32_t glyph() const { return static_cast<int32_t>(m_glyph); }
+    const GlyphRunStyle& runStyle() const { return GlyphRunStyle::at(m_run); }
     /// The pooled run style holds everything but the glyph and the location.
-    std::optional<LayoutItemDrawing> drawing() const override { return LayoutItemDrawing{m_run, m_glyph}; }
+    std::optional<LayoutItemDrawing> drawing() const override { return LayoutItemDrawing{&runStyle(), glyph()}; }
 
 private:
-    const GlyphRunStyle* m_run;
+    static constexpr uint32_t kExpansionBits = 12;
+
+    /// Where a node that follows no line lies, and its baseline distance.
+    struct Placement {
+        PWLocation location;
+        double baselineDistance = 0.0;
+    };
+
+    /// At the origin with no turn; a negative zero counts as a value of its own.
+    static bool isIdentity(const PWLocation& location);
+    /// Keeps the location and distance the node has now as its own (nothing when both are nil).
+    void placeApart();
+    /// The placement, made on first need.
+    Placement& placement();
+
     ContentPosition m_position;
-    double m_x = 0.0;
-    double m_y = 0.0;
-    double m_angle = 0.0;
-    double m_baselineDistance = 0.0;
-    int32_t m_glyph;
-    uint16_t m_expansionIndex;
-    uint16_t m_expansionLength;
+    /// On a line: the distance along it. Elsewhere: the placement, owned by the node (made by
+    /// placement() and placeApart(), freed by followBaseline() and the destructor), null for
+    /// the identity location at distance 0 (a node not yet placed). The two share one word,
+    /// which a std::unique_ptr beside the distance would double for every glyph of a book.
+    union {
+        double m_along;
+        Placement* m_placement;
+    };
+    // One word for the rest: GlyphRunStyle notes no glyph from 2^20 on, and fits() keeps the
+    // expansion and the run's number within their bits.
+    uint64_t m_glyph : 20;
+    uint64_t m_followsBaseline : 1;
+    uint64_t m_expansionIndex : kExpansionBits;
+    uint64_t m_expansionLength : kExpansionBits;
+    uint64_t m_run : GlyphRunStyle::kIndexBits;
 };
 
 } // namespace Q7_NS

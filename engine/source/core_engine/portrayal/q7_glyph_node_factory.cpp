@@ -229,12 +229,9 @@ std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makeGlyphContentNode(const Gly
     // A mark never casts a shadow.
     if (!request.style || (!request.mark && request.style->has_shadow) || isScript(*request.style))
         return nullptr;
-    constexpr int64_t kMaxExpansion = 0xFFFF;
-    if (placement.expansionIndex < 0 || placement.expansionLength < 0 || placement.expansionIndex > kMaxExpansion ||
-        placement.expansionLength > kMaxExpansion)
-        return nullptr;
     const GlyphRunStyle& run = runStyleOf(request, placement);
-    if (!run.noteInk(request.glyph, request.bounds))
+    if (!LEGlyphCSItem::fits(run, placement.expansionIndex, placement.expansionLength) ||
+        !run.noteInk(request.glyph, request.bounds))
         return nullptr;
     return std::make_unique<LEGlyphCSItem>(run, request.glyph, placement.contentPosition,
                                            static_cast<uint16_t>(placement.expansionIndex),

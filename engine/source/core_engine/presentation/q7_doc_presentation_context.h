@@ -290,6 +290,10 @@ private:
     void commonTail(bool zoomed);
     void collectOverlayRegions();
     void collectChangeBounds();
+    /// The union of the change bounds of the spreads shown (and their masters), in model space.
+    PWBounds changeBoundsInView();
+    /// Whether changes were recorded outside the repair bounds collected last.
+    bool changesOutgrowRepair();
     void drawFullModel();
     /// Draws the model after a scroll; a full pass when the buffer cannot be moved.
     void drawScrolledModel();

@@ -167,18 +167,18 @@ void DocPresentationContext::collectOverlayRegions()
             m_overlayUnion.unite(region);
 }
 
-void DocPresentationContext::collectChangeBounds()
+PWBounds DocPresentationContext::changeBoundsInView()
 {
-    m_repairBounds = PWBounds();
+    PWBounds changed;
     // Finding where a spread is shown walks the model: only spreads with changes ask.
-    auto add = [this](Spread& spread, std::size_t shownAt) {
+    auto add = [this, &changed](Spread& spread, std::size_t shownAt) {
         const LEWorkspaceRoot::ChangeBounds& changes = spread.getWorkspace().getRoot().getChangeBounds();
         if (changes.empty())
             return;
         const PWPosition at = mainModel().getSpreadLocation(static_cast<int64_t>(shownAt)).position;
         for (const auto& [node, bounds] : changes)
             if (bounds.valid)
-                m_repairBounds.unite(grown(bounds, at));
+                changed.unite(grown(bounds, at));
     };
     const std::size_t count = m_pageManager->getSpreadCount();
     if (m_pageManager->hasChangeBounds())
@@ -193,8 +193,27 @@ void DocPresentationContext::collectChangeBounds()
             add(masters.getSpread(static_cast<std::size_t>(master)), i);
         }
     }
+    return changed;
+}
+
+void DocPresentationContext::collectChangeBounds()
+{
+    m_repairBounds = changeBoundsInView();
     if (m_repairBounds.valid)
         m_view->addModelRegion(m_repairBounds);
+}
+
+bool DocPresentationContext::changesOutgrowRepair()
+{
+    const PWBounds changed = changeBoundsInView();
+    if (!changed.valid)
+        return false;
+    if (!m_repairBounds.valid)
+        return true;
+    PWBounds both = m_repairBounds;
+    both.unite(changed);
+    return both.origin.x < m_repairBounds.origin.x || both.origin.y < m_repairBounds.origin.y ||
+           both.extents.width > m_repairBounds.extents.width || both.extents.height > m_repairBounds.extents.height;
 }
 
 void DocPresentationContext::performRedraw()
@@ -285,10 +304,16 @@ void DocPresentationContext::drawView(const PWPosition& v, uint64_t flags)
         m_viewResized = false;
         reshaped = true;
     }
-    // A paint that comes without a redraw request (the window system's own) never shows
-    // lines left out of date either; what changed then is repainted whole.
+    // A paint reaches the screen only within the regions the view asked the window for. What
+    // changed since the last request (text laid out only now for the pages in view, a redraw
+    // raised but never performed, changes another view's layout slice recorded) is asked for
+    // here, before it is drawn: else the old picture stays on the screen until a scroll.
     if (finishShownPendingLayout())
-        m_pending = DWM_FULL_MODEL;
+        raise(DWM_FULL_MODEL);
+    if (m_pending == DWM_REPAIRED_MODEL && m_redrawPosted && changesOutgrowRepair())
+        raise(DWM_FULL_MODEL);
+    if (m_pending != DWM_NONE && !m_redrawPosted)
+        performRedraw();
     if (m_pending == DWM_SCROLLED && !reshaped && m_screenUpdates)
         drawScrolledModel();
     else if (m_pending == DWM_REPAIRED_MODEL)
@@ -370,6 +395,9 @@ void DocPresentationContext::drawRepairedModel()
         return;
     const ActiveCanvasScope active(*m_view);
     if (m_repairBounds.valid && m_view->setClipBounds(wholePixelBounds(*m_view, m_repairBounds))) {
+        // Cleared first, as a whole pass is: antialiased edges drawn again over themselves
+        // (the spreads' edges on the pasteboard) would darken or fade with every repair.
+        m_view->clearBuffer();
         m_viewManager.portrayModel(getPortrayContext());
         m_view->clearClipBounds();
     }

@@ -28,6 +28,14 @@ public:
     /// What the item draws, as values: two items with equal drawings at the same location
     /// draw the same pixels. Nothing for an item that cannot say so.
     virtual std::optional<LayoutItemDrawing> drawing() const { return std::nullopt; }
+    /// Whether the item can take its location from the straight baseline it is appended to,
+    /// keeping only its distance along it: a book holds one item per character, and a location
+    /// of its own would cost each of them three numbers.
+    virtual bool canFollowBaseline() const { return false; }
+    /// Only for an item that can, once it is a child of a straight baseline (whose ends never
+    /// move): from now on its baseline distance is the distance and its location the
+    /// baseline's location at that distance, until it is given a location or another parent.
+    virtual void followBaseline(double distance) { setBaselineDistance(distance); }
 };
 
 /// A laid-out text node that stands for one character of a flow's content stream

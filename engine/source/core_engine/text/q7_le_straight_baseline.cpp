@@ -326,7 +326,13 @@ void LEStraightBaselineSegment::addItemNode(std::unique_ptr<LE_IF> item, const d
     if (!item)
         return;
     const double along = m_startDist + offset;
-    if (auto* layoutItem = interfaceCast<LELayoutItem_IF>(*item, kLELayoutItemInterface))
+    auto* layoutItem = interfaceCast<LELayoutItem_IF>(*item, kLELayoutItemInterface);
+    if (layoutItem && layoutItem->canFollowBaseline()) {
+        m_owner->appendChild(std::move(item));
+        layoutItem->followBaseline(along);
+        return;
+    }
+    if (layoutItem)
         layoutItem->setBaselineDistance(along);
     item->setLocation(m_owner->locationAt(along));
     m_owner->appendChild(std::move(item));

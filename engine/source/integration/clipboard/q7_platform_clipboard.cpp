@@ -12,6 +12,7 @@
 #include "integration/pdf/q7_pdf_export.h"
 #include "integration/images/q7_display_image.h"
 #include "integration/images/q7_eps_image.h"
+#include "integration/images/q7_image_conversion.h"
 #include "integration/images/q7_pdf_image.h"
 #include "integration/images/q7_raster_image.h"
 #include "integration/images/q7_render_images.h"
@@ -530,9 +531,9 @@ void PlatformClipboard::getData(ClipboardTexts& streams, ClipboardImages& images
 
     std::unique_ptr<RenderImage_IF> image;
     if (data->hasFormat(ClipboardTypes::kPDF))
-        image = std::make_unique<PDFImage>(bytesOf(data->data(ClipboardTypes::kPDF)));
+        image = makeVectorImage(ImageConversion::Kind::PDF, bytesOf(data->data(ClipboardTypes::kPDF)));
     else if (data->hasFormat(ClipboardTypes::kPostScript))
-        image = std::make_unique<EPSImage>(bytesOf(data->data(ClipboardTypes::kPostScript)));
+        image = makeVectorImage(ImageConversion::Kind::EPS, bytesOf(data->data(ClipboardTypes::kPostScript)));
     else if (data->hasFormat(ClipboardTypes::kTIFF))
         image = std::make_unique<RasterImage>(bytesOf(data->data(ClipboardTypes::kTIFF)));
     else if (data->hasFormat(ClipboardTypes::kPNG))

@@ -1,6 +1,7 @@
 #include "integration/images/q7_child_process.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -54,9 +57,9 @@ bool confineChild(pid_t parent, const ChildLimits& limits, int devNull, ForeignF
 
 /// Waits for the child until the time limit; a child still running then is killed with its
 /// whole group. Whatever else the group holds is killed when the child has ended, too.
-ChildOutcome waitForChild(pid_t child, std::chrono::milliseconds limit)
+ChildOutcome waitForChild(pid_t child, const ChildLimits& limits)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + limits.time;
     auto pause = std::chrono::microseconds(500);
     int status = 0;
     for (;;) {
@@ -67,12 +70,13 @@ ChildOutcome waitForChild(pid_t child, std::chrono::milliseconds limit)
             kill(-child, SIGKILL);
             return ChildOutcome::Failed;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const bool cancelled = limits.cancelled != nullptr && limits.cancelled->load();
+        if (cancelled || std::chrono::steady_clock::now() >= deadline) {
             kill(-child, SIGKILL);
             kill(child, SIGKILL);
             while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
             }
-            return ChildOutcome::TimedOut;
+            return cancelled ? ChildOutcome::Cancelled : ChildOutcome::TimedOut;
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
@@ -101,6 +105,38 @@ std::string findProgram(const std::string& name)
     return {};
 }
 
+/// What a spawned child needs, made before it starts.
+struct SpawnArguments {
+    pid_t parent;
+    const ChildLimits* limits;
+    int devNull;
+    const char* path;
+    char** argv;
+    char** envp;
+};
+
+/// The stack a spawned child runs on until it becomes the program.
+constexpr std::size_t kSpawnStackBytes = 64 * 1024;
+
+/// A spawned child's first steps, on memory it shares with this process: only system calls.
+/// The handlers of this process would run in its memory, so every caught signal goes back to
+/// its default before the signals are let in.
+int spawnedChild(void* raw)
+{
+    const auto* spawn = static_cast<const SpawnArguments*>(raw);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN && action.sa_handler != SIG_DFL) {
+            action.sa_handler = SIG_DFL;
+            action.sa_flags = 0;
+            sigaction(signal, &action, nullptr);
+        }
+    }
+    if (confineChild(spawn->parent, *spawn->limits, spawn->devNull, ForeignFiles::Close))
+        execve(spawn->path, spawn->argv, spawn->envp);
+    _exit(127);
+}
+
 std::vector<char*> pointersTo(std::vector<std::string>& texts)
 {
     std::vector<char*> pointers;
@@ -127,19 +163,24 @@ ChildOutcome runConfinedProgram(const std::string& program, const std::vector<st
     const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull < 0)
         return ChildOutcome::NotStarted;
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (confineChild(parent, limits, devNull, ForeignFiles::Close))
-            execve(path.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
+    SpawnArguments spawn{getpid(), &limits, devNull, path.c_str(), argv.data(), envp.data()};
+    // The child shares this process's memory until it runs the program, as posix_spawn makes
+    // one: no page table is copied and no page goes copy-on-write, so that the threads that go
+    // on working meanwhile (the window's) never wait on the kernel for it. Signals stay blocked
+    // here until the child has gone its own way.
+    alignas(16) static thread_local std::array<char, kSpawnStackBytes> stack;
+    sigset_t all;
+    sigset_t old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t child = clone(&spawnedChild, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &spawn);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     close(devNull);
     if (child < 0)
         return ChildOutcome::NotStarted;
     // Set from both sides, so that the group exists whichever runs first.
     setpgid(child, child);
-    return waitForChild(child, limits.time);
+    return waitForChild(child, limits);
 }
 
 ChildOutcome runConfinedWork(const std::function<bool()>& work, const ChildLimits& limits)
@@ -164,7 +205,7 @@ ChildOutcome runConfinedWork(const std::function<bool()>& work, const ChildLimit
     if (child < 0)
         return ChildOutcome::NotStarted;
     setpgid(child, child);
-    return waitForChild(child, limits.time);
+    return waitForChild(child, limits);
 }
 
 std::vector<std::string> environmentWithTemporaryFolder(const std::string& folder)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -14,10 +15,13 @@ struct ChildLimits {
     std::chrono::milliseconds time{30000};
     /// Bytes of address space; none leaves the parent's limit.
     std::optional<std::uint64_t> addressSpace;
+    /// When given and set (from another thread), the child is killed as at the time limit:
+    /// a conversion the user gave up on stops at once.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 /// How a confined child ended.
-enum class ChildOutcome { Succeeded, Failed, TimedOut, NotStarted };
+enum class ChildOutcome { Succeeded, Failed, TimedOut, NotStarted, Cancelled };
 
 /// Runs a program (found on the PATH unless the name holds a slash) with the arguments and the
 /// whole environment given, its standard streams on /dev/null. The child leads a process

@@ -5,12 +5,16 @@
 
 #include "core_engine/foundation/q7_log.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -111,7 +115,8 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-std::optional<std::vector<uint8_t>> convertEPSToPDF(const std::vector<uint8_t>& eps, std::chrono::milliseconds limit)
+std::optional<std::vector<uint8_t>> convertEPSToPDF(const std::vector<uint8_t>& eps, std::chrono::milliseconds limit,
+                                                   const std::atomic<bool>* cancelled)
 {
     if (eps.empty())
         return std::nullopt;
@@ -129,7 +134,8 @@ std::optional<std::vector<uint8_t>> convertEPSToPDF(const std::vector<uint8_t>& 
         runConfinedProgram("gs",
                            {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=pdfwrite",
                             "-sOutputFile=" + output, input},
-                           environmentWithTemporaryFolder(folder.path()), ChildLimits{limit, kGhostscriptAddressSpace});
+                           environmentWithTemporaryFolder(folder.path()),
+                           ChildLimits{limit, kGhostscriptAddressSpace, cancelled});
     switch (outcome) {
     case ChildOutcome::Succeeded:
         break;
@@ -141,12 +147,56 @@ std::optional<std::vector<uint8_t>> convertEPSToPDF(const std::vector<uint8_t>& 
         q7Log("EPSImage::convertEPSToPDF() gs could not be started, line %d", __LINE__);
         return std::nullopt;
     case ChildOutcome::Failed:
+    case ChildOutcome::Cancelled:
         return std::nullopt;
     }
     std::optional<std::vector<uint8_t>> pdf = readFileBytes(output);
     if (!pdf || pdf->empty())
         return std::nullopt;
     return pdf;
+}
+
+std::optional<std::pair<double, double>> epsBoundingBoxSize(const std::vector<uint8_t>& eps)
+{
+    // A DOS EPS file starts with a header that says where its PostScript section lies.
+    std::size_t start = 0;
+    std::size_t length = eps.size();
+    if (eps.size() >= 12 && eps[0] == 0xC5 && eps[1] == 0xD0 && eps[2] == 0xD3 && eps[3] == 0xC6) {
+        const auto word = [&eps](std::size_t at) {
+            return std::size_t(eps[at]) | std::size_t(eps[at + 1]) << 8 | std::size_t(eps[at + 2]) << 16 |
+                   std::size_t(eps[at + 3]) << 24;
+        };
+        start = word(4);
+        length = word(8);
+        if (start >= eps.size())
+            return std::nullopt;
+        length = std::min(length, eps.size() - start);
+    }
+    // The comments sit in the header; a bounded look keeps a huge file cheap to measure.
+    constexpr std::size_t kHeaderBytes = 256 * 1024;
+    const std::string header(reinterpret_cast<const char*>(eps.data() + start), std::min(length, kHeaderBytes));
+    const auto boxOf = [&header](const std::string& key) -> std::optional<std::pair<double, double>> {
+        std::size_t at = 0;
+        while ((at = header.find(key, at)) != std::string::npos) {
+            at += key.size();
+            if (at >= header.size() || header[at] != ':')
+                continue;
+            std::istringstream fields(header.substr(at + 1, header.find_first_of("\r\n", at) - at - 1));
+            fields.imbue(std::locale::classic());
+            double llx = 0, lly = 0, urx = 0, ury = 0;
+            if (!(fields >> llx >> lly >> urx >> ury))
+                continue; // "(atend)", or damaged: a later one may serve
+            const double width = urx - llx;
+            const double height = ury - lly;
+            if (std::isfinite(width) && std::isfinite(height) && width >= 1 && height >= 1 && width <= 1e6 &&
+                height <= 1e6)
+                return std::pair(width, height);
+        }
+        return std::nullopt;
+    };
+    if (std::optional<std::pair<double, double>> box = boxOf("%%HiResBoundingBox"))
+        return box;
+    return boxOf("%%BoundingBox");
 }
 
 EPSImage::EPSImage(const std::string& path) : EPSImage(readFileBytes(path).value_or(std::vector<uint8_t>())) {}

@@ -2,18 +2,27 @@
 
 #include "integration/images/q7_pdf_image.h"
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
 
 /// EPS converted to PDF by an external Ghostscript run (`gs -dSAFER -dEPSCrop`), confined to
 /// a private temporary folder and 512 MB of address space, and killed when it takes longer
-/// than the limit or this process dies; none when gs is missing, fails or times out.
+/// than the limit, when `cancelled` is set or when this process dies; none when gs is missing,
+/// fails, times out or is cancelled.
 std::optional<std::vector<uint8_t>> convertEPSToPDF(const std::vector<uint8_t>& eps,
-                                                   std::chrono::milliseconds limit = std::chrono::seconds(30));
+                                                   std::chrono::milliseconds limit = std::chrono::seconds(30),
+                                                   const std::atomic<bool>* cancelled = nullptr);
+
+/// The size in points that gs gives the picture's page (-dEPSCrop): the header's
+/// %%HiResBoundingBox, else its %%BoundingBox (of the PostScript section of a DOS EPS
+/// file); none without a usable one.
+std::optional<std::pair<double, double>> epsBoundingBoxSize(const std::vector<uint8_t>& eps);
 
 /// An EPS picture: converted to PDF once, when made, and from then on a PDFImage in every
 /// respect (type 8, written as a PDF). A failed conversion leaves it invalid.

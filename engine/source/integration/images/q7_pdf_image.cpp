@@ -75,7 +75,7 @@ std::atomic<std::uint64_t> gTrialsRun{0};
 /// Draws the page once in a child process, so that a page that never finishes (drawings
 /// that call each other in a fan-out) or that brings poppler down costs the budget and no
 /// more.
-TrialDrawing drawTrial(PopplerPage* page, double width, double height)
+TrialDrawing drawTrial(PopplerPage* page, double width, double height, const std::atomic<bool>* cancelled)
 {
     ++gTrialsRun;
     const ChildOutcome outcome = runConfinedWork(
@@ -89,7 +89,7 @@ TrialDrawing drawTrial(PopplerPage* page, double width, double height)
             poppler_page_render(page, cr.get());
             return true;
         },
-        ChildLimits{pdfDrawingBudget(), std::nullopt});
+        ChildLimits{pdfDrawingBudget(), std::nullopt, cancelled});
     switch (outcome) {
     case ChildOutcome::Succeeded:
         return TrialDrawing::Finished;
@@ -98,6 +98,7 @@ TrialDrawing drawTrial(PopplerPage* page, double width, double height)
     case ChildOutcome::Failed:
         return TrialDrawing::Crashed;
     case ChildOutcome::NotStarted:
+    case ChildOutcome::Cancelled:
         return TrialDrawing::NotTried;
     }
     return TrialDrawing::NotTried;
@@ -105,7 +106,8 @@ TrialDrawing drawTrial(PopplerPage* page, double width, double height)
 
 /// The verdict on the bytes' page 1: an earlier trial's, or a new trial's, remembered unless
 /// it could not be run.
-TrialDrawing cachedTrial(const std::vector<uint8_t>& bytes, PopplerPage* page, double width, double height)
+TrialDrawing cachedTrial(const std::vector<uint8_t>& bytes, PopplerPage* page, double width, double height,
+                         const std::atomic<bool>* cancelled)
 {
     const QByteArray digest = QCryptographicHash::hash(
         QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
@@ -113,7 +115,7 @@ TrialDrawing cachedTrial(const std::vector<uint8_t>& bytes, PopplerPage* page, d
     const long long budget = pdfDrawingBudget().count();
     if (const std::optional<TrialDrawing> known = TrialVerdicts::instance().find(digest, budget))
         return *known;
-    const TrialDrawing verdict = drawTrial(page, width, height);
+    const TrialDrawing verdict = drawTrial(page, width, height, cancelled);
     if (verdict != TrialDrawing::NotTried)
         TrialVerdicts::instance().remember(digest, budget, verdict);
     return verdict;
@@ -164,6 +166,15 @@ PDFImage::PDFImage(std::vector<uint8_t> bytes)
     makeSmallBitmaps();
 }
 
+PDFImage::PDFImage(std::vector<uint8_t> bytes, const std::atomic<bool>* cancelled) : m_cancelled(cancelled)
+{
+    open(std::move(bytes));
+    // The flag belongs to the conversion that made this image, which may end before it.
+    m_cancelled = nullptr;
+    if (cancelled == nullptr || !cancelled->load())
+        makeSmallBitmaps();
+}
+
 PDFImage::PDFImage(const PDFImage& other) = default;
 
 PDFImage::~PDFImage() = default;
@@ -199,7 +210,7 @@ void PDFImage::open(std::vector<uint8_t> bytes)
     if (!std::isfinite(m_pageWidth) || !std::isfinite(m_pageHeight) || m_pageWidth < 1 || m_pageHeight < 1
         || m_pageWidth > 1e6 || m_pageHeight > 1e6)
         return;
-    switch (cachedTrial(*m_bytes, m_page.get(), m_pageWidth, m_pageHeight)) {
+    switch (cachedTrial(*m_bytes, m_page.get(), m_pageWidth, m_pageHeight, m_cancelled)) {
     case TrialDrawing::Finished:
     case TrialDrawing::NotTried:
         break;

@@ -5,6 +5,7 @@
 
 #include <poppler.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -38,6 +39,8 @@ public:
     explicit PDFImage(const std::string& path);
     /// A document over the bytes, with the small display bitmaps when valid.
     explicit PDFImage(std::vector<uint8_t> bytes);
+    /// As above; the trial drawing stops when `cancelled` is set (from another thread).
+    PDFImage(std::vector<uint8_t> bytes, const std::atomic<bool>* cancelled);
     PDFImage(const PDFImage& other);
     PDFImage& operator=(const PDFImage&) = delete;
     ~PDFImage() override;
@@ -87,6 +90,8 @@ private:
     PWExtents m_extents;
     bool m_valid = false;
     bool m_placeholder = false;
+    /// Set only while the constructor that was given it opens the document.
+    const std::atomic<bool>* m_cancelled = nullptr;
     mutable std::map<unsigned, std::shared_ptr<const DisplayImage>> m_displayImages;
 };
 

@@ -1,6 +1,8 @@
 #include "integration/images/q7_render_images.h"
 
 #include "integration/images/q7_eps_image.h"
+#include "integration/images/q7_image_conversion.h"
+#include "integration/images/q7_image_data.h"
 #include "integration/images/q7_pdf_image.h"
 #include "integration/images/q7_raster_image.h"
 #include "integration/text/q7_file_types.h"
@@ -12,16 +14,16 @@ std::unique_ptr<RenderImage_IF> createRenderImageFromFile(const std::string& pat
     if (isFileOfType(path, kBitmapFileGroup))
         return std::make_unique<RasterImage>(path);
     if (isFileOfType(path, kEPSFileGroup))
-        return std::make_unique<EPSImage>(path);
+        return makeVectorImage(ImageConversion::Kind::EPS, readFileBytes(path).value_or(std::vector<uint8_t>()));
     if (isFileOfType(path, kVectorFileGroup))
-        return std::make_unique<PDFImage>(path);
+        return makeVectorImage(ImageConversion::Kind::PDF, readFileBytes(path).value_or(std::vector<uint8_t>()));
     return nullptr;
 }
 
 std::unique_ptr<RenderImage_IF> createRenderImageForType(const std::string& uti)
 {
     if (uti == kPDFTypeIdentifier)
-        return std::make_unique<PDFImage>();
+        return makeReadVectorImage();
     return std::make_unique<RasterImage>();
 }
 

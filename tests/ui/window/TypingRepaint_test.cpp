@@ -1,0 +1,173 @@
+// What the screen shows after typing over a text selection that runs from one page onto the
+// next, painted as the window system paints it (only the regions the view asked for): every
+// pixel of the view must equal a fresh paint of the whole view. A region the view draws but
+// never asks the window system to show keeps the old text and highlight until scrolled.
+
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/DocViewOrganiser.h"
+#include "ui/window/DocWindowController.h"
+#include "ui/window/WindowLayoutSlices.h"
+
+#include "application/q7_application_manager.h"
+#include "book/pw_book.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/portrayal/q7_page_number_context.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_item.h"
+#include "support/fake_screen_resolution.h"
+#include "support/qt_test_application.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+
+using namespace Q7_NS;
+
+namespace {
+
+/// The view as the screen shows it: the window's backing store, which holds only what the
+/// paints the view asked for put there.
+QImage onScreen(DocViewHolder& view)
+{
+    QWidget& top = *view.window();
+    const QImage shot = top.screen()->grabWindow(top.winId()).toImage();
+    const double scale = shot.devicePixelRatio();
+    const QPoint at = view.mapTo(&top, QPoint(0, 0));
+    return shot
+        .copy(QRect(QPoint(qRound(at.x() * scale), qRound(at.y() * scale)),
+                    QSize(qRound(view.width() * scale), qRound(view.height() * scale))))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+/// Lets the window run as it does between keys: its paints and its layout slices, to the end.
+void settle(DocWindowController& window, Flow& flow)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while ((flow.layoutPending() || window.layoutSlices()->isScheduled()) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(5);
+    }
+}
+
+/// The content position of the first character on the middle line of a container.
+std::optional<ContentPosition> middleOf(const LEFlowContainer_IF& container)
+{
+    if (container.baselineCount() == 0)
+        return std::nullopt;
+    const LEBaseline_IF& line = container.baselineAt(container.baselineCount() / 2);
+    std::unique_ptr<IterRO_IF<LE_IF*>> children = line.getChildIteratorRO();
+    for (children->first(); !children->isAtEnd(); children->next())
+        if (const auto* item = interfaceCast<LE_CSItem_IF>(*children->current(), kLECSItemInterface))
+            return item->contentPosition();
+    return std::nullopt;
+}
+
+/// How many pixels of two frames differ, and the rectangle that holds them.
+std::string difference(const QImage& shown, const QImage& fresh)
+{
+    if (shown.size() != fresh.size())
+        return "the frames differ in size";
+    long count = 0;
+    QRect where;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
+                ++count;
+                where |= QRect(x, y, 1, 1);
+            }
+    if (count == 0)
+        return {};
+    return std::to_string(count) + " pixels differ, within " + std::to_string(where.width()) + " x " +
+           std::to_string(where.height()) + " at (" + std::to_string(where.x()) + ", " + std::to_string(where.y()) +
+           ")";
+}
+
+TEST(TypingRepaint, TypingOverASelectionAcrossTwoPagesLeavesNoStalePixels)
+{
+    pw_test::qtTestApplication();
+    ScreenResolutionSeam::Scoped screen{
+        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
+    auto manager = std::make_shared<ApplicationManagerImpl>();
+    ApplicationManagerSeam::Scoped installed{manager};
+    manager->adoptEngineRegistries();
+
+    constexpr int kPages = 16;
+    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(kPages);
+    Flow& flow = pw_book::bookFlow(*book);
+    flow.resetLayout();
+    flow.relayout();
+    DocWindowController window(std::move(book), "book.pwd");
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(900, 1000);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DocPresentationContext& context = *window.getDocPresentationContext();
+    DocViewHolder& view = *window.organiser().docViewHolder();
+    view.setFocus();
+    context.setZoom(20.0);
+    context.gotoPage(0, kShowAtCurrentZoom);
+    context.setTool(kTextToolId);
+    settle(window, flow);
+
+    // The first container of the flow on a later spread than the first: the next page's text.
+    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    const Spread* firstSpread = PageNumberContext::instance().spreadOf(*containers.front());
+    std::size_t next = 1;
+    while (next < containers.size() && PageNumberContext::instance().spreadOf(*containers[next]) == firstSpread)
+        ++next;
+    ASSERT_LT(next, containers.size()) << "the story never reaches a second page";
+
+    // Several rounds: the fault showed in about every second one.
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::optional<ContentPosition> from = middleOf(*containers[next - 1]);
+        const std::optional<ContentPosition> to = middleOf(*containers[next]);
+        ASSERT_TRUE(from && to);
+        FlowCursor start(&flow);
+        start.setIterator(*from);
+        FlowCursor end(&flow);
+        end.setIterator(*to);
+        context.selection().setTextRangeSelection(start, end, true, SelectionManager_IF::kCharacterMode);
+        context.performRedraw();
+        settle(window, flow);
+        const std::vector<const Spread*> shown = context.shownSpreads();
+        ASSERT_NE(std::find(shown.begin(), shown.end(), PageNumberContext::instance().spreadOf(*containers[next])),
+                  shown.end())
+            << "the second page is not in view";
+
+        const std::size_t before = flow.size();
+        QTest::keyClick(&view, static_cast<char>('a' + round));
+        ASSERT_LT(flow.size(), before) << "the key did not replace the selection";
+        settle(window, flow);
+        const QImage painted = onScreen(view);
+
+        context.requestRedraw(RA_FullModelRedraw);
+        context.performRedraw();
+        settle(window, flow);
+        const QImage fresh = onScreen(view);
+        EXPECT_EQ(difference(painted, fresh), "");
+    }
+}
+
+} // namespace
