@@ -175,19 +175,19 @@ struct Document {
         const double h = kCellHeight * 0.8;
         outline = PWPathDef(rectangle(0, 0, w, h));
         for (int s = 0; s < kSpreads; ++s) {
-            auto* spread = new LEGroupHost();
+            auto spread = std::make_unique<LEGroupHost>();
             spread->setLocation(PWLocation(PWPosition(0, -s * kSpreadPitch), PWOrientation(0)));
-            auto* layer = new LEGroupHost();
-            spread->appendChild(layer);
+            auto layer = std::make_unique<LEGroupHost>();
             for (int r = 0; r < kRows; ++r) {
                 for (int c = 0; c < kColumns; ++c) {
-                    auto* leaf = new TargetLeaf(BoxImpl{rectangle(0, 0, w, h), &outline});
+                    auto leaf = std::make_unique<TargetLeaf>(BoxImpl{rectangle(0, 0, w, h), &outline});
                     leaf->setLocation(PWLocation(PWPosition(c * kCellWidth, r * kCellHeight), PWOrientation(0)));
-                    layer->appendChild(leaf);
+                    layer->appendChild(std::move(leaf));
                 }
             }
-            root.appendChild(spread);
-            spreads.push_back(spread);
+            spread->appendChild(std::move(layer));
+            spreads.push_back(spread.get());
+            root.appendChild(std::move(spread));
         }
     }
 

@@ -7,8 +7,9 @@ which is checked where it leads. The engine (core_engine) and application/ never
 platform library's header, and a folder's private header (*_p.h) is included only from its
 own folder. The table itself has no loop, so it is a stack of layers; the files of the desktop's
 folders (but the widget kit's) include each other without a loop; and the window's command
-dispatch and menu building select by named tags, never by a `case` on a bare number. Prints one line per include or case that breaks a rule and
-exits 1 if any does.
+dispatch and menu building select by named tags, never by a `case` on a bare number. The
+engine's identifier lists (*.def) write every row in the engine's one macro form, Q7_NAME(Name,
+value). Prints one line per include, case or row that breaks a rule and exits 1 if any does.
 """
 import argparse
 import os
@@ -29,6 +30,8 @@ DISPATCH_FILES = ('ui/window/WindowCommandTable.cpp', 'ui/window/WindowCommands.
 # one): what a window's parts need of the window they learn through an interface.
 LOOP_FREE_FOLDERS = ('uikit', 'ui/services', 'ui/palettes', 'ui/window', 'ui/shell')
 BARE_CASE = re.compile(r'\bcase\s+[-+]?\s*(0[xX][0-9a-fA-F]+|\d+)[uUlL]*\s*:')
+# A row of an engine identifier list: the list's macro, then its arguments.
+DEF_ROW = re.compile(r'^\s*([A-Za-z_][A-Za-z0-9_]*)\s*\(')
 # The folders that stay free of platform libraries (besides their own table rows).
 PLATFORM_FREE = ('core_engine', 'application')
 
@@ -175,6 +178,17 @@ def bare_cases(repo):
     return faults
 
 
+def identifier_lists(repo):
+    """Every row of an engine identifier list that is not in the Q7_ macro form."""
+    faults = []
+    for path in sorted((repo / 'engine' / 'source').rglob('*.def')):
+        for number, line in enumerate(path.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
+            row = DEF_ROW.match(line.split('//', 1)[0])
+            if row and not row.group(1).startswith('Q7_'):
+                faults.append(f'{path.relative_to(repo)}:{number}: the row is not in the Q7_ macro form ({line.strip()})')
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument('--repo', type=pathlib.Path, required=True, help="the repository's top folder")
@@ -182,11 +196,12 @@ def main():
     args = parser.parse_args()
     args.table = args.table or args.repo / 'engine' / 'source' / 'layers.txt'
     table = read_table(args.table)
-    faults = cycles(table) + check(args.repo, table) + file_loops(args.repo) + bare_cases(args.repo)
+    faults = cycles(table) + check(args.repo, table) + file_loops(args.repo) + bare_cases(args.repo) + \
+        identifier_lists(args.repo)
     for fault in faults:
         print(fault)
     if faults:
-        print(f'{len(faults)} include(s) or case(s) break the rules of {args.table} and of the window commands')
+        print(f'{len(faults)} include(s), case(s) or row(s) break the rules of {args.table} and of the window commands')
         return 1
     print('every include follows the arrows')
     return 0

@@ -1,6 +1,7 @@
 #include "support/fake_graphic_node.h"
 
 #include "core_engine/layout/q7_composite_utils.h"
+#include "support/layout_fakes.h"
 
 namespace pw_test {
 
@@ -92,8 +93,7 @@ TrackedSpread::TrackedSpread() : tracker(&root), root(nullptr, &tracker) {}
 
 FakeGraphicNode& TrackedSpread::add(const std::string& name)
 {
-    auto* node = new FakeGraphicNode(name);
-    root.appendChild(node);
+    auto* node = pw_test::appendOwned(root, std::make_unique<FakeGraphicNode>(name));
     tracker.addFlowGraphic(*node);
     return *node;
 }

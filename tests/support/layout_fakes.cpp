@@ -31,6 +31,14 @@ PWBounds BoxImpl::getRenderBounds(PWView_IF& view) const
 
 void BoxImpl::draw(StyledView_IF& view) const { view.portray(outline, 0); }
 
+void listAtEnd(LE_IF& parent, LE_IF* child)
+{
+    std::unique_ptr<IterRWI_IF<LE_IF*>> end = parent.getChildIterator();
+    while (!end->isAtEnd())
+        end->next();
+    parent.insertChild(*end, child);
+}
+
 std::unique_ptr<BoxLeaf> boxLeaf(const PWBounds& box, const PWLocation& location)
 {
     auto leaf = std::make_unique<BoxLeaf>(BoxImpl(box));

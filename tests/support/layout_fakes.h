@@ -46,6 +46,20 @@ struct BoxImpl {
 using BoxLeaf = Q7_NS::LEHost<BoxImpl, Q7_NS::LE_IF, Q7_NS::CompositeLeafImpl>;
 using BoxGroup = Q7_NS::LEHost<BoxImpl, Q7_NS::LE_IF, Q7_NS::CompositeNodeImpl>;
 
+/// Appends the child, which the parent owns from then on, and returns it for the test to watch.
+template <class T>
+T* appendOwned(Q7_NS::LE_IF& parent, std::unique_ptr<T> child)
+{
+    T* watched = child.get();
+    parent.appendChild(std::move(child));
+    return watched;
+}
+
+/// Lists the node at the end of the parent's children through the insertion path, which takes a
+/// plain pointer: for tests of a list that holds a node it does not own (a workspace's layer
+/// roots) or holds one node twice.
+void listAtEnd(Q7_NS::LE_IF& parent, Q7_NS::LE_IF* child);
+
 /// A leaf box at a location.
 std::unique_ptr<BoxLeaf> boxLeaf(const Q7_NS::PWBounds& box, const Q7_NS::PWLocation& location = {});
 Q7_NS::PWLocation at(double x, double y, double angle = 0.0);

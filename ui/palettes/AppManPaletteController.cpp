@@ -97,6 +97,14 @@ void AppManPaletteController::restoreOpenState()
         expand();
 }
 
+void AppManPaletteController::finishSetUp(const QString& title, std::string openStateKey)
+{
+    setPaletteTitle(title);
+    setOpenStateDefault(std::move(openStateKey));
+    restoreOpenState();
+    processPCChange();
+}
+
 void AppManPaletteController::didExpandPaletteView()
 {
     if (!m_openStateKey.empty())

@@ -98,6 +98,10 @@ public:
     /// Opens the palette as the user left it: reads the default first (collapsing writes it),
     /// collapses, and expands when it was set.
     void restoreOpenState();
+    /// The end of a palette's construction, once its controls exist: its title and the default
+    /// that keeps whether it is open, opened as the user left it, then the current context taken
+    /// in (the base took the context before the controls existed).
+    void finishSetUp(const QString& title, std::string openStateKey);
     void didExpandPaletteView() override;
     void didCollapsePaletteView() override;
 

@@ -303,6 +303,29 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
         named(new PWSegmentedControl(tr("Characters"), tr("Paragraphs"), body), "m_TextSelectionMode");
     grid->addWidget(m_TextSelectionMode, row++, 0, 1, 4);
 
+    makeFontRows(*grid, row);
+    makeStyleRows(*grid, row);
+    makeShadowRows(*grid, row);
+    body->resize(kBodyWidth, body->sizeHint().height());
+    // The pane was made around the empty body: it takes the height of the filled one.
+    paletteView().fitBodyHeight();
+
+    connectControls();
+
+    setPaletteTitle(tr(kTitle));
+    setOpenStateDefault(kOpenStateDefault);
+
+    m_FontSizePopupControl->setCurrentIndex(0);
+    fillAvailableFontsPopUp();
+    fillRecentFontsPopUp();
+    enableTextControls(false);
+    restoreOpenState();
+    receivePCSelectionChanged();
+}
+
+void CharactersPaletteController::makeFontRows(QGridLayout& grid, int& row)
+{
+    QWidget* body = paletteContents();
     // Each launcher lies over its pop-up and shows the chosen font's name; a click opens the
     // pop-up beneath it.
     const auto fontRow = [&](const QString& label, QComboBox*& popUp, QPushButton*& launcher, const char* popUpName,
@@ -320,8 +343,8 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
         QComboBox* target = popUp;
         connect(launcher, &QPushButton::clicked, target, [target] { target->showPopup(); });
         connect(popUp, &QComboBox::activated, this, [this, target] { changeFontPopup(*target); });
-        grid->addWidget(new QLabel(label, body), row, 0);
-        grid->addWidget(holder, row++, 1, 1, 3);
+        grid.addWidget(new QLabel(label, body), row, 0);
+        grid.addWidget(holder, row++, 1, 1, 3);
     };
     fontRow(tr("Font"), m_FontPopupControl, m_FontPopupLauncherButton, "m_FontPopupControl", "m_FontPopupLauncherButton");
     fontRow(tr("Recent"), m_FontRecentsPopupControl, m_FontRecentsPopupLauncherButton, "m_FontRecentsPopupControl",
@@ -337,11 +360,15 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
     for (uint32_t size : FontManagerImpl::instance().getStandardSizes())
         m_FontSizePopupControl->addItem(QString::number(size));
     m_FontSizeSliderControl = named(slider(0, 1000, body), "m_FontSizeSliderControl");
-    grid->addWidget(new QLabel(tr("Size"), body), row, 0);
-    grid->addWidget(m_FontSizeTextControl, row, 1);
-    grid->addWidget(m_FontSizePopupControl, row, 2);
-    grid->addWidget(m_FontSizeSliderControl, row++, 3);
+    grid.addWidget(new QLabel(tr("Size"), body), row, 0);
+    grid.addWidget(m_FontSizeTextControl, row, 1);
+    grid.addWidget(m_FontSizePopupControl, row, 2);
+    grid.addWidget(m_FontSizeSliderControl, row++, 3);
+}
 
+void CharactersPaletteController::makeStyleRows(QGridLayout& grid, int& row)
+{
+    QWidget* body = paletteContents();
     auto* effects = new QWidget(body);
     auto* effectRow = new QHBoxLayout(effects);
     effectRow->setContentsMargins(0, 0, 0, 0);
@@ -362,23 +389,23 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
     m_SubscriptButton = effect(kSubscriptTag, "m_SubscriptButton");
     m_OutlineButton = effect(kOutlineTag, "m_OutlineButton");
     effectRow->addStretch();
-    grid->addWidget(effects, row++, 0, 1, 4);
+    grid.addWidget(effects, row++, 0, 1, 4);
 
     m_TextColourControl = named(new PWColourWell(body), "m_TextColourControl");
     m_TextColourControl->setMaximumWidth(kWellWidth);
     m_OpacityTextControl = narrowField("m_OpacityTextControl", numberFormat(0.0, 100.0, 0, tr(" %")), false, body);
     m_OpacitySliderControl = named(slider(0, 100, body), "m_OpacitySliderControl");
-    grid->addWidget(new QLabel(tr("Colour"), body), row, 0);
-    grid->addWidget(m_TextColourControl, row, 1);
-    grid->addWidget(m_OpacityTextControl, row, 2);
-    grid->addWidget(m_OpacitySliderControl, row++, 3);
+    grid.addWidget(new QLabel(tr("Colour"), body), row, 0);
+    grid.addWidget(m_TextColourControl, row, 1);
+    grid.addWidget(m_OpacityTextControl, row, 2);
+    grid.addWidget(m_OpacitySliderControl, row++, 3);
 
     m_TrackingTextControl = narrowField("m_TrackingTextControl", numberFormat(-100.0, 500.0, 1, tr(" %")), true, body);
     m_TrackingStepperControl = &m_TrackingTextControl->stepper();
     m_TrackingSliderControl = named(slider(-100, 200, body), "m_TrackingSliderControl");
-    grid->addWidget(new QLabel(tr("Tracking"), body), row, 0);
-    grid->addWidget(m_TrackingTextControl, row, 1, 1, 2);
-    grid->addWidget(m_TrackingSliderControl, row++, 3);
+    grid.addWidget(new QLabel(tr("Tracking"), body), row, 0);
+    grid.addWidget(m_TrackingTextControl, row, 1, 1, 2);
+    grid.addWidget(m_TrackingSliderControl, row++, 3);
 
     const auto stretchRow = [&](const QString& label, PWNumberField*& field, PWStepper*& stepper, PWFloatSlider*& bar,
                                 const char* fieldName, const char* sliderName) {
@@ -387,24 +414,28 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
         bar = named(new PWFloatSlider(body), sliderName);
         bar->setFloatRange(-kStretchDecades, kStretchDecades);
         bar->setMinimumWidth(kSliderWidth);
-        grid->addWidget(new QLabel(label, body), row, 0);
-        grid->addWidget(field, row, 1, 1, 2);
-        grid->addWidget(bar, row++, 3);
+        grid.addWidget(new QLabel(label, body), row, 0);
+        grid.addWidget(field, row, 1, 1, 2);
+        grid.addWidget(bar, row++, 3);
     };
     stretchRow(tr("Width"), m_HStretchTextControl, m_HStretchStepperControl, m_HStretchSliderControl,
                "m_HStretchTextControl", "m_HStretchSliderControl");
     stretchRow(tr("Height"), m_VStretchTextControl, m_VStretchStepperControl, m_VStretchSliderControl,
                "m_VStretchTextControl", "m_VStretchSliderControl");
+}
 
+void CharactersPaletteController::makeShadowRows(QGridLayout& grid, int& row)
+{
+    QWidget* body = paletteContents();
     m_HasShadowControl = named(new PWTriStateSwitch(tr("Shadow"), body), "m_HasShadowControl");
     m_ShadowColourControl = named(new PWColourWell(body), "m_ShadowColourControl");
     m_ShadowColourControl->setMaximumWidth(kWellWidth);
-    grid->addWidget(m_HasShadowControl, row, 0, 1, 2);
-    grid->addWidget(m_ShadowColourControl, row++, 2);
+    grid.addWidget(m_HasShadowControl, row, 0, 1, 2);
+    grid.addWidget(m_ShadowColourControl, row++, 2);
     const auto shadowRow = [&](const QString& label, PWNumberField* field, QSlider* bar) {
-        grid->addWidget(new QLabel(label, body), row, 0);
-        grid->addWidget(field, row, 1, 1, 2);
-        grid->addWidget(bar, row++, 3);
+        grid.addWidget(new QLabel(label, body), row, 0);
+        grid.addWidget(field, row, 1, 1, 2);
+        grid.addWidget(bar, row++, 3);
     };
     m_ShadowAngleTextControl = narrowField("m_ShadowAngleTextControl", numberFormat(0.0, 360.0, 0, tr(" \u00B0")), false, body);
     m_ShadowAngleSliderControl = named(slider(0, 360, body), "m_ShadowAngleSliderControl");
@@ -420,11 +451,11 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
     shadowRow(tr("Opacity"), m_ShadowOpacityTextControl, m_ShadowOpacitySliderControl);
 
     m_RemoveOverridesButton = named(new QPushButton(tr("Remove Overrides"), body), "m_RemoveOverridesButton");
-    grid->addWidget(m_RemoveOverridesButton, row++, 0, 1, 4);
-    body->resize(kBodyWidth, body->sizeHint().height());
-    // The pane was made around the empty body: it takes the height of the filled one.
-    paletteView().fitBodyHeight();
+    grid.addWidget(m_RemoveOverridesButton, row++, 0, 1, 4);
+}
 
+void CharactersPaletteController::connectControls()
+{
     connect(m_TextSelectionMode, &PWSegmentedControl::segmentClicked, this,
             &CharactersPaletteController::changeTextSelectionMode);
     connect(m_FontSizeTextControl, &PWNumberField::valueCommitted, this, &CharactersPaletteController::changeFontSizeText);
@@ -457,16 +488,6 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
             &CharactersPaletteController::changeShadowOpacityText);
     onSliderCommand(*m_ShadowOpacitySliderControl, this, [this] { changeShadowOpacitySlider(); });
     connect(m_RemoveOverridesButton, &QPushButton::clicked, this, &CharactersPaletteController::changeRemoveOverrides);
-
-    setPaletteTitle(tr(kTitle));
-    setOpenStateDefault(kOpenStateDefault);
-
-    m_FontSizePopupControl->setCurrentIndex(0);
-    fillAvailableFontsPopUp();
-    fillRecentFontsPopUp();
-    enableTextControls(false);
-    restoreOpenState();
-    receivePCSelectionChanged();
 }
 
 CharactersPaletteController::~CharactersPaletteController() = default;

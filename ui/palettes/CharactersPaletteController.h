@@ -10,6 +10,7 @@
 #include <memory>
 
 class QComboBox;
+class QGridLayout;
 class QPushButton;
 
 namespace Q7_NS {
@@ -215,6 +216,12 @@ public slots:
     void changeTextSelectionMode();
 
 private:
+    // The body's rows, top to bottom; each fills the grid from the row given and moves it on.
+    void makeFontRows(QGridLayout& grid, int& row);
+    void makeStyleRows(QGridLayout& grid, int& row);
+    void makeShadowRows(QGridLayout& grid, int& row);
+    void connectControls();
+
     /// The current context when it is a document window's, which keeps a text selection and
     /// its style summary; null otherwise.
     DocPresentationContext* textContext() const;

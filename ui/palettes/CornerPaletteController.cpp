@@ -138,10 +138,9 @@ struct CornerPaletteController::Made {
 CornerPaletteController::Made CornerPaletteController::makeBody()
 {
     Made made;
-    made.body = std::make_unique<PWBackgroundView>();
-    PWBackgroundView* body = made.body.get();
-    auto* grid = bodyGrid(*body, 2, 4);
-    QWidget* parent = body;
+    PaletteBody body(2, 4);
+    QGridLayout* grid = &body.grid();
+    QWidget* parent = body.parent();
     int row = 0;
 
     made.enableCorners = new PWTriStateSwitch(tr("Decorate Corners"), parent);
@@ -200,7 +199,7 @@ CornerPaletteController::Made CornerPaletteController::makeBody()
         grid->addWidget(made.angleButtons[bit] = toggleButton(kAngleButtons[bit], kAngleImages[bit], angleTips[bit], parent), row,
                         static_cast<int>(bit), Qt::AlignHCenter);
 
-    body->resize(kBodyWidth, body->sizeHint().height());
+    made.body = body.finish(kBodyWidth);
     return made;
 }
 
@@ -252,22 +251,12 @@ CornerPaletteController::CornerPaletteController(Made made, QObject* parent)
         connect(m_AngleButtons[i], &QToolButton::clicked, this,
                 [this, bit = static_cast<int>(i)] { angleSelectorButtonClicked(bit); });
 
-    setPaletteTitle(tr(kTitle));
-    setOpenStateDefault(kOpenStateDefault);
     m_CurrentCachedUnits = currentWorkingUnits();
     setupFormatters();
-    enableGraphicsControls(false);
-    restoreOpenState();
-    // The base took the current context before the controls existed.
-    processPCChange();
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
 CornerPaletteController::~CornerPaletteController() = default;
-
-void CornerPaletteController::receivePCSelectionStyleChanged()
-{
-    reloadSelectedGraphics();
-}
 
 void CornerPaletteController::receivePCSelectionShapeChanged()
 {

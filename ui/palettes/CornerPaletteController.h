@@ -58,7 +58,6 @@ public:
     double currentCachedMaxPercentSize() const { return m_CurrentCachedMaxPercentSize; }
 
 public slots:
-    void receivePCSelectionStyleChanged() override;
     void receivePCSelectionShapeChanged() override;
     void receiveUnitChange() override;
 

@@ -193,12 +193,11 @@ DocumentPaletteController::Made DocumentPaletteController::makeBody()
 {
     using C = DocumentPaletteController;
     Made made;
-    made.body = std::make_unique<PWBackgroundView>();
-    PWBackgroundView* body = made.body.get();
-    auto* grid = bodyGrid(*body, 8, 3);
+    PaletteBody body(8, 3);
+    QGridLayout* grid = &body.grid();
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    QWidget* parent = body;
+    QWidget* parent = body.parent();
     int row = 0;
 
     // The paper's name only: the page size is chosen where the document is set up.
@@ -239,7 +238,7 @@ DocumentPaletteController::Made DocumentPaletteController::makeBody()
     row = addTextRow(grid, row, label(C::tr("Title"), parent), made.titleText = lineEdit(kTitleText, parent));
     addTextRow(grid, row, label(C::tr("Author"), parent), made.authorText = lineEdit(kAuthorText, parent));
 
-    body->resize(kBodyWidth, body->sizeHint().height());
+    made.body = body.finish(kBodyWidth);
     return made;
 }
 
@@ -329,14 +328,10 @@ DocumentPaletteController::DocumentPaletteController(Made made, QObject* parent)
     connect(m_Title, &QLineEdit::editingFinished, this, &C::changeTitleText);
     connect(m_Author, &QLineEdit::editingFinished, this, &C::changeAuthorText);
 
-    setPaletteTitle(tr(kTitle));
     // The units first: no value may be shown in a format of other units.
     m_CurrentUnits = currentWorkingUnits();
     setupFormatters();
-    setOpenStateDefault(kOpenStateDefault);
-    restoreOpenState();
-    // The base took the current context before the controls existed.
-    processPCChange();
+    finishSetUp(tr(kTitle), kOpenStateDefault);
 }
 
 DocumentPaletteController::~DocumentPaletteController()

@@ -155,11 +155,10 @@ struct FillPaletteController::Made {
 FillPaletteController::Made FillPaletteController::makeBody()
 {
     Made made;
-    made.body = std::make_unique<PWBackgroundView>();
-    PWBackgroundView* body = made.body.get();
-    auto* grid = bodyGrid(*body);
+    PaletteBody body;
+    QGridLayout* grid = &body.grid();
     grid->setColumnStretch(2, 1);
-    QWidget* parent = body;
+    QWidget* parent = body.parent();
     int row = 0;
 
     auto* enable = made.enableFill = new PWTriStateSwitch(tr("Fill"), parent);
@@ -200,7 +199,7 @@ FillPaletteController::Made FillPaletteController::makeBody()
     grid->addWidget(made.gradAngleText = numberField(kGradAngleText, -kLargestAngle, kLargestAngle, 2, QStringLiteral("°"), parent), row++,
                     3);
 
-    body->resize(kBodyWidth, body->sizeHint().height());
+    made.body = body.finish(kBodyWidth);
     return made;
 }
 
@@ -252,12 +251,7 @@ FillPaletteController::FillPaletteController(Made made, QObject* parent)
     connect(m_GradAngleTextControl, &PWNumberField::valueCommitted, this, &FillPaletteController::changeGradAngleText);
     connect(m_GradTypeControl, &QComboBox::activated, this, &FillPaletteController::changeGradType);
 
-    setPaletteTitle(tr(kTitle));
-    setOpenStateDefault(kOpenStateDefault);
-    enableGraphicsControls(false);
-    restoreOpenState();
-    // The base took the current context before the controls existed.
-    receivePCSelectionChanged();
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
 FillPaletteController::~FillPaletteController() = default;
@@ -276,11 +270,6 @@ void FillPaletteController::connectSlider(QSlider& slider, PWNumberField& field,
         if (slider.isSliderDown())
             field.setIntValue(value);
     });
-}
-
-void FillPaletteController::receivePCSelectionStyleChanged()
-{
-    reloadSelectedGraphics();
 }
 
 void FillPaletteController::loadGraphicsControlValues()

@@ -49,8 +49,6 @@ public:
     static int tagOf(const QRadioButton& radio);
 
 public slots:
-    void receivePCSelectionStyleChanged() override;
-
     void changeEnableFill();
     void changeFillType(int tag);
     void changeFlatFillColour();

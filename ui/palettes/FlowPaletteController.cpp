@@ -73,31 +73,30 @@ struct FlowPaletteController::Made {
 FlowPaletteController::Made FlowPaletteController::makeBody()
 {
     Made made;
-    made.body = std::make_unique<PWBackgroundView>();
-    PWBackgroundView* body = made.body.get();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body;
-    int row = 0;
+    PaletteBody body;
+    made.headerMessage =
+        body.place(body.named<QLabel>(kHeaderMessage, tr("Select a single text frame to set its columns.")), 0, 2);
+    made.headerMessage->setWordWrap(true);
+    body.nextRow();
 
-    auto* message = made.headerMessage = new QLabel(tr("Select a single text frame to set its columns."), parent);
-    message->setObjectName(QString::fromUtf8(kHeaderMessage));
-    message->setWordWrap(true);
-    grid->addWidget(message, row++, 0, 1, 2);
-
-    const auto labelled = [&](const QString& title, PWNumberField*& kept, const char* name, bool withStepper) {
-        grid->addWidget(new QLabel(title, parent), row, 0, Qt::AlignRight);
-        grid->addWidget(kept = numberField(name, withStepper, parent), row++, 1);
+    const struct {
+        QString title;
+        PWNumberField* Made::*kept;
+        const char* name;
+        bool withStepper;
+    } rows[] = {
+        {tr("Columns"), &Made::noColumnsText, kNoColumnsText, true},
+        {tr("Column Width"), &Made::columnWidthText, kColumnWidthText, true},
+        {tr("Gutter"), &Made::gutterText, kGutterText, true},
+        {tr("Inset"), &Made::insetText, kInsetText, true},
+        {tr("Start Distance"), &Made::startDistanceText, kStartDistanceText, true},
+        {tr("End Distance"), &Made::endDistanceText, kEndDistanceText, true},
+        {tr("Path Length"), &Made::pathLengthText, kPathLengthText, false},
     };
-    labelled(tr("Columns"), made.noColumnsText, kNoColumnsText, true);
-    labelled(tr("Column Width"), made.columnWidthText, kColumnWidthText, true);
-    labelled(tr("Gutter"), made.gutterText, kGutterText, true);
-    labelled(tr("Inset"), made.insetText, kInsetText, true);
-    labelled(tr("Start Distance"), made.startDistanceText, kStartDistanceText, true);
-    labelled(tr("End Distance"), made.endDistanceText, kEndDistanceText, true);
-    labelled(tr("Path Length"), made.pathLengthText, kPathLengthText, false);
-    grid->setColumnStretch(1, 1);
+    for (const auto& r : rows)
+        made.*r.kept = body.labelledRow(r.title, numberField(r.name, r.withStepper, body.parent()));
 
-    body->resize(kBodyWidth, body->sizeHint().height());
+    made.body = body.finish(kBodyWidth, {1});
     return made;
 }
 
@@ -138,13 +137,9 @@ FlowPaletteController::FlowPaletteController(Made made, QObject* parent)
     connect(m_InsetTextControl, &PWNumberField::valueCommitted, this, &FlowPaletteController::changeInsetText);
     connect(m_InsetTextControl, &PWNumberField::stepRequested, this, &FlowPaletteController::changeInsetStepper);
 
-    setPaletteTitle(tr(kTitle));
-    setOpenStateDefault(kOpenStateDefault);
     m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
-    enableGraphicsControls(false);
-    restoreOpenState();
-    receivePCSelectionChanged();
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
 FlowPaletteController::~FlowPaletteController() = default;

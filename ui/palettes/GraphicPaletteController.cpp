@@ -19,6 +19,17 @@ void GraphicPaletteController::receivePCSelectionChanged()
     loadGraphicsControlValues();
 }
 
+void GraphicPaletteController::receivePCSelectionStyleChanged()
+{
+    reloadSelectedGraphics();
+}
+
+void GraphicPaletteController::finishGraphicSetUp(const QString& title, std::string openStateKey)
+{
+    enableGraphicsControls(false);
+    finishSetUp(title, std::move(openStateKey));
+}
+
 bool GraphicPaletteController::hasSelectedGraphics() const
 {
     return PaletteControls::hasSelectedGraphics(currentPC());

@@ -14,8 +14,12 @@ public:
     /// Another window's selection replaces what the palette showed of the last one.
     void processPCChange() override;
     void receivePCSelectionChanged() override;
+    /// A change to the selection's style shows in the controls.
+    void receivePCSelectionStyleChanged() override;
 
 protected:
+    /// As finishSetUp, the controls disabled until a graphic is selected.
+    void finishGraphicSetUp(const QString& title, std::string openStateKey);
     bool hasSelectedGraphics() const;
     /// Loads the controls again when a graphic is selected, as after a change to its style.
     void reloadSelectedGraphics();

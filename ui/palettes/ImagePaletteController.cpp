@@ -188,10 +188,9 @@ ImagePaletteController::Made ImagePaletteController::makeBody()
 {
     using C = ImagePaletteController;
     Made made;
-    made.body = std::make_unique<PWBackgroundView>();
-    PWBackgroundView* body = made.body.get();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body;
+    PaletteBody body;
+    QGridLayout* grid = &body.grid();
+    QWidget* parent = body.parent();
     int row = 0;
 
     grid->addWidget(made.enableImage = checkBox(kEnableImage, C::tr("Image"), parent), row, 0, 1, 2);
@@ -256,9 +255,7 @@ ImagePaletteController::Made ImagePaletteController::makeBody()
     grid->addWidget(made.heightScaleText = numberField(kHeightScaleText, true, parent), row++, 3);
 
     // The value columns share the width; the label columns keep their text's.
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    body->resize(kBodyWidth, body->sizeHint().height());
+    made.body = body.finish(kBodyWidth, {1, 3});
     return made;
 }
 
@@ -344,14 +341,9 @@ ImagePaletteController::ImagePaletteController(Made made, QObject* parent)
     connect(m_HeightScaleTextControl, &PWNumberField::stepRequested, this, &Self::changeHeightScaleStepper);
     connect(m_ResetSizeButtonControl, &QPushButton::clicked, this, &Self::clickResetSizeButton);
 
-    setPaletteTitle(tr(kTitle));
     m_CurrentUnits = paletteWorkingUnits();
     setupFormatters();
-    enableGraphicsControls(false);
-    setOpenStateDefault(kOpenStateDefault);
-    restoreOpenState();
-    // The base took the current context before the controls existed.
-    receivePCSelectionChanged();
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
 ImagePaletteController::~ImagePaletteController() = default;
@@ -369,11 +361,6 @@ void ImagePaletteController::setupFormatters()
 }
 
 void ImagePaletteController::receivePCSelectionShapeChanged()
-{
-    reloadSelectedGraphics();
-}
-
-void ImagePaletteController::receivePCSelectionStyleChanged()
 {
     reloadSelectedGraphics();
 }

@@ -78,7 +78,6 @@ public:
 
 public slots:
     void receivePCSelectionShapeChanged() override;
-    void receivePCSelectionStyleChanged() override;
     void receiveUnitChange() override;
 
     void changeEnableImage();

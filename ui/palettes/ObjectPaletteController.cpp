@@ -70,43 +70,37 @@ struct ObjectPaletteController::Made {
 ObjectPaletteController::Made ObjectPaletteController::makeBody()
 {
     Made made;
-    made.body = std::make_unique<PWBackgroundView>();
-    PWBackgroundView* body = made.body.get();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body;
-    int row = 0;
+    PaletteBody body;
+    QWidget* parent = body.parent();
+    // A slider over the two middle columns, its field in the last.
+    const auto sliderRow = [&](const QString& title, QSlider* slider, PWNumberField* field) {
+        body.place(fieldLabel(title, parent), 0);
+        body.place(slider, 1, 2);
+        body.place(field, 3);
+        body.nextRow();
+    };
+    sliderRow(tr("Opacity"), made.overallOpacitySlider = commandSlider(kOverallOpacitySlider, 0, 100, parent),
+              made.overallOpacityText = numberField(kOverallOpacityText, false, parent));
 
-    grid->addWidget(fieldLabel(tr("Opacity"), parent), row, 0);
-    grid->addWidget(made.overallOpacitySlider = commandSlider(kOverallOpacitySlider, 0, 100, parent), row, 1, 1, 2);
-    grid->addWidget(made.overallOpacityText = numberField(kOverallOpacityText, false, parent), row++, 3);
+    made.enableTextWrap = body.place(body.named<PWTriStateSwitch>(kEnableTextWrap, tr("Text Wrap")), 0, 4);
+    body.nextRow();
+    made.boundingBoxButton = body.place(body.named<QRadioButton>(kBoundingBoxButton, tr("Bounding Box")), 0, 2);
+    made.tightShapeButton = body.place(body.named<QRadioButton>(kTightShapeButton, tr("Tight Shape")), 2, 2);
+    body.nextRow();
+    body.place(fieldLabel(tr("Space"), parent), 0);
+    made.textWrapSpaceText = body.place(numberField(kTextWrapSpaceText, true, parent), 1);
+    body.nextRow();
 
-    auto* wrap = made.enableTextWrap = new PWTriStateSwitch(tr("Text Wrap"), parent);
-    wrap->setObjectName(QString::fromUtf8(kEnableTextWrap));
-    grid->addWidget(wrap, row++, 0, 1, 4);
-    auto* box = made.boundingBoxButton = new QRadioButton(tr("Bounding Box"), parent);
-    box->setObjectName(QString::fromUtf8(kBoundingBoxButton));
-    auto* tight = made.tightShapeButton = new QRadioButton(tr("Tight Shape"), parent);
-    tight->setObjectName(QString::fromUtf8(kTightShapeButton));
-    grid->addWidget(box, row, 0, 1, 2);
-    grid->addWidget(tight, row++, 2, 1, 2);
-    grid->addWidget(fieldLabel(tr("Space"), parent), row, 0);
-    grid->addWidget(made.textWrapSpaceText = numberField(kTextWrapSpaceText, true, parent), row++, 1);
+    body.placeLayout(lengthPair(fieldLabel(tr("X"), parent), made.xPositionText = numberField(kXPositionText, true, parent),
+                                fieldLabel(tr("Y"), parent), made.yPositionText = numberField(kYPositionText, true, parent)));
+    body.placeLayout(lengthPair(fieldLabel(tr("W"), parent), made.widthText = numberField(kWidthText, true, parent),
+                                fieldLabel(tr("H"), parent), made.heightText = numberField(kHeightText, true, parent)));
 
-    grid->addLayout(lengthPair(fieldLabel(tr("X"), parent), made.xPositionText = numberField(kXPositionText, true, parent),
-                               fieldLabel(tr("Y"), parent), made.yPositionText = numberField(kYPositionText, true, parent)),
-                    row++, 0, 1, 4);
-    grid->addLayout(lengthPair(fieldLabel(tr("W"), parent), made.widthText = numberField(kWidthText, true, parent),
-                               fieldLabel(tr("H"), parent), made.heightText = numberField(kHeightText, true, parent)),
-                    row++, 0, 1, 4);
-
-    grid->addWidget(fieldLabel(tr("Angle"), parent), row, 0);
-    grid->addWidget(made.angleSlider = commandSlider(kAngleSlider, 0, 360, parent), row, 1, 1, 2);
-    grid->addWidget(made.angleText = numberField(kAngleText, false, parent), row++, 3);
+    sliderRow(tr("Angle"), made.angleSlider = commandSlider(kAngleSlider, 0, 360, parent),
+              made.angleText = numberField(kAngleText, false, parent));
 
     // The value columns share the width; the label columns keep their text's.
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    body->resize(kBodyWidth, body->sizeHint().height());
+    made.body = body.finish(kBodyWidth, {1, 3});
     return made;
 }
 
@@ -160,14 +154,9 @@ ObjectPaletteController::ObjectPaletteController(Made made, QObject* parent)
     connect(m_AngleTextControl, &PWNumberField::valueCommitted, this, &Self::changeAngleText);
     connect(m_AngleSliderControl, &QSlider::valueChanged, this, &Self::changeAngleSlider);
 
-    setPaletteTitle(tr(kTitle));
     m_CurrentUnits = paletteWorkingUnits();
     setupFormatters();
-    enableGraphicsControls(false);
-    setOpenStateDefault(kOpenStateDefault);
-    restoreOpenState();
-    // The base took the current context before the controls existed.
-    receivePCSelectionChanged();
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
 ObjectPaletteController::~ObjectPaletteController() = default;
@@ -189,11 +178,6 @@ void ObjectPaletteController::setupFormatters()
 }
 
 void ObjectPaletteController::receivePCSelectionShapeChanged()
-{
-    reloadSelectedGraphics();
-}
-
-void ObjectPaletteController::receivePCSelectionStyleChanged()
 {
     reloadSelectedGraphics();
 }

@@ -48,7 +48,6 @@ public:
 
 public slots:
     void receivePCSelectionShapeChanged() override;
-    void receivePCSelectionStyleChanged() override;
     void receivePCSelectionLocationChanged() override;
     void receiveUnitChange() override;
 

@@ -143,10 +143,9 @@ struct PagePaletteController::Made {
 PagePaletteController::Made PagePaletteController::makeBody()
 {
     Made made;
-    made.body = std::make_unique<PWBackgroundView>();
-    PWBackgroundView* body = made.body.get();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body;
+    PaletteBody body;
+    QGridLayout* grid = &body.grid();
+    QWidget* parent = body.parent();
     int row = 0;
 
     auto* position = made.currentPageOrSpread = new QLabel(parent);
@@ -182,7 +181,7 @@ PagePaletteController::Made PagePaletteController::makeBody()
     grid->addWidget(new QLabel(tr("with page number"), parent), row, 0, 1, 3);
     grid->addWidget(made.startPageNumText = wholeNumberField(kStartPageNumText, 1, true, parent), row++, 3);
 
-    body->resize(kBodyWidth, body->sizeHint().height());
+    made.body = body.finish(kBodyWidth);
     return made;
 }
 
@@ -227,11 +226,7 @@ PagePaletteController::PagePaletteController(Made made, QObject* parent)
     connect(m_StartPageNumText, &PWNumberField::stepRequested, this,
             &PagePaletteController::changeStartPageNumStepper);
 
-    setPaletteTitle(tr(kTitle));
-    setOpenStateDefault(kOpenStateDefault);
-    restoreOpenState();
-    // The base took the current context before the controls existed.
-    processPCChange();
+    finishSetUp(tr(kTitle), kOpenStateDefault);
 }
 
 PagePaletteController::~PagePaletteController() = default;

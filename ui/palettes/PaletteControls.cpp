@@ -29,6 +29,51 @@ QGridLayout* bodyGrid(QWidget& body, int horizontalSpacing, int verticalSpacing)
     return grid;
 }
 
+PaletteBody::PaletteBody(int horizontalSpacing, int verticalSpacing)
+    : m_body(std::make_unique<PWBackgroundView>()),
+      m_grid(bodyGrid(*m_body, horizontalSpacing, verticalSpacing))
+{
+}
+
+void PaletteBody::addToGrid(QWidget* widget, int column, int columnSpan, Qt::Alignment alignment)
+{
+    m_grid->addWidget(widget, m_row, column, 1, columnSpan, alignment);
+}
+
+void PaletteBody::placeLayout(QLayout* layout, int columnSpan)
+{
+    m_grid->addLayout(layout, m_row, 0, 1, columnSpan);
+    nextRow();
+}
+
+void PaletteBody::label(const QString& text)
+{
+    addToGrid(new QLabel(text, parent()), 0, 1, Qt::AlignRight);
+}
+
+void PaletteBody::note(const QString& text, int column)
+{
+    addToGrid(new QLabel(text, parent()), column, 1, {});
+}
+
+void PaletteBody::sliderRow(const QString& text, QSlider* slider, PWNumberField* field, const QString& unit)
+{
+    label(text);
+    addToGrid(slider, 1, 1, {});
+    addToGrid(field, 2, 1, {});
+    if (!unit.isEmpty())
+        note(unit, 3);
+    nextRow();
+}
+
+std::unique_ptr<PWBackgroundView> PaletteBody::finish(int width, std::initializer_list<int> stretchedColumns)
+{
+    for (int column : stretchedColumns)
+        m_grid->setColumnStretch(column, 1);
+    m_body->resize(width, m_body->sizeHint().height());
+    return std::move(m_body);
+}
+
 QLabel* fieldLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

@@ -5,18 +5,23 @@
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/document/q7_application_manager_if.h"
 
+#include "uikit/PWBackgroundView.h"
+
 #include <QAbstractSlider>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QSlider;
 
@@ -57,6 +62,66 @@ void placeSliderRounded(QAbstractSlider& slider, double value);
 void showIfShared(PWNumberField& field, bool shared, double value);
 /// Selects the item (-1 none) without announcing a change.
 void selectItemQuietly(QComboBox& popUp, int index);
+
+/// A palette's body while its controls are made: the background view, its grid and the row being
+/// filled. Each control is made under the body with its object name and placed in one call, so
+/// that a palette's body reads as a short table of rows.
+class PaletteBody {
+public:
+    explicit PaletteBody(int horizontalSpacing = 6, int verticalSpacing = 4);
+
+    QWidget* parent() const { return m_body.get(); }
+    QGridLayout& grid() const { return *m_grid; }
+    int row() const { return m_row; }
+    void nextRow() { ++m_row; }
+
+    /// A widget of that class made under the body with the object name (none with null); the
+    /// arguments come before the parent, as Qt's constructors take them.
+    template <class W, class... Args>
+    W* named(const char* name, Args&&... args) const
+    {
+        auto* widget = new W(std::forward<Args>(args)..., parent());
+        if (name)
+            widget->setObjectName(QString::fromUtf8(name));
+        return widget;
+    }
+    /// Places the widget in the current row at the column, over the span.
+    template <class W>
+    W* place(W* widget, int column, int columnSpan = 1, Qt::Alignment alignment = {})
+    {
+        addToGrid(widget, column, columnSpan, alignment);
+        return widget;
+    }
+    /// A layout across the whole current row (four columns); the row moves on.
+    void placeLayout(QLayout* layout, int columnSpan = 4);
+    /// A label right-aligned in the first column of the current row.
+    void label(const QString& text);
+    /// A plain label at the column of the current row (a unit after a field, say).
+    void note(const QString& text, int column);
+    /// A labelled row: the label, then the control over the span; the row moves on.
+    template <class W>
+    W* labelledRow(const QString& text, W* control, int columnSpan = 1, Qt::Alignment alignment = {})
+    {
+        label(text);
+        place(control, 1, columnSpan, alignment);
+        nextRow();
+        return control;
+    }
+    /// A row of a slider beside its field: the label, the slider, the field and the unit after it
+    /// (none when empty); the row moves on.
+    void sliderRow(const QString& text, QSlider* slider, PWNumberField* field, const QString& unit = QString());
+
+    /// The finished body at the width it opens at, its height what its rows need; the columns
+    /// named share what width is left over.
+    std::unique_ptr<PWBackgroundView> finish(int width, std::initializer_list<int> stretchedColumns = {});
+
+private:
+    void addToGrid(QWidget* widget, int column, int columnSpan, Qt::Alignment alignment);
+
+    std::unique_ptr<PWBackgroundView> m_body;
+    QGridLayout* m_grid;
+    int m_row = 0;
+};
 
 /// Calls the action for each step taken without dragging (keys, clicks beside the knob) and once
 /// when a drag ends, so that a drag is one undo step. For sliders that track their knob.

@@ -159,10 +159,9 @@ struct ParagraphPaletteController::Made {
 ParagraphPaletteController::Made ParagraphPaletteController::makeBody()
 {
     Made made;
-    made.body = std::make_unique<PWBackgroundView>();
-    PWBackgroundView* body = made.body.get();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body;
+    PaletteBody body;
+    QGridLayout* grid = &body.grid();
+    QWidget* parent = body.parent();
     int row = 0;
 
     auto* cells = new QHBoxLayout;
@@ -229,8 +228,7 @@ ParagraphPaletteController::Made ParagraphPaletteController::makeBody()
            made.rightIndentText, kRightIndentText);
 
     // The sliders take what the labels and fields leave.
-    grid->setColumnStretch(1, 1);
-    body->resize(kBodyWidth, body->sizeHint().height());
+    made.body = body.finish(kBodyWidth, {1});
     return made;
 }
 

@@ -60,18 +60,10 @@ struct ShadowPaletteController::Made {
 ShadowPaletteController::Made ShadowPaletteController::makeBody()
 {
     Made made;
-    made.body = std::make_unique<PWBackgroundView>();
-    PWBackgroundView* body = made.body.get();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body;
-    int row = 0;
-
-    made.hasShadowControl = new PWTriStateSwitch(tr("Shadow"), parent);
-    made.hasShadowControl->setObjectName(QString::fromUtf8(kHasShadowControl));
-    grid->addWidget(made.hasShadowControl, row, 0, 1, 2);
-    made.shadowColourControl = new PWColourWell(parent);
-    made.shadowColourControl->setObjectName(QString::fromUtf8(kShadowColourControl));
-    grid->addWidget(made.shadowColourControl, row++, 2, 1, 2, Qt::AlignLeft);
+    PaletteBody body;
+    made.hasShadowControl = body.place(body.named<PWTriStateSwitch>(kHasShadowControl, tr("Shadow")), 0, 2);
+    made.shadowColourControl = body.place(body.named<PWColourWell>(kShadowColourControl), 2, 2, Qt::AlignLeft);
+    body.nextRow();
 
     const struct {
         QString label;
@@ -96,14 +88,13 @@ ShadowPaletteController::Made ShadowPaletteController::makeBody()
          kShadowOpacityTextControl, &Made::shadowOpacityTextControl, 0, 100,
          0, QStringLiteral("%")},
     };
-    for (const auto& r : rows) {
-        grid->addWidget(new QLabel(r.label, parent), row, 0, Qt::AlignRight);
-        grid->addWidget(made.*r.sliderKept = commandSlider(r.slider, 0, r.sliderMaximum, parent), row, 1);
-        grid->addWidget(made.*r.fieldKept = formattedField(r.field, numberFormat(r.fieldMinimum, r.fieldMaximum, r.fractionDigits), false, parent), row, 2);
-        grid->addWidget(new QLabel(r.unit, parent), row++, 3);
-    }
+    for (const auto& r : rows)
+        body.sliderRow(r.label, made.*r.sliderKept = commandSlider(r.slider, 0, r.sliderMaximum, body.parent()),
+                       made.*r.fieldKept = formattedField(r.field, numberFormat(r.fieldMinimum, r.fieldMaximum, r.fractionDigits),
+                                                          false, body.parent()),
+                       r.unit);
 
-    body->resize(kBodyWidth, body->sizeHint().height());
+    made.body = body.finish(kBodyWidth);
     return made;
 }
 
@@ -138,20 +129,10 @@ ShadowPaletteController::ShadowPaletteController(Made made, QObject* parent)
     connect(m_ShadowOpacityTextControl, &PWNumberField::valueCommitted, this, &C::changeShadowOpacityText);
     connect(m_ShadowOpacitySliderControl, &QSlider::valueChanged, this, &C::changeShadowOpacitySlider);
 
-    setPaletteTitle(tr(kTitle));
-    setOpenStateDefault(kOpenStateDefault);
-    enableGraphicsControls(false);
-    restoreOpenState();
-    // The base took the current context before the controls existed.
-    processPCChange();
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
 ShadowPaletteController::~ShadowPaletteController() = default;
-
-void ShadowPaletteController::receivePCSelectionStyleChanged()
-{
-    reloadSelectedGraphics();
-}
 
 void ShadowPaletteController::loadGraphicsControlValues()
 {

@@ -38,8 +38,6 @@ public:
     QSlider& shadowOpacitySliderControl() const { return *m_ShadowOpacitySliderControl; }
 
 public slots:
-    void receivePCSelectionStyleChanged() override;
-
     void changeHasShadowButton();
     void changeShadowColour();
     void changeShadowAngleSlider();

@@ -99,48 +99,28 @@ struct StrokePaletteController::Made {
 StrokePaletteController::Made StrokePaletteController::makeBody()
 {
     Made made;
-    made.body = std::make_unique<PWBackgroundView>();
-    PWBackgroundView* body = made.body.get();
-    auto* grid = bodyGrid(*body);
-    QWidget* parent = body;
-    int row = 0;
+    PaletteBody body;
+    QWidget* parent = body.parent();
+    made.enableStroke = body.place(body.named<PWTriStateSwitch>(kEnableStroke, tr("Stroke")), 0, 4);
+    body.nextRow();
+    made.type = body.labelledRow(tr("Style"), popUp(kTypeControl, QSize(100, 8), parent), 3);
+    made.joinStyle = body.labelledRow(tr("Join"), popUp(kJoinStyleControl, QSize(26, 12), parent), 3);
+    body.label(tr("Ends"));
+    made.endStyleFirst = body.place(popUp(kEndStyleFirstControl, QSize(34, 16), parent), 1);
+    made.endStyleLast = body.place(popUp(kEndStyleLastControl, QSize(34, 16), parent), 2, 2);
+    body.nextRow();
+    body.sliderRow(tr("Width"), made.widthSlider = commandSlider(kWidthSliderControl, 0, kWidthSliderPositions, parent),
+                   made.widthText = formattedField(kWidthTextControl,
+                                                   numberFormat(StrokePaletteController::kLeastWidthPoints,
+                                                                StrokePaletteController::kGreatestWidthPoints, 2),
+                                                   true, parent),
+                   tr("pt"));
+    made.colour = body.labelledRow(tr("Colour"), body.named<PWColourWell>(kColourControl), 1, Qt::AlignLeft);
+    body.sliderRow(tr("Opacity"), made.opacitySlider = commandSlider(kOpacitySliderControl, 0, 100, parent),
+                   made.opacityText = formattedField(kOpacityTextControl, numberFormat(0, 100, 0), false, parent),
+                   QStringLiteral("%"));
 
-    made.enableStroke = new PWTriStateSwitch(tr("Stroke"), parent);
-    made.enableStroke->setObjectName(QString::fromUtf8(kEnableStroke));
-    grid->addWidget(made.enableStroke, row++, 0, 1, 4);
-
-    grid->addWidget(new QLabel(tr("Style"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(made.type = popUp(kTypeControl, QSize(100, 8), parent), row, 1, 1, 3);
-    ++row;
-    grid->addWidget(new QLabel(tr("Join"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(made.joinStyle = popUp(kJoinStyleControl, QSize(26, 12), parent), row, 1, 1, 3);
-    ++row;
-    grid->addWidget(new QLabel(tr("Ends"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(made.endStyleFirst = popUp(kEndStyleFirstControl, QSize(34, 16), parent), row, 1);
-    grid->addWidget(made.endStyleLast = popUp(kEndStyleLastControl, QSize(34, 16), parent), row, 2, 1, 2);
-    ++row;
-
-    grid->addWidget(new QLabel(tr("Width"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(made.widthSlider = commandSlider(kWidthSliderControl, 0, kWidthSliderPositions, parent), row, 1);
-    grid->addWidget(made.widthText = formattedField(kWidthTextControl,
-                                   numberFormat(StrokePaletteController::kLeastWidthPoints,
-                                                StrokePaletteController::kGreatestWidthPoints, 2),
-                                   true, parent),
-                    row, 2);
-    grid->addWidget(new QLabel(tr("pt"), parent), row, 3);
-    ++row;
-
-    grid->addWidget(new QLabel(tr("Colour"), parent), row, 0, Qt::AlignRight);
-    made.colour = new PWColourWell(parent);
-    made.colour->setObjectName(QString::fromUtf8(kColourControl));
-    grid->addWidget(made.colour, row++, 1, Qt::AlignLeft);
-
-    grid->addWidget(new QLabel(tr("Opacity"), parent), row, 0, Qt::AlignRight);
-    grid->addWidget(made.opacitySlider = commandSlider(kOpacitySliderControl, 0, 100, parent), row, 1);
-    grid->addWidget(made.opacityText = formattedField(kOpacityTextControl, numberFormat(0, 100, 0), false, parent), row, 2);
-    grid->addWidget(new QLabel(QStringLiteral("%"), parent), row, 3);
-
-    body->resize(kBodyWidth, body->sizeHint().height());
+    made.body = body.finish(kBodyWidth);
     return made;
 }
 
@@ -187,20 +167,10 @@ StrokePaletteController::StrokePaletteController(Made made, QObject* parent)
     connect(m_OpacitySliderControl, &QSlider::valueChanged, this, &StrokePaletteController::changeOpacitySlider);
     connect(m_OpacityTextControl, &PWNumberField::valueCommitted, this, &StrokePaletteController::changeOpacityText);
 
-    setPaletteTitle(tr(kTitle));
-    setOpenStateDefault(kOpenStateDefault);
-    enableGraphicsControls(false);
-    restoreOpenState();
-    // The base took the current context before the controls existed.
-    processPCChange();
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
 StrokePaletteController::~StrokePaletteController() = default;
-
-void StrokePaletteController::receivePCSelectionStyleChanged()
-{
-    reloadSelectedGraphics();
-}
 
 void StrokePaletteController::loadGraphicsControlValues()
 {

@@ -41,8 +41,6 @@ public:
     PWNumberField& opacityTextControl() const { return *m_OpacityTextControl; }
 
 public slots:
-    void receivePCSelectionStyleChanged() override;
-
     void changeEnableStroke();
     void changeType();
     void changeJoinStyle();

@@ -134,8 +134,8 @@ void Book::frameOnPage(int64_t page, long itemIndex, bool onMaster)
     const double centreX = page > 0 && page % 2 == 0 ? 310.0 : 100.0;
     PageManager& pages = onMaster ? document.getMasterPages() : document.getBodyPages();
     Spread& spread = pages.getSpread(spreadIndex);
-    LE_IF* node = pw_test::boxLeaf(pw_test::rect(-50.0, -50.0, 100.0, 100.0), pw_test::at(centreX, 150.0)).release();
-    spread.getWorkspace().getLayer(0).getLayoutRoot().appendChild(node);
+    LE_IF* node = pw_test::appendOwned(spread.getWorkspace().getLayer(0).getLayoutRoot(),
+                                       pw_test::boxLeaf(pw_test::rect(-50.0, -50.0, 100.0, 100.0), pw_test::at(centreX, 150.0)));
 
     m_containerTokens.push_back(std::make_unique<int>(0));
     flow.lcInfos().emplace_back(pw_test::token<LayoutContainer_IF>(m_containerTokens.back().get()), node);

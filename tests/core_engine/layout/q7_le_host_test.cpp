@@ -179,10 +179,8 @@ TEST(LEHostBounds, EmptyGroupHasInvalidBoundsAndIsNeverHit)
 TEST(LEHostBounds, CachedBoundsFollowEveryKindOfTreeChange)
 {
     auto top = std::make_unique<LEGroupHost>();
-    auto* middle = new LEGroupHost();
-    top->appendChild(middle);
-    auto* leaf = boxLeaf(rect(0, 0, 10, 10)).release();
-    middle->appendChild(leaf);
+    auto* middle = pw_test::appendOwned(*top, std::make_unique<LEGroupHost>());
+    auto* leaf = pw_test::appendOwned(*middle, boxLeaf(rect(0, 0, 10, 10)));
     EXPECT_TRUE(sameBounds(top->getBounds(), rect(0, 0, 10, 10)));
 
     leaf->setLocation(at(5, 0));
@@ -214,9 +212,9 @@ TEST(LEHostRotation, RotationBelowTheToleranceIsATranslationInDrawingBoundsAndHi
     constexpr double kTiny = 1e-7;
     auto group = std::make_unique<LEGroupHost>();
     group->setLocation(at(0, 0, kTiny));
-    auto* target = new pw_test::TargetLeaf("target", rect(0, 0, 10, 10));
+    auto target = std::make_unique<pw_test::TargetLeaf>("target", rect(0, 0, 10, 10));
     target->setLocation(at(1000, 0, kTiny));
-    group->appendChild(target);
+    group->appendChild(std::move(target));
     pw_test::RecordingView view;
 
     group->portray(view, PWLocation(), PortrayContext(), /*cull=*/false);
@@ -236,10 +234,8 @@ TEST(LEHostRotation, RotationBelowTheToleranceIsATranslationInDrawingBoundsAndHi
 TEST(LEHostHit, OverlappingChildrenBothReportFirstChildFirst)
 {
     LEGroupHost group;
-    auto* back = new pw_test::TargetLeaf("back", rect(0, 0, 10, 10));
-    auto* front = new pw_test::TargetLeaf("front", rect(5, 5, 10, 10));
-    group.appendChild(back);
-    group.appendChild(front);
+    auto* back = pw_test::appendOwned(group, std::make_unique<pw_test::TargetLeaf>("back", rect(0, 0, 10, 10)));
+    auto* front = pw_test::appendOwned(group, std::make_unique<pw_test::TargetLeaf>("front", rect(5, 5, 10, 10)));
     pw_test::RecordingView view;
     pw_test::HitRecorder recorder;
     double tolerance = 0.0;
@@ -257,9 +253,8 @@ TEST(LEHostHit, OverlappingChildrenBothReportFirstChildFirst)
 TEST(LEHostHit, PointsAreMappedIntoEachChildsFrameAndTheToleranceWidensTheTest)
 {
     LEGroupHost group;
-    auto* target = new pw_test::TargetLeaf("rotated", rect(0, 0, 10, 2));
+    auto* target = pw_test::appendOwned(group, std::make_unique<pw_test::TargetLeaf>("rotated", rect(0, 0, 10, 2)));
     target->setLocation(at(50, 0, kQuarterTurn)); // occupies x 48..50, y 0..10
-    group.appendChild(target);
     pw_test::RecordingView view;
     pw_test::HitRecorder recorder;
 
@@ -326,7 +321,7 @@ TEST(LEHostLeaf, RejectsChildrenAndHandsOutAnEmptyIterator)
         std::function<void()> call;
     };
     const Case cases[] = {
-        {"appendChild", [&] { leaf.appendChild(&child); }},
+        {"appendChild", [&] { leaf.appendChild(std::make_unique<LELeafHost>()); }},
         {"insertChild", [&] { leaf.insertChild(*iterator, &child); }},
         {"detachChild", [&] { leaf.detachChild(&child); }},
     };
@@ -344,12 +339,34 @@ TEST(LEHostLeaf, RejectsChildrenAndHandsOutAnEmptyIterator)
     EXPECT_FALSE(child.hasParent());
 }
 
+TEST(LEHostChildren, ARefusedChildGoesWithTheExceptionAndAnAcceptedOneWithItsParent)
+{
+    std::vector<std::string> log;
+    LELeafHost leaf;
+    EXPECT_THROW(leaf.appendChild(std::make_unique<pw_test::LoggedGroup>("refused", log)), Q7ProgramError);
+    EXPECT_EQ(log, std::vector<std::string>({"delete refused"}));
+
+    log.clear();
+    LE_IFWrapper aroundLeaf(std::make_unique<LELeafHost>());
+    EXPECT_THROW(aroundLeaf.appendChild(std::make_unique<pw_test::LoggedGroup>("refused", log)), Q7ProgramError);
+    EXPECT_EQ(log, std::vector<std::string>({"delete refused"})) << "a wrapper hands the refusal on";
+
+    log.clear();
+    {
+        LEGroupHost group;
+        auto* child = pw_test::appendOwned(group, std::make_unique<pw_test::LoggedGroup>("accepted", log));
+        EXPECT_EQ(child->getParent(), &group);
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log, std::vector<std::string>({"delete accepted"}));
+}
+
 TEST(LEHostChildren, ChildAppendedTwiceIsListedTwiceAndDetachedTogether)
 {
     LEGroupHost group;
     LELeafHost child;
-    group.appendChild(&child);
-    group.appendChild(&child);
+    pw_test::listAtEnd(group, &child);
+    pw_test::listAtEnd(group, &child);
     EXPECT_EQ(group.getChildCount(), 2u);
 
     EXPECT_TRUE(group.detachChild(&child));
@@ -363,18 +380,16 @@ TEST(LEHostChildren, ChildAppendedTwiceIsDeletedOnce)
     std::vector<std::string> log;
     {
         LEGroupHost group;
-        auto* child = new pw_test::LoggedGroup("child", log);
-        group.appendChild(child);
-        group.appendChild(child);
+        auto* child = pw_test::appendOwned(group, std::make_unique<pw_test::LoggedGroup>("child", log));
+        pw_test::listAtEnd(group, child);
     }
     EXPECT_EQ(log, std::vector<std::string>({"delete child"}));
 
     log.clear();
     LEGroupHost group;
-    auto* child = new pw_test::LoggedGroup("child", log);
     group.appendChild(std::make_unique<LELeafHost>());
-    group.appendChild(child);
-    group.appendChild(child);
+    auto* child = pw_test::appendOwned(group, std::make_unique<pw_test::LoggedGroup>("child", log));
+    pw_test::listAtEnd(group, child);
     group.deleteAllChildren();
     EXPECT_EQ(log, std::vector<std::string>({"delete child"}));
 }
@@ -399,11 +414,9 @@ TEST(LEHostChildren, DeletingAllChildrenDeletesEachOnceInFirstEntryOrderInShortA
         std::vector<std::string> log;
         LEGroupHost group;
         std::vector<LE_IF*> children;
-        for (std::size_t i = 0; i < count; ++i) {
-            children.push_back(new pw_test::LoggedGroup(childName(i), log));
-            group.appendChild(children.back());
-        }
-        group.appendChild(children[1]); // listed again, at the end
+        for (std::size_t i = 0; i < count; ++i)
+            children.push_back(pw_test::appendOwned(group, std::make_unique<pw_test::LoggedGroup>(childName(i), log)));
+        pw_test::listAtEnd(group, children[1]); // listed again, at the end
         group.deleteAllChildren();
         ASSERT_EQ(log.size(), count);
         for (std::size_t i = 0; i < count; ++i)
@@ -428,11 +441,10 @@ TEST(LEHostChildren, RemovingThroughTheIteratorMovesItToTheEntryThatFollowed)
         SCOPED_TRACE(c.name);
         std::vector<std::string> log;
         LEGroupHost group;
-        auto* a = new pw_test::LoggedGroup("a", log);
-        auto* b = new pw_test::LoggedGroup("b", log);
-        auto* cc = new pw_test::LoggedGroup("c", log);
-        for (LE_IF* child : std::vector<LE_IF*>{a, b, a, cc})
-            group.appendChild(child);
+        auto* a = pw_test::appendOwned(group, std::make_unique<pw_test::LoggedGroup>("a", log));
+        auto* b = pw_test::appendOwned(group, std::make_unique<pw_test::LoggedGroup>("b", log));
+        pw_test::listAtEnd(group, a);
+        auto* cc = pw_test::appendOwned(group, std::make_unique<pw_test::LoggedGroup>("c", log));
         const std::map<std::string, LE_IF*> byName = {{"a", a}, {"b", b}, {"c", cc}};
 
         auto it = group.getChildIterator();
@@ -453,11 +465,9 @@ TEST(LEHostChildren, RemovingATwiceListedChildThroughTheIteratorDeletesItOnceAnd
 {
     std::vector<std::string> log;
     LEGroupHost group;
-    auto* child = new pw_test::LoggedGroup("child", log);
-    auto* other = new LELeafHost();
-    group.appendChild(child);
-    group.appendChild(other);
-    group.appendChild(child);
+    auto* child = pw_test::appendOwned(group, std::make_unique<pw_test::LoggedGroup>("child", log));
+    auto* other = pw_test::appendOwned(group, std::make_unique<LELeafHost>());
+    pw_test::listAtEnd(group, child);
 
     auto it = group.getChildIterator();
     it->remove();
@@ -474,14 +484,14 @@ TEST(LEHostChildren, DetachingLeavesOrClearsParentsAsEachOperationSays)
     LEGroupHost group;
     LELeafHost a;
     LELeafHost b;
-    group.appendChild(&a);
-    group.appendChild(&b);
+    pw_test::listAtEnd(group, &a);
+    pw_test::listAtEnd(group, &b);
 
     group.detachAllChildren();
     EXPECT_EQ(group.getChildCount(), 0u);
     EXPECT_EQ(a.getParent(), &group) << "detachAllChildren leaves the parent pointers";
 
-    group.appendChild(&a);
+    pw_test::listAtEnd(group, &a);
     group.detachChild(&a);
     EXPECT_EQ(a.getParent(), nullptr);
 }
@@ -489,15 +499,17 @@ TEST(LEHostChildren, DetachingLeavesOrClearsParentsAsEachOperationSays)
 TEST(LEHostChildren, DeletingAGroupDeletesItsChildrenUnlessDetachedFirst)
 {
     std::vector<std::string> log;
-    auto* kept = new pw_test::LoggedGroup("kept", log);
+    std::unique_ptr<LE_IF> kept;
     {
         LEGroupHost group;
         group.appendChild(std::make_unique<pw_test::LoggedGroup>("owned", log));
-        group.appendChild(kept);
-        group.detachChild(kept);
+        LE_IF* listed = pw_test::appendOwned(group, std::make_unique<pw_test::LoggedGroup>("kept", log));
+        group.detachChild(listed);
+        kept.reset(listed);
     }
     EXPECT_EQ(log, std::vector<std::string>({"delete owned"}));
-    delete kept;
+    kept.reset();
+    EXPECT_EQ(log, std::vector<std::string>({"delete owned", "delete kept"}));
 }
 
 /// A group twin, as group nodes will be: a twin (LERoot) that answers isGroup.
@@ -513,16 +525,11 @@ TEST(LEHostGroups, OutermostGroupAndDocumentElementsAreFoundThroughTheParents)
     pw_test::FakeTwinElement outerElement("A", log), innerElement("B", log), graphicElement("G", log),
         looseElement("L", log);
     LEGroupHost layer;
-    auto* outer = new GroupTwin(outerElement);
-    auto* inner = new GroupTwin(innerElement);
-    auto* graphic = new LERoot(graphicElement);
-    auto* decoration = new LELeafHost();
-    auto* loose = new LERoot(looseElement);
-    layer.appendChild(outer);
-    outer->appendChild(inner);
-    inner->appendChild(graphic);
-    graphic->appendChild(decoration);
-    layer.appendChild(loose);
+    auto* outer = pw_test::appendOwned(layer, std::make_unique<GroupTwin>(outerElement));
+    auto* inner = pw_test::appendOwned(*outer, std::make_unique<GroupTwin>(innerElement));
+    auto* graphic = pw_test::appendOwned(*inner, std::make_unique<LERoot>(graphicElement));
+    auto* decoration = pw_test::appendOwned(*graphic, std::make_unique<LELeafHost>());
+    auto* loose = pw_test::appendOwned(layer, std::make_unique<LERoot>(looseElement));
 
     EXPECT_EQ(graphic->getOutermostGroup(), outer);
     EXPECT_EQ(decoration->getOutermostGroup(), outer);
@@ -542,11 +549,9 @@ TEST(LEHostLocation, LocationToGlobalAppliesEachAncestorInTurn)
 {
     LEGroupHost top;
     top.setLocation(at(100, 0));
-    auto* rotated = new LEGroupHost();
+    auto* rotated = pw_test::appendOwned(top, std::make_unique<LEGroupHost>());
     rotated->setLocation(at(10, 0, kQuarterTurn));
-    top.appendChild(rotated);
-    auto* leaf = boxLeaf(rect(0, 0, 1, 1), at(5, 0)).release();
-    rotated->appendChild(leaf);
+    auto* leaf = pw_test::appendOwned(*rotated, boxLeaf(rect(0, 0, 1, 1), at(5, 0)));
 
     PWLocation location(PWPosition(1, 0), PWOrientation(0.25));
     leLocationToGlobal(*leaf, location);

@@ -26,7 +26,7 @@ TEST(LEWrapper, AnswersExactlyAsTheWrappedGroup)
     LEGroupHost parent;
     auto* wrapper = new LE_IFWrapper(std::move(group));
 
-    parent.appendChild(wrapper);
+    parent.appendChild(std::unique_ptr<LE_IF>(wrapper));
 
     EXPECT_TRUE(parent.hasChild(wrapper));
     EXPECT_FALSE(parent.hasChild(inner));
@@ -101,7 +101,7 @@ TEST(LEWrapper, ChildrenGoToTheWrappedNodeWhichMayRefuseThem)
 
     LE_IFWrapper aroundLeaf(std::make_unique<LELeafHost>());
     LELeafHost child;
-    EXPECT_THROW(aroundLeaf.appendChild(&child), Q7ProgramError);
+    EXPECT_THROW(aroundLeaf.appendChild(std::make_unique<LELeafHost>()), Q7ProgramError);
 }
 
 TEST(LEWrapper, MissingWrappedNodeIsAProgramErrorNotACrash)

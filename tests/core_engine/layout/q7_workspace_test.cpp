@@ -143,8 +143,7 @@ TEST(LEWorkspaceRoot, RecordsChangesPerNodeInSpreadCoordinates)
     Workspace workspace(nullptr, nullptr, 1, pw_test::fakeLayerRoots());
     LEGroupHost& layer = workspace.getLayer(0).getLayoutRoot();
     layer.setLocation(at(100, 0));
-    LE_IF* moved = pw_test::boxLeaf(rect(0, 0, 10, 10), at(5, 5)).release();
-    layer.appendChild(moved);
+    LE_IF* moved = pw_test::appendOwned(layer, pw_test::boxLeaf(rect(0, 0, 10, 10), at(5, 5)));
 
     const PWBounds first = rect(0, 0, 1, 1);
     const PWBounds second = rect(8, 8, 2, 2);
@@ -167,7 +166,7 @@ TEST(LEWorkspaceRoot, ChangeWithoutAreaRecordsTheRotatedStyledBounds)
     Workspace workspace(nullptr, nullptr, 1, pw_test::fakeLayerRoots());
     auto* node = new pw_test::BoxLeaf(pw_test::BoxImpl(rect(0, 0, 10, 4), /*styledMargin=*/1.0));
     node->setLocation(at(20, 0, std::numbers::pi / 2));
-    workspace.getLayer(0).getLayoutRoot().appendChild(node);
+    workspace.getLayer(0).getLayoutRoot().appendChild(std::unique_ptr<LE_IF>(node));
 
     node->recordChange(node, nullptr);
 
@@ -186,9 +185,9 @@ TEST(LEWorkspaceRoot, LookupLeadsFromAnyNodeToItsSpreadAndTracker)
     Workspace workspace(pw_test::token<Spread>(&spread), pw_test::token<RunaroundTracker>(&tracker), 1,
                         pw_test::fakeLayerRoots());
     auto* group = new LEGroupHost();
-    workspace.getLayer(0).getLayoutRoot().appendChild(group);
+    workspace.getLayer(0).getLayoutRoot().appendChild(std::unique_ptr<LE_IF>(group));
     auto* leaf = new LELeafHost();
-    group->appendChild(leaf);
+    group->appendChild(std::unique_ptr<LE_IF>(leaf));
 
     EXPECT_EQ(findAncestorSupporting(leaf, kWorkspaceLookupInterface), &workspace.getRoot());
     EXPECT_EQ(runaroundTrackerOf(leaf), pw_test::token<RunaroundTracker>(&tracker));
@@ -210,9 +209,9 @@ TEST(LEWorkspaceRoot, EnclosingGraphicIsTheNodeItselfOrItsNearestGraphicAncestor
     auto* outer = new GraphicLike();
     auto* inner = new GraphicLike();
     auto* leaf = new LELeafHost();
-    layer.appendChild(outer);
-    outer->appendChild(inner);
-    inner->appendChild(leaf);
+    layer.appendChild(std::unique_ptr<LE_IF>(outer));
+    outer->appendChild(std::unique_ptr<LE_IF>(inner));
+    inner->appendChild(std::unique_ptr<LE_IF>(leaf));
 
     EXPECT_EQ(findEnclosingGraphic(leaf), inner);
     EXPECT_EQ(findEnclosingGraphic(inner), inner);
@@ -224,7 +223,7 @@ TEST(LEWorkspaceRoot, CloneKeepsSpreadTrackerAndChangesAndCopiesChildren)
     int spread = 0;
     LEWorkspaceRoot root(pw_test::token<Spread>(&spread), nullptr);
     auto* leaf = pw_test::boxLeaf(rect(0, 0, 1, 1)).release();
-    root.appendChild(leaf);
+    root.appendChild(std::unique_ptr<LE_IF>(leaf));
     leaf->recordChange(leaf, nullptr);
 
     std::unique_ptr<LE_IF> copy = root.clone();
@@ -241,7 +240,7 @@ TEST(LERoot, IsATwinWhoseLocationIsItsElements)
     pw_test::FakeTwinElement element("root", log);
     LEGroupHost parent;
     auto* root = new LERoot(element);
-    parent.appendChild(root);
+    parent.appendChild(std::unique_ptr<LE_IF>(root));
     root->appendChild(pw_test::boxLeaf(rect(0, 0, 2, 2)));
 
     EXPECT_EQ(root->getDebugName(), "LERoot");
@@ -266,8 +265,8 @@ TEST(CompositeUtils, ChildIndexCountsTheSiblingsBefore)
     LEGroupHost parent;
     auto* a = new LELeafHost();
     auto* b = new LELeafHost();
-    parent.appendChild(a);
-    parent.appendChild(b);
+    parent.appendChild(std::unique_ptr<LE_IF>(a));
+    parent.appendChild(std::unique_ptr<LE_IF>(b));
     EXPECT_EQ(CompositeUtils::getChildIndex(*a), 0);
     EXPECT_EQ(CompositeUtils::getChildIndex(*b), 1);
 
@@ -282,7 +281,7 @@ TEST(CompositeUtils, ReorderingMovesTheNodeToEitherEnd)
     LE_IF* nodes[3];
     for (LE_IF*& node : nodes) {
         node = new LELeafHost();
-        parent.appendChild(node);
+        parent.appendChild(std::unique_ptr<LE_IF>(node));
     }
     auto order = [&] {
         std::vector<LE_IF*> children;
@@ -338,9 +337,9 @@ TEST(CompositeUtils, GraphicUnderIndexFollowsTheTwinLists)
     std::vector<LE_IF*> twinNodes;
     for (int i = 0; i < 3; ++i) {
         elementNodes.push_back(new LELeafHost());
-        elements.appendChild(elementNodes.back());
+        elements.appendChild(std::unique_ptr<LE_IF>(elementNodes.back()));
         twinNodes.push_back(new LELeafHost());
-        twins.appendChild(twinNodes.back());
+        twins.appendChild(std::unique_ptr<LE_IF>(twinNodes.back()));
     }
     EXPECT_EQ(graphicUnderIndex(*elementNodes[2], twins), twinNodes[2]);
     EXPECT_EQ(graphicUnderIndex(*elementNodes[0], twins), twinNodes[0]);

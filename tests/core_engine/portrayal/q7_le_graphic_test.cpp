@@ -11,6 +11,7 @@
 #include "core_engine/portrayal/q7_le_runaround.h"
 #include "portrayal_fixture.h"
 #include "support/fake_graphic_node.h"
+#include "support/layout_fakes.h"
 #include "support/geometry.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +82,7 @@ TEST_F(LEGraphicTest, RunaroundChildAndTrackerEntryFollowTheElement)
 {
     pw_test::TrackedSpread spread;
     auto element = rectangle(0, 0);
-    auto* node = new LEGraphic(*element);
-    spread.root.appendChild(node);
+    auto* node = pw_test::appendOwned(spread.root, std::make_unique<LEGraphic>(*element));
     element->joinedHierarchy();
     EXPECT_EQ(node->tracker(), &spread.tracker);
     EXPECT_EQ(node->getChildCount(), 3u);
@@ -126,8 +126,7 @@ TEST_F(LEGraphicTest, ClonesStartUnattachedWithTheirOwnChildren)
     auto element = rectangle(0, 0);
     element->getRunaround().setEnabled(true);
     element->update();
-    auto* node = new LEGraphic(*element);
-    spread.root.appendChild(node);
+    auto* node = pw_test::appendOwned(spread.root, std::make_unique<LEGraphic>(*element));
     element->joinedHierarchy();
 
     std::unique_ptr<LE_IF> copy = node->clone();

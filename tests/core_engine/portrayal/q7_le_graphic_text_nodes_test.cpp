@@ -16,6 +16,7 @@
 #include "core_engine/text/q7_le_path_lc.h"
 #include "portrayal_fixture.h"
 #include "support/fake_graphic_node.h"
+#include "support/layout_fakes.h"
 #include "support/flow_container_text_layout.h"
 #include "support/geometry.h"
 
@@ -103,8 +104,7 @@ TEST_F(GraphicTextNodesTest, TheFrameWrapsAroundTheRunaroundsAboveIt)
     pw_test::TrackedSpread spread;
     auto element = frameElement();
     element->getBoundedLayoutContainer()->startNewFlow(m_flows);
-    auto* node = new LEGraphic(*element);
-    spread.root.appendChild(node);
+    auto* node = pw_test::appendOwned(spread.root, std::make_unique<LEGraphic>(*element));
     element->joinedHierarchy();
     pw_test::FakeGraphicNode& above = spread.add("above");
     above.enableRunaround(10, 10, 10, 5, 0.0);

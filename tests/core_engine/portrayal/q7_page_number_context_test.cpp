@@ -34,9 +34,8 @@ protected:
     /// A 10 x 10 box whose centre lies at (cx, cy) of the spread's frame.
     LE_IF* boxOn(Spread& spread, double cx, double cy, double angle = 0.0)
     {
-        auto leaf = boxLeaf(rect(-5.0, -5.0, 10.0, 10.0), at(cx, cy, angle));
-        LE_IF* node = leaf.release();
-        spread.getWorkspace().getLayer(0).getLayoutRoot().appendChild(node);
+        LE_IF* node = pw_test::appendOwned(spread.getWorkspace().getLayer(0).getLayoutRoot(),
+                                           boxLeaf(rect(-5.0, -5.0, 10.0, 10.0), at(cx, cy, angle)));
         return node;
     }
 
@@ -64,9 +63,8 @@ TEST_F(PageNumberContextTest, RotatedFrameIsPlacedByItsRotatedCentre)
 {
     Spread& second = document.getBodyPages().getSpread(1);
     // The box's centre is 20 mm along its own x axis; a quarter turn puts it straight above.
-    auto leaf = boxLeaf(rect(15.0, -5.0, 10.0, 10.0), at(200.0, 50.0, M_PI / 2));
-    LE_IF* node = leaf.release();
-    second.getWorkspace().getLayer(0).getLayoutRoot().appendChild(node);
+    LE_IF* node = pw_test::appendOwned(second.getWorkspace().getLayer(0).getLayoutRoot(),
+                                       boxLeaf(rect(15.0, -5.0, 10.0, 10.0), at(200.0, 50.0, M_PI / 2)));
     EXPECT_EQ(context.pageIndexIn(*node, second), 1);
     node->setLocation(at(200.0, 50.0));
     EXPECT_EQ(context.pageIndexIn(*node, second), 2);
@@ -188,7 +186,7 @@ protected:
         column = new LEColumnFlowContainer(nullptr, &flow, PWPathDef(rect(0, 0, 100, 50)), rect(0, 0, 100, 50),
                                            nullptr);
         column->setLocation(pw_test::at(200.0, 100.0));
-        document.getMasterPages().getSpread(0).getWorkspace().getLayer(0).getLayoutRoot().appendChild(column);
+        document.getMasterPages().getSpread(0).getWorkspace().getLayer(0).getLayoutRoot().appendChild(std::unique_ptr<LE_IF>(column));
         showItems(*column, {flow.begin(), std::next(flow.begin()), mark, std::next(mark)});
         drawBodySpread(1);
     }
@@ -318,7 +316,7 @@ TEST_F(MasterTextTest, ContainerIsDrawnItselfWhereNoCopyApplies)
          [&] {
              auto* body = new LEColumnFlowContainer(nullptr, &flow, PWPathDef(rect(0, 0, 100, 50)),
                                                     rect(0, 0, 100, 50), nullptr);
-             document.getBodyPages().getSpread(1).getWorkspace().getLayer(0).getLayoutRoot().appendChild(body);
+             document.getBodyPages().getSpread(1).getWorkspace().getLayer(0).getLayoutRoot().appendChild(std::unique_ptr<LE_IF>(body));
              showItems(*body, {flow.begin(), std::next(flow.begin())});
              return body;
          }},
@@ -326,7 +324,7 @@ TEST_F(MasterTextTest, ContainerIsDrawnItselfWhereNoCopyApplies)
          [&] {
              auto* plain = new LEColumnFlowContainer(nullptr, &flow, PWPathDef(rect(0, 0, 100, 50)),
                                                      rect(0, 0, 100, 50), nullptr);
-             document.getMasterPages().getSpread(0).getWorkspace().getLayer(0).getLayoutRoot().appendChild(plain);
+             document.getMasterPages().getSpread(0).getWorkspace().getLayer(0).getLayoutRoot().appendChild(std::unique_ptr<LE_IF>(plain));
              showItems(*plain, {flow.begin(), std::next(flow.begin(), 3)});
              return plain;
          }},
@@ -334,7 +332,7 @@ TEST_F(MasterTextTest, ContainerIsDrawnItselfWhereNoCopyApplies)
          [&] {
              auto* empty = new LEColumnFlowContainer(nullptr, &flow, PWPathDef(rect(0, 0, 100, 50)),
                                                      rect(0, 0, 100, 50), nullptr);
-             document.getMasterPages().getSpread(0).getWorkspace().getLayer(0).getLayoutRoot().appendChild(empty);
+             document.getMasterPages().getSpread(0).getWorkspace().getLayer(0).getLayoutRoot().appendChild(std::unique_ptr<LE_IF>(empty));
              return empty;
          }},
     };

@@ -310,8 +310,7 @@ TEST_F(ShapeSelectionCommandTest, NextStepsTowardsTheBackAndPrevTowardsTheFrontW
 TEST_F(ShapeSelectionCommandTest, NextAndPrevSkipChildrenThatAreNotGraphics)
 {
     // A node that is no graphic (a guide, say) at the front and one between A and B.
-    LE_IF* front = pw_test::boxLeaf(box(0, 0, 1, 1)).release();
-    layer().getLayoutRoot().appendChild(front);
+    LE_IF* front = pw_test::appendOwned(layer().getLayoutRoot(), pw_test::boxLeaf(box(0, 0, 1, 1)));
     std::vector<std::string> next;
     for (int i = 0; i < 4; ++i) {
         run(5002);

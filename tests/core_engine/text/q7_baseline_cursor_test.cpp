@@ -43,8 +43,8 @@ private:
     {
         node->setBaselineDistance(distance);
         node->setLocation(PWLocation(PWPosition(distance, 0), PWOrientation(0)));
-        Node* raw = node.release();
-        m_baseline->appendChild(raw);
+        Node* raw = node.get();
+        m_baseline->appendChild(std::move(node));
         return raw;
     }
 

@@ -115,9 +115,9 @@ TEST_F(ReflowTest, TheTextLayoutCollectsAFramesColumnsAndAnswersForThem)
                                             pw_test::rect(0, 0, 5, 5), &frame);
     auto* second = new LEColumnFlowContainer(nullptr, m_flow.get(), PWPathDef(pw_test::rect(0, 0, 5, 5)),
                                              pw_test::rect(0, 0, 5, 5), &frame);
-    frame.appendChild(first);
+    frame.appendChild(std::unique_ptr<LE_IF>(first));
     frame.appendChild(std::make_unique<pw_test::TargetLeaf>("decoration", pw_test::rect(0, 0, 1, 1)));
-    frame.appendChild(second);
+    frame.appendChild(std::unique_ptr<LE_IF>(second));
     frame.appendChild(std::make_unique<LEColumnFlowContainer>(nullptr, &other, PWPathDef(pw_test::rect(0, 0, 5, 5)),
                                                 pw_test::rect(0, 0, 5, 5), &frame));
     auto& alone = addColumn(5, 5);

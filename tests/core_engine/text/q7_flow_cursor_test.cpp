@@ -197,7 +197,7 @@ TEST_F(ContentFlowCursorTest, AClickFindsTheNearestBoundaryOfAnItem)
         auto* column = new LEColumnFlowContainer(nullptr, m_flow.get(), PWPathDef(pw_test::rect(0, 0, 10, 10)),
                                                  pw_test::rect(0, 0, 10, 10), &frame);
         column->setLocation(PWLocation(PWPosition(x, 0), PWOrientation()));
-        frame.appendChild(column);
+        frame.appendChild(std::unique_ptr<LE_IF>(column));
         m_flow->flowContainers().push_back(column);
     }
     frame.setLocation(PWLocation(PWPosition(100, 100), PWOrientation()));
@@ -233,7 +233,7 @@ TEST_F(ContentFlowCursorTest, AClickOnAFrameShowingNoTextLandsInOvermatter)
     LEGroupHost frame;
     auto* column = new LEColumnFlowContainer(nullptr, m_flow.get(), PWPathDef(pw_test::rect(0, 0, 10, 1)),
                                              pw_test::rect(0, 0, 10, 1), &frame);
-    frame.appendChild(column);
+    frame.appendChild(std::unique_ptr<LE_IF>(column));
     m_flow->flowContainers().push_back(column);
     setText(U"too tall for the frame");
     ASSERT_EQ(column->baselineCount(), 0U);

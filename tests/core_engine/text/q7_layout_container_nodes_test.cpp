@@ -395,9 +395,8 @@ TEST_F(PathContainerTest, TheContainerHoldsOneLineAtMost)
     EXPECT_TRUE(container.removeBaselines(container.cursorAtStart(2), container.cursorAtStart(2)));
     EXPECT_EQ(container.baselineCount(), 0u);
     EXPECT_FALSE(container.applyRunarounds({}));
-    // A refused child stays the caller's.
-    auto stray = std::make_unique<LELeafHost>();
-    EXPECT_THROW(container.appendChild(stray.get()), Q7ProgramError);
+    // A refused child goes with the exception.
+    EXPECT_THROW(container.appendChild(std::make_unique<LELeafHost>()), Q7ProgramError);
 
     auto copy = container.clone();
     EXPECT_EQ(copy->getDebugName(), "LEPathFlowContainer[D: LEHostImpl]");

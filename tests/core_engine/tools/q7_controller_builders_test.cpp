@@ -19,6 +19,7 @@
 #include "support/fake_render_image.h"
 #include "support/flow_container_text_layout.h"
 #include "support/geometry.h"
+#include "support/layout_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +255,7 @@ TEST_F(GraphicControllersTest, TopLevelControllersStandForTheirGraphicAndKeepCha
         EXPECT_TRUE(controller->supports(kLEGraphicControlInterface));
         EXPECT_FALSE(controller->supports(kLEGraphicInterface));
         EXPECT_EQ(controller->getInterface(kLEGraphicInterface), nullptr);
-        feedback.appendChild(controller);
+        pw_test::listAtEnd(feedback, controller);
         controller->recordChange(controller, nullptr);
         feedback.detachChild(controller);
         // The handles stand for nothing: a picker asking a handle for its element finds none.

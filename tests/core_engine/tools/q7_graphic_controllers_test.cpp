@@ -10,6 +10,7 @@
 #include "core_engine/portrayal/portrayal_fixture.h"
 #include "support/fake_render_image.h"
 #include "support/geometry.h"
+#include "support/layout_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -190,9 +191,9 @@ TEST_F(ControllersTest, HandleForwardsMovesToItsOwnerAndRefusesChildren)
     EXPECT_EQ(owner.calls, 2);
 
     LEGroupHost parent;
-    parent.appendChild(&handle);
+    pw_test::listAtEnd(parent, &handle);
     LELeafHost child;
-    EXPECT_THROW(handle.appendChild(&child), Q7ProgramError);
+    EXPECT_THROW(handle.appendChild(std::make_unique<LELeafHost>()), Q7ProgramError);
     EXPECT_EQ(handle.getParent(), &parent);
     EXPECT_EQ(child.getParent(), nullptr);
     EXPECT_TRUE(handle.deleteChild(&child));

@@ -42,7 +42,7 @@ TEST_F(ClipperTest, ClipsItsChildrenToTheRegionInDrawingHitsAndBounds)
 {
     LEClipper clipper(box(0, 0, 5, 5));
     auto* square = new Square;
-    clipper.appendChild(square);
+    clipper.appendChild(std::unique_ptr<LE_IF>(square));
     pw_test::expectBounds(clipper.getBounds(), 0, 0, 5, 5);
     pw_test::expectBounds(clipper.getRenderBounds(view), 0, 0, 5, 5);
 

@@ -84,10 +84,10 @@ std::unique_ptr<Document> OutputTest::makeDocument(uint64_t pages, bool facing, 
     return std::make_unique<Document>(width, height, pages, 1, facing);
 }
 
-void OutputTest::addNode(Page& page, LE_IF* node, double x, double y)
+void OutputTest::addNode(Page& page, std::unique_ptr<LE_IF> node, double x, double y)
 {
     node->setLocation(PWLocation(PWPosition(page.position.x + x, page.position.y + y), PWOrientation(0.0)));
-    page.spread->getWorkspace().getLayer(0).getLayoutRoot().appendChild(node);
+    page.spread->getWorkspace().getLayer(0).getLayoutRoot().appendChild(std::move(node));
 }
 
 void OutputTest::addLabel(Page& page, const std::u32string& text, double x, double y)
@@ -98,7 +98,7 @@ void OutputTest::addLabel(Page& page, const std::u32string& text, double x, doub
     RenderStylePools& pools = *RenderStylePools::instance();
     const auto fill = pools.pooled(FillRenderStyle(FillAttributes(), black, true, black, 0));
     const auto style = pools.pooled(GlyphRenderStyle(&dejaVuSans(), attributes, nullptr, fill.get()));
-    addNode(page, makeLabel(text, style).release(), x, y);
+    addNode(page, makeLabel(text, style), x, y);
 }
 
 void OutputTest::addBox(Page& page, const PWBounds& box)
@@ -108,7 +108,7 @@ void OutputTest::addBox(Page& page, const PWBounds& box)
         RenderStylePools::instance()->pooled(FillRenderStyle(FillAttributes(), black, false, black, 0));
     PWRegionDef area{PWPathDef(box)};
     area.update();
-    addNode(page, new LEStyledRegion(std::make_unique<LELeafHost>(), LERegionImpl(area, fill)), 0, 0);
+    addNode(page, std::make_unique<LEStyledRegion>(std::make_unique<LELeafHost>(), LERegionImpl(area, fill)), 0, 0);
 }
 
 void OutputTest::nameEveryPage(Document& document)

@@ -53,7 +53,7 @@ protected:
     /// A black filled rectangle in page coordinates.
     void addBox(Q7_NS::Page& page, const Q7_NS::PWBounds& box);
     /// Any node, placed at (x, y) of the page; the layer takes it over.
-    void addNode(Q7_NS::Page& page, Q7_NS::LE_IF* node, double x, double y);
+    void addNode(Q7_NS::Page& page, std::unique_ptr<Q7_NS::LE_IF> node, double x, double y);
     /// A label on each body page naming it ("P1", "P2" ...) at (20, 150).
     void nameEveryPage(Q7_NS::Document& document);
 };

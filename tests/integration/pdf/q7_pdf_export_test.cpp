@@ -431,7 +431,7 @@ TEST_F(PdfExport, PagesWithIdentifiersAreDestinationsThatInternalLinksLeadTo)
     const auto highlight =
         RenderStylePools::instance()->pooled(FillRenderStyle(FillAttributes(), blue, true, blue, 0));
     addNode(document->getBodyPages().getPage(0),
-            new PW_LE_CSLinkSegment(std::string(kInternalLinkScheme) + "://page#" + third,
+            std::make_unique<PW_LE_CSLinkSegment>(std::string(kInternalLinkScheme) + "://page#" + third,
                                     PWBounds(PWPosition(0, 0), PWPosition(30, 6)), highlight),
             20, 100);
 
@@ -525,7 +525,7 @@ TEST_F(PdfExport, WriteAndDrawingFailuresAreReportedAndLeaveNothingBehind)
 
     // A drawing call that breaks the cairo context on page 2 fails the export instead of
     // writing a page with whatever was left.
-    addNode(document->getBodyPages().getPage(1), new ContextBreaker(ContextBreakerImpl()), 50, 50);
+    addNode(document->getBodyPages().getPage(1), std::make_unique<ContextBreaker>(ContextBreakerImpl()), 50, 50);
     for (const ExportKind& kind : kExportKinds) {
         const std::string pdf = temporaryPath("old.pdf");
         writeFile(pdf, "old contents");

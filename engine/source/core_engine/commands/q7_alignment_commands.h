@@ -32,7 +32,7 @@ int alignModeForTag(int tag);
 /// its page. Undo puts back the saved locations.
 class DocCMD_AlignGraphics : public DocCMD_GraphicBase {
 public:
-    DocCMD_AlignGraphics(int mode, const GraphicsRef& graphics) : DocCMD_GraphicBase(graphics, true), m_Mode(mode) {}
+    DocCMD_AlignGraphics(int mode, const GraphicsRef& graphics) : DocCMD_GraphicBase(graphics, /*valid=*/true), m_Mode(mode) {}
 
     std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<DocCMD_AlignGraphics>(*this); }
     std::string getName() const override { return "DocCMD_AlignGraphics"; }
@@ -49,7 +49,7 @@ private:
 class DocCMD_DistributeGraphics : public DocCMD_GraphicBase {
 public:
     DocCMD_DistributeGraphics(int mode, const GraphicsRef& graphics)
-        : DocCMD_GraphicBase(graphics, true), m_Mode(mode)
+        : DocCMD_GraphicBase(graphics, /*valid=*/true), m_Mode(mode)
     {
     }
 

@@ -124,13 +124,13 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_ColumnSetting::clone() const
 void SelectionCMD_ColumnSetting::afterExecuteHook(Document&)
 {
     gotoPageOfGraphics();
-    selectGraphics(true);
+    selectGraphics(/*notify=*/true);
 }
 
 void SelectionCMD_ColumnSetting::afterUndoHook(Document&)
 {
     gotoPageOfGraphics();
-    selectGraphics(true);
+    selectGraphics(/*notify=*/true);
 }
 
 // New flows.
@@ -219,7 +219,7 @@ bool containerHasFlow(LE_IF* graphic, bool path)
 
 DocCMD_CreateBoundedFlow::DocCMD_CreateBoundedFlow(LE_IF* graphic, const ContentStream* content,
                                                    const GraphicsRef& graphics)
-    : DocCMD_GraphicBase(graphics, true), m_GraphicPath(pathOf(graphic, graphics)), m_HasContent(content != nullptr)
+    : DocCMD_GraphicBase(graphics, /*valid=*/true), m_GraphicPath(pathOf(graphic, graphics)), m_HasContent(content != nullptr)
 {
     if (content == nullptr)
         return;
@@ -273,7 +273,7 @@ void DocCMD_CreateBoundedFlow::undo(Document& document)
 }
 
 DocCMD_CreatePathFlow::DocCMD_CreatePathFlow(LE_IF* graphic, const GraphicsRef& graphics)
-    : DocCMD_GraphicBase(graphics, true), m_GraphicPath(pathOf(graphic, graphics))
+    : DocCMD_GraphicBase(graphics, /*valid=*/true), m_GraphicPath(pathOf(graphic, graphics))
 {
 }
 
@@ -336,7 +336,7 @@ void SelectionCMD_CreateBoundedFlow::afterExecuteHook(Document&)
     if (m_PlaceCaret && command != nullptr)
         placeCaretInFlow(getGraphicsRef(), command->m_FlowId, true);
     else if (!m_PlaceCaret)
-        selectGraphics(true);
+        selectGraphics(/*notify=*/true);
 }
 
 SelectionCMD_CreatePathFlow::SelectionCMD_CreatePathFlow(std::unique_ptr<DocCMDGraphic_IF> command)

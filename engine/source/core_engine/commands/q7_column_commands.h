@@ -70,9 +70,9 @@ public:
     SelectionCMD_CreateBoundedFlow(std::unique_ptr<DocCMDGraphic_IF> command, int toolId, bool placeCaret);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_CreateBoundedFlow"; }
-    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void beforeExecuteHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterExecuteHook(Document& document) override;
-    void beforeUndoHook(Document&) override { clearSelection(true); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/true); }
 
     /// Null without a context, for a group and for a frame that has a flow.
     static std::unique_ptr<DocCMDGraphic_IF> createDocCMD(LE_IF* graphic, const ContentStream* content);
@@ -88,9 +88,9 @@ public:
     explicit SelectionCMD_CreatePathFlow(std::unique_ptr<DocCMDGraphic_IF> command);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_CreatePathFlow"; }
-    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void beforeExecuteHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterExecuteHook(Document& document) override;
-    void beforeUndoHook(Document&) override { clearSelection(true); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/true); }
 
     /// Null without a context, for a group and for a path that has a flow.
     static std::unique_ptr<DocCMDGraphic_IF> createDocCMD(LE_IF* graphic);
@@ -111,7 +111,7 @@ public:
 
 protected:
     DocCMD_ColumnSetting(const GraphicsRef& graphics, Value value, Value oldValue)
-        : DocCMD_GraphicBase(graphics, true), m_Value(value), m_OldValue(oldValue)
+        : DocCMD_GraphicBase(graphics, /*valid=*/true), m_Value(value), m_OldValue(oldValue)
     {
     }
     virtual void set(BoundedLayoutContainer& frame, Value value) const = 0;
@@ -176,9 +176,9 @@ public:
     explicit SelectionCMD_ColumnSetting(std::unique_ptr<DocCMDGraphic_IF> command);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_ColumnSetting"; }
-    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void beforeExecuteHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterExecuteHook(Document&) override;
-    void beforeUndoHook(Document&) override { clearSelection(false); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterUndoHook(Document&) override;
 };
 

@@ -35,7 +35,7 @@ struct FlowPlace {
 /// command that took them holds them: a copy made meanwhile holds nothing and deletes nothing.
 class DocCMD_DeleteGraphics : public DocCMD_GraphicBase {
 public:
-    explicit DocCMD_DeleteGraphics(GraphicsRef graphics) : DocCMD_GraphicBase(std::move(graphics), true) {}
+    explicit DocCMD_DeleteGraphics(GraphicsRef graphics) : DocCMD_GraphicBase(std::move(graphics), /*valid=*/true) {}
     DocCMD_DeleteGraphics(const DocCMD_DeleteGraphics& other);
     DocCMD_DeleteGraphics& operator=(const DocCMD_DeleteGraphics&) = delete;
     ~DocCMD_DeleteGraphics() override;

@@ -110,7 +110,7 @@ std::unique_ptr<DE_IF> takeGroupApart(DE_IF& root, LE_IF& host, long index)
 
 // Grouping.
 
-DocCMD_GroupGraphics::DocCMD_GroupGraphics(const GraphicsRef& graphics) : DocCMD_GraphicBase(graphics, true) {}
+DocCMD_GroupGraphics::DocCMD_GroupGraphics(const GraphicsRef& graphics) : DocCMD_GraphicBase(graphics, /*valid=*/true) {}
 
 std::unique_ptr<DocCMD_IF> DocCMD_GroupGraphics::clone() const
 {
@@ -124,15 +124,16 @@ void DocCMD_GroupGraphics::execute(Document& document)
     LE_IF& host = *m_GraphicsRef.m_LayerHost;
     auto group = std::make_unique<DEGrouper>();
     DEGrouper& grouper = *group;
-    std::unique_ptr<LE_IF> leGroup = elementLayoutFactory().createGroupNode(grouper, false);
+    std::unique_ptr<LE_IF> leGroup = elementLayoutFactory().createGroupNode(grouper, /*buildChildren=*/false);
     long topmost = 0;
     for (long index : m_GraphicsRef.m_ChildIndices)
         topmost = std::max(topmost, index);
     for (DE_IF* graphic : m_GraphicsRef.m_Graphics) {
         LE_IF* node = childAt(host, CompositeUtils::getChildIndex(*graphic));
+        // Detached, the node belongs to us until the group takes it.
         host.detachChild(node);
         grouper.addMember(root.detachChild(graphic));
-        leGroup->appendChild(node);
+        leGroup->appendChild(std::unique_ptr<LE_IF>(node));
     }
     m_GroupIndex = topmost + 1 - static_cast<long>(m_GraphicsRef.m_Graphics.size());
     insertAt(host, m_GroupIndex, leGroup.release());
@@ -177,7 +178,7 @@ void DocCMD_GroupGraphics::undo(Document& document)
 
 // Ungrouping.
 
-DocCMD_UngroupGraphics::DocCMD_UngroupGraphics(const GraphicsRef& graphics) : DocCMD_GraphicBase(graphics, true) {}
+DocCMD_UngroupGraphics::DocCMD_UngroupGraphics(const GraphicsRef& graphics) : DocCMD_GraphicBase(graphics, /*valid=*/true) {}
 
 DocCMD_UngroupGraphics::DocCMD_UngroupGraphics(const DocCMD_UngroupGraphics& other) : DocCMD_GraphicBase(other)
 {
@@ -238,7 +239,7 @@ void DocCMD_UngroupGraphics::undo(Document& document)
         std::unique_ptr<DE_IF> group = entry->m_Group ? std::move(entry->m_Group) : std::make_unique<DEGrouper>();
         group->setLocation(entry->m_GroupLocation);
         Group_IF& grouper = *asGroup(*group);
-        std::unique_ptr<LE_IF> leGroup = elementLayoutFactory().createGroupNode(static_cast<DEGrouper&>(*group), false);
+        std::unique_ptr<LE_IF> leGroup = elementLayoutFactory().createGroupNode(static_cast<DEGrouper&>(*group), /*buildChildren=*/false);
         for (unsigned long j = 0; j < entry->m_Count; ++j) {
             LE_IF* node = childAt(host, entry->m_Index);
             DE_IF* member = childAt(root, entry->m_Index);
@@ -247,7 +248,7 @@ void DocCMD_UngroupGraphics::undo(Document& document)
             if (j < entry->m_MemberLocations.size())
                 owned->setLocation(entry->m_MemberLocations[j]);
             grouper.addMember(std::move(owned));
-            leGroup->appendChild(node);
+            leGroup->appendChild(std::unique_ptr<LE_IF>(node));
         }
         DE_IF& placed = *group;
         insertAt(host, entry->m_Index, leGroup.release());
@@ -294,7 +295,7 @@ void sendChildBackwards(LE_IF& node) { step(node, -1, "sendChildBackwards()"); }
 } // namespace StackingSteps
 
 DocCMD_OrderGraphics::DocCMD_OrderGraphics(int mode, const GraphicsRef& graphics)
-    : DocCMD_GraphicBase(graphics, true), m_Mode(mode)
+    : DocCMD_GraphicBase(graphics, /*valid=*/true), m_Mode(mode)
 {
 }
 
@@ -397,7 +398,7 @@ void SelectionCMD_GroupGraphics::afterExecuteHook(Document&)
 void SelectionCMD_GroupGraphics::afterUndoHook(Document&)
 {
     gotoPageOfGraphics();
-    selectGraphics(true);
+    selectGraphics(/*notify=*/true);
 }
 
 std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_UngroupGraphics::createDocCMD()
@@ -422,7 +423,7 @@ void SelectionCMD_UngroupGraphics::beforeExecuteHook(Document& document)
     m_PreviousNodes.clear();
     for (auto it = graphics.m_LayerHost->getChildIterator(); !it->isAtEnd(); it->next())
         m_PreviousNodes.insert(it->current());
-    clearSelection(true);
+    clearSelection(/*notify=*/true);
 }
 
 void SelectionCMD_UngroupGraphics::afterExecuteHook(Document&)
@@ -445,7 +446,7 @@ void SelectionCMD_UngroupGraphics::afterExecuteHook(Document&)
 void SelectionCMD_UngroupGraphics::afterUndoHook(Document&)
 {
     gotoPageOfGraphics();
-    selectGraphics(true);
+    selectGraphics(/*notify=*/true);
 }
 
 std::unique_ptr<DocCMDGraphic_IF> createOrderGraphicsDocCMD(int mode)

@@ -87,9 +87,9 @@ public:
     SelectionCMD_GroupGraphics();
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_GroupGraphics"; }
-    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void beforeExecuteHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterExecuteHook(Document&) override;
-    void beforeUndoHook(Document&) override { clearSelection(false); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterUndoHook(Document&) override;
 
     /// Null without a context or with fewer than two graphics selected.
@@ -104,7 +104,7 @@ public:
     std::string getName() const override { return "SelectionCMD_UngroupGraphics"; }
     void beforeExecuteHook(Document& document) override;
     void afterExecuteHook(Document&) override;
-    void beforeUndoHook(Document&) override { clearSelection(false); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterUndoHook(Document&) override;
 
     /// Null without a context or without a group among the selected graphics.

@@ -35,7 +35,7 @@ void SelectionCMD_AppendNewGraphic::afterExecuteHook(Document&)
     if (!m_SelectAfter)
         return;
     if (!m_IsTextFrame) {
-        selectGraphics(true);
+        selectGraphics(/*notify=*/true);
         return;
     }
     const GraphicsRef& record = getGraphicsRef();
@@ -58,13 +58,13 @@ bool SelectionCMD_GraphicsIntoSpreadBase::isShown(Document& document)
 void SelectionCMD_GraphicsIntoSpreadBase::beforeExecuteHook(Document& document)
 {
     if (isShown(document))
-        clearSelection(false);
+        clearSelection(/*notify=*/false);
 }
 
 void SelectionCMD_GraphicsIntoSpreadBase::beforeUndoHook(Document& document)
 {
     if (isShown(document))
-        clearSelection(true);
+        clearSelection(/*notify=*/true);
 }
 
 void SelectionCMD_GraphicsIntoSpreadBase::afterUndoHook(Document& document)
@@ -90,7 +90,7 @@ void SelectionCMD_AppendGraphicCollection::afterExecuteHook(Document& document)
         return;
     gotoPageOfGraphics();
     if (m_SelectAfter)
-        selectGraphics(true);
+        selectGraphics(/*notify=*/true);
     if (isPageSetShown())
         currentPresentationContext()->setTool(m_ToolAfter);
 }
@@ -121,7 +121,7 @@ void SelectionCMD_GraphicsSetImageInContainer::afterExecuteHook(Document& docume
     if (!isShown(document))
         return;
     gotoPageOfGraphics();
-    selectGraphics(true);
+    selectGraphics(/*notify=*/true);
     if (isPageSetShown())
         currentPresentationContext()->setTool(m_ToolAfter);
 }

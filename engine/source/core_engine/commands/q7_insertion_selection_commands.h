@@ -24,9 +24,9 @@ public:
                                   bool selectAfter);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_AppendNewGraphic"; }
-    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void beforeExecuteHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterExecuteHook(Document&) override;
-    void beforeUndoHook(Document&) override { clearSelection(true); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/true); }
     void afterUndoHook(Document&) override { gotoPageOfGraphics(); }
 
     bool m_IsTextFrame;

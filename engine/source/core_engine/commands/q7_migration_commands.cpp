@@ -135,7 +135,7 @@ double migrationOffsetX(PageManager& pages, long from, long to)
 }
 
 DocCMD_MigrateGraphicsToSpread::DocCMD_MigrateGraphicsToSpread(long destination, const GraphicsRef& graphics)
-    : DocCMD_GraphicBase(graphics, true), m_To(destination), m_From(static_cast<long>(graphics.m_SpreadIndex)),
+    : DocCMD_GraphicBase(graphics, /*valid=*/true), m_To(destination), m_From(static_cast<long>(graphics.m_SpreadIndex)),
       m_SourceRef(graphics)
 {
     if (graphics.m_PageManager != nullptr) {
@@ -165,7 +165,7 @@ void DocCMD_MigrateGraphicsToSpread::undo(Document& document)
 DocCMD_MigrateAndTranslateGraphicsToSpread::DocCMD_MigrateAndTranslateGraphicsToSpread(const PWPosition& offset,
                                                                                        const GraphicsRef& previous,
                                                                                        const GraphicsRef& current)
-    : DocCMD_GraphicBase(current, true), m_Offset(offset), m_To(static_cast<long>(current.m_SpreadIndex)),
+    : DocCMD_GraphicBase(current, /*valid=*/true), m_Offset(offset), m_To(static_cast<long>(current.m_SpreadIndex)),
       m_SourceRef(previous)
 {
 }
@@ -186,7 +186,7 @@ void DocCMD_MigrateAndTranslateGraphicsToSpread::undo(Document& document)
 void SelectionCMD_SpreadMoveBase::showAndSelect()
 {
     gotoPageOfGraphics();
-    selectGraphics(true);
+    selectGraphics(/*notify=*/true);
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_MigrateGraphicsToSpread::clone() const

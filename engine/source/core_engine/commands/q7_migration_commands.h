@@ -68,9 +68,9 @@ double migrationOffsetX(PageManager& pages, long from, long to);
 /// are selected again.
 class SelectionCMD_SpreadMoveBase : public SelectionCMD_GraphicBase {
 public:
-    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void beforeExecuteHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterExecuteHook(Document&) override { showAndSelect(); }
-    void beforeUndoHook(Document&) override { clearSelection(false); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterUndoHook(Document&) override { showAndSelect(); }
 
 protected:

@@ -75,7 +75,7 @@ public:
 
     /// Invalid when the operation refuses the value (one that no graphic can take).
     DocCMD_ModifyGraphics(const GraphicsRef& graphics, const Value& value)
-        : DocCMD_GraphicBase(graphics, true), m_Value(value)
+        : DocCMD_GraphicBase(graphics, /*valid=*/true), m_Value(value)
     {
         m_Valid = Op::accept(m_Value);
     }
@@ -194,9 +194,9 @@ public:
     {
         return "SelectionCMD_ModifyGraphics<> " + (m_Command ? m_Command->getName() : std::string());
     }
-    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void beforeExecuteHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterExecuteHook(Document&) override { showAndSelect(); }
-    void beforeUndoHook(Document&) override { clearSelection(false); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterUndoHook(Document&) override { showAndSelect(); }
 
     /// The inner document command; null when none could be built.
@@ -206,7 +206,7 @@ private:
     void showAndSelect()
     {
         gotoPageOfGraphics();
-        selectGraphics(true);
+        selectGraphics(/*notify=*/true);
     }
 };
 

@@ -323,7 +323,7 @@ void DocCMD_InsertSpreadsBase::execute(Document& document)
             manager.insertSpreadObject(std::move(spread), m_Index);
         m_DetachedSpreads.clear();
     }
-    closeStructuralChange(document, inserted(m_Index, static_cast<uint64_t>(std::max(m_Count, 0L))), true);
+    closeStructuralChange(document, inserted(m_Index, static_cast<uint64_t>(std::max(m_Count, 0L))), /*relayout=*/true);
 }
 
 void DocCMD_InsertSpreadsBase::undo(Document& document)
@@ -337,7 +337,7 @@ void DocCMD_InsertSpreadsBase::undo(Document& document)
     std::reverse(taken.begin(), taken.end());
     m_DetachedSpreads = std::move(taken);
     m_Inserted = 0;
-    closeStructuralChange(document, removed(m_Index, static_cast<uint64_t>(std::max(m_Count, 0L))), true);
+    closeStructuralChange(document, removed(m_Index, static_cast<uint64_t>(std::max(m_Count, 0L))), /*relayout=*/true);
 }
 
 std::unique_ptr<DocCMD_IF> DocCMD_InsertPages::clone() const
@@ -396,7 +396,7 @@ void DocCMD_DeleteBodySpread::execute(Document& document)
     body.getSpread(m_Index);
     m_DeleteGraphics->execute(document);
     m_DetachedSpread = body.detachSpread(m_Index);
-    closeStructuralChange(document, removed(m_Index, 1), true);
+    closeStructuralChange(document, removed(m_Index, 1), /*relayout=*/true);
 }
 
 void DocCMD_DeleteBodySpread::undo(Document& document)
@@ -406,7 +406,7 @@ void DocCMD_DeleteBodySpread::undo(Document& document)
     document.getBodyPages().insertSpreadObject(std::move(m_DetachedSpread), m_Index);
     m_DetachedSpread.reset();
     m_DeleteGraphics->undo(document);
-    closeStructuralChange(document, inserted(m_Index, 1), true);
+    closeStructuralChange(document, inserted(m_Index, 1), /*relayout=*/true);
 }
 
 std::unique_ptr<DocCMD_IF> DocCMD_MoveSpread::clone() const
@@ -419,7 +419,7 @@ void DocCMD_MoveSpread::execute(Document& document)
     if (m_Master == 1)
         return;
     pagesFor(document, m_Master).moveSpread(m_From, m_To);
-    closeStructuralChange(document, moved(m_From, m_To), true);
+    closeStructuralChange(document, moved(m_From, m_To), /*relayout=*/true);
 }
 
 void DocCMD_MoveSpread::undo(Document& document)
@@ -427,7 +427,7 @@ void DocCMD_MoveSpread::undo(Document& document)
     if (m_Master == 1)
         return;
     pagesFor(document, m_Master).moveSpread(m_To, m_From);
-    closeStructuralChange(document, moved(m_To, m_From), true);
+    closeStructuralChange(document, moved(m_To, m_From), /*relayout=*/true);
 }
 
 DocCMD_CopySpread::DocCMD_CopySpread(const DocCMD_CopySpread& other)
@@ -469,7 +469,7 @@ void DocCMD_CopySpread::execute(Document& document)
                                                            PWPosition(0.0, 0.0));
     }
     m_Append->execute(document);
-    closeStructuralChange(document, inserted(m_To, 1), false);
+    closeStructuralChange(document, inserted(m_To, 1), /*relayout=*/false);
 }
 
 void DocCMD_CopySpread::undo(Document& document)
@@ -478,7 +478,7 @@ void DocCMD_CopySpread::undo(Document& document)
         return;
     m_Append->undo(document);
     m_DetachedSpread = document.getBodyPages().detachSpread(m_To);
-    closeStructuralChange(document, removed(m_To, 1), false);
+    closeStructuralChange(document, removed(m_To, 1), /*relayout=*/false);
 }
 
 void DocCMD_ConvertLastSpreadBase::convert(Document& document, bool toSinglePage)
@@ -497,7 +497,7 @@ void DocCMD_ConvertLastSpreadBase::execute(Document& document)
     if (m_Master == 1)
         return;
     convert(document, m_ToSinglePage);
-    closeStructuralChange(document, edited(document.getBodyPages().getSpreadCount() - 1), true);
+    closeStructuralChange(document, edited(document.getBodyPages().getSpreadCount() - 1), /*relayout=*/true);
 }
 
 void DocCMD_ConvertLastSpreadBase::undo(Document& document)
@@ -507,7 +507,7 @@ void DocCMD_ConvertLastSpreadBase::undo(Document& document)
     if (m_Changed)
         convert(document, !m_ToSinglePage);
     m_Changed = false;
-    closeStructuralChange(document, edited(document.getBodyPages().getSpreadCount() - 1), true);
+    closeStructuralChange(document, edited(document.getBodyPages().getSpreadCount() - 1), /*relayout=*/true);
 }
 
 std::unique_ptr<DocCMD_IF> DocCMD_ConvertLastSpreadToSinglePage::clone() const

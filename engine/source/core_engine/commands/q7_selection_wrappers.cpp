@@ -77,7 +77,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_AppendGraphics::clone() const
 void SelectionCMD_AppendGraphics::afterExecuteHook(Document&)
 {
     gotoPageOfGraphics();
-    selectGraphics(true);
+    selectGraphics(/*notify=*/true);
     if (isPageSetShown())
         currentPresentationContext()->setTool(m_ToolAfter);
 }
@@ -125,12 +125,12 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteGraphics::clone() const
 void SelectionCMD_InsertionBase::beforeExecuteHook(Document&)
 {
     m_ReturnPage = currentPageIfShown(m_Master);
-    clearCurrentSelection(true);
+    clearCurrentSelection(/*notify=*/true);
 }
 
 void SelectionCMD_InsertionBase::beforeUndoHook(Document&)
 {
-    clearCurrentSelection(true);
+    clearCurrentSelection(/*notify=*/true);
 }
 
 void SelectionCMD_InsertionBase::afterUndoHook(Document&)
@@ -175,7 +175,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_InsertPages::createDocCMD(long master, l
 
 void SelectionCMD_SpreadPairBase::beforeExecuteHook(Document&)
 {
-    clearCurrentSelection(true);
+    clearCurrentSelection(/*notify=*/true);
 }
 
 void SelectionCMD_SpreadPairBase::afterExecuteHook(Document&)
@@ -185,7 +185,7 @@ void SelectionCMD_SpreadPairBase::afterExecuteHook(Document&)
 
 void SelectionCMD_SpreadPairBase::beforeUndoHook(Document&)
 {
-    clearCurrentSelection(true);
+    clearCurrentSelection(/*notify=*/true);
 }
 
 void SelectionCMD_SpreadPairBase::afterUndoHook(Document&)
@@ -238,12 +238,12 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteBodySpread::createDocCMD(Document&
 
 void SelectionCMD_DeleteBodySpread::beforeExecuteHook(Document&)
 {
-    clearCurrentSelection(true);
+    clearCurrentSelection(/*notify=*/true);
 }
 
 void SelectionCMD_DeleteBodySpread::beforeUndoHook(Document&)
 {
-    clearCurrentSelection(true);
+    clearCurrentSelection(/*notify=*/true);
 }
 
 template <class Field>
@@ -257,7 +257,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSet<Field>::createDocCMD(lo
 template <class Field>
 void SelectionCMD_PageNumberingSet<Field>::beforeExecuteHook(Document&)
 {
-    clearCurrentSelection(true);
+    clearCurrentSelection(/*notify=*/true);
 }
 
 template class SelectionCMD_PageNumberingSet<page_numbering_fields::StartAtPage>;

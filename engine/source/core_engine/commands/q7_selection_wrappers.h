@@ -20,10 +20,10 @@ public:
     explicit SelectionCMD_DeleteSelectedText(std::unique_ptr<DocCMDText_IF> command);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_DeleteSelectedText"; }
-    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
-    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, false); }
-    void beforeUndoHook(Document&) override { clearTextSelection(false); }
-    void afterUndoHook(Document&) override { restoreTextSelection(true); }
+    void beforeExecuteHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(/*notify=*/true, /*advance=*/false); }
+    void beforeUndoHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterUndoHook(Document&) override { restoreTextSelection(/*notify=*/true); }
     /// The deletion of the selected range; null without a context or a non-empty range.
     static std::unique_ptr<DocCMDText_IF> createDocCMD(bool keepFinalSeparator);
 };
@@ -35,10 +35,10 @@ public:
     SelectionCMD_InsertText(std::unique_ptr<DocCMDText_IF> command, unsigned long itemCount);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_InsertText"; }
-    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
+    void beforeExecuteHook(Document&) override { clearTextSelection(/*notify=*/false); }
     void afterExecuteHook(Document&) override;
-    void beforeUndoHook(Document&) override { clearTextSelection(false); }
-    void afterUndoHook(Document&) override { placeCaretAfterCommand(true, false); }
+    void beforeUndoHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterUndoHook(Document&) override { placeCaretAfterCommand(/*notify=*/true, /*advance=*/false); }
     /// A caret at the item index of the range's flow.
     void placeCaretAfterInsert(unsigned long index, bool notify) { placeCaretAt(index, notify); }
     /// Clones of [first, last) at the caret; null without a context or caret, or with a range
@@ -55,9 +55,9 @@ public:
     SelectionCMD_AppendGraphics(std::unique_ptr<DocCMDGraphic_IF> command, int toolAfter);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_AppendGraphics"; }
-    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void beforeExecuteHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterExecuteHook(Document&) override;
-    void beforeUndoHook(Document&) override { clearSelection(true); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/true); }
     void afterUndoHook(Document&) override { gotoPageOfGraphics(); }
 
     int m_ToolAfter;
@@ -66,9 +66,9 @@ public:
 /// The wrappers that reselect the graphics they moved, after execute and after undo.
 class SelectionCMD_ReselectingGraphics : public SelectionCMD_GraphicBase {
 public:
-    void beforeExecuteHook(Document&) override { clearSelection(false); }
+    void beforeExecuteHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterExecuteHook(Document&) override { showAndSelect(); }
-    void beforeUndoHook(Document&) override { clearSelection(false); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterUndoHook(Document&) override { showAndSelect(); }
 
 protected:
@@ -76,7 +76,7 @@ protected:
     void showAndSelect()
     {
         gotoPageOfGraphics();
-        selectGraphics(true);
+        selectGraphics(/*notify=*/true);
     }
 };
 
@@ -110,12 +110,12 @@ public:
     explicit SelectionCMD_DeleteGraphics(std::unique_ptr<DocCMDGraphic_IF> command);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_DeleteGraphics"; }
-    void beforeExecuteHook(Document&) override { clearSelection(true); }
+    void beforeExecuteHook(Document&) override { clearSelection(/*notify=*/true); }
     void afterExecuteHook(Document&) override { gotoPageOfGraphics(); }
     void afterUndoHook(Document&) override
     {
         gotoPageOfGraphics();
-        selectGraphics(true);
+        selectGraphics(/*notify=*/true);
     }
 };
 

@@ -18,10 +18,10 @@ namespace Q7_NS {
 /// The four view steps that every restyling command shares.
 class SelectionCMD_RestyleTextBase : public SelectionCMD_TextBase {
 public:
-    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
-    void afterExecuteHook(Document&) override { restoreTextSelection(true); }
-    void beforeUndoHook(Document&) override { clearTextSelection(false); }
-    void afterUndoHook(Document&) override { restoreTextSelection(true); }
+    void beforeExecuteHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterExecuteHook(Document&) override { restoreTextSelection(/*notify=*/true); }
+    void beforeUndoHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterUndoHook(Document&) override { restoreTextSelection(/*notify=*/true); }
 
 protected:
     using SelectionCMD_TextBase::SelectionCMD_TextBase;
@@ -94,11 +94,11 @@ struct TabStopDistance {
 };
 struct SpaceBefore {
     static constexpr const char* kName = "SelectionCMD_SetSpaceBeforeParagraph";
-    static auto styler(const double& millimetres) { return std::make_unique<CSParaStylerPadder>(millimetres, true); }
+    static auto styler(const double& millimetres) { return std::make_unique<CSParaStylerPadder>(millimetres, /*before=*/true); }
 };
 struct SpaceAfter {
     static constexpr const char* kName = "SelectionCMD_SetSpaceAfterParagraph";
-    static auto styler(const double& millimetres) { return std::make_unique<CSParaStylerPadder>(millimetres, false); }
+    static auto styler(const double& millimetres) { return std::make_unique<CSParaStylerPadder>(millimetres, /*before=*/false); }
 };
 struct LineSpacing {
     static constexpr const char* kName = "SelectionCMD_SetLineSpacing";

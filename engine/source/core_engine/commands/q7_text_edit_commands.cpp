@@ -365,12 +365,12 @@ std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteTextForwards::createDocCMD(boo
         return nullptr;
     if (hasNonEmptyTextSelection(*context)) {
         hadSelection = true;
-        return std::make_unique<DocCMD_DeleteText>(context->getSelectedTextRange(), false);
+        return std::make_unique<DocCMD_DeleteText>(context->getSelectedTextRange(), /*keepFinalSeparator=*/false);
     }
     const FlowCursor* caret = context->getSelectionManager().getTextCursor();
     if (caret == nullptr || !caret->isBeforeLastItem())
         return nullptr;
-    return std::make_unique<DocCMD_DeleteText>(context->getCaretTextRange(), false);
+    return std::make_unique<DocCMD_DeleteText>(context->getCaretTextRange(), /*keepFinalSeparator=*/false);
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteTextForwards::clone() const
@@ -386,7 +386,7 @@ std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteTextBackwards::createDocCMD(bo
         return nullptr;
     if (hasNonEmptyTextSelection(*context)) {
         hadSelection = true;
-        return std::make_unique<DocCMD_DeleteText>(context->getSelectedTextRange(), false);
+        return std::make_unique<DocCMD_DeleteText>(context->getSelectedTextRange(), /*keepFinalSeparator=*/false);
     }
     const FlowCursor* caret = context->getSelectionManager().getTextCursor();
     if (caret == nullptr || caret->atStart())
@@ -398,7 +398,7 @@ std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteTextBackwards::createDocCMD(bo
     if (pages == nullptr || before.getFlow() == nullptr)
         return nullptr;
     return std::make_unique<DocCMD_DeleteText>(TextRangeRef(*pages, *before.getFlow(), before.getIterator().position()),
-                                               false);
+                                               /*keepFinalSeparator=*/false);
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteTextBackwards::clone() const
@@ -426,9 +426,9 @@ SelectionCMD_DeleteKeyBase::SelectionCMD_DeleteKeyBase(Built built, bool caretBe
 void SelectionCMD_DeleteKeyBase::afterUndoHook(Document&)
 {
     if (m_HadSelection)
-        restoreTextSelection(true);
+        restoreTextSelection(/*notify=*/true);
     else
-        placeCaretAfterCommand(true, m_caretBefore);
+        placeCaretAfterCommand(/*notify=*/true, m_caretBefore);
 }
 
 SelectionCMD_DeleteText::SelectionCMD_DeleteText(ContentPosition start, ContentPosition end, Flow& flow,
@@ -466,7 +466,7 @@ bool SelectionCMD_InsertTextAtIndex::showsDocument(Document& document) const
 void SelectionCMD_InsertTextAtIndex::beforeExecuteHook(Document& document)
 {
     if (showsDocument(document))
-        clearTextSelection(false);
+        clearTextSelection(/*notify=*/false);
 }
 
 void SelectionCMD_InsertTextAtIndex::afterExecuteHook(Document& document)
@@ -486,13 +486,13 @@ void SelectionCMD_InsertTextAtIndex::afterExecuteHook(Document& document)
 void SelectionCMD_InsertTextAtIndex::beforeUndoHook(Document& document)
 {
     if (showsDocument(document))
-        clearTextSelection(false);
+        clearTextSelection(/*notify=*/false);
 }
 
 void SelectionCMD_InsertTextAtIndex::afterUndoHook(Document& document)
 {
     if (showsDocument(document))
-        placeCaretAfterCommand(true, false);
+        placeCaretAfterCommand(/*notify=*/true, /*advance=*/false);
 }
 
 // Sample text.

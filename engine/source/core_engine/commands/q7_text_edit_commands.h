@@ -90,10 +90,10 @@ public:
     explicit SelectionCMD_InsertCodepoint(int32_t codePoint);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_InsertCodepoint"; }
-    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
-    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, true); }
-    void beforeUndoHook(Document&) override { clearTextSelection(false); }
-    void afterUndoHook(Document&) override { placeCaretAfterCommand(true, false); }
+    void beforeExecuteHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(/*notify=*/true, /*advance=*/true); }
+    void beforeUndoHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterUndoHook(Document&) override { placeCaretAfterCommand(/*notify=*/true, /*advance=*/false); }
 
     /// Null without a context, without a caret, or with a range selected.
     static std::unique_ptr<DocCMDText_IF> createDocCMD(int32_t codePoint);
@@ -105,10 +105,10 @@ public:
     SelectionCMD_InsertContentStreamItem(std::unique_ptr<ContentStreamItem_IF> item, bool keepItemStyle);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_InsertContentStreamItem"; }
-    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
-    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, true); }
-    void beforeUndoHook(Document&) override { clearTextSelection(false); }
-    void afterUndoHook(Document&) override { placeCaretAfterCommand(true, false); }
+    void beforeExecuteHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(/*notify=*/true, /*advance=*/true); }
+    void beforeUndoHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterUndoHook(Document&) override { placeCaretAfterCommand(/*notify=*/true, /*advance=*/false); }
 
     static std::unique_ptr<DocCMDText_IF> createDocCMD(std::unique_ptr<ContentStreamItem_IF> item, bool keepItemStyle);
 };
@@ -119,9 +119,9 @@ class SelectionCMD_DeleteKeyBase : public SelectionCMD_TextBase {
 public:
     using CommandMaker = std::unique_ptr<DocCMDText_IF> (*)(bool& hadSelection);
 
-    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
-    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, false); }
-    void beforeUndoHook(Document&) override { clearTextSelection(false); }
+    void beforeExecuteHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(/*notify=*/true, /*advance=*/false); }
+    void beforeUndoHook(Document&) override { clearTextSelection(/*notify=*/false); }
     void afterUndoHook(Document&) override;
 
     bool m_HadSelection = false;
@@ -169,10 +169,10 @@ public:
     SelectionCMD_DeleteText(ContentPosition start, ContentPosition end, Flow& flow, Document& document, long master);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_DeleteText"; }
-    void beforeExecuteHook(Document&) override { clearTextSelection(false); }
-    void afterExecuteHook(Document&) override { placeCaretAfterCommand(true, false); }
-    void beforeUndoHook(Document&) override { clearTextSelection(false); }
-    void afterUndoHook(Document&) override { restoreTextSelection(true); }
+    void beforeExecuteHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterExecuteHook(Document&) override { placeCaretAfterCommand(/*notify=*/true, /*advance=*/false); }
+    void beforeUndoHook(Document&) override { clearTextSelection(/*notify=*/false); }
+    void afterUndoHook(Document&) override { restoreTextSelection(/*notify=*/true); }
 };
 
 /// Inserting a run of items at an explicit index of a flow of a given document (a text drop):

@@ -26,11 +26,11 @@ enum NudgeDirection : int { kNudgeUp = 0, kNudgeDown = 1, kNudgeLeft = 2, kNudge
 class SelectionCMD_ShapeStep : public SelectionCMD_GraphicBase {
 public:
     void afterExecuteHook(Document&) override;
-    void beforeUndoHook(Document&) override { clearSelection(false); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterUndoHook(Document&) override
     {
         gotoPageOfGraphics();
-        selectGraphics(true);
+        selectGraphics(/*notify=*/true);
     }
 
 protected:
@@ -47,7 +47,7 @@ public:
     }
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_BeginScaleGraphicAboutPosition"; }
-    void beforeUndoHook(Document&) override { clearSelection(false); }
+    void beforeUndoHook(Document&) override { clearSelection(/*notify=*/false); }
     void afterExecute(Document&) override {}
     static std::unique_ptr<DocCMDGraphic_IF> createDocCMD(const DE_IF& graphic);
 };

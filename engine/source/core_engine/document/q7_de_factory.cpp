@@ -22,7 +22,7 @@ constexpr int kImageFit = 1;
 
 std::unique_ptr<PWShape_IF> rectangleShape(const PWExtents& extents)
 {
-    return std::make_unique<GenericShape>(PWPathDef(PWBounds(extents.width, extents.height)), false);
+    return std::make_unique<GenericShape>(PWPathDef(PWBounds(extents.width, extents.height)), /*constrained=*/false);
 }
 
 std::unique_ptr<DEGraphic> makeElement(std::unique_ptr<PWShape_IF> shape, std::unique_ptr<RenderImage_IF> image,
@@ -47,7 +47,7 @@ std::unique_ptr<DEGraphic> makeDefaultShapeDE(std::unique_ptr<PWShape_IF> shape)
 {
     if (!shape)
         throw Q7ProgramError("DEFactory", "makeDefaultShapeDE()", "NULL != shape");
-    return makeElement(std::move(shape), nullptr, true);
+    return makeElement(std::move(shape), nullptr, /*strokeAndFill=*/true);
 }
 
 std::unique_ptr<DEGraphic> makeImageDE(std::unique_ptr<RenderImage_IF> image, const PWExtents& largest)
@@ -55,12 +55,12 @@ std::unique_ptr<DEGraphic> makeImageDE(std::unique_ptr<RenderImage_IF> image, co
     if (!image)
         throw Q7ProgramError("DEFactory", "makeImageDE()", "NULL != image");
     const PWExtents extents = fitExtentsWithin(largest, image->getExtents());
-    return makeElement(rectangleShape(extents), std::move(image), false);
+    return makeElement(rectangleShape(extents), std::move(image), /*strokeAndFill=*/false);
 }
 
 std::unique_ptr<DEGraphic> makeDefaultTextDE()
 {
-    return makeElement(rectangleShape(PWExtents(kDefaultTextWidth, kDefaultTextHeight)), nullptr, false);
+    return makeElement(rectangleShape(PWExtents(kDefaultTextWidth, kDefaultTextHeight)), nullptr, /*strokeAndFill=*/false);
 }
 
 namespace {

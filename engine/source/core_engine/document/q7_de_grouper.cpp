@@ -67,7 +67,7 @@ void scaleElementInFrame(DE_IF& element, const PWLocation& frame, const std::pai
         return;
     std::unique_ptr<PWShape_IF> scaled = shape->clone();
     if (!scaled->hasEditablePath())
-        scaled = std::make_unique<GenericShape>(scaled->getPath(), false);
+        scaled = std::make_unique<GenericShape>(scaled->getPath(), /*constrained=*/false);
     PWPathDef* path = scaled->getEditablePath();
     if (!path)
         return;
@@ -125,7 +125,7 @@ ObjectInterface_IF* DEGrouper::getInterface(int id)
 
 std::unique_ptr<LE_IF> DEGrouper::createLE()
 {
-    return elementLayoutFactory().createGroupNode(*this, true);
+    return elementLayoutFactory().createGroupNode(*this, /*buildChildren=*/true);
 }
 
 void DEGrouper::addMember(std::unique_ptr<DE_IF> member)
@@ -254,7 +254,7 @@ void DEGrouper::rebuildOutline()
         PWPathDef placed(*outline);
         transformPath(placed, member->getLocation());
         for (const PWContour_IF& contour : placed.contours())
-            m_outline.appendContour(contour, false);
+            m_outline.appendContour(contour, /*update=*/false);
     }
     m_outline.update();
 }

@@ -326,7 +326,7 @@ bool Document::createDefaultTextFrames(bool linked, unsigned columnCount, double
         return false;
     PWBounds area(PWPosition(m_margins.left, m_margins.bottom),
                   PWPosition(m_margins.left + width, m_margins.bottom + height));
-    DEGraphic prototype(std::make_unique<PWGraphic>(std::make_unique<GenericShape>(PWPathDef(area), false)));
+    DEGraphic prototype(std::make_unique<PWGraphic>(std::make_unique<GenericShape>(PWPathDef(area), /*constrained=*/false)));
     GraphicStyle style = prototype.getGraphicStyle();
     style.has_stroke = false;
     style.has_fill = false;

@@ -359,7 +359,7 @@ void Flow::resetLayoutAndOverflow()
     if (!layout)
         return;
     for (LEFlowContainer_IF* container : m_flowContainers)
-        layout->showOverflowMarker(*container, false);
+        layout->showOverflowMarker(*container, /*show=*/false);
 }
 
 void Flow::setOverflow(ContentPosition stop)
@@ -369,7 +369,7 @@ void Flow::setOverflow(ContentPosition stop)
     TextLayout_IF* layout = textLayout();
     if (!layout || m_flowContainers.empty())
         return;
-    layout->showOverflowMarker(*m_flowContainers.back(), true);
+    layout->showOverflowMarker(*m_flowContainers.back(), /*show=*/true);
     layout->setOverflowStop(*m_flowContainers.back(), stop);
 }
 
@@ -379,7 +379,7 @@ void Flow::clearOverflow()
     m_overflow = false;
     TextLayout_IF* layout = textLayout();
     if (layout && !m_flowContainers.empty())
-        layout->showOverflowMarker(*m_flowContainers.back(), false);
+        layout->showOverflowMarker(*m_flowContainers.back(), /*show=*/false);
 }
 
 void Flow::relayout()

@@ -142,7 +142,7 @@ void Grid::rebuildGridLines()
     attributes.dash.entries = {DashEntry{0.0, 0.0}};
     RenderStylePools& pools = *RenderStylePools::instance();
     const uint32_t strokeIndex =
-        pools.strokeIndex.indexOf(pools.pooled(StrokeRenderStyle(attributes, look.colour, false, 0)).get());
+        pools.strokeIndex.indexOf(pools.pooled(StrokeRenderStyle(attributes, look.colour, /*antialias=*/false, 0)).get());
 
     auto addLines = [this, strokeIndex](double start, double step, double low, double high, const PWPathDef& outline,
                                         bool horizontal) {

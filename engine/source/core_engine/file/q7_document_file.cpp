@@ -88,7 +88,7 @@ std::unique_ptr<Document> readInto(Read read, DocumentOpenReport& report, const 
 {
     report = DocumentOpenReport();
     try {
-        auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+        auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, /*facing=*/false);
         XMLLoadContext context(*document);
         context.urlCache = options.urlCache;
         context.brokenImagePlaceholder = options.brokenImagePlaceholder;

@@ -84,7 +84,7 @@ bool endContour(XMLLoadContext&, XMLNodeRecord& record)
     auto* contour = record.objectAs<PWContourDef>();
     contour->update();
     if (record.parentName() == "Path") {
-        record.parent->objectAs<PWPathDef>()->appendContour(*contour, false);
+        record.parent->objectAs<PWPathDef>()->appendContour(*contour, /*update=*/false);
         record.object.reset();
     }
     return true;
@@ -126,7 +126,7 @@ bool makeCurve(XMLLoadContext& context, XMLNodeRecord& record)
     }
     curve->update();
     if (record.parentName() == "Contour")
-        record.parent->objectAs<PWContourDef>()->appendCurve(*curve, false);
+        record.parent->objectAs<PWContourDef>()->appendCurve(*curve, /*join=*/false);
     return true;
 }
 

@@ -17,11 +17,11 @@ using MouseManagerHolder =
 const char* mouseCursorName(uint16_t cursorId)
 {
     switch (cursorId) {
-#define PW_MOUSE_CURSOR(name, value) \
+#define Q7_MOUSE_CURSOR(name, value) \
     case name:                       \
         return #name;
 #include "core_engine/foundation/q7_mouse_cursor_ids.def"
-#undef PW_MOUSE_CURSOR
+#undef Q7_MOUSE_CURSOR
     default:
         return nullptr;
     }

@@ -8,9 +8,9 @@ namespace Q7_NS {
 /// Cursor identifiers that tools and the presentation context ask for; the platform maps each
 /// to a system or custom cursor, and every identifier it does not know to the arrow.
 enum MouseCursorId : uint16_t {
-#define PW_MOUSE_CURSOR(name, value) name = value,
+#define Q7_MOUSE_CURSOR(name, value) name = value,
 #include "core_engine/foundation/q7_mouse_cursor_ids.def"
-#undef PW_MOUSE_CURSOR
+#undef Q7_MOUSE_CURSOR
 };
 
 /// The identifier's name ("MCID_ARROW"), for logs and tests; null for a value no row names.

@@ -176,19 +176,19 @@ void PWContourDef::getControllers(std::list<PWVertexGroup>& groups)
             continue;
         }
         if (pending) {
-            found.push_back(makeGroup({pending, points.front()}, true, true, this));
+            found.push_back(makeGroup({pending, points.front()}, /*isVertex=*/true, /*hasBothNeighbours=*/true, this));
         } else if (firstCurve) {
             firstOfContour = points.front();
             // With coincident ends the first point waits to join the closing group.
             if (!m_endPointsCoincident)
-                found.push_back(makeGroup({points.front()}, true, m_isClosed, this));
+                found.push_back(makeGroup({points.front()}, /*isVertex=*/true, m_isClosed, this));
         } else {
-            found.push_back(makeGroup({points.front()}, true, false, this));
+            found.push_back(makeGroup({points.front()}, /*isVertex=*/true, /*hasBothNeighbours=*/false, this));
         }
         firstCurve = false;
         const bool innerPointsAreVertices = curve.typeCode() != PWCurveType::Bezier;
         for (size_t i = 1; i + 1 < points.size(); ++i)
-            found.push_back(makeGroup({points[i]}, innerPointsAreVertices, false, this));
+            found.push_back(makeGroup({points[i]}, innerPointsAreVertices, /*hasBothNeighbours=*/false, this));
         pending = points.size() >= 2 ? points.back() : nullptr;
     }
     if (!pending) {
@@ -197,9 +197,9 @@ void PWContourDef::getControllers(std::list<PWVertexGroup>& groups)
         return;
     }
     if (m_endPointsCoincident && firstOfContour)
-        found.push_front(makeGroup({pending, firstOfContour}, true, true, this));
+        found.push_front(makeGroup({pending, firstOfContour}, /*isVertex=*/true, /*hasBothNeighbours=*/true, this));
     else
-        found.push_back(makeGroup({pending}, true, m_isClosed, this));
+        found.push_back(makeGroup({pending}, /*isVertex=*/true, m_isClosed, this));
     groups.splice(groups.end(), found);
 }
 

@@ -118,7 +118,7 @@ bool thinPath(PWPath_IF& path, std::size_t maxPoints)
             line.appendPoint(point);
         line.update();
         contour->clearCurves();
-        contour->appendCurve(line, false);
+        contour->appendCurve(line, /*join=*/false);
         contour->update();
         ++contour;
     }

@@ -107,13 +107,13 @@ public:
     LE_IF* getParent() override { return m_parent; }
     void setParent(LE_IF* parent) override { m_parent = parent; }
 
-    using I::appendChild;
-    void appendChild(LE_IF* child) override
+    void appendChild(std::unique_ptr<LE_IF> child) override
     {
         if (!child)
             throw Q7ProgramError("CompositeContextNode", "appendChild", "null child");
-        layout_detail::appendToChildren(m_children, child);
-        child->setParent(this);
+        layout_detail::appendToChildren(m_children, child.get());
+        // The list owns it now.
+        child.release()->setParent(this);
         invalidateBounds();
     }
 
@@ -220,8 +220,7 @@ public:
     LE_IF* getParent() override { return m_parent; }
     void setParent(LE_IF* parent) override { m_parent = parent; }
 
-    using I::appendChild;
-    void appendChild(LE_IF*) override { layout_detail::throwLeafCall("appendChild"); }
+    void appendChild(std::unique_ptr<LE_IF>) override { layout_detail::throwLeafCall("appendChild"); }
     void insertChild(IterRWI_IF<LE_IF*>&, LE_IF*) override { layout_detail::throwLeafCall("insertChild"); }
     bool detachChild(LE_IF*) override { layout_detail::throwLeafCall("detachChild"); }
     void detachAllChildren() override {}

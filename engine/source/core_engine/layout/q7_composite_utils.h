@@ -52,20 +52,24 @@ public:
         T* parent = node.getParent();
         if (!parent)
             throw Q7ProgramError("CompositeUtils", "sendChildToBack()", "Child has no parent");
-        auto child = takeChild(*parent, static_cast<T*>(&node));
+        std::unique_ptr<T> child = takeChild(*parent, static_cast<T*>(&node));
         std::unique_ptr<IterRWI_IF<T*>> first = parent->getChildIterator();
-        parent->insertChild(*first, std::move(child));
+        // The layout tree's insertion takes the plain pointer and owns it from then on.
+        if constexpr (std::is_same_v<decltype(parent->detachChild(child.get())), bool>)
+            parent->insertChild(*first, child.release());
+        else
+            parent->insertChild(*first, std::move(child));
     }
 
 private:
-    /// Detaches the child in the form its tree hands children over: the owner where detaching
-    /// returns one, the plain pointer otherwise.
+    /// Detaches the child and hands over its owner; a detached layout node belongs to the
+    /// caller, though its tree's detachChild only says whether it was there.
     template <class T>
-    static auto takeChild(T& parent, T* child)
+    static std::unique_ptr<T> takeChild(T& parent, T* child)
     {
         if constexpr (std::is_same_v<decltype(parent.detachChild(child)), bool>) {
             parent.detachChild(child);
-            return child;
+            return std::unique_ptr<T>(child);
         } else {
             return parent.detachChild(child);
         }

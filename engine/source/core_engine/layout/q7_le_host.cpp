@@ -71,9 +71,7 @@ void appendClonesOf(const LEChildList& children, LE_IF& target)
     for (const LE_IF* child : children) {
         if (!child)
             continue;
-        std::unique_ptr<LE_IF> copy = child->clone();
-        target.appendChild(copy.get());
-        copy.release();
+        target.appendChild(child->clone());
     }
 }
 

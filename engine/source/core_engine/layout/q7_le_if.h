@@ -34,15 +34,9 @@ public:
     ~LE_IF() override = default;
 
     /// Adds the child at the end of the list (the front of the stacking order), takes it over
-    /// and sets its parent to this node.
-    virtual void appendChild(LE_IF* child) = 0;
-    /// As above, taking the child from its owner; a child the node refuses (a null child, a
-    /// leaf's call, no room) is deleted with the exception on its way.
-    void appendChild(std::unique_ptr<LE_IF> child)
-    {
-        appendChild(child.get());
-        static_cast<void>(child.release());
-    }
+    /// and sets its parent to this node. A child the node refuses (a null child, a leaf's call,
+    /// no room) is deleted with the exception on its way.
+    virtual void appendChild(std::unique_ptr<LE_IF> child) = 0;
     /// Inserts the child before the iterator's current position (the iterator then rests on
     /// it), takes it over and sets its parent.
     virtual void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) = 0;

@@ -33,8 +33,7 @@ public:
     const LE_IF* getParent() const override;
     LE_IF* getParent() override;
     void setParent(LE_IF* parent) override;
-    using I::appendChild;
-    void appendChild(LE_IF* child) override;
+    void appendChild(std::unique_ptr<LE_IF> child) override;
     void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) override;
     bool detachChild(LE_IF* child) override;
     void detachAllChildren() override;

@@ -35,7 +35,7 @@ LE_IF* LE_IFWrapperT<I>::getParent() { return wrapped().getParent(); }
 template <class I>
 void LE_IFWrapperT<I>::setParent(LE_IF* parent) { wrapped().setParent(parent); }
 template <class I>
-void LE_IFWrapperT<I>::appendChild(LE_IF* child) { wrapped().appendChild(child); }
+void LE_IFWrapperT<I>::appendChild(std::unique_ptr<LE_IF> child) { wrapped().appendChild(std::move(child)); }
 template <class I>
 void LE_IFWrapperT<I>::insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) { wrapped().insertChild(position, child); }
 template <class I>

@@ -8,11 +8,11 @@ namespace Q7_NS {
 const char* portrayOptionName(int bit)
 {
     switch (bit) {
-#define PW_PORTRAY_OPTION(name, bit) \
+#define Q7_PORTRAY_OPTION(name, bit) \
     case k##name##Bit:               \
         return #name;
 #include "core_engine/layout/q7_portray_options.def"
-#undef PW_PORTRAY_OPTION
+#undef Q7_PORTRAY_OPTION
     default:
         return nullptr;
     }

@@ -11,16 +11,16 @@ class StyledView_IF;
 
 /// The bit numbers of the view options (kShowGridBit, ...), as the display options name them.
 enum PortrayOptionBit : int {
-#define PW_PORTRAY_OPTION(name, bit) k##name##Bit = bit,
+#define Q7_PORTRAY_OPTION(name, bit) k##name##Bit = bit,
 #include "core_engine/layout/q7_portray_options.def"
-#undef PW_PORTRAY_OPTION
+#undef Q7_PORTRAY_OPTION
 };
 
 /// The view option masks that the portraying nodes read from their portray context.
 enum PortrayOption : uint64_t {
-#define PW_PORTRAY_OPTION(name, bit) k##name = uint64_t{1} << bit,
+#define Q7_PORTRAY_OPTION(name, bit) k##name = uint64_t{1} << bit,
 #include "core_engine/layout/q7_portray_options.def"
-#undef PW_PORTRAY_OPTION
+#undef Q7_PORTRAY_OPTION
 };
 
 /// What labels and tool read-outs draw with, whatever the view shows: shadows and the stroke

@@ -30,8 +30,8 @@ LE_IF* WorkspaceLayer::appendGraphic(std::unique_ptr<LETwinElement_IF> element)
     std::unique_ptr<LE_IF> twin = element->createLE();
     if (!twin)
         throw Q7ProgramError("WorkspaceLayer", "appendGraphic()", "element made no layout twin");
-    m_layoutRoot.appendChild(twin.get());
-    LE_IF* appended = twin.release();
+    LE_IF* appended = twin.get();
+    m_layoutRoot.appendChild(std::move(twin));
     LETwinElement_IF& joined = *element;
     m_documentRoot->appendElement(std::move(element));
     joined.joinedHierarchy();
@@ -66,7 +66,12 @@ void Workspace::addLayer()
 {
     auto layer = std::make_unique<WorkspaceLayer>(m_makeLayerRoot());
     m_layers.reserve(m_layers.size() + 1);
-    m_root.appendChild(&layer->getLayoutRoot());
+    // The layer owns its layout root; the workspace root only lists it, at the end, and the
+    // destructor takes it off the list before the root deletes its children.
+    std::unique_ptr<IterRWI_IF<LE_IF*>> end = m_root.getChildIterator();
+    while (!end->isAtEnd())
+        end->next();
+    m_root.insertChild(*end, &layer->getLayoutRoot());
     m_layers.push_back(std::move(layer));
 }
 

@@ -103,7 +103,7 @@ std::unique_ptr<LE_IF> addFillAndImage(std::unique_ptr<LE_IF> node, const PWPath
         }
         attributes.fillRule = 0;
         const HandleType<FillRenderStyle> pooled =
-            RenderStylePools::instance()->pooled(FillRenderStyle(attributes, primary, true, secondary, 0));
+            RenderStylePools::instance()->pooled(FillRenderStyle(attributes, primary, /*antialias=*/true, secondary, 0));
         node = std::make_unique<LEStyledRegion>(std::move(node), LERegionImpl(closedRegion(outline), pooled));
     }
     if (graphic.hasImage()) {
@@ -111,7 +111,7 @@ std::unique_ptr<LE_IF> addFillAndImage(std::unique_ptr<LE_IF> node, const PWPath
                                                style.getImageAlignType(), style.getImageFillAlpha(),
                                                style.getImageHorizFlip(), style.getImageVertFlip(),
                                                style.getImageLocation(), graphic.getImagePlacement().extents);
-        node = std::make_unique<LEClipperDecorator>(std::move(node), closedRegion(outline), true);
+        node = std::make_unique<LEClipperDecorator>(std::move(node), closedRegion(outline), /*clip=*/true);
     }
     return node;
 }
@@ -131,7 +131,7 @@ std::unique_ptr<LE_IF> addStroke(std::unique_ptr<LE_IF> node, const PWPathDef& o
     attributes.join = style.getJoinStyle();
     attributes.miterLimit = 10.0;
     const HandleType<StrokeRenderStyle> pooled =
-        RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, style.getStrokeColour(), true, 0));
+        RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, style.getStrokeColour(), /*antialias=*/true, 0));
     node = std::make_unique<LEStrokedPath>(std::move(node), LEGeomImpl<PWPathDef>(PWPathDef(outline), pooled));
 
     if (style.getFirstEndStyle() == 0 && style.getLastEndStyle() == 0)
@@ -167,7 +167,7 @@ std::unique_ptr<LE_IF> makeLineEnd(std::unique_ptr<LE_IF> node, const PWAttribut
     attributes.fillRule = 0;
     attributes.gradientAngle = 0.0;
     const HandleType<FillRenderStyle> pooled = RenderStylePools::instance()->pooled(
-        FillRenderStyle(attributes, style.getStrokeColour(), true, stockBlack(), 1));
+        FillRenderStyle(attributes, style.getStrokeColour(), /*antialias=*/true, stockBlack(), 1));
     PWRegionDef region(lineEndShape(endStyle, style.getStrokeWidth(), location));
     region.update();
     return std::make_unique<LEStyledRegion>(std::move(node), LERegionImpl(region, pooled));

@@ -65,10 +65,10 @@ PWRegionDef rectangleRegion(const PWBounds& bounds)
     throw Q7NotImplementedError(className, "clone()", "not supported");
 }
 
-void appendAt(LE_IF& parent, LE_IF* child, const PWLocation& location)
+void appendAt(LE_IF& parent, std::unique_ptr<LE_IF> child, const PWLocation& location)
 {
     child->setLocation(location);
-    parent.appendChild(child);
+    parent.appendChild(std::move(child));
 }
 
 } // namespace
@@ -93,7 +93,7 @@ LEFullDoc::LEFullDoc(Document& document, PageManager& pageManager)
     for (std::size_t i = 0; i < m_pageManager->getSpreadCount(); ++i) {
         auto canvas = std::make_unique<LESpreadCanvas>(document, pageManager, i);
         const double h = canvas->getBounds().extents.height;
-        appendAt(*this, canvas.release(), PWLocation(PWPosition(0.0, y), PWOrientation(0.0)));
+        appendAt(*this, std::move(canvas), PWLocation(PWPosition(0.0, y), PWOrientation(0.0)));
         y -= h * (1.0 + kSpreadSpacing);
     }
     m_styledBounds = subtreeStyledBounds();
@@ -143,8 +143,8 @@ LESpreadCanvas::LESpreadCanvas(Document& document, PageManager& pageManager, std
     }
     const PWLocation placement(PWPosition(x, y), PWOrientation(0.0));
     m_contents = contents.get();
-    appendAt(*this, contents.release(), placement);
-    appendAt(*this, new LEBleedPortrayer(document, pageManager, spreadIndex), placement);
+    appendAt(*this, std::move(contents), placement);
+    appendAt(*this, std::make_unique<LEBleedPortrayer>(document, pageManager, spreadIndex), placement);
     m_styledBounds = m_canvasBounds;
 }
 
@@ -165,7 +165,7 @@ void LESpreadCanvas::portray(StyledView_IF& view, const PWLocation& parentLocati
     view.setAntialias(true);
     view.setDrawMode(kNormalDrawMode);
     const HandleType<FillRenderStyle> fill =
-        RenderStylePools::instance()->pooled(FillRenderStyle(flatFill(), background, true, background, 0));
+        RenderStylePools::instance()->pooled(FillRenderStyle(flatFill(), background, /*antialias=*/true, background, 0));
     view.portray(region, fill, true);
     layout_detail::portrayChildren(childList(), view, composed, context, cull);
 }
@@ -204,27 +204,27 @@ LESpreadContents::LESpreadContents(const PWBounds& canvasBounds, Document& docum
     const PWLocation zero;
 
     const HandleType<FillRenderStyle> paper =
-        pools.pooled(FillRenderStyle(flatFill(), stock(kWhiteStock), false, stock(kBlackStock), 0));
+        pools.pooled(FillRenderStyle(flatFill(), stock(kWhiteStock), /*antialias=*/false, stock(kBlackStock), 0));
     if (sb.valid) {
         if (std::unique_ptr<LE_IF> node = makeGuideNode(PWPathDef(sb), 0, pools.fillIndex.indexOf(paper.get())))
-            appendAt(*this, node.release(), zero);
+            appendAt(*this, std::move(node), zero);
     }
 
     for (std::size_t i = 0; i < spread.getPageCount(); ++i) {
         Page& page = spread.pageAt(i);
-        appendAt(*this, new LEPageHolder(document, spreadIndex, page),
+        appendAt(*this, std::make_unique<LEPageHolder>(document, spreadIndex, page),
                  PWLocation(page.position, PWOrientation(0.0)));
     }
     if (pageManager.getMaster() == 0) {
         const int64_t master = document.getMasterSpreadIdxForBodySpreadIdx(static_cast<int64_t>(spreadIndex));
-        appendAt(*this, new LEMasterSpreadPortrayer(document, master), zero);
+        appendAt(*this, std::make_unique<LEMasterSpreadPortrayer>(document, master), zero);
     }
-    appendAt(*this, new WorkspacePortrayer(spread.getWorkspace(), m_canvasBounds), zero);
-    appendAt(*this, new LEGridPortrayer(document.getGrid(), sb.valid ? sb.extents : PWExtents()), zero);
+    appendAt(*this, std::make_unique<WorkspacePortrayer>(spread.getWorkspace(), m_canvasBounds), zero);
+    appendAt(*this, std::make_unique<LEGridPortrayer>(document.getGrid(), sb.valid ? sb.extents : PWExtents()), zero);
     for (std::size_t i = 0; i < spread.getPageCount(); ++i) {
         Page& page = spread.pageAt(i);
         const PWLocation pageLocation(page.position, PWOrientation(0.0));
-        appendAt(*this, new LEMarginPortrayer(document, pageLocation, page.pageNumber), pageLocation);
+        appendAt(*this, std::make_unique<LEMarginPortrayer>(document, pageLocation, page.pageNumber), pageLocation);
     }
     if (spread.getPageCount() == 2) {
         StrokeAttributes stroke;
@@ -237,12 +237,12 @@ LESpreadContents::LESpreadContents(const PWBounds& canvasBounds, Document& docum
         stroke.join = kMiterJoin;
         stroke.miterLimit = 10.0;
         const HandleType<StrokeRenderStyle> spineStyle =
-            pools.pooled(StrokeRenderStyle(stroke, stock(kBlackStock), false, 0));
+            pools.pooled(StrokeRenderStyle(stroke, stock(kBlackStock), /*antialias=*/false, 0));
         const PWLineSegDef spine(PWPosition(sb.centre.x, sb.origin.y + sb.extents.height),
                                  PWPosition(sb.centre.x, sb.origin.y));
         if (std::unique_ptr<LE_IF> node =
                 makeGuideNode(buildOutlinePath(spine), pools.strokeIndex.indexOf(spineStyle.get()), 0))
-            appendAt(*this, node.release(), zero);
+            appendAt(*this, std::move(node), zero);
     }
 }
 

@@ -44,7 +44,7 @@ HandleType<FillRenderStyle> flatFill(const ColourVal& colour, double alpha, uint
     fill.kind = kFlatFill;
     fill.primaryAlpha = alpha;
     fill.secondaryAlpha = 1.0;
-    return RenderStylePools::instance()->pooled(FillRenderStyle(fill, colour, true, colour, drawMode));
+    return RenderStylePools::instance()->pooled(FillRenderStyle(fill, colour, /*antialias=*/true, colour, drawMode));
 }
 
 /// The render style of a character style drawn with the given font and text colour.
@@ -56,7 +56,7 @@ HandleType<GlyphRenderStyle> renderStyle(const CSItemStyle& style, const Font_IF
 
     // The style keeps no outline width of its own: outlined text is stroked 1 mm wide.
     const HandleType<StrokeRenderStyle> stroke = pools.pooled(
-        StrokeRenderStyle(solidStroke(mark, 1.0, style.overall_alpha), textColour, true, drawMode));
+        StrokeRenderStyle(solidStroke(mark, 1.0, style.overall_alpha), textColour, /*antialias=*/true, drawMode));
     const ColourVal fillColour =
         mark ? ColourManagerBody::instance().makeRGBColour(kMarkFillRed, kMarkFillGreen, kMarkFillBlue) : textColour;
     const HandleType<FillRenderStyle> fill = flatFill(fillColour, 1.0, drawMode);
@@ -181,7 +181,7 @@ std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makePageNumberMarker(const CSI
         std::move(label), flatFill(stock(kMarkerFillColour), kMarkerFillAlpha, 0), PWExtents(margin, margin),
         BoxCorners(), 0.0F);
     const HandleType<StrokeRenderStyle> outline = RenderStylePools::instance()->pooled(
-        StrokeRenderStyle(solidStroke(true, 1.0, 1.0), stock(kBlack), true, 0));
+        StrokeRenderStyle(solidStroke(/*hairline=*/true, 1.0, 1.0), stock(kBlack), /*antialias=*/true, 0));
     box = std::make_unique<LEBoundingBox>(std::move(box), outline, PWExtents(0.0, 0.0));
     // The box starts left of the label by its margin; moving it on keeps it clear of the text before.
     box->setLocation(PWLocation(PWPosition(2.0 * margin, 0.0), PWOrientation()));

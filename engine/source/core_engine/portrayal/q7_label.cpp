@@ -65,8 +65,7 @@ void LELabel::layout()
     for (const GlyphRun& run : measure(m_text, *m_style->font, size)) {
         auto leaf = std::make_unique<LEGlyphNode>(static_cast<int32_t>(run.glyph), m_style, run.ink, /*resetStyle=*/true,
                                                   PWLocation(pen, PWOrientation(0.0)));
-        appendChild(leaf.get());
-        leaf.release();
+        appendChild(std::move(leaf));
         pen += run.advance;
         pen += run.kerning;
     }

@@ -53,7 +53,7 @@ HandleType<StrokeRenderStyle> hairline(int stockColour)
     attributes.alpha = 1.0;
     attributes.dash.entries = {{0.0, 0.0}};
     const ColourVal& colour = ColourManagerBody::instance().getStockColour(stockColour);
-    return RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, colour, true, 0));
+    return RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, colour, /*antialias=*/true, 0));
 }
 
 } // namespace
@@ -235,7 +235,7 @@ void LERenderImage::drawPlaceholder(StyledView_IF& view, const PWLocation& paren
         const ColourVal& black = ColourManagerBody::instance().getStockColour(1);
         PWRegionDef region(outline);
         region.update();
-        view.portray(region, RenderStylePools::instance()->pooled(FillRenderStyle(tint, black, true, black, 0)), false);
+        view.portray(region, RenderStylePools::instance()->pooled(FillRenderStyle(tint, black, /*antialias=*/true, black, 0)), false);
     }
     view.portray(outline, hairline(11), 0);
     view.setTransform(parentLocation);
@@ -254,7 +254,7 @@ void LERenderImage::drawPlaceholder(StyledView_IF& view, const PWLocation& paren
         labelContext.imageDisplayQuality = 0;
         labelContext.linkOutput = true;
         labelContext.simplifiedDrawing = false;
-        label.portray(view, parentLocation, labelContext, false);
+        label.portray(view, parentLocation, labelContext, /*cull=*/false);
     }
     view.setAlpha(static_cast<double>(static_cast<float>(alpha)));
 }

@@ -29,7 +29,7 @@ HandleType<StrokeRenderStyle> runaroundStrokeStyle(const PWView_IF& view)
     attributes.join = kMiterJoin;
     attributes.miterLimit = 10.0;
     const ColourVal& red = ColourManagerBody::instance().getStockColour(21);
-    return RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, red, false, 0));
+    return RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, red, /*antialias=*/false, 0));
 }
 
 LERunaround::LERunaround(const DE_IF& element) : m_element(&element), m_outline(element.getRunaround().getLocalOutline())

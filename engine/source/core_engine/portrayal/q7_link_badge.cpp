@@ -37,7 +37,7 @@ HandleType<StrokeRenderStyle> hyperlinkBadgeStyle()
     attributes.cap = kButtCap;
     attributes.join = kMiterJoin;
     attributes.miterLimit = 10.0;
-    return RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, defaultHyperlinkColour(), true, 0));
+    return RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, defaultHyperlinkColour(), /*antialias=*/true, 0));
 }
 
 PW_LEGraphicHyperlink::PW_LEGraphicHyperlink(LE_IF& owner) : m_element(owner.getDE()), m_owner(&owner)

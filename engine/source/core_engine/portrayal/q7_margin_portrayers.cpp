@@ -33,7 +33,7 @@ HandleType<StrokeRenderStyle> furnitureStroke(int stockColour, double alpha)
     stroke.join = kMiterJoin;
     stroke.miterLimit = 10.0;
     return RenderStylePools::instance()->pooled(
-        StrokeRenderStyle(stroke, ColourManagerBody::instance().getStockColour(stockColour), false, 0));
+        StrokeRenderStyle(stroke, ColourManagerBody::instance().getStockColour(stockColour), /*antialias=*/false, 0));
 }
 
 void appendGuide(LE_IF& parent, const PWPosition& from, const PWPosition& to, int kind,

@@ -52,7 +52,7 @@ HandleType<FillRenderStyle> flatFill(const ColourVal& colour, double alpha, cons
     fill.primaryAlpha = alpha;
     fill.secondaryAlpha = 1.0;
     fill.gradientAngle = 0.0;
-    return RenderStylePools::instance()->pooled(FillRenderStyle(fill, colour, true, secondary, 0));
+    return RenderStylePools::instance()->pooled(FillRenderStyle(fill, colour, /*antialias=*/true, secondary, 0));
 }
 
 HandleType<GlyphRenderStyle> labelGlyphStyle(const ColourVal& textColour, double sizeMillimetres)
@@ -60,7 +60,7 @@ HandleType<GlyphRenderStyle> labelGlyphStyle(const ColourVal& textColour, double
     RenderStylePools& pools = *RenderStylePools::instance();
     const HandleType<FillRenderStyle> fill = flatFill(textColour, 1.0, stock(kWhite));
     const HandleType<StrokeRenderStyle> stroke =
-        pools.pooled(StrokeRenderStyle(solidStroke(false, 1.0, 1.0), stock(kBlack), true, 0));
+        pools.pooled(StrokeRenderStyle(solidStroke(/*hairline=*/false, 1.0, 1.0), stock(kBlack), /*antialias=*/true, 0));
     GlyphRenderAttributes attributes;
     attributes.size = PWExtents(sizeMillimetres, sizeMillimetres);
     attributes.textMode = kFillText;
@@ -85,8 +85,7 @@ std::unique_ptr<LE_IF> stackedLines(const std::vector<std::string>& lines, const
         const PWBounds bounds = label->getBounds();
         const double height = bounds.valid ? bounds.extents.height : 0.0;
         y = static_cast<float>(y - (height + kLineGap * s));
-        group->appendChild(label.get());
-        label.release();
+        group->appendChild(std::move(label));
     }
     return group;
 }
@@ -101,10 +100,10 @@ std::unique_ptr<LE_IF> buildLabel(const std::vector<std::string>& lines, const L
         PWExtents(look.marginX * s, look.marginY * s), corners, static_cast<float>(look.cornerRadius * s));
     if (!onePointBorder && !look.border)
         return background;
-    const StrokeAttributes stroke = onePointBorder ? solidStroke(false, s * kBorderPoints * kMillimetresPerPoint, 0.5)
-                                                   : solidStroke(true, 0.0, look.borderAlpha);
+    const StrokeAttributes stroke = onePointBorder ? solidStroke(/*hairline=*/false, s * kBorderPoints * kMillimetresPerPoint, 0.5)
+                                                   : solidStroke(/*hairline=*/true, 0.0, look.borderAlpha);
     const HandleType<StrokeRenderStyle> style =
-        RenderStylePools::instance()->pooled(StrokeRenderStyle(stroke, look.borderColour, true, 0));
+        RenderStylePools::instance()->pooled(StrokeRenderStyle(stroke, look.borderColour, /*antialias=*/true, 0));
     PWPathDef outline = background->getOutline();
     return std::make_unique<LEStrokedPath>(std::move(background),
                                            LEGeomImpl<PWPathDef>(std::move(outline), style));
@@ -166,7 +165,7 @@ std::unique_ptr<LE_IF> makeColouredTextLabel(const std::vector<std::string>& lin
 
 std::unique_ptr<LE_IF> makeToolLabel(const std::string* text, double deviceScale)
 {
-    return makeStyledTextLabel({textOrUnknown(text)}, kAllLabelCorners, false, deviceScale, 0.85f);
+    return makeStyledTextLabel({textOrUnknown(text)}, kAllLabelCorners, /*firstLineLarger=*/false, deviceScale, 0.85f);
 }
 
 std::unique_ptr<LE_IF> makeImageTypeLabel(const std::string* text, double deviceScale)
@@ -190,8 +189,7 @@ std::unique_ptr<LE_IF> addImageToolShortcut(std::unique_ptr<LE_IF> node, const I
     if (target.locked || !target.graphic || !target.graphic->hasImage() || !target.icon)
         return node;
     auto shortcut = std::make_unique<LEImageToolShortcut>(target.icon, target.graphic);
-    shortcut->appendChild(node.get());
-    node.release();
+    shortcut->appendChild(std::move(node));
     return shortcut;
 }
 
@@ -239,8 +237,7 @@ std::unique_ptr<LE_IF> makeImageControllerNode(LE_IF& graphic, unsigned mode)
     if (!pointerIcon)
         return controller;
     auto shortcut = std::make_unique<LEImageToolShortcut>(pointerIcon, graphic.getDE());
-    shortcut->appendChild(controller.get());
-    controller.release();
+    shortcut->appendChild(std::move(controller));
     return shortcut;
 }
 

@@ -11,6 +11,7 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <list>
 #include <memory>
@@ -224,7 +225,7 @@ void PW_LE_CSLink::buildSegments()
     attributes.gradientAngle = 0.0;
     const ColourVal& black = ColourManagerBody::instance().getStockColour(1);
     const HandleType<FillRenderStyle> style =
-        RenderStylePools::instance()->pooled(FillRenderStyle(attributes, m_colour, true, black, 0));
+        RenderStylePools::instance()->pooled(FillRenderStyle(attributes, m_colour, /*antialias=*/true, black, 0));
     if (m_ranges.empty() || !m_baseline)
         return;
     // Text lies above the line (y up): the highlight spans from the descent below it to the
@@ -235,16 +236,18 @@ void PW_LE_CSLink::buildSegments()
         const LinkRange& first = m_ranges.front();
         const LinkRange& last = m_ranges.back();
         const double width = last.start + last.length - first.start;
-        auto* segment = new PW_LE_CSLinkSegment(m_url, PWBounds(PWPosition(0, below), PWPosition(width, above)), style);
-        appendChild(segment);
+        auto segment =
+            std::make_unique<PW_LE_CSLinkSegment>(m_url, PWBounds(PWPosition(0, below), PWPosition(width, above)), style);
         segment->setLocation(m_baseline->locationAt(first.start));
+        appendChild(std::move(segment));
         return;
     }
     for (const LinkRange& range : m_ranges) {
         const double half = range.length * 0.5;
-        auto* segment = new PW_LE_CSLinkSegment(m_url, PWBounds(PWPosition(-half, below), PWPosition(half, above)), style);
-        appendChild(segment);
+        auto segment =
+            std::make_unique<PW_LE_CSLinkSegment>(m_url, PWBounds(PWPosition(-half, below), PWPosition(half, above)), style);
         segment->setLocation(m_baseline->locationAt(range.start + half));
+        appendChild(std::move(segment));
     }
 }
 

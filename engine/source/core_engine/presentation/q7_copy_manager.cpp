@@ -389,8 +389,8 @@ void CopyManagerBase::commitCopy(DocPresentationContext& context)
 {
     m_HasOwnData = true;
     m_PasteCounts.clear();
-    m_CopySource = locationOf(context, true);
-    m_PasteTarget = locationOf(context, false);
+    m_CopySource = locationOf(context, /*valid=*/true);
+    m_PasteTarget = locationOf(context, /*valid=*/false);
     m_PasteTarget.m_DocumentName.clear();
     m_PlatformCopyManager->setUpdated();
     notifyClipboardChanged();
@@ -475,7 +475,7 @@ std::unique_ptr<DocCMD_IF> CopyManagerBase::duplicateSelectionForDrag(DocPresent
 
 // ---- paste ----
 
-void CopyManagerBase::setPasteTarget(DocPresentationContext& context) { m_PasteTarget = locationOf(context, true); }
+void CopyManagerBase::setPasteTarget(DocPresentationContext& context) { m_PasteTarget = locationOf(context, /*valid=*/true); }
 
 void CopyManagerBase::paste(DocPresentationContext& context)
 {

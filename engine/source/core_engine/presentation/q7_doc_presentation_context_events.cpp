@@ -95,9 +95,9 @@ PWPosition DocPresentationContext::snapPosition(PWPosition p)
         LEGuidePicker horizontal(LEGuide::kHorizontal);
         LEGuidePicker vertical(LEGuide::kVertical);
         double tolerance = m_document->getMargins().factor;
-        m_spreadNode->hit(*m_view, p, tolerance, &horizontal, false);
+        m_spreadNode->hit(*m_view, p, tolerance, &horizontal, /*suppressVisit=*/false);
         tolerance = m_document->getMargins().factor;
-        m_spreadNode->hit(*m_view, p, tolerance, &vertical, false);
+        m_spreadNode->hit(*m_view, p, tolerance, &vertical, /*suppressVisit=*/false);
         auto coordinate = [](const LEGuidePicker& picker, double& out) {
             const auto* guide = picker.getPicked()
                                     ? interfaceCast<LEGuide_IF>(*picker.getPicked(), kLEGuideInterface)

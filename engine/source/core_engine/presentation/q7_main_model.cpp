@@ -69,14 +69,14 @@ void MainModel::rebuild()
 
 void MainModel::portray(StyledView_IF& view, const PortrayContext& portrayContext)
 {
-    m_root.portray(view, PWLocation(), portrayContext, true);
+    m_root.portray(view, PWLocation(), portrayContext, /*cull=*/true);
 }
 
 int64_t MainModel::pickSpreadIndex(PWView_IF& view, const PWPosition& position)
 {
     LESpreadCanvasPicker picker;
     double tolerance = 0.0;
-    m_root.hit(view, position, tolerance, &picker, false);
+    m_root.hit(view, position, tolerance, &picker, /*suppressVisit=*/false);
     const LESpreadCanvas_IF* canvas = picker.getPicked() ? spreadCanvasOf(*picker.getPicked()) : nullptr;
     return canvas ? static_cast<int64_t>(canvas->getSpreadIndex()) : -1;
 }
@@ -85,7 +85,7 @@ int64_t MainModel::pickPageIndex(PWView_IF& view, const PWPosition& position)
 {
     LEPagePicker picker;
     double tolerance = 0.0;
-    m_root.hit(view, position, tolerance, &picker, false);
+    m_root.hit(view, position, tolerance, &picker, /*suppressVisit=*/false);
     LEPage_IF* page = picker.getPicked() ? pageOf(*picker.getPicked()) : nullptr;
     return page ? page->getPage().pageNumber : -1;
 }

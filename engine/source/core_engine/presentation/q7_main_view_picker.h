@@ -45,7 +45,7 @@ public:
         if (layer >= workspace.getLayerCount())
             return;
         double tolerance = view.getScale().x;
-        workspace.getLayer(layer).getLayoutRoot().hit(view, m_LocalPosition, tolerance, this, false);
+        workspace.getLayer(layer).getLayoutRoot().hit(view, m_LocalPosition, tolerance, this, /*suppressVisit=*/false);
         if (LE_IF* picked = this->getPicked()) {
             PWLocation at;
             leLocationToGlobal(*picked, at);

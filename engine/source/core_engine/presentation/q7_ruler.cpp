@@ -105,8 +105,8 @@ void Ruler::rebuild()
 HandleType<GlyphRenderStyle> Ruler::makeLabelStyle(const ColourVal& colour) const
 {
     RenderStylePools& pools = *RenderStylePools::instance();
-    const HandleType<StrokeRenderStyle> stroke = pools.pooled(StrokeRenderStyle(tickStroke(), stock(kStockBlack), true, 0));
-    const HandleType<FillRenderStyle> fill = pools.pooled(FillRenderStyle(plainFill(), colour, true, colour, 0));
+    const HandleType<StrokeRenderStyle> stroke = pools.pooled(StrokeRenderStyle(tickStroke(), stock(kStockBlack), /*antialias=*/true, 0));
+    const HandleType<FillRenderStyle> fill = pools.pooled(FillRenderStyle(plainFill(), colour, /*antialias=*/true, colour, 0));
     const double pixel = static_cast<double>(getScreenMillimetresPerPixel());
     const double size = (pixel / kMillimetresPerPoint) * (kLabelSize * kMillimetresPerPoint);
     GlyphRenderAttributes attributes;
@@ -257,7 +257,7 @@ void Ruler::portrayLabel(StyledView_IF& view, const PWLocation& location, const 
         PortrayContext context;
         context.options = kLabelPortrayOptions;
         context.imageDisplayQuality = kLabelImageQuality;
-        node->portray(view, location, context, false);
+        node->portray(view, location, context, /*cull=*/false);
         view.setTransform(location);
     }
 }

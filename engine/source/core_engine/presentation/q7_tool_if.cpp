@@ -5,11 +5,11 @@ namespace Q7_NS {
 const char* toolEventName(int event)
 {
     switch (event) {
-#define PW_TOOL_EVENT(name, value) \
+#define Q7_TOOL_EVENT(name, value) \
     case name:                     \
         return #name;
 #include "core_engine/presentation/q7_tool_events.def"
-#undef PW_TOOL_EVENT
+#undef Q7_TOOL_EVENT
     default:
         return nullptr;
     }
@@ -18,11 +18,11 @@ const char* toolEventName(int event)
 const char* toolIdName(long toolId)
 {
     switch (toolId) {
-#define PW_TOOL_ID(name, value) \
+#define Q7_TOOL_ID(name, value) \
     case name:                  \
         return #name;
 #include "core_engine/presentation/q7_tool_ids.def"
-#undef PW_TOOL_ID
+#undef Q7_TOOL_ID
     default:
         return nullptr;
     }

@@ -31,9 +31,9 @@ enum ModifierFlag : uint64_t {
 
 /// The events a tool's state machine is fed (updateState).
 enum ToolEvent : int {
-#define PW_TOOL_EVENT(name, value) name = value,
+#define Q7_TOOL_EVENT(name, value) name = value,
 #include "core_engine/presentation/q7_tool_events.def"
-#undef PW_TOOL_EVENT
+#undef Q7_TOOL_EVENT
 };
 
 /// The event's name ("kToolEventMouseDown"), for logs and tests; null for a value no row names.
@@ -41,9 +41,9 @@ const char* toolEventName(int event);
 
 /// The identifiers under which the tools are registered.
 enum ToolId : long {
-#define PW_TOOL_ID(name, value) name = value,
+#define Q7_TOOL_ID(name, value) name = value,
 #include "core_engine/presentation/q7_tool_ids.def"
-#undef PW_TOOL_ID
+#undef Q7_TOOL_ID
 };
 
 /// The identifier's name ("kPointerToolId"), for logs and tests; null for a value no row names.

@@ -15,13 +15,13 @@ HandleType<StrokeRenderStyle> defaultStroke()
     StrokeAttributes attributes;
     attributes.dash.entries = {DashEntry{0.0, 0.0}}; // solid
     const ColourVal& black = ColourManagerBody::instance().getStockColour(kBlackStockColour);
-    return RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, black, true, 0));
+    return RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, black, /*antialias=*/true, 0));
 }
 
 HandleType<FillRenderStyle> defaultFill()
 {
     const ColourVal& black = ColourManagerBody::instance().getStockColour(kBlackStockColour);
-    return RenderStylePools::instance()->pooled(FillRenderStyle(FillAttributes(), black, true, black, 0));
+    return RenderStylePools::instance()->pooled(FillRenderStyle(FillAttributes(), black, /*antialias=*/true, black, 0));
 }
 
 /// A null handle is a caller's fault, reported rather than drawn with whatever state is left.

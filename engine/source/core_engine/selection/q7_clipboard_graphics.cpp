@@ -184,7 +184,7 @@ ClipboardGraphics::~ClipboardGraphics()
 
 void ClipboardGraphics::copyFrom(const ClipboardGraphics& other)
 {
-    replaceWithClonesOf(std::vector<const DE_IF*>(other.m_Graphics.begin(), other.m_Graphics.end()), false);
+    replaceWithClonesOf(std::vector<const DE_IF*>(other.m_Graphics.begin(), other.m_Graphics.end()), /*partial=*/false);
 }
 
 void ClipboardGraphics::setFromLEGraphics(const std::vector<LE_IF*>& graphics)
@@ -193,10 +193,10 @@ void ClipboardGraphics::setFromLEGraphics(const std::vector<LE_IF*>& graphics)
     for (LE_IF* graphic : graphics)
         if (graphic != nullptr && graphic->getDE() != nullptr)
             sources.push_back(graphic->getDE());
-    replaceWithClonesOf(sources, true);
+    replaceWithClonesOf(sources, /*partial=*/true);
 }
 
-void ClipboardGraphics::setFromGraphics(const std::vector<const DE_IF*>& graphics) { replaceWithClonesOf(graphics, true); }
+void ClipboardGraphics::setFromGraphics(const std::vector<const DE_IF*>& graphics) { replaceWithClonesOf(graphics, /*partial=*/true); }
 
 void ClipboardGraphics::replaceWithClonesOf(const std::vector<const DE_IF*>& sources, bool partial)
 {

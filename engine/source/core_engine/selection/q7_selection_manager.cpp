@@ -131,7 +131,7 @@ void SelectionManager::dropElement(DE_IF* element, bool dying)
     for (LE_IF* node : nodes) {
         unwatchGraphic(node, dying ? element : nullptr);
         // Compared, never followed: the node may go with its element.
-        removeGraphic(node, false);
+        removeGraphic(node, /*notify=*/false);
     }
 }
 

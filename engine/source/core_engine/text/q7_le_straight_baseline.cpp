@@ -112,7 +112,7 @@ void LEBaselineBase::portrayRegions(StyledView_IF& view, const PWLocation& locat
     if (!(context.options & kShowTextSelection))
         return;
     for (const auto& region : m_selectionRegions)
-        region->portray(view, location, context, false);
+        region->portray(view, location, context, /*cull=*/false);
 }
 
 // ---- LEStraightBaseline ----

@@ -265,7 +265,7 @@ void buildRuns(LayoutItemPosition start, LayoutItemPosition end, LEBaselineSegme
         attributes.alpha = style.overall_alpha;
         attributes.miterLimit = 10.0;
         DecorationRun run;
-        run.style = RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, style.colour, true, 0));
+        run.style = RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, style.colour, /*antialias=*/true, 0));
         run.verticalOffset = kind == Decoration::Underline
                                  ? font.effectiveMetrics.underlinePosition + font.baselineShift
                                  : font.effectiveMetrics.xHeight * 0.5 + font.baselineShift;

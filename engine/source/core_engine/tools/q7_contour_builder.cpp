@@ -28,7 +28,7 @@ void ContourBuilder::commitSegment()
     if (!m_started || !m_current)
         return;
     if (m_pending) {
-        m_contour.appendCurve(*m_pending, false);
+        m_contour.appendCurve(*m_pending, /*join=*/false);
         m_contour.update();
         m_pending.reset();
     }
@@ -57,9 +57,9 @@ PWContourDef ContourBuilder::getContour() const
 {
     PWContourDef contour(m_contour);
     if (m_pending)
-        contour.appendCurve(*m_pending, false);
+        contour.appendCurve(*m_pending, /*join=*/false);
     if (m_current)
-        contour.appendCurve(*m_current, false);
+        contour.appendCurve(*m_current, /*join=*/false);
     contour.update();
     return contour;
 }

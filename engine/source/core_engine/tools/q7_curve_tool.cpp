@@ -38,7 +38,7 @@ const ColourVal& stock(int id) { return ColourManagerBody::instance().getStockCo
 PWPathDef discPath(double radius, const PWPosition& centre)
 {
     PWPathDef path;
-    path.appendContour(buildEllipseContour(radius, kDiscSteps, centre), false);
+    path.appendContour(buildEllipseContour(radius, kDiscSteps, centre), /*update=*/false);
     path.update();
     return path;
 }
@@ -243,7 +243,7 @@ void CurveTool::commitCurve()
     }
     m_curve.update();
 
-    auto shape = std::make_unique<GenericShape>(m_curve, false);
+    auto shape = std::make_unique<GenericShape>(m_curve, /*constrained=*/false);
     GraphicStyle style;
     style.setStrokeWidth(kPointMillimetres);
     style.setHasFill(false);
@@ -412,7 +412,7 @@ void CurveTool::buildFeedback()
         view.setDrawMode(kNormalDrawMode);
     }
     if (m_hintLabel)
-        m_hintLabel->portray(view, PWLocation(), m_context->getPortrayContext(), false);
+        m_hintLabel->portray(view, PWLocation(), m_context->getPortrayContext(), /*cull=*/false);
 }
 
 std::string CurveTool::mouseActionText() const
@@ -439,19 +439,19 @@ std::vector<PWToolUserAction> CurveTool::keyActionList() const
     const bool fn = (flags & kModFunction) != 0;
     switch (m_state) {
     case kReady:
-        return {PWToolUserAction::clickWithMsg("set start node", false, enabled),
+        return {PWToolUserAction::clickWithMsg("set start node", /*active=*/false, enabled),
                 PWToolUserAction::fnWithMsg("ignore snap", fn, enabled)};
     case kDrawing:
-        return {PWToolUserAction::clickWithMsg("add node", false, enabled),
-                PWToolUserAction::doubleClickWithMsg("add final node", false, enabled),
+        return {PWToolUserAction::clickWithMsg("add node", /*active=*/false, enabled),
+                PWToolUserAction::doubleClickWithMsg("add final node", /*active=*/false, enabled),
                 PWToolUserAction::fnWithMsg("ignore snap", fn, enabled),
-                PWToolUserAction::escWithMsg("remove all nodes", false, enabled),
-                PWToolUserAction::backspaceWithMsg("remove previous node", false, enabled)};
+                PWToolUserAction::escWithMsg("remove all nodes", /*active=*/false, enabled),
+                PWToolUserAction::backspaceWithMsg("remove previous node", /*active=*/false, enabled)};
     case kNearStart:
-        return {PWToolUserAction::clickWithMsg("add node", false, enabled),
-                PWToolUserAction::doubleClickWithMsg("add final node and close shape", false, enabled),
+        return {PWToolUserAction::clickWithMsg("add node", /*active=*/false, enabled),
+                PWToolUserAction::doubleClickWithMsg("add final node and close shape", /*active=*/false, enabled),
                 PWToolUserAction::fnWithMsg("ignore snap", fn, enabled),
-                PWToolUserAction::escWithMsg("remove all nodes", false, enabled)};
+                PWToolUserAction::escWithMsg("remove all nodes", /*active=*/false, enabled)};
     default:
         return {};
     }

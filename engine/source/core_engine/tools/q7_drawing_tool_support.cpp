@@ -149,7 +149,7 @@ bool appendDrawnGraphic(std::unique_ptr<PWShape_IF> shape, const GraphicStyle& s
         return false;
     auto command = std::make_unique<SelectionCMD_AppendNewGraphic>(
         createAppendNewGraphicCMD(std::move(shape), style, location, textShape), textShape,
-        static_cast<int>(toolAfter), true);
+        static_cast<int>(toolAfter), /*selectAfter=*/true);
     if (!command->isValid()) {
         q7Log("ApplicationManagerImpl::sendPCDocCommand() INVALID COMMAND: DELETING, line %d", __LINE__);
         return false;
@@ -184,7 +184,7 @@ void strokeFeedback(StyledView_IF& view, const PWContour_IF& contour, bool antia
 void strokeFeedback(StyledView_IF& view, const PWCurve_IF& curve, bool antialias, double width, double dash)
 {
     PWContourDef contour;
-    contour.appendCurve(curve, false);
+    contour.appendCurve(curve, /*join=*/false);
     contour.update();
     strokeWithPen(view, static_cast<const PWContour_IF&>(contour), antialias, width, dash);
 }
@@ -234,7 +234,7 @@ void portrayAngleIndicator(StyledView_IF& view, const PWPosition& at, double deg
     outline.appendPoint(at);
     outline.update();
     PWContourDef contour;
-    contour.appendCurve(outline, false);
+    contour.appendCurve(outline, /*join=*/false);
     contour.setClosed(true);
     contour.update();
     PWPathDef path(contour);
@@ -272,7 +272,7 @@ void portrayHandleMarker(StyledView_IF& view, const PWPosition& at, double viewS
 std::unique_ptr<LE_IF> makeReadoutAtPointer(const DocPresentationContext& context, const std::vector<std::string>& lines)
 {
     const double s = toolViewScale(context);
-    std::unique_ptr<LE_IF> label = makeStyledTextLabel(lines, kAllLabelCorners, false, s, 0.85f);
+    std::unique_ptr<LE_IF> label = makeStyledTextLabel(lines, kAllLabelCorners, /*firstLineLarger=*/false, s, 0.85f);
     label->setLocation(
         PWLocation(context.getModelPosition() + PWPosition(5.0 * s, -5.0 * s), PWOrientation(0.0)));
     return label;
@@ -290,7 +290,7 @@ void portrayReadout(DocPresentationContext& context, LE_IF& label)
 {
     PortrayContext options;
     options.options = kLabelPortrayOptions;
-    label.portray(context.getBoundedView(), PWLocation(), options, false);
+    label.portray(context.getBoundedView(), PWLocation(), options, /*cull=*/false);
 }
 
 } // namespace Q7_NS

@@ -27,7 +27,7 @@ std::unique_ptr<Tool_IF> makeShapeTool(const PWPresetShape& preset)
         style.setHasFillets(true);
         style.setFilletSpecification(preset.corners);
     }
-    return std::make_unique<ShapeTool>(std::make_unique<GenericShape>(buildPresetOutline(preset.id), false),
+    return std::make_unique<ShapeTool>(std::make_unique<GenericShape>(buildPresetOutline(preset.id), /*constrained=*/false),
                                        preset.name, filled, style);
 }
 

@@ -70,11 +70,11 @@ PWPathDef rectangle(const PWBounds& bounds)
     PWPolyLineDef line(bounds);
     line.update();
     PWContourDef contour;
-    contour.appendCurve(line, false);
+    contour.appendCurve(line, /*join=*/false);
     contour.setClosed(true);
     contour.update();
     PWPathDef path;
-    path.appendContour(contour, false);
+    path.appendContour(contour, /*update=*/false);
     path.update();
     return path;
 }
@@ -431,48 +431,48 @@ std::vector<PWToolUserAction> FlowLinkTool::keyActionList() const
     const std::string path =
         host && !isColumn(host) && inFlow(layoutContainerOfHost(host)) ? "edit path text" : column;
     const bool line = isPlainLine(host);
-    const PWToolUserAction restart = PWToolUserAction::escWithMsg("restart link", false, e2);
+    const PWToolUserAction restart = PWToolUserAction::escWithMsg("restart link", /*active=*/false, e2);
     std::vector<PWToolUserAction> entries;
     switch (m_state) {
     case kChooseEmpty:
-        entries = {PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", false, e1)};
+        entries = {PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", /*active=*/false, e1)};
         break;
     case kChooseOverPath:
-        entries = {PWToolUserAction::clickWithMsg("select source path", false, e1)};
+        entries = {PWToolUserAction::clickWithMsg("select source path", /*active=*/false, e1)};
         if (!line)
-            entries.push_back(PWToolUserAction::doubleClickWithMsg(path, false, e1));
+            entries.push_back(PWToolUserAction::doubleClickWithMsg(path, /*active=*/false, e1));
         break;
     case kChooseOverColumn:
-        entries = {PWToolUserAction::clickWithMsg("select source column", false, e1),
-                   PWToolUserAction::doubleClickWithMsg(column, false, e1)};
+        entries = {PWToolUserAction::clickWithMsg("select source column", /*active=*/false, e1),
+                   PWToolUserAction::doubleClickWithMsg(column, /*active=*/false, e1)};
         break;
     case kTargetSourcePath:
         if (!line)
-            entries.push_back(PWToolUserAction::doubleClickWithMsg(path, false, e1));
+            entries.push_back(PWToolUserAction::doubleClickWithMsg(path, /*active=*/false, e1));
         entries.push_back(restart);
         break;
     case kTargetSourceColumn:
-        entries = {PWToolUserAction::doubleClickWithMsg(column, false, e1), restart};
+        entries = {PWToolUserAction::doubleClickWithMsg(column, /*active=*/false, e1), restart};
         break;
     case kTargetEmpty:
-        entries = {PWToolUserAction::clickWithMsg("restart link", false, e1),
-                   PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", false, e1), restart};
+        entries = {PWToolUserAction::clickWithMsg("restart link", /*active=*/false, e1),
+                   PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", /*active=*/false, e1), restart};
         break;
     case kTargetEmptyLinked:
-        entries = {PWToolUserAction::clickWithMsg("delete existing link", false, e1),
-                   PWToolUserAction::doubleClickWithMsg("delete existing link, then go to Pointer Tool", false, e1),
+        entries = {PWToolUserAction::clickWithMsg("delete existing link", /*active=*/false, e1),
+                   PWToolUserAction::doubleClickWithMsg("delete existing link, then go to Pointer Tool", /*active=*/false, e1),
                    restart};
         break;
     case kTargetEarlier:
-        entries = {PWToolUserAction::doubleClickWithMsg(path, false, e3), restart};
+        entries = {PWToolUserAction::doubleClickWithMsg(path, /*active=*/false, e3), restart};
         break;
     case kTargetOverPath:
     case kTargetOverColumn: {
         const bool edit = command && !option;
         entries = {PWToolUserAction::clickWithMsg(
-                       m_state == kTargetOverPath ? "select destination path" : "select destination column", false, e1),
-                   edit ? PWToolUserAction::doubleClickWithMsg("edit text", false, true)
-                        : PWToolUserAction::doubleClickWithMsg("link, then edit text", false, e3),
+                       m_state == kTargetOverPath ? "select destination path" : "select destination column", /*active=*/false, e1),
+                   edit ? PWToolUserAction::doubleClickWithMsg("edit text", /*active=*/false, /*enabled=*/true)
+                        : PWToolUserAction::doubleClickWithMsg("link, then edit text", /*active=*/false, e3),
                    restart};
         break;
     }

@@ -98,7 +98,7 @@ HandleType<FillRenderStyle> handleFill(const ColourVal& colour, bool antialias)
 PWPathDef pathOf(const PWContour_IF& contour)
 {
     PWPathDef path;
-    path.appendContour(contour, true);
+    path.appendContour(contour, /*update=*/true);
     return path;
 }
 
@@ -115,7 +115,7 @@ PWPathDef closedPolyLine(const std::vector<PWPosition>& points)
     line.appendPoint(points.front());
     line.update();
     PWContourDef contour;
-    contour.appendCurve(line, false);
+    contour.appendCurve(line, /*join=*/false);
     contour.setClosed(true);
     contour.update();
     return pathOf(contour);
@@ -143,7 +143,7 @@ PWPathDef rectanglePath(const PWBounds& bounds)
     PWPolyLineDef line(bounds);
     line.update();
     PWContourDef contour;
-    contour.appendCurve(line, false);
+    contour.appendCurve(line, /*join=*/false);
     contour.setClosed(true);
     contour.update();
     return pathOf(contour);
@@ -234,7 +234,7 @@ void drawCentreMarker(double outer, double inner, StyledView_IF& view, const PWL
         line.appendPoint(centre + from);
         line.appendPoint(centre + to);
         line.update();
-        cross.appendContour(line, false);
+        cross.appendContour(line, /*update=*/false);
     }
     cross.update();
     view.portray(static_cast<const PWPath_IF&>(cross), 0);
@@ -276,7 +276,7 @@ bool LEGraphicBodyController::hit(PWView_IF& view, const PWPosition& point, doub
         return false;
     bool result = false;
     LEGraphicPickerForGraphicTools picker;
-    graphic().hit(view, point, tolerance, &picker, false);
+    graphic().hit(view, point, tolerance, &picker, /*suppressVisit=*/false);
     if (picker.getPicked()) {
         result = true;
         if (visitor && !suppressVisit)
@@ -452,8 +452,8 @@ void LEGraphicNodeController::buildHandles()
         return;
     const std::uint32_t strokeIndex = handleStrokeIndex(stock(kBlue), 1.0);
     const HandleType<FillRenderStyle> nodeFill =
-        handleFill(m_controlMode == 1 ? stock(kOrange) : rgb255(169, 209, 240), true);
-    const HandleType<FillRenderStyle> controlFill = handleFill(rgb255(198, 160, 233), true);
+        handleFill(m_controlMode == 1 ? stock(kOrange) : rgb255(169, 209, 240), /*antialias=*/true);
+    const HandleType<FillRenderStyle> controlFill = handleFill(rgb255(198, 160, 233), /*antialias=*/true);
     const PWPathDef nodeCircle = circleOutline(kNodeRadius);
     const PWPathDef controlCircle = circleOutline(kControlPointRadius);
     for (unsigned i = 0; i < m_control.groupCount(); ++i) {
@@ -615,7 +615,7 @@ struct RotateHandleLook {
 RotateHandleLook rotateHandleLook()
 {
     const ColourVal gold = ColourManagerBody::instance().makeRGBColour(1.0, 215.0 / 255.0, 0.0);
-    return {handleStrokeIndex(stock(kBlue), 0.0), handleFill(gold, false)};
+    return {handleStrokeIndex(stock(kBlue), 0.0), handleFill(gold, /*antialias=*/false)};
 }
 
 } // namespace
@@ -742,13 +742,13 @@ LEGraphicScaleController::~LEGraphicScaleController()
 void LEGraphicScaleController::buildHandles()
 {
     const std::uint32_t strokeIndex = handleStrokeIndex(stock(kBlue), 1.0);
-    const HandleType<FillRenderStyle> cornerFill = handleFill(rgb255(169, 209, 240), true);
+    const HandleType<FillRenderStyle> cornerFill = handleFill(rgb255(169, 209, 240), /*antialias=*/true);
     const PWPathDef corner = cornerMarker();
     for (std::uint16_t i = 0; i < 4; ++i)
         appendChild(std::make_unique<LEGraphicHandleController>(this, corner, strokeIndex, cornerFill, graphic(),
                                                   std::uint16_t(kCornerHandleCode0 + i), std::uint64_t(i)));
     if (m_edgeHandles) {
-        const HandleType<FillRenderStyle> edgeFill = handleFill(rgb255(198, 160, 233), true);
+        const HandleType<FillRenderStyle> edgeFill = handleFill(rgb255(198, 160, 233), /*antialias=*/true);
         const PWPathDef edge = edgeMarker();
         for (std::uint16_t i = 4; i < 8; ++i)
             appendChild(std::make_unique<LEGraphicHandleController>(this, edge, strokeIndex, edgeFill, graphic(),
@@ -912,8 +912,8 @@ void LEImageController::buildHandles()
     if (!m_hasHandles || !de)
         return;
     const std::uint32_t strokeIndex = handleStrokeIndex(stock(kRed), 1.0);
-    const HandleType<FillRenderStyle> cornerFill = handleFill(rgb255(255, 150, 150), true);
-    const HandleType<FillRenderStyle> edgeFill = handleFill(rgb255(255, 200, 200), true);
+    const HandleType<FillRenderStyle> cornerFill = handleFill(rgb255(255, 150, 150), /*antialias=*/true);
+    const HandleType<FillRenderStyle> edgeFill = handleFill(rgb255(255, 200, 200), /*antialias=*/true);
     m_alignType = de->getImageAlignType();
     const ImageHandleRow row = imageHandleRow(m_alignType);
     const PWPathDef corner = cornerMarker();
@@ -1018,7 +1018,7 @@ void LEImageController::portray(StyledView_IF& view, const PWLocation& parentLoc
                             de->getImageAlignType(), 0.25, de->getImageHorizFlip(), de->getImageVertFlip(),
                             PWLocation(), de->getImagePlacement().extents);
         view.setTransform(world);
-        faint.portray(view, world, context, false);
+        faint.portray(view, world, context, /*cull=*/false);
     }
     layout_detail::portrayChildren(childList(), view, world, context, cull);
     view.setTransform(world);

@@ -382,7 +382,7 @@ void ImageTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks
         const bool isSelected = std::find(selected.begin(), selected.end(), graphic) != selected.end();
         if (shift) {
             if (isSelected) {
-                selection.removeGraphic(graphic, true);
+                selection.removeGraphic(graphic, /*notify=*/true);
             } else if (selected.empty() || depthOf(selected.front()) == depthOf(graphic)) {
                 m_pressedOnImage = true;
                 selection.addGraphic(graphic, /*notify=*/true);
@@ -605,25 +605,25 @@ void ImageTool::buildFeedback()
     const PWPosition spreadOrigin = m_context->getSpreadLocation().position;
     if ((m_dragKind == kNoDrag || m_dragKind == kScaling) && m_controllers.getChildCount() > 0 &&
         !(m_dragKind == kNoDrag && (m_context->isPanning() || m_context->isDragging()) && !m_buttonDown)) {
-        m_controllers.portray(view, PWLocation(), m_context->getPortrayContext(), false);
+        m_controllers.portray(view, PWLocation(), m_context->getPortrayContext(), /*cull=*/false);
         if (m_grabbed && m_grabbed->controlledGraphic()) {
             PWBounds image = boundsOf(imageFrameOf(*m_grabbed->controlledGraphic()));
             image.origin += spreadOrigin;
             view.setTransform(PWLocation());
-            strokeFeedback(view, PWPathDef(image), false, 1.0, feedbackDash(s));
+            strokeFeedback(view, PWPathDef(image), /*antialias=*/false, 1.0, feedbackDash(s));
         }
     } else if (m_dragKind == kRubberBand) {
         const PWBounds band(m_band.startPosition(), m_band.currentPosition());
         if (band.kind == PWBounds::Area) {
             view.setTransform(PWLocation());
-            strokeFeedback(view, PWPathDef(band), false, 1.0, 0.0);
+            strokeFeedback(view, PWPathDef(band), /*antialias=*/false, 1.0, 0.0);
         }
     } else if (m_dragKind == kMovingImages && m_state == kDraggingImages && allSelectedImagesMovable()) {
         PWBounds images = selectedImagesBounds();
         if (images.valid) {
             images.origin += spreadOrigin;
             view.setTransform(PWLocation());
-            strokeFeedback(view, PWPathDef(images), false, 1.0, feedbackDash(s));
+            strokeFeedback(view, PWPathDef(images), /*antialias=*/false, 1.0, feedbackDash(s));
         }
     }
     if (m_hint)
@@ -670,20 +670,20 @@ std::vector<PWToolUserAction> ImageTool::keyActionList() const
     switch (m_state) {
     case kOverCanvas:
         if (selected)
-            a.push_back(PWToolUserAction::clickWithMsg("clear selection", false, !command));
+            a.push_back(PWToolUserAction::clickWithMsg("clear selection", /*active=*/false, !command));
         if (m_context->getCurrentPageItemCount() != 0)
-            a.push_back(PWToolUserAction::clickDragWithMsg("select images within an area", false, !command));
-        a.push_back(PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", false, !command));
+            a.push_back(PWToolUserAction::clickDragWithMsg("select images within an area", /*active=*/false, !command));
+        a.push_back(PWToolUserAction::doubleClickWithMsg("go to Pointer Tool", /*active=*/false, !command));
         a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
         addTextToolRows(a, command, !option);
         break;
     case kOverFreeImage:
     case kOverFixedImage:
-        a.push_back(PWToolUserAction::clickWithMsg("select", false, !command && (!selected || !shift)));
+        a.push_back(PWToolUserAction::clickWithMsg("select", /*active=*/false, !command && (!selected || !shift)));
         if (notOriginal)
-            a.push_back(PWToolUserAction::tripleClickWithMsg("set to original size", false, plain));
+            a.push_back(PWToolUserAction::tripleClickWithMsg("set to original size", /*active=*/false, plain));
         if (m_state == kOverFreeImage)
-            a.push_back(PWToolUserAction::clickDragWithMsg("move", false, !command && (allMovable || !shift)));
+            a.push_back(PWToolUserAction::clickDragWithMsg("move", /*active=*/false, !command && (allMovable || !shift)));
         a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
         if (selected)
             a.push_back(PWToolUserAction::shiftClickWithMsg("add to selection", shift, !command));
@@ -692,50 +692,50 @@ std::vector<PWToolUserAction> ImageTool::keyActionList() const
     case kOverFreeController:
     case kOverFixedController:
         if (notOriginal)
-            a.push_back(PWToolUserAction::tripleClickWithMsg("set to original size", false, plain));
+            a.push_back(PWToolUserAction::tripleClickWithMsg("set to original size", /*active=*/false, plain));
         if (m_state == kOverFreeController && allMovable)
-            a.push_back(PWToolUserAction::clickDragWithMsg("move", false, !command && !shift));
+            a.push_back(PWToolUserAction::clickDragWithMsg("move", /*active=*/false, !command && !shift));
         a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !(option && command)));
         a.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", shift, !command));
         addTextToolRows(a, command, !option);
         break;
     case kOverHandle:
     case kOverLockedHandle:
-        a.push_back(PWToolUserAction::clickDragWithMsg("resize", false, !command));
+        a.push_back(PWToolUserAction::clickDragWithMsg("resize", /*active=*/false, !command));
         a.push_back(PWToolUserAction::doubleClickWithMsg(
-            m_state == kOverHandle ? "constrain proportions" : "unconstrain proportions", false, !option && !command));
+            m_state == kOverHandle ? "constrain proportions" : "unconstrain proportions", /*active=*/false, !option && !command));
         a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !(option && command)));
         addTextToolRows(a, command, !option);
         break;
     case kOverShortcut:
-        a.push_back(PWToolUserAction::clickWithMsg("go to Pointer Tool", false, !command));
+        a.push_back(PWToolUserAction::clickWithMsg("go to Pointer Tool", /*active=*/false, !command));
         a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
         addTextToolRows(a, command, !option);
         break;
     case kPressedCanvas:
         if (m_context->getCurrentPageItemCount() != 0)
-            a.push_back(PWToolUserAction::dragWithMsg("select images within an area", false, true));
+            a.push_back(PWToolUserAction::dragWithMsg("select images within an area", /*active=*/false, /*enabled=*/true));
         break;
     case kPressedFreeController:
         if (allMovable) {
             const std::size_t count = m_context->selection().numSelectedGraphics();
             a.push_back(PWToolUserAction::clickDragWithMsg(
-                count < 2 ? "move image" : "move " + std::to_string(count) + " images", false, true));
-            a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
+                count < 2 ? "move image" : "move " + std::to_string(count) + " images", /*active=*/false, /*enabled=*/true));
+            a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, /*enabled=*/true));
         }
         break;
     case kPressedHandle:
-        a.push_back(PWToolUserAction::dragWithMsg("resize", false, true));
-        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
+        a.push_back(PWToolUserAction::dragWithMsg("resize", /*active=*/false, /*enabled=*/true));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, /*enabled=*/true));
         break;
     case kPressedLockedHandle:
-        a.push_back(PWToolUserAction::dragWithMsg("constrained resize", false, true));
-        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
+        a.push_back(PWToolUserAction::dragWithMsg("constrained resize", /*active=*/false, /*enabled=*/true));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, /*enabled=*/true));
         break;
     case kDraggingHandle:
     case kDraggingLockedHandle:
     case kDraggingImages:
-        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
+        a.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, /*enabled=*/true));
         break;
     default:
         break;

@@ -162,10 +162,10 @@ void LineSegTool::createLine()
     line.update();
     m_line = line;
     PWPathDef path;
-    path.appendContour(static_cast<const PWCurve_IF&>(line), true);
-    auto shape = std::make_unique<GenericShape>(path, false);
+    path.appendContour(static_cast<const PWCurve_IF&>(line), /*update=*/true);
+    auto shape = std::make_unique<GenericShape>(path, /*constrained=*/false);
     shape->update();
-    appendDrawnGraphic(std::move(shape), drawnLineStyle(), PWLocation(), false,
+    appendDrawnGraphic(std::move(shape), drawnLineStyle(), PWLocation(), /*textShape=*/false,
                        toolAfterDrawing(*m_context, kPointerToolId));
 }
 
@@ -200,11 +200,11 @@ void LineSegTool::buildFeedback()
     const PWLineSegDef drawn = drawnLine();
     view.setTransform(PWLocation());
     if (drawn.bounds().valid && drawn.bounds().kind == PWBounds::Area)
-        strokeFeedback(view, PWPathDef(drawn.bounds()), false, 0.5, feedbackDash(s));
+        strokeFeedback(view, PWPathDef(drawn.bounds()), /*antialias=*/false, 0.5, feedbackDash(s));
     portrayAngleIndicator(view, m_line.startPoint(), directionDegrees(distinctEndOf(drawn)), s, 4.0, 7.0);
     drawNodeMarker(view, m_line.startPoint(), 1.5 * s);
     view.setTransform(PWLocation());
-    strokeFeedback(view, drawn, true, 1.0, 0.0);
+    strokeFeedback(view, drawn, /*antialias=*/true, 1.0, 0.0);
     portrayHandleMarker(view, (drawn.startPoint() + drawn.endPoint()) / 2.0, s, 2.5, 1.5);
     if (m_readout)
         portrayReadout(*m_context, *m_readout);
@@ -236,14 +236,14 @@ std::vector<PWToolUserAction> LineSegTool::keyActionList() const
     const bool enabled = !((flags & kModOption) != 0 && (flags & kModCommand) != 0);
     const bool fn = (flags & kModFunction) != 0;
     if (m_state == kNoStartNode) {
-        actions.push_back(PWToolUserAction::clickWithMsg("set start node", false, enabled));
+        actions.push_back(PWToolUserAction::clickWithMsg("set start node", /*active=*/false, enabled));
         actions.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
     } else if (m_state == kStartNodePlaced) {
-        actions.push_back(PWToolUserAction::clickWithMsg("set end node", false, enabled));
+        actions.push_back(PWToolUserAction::clickWithMsg("set end node", /*active=*/false, enabled));
         actions.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
         actions.push_back(PWToolUserAction::shiftWithMsg("constrain to 5°", m_shiftHeld, enabled));
         actions.push_back(PWToolUserAction::altWithMsg("create about center", m_optionHeld, enabled));
-        actions.push_back(PWToolUserAction::escWithMsg("remove start node", false, enabled));
+        actions.push_back(PWToolUserAction::escWithMsg("remove start node", /*active=*/false, enabled));
     }
     return actions;
 }

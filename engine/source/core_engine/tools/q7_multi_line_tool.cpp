@@ -234,9 +234,9 @@ void MultiLineTool::finishLine()
     contour.update();
     const double r = toolViewScale(*m_context) * 1.5;
     contour = finishedContour(contour, r * 1.5);
-    auto shape = std::make_unique<GenericShape>(static_cast<const PWContour_IF&>(contour), false);
+    auto shape = std::make_unique<GenericShape>(static_cast<const PWContour_IF&>(contour), /*constrained=*/false);
     shape->update();
-    appendDrawnGraphic(std::move(shape), drawnLineStyle(), PWLocation(), false,
+    appendDrawnGraphic(std::move(shape), drawnLineStyle(), PWLocation(), /*textShape=*/false,
                        toolAfterDrawing(*m_context, kPointerToolId));
 }
 
@@ -306,7 +306,7 @@ void MultiLineTool::buildFeedback()
     const PWContourDef contour = m_builder.getContour();
     view.setTransform(PWLocation());
     if (contour.bounds().valid && contour.bounds().kind == PWBounds::Area)
-        strokeFeedback(view, PWPathDef(contour.bounds()), false, 0.5, feedbackDash(s));
+        strokeFeedback(view, PWPathDef(contour.bounds()), /*antialias=*/false, 0.5, feedbackDash(s));
     if (const PWCurve_IF* preview = m_builder.currentSegment(); preview && isStraightKind(m_kind))
         portrayAngleIndicator(view, preview->firstPoint(), directionDegrees(preview->lastPoint() - preview->firstPoint()),
                               s, 4.0, 7.0);
@@ -322,9 +322,9 @@ void MultiLineTool::buildFeedback()
     view.setTransform(PWLocation());
     if (!m_builder.committedContour().curves().empty() || m_builder.pendingSegment())
         strokeFeedback(view, static_cast<const PWContour_IF&>(buildEllipseContour(2.25 * s, 20, m_builder.startPosition())),
-                       true, 1.0, feedbackDash(s));
+                       /*antialias=*/true, 1.0, feedbackDash(s));
     if (!contour.curves().empty())
-        strokeFeedback(view, static_cast<const PWContour_IF&>(contour), true, 1.0, 0.0);
+        strokeFeedback(view, static_cast<const PWContour_IF&>(contour), /*antialias=*/true, 1.0, 0.0);
     updateCloseHint();
     if (m_readout)
         portrayReadout(*m_context, *m_readout);
@@ -356,18 +356,18 @@ std::vector<PWToolUserAction> MultiLineTool::keyActionList() const
     const bool enabled = !((flags & kModOption) != 0 && (flags & kModCommand) != 0);
     const bool fn = (flags & kModFunction) != 0;
     if (m_state == kNoLine) {
-        actions.push_back(PWToolUserAction::clickWithMsg("set start node", false, enabled));
+        actions.push_back(PWToolUserAction::clickWithMsg("set start node", /*active=*/false, enabled));
         actions.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
         return actions;
     }
-    actions.push_back(PWToolUserAction::clickWithMsg("add node", false, enabled));
+    actions.push_back(PWToolUserAction::clickWithMsg("add node", /*active=*/false, enabled));
     actions.push_back(PWToolUserAction::doubleClickWithMsg(
-        m_state == kNearStart ? "add final node and close shape" : "add final node", false, enabled));
+        m_state == kNearStart ? "add final node and close shape" : "add final node", /*active=*/false, enabled));
     actions.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
     if (m_builder.currentSegment() && isStraightKind(m_kind))
         actions.push_back(PWToolUserAction::shiftWithMsg("constrain to 5°", (flags & kModShift) != 0, enabled));
-    actions.push_back(PWToolUserAction::escWithMsg("remove all nodes", false, enabled));
-    actions.push_back(PWToolUserAction::backspaceWithMsg("remove previous node", false, enabled));
+    actions.push_back(PWToolUserAction::escWithMsg("remove all nodes", /*active=*/false, enabled));
+    actions.push_back(PWToolUserAction::backspaceWithMsg("remove previous node", /*active=*/false, enabled));
     return actions;
 }
 

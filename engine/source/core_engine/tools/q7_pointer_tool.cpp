@@ -148,7 +148,7 @@ std::unique_ptr<LE_IF> PointerTool::makeController(LE_IF& graphic)
         return nullptr;
     const PWBounds bounds = element->getBounds();
     if (isLine(*element) || !bounds.valid || bounds.kind != PWBounds::Area)
-        return makeControllerHolder(graphic, true);
+        return makeControllerHolder(graphic, /*flag=*/true);
     return makeScaleControllerNode(graphic);
 }
 
@@ -159,7 +159,7 @@ bool PointerTool::pressHandedOver(const PWPosition& position, uint64_t)
     LEToolShortcutAndControllerHandlePicker picker;
     BoundedView& view = m_context->getBoundedView();
     double tolerance = view.getScale().x;
-    controllers().hit(view, position, tolerance, &picker, false);
+    controllers().hit(view, position, tolerance, &picker, /*suppressVisit=*/false);
     if (picker.getShortcutCode() == 0)
         return false;
     m_buttonDown = false;
@@ -253,7 +253,7 @@ void PointerTool::handleOverlay(std::vector<PWBounds>& regions)
     DE_IF* element = grabbedElement();
     if (element == nullptr)
         return;
-    addRepairBounds(shapeBoundsInSpread(*element), regions, *m_context, true, false);
+    addRepairBounds(shapeBoundsInSpread(*element), regions, *m_context, /*moveToModel=*/true, /*screenGrowth=*/false);
     replaceReadout(makeGraphicReadoutAtPointer(*m_context, *element), regions);
 }
 
@@ -262,7 +262,7 @@ void PointerTool::handleFeedback()
     DE_IF* element = grabbedElement();
     if (element == nullptr)
         return;
-    portrayBoundsFeedback(shapeBoundsInSpread(*element), *m_context, true, false, 0.5, 0.66, 0.66);
+    portrayBoundsFeedback(shapeBoundsInSpread(*element), *m_context, /*moveToModel=*/true, /*diagonals=*/false, 0.5, 0.66, 0.66);
     portrayReadout();
 }
 

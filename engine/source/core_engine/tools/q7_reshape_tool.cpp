@@ -115,7 +115,7 @@ ReshapeTool::ReshapeTool() : SelectionToolBase(stateTable(), false) {}
 
 std::unique_ptr<LE_IF> ReshapeTool::makeController(LE_IF& graphic)
 {
-    return makeControllerHolder(graphic, false);
+    return makeControllerHolder(graphic, /*flag=*/false);
 }
 
 void ReshapeTool::handleStep(bool)
@@ -134,7 +134,7 @@ void ReshapeTool::handleStep(bool)
 void ReshapeTool::handleOverlay(std::vector<PWBounds>& regions)
 {
     if (DE_IF* element = grabbedElement()) {
-        addRepairBounds(shapeBoundsInSpread(*element), regions, *m_context, true, false);
+        addRepairBounds(shapeBoundsInSpread(*element), regions, *m_context, /*moveToModel=*/true, /*screenGrowth=*/false);
         replaceReadout(makeGraphicReadoutAtPointer(*m_context, *element), regions);
     }
 }
@@ -142,7 +142,7 @@ void ReshapeTool::handleOverlay(std::vector<PWBounds>& regions)
 void ReshapeTool::handleFeedback()
 {
     if (DE_IF* element = grabbedElement()) {
-        portrayBoundsFeedback(shapeBoundsInSpread(*element), *m_context, true, false, 0.5, 0.66, 0.66);
+        portrayBoundsFeedback(shapeBoundsInSpread(*element), *m_context, /*moveToModel=*/true, /*diagonals=*/false, 0.5, 0.66, 0.66);
         portrayReadout();
     }
 }
@@ -163,10 +163,10 @@ std::vector<PWToolUserAction> ReshapeTool::keyActionList() const
     const bool optionCommand = t.option && t.command;
     switch (state()) {
     case kOverHandle:
-        rows.push_back(PWToolUserAction::clickDragWithMsg("reshape", false, !t.command && !t.shift));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("reshape", /*active=*/false, !t.command && !t.shift));
         if (!t.text.empty())
             rows.push_back(
-                PWToolUserAction::doubleClickWithMsg(t.text, false, (t.shift || !t.option) && !optionCommand));
+                PWToolUserAction::doubleClickWithMsg(t.text, /*active=*/false, (t.shift || !t.option) && !optionCommand));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
         rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
         rows.push_back(
@@ -174,11 +174,11 @@ std::vector<PWToolUserAction> ReshapeTool::keyActionList() const
         addTextToolRows(rows, t.command, !t.option);
         break;
     case kPressedHandle:
-        rows.push_back(PWToolUserAction::dragWithMsg("reshape", false, true));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("reshape", /*active=*/false, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, /*enabled=*/true));
         break;
     case kDraggingHandle:
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, /*enabled=*/true));
         break;
     default:
         break;

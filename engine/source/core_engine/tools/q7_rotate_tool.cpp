@@ -162,8 +162,8 @@ void RotateTool::handleOverlay(std::vector<PWBounds>& regions)
         return;
     const double half = 7.0 * m_context->getBoundedView().getScale().x;
     addRepairBounds(PWBounds(m_modelPivot - PWPosition(half, half), m_modelPivot + PWPosition(half, half)), regions,
-                    *m_context, false, false);
-    addRepairBounds(shapeBoundsInSpread(*element), regions, *m_context, true, false);
+                    *m_context, /*moveToModel=*/false, /*screenGrowth=*/false);
+    addRepairBounds(shapeBoundsInSpread(*element), regions, *m_context, /*moveToModel=*/true, /*screenGrowth=*/false);
     const std::string title = "Constrain to 5\u00B0";
     replaceReadout(makeRotationReadoutAtPointer(*m_context, *element, m_toolShift ? &title : nullptr), regions);
 }
@@ -174,7 +174,7 @@ void RotateTool::handleFeedback()
     if (DE_IF* element = grabbedElement()) {
         bool line = false;
         portrayAngleIndicator(*m_context, m_modelPivot, rotationReadout(*element, line), 4.0, 1.5, 7.0, 4.5);
-        portrayBoundsFeedback(shapeBoundsInSpread(*element), *m_context, true, false, 0.5, 0.66, 0.66);
+        portrayBoundsFeedback(shapeBoundsInSpread(*element), *m_context, /*moveToModel=*/true, /*diagonals=*/false, 0.5, 0.66, 0.66);
         portrayReadout();
     }
 }
@@ -194,22 +194,22 @@ std::vector<PWToolUserAction> RotateTool::keyActionList() const
     const ActionTerms t = actionTerms(*m_context, currentPick());
     switch (state()) {
     case ReshapeTool::kOverHandle:
-        rows.push_back(PWToolUserAction::clickDragWithMsg("rotate", false, !t.command));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("rotate", /*active=*/false, !t.command));
         if (!t.text.empty())
-            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, /*active=*/false, !t.option));
         rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, !t.command));
         rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite handle", t.option, !t.command));
         rows.push_back(PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !(t.shift && t.command)));
         addTextToolRows(rows, t.command, !t.option);
         break;
     case ReshapeTool::kPressedHandle:
-        rows.push_back(PWToolUserAction::dragWithMsg("rotate", false, true));
-        rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, true));
-        rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite handle", t.option, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("rotate", /*active=*/false, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite handle", t.option, /*enabled=*/true));
         break;
     case ReshapeTool::kDraggingHandle:
-        rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, true));
-        rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite node", t.option, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain to 5\u00B0", t.shift, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::altWithMsg("rotate about opposite node", t.option, /*enabled=*/true));
         break;
     default:
         break;

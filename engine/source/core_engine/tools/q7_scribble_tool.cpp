@@ -137,7 +137,7 @@ PWContourDef ScribbleTool::scribbleContour(const PWPolyLineDef& samples, double 
             thinned.appendPoint(points[i]);
     thinned.appendPoint(points.back());
     thinned.update();
-    contour.appendCurve(thinned, false);
+    contour.appendCurve(thinned, /*join=*/false);
     contour.update();
     contour.setClosed(closed);
     if (closed != contour.endPointsCoincident()) {
@@ -158,9 +158,9 @@ void ScribbleTool::createLine()
         samples.appendPoint(p - origin);
     samples.update();
     const PWContourDef contour = scribbleContour(samples, 1.5 * 1.5 * s);
-    auto shape = std::make_unique<GenericShape>(static_cast<const PWContour_IF&>(contour), false);
+    auto shape = std::make_unique<GenericShape>(static_cast<const PWContour_IF&>(contour), /*constrained=*/false);
     shape->update();
-    appendDrawnGraphic(std::move(shape), drawnLineStyle(), PWLocation(), false,
+    appendDrawnGraphic(std::move(shape), drawnLineStyle(), PWLocation(), /*textShape=*/false,
                        toolAfterDrawing(*m_context, kPointerToolId));
 }
 
@@ -202,10 +202,10 @@ void ScribbleTool::buildFeedback()
     view.setTransform(PWLocation());
     drawNodeMarker(view, start, 1.5 * s);
     view.setTransform(PWLocation());
-    strokeFeedback(view, static_cast<const PWContour_IF&>(buildEllipseContour(2.25 * s, 20, start)), true, 1.0,
+    strokeFeedback(view, static_cast<const PWContour_IF&>(buildEllipseContour(2.25 * s, 20, start)), /*antialias=*/true, 1.0,
                    feedbackDash(s));
     if (m_samples.pointCount() >= 2) {
-        strokeFeedback(view, static_cast<const PWCurve_IF&>(m_samples), true, 1.0, 0.0);
+        strokeFeedback(view, static_cast<const PWCurve_IF&>(m_samples), /*antialias=*/true, 1.0, 0.0);
         if (m_hint)
             portrayReadout(*m_context, *m_hint);
     }
@@ -230,11 +230,11 @@ std::vector<PWToolUserAction> ScribbleTool::keyActionList() const
     const uint64_t flags = m_context->getModifierFlags();
     if (m_state == kReady)
         actions.push_back(PWToolUserAction::clickDragWithMsg(
-            "draw line", false, !((flags & kModOption) != 0 && (flags & kModCommand) != 0)));
+            "draw line", /*active=*/false, !((flags & kModOption) != 0 && (flags & kModCommand) != 0)));
     else if (m_state == kStarted)
-        actions.push_back(PWToolUserAction::clickDragWithMsg("draw line", false, true));
+        actions.push_back(PWToolUserAction::clickDragWithMsg("draw line", /*active=*/false, /*enabled=*/true));
     else if (m_state == kDrawing)
-        actions.push_back(PWToolUserAction::escWithMsg("remove line", false, true));
+        actions.push_back(PWToolUserAction::escWithMsg("remove line", /*active=*/false, /*enabled=*/true));
     return actions;
 }
 

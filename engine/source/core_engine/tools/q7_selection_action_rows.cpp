@@ -27,10 +27,10 @@ void sharedRows(Rows& rows, const ActionTerms& t, Situation situation)
     const bool optionCommand = t.option && t.command;
     switch (situation) {
     case Situation::OverGraphic:
-        rows.push_back(PWToolUserAction::clickWithMsg("select", false, !t.command && !(t.shift && t.selection)));
-        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.option && !t.command));
+        rows.push_back(PWToolUserAction::clickWithMsg("select", /*active=*/false, !t.command && !(t.shift && t.selection)));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("move", /*active=*/false, !t.option && !t.command));
         if (!t.text.empty())
-            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, /*active=*/false, !t.option));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
         if (t.selection)
             rows.push_back(PWToolUserAction::shiftClickWithMsg("add to selection", t.shift, !t.command));
@@ -39,10 +39,10 @@ void sharedRows(Rows& rows, const ActionTerms& t, Situation situation)
         commandRows(rows, t);
         break;
     case Situation::OverSelected:
-        rows.push_back(PWToolUserAction::clickDragWithMsg("move", false, !t.shift && !t.option && !t.command));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("move", /*active=*/false, !t.shift && !t.option && !t.command));
         if (!t.text.empty())
             rows.push_back(
-                PWToolUserAction::doubleClickWithMsg(t.text, false, !optionCommand && !(t.option && !t.shift)));
+                PWToolUserAction::doubleClickWithMsg(t.text, /*active=*/false, !optionCommand && !(t.option && !t.shift)));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
         rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
         rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, !t.shift && !t.command));
@@ -52,18 +52,18 @@ void sharedRows(Rows& rows, const ActionTerms& t, Situation situation)
         break;
     case Situation::RectangleArmed:
         if (t.pageHasItems)
-            rows.push_back(PWToolUserAction::dragWithMsg("select shapes within an area", false, true));
+            rows.push_back(PWToolUserAction::dragWithMsg("select shapes within an area", /*active=*/false, /*enabled=*/true));
         break;
     case Situation::Moving:
-        rows.push_back(PWToolUserAction::dragWithMsg("move", false, !t.option));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
-        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("move", /*active=*/false, !t.option));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::altDragWithMsg("duplicate", t.option, /*enabled=*/true));
         break;
     case Situation::Rectangle:
-        rows.push_back(PWToolUserAction::shiftWithMsg("include shapes not fully enclosed", t.shift, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("include shapes not fully enclosed", t.shift, /*enabled=*/true));
         break;
     case Situation::Snapping:
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, /*enabled=*/true));
         break;
     }
 }
@@ -141,11 +141,11 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
     switch (state) {
     case PointerTool::kEmpty:
         if (t.selection)
-            rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, !t.command));
+            rows.push_back(PWToolUserAction::clickWithMsg("clear selection", /*active=*/false, !t.command));
         if (!t.text.empty())
-            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !optionCommand));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, /*active=*/false, !optionCommand));
         if (t.pageHasItems)
-            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", false, !t.command));
+            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", /*active=*/false, !t.command));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
         commandRows(rows, t);
         break;
@@ -153,9 +153,9 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         sharedRows(rows, t, Situation::OverGraphic);
         break;
     case PointerTool::kOverHandle:
-        rows.push_back(PWToolUserAction::clickDragWithMsg("resize", false, !t.command));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("resize", /*active=*/false, !t.command));
         if (!t.text.empty())
-            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, false, !t.option));
+            rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, /*active=*/false, !t.option));
         rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, !t.command));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
         rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, !t.command));
@@ -166,22 +166,22 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         sharedRows(rows, t, Situation::OverSelected);
         break;
     case PointerTool::kOverShortcut:
-        rows.push_back(PWToolUserAction::clickWithMsg("go to Image Tool", false, !t.command));
+        rows.push_back(PWToolUserAction::clickWithMsg("go to Image Tool", /*active=*/false, !t.command));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
         rows.push_back(PWToolUserAction::altDoubleClickWithMsg(context.selection().numSelectedGraphics() > 1
                                                                    ? "go to Image Tool, zoom to selection"
                                                                    : "go to Image Tool, zoom to shape",
-                                                               t.option, true));
+                                                               t.option, /*enabled=*/true));
         commandRows(rows, t);
         break;
     case PointerTool::kPressedEmpty:
         sharedRows(rows, t, Situation::RectangleArmed);
         break;
     case PointerTool::kPressedHandle:
-        rows.push_back(PWToolUserAction::dragWithMsg("resize", false, true));
-        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, true));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
-        rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("resize", /*active=*/false, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, /*enabled=*/true));
         break;
     case PointerTool::kPressedOwnBody:
         sharedRows(rows, t, Situation::Moving);
@@ -190,9 +190,9 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         sharedRows(rows, t, Situation::Rectangle);
         break;
     case PointerTool::kDraggingHandle:
-        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, true));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, true));
-        rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, /*enabled=*/true));
         break;
     case PointerTool::kMovingGraphics:
         sharedRows(rows, t, Situation::Snapping);
@@ -212,11 +212,11 @@ std::vector<PWToolUserAction> commonSelectionActionRows(DocPresentationContext& 
     switch (state) {
     case ReshapeTool::kEmpty:
         if (t.selection)
-            rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, !t.command));
+            rows.push_back(PWToolUserAction::clickWithMsg("clear selection", /*active=*/false, !t.command));
         rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text.empty() ? std::string("go to Pointer Tool") : t.text,
-                                                            false, t.text.empty() ? !t.command : !optionCommand));
+                                                            /*active=*/false, t.text.empty() ? !t.command : !optionCommand));
         if (t.pageHasItems)
-            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", false, !t.command));
+            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", /*active=*/false, !t.command));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !t.option));
         commandRows(rows, t);
         break;

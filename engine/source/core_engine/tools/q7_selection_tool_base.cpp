@@ -370,7 +370,7 @@ LEGraphicControl_IF* SelectionToolBase::hitController(const PWPosition& position
     LEControllerPicker picker;
     BoundedView& view = m_context->getBoundedView();
     double tolerance = view.getScale().x;
-    m_controllers.hit(view, position, tolerance, &picker, false);
+    m_controllers.hit(view, position, tolerance, &picker, /*suppressVisit=*/false);
     LE_IF* node = picker.getPicked();
     return node ? interfaceCast<LEGraphicControl_IF>(*node, kLEGraphicControlInterface) : nullptr;
 }
@@ -438,7 +438,7 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
         } else {
             const std::vector<LE_IF*>& selected = selection.selectedGraphics();
             if (std::find(selected.begin(), selected.end(), graphic) != selected.end()) {
-                selection.removeGraphic(graphic, true);
+                selection.removeGraphic(graphic, /*notify=*/true);
             } else if (selected.empty() || depthOf(selected.front()) == depthOf(graphic)) {
                 m_pressed = true;
                 selection.addGraphic(graphic, /*notify=*/true);
@@ -751,7 +751,7 @@ void SelectionToolBase::replaceReadout(std::unique_ptr<LE_IF> readout, std::vect
     if (m_readout && m_context)
         addRepairBounds(transformBounds(m_readout->getRenderBounds(m_context->getBoundedView()),
                                         m_readout->getLocation()),
-                        regions, *m_context, false, false);
+                        regions, *m_context, /*moveToModel=*/false, /*screenGrowth=*/false);
 }
 
 void SelectionToolBase::portrayReadout()
@@ -761,7 +761,7 @@ void SelectionToolBase::portrayReadout()
     PortrayContext portray = m_context->getPortrayContext();
     portray.options = kLabelPortrayOptions;
     portray.imageDisplayQuality = 7;
-    m_readout->portray(m_context->getBoundedView(), PWLocation(), portray, false);
+    m_readout->portray(m_context->getBoundedView(), PWLocation(), portray, /*cull=*/false);
 }
 
 void SelectionToolBase::buildOverlay(std::vector<PWBounds>& regions)
@@ -772,8 +772,8 @@ void SelectionToolBase::buildOverlay(std::vector<PWBounds>& regions)
     case kNoDrag:
     case kHandleDrag:
         if (m_controllers.hasChildren()) {
-            addRepairBounds(m_controllers.getRenderBounds(m_context->getBoundedView()), regions, *m_context, false,
-                            false);
+            addRepairBounds(m_controllers.getRenderBounds(m_context->getBoundedView()), regions, *m_context, /*moveToModel=*/false,
+                            /*screenGrowth=*/false);
             if (m_grabbed)
                 handleOverlay(regions);
         }
@@ -792,7 +792,7 @@ void SelectionToolBase::buildOverlay(std::vector<PWBounds>& regions)
             rectangle.extents = PWExtents(rectangle.extents.width + s, rectangle.extents.height + s);
             rectangle.updateKind();
         }
-        addRepairBounds(rectangle, regions, *m_context, false, false);
+        addRepairBounds(rectangle, regions, *m_context, /*moveToModel=*/false, /*screenGrowth=*/false);
         if (shift && !m_rectangleGraphics.empty())
             addGraphicsRepairBounds(m_rectangleGraphics, regions, *m_context, 1.0);
         break;
@@ -800,7 +800,7 @@ void SelectionToolBase::buildOverlay(std::vector<PWBounds>& regions)
     case kMoveDrag:
         if (m_state == m_table.movingGraphics) {
             const PWBounds bounds = m_context->selection().getSelectionOutlineBounds();
-            addRepairBounds(bounds, regions, *m_context, true, false);
+            addRepairBounds(bounds, regions, *m_context, /*moveToModel=*/true, /*screenGrowth=*/false);
             replaceReadout(makePositionReadout(*m_context, bounds, true), regions);
         }
         break;
@@ -823,7 +823,7 @@ void SelectionToolBase::buildFeedback()
                 portray.options = kLabelPortrayOptions | kDrawImages;
                 portray.imageDisplayQuality = 0;
                 for (auto it = m_controllers.getChildIterator(); !it->isAtEnd(); it->next())
-                    it->current()->portray(m_context->getBoundedView(), PWLocation(), portray, false);
+                    it->current()->portray(m_context->getBoundedView(), PWLocation(), portray, /*cull=*/false);
             }
             if (m_grabbed)
                 handleFeedback();
@@ -833,14 +833,14 @@ void SelectionToolBase::buildFeedback()
         if (m_dragRect.state() == DragRect::kActive && m_dragRect.startPosition() != m_dragRect.currentPosition()) {
             const PWBounds rectangle(m_dragRect.startPosition(), m_dragRect.currentPosition());
             if (rectangle.kind == PWBounds::Area) {
-                portrayBoundsFeedback(rectangle, *m_context, false, false, 1.0, 4.0, 2.0);
+                portrayBoundsFeedback(rectangle, *m_context, /*moveToModel=*/false, /*diagonals=*/false, 1.0, 4.0, 2.0);
                 portrayGraphicsInRectangle(*m_context, rectangle, 1.0);
             }
         }
         break;
     case kMoveDrag:
         if (m_state == m_table.movingGraphics) {
-            portrayBoundsFeedback(m_context->selection().getSelectionOutlineBounds(), *m_context, true, true, 1.0,
+            portrayBoundsFeedback(m_context->selection().getSelectionOutlineBounds(), *m_context, /*moveToModel=*/true, /*diagonals=*/true, 1.0,
                                   0.66, 0.66);
             portrayReadout();
         }

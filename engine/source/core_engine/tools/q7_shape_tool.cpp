@@ -171,7 +171,7 @@ void ShapeTool::dragRectFinished(const PWPosition&)
     const PWBounds reference = m_prototype->getBounds();
     if (!m_context || !rectangle.valid || !reference.valid || reference.kind != PWBounds::Area)
         return;
-    auto shape = std::make_unique<GenericShape>(m_prototype->getPath(), false);
+    auto shape = std::make_unique<GenericShape>(m_prototype->getPath(), /*constrained=*/false);
     shape->scale({rectangle.extents.width / reference.extents.width,
                   rectangle.extents.height / reference.extents.height});
     shape->update();
@@ -200,7 +200,7 @@ void ShapeTool::buildFeedback()
     BoundedView& view = m_context->getBoundedView();
     const double s = toolViewScale(*m_context);
     view.setTransform(PWLocation());
-    strokeFeedback(view, rectanglePath(rectangle), false, 1.0, 0.0);
+    strokeFeedback(view, rectanglePath(rectangle), /*antialias=*/false, 1.0, 0.0);
 
     PWPathDef outline = scaledOutline(rectangle);
     if (m_style.getHasFillets()) {
@@ -241,15 +241,15 @@ void ShapeTool::buildFeedback()
         PortrayContext options;
         options.options = kLabelPortrayOptions;
         view.setTransform(PWLocation());
-        clipper.portray(view, PWLocation(), options, false);
+        clipper.portray(view, PWLocation(), options, /*cull=*/false);
     }
     view.setTransform(placed);
-    strokeFeedback(view, outline, false, 1.0, feedbackDash(s));
+    strokeFeedback(view, outline, /*antialias=*/false, 1.0, feedbackDash(s));
     view.setTransform(PWLocation());
     const PWPosition a = rectangle.origin;
     const PWPosition b = a + PWPosition(rectangle.extents.width, rectangle.extents.height);
-    strokeFeedback(view, PWLineSegDef(a, b), false, 1.0, feedbackDash(s));
-    strokeFeedback(view, PWLineSegDef(PWPosition(a.x, b.y), PWPosition(b.x, a.y)), false, 1.0, feedbackDash(s));
+    strokeFeedback(view, PWLineSegDef(a, b), /*antialias=*/false, 1.0, feedbackDash(s));
+    strokeFeedback(view, PWLineSegDef(PWPosition(a.x, b.y), PWPosition(b.x, a.y)), /*antialias=*/false, 1.0, feedbackDash(s));
     if (m_readout)
         portrayReadout(*m_context, *m_readout);
 }
@@ -290,14 +290,14 @@ std::vector<PWToolUserAction> ShapeTool::keyActionList() const
     if (!m_context || (m_state != kOverView && m_state != kPressed && m_state != kDragging))
         return actions;
     if (m_state == kOverView)
-        actions.push_back(PWToolUserAction::clickDragWithMsg("draw shape", false, true));
+        actions.push_back(PWToolUserAction::clickDragWithMsg("draw shape", /*active=*/false, /*enabled=*/true));
     if (m_state == kPressed)
-        actions.push_back(PWToolUserAction::dragWithMsg("draw shape", false, true));
-    actions.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", m_shiftHeld, true));
+        actions.push_back(PWToolUserAction::dragWithMsg("draw shape", /*active=*/false, /*enabled=*/true));
+    actions.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", m_shiftHeld, /*enabled=*/true));
     actions.push_back(
-        PWToolUserAction::fnWithMsg("ignore snap", (m_context->getModifierFlags() & kModFunction) != 0, true));
-    actions.push_back(PWToolUserAction::altWithMsg("create about center", m_optionHeld, true));
-    actions.push_back(PWToolUserAction::cmdWithMsg("text shape", m_commandHeld, true));
+        PWToolUserAction::fnWithMsg("ignore snap", (m_context->getModifierFlags() & kModFunction) != 0, /*enabled=*/true));
+    actions.push_back(PWToolUserAction::altWithMsg("create about center", m_optionHeld, /*enabled=*/true));
+    actions.push_back(PWToolUserAction::cmdWithMsg("text shape", m_commandHeld, /*enabled=*/true));
     return actions;
 }
 

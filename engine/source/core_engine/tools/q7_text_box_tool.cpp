@@ -66,7 +66,7 @@ bool createTextBox(DocPresentationContext& context, const DragRect& drag, bool c
         return false;
     // The box sits unturned on the spread even when the spread itself is turned.
     const PWLocation location(r.origin - context.getSpreadLocation().position, PWOrientation());
-    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(r.extents.width, r.extents.height)), false);
+    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(r.extents.width, r.extents.height)), /*constrained=*/false);
     GraphicStyle style;
     style.setHasStroke(false);
     style.setHasFill(false);
@@ -76,8 +76,8 @@ bool createTextBox(DocPresentationContext& context, const DragRect& drag, bool c
     auto inner = createAppendNewGraphicCMD(std::move(shape), style, location, true);
     if (!inner)
         return false;
-    auto command = std::make_unique<SelectionCMD_AppendNewGraphic>(std::move(inner), true,
-                                                                   static_cast<int>(toolAfter), true);
+    auto command = std::make_unique<SelectionCMD_AppendNewGraphic>(std::move(inner), /*isTextFrame=*/true,
+                                                                   static_cast<int>(toolAfter), /*selectAfter=*/true);
     return app->sendPCDocCommand(std::move(command)) != nullptr;
 }
 
@@ -100,7 +100,7 @@ void portrayTextBoxBand(DocPresentationContext& context, const DragRect& drag, b
     view.setFillColour(ColourManagerBody::instance().makeRGBColour(181.0 / 255.0, 213.0 / 255.0, 1.0));
     view.portray(static_cast<const PWRegion_IF&>(region), false);
     view.setFillAttributes(saved);
-    portrayBoundsFeedback(r, context, false, true, 1.0, kFeedbackDash, kFeedbackDash);
+    portrayBoundsFeedback(r, context, /*moveToModel=*/false, /*diagonals=*/true, 1.0, kFeedbackDash, kFeedbackDash);
 }
 
 void addTextBoxRepair(DocPresentationContext& context, const DragRect& drag, bool constrain, bool fromCentre,
@@ -109,7 +109,7 @@ void addTextBoxRepair(DocPresentationContext& context, const DragRect& drag, boo
     const PWBounds r = textBoxBounds(drag, constrain, fromCentre);
     if (!r.valid || r.kind != PWBounds::Area)
         return;
-    addRepairBounds(r, regions, context, false, false);
+    addRepairBounds(r, regions, context, /*moveToModel=*/false, /*screenGrowth=*/false);
 }
 
 TextBoxTool::TextBoxTool() : m_dragRect(this) {}
@@ -260,7 +260,7 @@ std::vector<PWToolUserAction> TextBoxTool::keyActionList() const
     const uint64_t flags = m_context->getModifierFlags();
     const bool enabled = m_state != kOverView || !((flags & kModOption) && (flags & kModCommand));
     if (m_state != kDragging)
-        rows.push_back(PWToolUserAction::clickDragWithMsg("draw shape", false, enabled));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("draw shape", /*active=*/false, enabled));
     rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", m_constrain, enabled));
     rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", (flags & kModFunction) != 0, enabled));
     rows.push_back(PWToolUserAction::altWithMsg("create about center", (flags & kModOption) != 0, enabled));

@@ -175,7 +175,7 @@ void TextOnPathTool::buildFeedback()
         PortrayContext portrayContext = m_context->getPortrayContext();
         portrayContext.options = kLabelPortrayOptions;
         portrayContext.imageDisplayQuality = 7;
-        m_hoverLabel->portray(view, PWLocation(), portrayContext, false);
+        m_hoverLabel->portray(view, PWLocation(), portrayContext, /*cull=*/false);
     }
 }
 
@@ -188,7 +188,7 @@ void TextOnPathTool::buildOverlay(std::vector<PWBounds>& regions)
     if (outline.valid) {
         const PWPosition far = outline.origin + PWPosition(outline.extents.width, outline.extents.height);
         addRepairBounds(PWBounds(outline.origin - PWPosition(s, s), far + PWPosition(s, s)), regions, *m_context,
-                        false, false);
+                        /*moveToModel=*/false, /*screenGrowth=*/false);
     }
     const std::string text = "Click to add path text";
     m_hoverLabel = makeToolLabel(&text, s);
@@ -197,7 +197,7 @@ void TextOnPathTool::buildOverlay(std::vector<PWBounds>& regions)
             PWLocation(m_context->getModelPosition() + PWPosition(5.0 * s, -5.0 * s), PWOrientation()));
         addRepairBounds(transformBounds(m_hoverLabel->getRenderBounds(m_context->getBoundedView()),
                                         m_hoverLabel->getLocation()),
-                        regions, *m_context, false, false);
+                        regions, *m_context, /*moveToModel=*/false, /*screenGrowth=*/false);
     }
 }
 
@@ -219,7 +219,7 @@ std::vector<PWToolUserAction> TextOnPathTool::keyActionList() const
     const uint64_t flags = m_context->getModifierFlags();
     const bool enabled = !((flags & kModOption) && (flags & kModCommand));
     rows.push_back(
-        PWToolUserAction::clickWithMsg(m_state == kOverEmptyPath ? "add path text" : "edit path text", false, enabled));
+        PWToolUserAction::clickWithMsg(m_state == kOverEmptyPath ? "add path text" : "edit path text", /*active=*/false, enabled));
     return rows;
 }
 

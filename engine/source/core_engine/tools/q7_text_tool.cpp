@@ -198,7 +198,7 @@ void TextTool::activate(DocPresentationContext& context)
 {
     ToolBase::activate(context);
     context.selection().clearGraphicSelection(/*notify=*/true);
-    m_caret = std::make_unique<VisibleCaret>(context, true);
+    m_caret = std::make_unique<VisibleCaret>(context, /*blinking=*/true);
     gestureReset();
     if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
@@ -702,7 +702,7 @@ void TextTool::buildFeedback()
         PortrayContext portrayContext = m_context->getPortrayContext();
         portrayContext.options = kLabelPortrayOptions;
         portrayContext.imageDisplayQuality = 7;
-        m_hoverLabel->portray(m_context->getBoundedView(), PWLocation(), portrayContext, false);
+        m_hoverLabel->portray(m_context->getBoundedView(), PWLocation(), portrayContext, /*cull=*/false);
     }
     const TextSelection* text = m_context->selection().getTextSelection();
     if (m_caret && text && !text->isRange())
@@ -725,7 +725,7 @@ void TextTool::buildOverlay(std::vector<PWBounds>& regions)
                 PWLocation(m_context->getModelPosition() + PWPosition(5.0 * s, -5.0 * s), PWOrientation()));
             addRepairBounds(transformBounds(m_hoverLabel->getRenderBounds(m_context->getBoundedView()),
                                             m_hoverLabel->getLocation()),
-                            regions, *m_context, false, false);
+                            regions, *m_context, /*moveToModel=*/false, /*screenGrowth=*/false);
         }
     }
     const TextSelection* text = m_context->selection().getTextSelection();
@@ -763,75 +763,75 @@ std::vector<PWToolUserAction> TextTool::keyActionList() const
     const bool option = (flags & kModOption) != 0;
     const bool fn = (flags & kModFunction) != 0;
     const auto unitRows = [&]() {
-        rows.push_back(PWToolUserAction::doubleClickWithMsg("select nearest word", false, true));
-        rows.push_back(PWToolUserAction::tripleClickWithMsg("select nearest paragraph", false, true));
-        rows.push_back(PWToolUserAction::quadrupleClickWithMsg("select all text in flow", false, true));
-        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, true));
+        rows.push_back(PWToolUserAction::doubleClickWithMsg("select nearest word", /*active=*/false, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::tripleClickWithMsg("select nearest paragraph", /*active=*/false, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::quadrupleClickWithMsg("select all text in flow", /*active=*/false, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, /*enabled=*/true));
     };
     const auto editRows = [&](const char* edit) {
-        rows.push_back(PWToolUserAction::clickWithMsg(edit, false, true));
-        rows.push_back(PWToolUserAction::clickDragWithMsg("select characters", false, true));
+        rows.push_back(PWToolUserAction::clickWithMsg(edit, /*active=*/false, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("select characters", /*active=*/false, /*enabled=*/true));
         unitRows();
     };
     switch (m_state) {
     case kNoTarget:
-        rows.push_back(PWToolUserAction::clickWithMsg("go to Pointer Tool", false, true));
+        rows.push_back(PWToolUserAction::clickWithMsg("go to Pointer Tool", /*active=*/false, /*enabled=*/true));
         if (m_context->getCurrentPageItemCount() > 0)
-            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", false, true));
+            rows.push_back(PWToolUserAction::clickDragWithMsg("select shapes within an area", /*active=*/false, /*enabled=*/true));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, !option));
-        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, true));
+        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, /*enabled=*/true));
         break;
     case kOverPathText:
         editRows("edit path text");
         break;
     case kOverGraphicWithoutFlow:
         if (!hoverIsStraightLine())
-            rows.push_back(PWToolUserAction::clickWithMsg("add column text", false, true));
-        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, true));
+            rows.push_back(PWToolUserAction::clickWithMsg("add column text", /*active=*/false, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::cmdClickDragWithMsg("create text box", command, /*enabled=*/true));
         break;
     case kOverGraphicWithFlow:
         editRows("edit column text");
         break;
     case kOverSelection:
-        rows.push_back(PWToolUserAction::clickWithMsg("clear selection", false, true));
-        rows.push_back(PWToolUserAction::clickDragWithMsg("select characters", false, true));
-        rows.push_back(PWToolUserAction::clickHoldWithMsg("drag and drop selection", false, true));
+        rows.push_back(PWToolUserAction::clickWithMsg("clear selection", /*active=*/false, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("select characters", /*active=*/false, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::clickHoldWithMsg("drag and drop selection", /*active=*/false, /*enabled=*/true));
         unitRows();
         break;
     case kCommandHeld: {
         const bool enabled = !(option && command);
-        rows.push_back(PWToolUserAction::clickDragWithMsg("create text box", false, enabled));
+        rows.push_back(PWToolUserAction::clickDragWithMsg("create text box", /*active=*/false, enabled));
         rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", shift, enabled));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, enabled));
         break;
     }
     case kPressedPathText:
     case kPressedGraphic:
-        rows.push_back(PWToolUserAction::dragWithMsg("select characters", false, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("select characters", /*active=*/false, /*enabled=*/true));
         break;
     case kPressedSelection:
         if (m_clicks == 1)
-            rows.push_back(PWToolUserAction::holdWithMsg("drag and drop selection", false, true));
+            rows.push_back(PWToolUserAction::holdWithMsg("drag and drop selection", /*active=*/false, /*enabled=*/true));
         else if (m_clicks == 2)
-            rows.push_back(PWToolUserAction::dragWithMsg("select words", false, true));
+            rows.push_back(PWToolUserAction::dragWithMsg("select words", /*active=*/false, /*enabled=*/true));
         else if (m_clicks == 3)
-            rows.push_back(PWToolUserAction::dragWithMsg("select paragraphs", false, true));
+            rows.push_back(PWToolUserAction::dragWithMsg("select paragraphs", /*active=*/false, /*enabled=*/true));
         break;
     case kDraggingText:
-        rows.push_back(PWToolUserAction::dragWithMsg("drag and drop selection", false, !option));
-        rows.push_back(PWToolUserAction::altDragWithMsg("drag and drop a copy of selection", option, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("drag and drop selection", /*active=*/false, !option));
+        rows.push_back(PWToolUserAction::altDragWithMsg("drag and drop a copy of selection", option, /*enabled=*/true));
         break;
     case kPressedCommand:
-        rows.push_back(PWToolUserAction::dragWithMsg("create text box", false, true));
+        rows.push_back(PWToolUserAction::dragWithMsg("create text box", /*active=*/false, /*enabled=*/true));
         [[fallthrough]];
     case kDrawingTextBox:
-        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", shift, true));
-        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, true));
-        rows.push_back(PWToolUserAction::altWithMsg("create about center", option, true));
+        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", shift, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", fn, /*enabled=*/true));
+        rows.push_back(PWToolUserAction::altWithMsg("create about center", option, /*enabled=*/true));
         break;
     case kExternalDrag:
         if (internalTextDragUnderWay())
-            rows.push_back(PWToolUserAction::altWithMsg("copy selection", option, true));
+            rows.push_back(PWToolUserAction::altWithMsg("copy selection", option, /*enabled=*/true));
         break;
     default:
         break;

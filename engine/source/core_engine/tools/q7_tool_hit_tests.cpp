@@ -37,7 +37,7 @@ void hitControllers(DocPresentationContext& context, LE_IF& controllers, const P
 {
     BoundedView& view = context.getBoundedView();
     double tolerance = view.getScale().x;
-    controllers.hit(view, position, tolerance, &picker, false);
+    controllers.hit(view, position, tolerance, &picker, /*suppressVisit=*/false);
 }
 
 const DE_IF* elementOf(const LE_IF* node)
@@ -76,7 +76,7 @@ PWPosition hitCurrentLayer(DocPresentationContext& context, const PWPosition& po
     const auto layer = static_cast<std::size_t>(context.getCurrentLayerIndex());
     if (layer < workspace.getLayerCount()) {
         double tolerance = view.getScale().x;
-        workspace.getLayer(layer).getLayoutRoot().hit(view, local, tolerance, &picker, false);
+        workspace.getLayer(layer).getLayoutRoot().hit(view, local, tolerance, &picker, /*suppressVisit=*/false);
     }
     return local;
 }

@@ -211,7 +211,7 @@ std::unique_ptr<LE_IF> makeExtentsReadout(DocPresentationContext& context, const
         lines.push_back(*title);
     lines.push_back(formatLinearReadout('W', bounds.extents.width, units));
     lines.push_back(formatLinearReadout('H', bounds.extents.height, units));
-    return makeStyledTextLabel(lines, kPointerCorners, false, viewScale(context), kLabelOpacity);
+    return makeStyledTextLabel(lines, kPointerCorners, /*firstLineLarger=*/false, viewScale(context), kLabelOpacity);
 }
 
 std::unique_ptr<LE_IF> makeExtentsReadoutAtPointer(DocPresentationContext& context, const PWBounds& bounds,
@@ -223,7 +223,7 @@ std::unique_ptr<LE_IF> makeExtentsReadoutAtPointer(DocPresentationContext& conte
 std::unique_ptr<LE_IF> makeTextReadoutAtPointer(DocPresentationContext& context, const std::string* text)
 {
     const std::vector<std::string> lines{text ? *text : std::string("??")};
-    return atPointer(context, makeStyledTextLabel(lines, kPointerCorners, false, viewScale(context), kLabelOpacity));
+    return atPointer(context, makeStyledTextLabel(lines, kPointerCorners, /*firstLineLarger=*/false, viewScale(context), kLabelOpacity));
 }
 
 std::unique_ptr<LE_IF> makeImageReadoutAtPointer(DocPresentationContext& context, const DE_IF& element)
@@ -329,7 +329,7 @@ void addGraphicsRepairBounds(const std::vector<LE_IF*>& nodes, std::vector<PWBou
         bounds.centre = bounds.origin + PWPosition(bounds.extents.width / 2.0, bounds.extents.height / 2.0);
         bounds.updateKind();
         if (bounds.kind == PWBounds::Area)
-            addRepairBounds(bounds, regions, context, true, false);
+            addRepairBounds(bounds, regions, context, /*moveToModel=*/true, /*screenGrowth=*/false);
     }
 }
 

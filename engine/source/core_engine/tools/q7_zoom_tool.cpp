@@ -197,14 +197,14 @@ std::vector<PWToolUserAction> ZoomTool::keyActionList() const
     const bool enabled = (flags & (kModCommand | kModOption)) != (kModCommand | kModOption);
     switch (m_state) {
     case kOverZoomIn:
-        return {PWToolUserAction::clickWithMsg("zoom in, centered on mouse", false, enabled),
-                PWToolUserAction::shiftClickWithMsg("zoom out, centered on mouse", false, enabled)};
+        return {PWToolUserAction::clickWithMsg("zoom in, centered on mouse", /*active=*/false, enabled),
+                PWToolUserAction::shiftClickWithMsg("zoom out, centered on mouse", /*active=*/false, enabled)};
     case kOverZoomOut:
-        return {PWToolUserAction::clickWithMsg("zoom in, centered on mouse", false, false),
-                PWToolUserAction::shiftClickWithMsg("zoom out, centered on mouse", true, enabled)};
+        return {PWToolUserAction::clickWithMsg("zoom in, centered on mouse", /*active=*/false, /*enabled=*/false),
+                PWToolUserAction::shiftClickWithMsg("zoom out, centered on mouse", /*active=*/true, enabled)};
     case kPressedZoomIn:
     case kPressedZoomOut:
-        return {PWToolUserAction::dragWithMsg("pan", false, enabled)};
+        return {PWToolUserAction::dragWithMsg("pan", /*active=*/false, enabled)};
     default:
         return {};
     }

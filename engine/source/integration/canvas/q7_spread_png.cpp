@@ -58,7 +58,7 @@ std::unique_ptr<LE_IF> selectionController(LE_IF& graphic)
 {
     const DE_IF* element = graphic.getDE();
     const bool area = element && element->getBounds().kind == PWBounds::Area && !element->isStraightLine();
-    return area ? makeScaleControllerNode(graphic) : makeControllerHolder(graphic, true);
+    return area ? makeScaleControllerNode(graphic) : makeControllerHolder(graphic, /*flag=*/true);
 }
 
 } // namespace

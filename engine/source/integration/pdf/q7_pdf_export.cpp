@@ -67,7 +67,7 @@ HandleType<StrokeRenderStyle> markStroke()
     const PlatformColourValue cmyk = PlatformColourValue::make(
         PlatformColourSpace::standard(PlatformColourSpace::Kind::DeviceCMYK), {0.5, 0.5, 0.5, 1.0});
     const ColourVal colour = ColourManagerBody::instance().colourFromPlatformColour(&cmyk);
-    return RenderStylePools::instance()->pooled(StrokeRenderStyle(stroke, colour, true, 0));
+    return RenderStylePools::instance()->pooled(StrokeRenderStyle(stroke, colour, /*antialias=*/true, 0));
 }
 
 /// A print shop finds the cut by the trim box and the extent of the picture by the bleed box;
@@ -122,8 +122,8 @@ void portrayPage(StyledView_IF& view, Document& document, int64_t pageIndex, con
     Page& masterPage = document.getMasterPages().getPage(document.getMasterPageIdxForBodyPageIdx(pageIndex));
     const PWLocation at(location, PWOrientation(0.0));
     if (masterPage.spread)
-        masterPage.spread->getWorkspace().portray(view, at, context, true);
-    spread.getWorkspace().portray(view, at, context, true);
+        masterPage.spread->getWorkspace().portray(view, at, context, /*cull=*/true);
+    spread.getWorkspace().portray(view, at, context, /*cull=*/true);
 }
 
 OutputResult exportPagesToPDF(Document& document, const std::string& path)
@@ -186,8 +186,8 @@ OutputResult exportReaderSpreadsToPDF(Document& document, const std::string& pat
                 document.getMasterBodyCache() = MasterBodyCacheManager{0, spreadIndex, &spread};
                 const int64_t masterIndex = document.getMasterSpreadIdxForBodySpreadIdx(spreadIndex);
                 master.getSpread(static_cast<std::size_t>(masterIndex)).getWorkspace().portray(output.view(), zero,
-                                                                                                context, true);
-                spread.getWorkspace().portray(output.view(), zero, context, true);
+                                                                                                context, /*cull=*/true);
+                spread.getWorkspace().portray(output.view(), zero, context, /*cull=*/true);
                 output.endOutputPage(name);
             }
             return;

@@ -1,8 +1,8 @@
 #include "integration/canvas/q7_cairo_screen_view.h"
 
 #include "core_engine/foundation/q7_log.h"
-#include "render_test_support.h"
-#include "screen_view_fixture.h"
+#include "integration/render_test_support.h"
+#include "integration/screen_view_fixture.h"
 
 #include <gtest/gtest.h>
 
