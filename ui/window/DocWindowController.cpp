@@ -218,6 +218,7 @@ void DocWindowController::buildWindow()
     auto* foot = new QWidget(this);
     auto* footLayout = new QHBoxLayout(foot);
     footLayout->setContentsMargins(0, 0, 0, 0);
+    footLayout->setSpacing(0);
     footLayout->addWidget(m_realEstate->toggleButtons());
     footLayout->addStretch(1);
     footLayout->addWidget(m_bars->pageBar());

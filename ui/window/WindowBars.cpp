@@ -433,11 +433,14 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
 {
     setObjectName("zoomBar");
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(2);
     m_field->setObjectName("zoomField");
-    m_field->setFixedWidth(64);
-    m_presets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_field->setFixedWidth(56);
+    // As wide as the longest zoom it shows ("6400%"), not as its placeholder item, so that the
+    // foot of a window beside the inspectors keeps every button whole.
+    m_presets->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_presets->setMinimumContentsLength(5);
     m_presets->setObjectName("zoomPresets");
     m_presets->addItem(QStringLiteral("current%"));
     m_presets->insertSeparator(1);
@@ -535,7 +538,7 @@ PageNavigationBar::PageNavigationBar(DocWindow_IF& window, WindowCommands& comma
 {
     setObjectName("pageBar");
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(2);
     m_pages->setObjectName("pagePopUp");
     // "Page 150 of 200" is wider than the first "Page 1 of 2": the pop-up grows with its text.

@@ -233,8 +233,10 @@ void WindowRealEstate::buildToggleBar()
     m_ToggleBar = new QWidget(&m_window->windowWidget());
     m_ToggleBar->setObjectName("toggleBar");
     auto* row = new QHBoxLayout(m_ToggleBar);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(2);
+    // Tight: the foot holds these, the page buttons and the zoom buttons in a window beside
+    // the inspectors.
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(0);
     m_SidebarToggleButton = barButton(m_ToggleBar, tr("Shapes"), tr("Show or hide the shape libraries"), "sidebarToggle");
     m_KeyModifierPanelToggleButton =
         barButton(m_ToggleBar, tr("Info"), tr("Show or hide the tool information bar"), "infoBarToggle");
