@@ -434,9 +434,9 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
     setObjectName("zoomBar");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(0);
     m_field->setObjectName("zoomField");
-    m_field->setFixedWidth(56);
+    m_field->setFixedWidth(50);
     // As wide as the longest zoom it shows ("6400%"), not as its placeholder item, so that the
     // foot of a window beside the inspectors keeps every button whole.
     m_presets->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -539,7 +539,7 @@ PageNavigationBar::PageNavigationBar(DocWindow_IF& window, WindowCommands& comma
     setObjectName("pageBar");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(0);
     m_pages->setObjectName("pagePopUp");
     // "Page 150 of 200" is wider than the first "Page 1 of 2": the pop-up grows with its text.
     m_pages->setSizeAdjustPolicy(QComboBox::AdjustToContents);

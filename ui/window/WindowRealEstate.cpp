@@ -235,7 +235,7 @@ void WindowRealEstate::buildToggleBar()
     auto* row = new QHBoxLayout(m_ToggleBar);
     // Tight: the foot holds these, the page buttons and the zoom buttons in a window beside
     // the inspectors.
-    row->setContentsMargins(2, 0, 2, 0);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_SidebarToggleButton = barButton(m_ToggleBar, tr("Shapes"), tr("Show or hide the shape libraries"), "sidebarToggle");
     m_KeyModifierPanelToggleButton =
