@@ -10,6 +10,8 @@
 // the story is settled): Return at page 1 and at page 100 and a key that wraps its line at
 // page 1 (goal 16 ms each), pasting 10,000 words at page 1 (100 ms), and one drag step of a
 // graphic over wrapped two-column text at page 1 (16 ms; on a 4-page book, 4 ms).
+// `--pages=N` takes a book of N pages (five graphics a page) instead of 200, for the growth
+// table's edit-to-screen rows.
 #include "bench_book.h"
 #include "bench_engine.h"
 
@@ -56,17 +58,21 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace Q7_NS;
 
 namespace {
 
-constexpr int kPages = 200;
-constexpr int kGraphics = 1000;
+// The book's length, from `--pages=N`; five graphics a page, as in the 200-page book.
+int gPages = 200;
+constexpr int kGraphicsPerPage = 5;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
 // The book of the drag step's second figure.
@@ -93,16 +99,22 @@ struct Fixture {
         // The program's tools and commands, as its start-up registers them, for the edits.
         manager->adoptEngineRegistries();
         path = folder.filePath("book.xml");
-        pw_bench::saveBenchmarkBook(path.toStdString(), kPages, kGraphics);
+        pw_bench::saveBenchmarkBook(path.toStdString(), gPages, gPages * kGraphicsPerPage);
         shortBook = folder.filePath("book-4.xml");
-        pw_bench::saveBenchmarkBook(shortBook.toStdString(), kShortPages, kShortPages * kGraphics / kPages);
+        pw_bench::saveBenchmarkBook(shortBook.toStdString(), kShortPages, kShortPages * kGraphicsPerPage);
     }
 
     static Fixture& instance()
     {
-        static Fixture fixture;
-        return fixture;
+        std::unique_ptr<Fixture>& fixture = held();
+        if (!fixture)
+            fixture = std::make_unique<Fixture>();
+        return *fixture;
     }
+
+    /// Ends the fixture, and with it the application, while Qt's own statics still stand: left
+    /// to the statics' destruction at exit, the application would outlive some of them.
+    static void release() { held().reset(); }
 
     /// The book opened as the program opens it, in a shown window, painted once.
     std::unique_ptr<DocWindowController> openWindow(const QString& book = {})
@@ -135,6 +147,13 @@ struct Fixture {
     QString path;
     QString shortBook;
     std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
+
+private:
+    static std::unique_ptr<Fixture>& held()
+    {
+        static std::unique_ptr<Fixture> fixture;
+        return fixture;
+    }
 };
 
 void BM_OpenBookToFirstPaintedPage(benchmark::State& state)
@@ -320,6 +339,10 @@ struct EditWindow {
 
 void returnKey(benchmark::State& state, int64_t page)
 {
+    if (page >= gPages) {
+        state.SkipWithError("the book is shorter");
+        return;
+    }
     EditWindow edit(Fixture::instance(), page, 60.0, 150.0);
     Flow& flow = pw_book::bookFlow(edit.document);
     Slices slices;
@@ -472,3 +495,34 @@ void BM_DragStepOverWrappedTextOf4PageBook(benchmark::State& state)
 BENCHMARK(BM_DragStepOverWrappedTextOf4PageBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    // `--pages=N` is the book's, the rest Google Benchmark's.
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (i > 0 && argument.rfind("--pages=", 0) == 0) {
+            const std::string count = argument.substr(8);
+            int pages = 0;
+            const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), pages);
+            if (error != std::errc() || end != count.data() + count.size() || pages < kShortPages || pages > 10000) {
+                std::fprintf(stderr, "window_bench: --pages takes a page count from %d to 10000\n", kShortPages);
+                return 1;
+            }
+            gPages = pages;
+            continue;
+        }
+        arguments.push_back(argv[i]);
+    }
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+    benchmark::AddCustomContext("pages", std::to_string(gPages));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Fixture::release();
+    return 0;
+}
