@@ -128,6 +128,34 @@ TEST_F(MainViewManagerTest, AnEmptyModelLeavesBoundsThatCountAsFitting)
     EXPECT_NO_THROW(m_manager->showSpread(0, kShowFitted));
 }
 
+TEST_F(MainViewManagerTest, AStepMovesTheViewByWholeDevicePixelsSoThePictureCanBeMoved)
+{
+    // A wheel notch at 96 dpi asks for 37.8 pixels: a part of a pixel would have the window
+    // draw everything again instead of moving the picture it holds.
+    m_view->setScrollBounds(area(-5000, -5000, 10000, 10000));
+    struct Case {
+        double scale;
+        double amount;
+    };
+    for (const Case& c : {Case{1.0, 5.3}, Case{0.37, 5.0}, Case{2.9, 0.26}, Case{1.0, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", amount " << c.amount);
+        m_view->setScale(ViewScale{c.scale, c.scale});
+        placeAt(100.123, 200.456);
+        for (const int axis : {BoundedViewManager_IF::kVertical, BoundedViewManager_IF::kHorizontal}) {
+            const bool vertical = axis == BoundedViewManager_IF::kVertical;
+            const PWPosition before = m_view->worldToDevice(PWPosition(0.0, 0.0));
+            m_manager->scrollStep(axis, true, c.amount);
+            const PWPosition moved = m_view->worldToDevice(PWPosition(0.0, 0.0)) - before;
+            const double pixels = vertical ? moved.y : moved.x;
+            const double asked = 2.0 * c.amount * c.scale / (m_view->deviceToWorld(PWPosition(1.0, 1.0)) -
+                                                              m_view->deviceToWorld(PWPosition(0.0, 0.0))).x;
+            EXPECT_NEAR(pixels, std::round(pixels), 1e-9) << "whole pixels";
+            EXPECT_LE(std::fabs(std::fabs(pixels) - asked), 0.5) << "as far as asked, to the nearest pixel";
+            EXPECT_EQ(vertical ? moved.x : moved.y, 0.0);
+        }
+    }
+}
+
 TEST_F(MainViewManagerTest, ScrollsByStepsPagesOffsetsAndScrollBarPositions)
 {
     m_view->setScrollBounds(area(0, 0, 1000, 1000));

@@ -68,7 +68,17 @@ void MainViewManager::scrollByOffset(const PWPosition& offset)
 
 void MainViewManager::scrollStep(int axis, bool negative, double amount)
 {
-    const double step = (negative ? -1.0 : 1.0) * m_view->getScale().x * 2.0 * amount;
+    double step = (negative ? -1.0 : 1.0) * m_view->getScale().x * 2.0 * amount;
+    // A step of whole device pixels lets the window move the picture it holds and draw only
+    // the strip that came into view; a part of a pixel in it would have everything drawn
+    // again. The step changes by less than half a pixel.
+    const PWPosition pixel = m_view->deviceToWorld(PWPosition(1.0, 1.0)) - m_view->deviceToWorld(PWPosition(0.0, 0.0));
+    const double perPixel = std::fabs(axis == kHorizontal ? pixel.x : pixel.y);
+    if (std::isfinite(perPixel) && perPixel > 0.0 && std::isfinite(step)) {
+        const double pixels = std::round(step / perPixel);
+        if (pixels != 0.0)
+            step = pixels * perPixel;
+    }
     m_view->scroll(axis, BoundedView::kRelative, &step);
 }
 
