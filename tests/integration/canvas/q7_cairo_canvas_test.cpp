@@ -444,6 +444,28 @@ TEST(CairoCanvas, ShadowGroupCastsOneBlurredShadowAtItsOffset)
     EXPECT_LT(edge.alpha, 235);
 }
 
+TEST(CairoCanvas, StateSetInsideAShadowGroupStillHoldsAfterIt)
+{
+    // Closing the group brings back the drawing context's state from before it; what was set
+    // inside is the canvas's state all the same, and setting it again changes nothing.
+    ImageCanvas image(100, 100);
+    image.fillRectangle(box(0, 0, 60, 60), rgb(1, 0, 0));
+    image.canvas().beginShadowGroup();
+    image.canvas().setDrawMode(256);
+    StrokeAttributes wide;
+    wide.width = 6.0;
+    image.canvas().setStrokeAttributes(wide);
+    image.canvas().endShadowGroup();
+    image.canvas().setDrawMode(256);
+    image.canvas().setStrokeAttributes(wide);
+    image.fillRectangle(box(10, 10, 20, 20), rgb(0, 0, 1));
+    expectColour(image.at(15, 15), 0, 255, 255);
+    image.canvas().setDrawMode(0);
+    image.canvas().setStrokeColour(rgb(0, 1, 0));
+    image.canvas().portray(PWLineSegDef(PWPosition(22, 25), PWPosition(32, 25)));
+    expectColour(image.at(27, 27.5), 0, 255, 0);
+}
+
 TEST(CairoCanvas, ColoursOfOtherSpacesAreDrawnInTheirSpacesRGBEquivalent)
 {
     ImageCanvas image(100, 100);

@@ -174,6 +174,54 @@ bool isFinite(const PWPosition& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// Exact comparisons for the setters: glyphs set their whole style again one by one, and a
+// value that changes nothing is not applied to the contexts again. (The engine's own
+// comparisons allow for rounding; here a difference of any size is applied.)
+bool sameColour(const ColourVal& a, const ColourVal& b)
+{
+    if (a.get() == b.get())
+        return true;
+    if (a.colourspaceIndex != b.colourspaceIndex || !a.get() || !b.get())
+        return false;
+    const size_t count = a.getComponentCount();
+    if (count != b.getComponentCount())
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!(a.getComponent(i) == b.getComponent(i)))
+            return false;
+    }
+    return true;
+}
+
+bool sameDash(const DashPattern& a, const DashPattern& b)
+{
+    if (!(a.phase == b.phase) || a.entries.size() != b.entries.size())
+        return false;
+    for (std::size_t i = 0; i < a.entries.size(); ++i) {
+        if (!(a.entries[i].on == b.entries[i].on) || !(a.entries[i].off == b.entries[i].off))
+            return false;
+    }
+    return true;
+}
+
+bool sameStroke(const StrokeAttributes& a, const StrokeAttributes& b)
+{
+    return a.hairline == b.hairline && a.width == b.width && a.alpha == b.alpha && sameDash(a.dash, b.dash) &&
+           a.cap == b.cap && a.join == b.join && a.miterLimit == b.miterLimit;
+}
+
+bool sameFill(const FillAttributes& a, const FillAttributes& b)
+{
+    return a.kind == b.kind && a.primaryAlpha == b.primaryAlpha && a.secondaryAlpha == b.secondaryAlpha &&
+           a.fillRule == b.fillRule && a.gradientAngle == b.gradientAngle;
+}
+
+bool sameText(const GlyphRenderAttributes& a, const GlyphRenderAttributes& b)
+{
+    return a.size.width == b.size.width && a.size.height == b.size.height && a.textMode == b.textMode &&
+           a.transformKind == b.transformKind && a.skewAngle == b.skewAngle;
+}
+
 /// The glyph's ink at the origin of the current transform, in the context's device space
 /// (before the surface's own scale), grown by a unit on every side so that boxes that do
 /// not meet never share a pixel; empty for a glyph without ink, none when not finite.
@@ -285,6 +333,8 @@ void PWCairoCanvas::restoreClippingRegion()
 
 void PWCairoCanvas::setAntialias(bool antialias)
 {
+    if (m_context.state().antialias == antialias)
+        return;
     m_context.state().antialias = antialias;
     m_context.applyToAll(&CairoRenderContext::applyAntialias);
 }
@@ -301,6 +351,8 @@ uint16_t PWCairoCanvas::getDrawMode() const
 
 void PWCairoCanvas::setDrawMode(const uint16_t& drawMode)
 {
+    if (m_context.state().drawMode == drawMode)
+        return;
     m_context.state().drawMode = drawMode;
     m_context.applyToAll(&CairoRenderContext::applyBlendMode);
     m_context.updateColours();
@@ -318,6 +370,8 @@ void PWCairoCanvas::setShadow(const ShadowAttributes& shadow)
 
 void PWCairoCanvas::setStrokeColour(const ColourVal& colour)
 {
+    if (sameColour(m_context.state().strokeColour, colour))
+        return;
     m_context.state().strokeColour = colour;
     m_context.updateColours();
 }
@@ -329,6 +383,8 @@ ColourVal PWCairoCanvas::getStrokeColour() const
 
 void PWCairoCanvas::setStrokeAttributes(const StrokeAttributes& attributes)
 {
+    if (sameStroke(m_context.state().stroke, attributes))
+        return;
     m_context.setStrokeAttributes(attributes);
 }
 
@@ -339,6 +395,8 @@ StrokeAttributes PWCairoCanvas::getStrokeAttributes() const
 
 void PWCairoCanvas::setFillColour(const ColourVal& colour)
 {
+    if (sameColour(m_context.state().fillColour, colour))
+        return;
     m_context.state().fillColour = colour;
     m_context.updateColours();
 }
@@ -360,6 +418,8 @@ ColourVal PWCairoCanvas::getSecondaryFillColour() const
 
 void PWCairoCanvas::setFillAttributes(const FillAttributes& attributes)
 {
+    if (sameFill(m_context.state().fill, attributes))
+        return;
     m_context.state().fill = attributes;
     m_context.updateColours();
 }
@@ -371,6 +431,8 @@ FillAttributes PWCairoCanvas::getFillAttributes() const
 
 void PWCairoCanvas::setFont(const Font_IF* font)
 {
+    if (m_context.state().font == font)
+        return;
     m_context.state().font = font;
     m_context.applyToAll(&CairoRenderContext::applyFont);
 }
@@ -382,6 +444,8 @@ const Font_IF* PWCairoCanvas::getFont() const
 
 void PWCairoCanvas::setTextAttributes(const GlyphRenderAttributes& attributes)
 {
+    if (sameText(m_context.state().textAttributes, attributes))
+        return;
     m_context.state().textAttributes = attributes;
     m_context.applyToAll(&CairoRenderContext::applyTextAttributes);
 }

@@ -395,8 +395,9 @@ void PWCairoCanvas::endShadowGroup()
         m_context.checkStatus(cr, "endShadowGroup");
     }
     m_shadowContext = nullptr;
-    m_context.applyToAll(&CairoRenderContext::applyFont);
-    m_context.applyToAll(&CairoRenderContext::applyTextAttributes);
+    // Popping the group brought back the context's state from before it: whatever was set
+    // inside goes on again, as the setters leave alone a value the state already holds.
+    m_context.applyToAll(&CairoRenderContext::applyState);
 }
 
 void PWCairoCanvas::compositeShadow(cairo_t* cr, cairo_pattern_t* group, const std::optional<DeviceBox>& drawnArea)

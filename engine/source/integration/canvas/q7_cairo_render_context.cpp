@@ -110,7 +110,7 @@ void CairoRenderContext::addExternalLink(const std::string&, const PWBounds&) {}
 void CairoRenderContext::addInternalLink(const std::string&, const PWBounds&) {}
 void CairoRenderContext::addDestination(const std::string&, const PWPosition&) {}
 
-std::vector<cairo_t*> CairoRenderContext::stateContexts()
+CairoContextList CairoRenderContext::stateContexts()
 {
     if (m_borrowed && m_ready)
         return {m_borrowed};

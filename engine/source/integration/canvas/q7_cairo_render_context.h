@@ -6,6 +6,8 @@
 #include "integration/canvas/q7_cairo_handles.h"
 
 #include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,31 @@ struct CairoRGBA {
     double green = 0.0;
     double blue = 0.0;
     double alpha = 1.0;
+};
+
+/// The contexts that receive a render context's state: at most two (the window and the
+/// buffer), held without an allocation since every setter walks them.
+class CairoContextList {
+public:
+    CairoContextList() = default;
+    CairoContextList(std::initializer_list<cairo_t*> contexts)
+    {
+        for (cairo_t* context : contexts)
+            push_back(context);
+    }
+    /// A third context is not kept.
+    void push_back(cairo_t* context)
+    {
+        if (m_count < m_items.size())
+            m_items[m_count++] = context;
+    }
+    cairo_t* const* begin() const { return m_items.data(); }
+    cairo_t* const* end() const { return m_items.data() + m_count; }
+    std::size_t size() const { return m_count; }
+
+private:
+    std::array<cairo_t*, 2> m_items{};
+    std::size_t m_count = 0;
 };
 
 /// The colour in sRGB with the alpha given; white (keeping the alpha) when asked, for
@@ -113,7 +140,7 @@ public:
 
 protected:
     /// The contexts that receive state, in order (window first for the screen buffer).
-    virtual std::vector<cairo_t*> stateContexts();
+    virtual CairoContextList stateContexts();
     /// Makes a context usable: maps device units with y up (height = the device height)
     /// and applies the state.
     void establishDeviceSpace(cairo_t* context, double deviceHeight);

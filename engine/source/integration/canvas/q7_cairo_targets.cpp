@@ -161,7 +161,7 @@ bool CairoPDFFileRenderContext::prepare()
     return true;
 }
 
-std::vector<cairo_t*> CairoPDFFileRenderContext::stateContexts()
+CairoContextList CairoPDFFileRenderContext::stateContexts()
 {
     if (m_context && isReady())
         return {m_context.get()};
@@ -410,9 +410,9 @@ cairo_t* CairoScreenBufferRenderContext::windowContext()
     return context;
 }
 
-std::vector<cairo_t*> CairoScreenBufferRenderContext::stateContexts()
+CairoContextList CairoScreenBufferRenderContext::stateContexts()
 {
-    std::vector<cairo_t*> contexts;
+    CairoContextList contexts;
     if (!isReady())
         return contexts;
     if (cairo_t* window = windowContext())

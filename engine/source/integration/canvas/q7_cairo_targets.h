@@ -54,7 +54,7 @@ public:
     const std::string& writeError() const { return m_writeError; }
 
 protected:
-    std::vector<cairo_t*> stateContexts() override;
+    CairoContextList stateContexts() override;
     cairo_t* replaceBrokenContext(cairo_t* broken) override;
 
 private:
@@ -140,7 +140,7 @@ public:
     void updateScreenFromBufferDirtyRegionCache(const std::vector<PWBounds>& regions);
 
 protected:
-    std::vector<cairo_t*> stateContexts() override;
+    CairoContextList stateContexts() override;
     cairo_t* replaceBrokenContext(cairo_t* broken) override;
 
 private:
