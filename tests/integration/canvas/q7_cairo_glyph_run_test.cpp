@@ -133,7 +133,8 @@ std::vector<Scene> scenes()
 }
 
 /// The scene drawn into a screen buffer; the buffer's bytes.
-std::vector<unsigned char> drawIntoBuffer(const Scene& scene, double scale, bool batched, size_t* queued = nullptr)
+std::vector<unsigned char> drawIntoBuffer(const Scene& scene, double scale, bool batched, size_t* queued = nullptr,
+                                          int* layers = nullptr)
 {
     ImageWindowHost host(300, 120, scale);
     CairoScreenBufferRenderContext context(&host);
@@ -146,6 +147,8 @@ std::vector<unsigned char> drawIntoBuffer(const Scene& scene, double scale, bool
     scene.draw(canvas);
     if (queued)
         *queued = context.glyphRun().size();
+    if (layers)
+        *layers = context.glyphRun().layerCount();
     canvas.deactivate();
     cairo_surface_t* layer = context.layer();
     cairo_surface_flush(layer);
@@ -205,13 +208,22 @@ TEST(GlyphRuns, AGlyphRunLastsUntilSomethingElseIsDrawn)
     EXPECT_EQ(queuedOnPDFPage(all[3]), kLine.size() - 14);
     EXPECT_EQ(queuedOnPDFPage(all[2]), 1u);
 
-    // On a bitmap, glyphs far apart share a run and glyphs that overlap never do.
+    // On a bitmap, glyphs far apart share a run and a layer, shown in one call; glyphs that
+    // overlap share a run but never a layer, and every glyph of the line overlaps the one
+    // before it, so no layer holds two neighbours.
     const Scene spaced{"spaced", [](PWCairoCanvas& c) { drawLine(c, kLine, 3.17, 20.3, 1.6); }};
     size_t queued = 0;
-    drawIntoBuffer(spaced, 1.0, true, &queued);
+    int layers = 0;
+    drawIntoBuffer(spaced, 1.0, true, &queued, &layers);
     EXPECT_EQ(queued, kLine.size());
-    drawIntoBuffer(all[4], 1.0, true, &queued);
-    EXPECT_EQ(queued, 1u);
+    EXPECT_EQ(layers, 1);
+    drawIntoBuffer(all[4], 1.0, true, &queued, &layers);
+    EXPECT_EQ(queued, kLine.size());
+    EXPECT_GE(layers, 2);
+    // A line set as text is set takes a few layers, not a call per glyph.
+    drawIntoBuffer(all[0], 1.0, true, &queued, &layers);
+    EXPECT_EQ(queued, kLine.size());
+    EXPECT_LT(layers, static_cast<int>(kLine.size()) / 4);
     drawIntoBuffer(spaced, 1.0, false, &queued);
     EXPECT_EQ(queued, 0u);
 }

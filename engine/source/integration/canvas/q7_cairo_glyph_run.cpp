@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace Q7_NS {
 
@@ -75,33 +76,58 @@ void fillGlyphs(cairo_t* context, const cairo_glyph_t* glyphs, int count)
         }
         return whole;
     };
-    std::array<std::vector<cairo_glyph_t>, kGlyphPhases * kGlyphPhases> byPhase;
-    for (int i = 0; i < count; ++i) {
+    // The glyphs sorted by phase in one pass, keeping their order within a phase; the
+    // buffers stay for the next call.
+    constexpr std::size_t kPhases = kGlyphPhases * kGlyphPhases;
+    constexpr uint8_t kDropped = 0xff;
+    thread_local std::vector<cairo_glyph_t> placed;
+    thread_local std::vector<uint8_t> phases;
+    thread_local std::vector<cairo_glyph_t> sorted;
+    const std::size_t total = static_cast<std::size_t>(count);
+    placed.resize(total);
+    phases.resize(total);
+    std::array<std::size_t, kPhases + 1> starts{};
+    for (std::size_t i = 0; i < total; ++i) {
         double x = glyphs[i].x;
         double y = glyphs[i].y;
         cairo_user_to_device(context, &x, &y);
         x = x * scaleX + offsetX;
         y = y * scaleY + offsetY;
-        if (!std::isfinite(x) || !std::isfinite(y))
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            phases[i] = kDropped;
             continue;
+        }
         int phaseX = 0;
         int phaseY = 0;
         const double wholeX = (split(x, phaseX) - offsetX) / scaleX;
         const double wholeY = (split(y, phaseY) - offsetY) / scaleY;
-        byPhase[static_cast<std::size_t>(phaseY * kGlyphPhases + phaseX)].push_back(
-            cairo_glyph_t{glyphs[i].index, wholeX, wholeY});
+        const auto phase = static_cast<uint8_t>(phaseY * kGlyphPhases + phaseX);
+        phases[i] = phase;
+        placed[i] = cairo_glyph_t{glyphs[i].index, wholeX, wholeY};
+        ++starts[phase + 1u];
+    }
+    for (std::size_t p = 1; p <= kPhases; ++p)
+        starts[p] += starts[p - 1];
+    sorted.resize(starts[kPhases]);
+    std::array<std::size_t, kPhases> next{};
+    std::copy(starts.begin(), starts.end() - 1, next.begin());
+    for (std::size_t i = 0; i < total; ++i) {
+        if (phases[i] != kDropped)
+            sorted[next[phases[i]]++] = placed[i];
     }
     CairoAutoRestore restore(context);
     cairo_identity_matrix(context);
     cairo_set_font_matrix(context, &deviceFontMatrix);
-    for (std::size_t p = 0; p < byPhase.size(); ++p) {
-        if (byPhase[p].empty())
+    for (std::size_t p = 0; p < kPhases; ++p) {
+        const std::size_t first = starts[p];
+        const std::size_t last = starts[p + 1];
+        if (first == last)
             continue;
         const int phaseX = static_cast<int>(p) % kGlyphPhases;
         const int phaseY = static_cast<int>(p) / kGlyphPhases;
         cairo_font_face_t* shifted = phaseShiftedFace(face, phaseX, phaseY);
         cairo_set_font_face(context, shifted ? shifted : face);
-        cairo_show_glyphs(context, byPhase[p].data(), static_cast<int>(byPhase[p].size()));
+        cairo_show_glyphs(context, sorted.data() + first, static_cast<int>(last - first));
     }
 }
 
@@ -117,6 +143,127 @@ const cairo_font_options_t* unhintedFontOptions()
     return options;
 }
 
+namespace {
+
+// The grid's cells in device units: a glyph of text at an ordinary size covers a few.
+constexpr double kCellSize = 8.0;
+// A glyph covering more cells than this is kept apart and checked against every glyph.
+constexpr double kMostCells = 64.0;
+constexpr uint32_t kNoLink = 0xffffffffu;
+
+bool meets(const CairoGlyphRun::InkBox& a, const CairoGlyphRun::InkBox& b)
+{
+    return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+}
+
+/// The cells an ink box covers, or none when it is too large for the grid.
+struct CellRange {
+    int64_t left = 0, top = 0, right = -1, bottom = -1;
+};
+
+std::optional<CellRange> cellsOf(const CairoGlyphRun::InkBox& ink)
+{
+    const double left = std::floor(ink.left / kCellSize);
+    const double top = std::floor(ink.top / kCellSize);
+    const double right = std::floor(ink.right / kCellSize);
+    const double bottom = std::floor(ink.bottom / kCellSize);
+    // Far out (or not finite) boxes are kept apart too, so that cell numbers stay small.
+    constexpr double kFarthest = 1e9;
+    if (!(std::fabs(left) < kFarthest && std::fabs(top) < kFarthest && std::fabs(right) < kFarthest &&
+          std::fabs(bottom) < kFarthest) ||
+        (right - left + 1.0) * (bottom - top + 1.0) > kMostCells)
+        return std::nullopt;
+    return CellRange{static_cast<int64_t>(left), static_cast<int64_t>(top), static_cast<int64_t>(right),
+                     static_cast<int64_t>(bottom)};
+}
+
+uint64_t cellKey(int64_t x, int64_t y)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
+
+} // namespace
+
+CairoGlyphRun::Cell& CairoGlyphRun::cell(uint64_t key)
+{
+    // Kept at most half full.
+    if (2 * (m_cellsUsed + 1) > m_cells.size()) {
+        std::vector<Cell> old;
+        old.swap(m_cells);
+        m_cells.assign(std::max<std::size_t>(64, 2 * old.size()), Cell{});
+        m_cellsUsed = 0;
+        for (const Cell& kept : old) {
+            if (kept.generation == m_generation)
+                cell(kept.key).link = kept.link;
+        }
+    }
+    const std::size_t mask = m_cells.size() - 1;
+    std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    for (;; at = (at + 1) & mask) {
+        Cell& entry = m_cells[at];
+        if (entry.generation != m_generation) {
+            entry = Cell{key, kNoLink, m_generation};
+            ++m_cellsUsed;
+            return entry;
+        }
+        if (entry.key == key)
+            return entry;
+    }
+}
+
+int CairoGlyphRun::layerFor(const InkBox& ink) const
+{
+    int highest = -1;
+    const auto consider = [&](uint32_t glyph) {
+        if (m_layers[glyph] > highest && meets(ink, m_inks[glyph]))
+            highest = m_layers[glyph];
+    };
+    for (uint32_t glyph : m_large)
+        consider(glyph);
+    const std::optional<CellRange> cells = cellsOf(ink);
+    if (!cells) {
+        for (uint32_t glyph = 0; glyph < m_inks.size(); ++glyph)
+            consider(glyph);
+        return highest + 1;
+    }
+    const std::size_t mask = m_cells.empty() ? 0 : m_cells.size() - 1;
+    for (int64_t y = cells->top; y <= cells->bottom; ++y) {
+        for (int64_t x = cells->left; x <= cells->right; ++x) {
+            if (m_cells.empty())
+                continue;
+            const uint64_t key = cellKey(x, y);
+            std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+            for (;; at = (at + 1) & mask) {
+                const Cell& entry = m_cells[at];
+                if (entry.generation != m_generation)
+                    break;
+                if (entry.key != key)
+                    continue;
+                for (uint32_t link = entry.link; link != kNoLink; link = m_links[link].second)
+                    consider(m_links[link].first);
+                break;
+            }
+        }
+    }
+    return highest + 1;
+}
+
+void CairoGlyphRun::remember(const InkBox& ink, uint32_t glyph)
+{
+    const std::optional<CellRange> cells = cellsOf(ink);
+    if (!cells) {
+        m_large.push_back(glyph);
+        return;
+    }
+    for (int64_t y = cells->top; y <= cells->bottom; ++y) {
+        for (int64_t x = cells->left; x <= cells->right; ++x) {
+            Cell& entry = cell(cellKey(x, y));
+            m_links.emplace_back(glyph, entry.link);
+            entry.link = static_cast<uint32_t>(m_links.size() - 1);
+        }
+    }
+}
+
 bool CairoGlyphRun::add(const Style& style, const cairo_matrix_t& transform, unsigned long glyph, const InkBox* ink)
 {
     cairo_matrix_t linear = transform;
@@ -129,13 +276,12 @@ bool CairoGlyphRun::add(const Style& style, const cairo_matrix_t& transform, uns
         m_style = style;
         m_linear = linear;
         m_inverse = inverse;
-        m_hasInk = false;
-    } else if (!sameStyle(style, m_style) || !sameMatrix(linear, m_linear)) {
+    } else if (!sameStyle(style, m_style) || !sameMatrix(linear, m_linear) || m_glyphs.size() >= kNoLink - 1) {
         return false;
     }
     const bool inked = ink && ink->right > ink->left && ink->bottom > ink->top;
-    if (inked && m_hasInk && ink->left < m_ink.right && ink->right > m_ink.left && ink->top < m_ink.bottom
-        && ink->bottom > m_ink.top)
+    const int layer = inked ? layerFor(*ink) : 0;
+    if (layer >= kMaxLayers)
         return false;
     // The glyph's origin in the run's space, where the run's transform puts it back on the
     // device point the glyph's own transform gives; exact when that transform is an upright
@@ -143,16 +289,13 @@ bool CairoGlyphRun::add(const Style& style, const cairo_matrix_t& transform, uns
     double x = transform.x0;
     double y = transform.y0;
     cairo_matrix_transform_distance(&m_inverse, &x, &y);
+    const auto index = static_cast<uint32_t>(m_glyphs.size());
     m_glyphs.push_back(cairo_glyph_t{glyph, x, y});
-    if (inked) {
-        if (!m_hasInk)
-            m_ink = *ink;
-        m_ink.left = std::min(m_ink.left, ink->left);
-        m_ink.top = std::min(m_ink.top, ink->top);
-        m_ink.right = std::max(m_ink.right, ink->right);
-        m_ink.bottom = std::max(m_ink.bottom, ink->bottom);
-        m_hasInk = true;
-    }
+    m_layers.push_back(static_cast<uint8_t>(layer));
+    m_inks.push_back(inked ? *ink : InkBox{});
+    if (inked)
+        remember(*ink, index);
+    m_layerCount = std::max(m_layerCount, layer + 1);
     return true;
 }
 
@@ -169,15 +312,55 @@ cairo_t* CairoGlyphRun::flush()
         cairo_set_operator(cr, m_style.op);
         cairo_set_antialias(cr, m_style.antialias);
         cairo_set_source_rgba(cr, m_style.red, m_style.green, m_style.blue, m_style.alpha);
-        fillGlyphs(cr, m_glyphs.data(), static_cast<int>(m_glyphs.size()));
+        if (m_layerCount <= 1) {
+            fillGlyphs(cr, m_glyphs.data(), static_cast<int>(m_glyphs.size()));
+        } else {
+            // Layer by layer, each in the order drawn: glyphs that meet are in different
+            // layers, the later one higher.
+            thread_local std::vector<cairo_glyph_t> layered;
+            std::array<std::size_t, kMaxLayers + 1> starts{};
+            for (uint8_t layer : m_layers)
+                ++starts[layer + 1u];
+            for (std::size_t l = 1; l <= kMaxLayers; ++l)
+                starts[l] += starts[l - 1];
+            std::array<std::size_t, kMaxLayers> next{};
+            std::copy(starts.begin(), starts.end() - 1, next.begin());
+            layered.resize(m_glyphs.size());
+            for (std::size_t i = 0; i < m_glyphs.size(); ++i)
+                layered[next[m_layers[i]]++] = m_glyphs[i];
+            for (int l = 0; l < m_layerCount; ++l) {
+                const std::size_t first = starts[static_cast<std::size_t>(l)];
+                const std::size_t last = starts[static_cast<std::size_t>(l) + 1];
+                if (last > first)
+                    fillGlyphs(cr, layered.data() + first, static_cast<int>(last - first));
+            }
+        }
     }
-    m_glyphs.clear();
+    clear();
     return cr;
 }
 
 void CairoGlyphRun::discard()
 {
+    clear();
+}
+
+void CairoGlyphRun::clear()
+{
     m_glyphs.clear();
+    m_layers.clear();
+    m_inks.clear();
+    m_links.clear();
+    m_large.clear();
+    m_layerCount = 0;
+    if (m_cellsUsed > 0) {
+        m_cellsUsed = 0;
+        // A new generation empties every cell; after four billion of them, the table itself.
+        if (++m_generation == 0) {
+            std::fill(m_cells.begin(), m_cells.end(), Cell{});
+            m_generation = 1;
+        }
+    }
 }
 
 } // namespace Q7_NS
