@@ -222,29 +222,6 @@ bool sameText(const GlyphRenderAttributes& a, const GlyphRenderAttributes& b)
            a.transformKind == b.transformKind && a.skewAngle == b.skewAngle;
 }
 
-/// The glyph's ink at the origin of the current transform, in the context's device space
-/// (before the surface's own scale), grown by a unit on every side so that boxes that do
-/// not meet never share a pixel; empty for a glyph without ink, none when not finite.
-std::optional<CairoGlyphRun::InkBox> inkBox(cairo_t* cr, const Glyph& glyph)
-{
-    cairo_glyph_t g{glyph, 0.0, 0.0};
-    cairo_text_extents_t extents;
-    cairo_glyph_extents(cr, &g, 1, &extents);
-    if (extents.width <= 0 || extents.height <= 0)
-        return CairoGlyphRun::InkBox{};
-    double xs[4] = {extents.x_bearing, extents.x_bearing + extents.width, extents.x_bearing,
-                    extents.x_bearing + extents.width};
-    double ys[4] = {extents.y_bearing, extents.y_bearing, extents.y_bearing + extents.height,
-                    extents.y_bearing + extents.height};
-    for (int i = 0; i < 4; ++i)
-        cairo_user_to_device(cr, &xs[i], &ys[i]);
-    CairoGlyphRun::InkBox box{*std::min_element(xs, xs + 4) - 1.0, *std::min_element(ys, ys + 4) - 1.0,
-                              *std::max_element(xs, xs + 4) + 1.0, *std::max_element(ys, ys + 4) + 1.0};
-    if (!std::isfinite(box.left + box.top + box.right + box.bottom))
-        return std::nullopt;
-    return box;
-}
-
 } // namespace
 
 PWCairoCanvas::PWCairoCanvas(CairoRenderContext& context) : m_context(context) {}
@@ -676,7 +653,8 @@ void PWCairoCanvas::portray(const Glyph& glyph, const PWLocation& location)
     portrayFirstGlyph(glyph, location);
 }
 
-bool PWCairoCanvas::applyGlyphTransform(cairo_t* cr, const Glyph& glyph)
+template <class Target>
+bool PWCairoCanvas::applyGlyphTransform(Target& target, const Glyph& glyph)
 {
     const RenderContextState& state = m_context.state();
     const GlyphRenderAttributes& text = state.textAttributes;
@@ -689,7 +667,7 @@ bool PWCairoCanvas::applyGlyphTransform(cairo_t* cr, const Glyph& glyph)
         double cx = 0.0;
         if (state.font)
             cx = state.font->getGlyphBounds(glyph, text.size).centre.x * state.unitsPerMillimetreX;
-        ok = ok && safeTranslate(cr, cx, 0.0) && safeScale(cr, -1.0, 1.0) && safeTranslate(cr, -cx, 0.0);
+        ok = ok && safeTranslate(target, cx, 0.0) && safeScale(target, -1.0, 1.0) && safeTranslate(target, -cx, 0.0);
     }
     if ((kind & kSkewGlyph) != 0) {
         // Mirrored alone or flipped alone, the skew is reversed so the visible slant stays
@@ -699,11 +677,19 @@ bool PWCairoCanvas::applyGlyphTransform(cairo_t* cr, const Glyph& glyph)
         const double slant = mirrored != flipped ? -t : t;
         cairo_matrix_t skew;
         cairo_matrix_init(&skew, 1.0, 0.0, slant, 1.0, 0.0, 0.0);
-        ok = ok && safeTransform(cr, skew);
+        ok = ok && safeTransform(target, skew);
     }
     if ((kind & kFlipGlyph) != 0)
-        ok = ok && safeScale(cr, 1.0, -1.0);
+        ok = ok && safeScale(target, 1.0, -1.0);
     return ok;
+}
+
+template <class Target>
+bool PWCairoCanvas::applyGlyphPlacement(Target& target, const Glyph& glyph, const PWLocation& location, double ratio)
+{
+    const PWPosition origin = m_context.state().toDevice(location.position);
+    return safeTranslate(target, origin.x, origin.y) && safeRotate(target, location.orientation.angle) &&
+           applyGlyphTransform(target, glyph) && safeScale(target, 1.0, ratio);
 }
 
 void PWCairoCanvas::showGlyph(cairo_t* cr, const Glyph& glyph)
@@ -753,31 +739,38 @@ void PWCairoCanvas::portrayFirstGlyph(const Glyph& glyph, const PWLocation& loca
     cairo_t* cr = m_context.drawingContext();
     if (!cr || !m_context.fontFace() || !m_context.hasUsableTextSize())
         return;
-    const RenderContextState& state = m_context.state();
-    const PWExtents& size = state.textAttributes.size;
+    const PWExtents& size = m_context.state().textAttributes.size;
     // A glyph of no height would need a singular matrix, which cairo never forgets.
     const float ratio = static_cast<float>(size.height / size.width);
     if (!std::isfinite(ratio) || std::fabs(ratio) < 1e-6f)
         return;
+    if (canQueueGlyphs(cr)) {
+        // The glyph's matrix made as cairo would make it, without changing the context.
+        cairo_matrix_t transform;
+        cairo_get_matrix(cr, &transform);
+        if (!applyGlyphPlacement(transform, glyph, location, ratio))
+            return;
+        if (queueGlyph(cr, glyph, transform))
+            return;
+    }
+    // Drawn by itself, after whatever waits.
+    m_context.flushGlyphs();
     {
         CairoAutoRestore restore(cr);
-        const PWPosition origin = state.toDevice(location.position);
-        if (!safeTranslate(cr, origin.x, origin.y) || !safeRotate(cr, location.orientation.angle))
+        if (!applyGlyphPlacement(cr, glyph, location, ratio))
             return;
-        if (!applyGlyphTransform(cr, glyph) || !safeScale(cr, 1.0, ratio))
-            return;
-        if (!queueGlyph(cr, glyph)) {
-            m_context.flushGlyphs();
-            showGlyph(cr, glyph);
-        }
+        showGlyph(cr, glyph);
     }
     m_context.checkStatus(cr, "portray glyph collection");
 }
 
-bool PWCairoCanvas::queueGlyph(cairo_t* cr, const Glyph& glyph)
+bool PWCairoCanvas::canQueueGlyphs(cairo_t* cr) const
 {
-    if (!m_context.batchesGlyphs() || m_context.textDrawingMode() != kFillText || !m_context.ownsContext(cr))
-        return false;
+    return m_context.batchesGlyphs() && m_context.textDrawingMode() == kFillText && m_context.ownsContext(cr);
+}
+
+bool PWCairoCanvas::queueGlyph(cairo_t* cr, const Glyph& glyph, const cairo_matrix_t& transform)
+{
     CairoGlyphRun::Style style;
     style.context = cr;
     style.face = cairo_get_font_face(cr);
@@ -789,11 +782,9 @@ bool PWCairoCanvas::queueGlyph(cairo_t* cr, const Glyph& glyph)
     style.alpha = fill.alpha;
     style.op = cairo_get_operator(cr);
     style.antialias = cairo_get_antialias(cr);
-    cairo_matrix_t transform;
-    cairo_get_matrix(cr, &transform);
     std::optional<CairoGlyphRun::InkBox> ink;
     if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_PDF) {
-        ink = inkBox(cr, glyph);
+        ink = m_context.glyphInk().inkBox(cr, transform, glyph);
         if (!ink)
             return false;
     }

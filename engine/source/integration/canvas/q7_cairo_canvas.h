@@ -84,9 +84,11 @@ public:
 private:
     /// The context to draw into, with the queued glyphs drawn first so order is kept.
     cairo_t* drawingContext();
-    /// Queues a filled glyph drawn with the transform now in force on `cr`; false when it
-    /// has to be drawn by itself.
-    bool queueGlyph(cairo_t* cr, const Glyph& glyph);
+    /// Whether filled glyphs drawn on `cr` may wait in the run.
+    bool canQueueGlyphs(cairo_t* cr) const;
+    /// Queues a filled glyph drawn with `transform` as the matrix of `cr`; false when it has
+    /// to be drawn by itself.
+    bool queueGlyph(cairo_t* cr, const Glyph& glyph, const cairo_matrix_t& transform);
     /// Adds the contour to the current path in device units; false (nothing added) when a
     /// point is not finite.
     bool addContour(cairo_t* cr, const PWContour_IF& contour);
@@ -99,7 +101,12 @@ private:
     void fillCurrentPath(cairo_t* cr, const CairoRGBA& colour);
     void setFillRule(cairo_t* cr);
     PWBounds deviceRect(const PWBounds& bounds) const;
-    bool applyGlyphTransform(cairo_t* cr, const Glyph& glyph);
+    /// The glyph's mirror, skew and flip, on a context or on a matrix standing for one.
+    template <class Target>
+    bool applyGlyphTransform(Target& target, const Glyph& glyph);
+    /// Moves to the location, turns, applies the glyph's transform and its height's ratio.
+    template <class Target>
+    bool applyGlyphPlacement(Target& target, const Glyph& glyph, const PWLocation& location, double ratio);
     /// Draws one glyph at the location; a collection draws only its first (the text layer
     /// places every glyph by itself).
     void portrayFirstGlyph(const Glyph& glyph, const PWLocation& location);

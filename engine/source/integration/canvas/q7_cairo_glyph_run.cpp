@@ -363,4 +363,96 @@ void CairoGlyphRun::clear()
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+
+CairoGlyphInk::~CairoGlyphInk()
+{
+    for (Font& font : m_fonts)
+        cairo_scaled_font_destroy(font.scaled);
+}
+
+CairoGlyphInk::Font* CairoGlyphInk::fontFor(cairo_t* context, const cairo_matrix_t& transform)
+{
+    // The scaled font cairo_glyph_extents would use: the context's face and font matrix, its
+    // matrix times the target's device transform, the target's font options merged with the
+    // context's.
+    cairo_font_face_t* face = cairo_get_font_face(context);
+    cairo_matrix_t fontMatrix;
+    cairo_get_font_matrix(context, &fontMatrix);
+    cairo_surface_t* target = cairo_get_group_target(context);
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const cairo_matrix_t device{scaleX, 0.0, 0.0, scaleY, offsetX, offsetY};
+    cairo_matrix_t fontCtm;
+    cairo_matrix_multiply(&fontCtm, &transform, &device);
+    fontCtm.x0 = 0.0;
+    fontCtm.y0 = 0.0;
+    const cairo_surface_type_t type = cairo_surface_get_type(target);
+    for (Font& font : m_fonts) {
+        if (font.face == face && font.surfaceType == type && sameMatrix(font.fontMatrix, fontMatrix) &&
+            sameMatrix(font.fontCtm, fontCtm))
+            return &font;
+    }
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_t* own = cairo_font_options_create();
+    cairo_surface_get_font_options(target, options);
+    cairo_get_font_options(context, own);
+    cairo_font_options_merge(options, own);
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &fontMatrix, &fontCtm, options);
+    cairo_font_options_destroy(own);
+    cairo_font_options_destroy(options);
+    if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+        cairo_scaled_font_destroy(scaled);
+        return nullptr;
+    }
+    Font made;
+    made.face = face;
+    made.fontMatrix = fontMatrix;
+    made.fontCtm = fontCtm;
+    made.surfaceType = type;
+    made.scaled = scaled;
+    if (m_fonts.size() < kFonts) {
+        m_fonts.push_back(std::move(made));
+        return &m_fonts.back();
+    }
+    Font& replaced = m_fonts[m_next];
+    m_next = (m_next + 1) % kFonts;
+    cairo_scaled_font_destroy(replaced.scaled);
+    replaced = std::move(made);
+    return &replaced;
+}
+
+std::optional<CairoGlyphRun::InkBox> CairoGlyphInk::inkBox(cairo_t* context, const cairo_matrix_t& transform,
+                                                           unsigned long glyph)
+{
+    Font* font = fontFor(context, transform);
+    if (!font)
+        return std::nullopt;
+    auto found = font->extents.find(glyph);
+    if (found == font->extents.end()) {
+        cairo_glyph_t g{glyph, 0.0, 0.0};
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(font->scaled, &g, 1, &extents);
+        found = font->extents.emplace(glyph, extents).first;
+    }
+    const cairo_text_extents_t& extents = found->second;
+    if (extents.width <= 0 || extents.height <= 0)
+        return CairoGlyphRun::InkBox{};
+    double xs[4] = {extents.x_bearing, extents.x_bearing + extents.width, extents.x_bearing,
+                    extents.x_bearing + extents.width};
+    double ys[4] = {extents.y_bearing, extents.y_bearing, extents.y_bearing + extents.height,
+                    extents.y_bearing + extents.height};
+    for (int i = 0; i < 4; ++i)
+        cairo_matrix_transform_point(&transform, &xs[i], &ys[i]);
+    CairoGlyphRun::InkBox box{*std::min_element(xs, xs + 4) - 1.0, *std::min_element(ys, ys + 4) - 1.0,
+                              *std::max_element(xs, xs + 4) + 1.0, *std::max_element(ys, ys + 4) + 1.0};
+    if (!std::isfinite(box.left + box.top + box.right + box.bottom))
+        return std::nullopt;
+    return box;
+}
+
 } // namespace Q7_NS

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -97,6 +99,39 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_links;
     // Glyphs too large for the grid, checked against every glyph that follows.
     std::vector<uint32_t> m_large;
+};
+
+/// The ink of glyphs about to join a run, from a few scaled fonts kept between glyphs (cairo
+/// would make its scaled font again for every glyph whose transform it was given) with the
+/// extents of the glyphs asked for. Main thread.
+class CairoGlyphInk {
+public:
+    CairoGlyphInk() = default;
+    ~CairoGlyphInk();
+    CairoGlyphInk(const CairoGlyphInk&) = delete;
+    CairoGlyphInk& operator=(const CairoGlyphInk&) = delete;
+
+    /// The glyph's ink when drawn on the context with `transform` as its matrix, in the
+    /// context's device space (before the surface's own scale), grown by a unit on every side
+    /// so that boxes that do not meet never share a pixel: what cairo_glyph_extents gives on
+    /// the context so transformed. Empty for a glyph without ink, none when not finite.
+    std::optional<CairoGlyphRun::InkBox> inkBox(cairo_t* context, const cairo_matrix_t& transform,
+                                                unsigned long glyph);
+
+private:
+    struct Font {
+        cairo_font_face_t* face = nullptr;
+        cairo_matrix_t fontMatrix{1, 0, 0, 1, 0, 0};
+        cairo_matrix_t fontCtm{1, 0, 0, 1, 0, 0}; // without translation
+        cairo_surface_type_t surfaceType = CAIRO_SURFACE_TYPE_IMAGE;
+        cairo_scaled_font_t* scaled = nullptr; // referenced
+        std::unordered_map<unsigned long, cairo_text_extents_t> extents;
+    };
+    Font* fontFor(cairo_t* context, const cairo_matrix_t& transform);
+
+    static constexpr std::size_t kFonts = 8;
+    std::vector<Font> m_fonts;
+    std::size_t m_next = 0; // the font replaced next once all are in use
 };
 
 } // namespace Q7_NS

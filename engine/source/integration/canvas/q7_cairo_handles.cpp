@@ -36,6 +36,41 @@ bool safeTransform(cairo_t* context, const cairo_matrix_t& matrix)
     return true;
 }
 
+bool safeTransform(cairo_matrix_t& current, const cairo_matrix_t& matrix)
+{
+    if (!isUsableMatrix(matrix))
+        return false;
+    cairo_matrix_t product;
+    cairo_matrix_multiply(&product, &matrix, &current);
+    if (!isUsableMatrix(product))
+        return false;
+    current = product;
+    return true;
+}
+
+bool safeTranslate(cairo_matrix_t& current, double x, double y)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, x, y);
+    return safeTransform(current, m);
+}
+
+bool safeRotate(cairo_matrix_t& current, double angle)
+{
+    if (!std::isfinite(angle))
+        return false;
+    cairo_matrix_t m;
+    cairo_matrix_init_rotate(&m, angle);
+    return safeTransform(current, m);
+}
+
+bool safeScale(cairo_matrix_t& current, double x, double y)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, x, y);
+    return safeTransform(current, m);
+}
+
 bool safeTranslate(cairo_t* context, double x, double y)
 {
     cairo_matrix_t m;

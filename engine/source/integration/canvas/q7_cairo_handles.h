@@ -61,5 +61,11 @@ bool safeTransform(cairo_t* context, const cairo_matrix_t& matrix);
 bool safeTranslate(cairo_t* context, double x, double y);
 bool safeRotate(cairo_t* context, double angle);
 bool safeScale(cairo_t* context, double x, double y);
+/// The same steps on a matrix standing for a context's: the product is the one cairo would
+/// make, to the last bit, and refused where cairo would be refused.
+bool safeTransform(cairo_matrix_t& current, const cairo_matrix_t& matrix);
+bool safeTranslate(cairo_matrix_t& current, double x, double y);
+bool safeRotate(cairo_matrix_t& current, double angle);
+bool safeScale(cairo_matrix_t& current, double x, double y);
 
 } // namespace Q7_NS

@@ -129,6 +129,8 @@ public:
     /// Filled glyphs not yet sent to cairo. Whatever draws into, clips, saves, restores or
     /// ends a page of a context flushes them first, so drawing stays in order.
     CairoGlyphRun& glyphRun() { return m_glyphRun; }
+    /// The ink of glyphs about to be queued.
+    CairoGlyphInk& glyphInk() { return m_glyphInk; }
     /// Draws the queued glyphs, checking the context afterwards.
     void flushGlyphs();
     /// Whether filled glyphs are queued (the default) or each drawn by itself.
@@ -170,6 +172,7 @@ private:
     int m_textDrawingMode = kFillText;
     int m_errorCount = 0;
     CairoGlyphRun m_glyphRun;
+    CairoGlyphInk m_glyphInk;
     bool m_batchesGlyphs = true;
     /// One entry per open clip: the contexts whose state it saved.
     std::vector<std::vector<cairo_t*>> m_clipStack;
