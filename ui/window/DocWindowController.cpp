@@ -142,6 +142,21 @@ bool belongsToPanel(const QWidget* widget)
     return window->windowType() == Qt::Tool || (owner != nullptr && owner->window()->windowType() == Qt::Tool);
 }
 
+/// Whether the widget's window is a dialog opened from `documentWindow` (a file chooser, a
+/// question, a dialog opened from one of those): such a sheet works for the window, which stays
+/// the one worked in, so that what the sheet's answer does lands in its document.
+bool isSheetOf(const QWidget* widget, const QWidget* documentWindow)
+{
+    for (const QWidget* window = widget != nullptr ? widget->window() : nullptr; window != nullptr;
+         window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr) {
+        if (window == documentWindow)
+            return true;
+        if (window->windowType() != Qt::Dialog && window->windowType() != Qt::Sheet)
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 QPointer<DocWindowController> DocWindowController::s_mainWindow;
@@ -413,8 +428,8 @@ void DocWindowController::changeEvent(QEvent* event)
     }
     // A panel such as the inspector (or a dialog it opens) takes the keyboard for its own
     // fields but works on this window's document, so the window keeps its context and its
-    // selection meanwhile.
-    if (belongsToPanel(QApplication::activeWindow()))
+    // selection meanwhile; so does a dialog the window itself opened.
+    if (belongsToPanel(QApplication::activeWindow()) || isSheetOf(QApplication::activeWindow(), this))
         return;
     resignMain();
 }

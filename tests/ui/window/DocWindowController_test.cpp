@@ -954,6 +954,25 @@ TEST_F(DocWindowControllerTest, APanelWithTheKeyboardLeavesTheWindowWorkedInCurr
     EXPECT_TRUE(context(*first).isActive());
     EXPECT_FALSE(context(*second).isActive()) << "the window left for the panel was never let go";
 
+    // A dialog the window opened (a file chooser, and a question asked from it) works for the
+    // window: what its answer does goes to the window's document, so the window stays current.
+    {
+        // The offscreen platform leaves a dialog with a parent inactive; the desktop activates it.
+        QWidget chooser(first.get(), Qt::Dialog);
+        chooser.show();
+        QApplication::setActiveWindow(&chooser);
+        ASSERT_EQ(QApplication::activeWindow(), &chooser);
+        QWidget question(&chooser, Qt::Dialog);
+        question.show();
+        QApplication::setActiveWindow(&question);
+        ASSERT_EQ(QApplication::activeWindow(), &question);
+        EXPECT_EQ(m_manager->getCurrentPC(), first->getDocPresentationContext())
+            << "a dialog of the window dropped its context: the dialog's answer would go nowhere";
+        EXPECT_TRUE(context(*first).isActive());
+    }
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first.get()));
+
     // A dialog is not a panel: the window gives its context up as before.
     QWidget dialog(nullptr, Qt::Dialog);
     dialog.show();
