@@ -429,13 +429,41 @@ void DocWindowController::changeEvent(QEvent* event)
     // A panel such as the inspector (or a dialog it opens) takes the keyboard for its own
     // fields but works on this window's document, so the window keeps its context and its
     // selection meanwhile; so does a dialog the window itself opened.
-    if (belongsToPanel(QApplication::activeWindow()) || isSheetOf(QApplication::activeWindow(), this))
+    if (belongsToPanel(QApplication::activeWindow())) {
+        lendShortcutsTo(QApplication::activeWindow());
+        return;
+    }
+    if (isSheetOf(QApplication::activeWindow(), this))
         return;
     resignMain();
 }
 
+void DocWindowController::lendShortcutsTo(QWidget* panel)
+{
+    if (panel == nullptr || m_menus == nullptr || m_shortcutPanels.contains(panel))
+        return;
+    // A field of the panel keeps the keys it edits with (its own Undo, Copy, Select All): it
+    // claims them before any shortcut is looked up.
+    panel->addActions(m_menus->shortcutActions());
+    m_shortcutPanels.append(panel);
+}
+
+void DocWindowController::takeBackShortcuts()
+{
+    if (m_menus == nullptr)
+        return;
+    const QList<QAction*> lent = m_menus->shortcutActions();
+    for (const QPointer<QWidget>& panel : std::as_const(m_shortcutPanels))
+        if (panel)
+            for (QAction* action : lent)
+                panel->removeAction(action);
+    m_shortcutPanels.clear();
+}
+
 void DocWindowController::resignMain()
 {
+    // Another window's shortcuts take the panels' keys now; two sets at once would be ambiguous.
+    takeBackShortcuts();
     if (s_mainWindow == this)
         s_mainWindow = nullptr;
     if (m_IsQ7Setup)

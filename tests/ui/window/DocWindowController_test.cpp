@@ -983,6 +983,44 @@ TEST_F(DocWindowControllerTest, APanelWithTheKeyboardLeavesTheWindowWorkedInCurr
     second->close();
 }
 
+TEST_F(DocWindowControllerTest, TheWindowsShortcutsWorkInAPanelThatHasTheKeyboard)
+{
+    auto window = a4Window("keys.pwd");
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QWidget panel(nullptr, Qt::Tool);
+    auto* field = new QLineEdit(&panel);
+    panel.resize(200, 100);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    ASSERT_EQ(QApplication::activeWindow(), &panel);
+    panel.setFocus();
+
+    // After a click on a panel's button, Zoom In still zooms the window worked in.
+    const double before = context(*window).getZoom();
+    QTest::keyClick(&panel, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_GT(context(*window).getZoom(), before) << "the panel swallowed the window's shortcut";
+
+    // A field keeps the keys it edits with: Select All selects its own text.
+    field->setText("twelve");
+    field->setFocus();
+    field->deselect();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), "twelve");
+
+    // A window that is no longer the one worked in takes its shortcuts back.
+    auto other = a4Window("other.pwd");
+    other->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::setActiveWindow(&panel);
+    panel.setFocus();
+    const double otherBefore = context(*other).getZoom();
+    const double firstBefore = context(*window).getZoom();
+    QTest::keyClick(&panel, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_GT(context(*other).getZoom(), otherBefore);
+    EXPECT_EQ(context(*window).getZoom(), firstBefore);
+    window->close();
+    other->close();
+}
+
 TEST_F(DocWindowControllerTest, ViewMenuShowsAndHidesTheInspectorsAndSaysWhichItWillDo)
 {
     auto window = a4Window("inspectors.pwd");
