@@ -433,7 +433,8 @@ void DocWindowController::changeEvent(QEvent* event)
         lendShortcutsTo(QApplication::activeWindow());
         return;
     }
-    if (isSheetOf(QApplication::activeWindow(), this))
+    // A desktop's own file chooser is no widget of ours: the modal dialog standing for it is.
+    if (isSheetOf(QApplication::activeWindow(), this) || isSheetOf(QApplication::activeModalWidget(), this))
         return;
     resignMain();
 }
