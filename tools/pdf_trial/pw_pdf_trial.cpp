@@ -22,14 +22,17 @@ constexpr int kMisused = 2;
 
 int drawFirstPage(const char* path, double side)
 {
-    GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(path, nullptr, &error);
-    if (uri == nullptr) {
-        g_clear_error(&error);
+    // The bytes are read here and handed over whole: a file name would have to become a URI.
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path, &contents, &length, nullptr) || length == 0) {
+        g_free(contents);
         return kNotDrawn;
     }
-    PopplerDocument* document = poppler_document_new_from_file(uri, nullptr, &error);
-    g_free(uri);
+    GBytes* bytes = g_bytes_new_take(contents, length);
+    GError* error = nullptr;
+    PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, &error);
+    g_bytes_unref(bytes);
     g_clear_error(&error);
     if (document == nullptr)
         return kNotDrawn;

@@ -176,12 +176,10 @@ void ImageConversionBar::conversionEnded(const std::shared_ptr<ImageConversion>&
     }
     std::erase_if(m_followed, [&conversion](const Followed& f) { return f.conversion.lock() == conversion; });
     if (copy.fromFile) {
-        if (m_context != nullptr)
-            m_context->requestRedraw(RA_FullModelRedraw);
+        redrawDocument();
     } else if (copy.insertedAt) {
         if (state == ImageConversion::State::Finished) {
-            if (m_context != nullptr)
-                m_context->requestRedraw(RA_FullModelRedraw);
+            redrawDocument();
         } else if (state == ImageConversion::State::Failed) {
             takeBackInsertion(copy, *conversion);
             // The alert comes on the loop's next turn: the window draws what the undo left
@@ -201,8 +199,18 @@ void ImageConversionBar::takeBackInsertion(const Followed& followed, const Image
     if (followed.insertedAt && m_document.getUndoCount() == *followed.insertedAt &&
         documentHolds(m_document, conversion))
         m_document.undo();
-    else if (m_context != nullptr)
-        m_context->requestRedraw(RA_FullModelRedraw);
+    else
+        redrawDocument();
+}
+
+void ImageConversionBar::redrawDocument()
+{
+    if (m_context == nullptr)
+        return;
+    // Posted at once: no command or event comes with a conversion's end to draw the window,
+    // which would otherwise show the placeholder until the next one.
+    m_context->requestRedraw(RA_FullModelRedraw);
+    m_context->performRedraw();
 }
 
 void ImageConversionBar::showFailure(const std::string& reason)
