@@ -162,7 +162,7 @@ namespace {
 constexpr const char* kMixedText = "<mult>";
 constexpr const char* kMultipleFonts = "<Multiple Fonts>";
 constexpr int kBodyWidth = 260;
-constexpr int kSliderWidth = 64;
+constexpr int kSliderWidth = 48;
 constexpr int kWellWidth = 52;
 // The size pop-up: item 0 the current size, item 1 a separator, then the sizes.
 constexpr int kFirstSizeItem = 2;
@@ -354,7 +354,7 @@ void CharactersPaletteController::makeFontRows(QGridLayout& grid, int& row)
     m_FontSizeTextControl = narrowField("m_FontSizeTextControl", numberFormat(0.1, 1296.0, 1, tr(" pt")), true, body);
     m_FontSizeStepperControl = &m_FontSizeTextControl->stepper();
     m_FontSizePopupControl = named(new QComboBox(body), "m_FontSizePopupControl");
-    m_FontSizePopupControl->setMaximumWidth(72);
+    m_FontSizePopupControl->setMaximumWidth(60);
     m_FontSizePopupControl->addItem(QString());
     m_FontSizePopupControl->insertSeparator(1);
     for (uint32_t size : FontManagerImpl::instance().getStandardSizes())
@@ -394,6 +394,9 @@ void CharactersPaletteController::makeStyleRows(QGridLayout& grid, int& row)
     m_TextColourControl = named(new PWColourWell(body), "m_TextColourControl");
     m_TextColourControl->setMaximumWidth(kWellWidth);
     m_OpacityTextControl = narrowField("m_OpacityTextControl", numberFormat(0.0, 100.0, 0, tr(" %")), false, body);
+    // The opacity stands in the size pop-up's column: as wide as the pop-up, which is room for
+    // "100 %", so that the column does not push the grid past the palette's width.
+    m_OpacityTextControl->setFixedWidth(m_FontSizePopupControl->maximumWidth());
     m_OpacitySliderControl = named(slider(0, 100, body), "m_OpacitySliderControl");
     grid.addWidget(new QLabel(tr("Colour"), body), row, 0);
     grid.addWidget(m_TextColourControl, row, 1);
