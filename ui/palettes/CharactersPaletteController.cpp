@@ -21,8 +21,10 @@
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/styles/q7_font_manager.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,6 +211,29 @@ void placeLogSlider(QSlider& slider, const PWNumberFormatter& format, float valu
     setLogSliderPosition(slider, format, value);
 }
 
+/// Widens the pop-up's list so that every font's name shows whole in its own face, which is
+/// larger than the panel's text: the list would otherwise be as narrow as the palette and cut
+/// the longer names in the middle. The width is measured in the panel's own face, bold and at
+/// the items' size, with a margin for wider faces, so that opening the list never loads every
+/// font of the system just to measure it.
+void showWholeFontNames(QComboBox& popUp)
+{
+    QFont probe = popUp.font();
+    probe.setBold(true);
+    int widest = 0;
+    for (int index = 0; index < popUp.count(); ++index) {
+        const QVariant face = popUp.itemData(index, Qt::FontRole);
+        if (face.isValid())
+            probe.setPointSizeF(std::max(probe.pointSizeF(), face.value<QFont>().pointSizeF()));
+    }
+    const QFontMetrics metrics(probe);
+    for (int index = 0; index < popUp.count(); ++index)
+        widest = std::max(widest, metrics.horizontalAdvance(popUp.itemText(index)));
+    // Wide faces run a little beyond the probe; the check mark and the scroll bar need room.
+    const int padding = metrics.height() * 2;
+    popUp.view()->setMinimumWidth(widest * 7 / 6 + padding);
+}
+
 /// The menu copied into a font pop-up: font items titled by their font's display name; the
 /// menu's information lines as disabled items and its separators as separators.
 void fillFontPopUp(QComboBox& popUp, std::unique_ptr<QMenu> menu)
@@ -233,6 +258,7 @@ void fillFontPopUp(QComboBox& popUp, std::unique_ptr<QMenu> menu)
         }
     }
     popUp.setCurrentIndex(-1);
+    showWholeFontNames(popUp);
 }
 
 FontMenus* fontMenus()

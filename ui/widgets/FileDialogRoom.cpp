@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QScreen>
+#include <QSplitter>
 #include <QTreeView>
 
 #include <algorithm>
@@ -32,6 +33,12 @@ void giveFileDialogRoom(QFileDialog& dialog)
         room = room.boundedTo(available);
     }
     dialog.resize(room.expandedTo(dialog.minimumSizeHint()));
+
+    // The places beside the files keep the width of the last chooser too: room for a folder's name.
+    if (auto* places = dialog.findChild<QSplitter*>(QStringLiteral("splitter")); places != nullptr && places->count() == 2) {
+        const int side = QFontMetrics(places->font()).horizontalAdvance(QStringLiteral("Downloads")) + 64;
+        places->setSizes({side, std::max(dialog.width() - side, side)});
+    }
 
     // The detail columns keep the widths of the last, smaller chooser: size, kind and date get
     // what their longest usual texts need, and the name most of the rest.
