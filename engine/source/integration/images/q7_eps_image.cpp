@@ -6,26 +6,15 @@
 #include "core_engine/foundation/q7_log.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <locale>
 #include <sstream>
 #include <string>
-#include <system_error>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Q7_NS {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 /// Ghostscript's address space: ample for converting any sensible picture, and a bound on
 /// what a hostile one can take from the machine.
