@@ -547,12 +547,23 @@ LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition fl
 void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosition end,
                LEBaselineSegment_IF& segment, bool split, ContentPosition flowEnd, const LineRunKinds& kinds)
 {
+    // The nodes are made first, so that the line's list of children grows once, to its size,
+    // rather than doubling its way there and being trimmed after.
+    struct Made {
+        std::unique_ptr<LE_IF> node;
+        const LayoutItem_IF* item;
+    };
+    thread_local std::vector<Made> made;
+    made.clear();
     for (LayoutItemPosition at = first; at != end; ++at) {
         const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
-        const LayoutItem_IF& item = **at;
-        if (auto node = item.createNode(lineEnd))
-            segment.addItemNode(std::move(node), item.offset(), item.placedAdvance().x);
+        if (auto node = (*at)->createNode(lineEnd))
+            made.push_back(Made{std::move(node), at->get()});
     }
+    segment.willAddItemNodes(made.size());
+    for (Made& node : made)
+        segment.addItemNode(std::move(node.node), node.item->offset(), node.item->placedAdvance().x);
+    made.clear();
     if (kinds.underline)
         buildUnderlineRuns(first, end, segment);
     if (kinds.strikethrough)
