@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <utility>
 
 using namespace Q7_NS;
@@ -145,6 +146,44 @@ TEST(LEHostBounds, UniteChildrenPlacedByTheirLocations)
     // The rotated box spans x from -4 to 0 and y from -10 to 0.
     EXPECT_TRUE(sameBounds(group->getBounds(), rect(-4, -10, 34, 24)));
     EXPECT_EQ(group->getBounds().kind, PWBounds::Area);
+}
+
+// A line unites one child per character: its bounds are computed without temporaries, and
+// must still be those that uniting each child's moved bounds in turn gives, to the last bit
+// (centre and kind included), whether children turn, lie flat, are empty or invalid.
+TEST(LEHostBounds, UnitedBoundsAreBitForBitThoseOfUnitingEachChildInTurn)
+{
+    std::mt19937 random(65);
+    std::uniform_real_distribution<double> coordinate(-1000.0, 1000.0);
+    std::uniform_real_distribution<double> size(0.0, 7.3);
+    for (int group = 0; group < 50; ++group) {
+        SCOPED_TRACE(group);
+        LEGroupHost host;
+        PWBounds expected = host.getBounds();
+        for (int child = 0; child < 1 + group % 40; ++child) {
+            PWBounds box = rect(coordinate(random) / 3.0, coordinate(random) / 7.0, size(random) / 3.0, size(random));
+            switch (child % 7) {
+            case 1: box.extents.width = 0.0; box.updateKind(); break; // a line
+            case 2: box = rect(0.1, 0.2, 0.0, 0.0); break;            // a point
+            case 3: box.valid = false; break;
+            default: break;
+            }
+            const double angle = child % 5 == 4 ? 0.3 * (group + 1) : (child % 5 == 3 ? 1e-9 : 0.0);
+            const PWLocation location(PWPosition(coordinate(random) / 11.0, coordinate(random) / 13.0),
+                                      PWOrientation(angle));
+            expected.unite(transformBounds(box, location));
+            host.appendChild(boxLeaf(box, location));
+        }
+        const PWBounds united = host.getBounds();
+        EXPECT_EQ(united.valid, expected.valid);
+        EXPECT_EQ(united.kind, expected.kind);
+        EXPECT_EQ(united.origin.x, expected.origin.x);
+        EXPECT_EQ(united.origin.y, expected.origin.y);
+        EXPECT_EQ(united.extents.width, expected.extents.width);
+        EXPECT_EQ(united.extents.height, expected.extents.height);
+        EXPECT_EQ(united.centre.x, expected.centre.x);
+        EXPECT_EQ(united.centre.y, expected.centre.y);
+    }
 }
 
 TEST(LEHostBounds, StyledAndRenderBoundsUseTheChildrensOwnKinds)

@@ -8,6 +8,7 @@
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/text/q7_layout_viewers.h"
+#include "core_engine/text/q7_le_straight_baseline.h"
 #include "core_engine/text/q7_line_alignment.h"
 #include "core_engine/text/q7_reflow.h"
 #include "support/fake_graphic_node.h"
@@ -314,6 +315,31 @@ TEST_F(ReflowTest, AnEditReplacesTheEmptyLinesBesideARunaroundToo)
         const auto incremental = snapshot(*m_flow);
         reflowFlow(*m_flow);
         EXPECT_EQ(incremental, snapshot(*m_flow));
+    }
+}
+
+// Placing a line looks for decorations and links only in paragraphs that may hold them:
+// each kind must still be found where it is, and only there.
+TEST_F(ReflowTest, UnderlinesStrikethroughsAndLinksAreSetOnTheLinesThatHoldThem)
+{
+    auto& column = addColumn(40, 100);
+    const int32_t under = paraStyleIndex([](CSParaStyle& s) { s.itemStyle.underline = true; });
+    const int32_t struck = paraStyleIndex([](CSParaStyle& s) { s.itemStyle.strikethrough = true; });
+    setText(U"plain\nunder\nstruck\nlink \nplain", {m_styleIndex, under, struck, m_styleIndex, m_styleIndex});
+    m_flow->insertItem(m_flow->iteratorAt(24), std::make_unique<PWHyperlinkCSItem>("xy", "https://example.org/", 0, 0));
+    // The lines show a link's glyphs as "#".
+    ASSERT_EQ(lines(column), (Lines{"plain", "under", "struck", "link ##", "plain"}));
+
+    struct Expected {
+        std::size_t decorations;
+        std::size_t links;
+    };
+    const Expected expected[] = {{0, 0}, {1, 0}, {1, 0}, {0, 1}, {0, 0}};
+    for (std::size_t line = 0; line < std::size(expected); ++line) {
+        SCOPED_TRACE(line);
+        const auto& baseline = dynamic_cast<const LEStraightBaseline&>(column.baselineAt(line));
+        EXPECT_EQ(baseline.decorations().getChildCount(), expected[line].decorations);
+        EXPECT_EQ(baseline.links().getChildCount(), expected[line].links);
     }
 }
 

@@ -191,6 +191,8 @@ public:
     const LEChildList& childList() const { return m_children; }
     /// Frees the list's room beyond its children.
     void shrinkChildList() { m_children.shrink_to_fit(); }
+    /// Makes room for this many more children at once.
+    void reserveMoreChildren(std::size_t count) { m_children.reserve(m_children.size() + count); }
     LEBoundsCache& boundsCache() const { return m_boundsCache; }
 
 protected:

@@ -8,6 +8,7 @@
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_manager.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace Q7_NS {
@@ -132,15 +133,34 @@ void LayoutItemBuilder::build(LayoutItemList& out)
     m_secondaryIndices.reserve(m_items.size());
     // The break opportunities have read the code points already, unless they are stale.
     const bool breaksReadTheItems = m_breaks.codePoints().size() == m_items.size();
+    // A link's glyphs are generated from its display text: only generated records (or a link
+    // item standing for itself) can make a link run.
+    bool generated = false;
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
         const ContentStreamItem_IF& content = expandedContent(*item);
         if (!breaksReadTheItems)
             m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
         m_styles.push_back(&styleOf(content));
         m_secondaryIndices.push_back(content.customIndex());
+        generated = generated || item->generated != 0;
     }
     if (breaksReadTheItems)
         m_codePoints = m_breaks.codePoints();
+    // Every item's style is one of these (a break takes the style of the item before it).
+    m_runKinds = LineRunKinds{false, false, generated};
+    const CSItemStyle* lastSeen = nullptr;
+    for (const CSItemStyle* style : m_styles) {
+        if (style == lastSeen)
+            continue;
+        lastSeen = style;
+        m_runKinds.underline = m_runKinds.underline || style->underline;
+        m_runKinds.strikethrough = m_runKinds.strikethrough || style->strikethrough;
+    }
+    if (!m_runKinds.links) {
+        m_runKinds.links = std::find(m_codePoints.begin(), m_codePoints.end(),
+                                     static_cast<uint32_t>(ContentStreamItem_IF::kHyperlinkCodePoint)) !=
+                           m_codePoints.end();
+    }
     m_nextBreak = m_breaks.entries().begin();
     for (ExpandedPosition at = m_items.begin(); at != m_items.end();) {
         const FontRun run = nextFontRun(at);

@@ -77,6 +77,8 @@ public:
 
     /// Empties out, then fills it with the paragraph's items.
     void build(LayoutItemList& out);
+    /// The kinds of run the items built last may hold (none of a kind means surely none).
+    const LineRunKinds& runKinds() const { return m_runKinds; }
     static void clear(LayoutItemList& items) { items.clear(); }
 
 private:
@@ -123,6 +125,7 @@ private:
     const CSItemStyle* m_trackingStyle = nullptr;
     double m_tracking = 0.0;
     const CSItemStyle* m_lastStyle = nullptr;
+    LineRunKinds m_runKinds;
 };
 
 } // namespace Q7_NS

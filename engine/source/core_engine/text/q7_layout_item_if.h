@@ -69,6 +69,18 @@ protected:
     LayoutItem_IF& operator=(const LayoutItem_IF&) = default;
 };
 
+/// Which kinds of run a set of layout items may hold beside its glyphs: placing a line looks
+/// for underlines, strikethroughs and links only where its items may have them, since nearly
+/// every paragraph of a book has none and the search costs a pass over each line's items.
+struct LineRunKinds {
+    bool underline = true;
+    bool strikethrough = true;
+    bool links = true;
+
+    /// Looks for every kind: for items whose makings are unknown.
+    static LineRunKinds any() { return {}; }
+};
+
 /// A paragraph's layout items in line order; the list owns them. It always ends with the
 /// forced break of the paragraph's end once built.
 using LayoutItemList = std::vector<std::unique_ptr<LayoutItem_IF>>;

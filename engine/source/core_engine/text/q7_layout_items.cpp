@@ -14,20 +14,26 @@ constexpr uint32_t kPageNumberMarkerCodePoint = 0xE666;
 // Positions built by summing advances miss a tab stop by rounding; within this they are on it.
 constexpr double kOnStopTolerance = 1e-6;
 
-/// The content node's record of the character behind an item.
-CSItemPlacement placementOf(const LayoutItem_IF& item)
+/// The content node's record of the character behind an item of this style and expansion.
+CSItemPlacement placementOf(ContentPosition content, const CSItemStyle* style, ExpandedPosition expandedPosition)
 {
     CSItemPlacement placement;
-    placement.contentPosition = item.contentPosition();
-    if (const CSItemStyle* style = item.itemStyle()) {
+    placement.contentPosition = content;
+    if (style) {
         placement.ascent = style->font.effectiveMetrics.ascent;
         placement.descent = style->font.effectiveMetrics.descent;
         placement.baselineShift = style->font.baselineShift;
     }
-    const PWExpandedCSItem& expanded = **item.expandedPosition();
+    const PWExpandedCSItem& expanded = **expandedPosition;
     placement.expansionIndex = expanded.index;
     placement.expansionLength = expanded.count;
     return placement;
+}
+
+/// The content node's record of the character behind an item.
+CSItemPlacement placementOf(const LayoutItem_IF& item)
+{
+    return placementOf(item.contentPosition(), item.itemStyle(), item.expandedPosition());
 }
 
 /// Wraps a drawing node in the laid-out text node that fits the item.
@@ -107,8 +113,10 @@ std::unique_ptr<LE_IF> GlyphLayoutItem::createNode(LineEnd) const
     request.style = m_itemStyle;
     request.bounds = glyphBounds();
     request.advance = advance(kInsideLine, 0.0);
-    if (isContentItem()) {
-        if (std::unique_ptr<LE_IF> node = factory->makeGlyphContentNode(request, placementOf(*this)))
+    // A node per character of a book: the fields are read directly, not through the interface.
+    if (m_contentItem) {
+        if (std::unique_ptr<LE_IF> node = factory->makeGlyphContentNode(
+                request, placementOf(m_contentPosition, m_itemStyle, m_expandedPosition)))
             return node;
     }
     return wrapAsTextNode(*this, factory->makeGlyphNode(request), /*hidden=*/false);

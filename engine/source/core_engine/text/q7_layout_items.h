@@ -31,7 +31,7 @@ struct GlyphItemFields {
 };
 
 /// One glyph of one expanded content item (or the hyphen inside a break item).
-class GlyphLayoutItem : public LayoutItem_IF, public PooledAllocation<GlyphLayoutItem> {
+class GlyphLayoutItem final : public LayoutItem_IF, public PooledAllocation<GlyphLayoutItem> {
 public:
     explicit GlyphLayoutItem(const GlyphItemFields& fields);
 

@@ -46,6 +46,9 @@ public:
     /// Places the item (an LELayoutItem_IF node, handed over) at `offset` within the segment
     /// and adds it to the baseline.
     virtual void addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double& advanceX) = 0;
+    /// Announces that this many item nodes follow, so that the line can make room for them in
+    /// one step instead of growing with each; a hint only.
+    virtual void willAddItemNodes(std::size_t) {}
     virtual void addDecorationLine(const DecorationRun& run) = 0;
 
 protected:

@@ -132,6 +132,7 @@ public:
     PWPosition endPoint() const override { return m_owner->locationAt(m_endDist).position; }
     void portrayGuide(StyledView_IF& view) const override;
     void addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double& advanceX) override;
+    void willAddItemNodes(std::size_t count) override { m_owner->reserveMoreChildren(count); }
     void addDecorationLine(const DecorationRun& run) override;
 
 private:

@@ -136,6 +136,8 @@ private:
         /// A line whose search looked at no item from here on is set as the whole paragraph's
         /// items would set it; items.end() when the window reaches the paragraph's end.
         LayoutItemPosition decidable;
+        /// The runs the items may hold beside their glyphs.
+        LineRunKinds runKinds;
     };
 
     /// Expands the content from first to last (inclusive) for the container; with no
@@ -331,9 +333,10 @@ LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, Con
     expandRange(first, std::prev(end), container);
     BreakOpportunities breaks(m_expanded, style);
     breaks.rebuild();
-    LayoutItemBuilder(m_expanded, breaks, style, flowEnd, reachesEnd ? finalMarkOf(paragraph.end, flowEnd) : nullptr,
-                      m_cache)
-        .build(items);
+    LayoutItemBuilder builder(m_expanded, breaks, style, flowEnd,
+                              reachesEnd ? finalMarkOf(paragraph.end, flowEnd) : nullptr, m_cache);
+    builder.build(items);
+    m_window.runKinds = builder.runKinds();
 
     const auto isRecordOf = [&](const LayoutItem_IF& item, ContentPosition content, int64_t index) {
         return item.isContentItem() && item.contentPosition() == content &&
@@ -433,7 +436,7 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
             const bool lastLine = !split && endsParagraph(at, end, flowEnd);
             alignLine(layout.justification_type, at, end, segment.length(), leftInset, rightInset, measure, lastLine,
                       split);
-            placeLine(*baseline, at, end, segment, split, flowEnd);
+            placeLine(*baseline, at, end, segment, split, flowEnd, m_window.runKinds);
             at = end;
             firstLine = false;
             windowStartsWithLine = false;
@@ -542,17 +545,31 @@ LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition fl
 }
 
 void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosition end,
-               LEBaselineSegment_IF& segment, bool split, ContentPosition flowEnd)
+               LEBaselineSegment_IF& segment, bool split, ContentPosition flowEnd, const LineRunKinds& kinds)
 {
+    // The nodes are made first, so that the line's list of children grows once, to its size,
+    // rather than doubling its way there and being trimmed after.
+    struct Made {
+        std::unique_ptr<LE_IF> node;
+        const LayoutItem_IF* item;
+    };
+    thread_local std::vector<Made> made;
+    made.clear();
     for (LayoutItemPosition at = first; at != end; ++at) {
         const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
-        const LayoutItem_IF& item = **at;
-        if (auto node = item.createNode(lineEnd))
-            segment.addItemNode(std::move(node), item.offset(), item.placedAdvance().x);
+        if (auto node = (*at)->createNode(lineEnd))
+            made.push_back(Made{std::move(node), at->get()});
     }
-    buildUnderlineRuns(first, end, segment);
-    buildStrikethroughRuns(first, end, segment);
-    addLinkRuns(baseline, first, end, segment, flowEnd);
+    segment.willAddItemNodes(made.size());
+    for (Made& node : made)
+        segment.addItemNode(std::move(node.node), node.item->offset(), node.item->placedAdvance().x);
+    made.clear();
+    if (kinds.underline)
+        buildUnderlineRuns(first, end, segment);
+    if (kinds.strikethrough)
+        buildStrikethroughRuns(first, end, segment);
+    if (kinds.links)
+        addLinkRuns(baseline, first, end, segment, flowEnd);
 }
 
 void reflowFlow(Flow& flow)

@@ -81,7 +81,9 @@ void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end);
 
 /// Creates and attaches the nodes of the items [first, end) placed on one segment of the
 /// line, with their decoration lines and link highlights. `split`: the line ends inside a word.
+/// `kinds`: the runs the items may hold; kinds they surely lack are not looked for.
 void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosition end,
-               LEBaselineSegment_IF& segment, bool split, ContentPosition flowEnd);
+               LEBaselineSegment_IF& segment, bool split, ContentPosition flowEnd,
+               const LineRunKinds& kinds = LineRunKinds::any());
 
 } // namespace Q7_NS
