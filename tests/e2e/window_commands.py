@@ -3,7 +3,7 @@
 user does: a click selects the red rectangle, a drag moves it 20 mm to the right, and Ctrl+S
 saves it there (the saved file has it 20 mm further); Ctrl+Z and Ctrl+S again give back the
 original file byte for byte. File > Export as PDF, chosen with the keyboard through the menu bar,
-writes a PDF that qpdf accepts.
+writes a PDF that qpdf accepts. File > Insert Image from File puts the chosen PNG in the selected rectangle.
 
 usage: window_commands.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 
@@ -27,16 +27,26 @@ def log(message):
     print(f'window_commands: {message}', flush=True)
 
 
-def graphic_left(args, document, work):
-    """The left edge (mm) of the first graphic of the document, as the driver reads the file."""
+def driver_dump(args, document, work):
+    """The document as the driver reads the file."""
     steps = work / 'nothing.txt'
     steps.write_text('')
-    dump = subprocess.run([args.driver, 'script', str(document), str(steps), '--dump'], check=True,
+    return subprocess.run([args.driver, 'script', str(document), str(steps), '--dump'], check=True,
                           capture_output=True, text=True, timeout=120).stdout
+
+
+def graphic_left(args, document, work):
+    """The left edge (mm) of the first graphic of the document."""
+    dump = driver_dump(args, document, work)
     found = re.search(r'graphic bounds (-?[\d.]+) (-?[\d.]+)', dump)
     if not found:
         raise pw.Failure(f'the driver finds no graphic in {document.name}:\n{dump}')
     return float(found.group(1))
+
+
+def image_count(args, document, work):
+    """How many of the document's graphics hold an image."""
+    return len(re.findall(r'graphic bounds .* image$', driver_dump(args, document, work), re.MULTILINE))
 
 
 def press(window, *keys):
@@ -110,6 +120,29 @@ def check_edit_save_undo_export(args, work, display):
         if check.returncode != 0:
             raise pw.Failure(f'qpdf refuses the exported PDF:\n{check.stdout}{check.stderr}')
         log(f'File > Export as PDF wrote {pdf.name}, which qpdf accepts')
+
+        # File > Insert Image from File: the image chosen in the window's own file dialog fills
+        # the selected rectangle (the dialog once took the window's document away, and the image
+        # went nowhere), and Ctrl+S saves it.
+        picture = work / 'picture.png'
+        pw.write_png(picture, [bytes(v for x in range(60) for v in (4 * x, 4 * y, 128)) for y in range(40)])
+        images_before = image_count(args, document, work)
+        press(window, 'alt+f')
+        time.sleep(0.5)
+        pw.xdotool('key', 'i')
+        chooser = int(pw.wait_for('the image chooser', pw.WINDOW_TIMEOUT,
+                                  lambda: pw.xdotool('search', '--onlyvisible', '--name', 'Choose Image').split('\n')[0],
+                                  program))
+        time.sleep(0.5)
+        pw.xdotool('windowfocus', '--sync', str(chooser))
+        pw.xdotool('type', '--delay', '20', str(picture))
+        pw.xdotool('key', 'Return')
+        time.sleep(1.0)
+        shot(display, window, work, 'image-inserted')
+        press(window, 'ctrl+s')
+        pw.wait_for('the saved document with the inserted image', SAVE_TIMEOUT,
+                    lambda: image_count(args, document, work) == images_before + 1, program)
+        log('File > Insert Image from File put the chosen image in the selected rectangle; Ctrl+S saved it')
 
         pw.end_program(program, display, [window])
     finally:

@@ -21,8 +21,10 @@
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/styles/q7_font_manager.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -162,7 +164,7 @@ namespace {
 constexpr const char* kMixedText = "<mult>";
 constexpr const char* kMultipleFonts = "<Multiple Fonts>";
 constexpr int kBodyWidth = 260;
-constexpr int kSliderWidth = 64;
+constexpr int kSliderWidth = 48;
 constexpr int kWellWidth = 52;
 // The size pop-up: item 0 the current size, item 1 a separator, then the sizes.
 constexpr int kFirstSizeItem = 2;
@@ -209,6 +211,29 @@ void placeLogSlider(QSlider& slider, const PWNumberFormatter& format, float valu
     setLogSliderPosition(slider, format, value);
 }
 
+/// Widens the pop-up's list so that every font's name shows whole in its own face, which is
+/// larger than the panel's text: the list would otherwise be as narrow as the palette and cut
+/// the longer names in the middle. The width is measured in the panel's own face, bold and at
+/// the items' size, with a margin for wider faces, so that opening the list never loads every
+/// font of the system just to measure it.
+void showWholeFontNames(QComboBox& popUp)
+{
+    QFont probe = popUp.font();
+    probe.setBold(true);
+    int widest = 0;
+    for (int index = 0; index < popUp.count(); ++index) {
+        const QVariant face = popUp.itemData(index, Qt::FontRole);
+        if (face.isValid())
+            probe.setPointSizeF(std::max(probe.pointSizeF(), face.value<QFont>().pointSizeF()));
+    }
+    const QFontMetrics metrics(probe);
+    for (int index = 0; index < popUp.count(); ++index)
+        widest = std::max(widest, metrics.horizontalAdvance(popUp.itemText(index)));
+    // Wide faces run a little beyond the probe; the check mark and the scroll bar need room.
+    const int padding = metrics.height() * 2;
+    popUp.view()->setMinimumWidth(widest * 7 / 6 + padding);
+}
+
 /// The menu copied into a font pop-up: font items titled by their font's display name; the
 /// menu's information lines as disabled items and its separators as separators.
 void fillFontPopUp(QComboBox& popUp, std::unique_ptr<QMenu> menu)
@@ -233,6 +258,7 @@ void fillFontPopUp(QComboBox& popUp, std::unique_ptr<QMenu> menu)
         }
     }
     popUp.setCurrentIndex(-1);
+    showWholeFontNames(popUp);
 }
 
 FontMenus* fontMenus()
@@ -354,7 +380,7 @@ void CharactersPaletteController::makeFontRows(QGridLayout& grid, int& row)
     m_FontSizeTextControl = narrowField("m_FontSizeTextControl", numberFormat(0.1, 1296.0, 1, tr(" pt")), true, body);
     m_FontSizeStepperControl = &m_FontSizeTextControl->stepper();
     m_FontSizePopupControl = named(new QComboBox(body), "m_FontSizePopupControl");
-    m_FontSizePopupControl->setMaximumWidth(72);
+    m_FontSizePopupControl->setMaximumWidth(60);
     m_FontSizePopupControl->addItem(QString());
     m_FontSizePopupControl->insertSeparator(1);
     for (uint32_t size : FontManagerImpl::instance().getStandardSizes())
@@ -394,6 +420,9 @@ void CharactersPaletteController::makeStyleRows(QGridLayout& grid, int& row)
     m_TextColourControl = named(new PWColourWell(body), "m_TextColourControl");
     m_TextColourControl->setMaximumWidth(kWellWidth);
     m_OpacityTextControl = narrowField("m_OpacityTextControl", numberFormat(0.0, 100.0, 0, tr(" %")), false, body);
+    // The opacity stands in the size pop-up's column: as wide as the pop-up, which is room for
+    // "100 %", so that the column does not push the grid past the palette's width.
+    m_OpacityTextControl->setFixedWidth(m_FontSizePopupControl->maximumWidth());
     m_OpacitySliderControl = named(slider(0, 100, body), "m_OpacitySliderControl");
     grid.addWidget(new QLabel(tr("Colour"), body), row, 0);
     grid.addWidget(m_TextColourControl, row, 1);

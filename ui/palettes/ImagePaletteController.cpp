@@ -7,6 +7,7 @@
 #include "ui/widgets/PWTriStateSwitch.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/widgets/UnitTables.h"
+#include "ui/widgets/FileDialogRoom.h"
 
 #include "core_engine/commands/q7_image_ops.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
@@ -94,6 +95,7 @@ ImagePaletteController::ImageFileChooser& imageFileChooser()
             patterns << QStringLiteral("*.") + suffix;
         QFileDialog dialog(over, ImagePaletteController::tr("Choose Image"));
         dialog.setFileMode(QFileDialog::ExistingFile);
+        giveFileDialogRoom(dialog);
         // A dialog of our own, owned by the inspector, leaves the document window its context
         // and so its selection, which the chosen picture goes to; a desktop's own dialog is
         // not known to be the inspector's.

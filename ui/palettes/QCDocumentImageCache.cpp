@@ -1,5 +1,6 @@
 #include "ui/palettes/QCDocumentImageCache.h"
 
+#include "ui/services/ConvertingPictures.h"
 #include "ui/services/LayoutProgress.h"
 #include "ui/services/QtDocumentObserver.h"
 
@@ -16,6 +17,7 @@
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_handles.h"
 #include "integration/canvas/q7_cairo_render_context.h"
+#include "integration/images/q7_image_conversion.h"
 
 #include <cairo.h>
 
@@ -109,6 +111,25 @@ PortrayContext thumbnailPortrayContext()
 
 } // namespace
 
+/// Hands the cache the conversions that end while it observes its document (main thread).
+class QCDocumentImageCache::ConversionWatch final : public ImageConversionListener_IF {
+public:
+    explicit ConversionWatch(QCDocumentImageCache& cache) : m_cache(&cache) { ImageConversions::addListener(this); }
+    ~ConversionWatch() override { ImageConversions::removeListener(this); }
+    ConversionWatch(const ConversionWatch&) = delete;
+    ConversionWatch& operator=(const ConversionWatch&) = delete;
+
+    void conversionStarted(const std::shared_ptr<ImageConversion>&) override {}
+    void conversionEnded(const std::shared_ptr<ImageConversion>& conversion) override
+    {
+        if (conversion)
+            m_cache->receiveConversionEnded(*conversion);
+    }
+
+private:
+    QCDocumentImageCache* m_cache;
+};
+
 QCDocumentImageCache::QCDocumentImageCache(Document& document, float scaleFactor, bool observesDocument,
                                            QObject* parent)
     : QObject(parent)
@@ -121,6 +142,7 @@ QCDocumentImageCache::QCDocumentImageCache(Document& document, float scaleFactor
     m_bodySpreadCache->setDataSource(this);
     if (observesDocument) {
         m_DocumentObserver = std::make_unique<QtDocumentObserver>(document, this);
+        m_conversionWatch = std::make_unique<ConversionWatch>(*this);
         connect(&LayoutProgress::instance(), &LayoutProgress::sliceLaidOut, this,
                 &QCDocumentImageCache::receiveLayoutSlice);
     }
@@ -136,6 +158,7 @@ QCDocumentImageCache::QCDocumentImageCache(Document& document, float scaleFactor
 
 QCDocumentImageCache::~QCDocumentImageCache()
 {
+    m_conversionWatch.reset();
     m_DocumentObserver.reset();
     m_bodySpreadCache->setDataSource(nullptr);
 }
@@ -507,6 +530,19 @@ void QCDocumentImageCache::receiveLayoutSlice(Flow* flow)
     if (m_inProgress && changed.count(m_inProgress->index) != 0)
         abandonSpreadInProgress();
     redrawSpreads(changed);
+}
+
+void QCDocumentImageCache::receiveConversionEnded(const ImageConversion& conversion)
+{
+    // A failed or cancelled picture keeps its placeholder; the undo that may take it back
+    // repairs the thumbnails as any command does.
+    if (conversion.state() != ImageConversion::State::Finished)
+        return;
+    const std::set<std::size_t> showing = ConvertingPictures::bodySpreadsShowing(*m_Document, conversion);
+    // A thumbnail half drawn with the placeholder is begun again.
+    if (m_inProgress && showing.count(m_inProgress->index) != 0)
+        abandonSpreadInProgress();
+    redrawSpreads(showing);
 }
 
 void QCDocumentImageCache::setVisibleRange(std::size_t first, std::size_t last)

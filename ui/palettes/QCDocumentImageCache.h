@@ -19,13 +19,14 @@ namespace Q7_NS {
 
 class Document;
 class Flow;
+class ImageConversion;
 class QtDocumentObserver;
 
 /// The thumbnails of one document's body spreads for the spread browsers: sizes them by the
 /// document, draws them in bands of rows between events (the visible ones first, showing the
 /// old image or a blank page until a thumbnail is complete) and, while it observes the
 /// document, repairs only the thumbnails each command changed, reloading all once half a
-/// second after structural changes.
+/// second after structural changes, and draws again those whose picture finished converting.
 class QCDocumentImageCache : public QObject, public QCImageCacheDatasource {
     Q_OBJECT
 public:
@@ -84,6 +85,9 @@ public:
     /// After a slice of layout left for later: the thumbnails of the body spreads whose text it
     /// changed (those with change bounds) are drawn again, when the flow is this document's.
     void receiveLayoutSlice(Flow* flow);
+    /// A picture finished converting: the thumbnails of the body spreads that show it (all of
+    /// them when a master holds it) are drawn again without its placeholder.
+    void receiveConversionEnded(const ImageConversion& conversion);
 
     /// The thumbnails in these rows are drawn before the others (the browser's visible rows).
     void setVisibleRange(std::size_t first, std::size_t last);
@@ -144,8 +148,11 @@ private:
     /// it is now.
     void abandonSpreadInProgress();
 
+    class ConversionWatch;
+
     Document* m_Document;
     std::unique_ptr<QtDocumentObserver> m_DocumentObserver;
+    std::unique_ptr<ConversionWatch> m_conversionWatch;
     bool m_observesDocument;
     int32_t m_maxPermittedGreaterImageDimension = 0;
     float m_imageScaleFactor = 0.0F;

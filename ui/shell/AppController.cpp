@@ -15,6 +15,7 @@
 #include "ui/shell/WelcomePanelController.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/widgets/FileDialogRoom.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults.h"
@@ -62,8 +63,10 @@ AppController::AppController(ApplicationManagerImpl& manager, PWUserDefaultsMana
         setInstance(this);
     }
     m_choosers.openFiles = [](QWidget* parent) {
-        return QFileDialog::getOpenFileNames(parent, tr("Open"), QString(),
-                                             tr("Pagewick documents (*.pwd);;All files (*)"));
+        QFileDialog dialog(parent, tr("Open"), QString(), tr("Pagewick documents (*.pwd);;All files (*)"));
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        giveFileDialogRoom(dialog);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     };
     m_choosers.newDocument = [this]() -> std::unique_ptr<DocumentProxy> {
         const int units = storedWorkingUnits(m_store);

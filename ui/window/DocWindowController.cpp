@@ -142,6 +142,21 @@ bool belongsToPanel(const QWidget* widget)
     return window->windowType() == Qt::Tool || (owner != nullptr && owner->window()->windowType() == Qt::Tool);
 }
 
+/// Whether the widget's window is a dialog opened from `documentWindow` (a file chooser, a
+/// question, a dialog opened from one of those): such a sheet works for the window, which stays
+/// the one worked in, so that what the sheet's answer does lands in its document.
+bool isSheetOf(const QWidget* widget, const QWidget* documentWindow)
+{
+    for (const QWidget* window = widget != nullptr ? widget->window() : nullptr; window != nullptr;
+         window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr) {
+        if (window == documentWindow)
+            return true;
+        if (window->windowType() != Qt::Dialog && window->windowType() != Qt::Sheet)
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 QPointer<DocWindowController> DocWindowController::s_mainWindow;
@@ -413,14 +428,43 @@ void DocWindowController::changeEvent(QEvent* event)
     }
     // A panel such as the inspector (or a dialog it opens) takes the keyboard for its own
     // fields but works on this window's document, so the window keeps its context and its
-    // selection meanwhile.
-    if (belongsToPanel(QApplication::activeWindow()))
+    // selection meanwhile; so does a dialog the window itself opened.
+    if (belongsToPanel(QApplication::activeWindow())) {
+        lendShortcutsTo(QApplication::activeWindow());
+        return;
+    }
+    // A desktop's own file chooser is no widget of ours: the modal dialog standing for it is.
+    if (isSheetOf(QApplication::activeWindow(), this) || isSheetOf(QApplication::activeModalWidget(), this))
         return;
     resignMain();
 }
 
+void DocWindowController::lendShortcutsTo(QWidget* panel)
+{
+    if (panel == nullptr || m_menus == nullptr || m_shortcutPanels.contains(panel))
+        return;
+    // A field of the panel keeps the keys it edits with (its own Undo, Copy, Select All): it
+    // claims them before any shortcut is looked up.
+    panel->addActions(m_menus->shortcutActions());
+    m_shortcutPanels.append(panel);
+}
+
+void DocWindowController::takeBackShortcuts()
+{
+    if (m_menus == nullptr)
+        return;
+    const QList<QAction*> lent = m_menus->shortcutActions();
+    for (const QPointer<QWidget>& panel : std::as_const(m_shortcutPanels))
+        if (panel)
+            for (QAction* action : lent)
+                panel->removeAction(action);
+    m_shortcutPanels.clear();
+}
+
 void DocWindowController::resignMain()
 {
+    // Another window's shortcuts take the panels' keys now; two sets at once would be ambiguous.
+    takeBackShortcuts();
     if (s_mainWindow == this)
         s_mainWindow = nullptr;
     if (m_IsQ7Setup)

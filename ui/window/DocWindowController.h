@@ -145,6 +145,10 @@ protected:
     void changeEvent(QEvent* event) override;
     /// Another document window became the one worked in, or the program lost the keyboard.
     void resignMain();
+    /// The menu shortcuts work in a panel that has the keyboard while this window stays the one
+    /// worked in, as they do in the window: Undo after a panel's button, Save after a field.
+    void lendShortcutsTo(QWidget* panel);
+    void takeBackShortcuts();
 
 private:
     void buildWindow();
@@ -169,6 +173,8 @@ private:
     bool m_IsQ7Setup = false;
     /// Slides under way, of this window's bars or another's.
     int m_resizeAnimations = 0;
+    /// The panels this window's shortcuts are lent to while it is the one worked in.
+    QList<QPointer<QWidget>> m_shortcutPanels;
     /// The document window worked in (its context is the current one), kept while a panel
     /// has the keyboard.
     static QPointer<DocWindowController> s_mainWindow;

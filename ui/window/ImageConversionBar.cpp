@@ -1,12 +1,10 @@
 #include "ui/window/ImageConversionBar.h"
 
+#include "ui/services/ConvertingPictures.h"
+
 #include "core_engine/commands/q7_presentation_context_if.h"
-#include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
-#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_log.h"
-#include "core_engine/layout/q7_layout_document_if.h"
-#include "core_engine/layout/q7_workspace.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 
 #include <QHBoxLayout>
@@ -23,36 +21,6 @@
 #include <algorithm>
 
 namespace Q7_NS {
-
-namespace {
-
-bool holds(const DE_IF& element, const ImageConversion& conversion)
-{
-    if (const auto* image = dynamic_cast<const ConvertingImage*>(element.getImage());
-        image != nullptr && image->conversion().get() == &conversion)
-        return true;
-    if (element.getChildCount() == 0)
-        return false;
-    for (auto child = element.getChildIteratorRO(); !child->isAtEnd(); child->next())
-        if (child->current() != nullptr && holds(*child->current(), conversion))
-            return true;
-    return false;
-}
-
-bool pagesHold(PageManager& pages, const ImageConversion& conversion)
-{
-    for (std::size_t s = 0; s < pages.getSpreadCount(); ++s) {
-        Workspace& workspace = pages.getSpread(s).getWorkspace();
-        for (std::size_t l = 0; l < workspace.getLayerCount(); ++l) {
-            const DE_IF* root = workspace.getLayer(l).getDocumentRoot().asDE();
-            if (root != nullptr && holds(*root, conversion))
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 /// Hands the document's done and undone steps to the bar.
 class ImageConversionBar::DocumentWatch final : public DocumentObserverImpl {
@@ -125,7 +93,7 @@ std::size_t ImageConversionBar::conversionsShown() const
 
 bool ImageConversionBar::documentHolds(Document& document, const ImageConversion& conversion)
 {
-    return pagesHold(document.getBodyPages(), conversion) || pagesHold(document.getMasterPages(), conversion);
+    return ConvertingPictures::documentHolds(document, conversion);
 }
 
 ImageConversionBar::Followed* ImageConversionBar::find(const ImageConversion& conversion)
@@ -208,12 +176,10 @@ void ImageConversionBar::conversionEnded(const std::shared_ptr<ImageConversion>&
     }
     std::erase_if(m_followed, [&conversion](const Followed& f) { return f.conversion.lock() == conversion; });
     if (copy.fromFile) {
-        if (m_context != nullptr)
-            m_context->requestRedraw(RA_FullModelRedraw);
+        redrawDocument();
     } else if (copy.insertedAt) {
         if (state == ImageConversion::State::Finished) {
-            if (m_context != nullptr)
-                m_context->requestRedraw(RA_FullModelRedraw);
+            redrawDocument();
         } else if (state == ImageConversion::State::Failed) {
             takeBackInsertion(copy, *conversion);
             // The alert comes on the loop's next turn: the window draws what the undo left
@@ -233,8 +199,18 @@ void ImageConversionBar::takeBackInsertion(const Followed& followed, const Image
     if (followed.insertedAt && m_document.getUndoCount() == *followed.insertedAt &&
         documentHolds(m_document, conversion))
         m_document.undo();
-    else if (m_context != nullptr)
-        m_context->requestRedraw(RA_FullModelRedraw);
+    else
+        redrawDocument();
+}
+
+void ImageConversionBar::redrawDocument()
+{
+    if (m_context == nullptr)
+        return;
+    // Posted at once: no command or event comes with a conversion's end to draw the window,
+    // which would otherwise show the placeholder until the next one.
+    m_context->requestRedraw(RA_FullModelRedraw);
+    m_context->performRedraw();
 }
 
 void ImageConversionBar::showFailure(const std::string& reason)

@@ -74,6 +74,8 @@ private:
     /// Takes the insertion back when it is still the last step and the picture is there.
     void takeBackInsertion(const Followed& followed, const ImageConversion& conversion);
     void showFailure(const std::string& reason);
+    /// The whole document drawn again, now: what a picture's placeholder showed changed.
+    void redrawDocument();
     void refresh();
     Followed* find(const ImageConversion& conversion);
 

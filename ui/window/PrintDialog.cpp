@@ -1,5 +1,7 @@
 #include "ui/window/PrintDialog.h"
 
+#include "ui/widgets/FileDialogRoom.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -115,10 +117,11 @@ void PrintDialog::refresh()
 
 void PrintDialog::browse()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Print to PDF File"), m_PdfPath->text(),
-                                                      tr("PDF files (*.pdf)"));
-    if (!path.isEmpty())
-        m_PdfPath->setText(path);
+    QFileDialog dialog(this, tr("Print to PDF File"), m_PdfPath->text(), tr("PDF files (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    giveFileDialogRoom(dialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        m_PdfPath->setText(dialog.selectedFiles().front());
 }
 
 PrintChoice PrintDialog::choice() const

@@ -8,6 +8,7 @@
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/LinkEditing.h"
 #include "ui/window/PrintDialog.h"
+#include "ui/widgets/FileDialogRoom.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "core_engine/commands/q7_character_stylers.h"
@@ -84,6 +85,7 @@ QString QtWindowDialogs::chooseSavePath(const QString& title, const QString& sta
 {
     QFileDialog dialog(&m_window->windowWidget(), title, startPath);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    giveFileDialogRoom(dialog);
     dialog.setDefaultSuffix(suffix);
     dialog.setNameFilters({QObject::tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix), QObject::tr("All files (*)")});
     if (!startPath.isEmpty())
@@ -99,6 +101,7 @@ QStringList QtWindowDialogs::chooseOpenPaths(const QString& title, const QString
         patterns << QStringLiteral("*.") + suffix;
     QFileDialog dialog(&m_window->windowWidget(), title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    giveFileDialogRoom(dialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(QObject::tr("%1 (%2)").arg(title, patterns.join(QLatin1Char(' '))));
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();

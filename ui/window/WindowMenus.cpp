@@ -82,6 +82,20 @@ void WindowMenus::add(const WindowCommandRow& row)
     }
 }
 
+QList<QAction*> WindowMenus::shortcutActions() const
+{
+    QList<QAction*> result;
+    const auto take = [&result](QAction* item) {
+        if (!item->shortcuts().isEmpty())
+            result.append(item);
+    };
+    for (const auto& [tag, item] : m_tagged)
+        take(item);
+    for (const auto& [name, item] : m_document)
+        take(item);
+    return result;
+}
+
 void WindowMenus::run(const WindowCommandRow& row)
 {
     if (row.name != nullptr) {

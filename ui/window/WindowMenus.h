@@ -2,6 +2,7 @@
 
 #include "ui/window/WindowCommandTable.h"
 
+#include <QList>
 #include <QObject>
 
 #include <initializer_list>
@@ -38,6 +39,8 @@ public:
     /// Fills the view's three context menus (graphics selected, text selected, nothing
     /// selected) with items of the menu bar: the same titles, validation and commands.
     void fillContextMenus(QMenu& graphics, QMenu& text, QMenu& nothing);
+    /// Every item that has a shortcut.
+    QList<QAction*> shortcutActions() const;
     /// The Text menu's font submenus.
     WindowFontMenus& fontMenus() const { return *m_fonts; }
 

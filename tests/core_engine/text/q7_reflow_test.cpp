@@ -704,4 +704,46 @@ TEST_F(ReflowTest, AParagraphSetWindowByWindowHasTheLinesItWouldHaveWhole)
     }
 }
 
+TEST_F(DeferredReflowOracleTest, ALongParagraphPastedAmongTheEditsSettlesToAFullLayout)
+{
+    // Small windows, so that the long paragraphs here are set window by window, as a long paste
+    // is in a real story.
+    const WindowsRestored windows({24, 6});
+    std::u32string text;
+    for (int i = 0; i < 30; ++i)
+        text += (i % 7 == 6) ? U"para\n" : U"word" + std::u32string(static_cast<std::size_t>(i % 5), U'w') + U" ";
+    setText(*m_flow, text, {m_paraStyles[0], m_paraStyles[2], m_paraStyles[1]});
+    setText(*m_twin, text, {m_paraStyles[0], m_paraStyles[2], m_paraStyles[1]});
+    // A pasted run of words with no paragraph mark: its paragraph runs past every column.
+    const auto pasteLongRun = [this] {
+        ContentStream words(ContentStream::Separator::None);
+        for (int word = 0; word < 40; ++word)
+            for (char32_t c : U"run" + std::u32string(static_cast<std::size_t>(word % 4), U'n') + U" ")
+                words.pushBack(std::make_unique<CodePointCSItem>(c, m_itemStyles[pick(m_itemStyles.size())], 0));
+        const std::size_t at = pick(m_flow->size());
+        for (Flow* flow : {m_flow.get(), m_twin.get()})
+            flow->insert(flow->iteratorAt(at), words.begin(), words.end());
+        reflowFlow(*m_twin);
+        return "long run at " + std::to_string(at);
+    };
+    int pending = 0;
+    for (int step = 0; step < 200; ++step) {
+        const std::size_t kind = pick(8);
+        const std::string what = kind == 0 ? pasteLongRun() : kind == 1 ? paste() : edit();
+        SCOPED_TRACE("edit " + std::to_string(step) + ": " + what);
+        pending += m_flow->layoutPending() ? 1 : 0;
+        ASSERT_TRUE(inOrder(*m_flow));
+        ASSERT_EQ(shown(*m_flow), shown(*m_twin));
+        if (pick(3) == 0) {
+            while (layOutPendingSlice(std::chrono::nanoseconds(0)) != nullptr) {
+            }
+            ASSERT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+            ASSERT_EQ(m_flow->overflow(), m_twin->overflow());
+        }
+    }
+    m_flow->finishLayout();
+    EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+    EXPECT_GT(pending, 0) << "edits were never left pending";
+}
+
 } // namespace Q7_NS::test

@@ -322,6 +322,43 @@ TEST(PDFDrawingVerdicts, IdenticalBytesAreTriedOnceForEachBudget)
     EXPECT_EQ(pdfDrawingTrialsRun() - before, 4u);
 }
 
+TEST(PDFDrawingTrial, RunsInAProgramOfItsOwnStartedFreshAndConfined)
+{
+    forgetPDFDrawingVerdicts();
+    const fs::path shared = fs::path(temporaryPath("pdf-trial"));
+    fs::create_directories(shared);
+    ScopedVariable tmpdir("TMPDIR", shared.string());
+    const ScopedDrawingBudget budget(std::chrono::milliseconds(3000));
+    const std::uint64_t before = pdfDrawingTrialsRun();
+    // The trial runs from a worker thread, as the window's conversions do.
+    std::optional<PDFImage> hostile;
+    std::thread worker([&hostile] { hostile.emplace(fanOutPDF(30, 8)); });
+    std::vector<std::pair<pid_t, pid_t>> running;
+    for (int tries = 0; tries < 200 && running.empty(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        running = processesMentioning(shared.string());
+    }
+    ASSERT_EQ(running.size(), 1u) << "no trial drawing ran on a file of its own folder";
+    const auto [trial, group] = running.front();
+    EXPECT_EQ(group, trial) << "the trial leads a process group of its own";
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/" + std::to_string(trial) + "/exe", error);
+    EXPECT_EQ(program.filename(), "pw_pdf_trial") << "a copy of this process rather than a program of its own";
+    const std::string environment = readText("/proc/" + std::to_string(trial) + "/environ");
+    EXPECT_NE(environment.find("TMPDIR=" + shared.string() + "/pw-pdf-"), std::string::npos)
+        << "the trial's temporary folder is a private one";
+    worker.join();
+    ASSERT_TRUE(hostile.has_value());
+    EXPECT_TRUE(hostile->isPlaceholder()) << "the difficult page still gets its verdict";
+    EXPECT_FALSE(hostile->isValid());
+    // An ordinary page draws; neither trial leaves a process or a file behind.
+    EXPECT_TRUE(PDFImage(fanOutPDF(3, 4)).isValid());
+    EXPECT_EQ(pdfDrawingTrialsRun() - before, 2u);
+    EXPECT_TRUE(processesMentioning(shared.string()).empty());
+    EXPECT_TRUE(fs::is_empty(shared));
+    fs::remove_all(shared, error);
+}
+
 } // namespace
 
 namespace {

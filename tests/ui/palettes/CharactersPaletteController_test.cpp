@@ -38,6 +38,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
@@ -560,6 +562,32 @@ TEST(CharactersPalette, ChoosingAFontSetsItAndAnUnknownTitleAlerts)
     EXPECT_EQ(p.fontRecentsPopupControl().currentIndex(), -1);
     EXPECT_EQ(p.fontPopupLauncherButton().text(), QStringLiteral("<Multiple Fonts>"));
     EXPECT_EQ(p.fontRecentsPopupLauncherButton().text(), QStringLiteral("<Multiple Fonts>"));
+}
+
+TEST(CharactersPalette, TheFontListShowsEveryNameWholeInItsOwnFace)
+{
+    // The list opens as wide as its longest name needs in that name's own face: a narrow list
+    // cut "DejaVu Sans Bold Oblique" down to "DejaVu Sa...d Oblique".
+    CharactersPalette page;
+    Palette& p = *page.palette;
+    page.select(0, 7);
+    QComboBox& fonts = p.fontPopupControl();
+    ASSERT_GT(fonts.count(), 1);
+    int widest = 0;
+    QString longest;
+    for (int index = 0; index < fonts.count(); ++index) {
+        const QVariant face = fonts.itemData(index, Qt::FontRole);
+        const int width = QFontMetrics(face.isValid() ? face.value<QFont>() : fonts.font())
+                              .horizontalAdvance(fonts.itemText(index));
+        if (width > widest) {
+            widest = width;
+            longest = fonts.itemText(index);
+        }
+    }
+    fonts.showPopup();
+    const int shown = fonts.view()->viewport()->width();
+    fonts.hidePopup();
+    EXPECT_GE(shown, widest) << "the list cuts \"" << longest.toStdString() << "\"";
 }
 
 TEST(CharactersPalette, EachValueControlStoresItsValueAndUndoesExactly)

@@ -1,9 +1,11 @@
 #include "ui/palettes/QCDocumentImageCache.h"
 
+#include "support/commands.h"
 #include "support/qt_test_application.h"
 #include "thumbnail_pdf_likeness.h"
 
 #include "book/pw_book.h"
+#include "core_engine/commands/q7_insertion_selection_commands.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_last_change_info.h"
@@ -12,8 +14,10 @@
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/selection/q7_clipboard_graphic_collection.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/text/q7_page_context_if.h"
+#include "integration/images/q7_image_conversion.h"
 #include "integration/pdf/q7_pdf_export.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +36,10 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace Q7_NS;
 
@@ -319,6 +326,63 @@ TEST_F(Repairs, ACacheThatDoesNotObserveIsNotRepaired)
     commandDone(*document);
     EXPECT_EQ(drainDrawing(quiet), 0U);
     EXPECT_EQ(drainDrawing(cache), 10U);
+}
+
+/// Converts pictures off the main thread for the scope, as the desktop program does.
+struct ScopedAsynchronousConversions {
+    ScopedAsynchronousConversions() { ImageConversions::setAsynchronous(true); }
+    ~ScopedAsynchronousConversions() { ImageConversions::setAsynchronous(false); }
+    ScopedAsynchronousConversions(const ScopedAsynchronousConversions&) = delete;
+    ScopedAsynchronousConversions& operator=(const ScopedAsynchronousConversions&) = delete;
+};
+
+TEST_F(Repairs, APictureThatFinishesConvertingReplacesItsPlaceholderInTheThumbnailsThatShowIt)
+{
+    PW_REQUIRE_TOOL("gs");
+    const ScopedAsynchronousConversions asynchronous;
+    // Ghostscript counts a while before it paints, so that the thumbnails are drawn with the
+    // placeholder first.
+    const std::string slowBox = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n0 1 40000000 { pop } for\n"
+                                "0 0 72 36 rectfill showpage\n%%EOF\n";
+    const struct {
+        bool master;
+        unsigned long spread;
+        /// A body spread that shows the picture.
+        std::size_t shown;
+    } places[] = {{false, 3, 3}, {true, 1, 5}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.master ? "on a master" : "on a body spread");
+        std::unique_ptr<RenderImage_IF> image =
+            makeVectorImage(ImageConversion::Kind::EPS, std::vector<uint8_t>(slowBox.begin(), slowBox.end()));
+        const std::shared_ptr<ImageConversion> conversion = dynamic_cast<ConvertingImage&>(*image).conversion();
+        auto graphics = std::make_unique<ClipboardGraphics>();
+        graphics->addGraphic(makeImageDE(std::move(image), PWExtents(100, 100)));
+        document->executeCommand(SelectionCMD_AppendGraphicCollection::createDocCMD(
+            std::make_unique<ClipboardGraphicCollection>(std::move(graphics)), document.get(), place.master,
+            place.spread));
+        drainDrawing(cache);
+        const QSize size = cache.actualCachedImageSize();
+        const auto thumbnail = [this](std::size_t spread) {
+            return cache.bodySpreadCache().imageArray()[spread]->imageRepresentation();
+        };
+        ASSERT_EQ(conversion->state(), ImageConversion::State::Running) << "the test needs a slower picture";
+        const QImage withPlaceholder = thumbnail(place.shown);
+        EXPECT_EQ(withPlaceholder, cache.drawSpreadImage(size, place.shown)) << "the placeholder is shown meanwhile";
+        const qint64 elsewhere = thumbnail(7).cacheKey();
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return conversion->state() != ImageConversion::State::Running; }, 60000));
+        ASSERT_EQ(conversion->state(), ImageConversion::State::Finished);
+        // The end is told on the loop's next turn; the thumbnails are drawn on the turns after.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !cache.hasPendingImages() && thumbnail(place.shown) != withPlaceholder; }, 5000))
+            << "the thumbnail still shows the placeholder";
+        EXPECT_EQ(thumbnail(place.shown), cache.drawSpreadImage(size, place.shown));
+        if (!place.master) {
+            EXPECT_EQ(thumbnail(7).cacheKey(), elsewhere) << "a spread without the picture is left alone";
+        }
+        ASSERT_NE(document->undo(), nullptr);
+        drainDrawing(cache);
+    }
 }
 
 TEST_F(Repairs, VisibleThumbnailsAreDrawnFirstAndASliceKeepsToItsBudget)

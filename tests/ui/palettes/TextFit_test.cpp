@@ -14,6 +14,7 @@
 #include "support/qt_test_application.h"
 
 #include <QImage>
+#include <QStackedLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,4 +88,40 @@ TEST(TextFit, BannerTitlesStandOutFromTheBannersOpenOrClosed)
             }
         }
     }
+}
+
+TEST(TextFit, NoTwoControlsOfAPaletteLieOverEachOther)
+{
+    // A grid squeezed below what its rows ask lays a wide field over the slider beside it, and
+    // the field's unit disappears under the slider's groove.
+    pw_test::qtTestApplication();
+    QCInspectorController panel;
+    panel.openAll();
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+    QString report;
+    for (const QWidget* parent : panel.findChildren<QWidget*>()) {
+        // A launcher laid over its pop-up on purpose shares a stack with it.
+        if (const auto* stack = qobject_cast<const QStackedLayout*>(parent->layout());
+            stack != nullptr && stack->stackingMode() == QStackedLayout::StackAll)
+            continue;
+        std::vector<const QWidget*> controls;
+        for (const QObject* child : parent->children()) {
+            const auto* widget = qobject_cast<const QWidget*>(child);
+            if (widget != nullptr && !widget->isWindow() && widget->isVisible() && !widget->geometry().isEmpty())
+                controls.push_back(widget);
+        }
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            for (std::size_t j = i + 1; j < controls.size(); ++j)
+                if (controls[i]->geometry().intersects(controls[j]->geometry()))
+                    report += QStringLiteral("%1: %2 over %3 by %4 px\n")
+                                  .arg(paletteOf(*controls[i]),
+                                       controls[i]->objectName().isEmpty() ? controls[i]->metaObject()->className()
+                                                                           : controls[i]->objectName(),
+                                       controls[j]->objectName().isEmpty() ? controls[j]->metaObject()->className()
+                                                                           : controls[j]->objectName())
+                                  .arg(controls[i]->geometry().intersected(controls[j]->geometry()).width());
+    }
+    EXPECT_TRUE(report.isEmpty()) << report.toStdString();
 }

@@ -954,6 +954,25 @@ TEST_F(DocWindowControllerTest, APanelWithTheKeyboardLeavesTheWindowWorkedInCurr
     EXPECT_TRUE(context(*first).isActive());
     EXPECT_FALSE(context(*second).isActive()) << "the window left for the panel was never let go";
 
+    // A dialog the window opened (a file chooser, and a question asked from it) works for the
+    // window: what its answer does goes to the window's document, so the window stays current.
+    {
+        // The offscreen platform leaves a dialog with a parent inactive; the desktop activates it.
+        QWidget chooser(first.get(), Qt::Dialog);
+        chooser.show();
+        QApplication::setActiveWindow(&chooser);
+        ASSERT_EQ(QApplication::activeWindow(), &chooser);
+        QWidget question(&chooser, Qt::Dialog);
+        question.show();
+        QApplication::setActiveWindow(&question);
+        ASSERT_EQ(QApplication::activeWindow(), &question);
+        EXPECT_EQ(m_manager->getCurrentPC(), first->getDocPresentationContext())
+            << "a dialog of the window dropped its context: the dialog's answer would go nowhere";
+        EXPECT_TRUE(context(*first).isActive());
+    }
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first.get()));
+
     // A dialog is not a panel: the window gives its context up as before.
     QWidget dialog(nullptr, Qt::Dialog);
     dialog.show();
@@ -962,6 +981,44 @@ TEST_F(DocWindowControllerTest, APanelWithTheKeyboardLeavesTheWindowWorkedInCurr
     EXPECT_EQ(m_manager->getCurrentPC(), nullptr);
     first->close();
     second->close();
+}
+
+TEST_F(DocWindowControllerTest, TheWindowsShortcutsWorkInAPanelThatHasTheKeyboard)
+{
+    auto window = a4Window("keys.pwd");
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QWidget panel(nullptr, Qt::Tool);
+    auto* field = new QLineEdit(&panel);
+    panel.resize(200, 100);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    ASSERT_EQ(QApplication::activeWindow(), &panel);
+    panel.setFocus();
+
+    // After a click on a panel's button, Zoom In still zooms the window worked in.
+    const double before = context(*window).getZoom();
+    QTest::keyClick(&panel, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_GT(context(*window).getZoom(), before) << "the panel swallowed the window's shortcut";
+
+    // A field keeps the keys it edits with: Select All selects its own text.
+    field->setText("twelve");
+    field->setFocus();
+    field->deselect();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), "twelve");
+
+    // A window that is no longer the one worked in takes its shortcuts back.
+    auto other = a4Window("other.pwd");
+    other->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::setActiveWindow(&panel);
+    panel.setFocus();
+    const double otherBefore = context(*other).getZoom();
+    const double firstBefore = context(*window).getZoom();
+    QTest::keyClick(&panel, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_GT(context(*other).getZoom(), otherBefore);
+    EXPECT_EQ(context(*window).getZoom(), firstBefore);
+    window->close();
+    other->close();
 }
 
 TEST_F(DocWindowControllerTest, ViewMenuShowsAndHidesTheInspectorsAndSaysWhichItWillDo)

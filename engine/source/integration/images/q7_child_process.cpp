@@ -6,6 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +27,11 @@ namespace Q7_NS {
 
 namespace {
 
-enum class ForeignFiles { Close, Keep };
+namespace fs = std::filesystem;
 
-/// The child's first steps. Other threads of the parent may have held locks at the fork, so
-/// only async-signal-safe calls are made here.
-bool confineChild(pid_t parent, const ChildLimits& limits, int devNull, ForeignFiles files)
+/// The child's first steps, on the parent's memory before it runs its program: other threads
+/// of the parent may hold locks meanwhile, so only async-signal-safe calls are made here.
+bool confineChild(pid_t parent, const ChildLimits& limits, int devNull)
 {
     sigset_t none;
     sigemptyset(&none);
@@ -47,7 +51,7 @@ bool confineChild(pid_t parent, const ChildLimits& limits, int devNull, ForeignF
         if (dup2(devNull, fd) < 0)
             return false;
     }
-    if (files == ForeignFiles::Close && syscall(SYS_close_range, 3u, ~0u, 0u) != 0) {
+    if (syscall(SYS_close_range, 3u, ~0u, 0u) != 0) {
         const long most = sysconf(_SC_OPEN_MAX);
         for (long fd = 3; fd < (most > 0 ? most : 1024); ++fd)
             close(static_cast<int>(fd));
@@ -132,7 +136,7 @@ int spawnedChild(void* raw)
             sigaction(signal, &action, nullptr);
         }
     }
-    if (confineChild(spawn->parent, *spawn->limits, spawn->devNull, ForeignFiles::Close))
+    if (confineChild(spawn->parent, *spawn->limits, spawn->devNull))
         execve(spawn->path, spawn->argv, spawn->envp);
     _exit(127);
 }
@@ -144,6 +148,49 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts)
         pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+fs::path temporaryBase()
+{
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    return error ? fs::path("/tmp") : base;
+}
+
+/// The process id in a folder's name ("<prefix><pid>-XXXXXX"); 0 for another name.
+pid_t ownerOfFolder(const std::string& name, const std::string& prefix)
+{
+    if (!name.starts_with(prefix))
+        return 0;
+    const std::size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size())
+        return 0;
+    pid_t pid = 0;
+    for (std::size_t i = prefix.size(); i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9' || pid > 100000000)
+            return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+/// Removes the folders of processes that died before they could (killed while their child
+/// ran); folders of live processes and of other users stay.
+void removeFoldersOfEndedRuns(const fs::path& base, const std::string& prefix)
+{
+    std::error_code error;
+    for (fs::directory_iterator entry(base, error), end; !error && entry != end; entry.increment(error)) {
+        const pid_t owner = ownerOfFolder(entry->path().filename().string(), prefix);
+        if (owner <= 0 || owner == getpid())
+            continue;
+        struct stat status {};
+        if (lstat(entry->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
+            continue;
+        if (kill(owner, 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove_all(entry->path(), ignored);
+        }
+    }
 }
 
 } // namespace
@@ -183,29 +230,31 @@ ChildOutcome runConfinedProgram(const std::string& program, const std::vector<st
     return waitForChild(child, limits);
 }
 
-ChildOutcome runConfinedWork(const std::function<bool()>& work, const ChildLimits& limits)
+PrivateTemporaryFolder::PrivateTemporaryFolder(const std::string& prefix)
 {
-    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (devNull < 0)
-        return ChildOutcome::NotStarted;
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-        bool done = false;
-        if (confineChild(parent, limits, devNull, ForeignFiles::Keep)) {
-            try {
-                done = work();
-            } catch (...) {
-                done = false;
-            }
-        }
-        _exit(done ? 0 : 1);
-    }
-    close(devNull);
-    if (child < 0)
-        return ChildOutcome::NotStarted;
-    setpgid(child, child);
-    return waitForChild(child, limits);
+    const fs::path base = temporaryBase();
+    removeFoldersOfEndedRuns(base, prefix);
+    std::string pattern = (base / (prefix + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()))
+        m_path = pattern;
+}
+
+PrivateTemporaryFolder::~PrivateTemporaryFolder()
+{
+    if (m_path.empty())
+        return;
+    std::error_code error;
+    fs::remove_all(m_path, error);
+}
+
+bool PrivateTemporaryFolder::write(const char* name, const std::vector<std::uint8_t>& bytes) const
+{
+    if (m_path.empty())
+        return false;
+    std::ofstream out(file(name), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
 }
 
 std::vector<std::string> environmentWithTemporaryFolder(const std::string& folder)

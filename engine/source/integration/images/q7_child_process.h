@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +29,26 @@ enum class ChildOutcome { Succeeded, Failed, TimedOut, NotStarted, Cancelled };
 ChildOutcome runConfinedProgram(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& environment, const ChildLimits& limits);
 
-/// Runs work in a forked copy of this process, confined as above; it succeeded when work
-/// returned true. Work runs in the copy alone: what it changes in memory stays there.
-ChildOutcome runConfinedWork(const std::function<bool()>& work, const ChildLimits& limits);
+/// A private temporary folder for a confined child's files, "<prefix><pid>-XXXXXX" in the
+/// temporary folder, removed with everything in it when the scope ends. The process id lets a
+/// later run remove the folders of a process killed meanwhile (it does so as it makes one).
+class PrivateTemporaryFolder {
+public:
+    explicit PrivateTemporaryFolder(const std::string& prefix);
+    ~PrivateTemporaryFolder();
+    PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+    PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
+
+    /// False when no folder could be made.
+    bool isValid() const { return !m_path.empty(); }
+    const std::string& path() const { return m_path; }
+    std::string file(const char* name) const { return m_path + "/" + name; }
+    /// Writes the bytes as the folder's file name; false when they could not all be written.
+    bool write(const char* name, const std::vector<std::uint8_t>& bytes) const;
+
+private:
+    std::string m_path;
+};
 
 /// The environment of this process with TMPDIR, TEMP and TMP all naming folder.
 std::vector<std::string> environmentWithTemporaryFolder(const std::string& folder);

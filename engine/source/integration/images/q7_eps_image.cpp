@@ -6,112 +6,21 @@
 #include "core_engine/foundation/q7_log.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <locale>
 #include <sstream>
 #include <string>
-#include <system_error>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Q7_NS {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 /// Ghostscript's address space: ample for converting any sensible picture, and a bound on
 /// what a hostile one can take from the machine.
 constexpr std::uint64_t kGhostscriptAddressSpace = std::uint64_t(512) << 20;
+/// The conversion folders' names: "pw-eps-<pid>-XXXXXX".
 const std::string kFolderPrefix = "pw-eps-";
-
-fs::path temporaryBase()
-{
-    std::error_code error;
-    fs::path base = fs::temp_directory_path(error);
-    return error ? fs::path("/tmp") : base;
-}
-
-/// The process id in a conversion folder's name ("pw-eps-<pid>-XXXXXX"); 0 for another name.
-pid_t ownerOfFolder(const std::string& name)
-{
-    if (!name.starts_with(kFolderPrefix))
-        return 0;
-    const std::size_t dash = name.find('-', kFolderPrefix.size());
-    if (dash == std::string::npos || dash == kFolderPrefix.size())
-        return 0;
-    pid_t pid = 0;
-    for (std::size_t i = kFolderPrefix.size(); i < dash; ++i) {
-        if (name[i] < '0' || name[i] > '9' || pid > 100000000)
-            return 0;
-        pid = pid * 10 + (name[i] - '0');
-    }
-    return pid;
-}
-
-/// Removes the conversion folders of processes that died before they could (killed while gs
-/// ran); folders of live processes and of other users stay.
-void removeFoldersOfEndedRuns(const fs::path& base)
-{
-    std::error_code error;
-    for (fs::directory_iterator entry(base, error), end; !error && entry != end; entry.increment(error)) {
-        const pid_t owner = ownerOfFolder(entry->path().filename().string());
-        if (owner <= 0 || owner == getpid())
-            continue;
-        struct stat status {};
-        if (lstat(entry->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
-            continue;
-        if (kill(owner, 0) != 0 && errno == ESRCH) {
-            std::error_code ignored;
-            fs::remove_all(entry->path(), ignored);
-        }
-    }
-}
-
-/// A private temporary folder, removed with everything in it when the scope ends. Its name
-/// carries the process id, so that a later run can tell the folder of a killed process.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        const fs::path base = temporaryBase();
-        removeFoldersOfEndedRuns(base);
-        std::string pattern = (base / (kFolderPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        if (m_path.empty())
-            return;
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    bool isValid() const { return !m_path.empty(); }
-    const std::string& path() const { return m_path; }
-    std::string file(const char* name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
 
 } // namespace
 
@@ -120,12 +29,12 @@ std::optional<std::vector<uint8_t>> convertEPSToPDF(const std::vector<uint8_t>& 
 {
     if (eps.empty())
         return std::nullopt;
-    TemporaryFolder folder;
+    const PrivateTemporaryFolder folder(kFolderPrefix);
     if (!folder.isValid())
         return std::nullopt;
     const std::string input = folder.file("in.eps");
     const std::string output = folder.file("out.pdf");
-    if (!writeFile(input, eps))
+    if (!folder.write("in.eps", eps))
         return std::nullopt;
     // -dSAFER confines the PostScript program to the paths gs permits, which include the
     // temporary folder: gs gets a private one as its TMPDIR, so that it can reach no file

@@ -14,11 +14,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include <unistd.h>
 
 namespace Q7_NS {
 
@@ -29,6 +35,9 @@ constexpr unsigned kVectorQuality = 0;
 /// The longer side of the trial drawing, in pixels: what a page costs to draw lies in its
 /// operators far more than in its pixels.
 constexpr double kTrialSide = 256.0;
+constexpr const char* kTrialProgramName = "pw_pdf_trial";
+/// The trial folders' names: "pw-pdf-<pid>-XXXXXX".
+const std::string kTrialFolderPrefix = "pw-pdf-";
 
 std::atomic<long long> gDrawingBudgetMilliseconds{10000};
 
@@ -72,24 +81,46 @@ private:
 
 std::atomic<std::uint64_t> gTrialsRun{0};
 
-/// Draws the page once in a child process, so that a page that never finishes (drawings
-/// that call each other in a fan-out) or that brings poppler down costs the budget and no
-/// more.
-TrialDrawing drawTrial(PopplerPage* page, double width, double height, const std::atomic<bool>* cancelled)
+/// The trial's helper program: installed in <prefix>/libexec/pagewick beside the program's
+/// bin/, else built into the program's own folder, else where this build tree made it (the
+/// tests and the driver run from other folders of the tree).
+std::string trialProgram()
 {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    std::vector<fs::path> candidates;
+    if (!error) {
+        candidates.push_back(executable.parent_path().parent_path() / "libexec" / "pagewick" / kTrialProgramName);
+        candidates.push_back(executable.parent_path() / kTrialProgramName);
+    }
+    candidates.emplace_back(PW_PDF_TRIAL_BUILD_PATH);
+    for (const fs::path& candidate : candidates)
+        if (fs::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    return {};
+}
+
+/// Draws page 1 of the bytes once in a helper program of its own, so that a page that never
+/// finishes (drawings that call each other in a fan-out) or that brings poppler down costs the
+/// budget and no more. The helper is started with exec, never as a fork of this process: the
+/// trial runs on a worker thread, and a forked copy of a process with threads may find a
+/// lock (of the allocator, of poppler, of fontconfig) held forever by a thread it lacks.
+TrialDrawing drawTrial(const std::vector<uint8_t>& bytes, const std::atomic<bool>* cancelled)
+{
+    const std::string program = trialProgram();
+    if (program.empty()) {
+        q7Log("PDFImage::open() the trial drawing program %s was not found, line %d", kTrialProgramName, __LINE__);
+        return TrialDrawing::NotTried;
+    }
+    const PrivateTemporaryFolder folder(kTrialFolderPrefix);
+    if (!folder.isValid() || !folder.write("page.pdf", bytes))
+        return TrialDrawing::NotTried;
     ++gTrialsRun;
-    const ChildOutcome outcome = runConfinedWork(
-        [page, width, height] {
-            const double scale = kTrialSide / std::max(width, height);
-            CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
-                                                               std::max(1, int(std::ceil(width * scale))),
-                                                               std::max(1, int(std::ceil(height * scale)))));
-            CairoContextPtr cr(cairo_create(surface.get()));
-            cairo_scale(cr.get(), scale, scale);
-            poppler_page_render(page, cr.get());
-            return true;
-        },
-        ChildLimits{pdfDrawingBudget(), std::nullopt, cancelled});
+    const ChildOutcome outcome =
+        runConfinedProgram(program, {folder.file("page.pdf"), std::to_string(int(kTrialSide))},
+                           environmentWithTemporaryFolder(folder.path()),
+                           ChildLimits{pdfDrawingBudget(), std::nullopt, cancelled});
     switch (outcome) {
     case ChildOutcome::Succeeded:
         return TrialDrawing::Finished;
@@ -106,8 +137,7 @@ TrialDrawing drawTrial(PopplerPage* page, double width, double height, const std
 
 /// The verdict on the bytes' page 1: an earlier trial's, or a new trial's, remembered unless
 /// it could not be run.
-TrialDrawing cachedTrial(const std::vector<uint8_t>& bytes, PopplerPage* page, double width, double height,
-                         const std::atomic<bool>* cancelled)
+TrialDrawing cachedTrial(const std::vector<uint8_t>& bytes, const std::atomic<bool>* cancelled)
 {
     const QByteArray digest = QCryptographicHash::hash(
         QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
@@ -115,7 +145,7 @@ TrialDrawing cachedTrial(const std::vector<uint8_t>& bytes, PopplerPage* page, d
     const long long budget = pdfDrawingBudget().count();
     if (const std::optional<TrialDrawing> known = TrialVerdicts::instance().find(digest, budget))
         return *known;
-    const TrialDrawing verdict = drawTrial(page, width, height, cancelled);
+    const TrialDrawing verdict = drawTrial(bytes, cancelled);
     if (verdict != TrialDrawing::NotTried)
         TrialVerdicts::instance().remember(digest, budget, verdict);
     return verdict;
@@ -210,7 +240,7 @@ void PDFImage::open(std::vector<uint8_t> bytes)
     if (!std::isfinite(m_pageWidth) || !std::isfinite(m_pageHeight) || m_pageWidth < 1 || m_pageHeight < 1
         || m_pageWidth > 1e6 || m_pageHeight > 1e6)
         return;
-    switch (cachedTrial(*m_bytes, m_page.get(), m_pageWidth, m_pageHeight, m_cancelled)) {
+    switch (cachedTrial(*m_bytes, m_cancelled)) {
     case TrialDrawing::Finished:
     case TrialDrawing::NotTried:
         break;
