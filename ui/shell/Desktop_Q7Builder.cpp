@@ -188,8 +188,8 @@ std::size_t Desktop_Q7Builder::loadImageResources(ApplicationManagerImpl& manage
             q7Log("Desktop_Q7Builder::loadImageResources(): FAILED to load image: %s", name);
             continue;
         }
-        // Images are kept until the program ends.
-        manager.addImage(id, image.release());
+        // The manager keeps the images until the program ends.
+        manager.addImage(id, std::move(image));
         ++loaded;
     }
     return loaded;

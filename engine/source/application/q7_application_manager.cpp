@@ -9,6 +9,7 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/tools/q7_tool_registry.h"
 
 #include <algorithm>
@@ -156,16 +157,16 @@ void ApplicationManagerImpl::adoptEngineRegistries()
                             std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser1Point>>());
 }
 
-void ApplicationManagerImpl::addImage(int imageId, const RenderImage_IF* image)
+void ApplicationManagerImpl::addImage(int imageId, std::unique_ptr<const RenderImage_IF> image)
 {
     if (image != nullptr)
-        m_images.emplace(imageId, image);
+        m_images.try_emplace(imageId, std::move(image));
 }
 
 const RenderImage_IF* ApplicationManagerImpl::getImage(int id) const
 {
     const auto found = m_images.find(id);
-    return found != m_images.end() ? found->second : nullptr;
+    return found != m_images.end() ? found->second.get() : nullptr;
 }
 
 void ApplicationManagerImpl::activatePC(DocPresentationContext_IF& context)

@@ -60,7 +60,8 @@ public:
     void registerTool(long toolId, Tool_IF* tool);
     void registerPresentationCommand(long commandId, std::unique_ptr<PresCMD_IF> command);
     void registerDocumentCommand(long commandId, std::unique_ptr<DocCMD_IF> command);
-    void addImage(int imageId, const RenderImage_IF* image);
+    /// The manager keeps the image until it ends; a second image under an id is dropped.
+    void addImage(int imageId, std::unique_ptr<const RenderImage_IF> image);
     /// One tool of its own for each identifier of the engine's tool registry not yet
     /// registered, every presentation-command prototype it lacks, and the prototype of the
     /// one document command the menus send by identifier.
@@ -129,7 +130,7 @@ private:
     std::vector<std::unique_ptr<Tool_IF>> m_ownedTools;
     std::map<long, PresCMD> m_presentationCommands;
     std::map<long, std::unique_ptr<DocCMD_IF>> m_documentCommands;
-    std::map<int, const RenderImage_IF*> m_images;
+    std::map<int, std::unique_ptr<const RenderImage_IF>> m_images;
     DocPresentationContext_IF* m_currentPC = nullptr;
     bool m_restoring = false;
     PWURLCache m_urlCache;

@@ -4,6 +4,7 @@
 #include "core_engine/document/q7_doc_cmd_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/render/q7_render_image_if.h"
 #include "support/fake_application_manager.h"
 #include "support/recording_context.h"
 
@@ -43,6 +44,34 @@ private:
     std::string m_title;
     std::string m_old;
     int* m_deleted;
+};
+
+/// An image resource that only counts its deletion.
+class CountedImage : public RenderImage_IF {
+public:
+    explicit CountedImage(int* deleted) : m_deleted(deleted) {}
+    ~CountedImage() override { ++*m_deleted; }
+    void persist(Archiver_IF&) const override {}
+    std::unique_ptr<RenderImage_IF> clone() const override { return std::make_unique<CountedImage>(m_deleted); }
+    bool isValid() const override { return true; }
+    const PWExtents& getExtents() const override { return m_extents; }
+    unsigned long getDataWidth() const override { return 1; }
+    unsigned long getDataHeight() const override { return 1; }
+    unsigned long getSourceWidthDPI() const override { return 72; }
+    unsigned long getSourceHeightDPI() const override { return 72; }
+    unsigned long getUserWidthDPI() const override { return 72; }
+    unsigned long getUserHeightDPI() const override { return 72; }
+    bool setUserDPI(unsigned long, unsigned long) override { return true; }
+    const DisplayImage* getDisplayImage(unsigned) const override { return nullptr; }
+    int getImageType() const override { return 0; }
+    void readAttributes(const AttributeList&) override {}
+    void setData(std::vector<uint8_t>) override {}
+    void prepareDisplayImages() override {}
+    bool isPlaceholder() const override { return false; }
+
+private:
+    int* m_deleted;
+    PWExtents m_extents{};
 };
 
 struct ManagerFixture : ::testing::Test {
@@ -170,6 +199,24 @@ TEST_F(ManagerFixture, OpenDocumentListNeverOwnsAndVersionStringsParse)
     EXPECT_EQ(manager.getVersionInfo().documentVersionLetters, "");
     EXPECT_TRUE(manager.setDocumentVersionString("2026AB7"));
     EXPECT_EQ(manager.getVersionInfo().documentVersionLetters, "AB");
+}
+
+TEST_F(ManagerFixture, ImageResourcesLiveAsLongAsTheManagerAndTheFirstUnderAnIdStays)
+{
+    int imagesDeleted = 0;
+    {
+        ApplicationManagerImpl owner;
+        auto first = std::make_unique<CountedImage>(&imagesDeleted);
+        const RenderImage_IF* kept = first.get();
+        owner.addImage(3, std::move(first));
+        owner.addImage(3, std::make_unique<CountedImage>(&imagesDeleted));
+        EXPECT_EQ(imagesDeleted, 1) << "a second image under the same id is dropped at once";
+        EXPECT_EQ(owner.getImage(3), kept);
+        EXPECT_EQ(owner.getImage(4), nullptr);
+        owner.addImage(4, nullptr);
+        EXPECT_EQ(owner.getImage(4), nullptr);
+    }
+    EXPECT_EQ(imagesDeleted, 2) << "the manager's images end with it";
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/tools/q7_text_tool.h"
+#include "core_engine/tools/q7_visible_caret.h"
 #include "support/fake_screen_resolution.h"
 #include "support/qt_test_application.h"
 
@@ -80,6 +82,13 @@ std::optional<ContentPosition> middleOf(const LEFlowContainer_IF& container)
         if (const auto* item = interfaceCast<LE_CSItem_IF>(*children->current(), kLECSItemInterface))
             return item->contentPosition();
     return std::nullopt;
+}
+
+/// Whether the text tool's caret is in the shown half of its blink.
+bool caretBlinkOn(const DocPresentationContext& context)
+{
+    const auto* tool = dynamic_cast<const TextTool*>(context.getTool());
+    return tool && tool->caret() && tool->caret()->isBlinkOn();
 }
 
 /// How many pixels of two frames differ, and the rectangle that holds them.
@@ -160,12 +169,20 @@ TEST(TypingRepaint, TypingOverASelectionAcrossTwoPagesLeavesNoStalePixels)
         QTest::keyClick(&view, static_cast<char>('a' + round));
         ASSERT_LT(flow.size(), before) << "the key did not replace the selection";
         settle(window, flow);
+        const bool blinkOn = caretBlinkOn(context);
         const QImage painted = onScreen(view);
 
-        context.requestRedraw(RA_FullModelRedraw);
-        context.performRedraw();
-        settle(window, flow);
-        const QImage fresh = onScreen(view);
+        // The caret blinks on its own timer, and a slow build (the sanitizers) can pass a blink
+        // between the two frames: the fresh frame is the first whose caret shows as it did.
+        QImage fresh;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            context.requestRedraw(RA_FullModelRedraw);
+            context.performRedraw();
+            settle(window, flow);
+            fresh = onScreen(view);
+            if (caretBlinkOn(context) == blinkOn)
+                break;
+        }
         EXPECT_EQ(difference(painted, fresh), "");
     }
 }
