@@ -35,6 +35,20 @@ bool isVectorTarget(cairo_t* context)
     }
 }
 
+/// The scale and offset of the surface drawn into (a group's, inside one): user space carried
+/// to its pixels, apart from the context's own transform.
+cairo_matrix_t targetDeviceMatrix(cairo_t* context)
+{
+    cairo_surface_t* target = cairo_get_group_target(context);
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    return cairo_matrix_t{scaleX, 0.0, 0.0, scaleY, offsetX, offsetY};
+}
+
 } // namespace
 
 void fillGlyphs(cairo_t* context, const cairo_glyph_t* glyphs, int count)
@@ -59,13 +73,11 @@ void fillGlyphs(cairo_t* context, const cairo_glyph_t* glyphs, int count)
     }
     // The pixels glyphs snap to are those of the surface drawn into (a group's, inside one),
     // which may have a scale and an offset of its own.
-    cairo_surface_t* target = cairo_get_group_target(context);
-    double scaleX = 1.0;
-    double scaleY = 1.0;
-    double offsetX = 0.0;
-    double offsetY = 0.0;
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const cairo_matrix_t device = targetDeviceMatrix(context);
+    const double scaleX = device.xx;
+    const double scaleY = device.yy;
+    const double offsetX = device.x0;
+    const double offsetY = device.y0;
     // The whole pixel below a position in the surface's pixels, and the quarters beyond it.
     const auto split = [](double pixels, int& phase) {
         double whole = std::floor(pixels);
@@ -380,13 +392,7 @@ CairoGlyphInk::Font* CairoGlyphInk::fontFor(cairo_t* context, const cairo_matrix
     cairo_matrix_t fontMatrix;
     cairo_get_font_matrix(context, &fontMatrix);
     cairo_surface_t* target = cairo_get_group_target(context);
-    double scaleX = 1.0;
-    double scaleY = 1.0;
-    double offsetX = 0.0;
-    double offsetY = 0.0;
-    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    const cairo_matrix_t device{scaleX, 0.0, 0.0, scaleY, offsetX, offsetY};
+    const cairo_matrix_t device = targetDeviceMatrix(context);
     cairo_matrix_t fontCtm;
     cairo_matrix_multiply(&fontCtm, &transform, &device);
     fontCtm.x0 = 0.0;
