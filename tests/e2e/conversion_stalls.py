@@ -18,7 +18,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import lifecycle as lc  # noqa: E402  (starting the program, its windows, keys and shots)
+import lifecycle as lc  # noqa: E402  (keys and shots)
 import type_copy_drop as tcd  # noqa: E402  (a small PNG file)
 
 LONGEST_PAUSE_MS = 100
@@ -87,23 +87,8 @@ def save(window, document, program):
 
 def drop(window, source_window, page, what, lower=0):
     """Drags from the source window onto the page's middle (or that many pixels below it)."""
-    origin = window_origin(window)
-    source = window_origin(source_window)
-    target = (origin[0] + (page[0] + page[2]) // 2, origin[1] + (page[1] + page[3]) // 2 + lower)
-    pw.xdotool('mousemove', str(source[0] + 40), str(source[1] + 40))
-    pw.xdotool('mousedown', '1')
-    for step in range(1, 31):
-        x = source[0] + 40 + (target[0] - source[0] - 40) * step // 30
-        y = source[1] + 40 + (target[1] - source[1] - 40) * step // 30
-        pw.xdotool('mousemove', str(x), str(y))
-        time.sleep(0.03)
-    pw.xdotool('mouseup', '1')
+    target = pw.drop(window, source_window, page, lower)
     log(f'dropped {what} at {target}')
-
-
-def window_origin(window):
-    found = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
-    return int(found['X']), int(found['Y'])
 
 
 def check_dropped_postscript(args, work, display):
@@ -113,86 +98,72 @@ def check_dropped_postscript(args, work, display):
     endless.write_text(ENDLESS_EPS)
     probe = work / 'event-loop-probe.txt'
     config = pw.settings_without_welcome(args, work)
-    program = lc.start(args, work, config, [document], environment={'PW_EVENT_LOOP_PROBE': str(probe)})
-    source = None
-    machine = MachinePauses()
-    try:
-        window = pw.document_window(program)
-        pw.xdotool('windowfocus', '--sync', str(window))
-        found = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
-        width, height = int(found['WIDTH']), int(found['HEIGHT'])
-        rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
-                           lambda: (lambda r: r if r and pw.white_bounds(r) else None)(
-                               display.capture(window, width, height)), program)
-        page = pw.white_bounds(rows)
+    with pw.running_program(args, work, [document], config, {'PW_EVENT_LOOP_PROBE': str(probe)}) as program:
+        machine = MachinePauses()
+        try:
+            window = pw.document_window(program)
+            pw.xdotool('windowfocus', '--sync', str(window))
+            found = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
+            width, height = int(found['WIDTH']), int(found['HEIGHT'])
+            rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
+                               lambda: (lambda r: r if r and pw.white_bounds(r) else None)(
+                                   display.capture(window, width, height)), program)
+            page = pw.white_bounds(rows)
 
-        def drag_source(path, name):
-            started = subprocess.Popen([args.drag_source, str(path)], stdout=open(work / f'{name}.log', 'w'),
-                                       stderr=subprocess.STDOUT, env=pw.program_environment())
-            found = int(pw.wait_for('the drag source window', pw.WINDOW_TIMEOUT,
-                                    lambda: pw.xdotool('search', '--onlyvisible', '--pid',
-                                                       str(started.pid)).split('\n')[0], started))
-            return started, found
+            # A bitmap dropped first: what a program's first drop costs once (the file types, the
+            # drop's code loaded) is not what this check measures.
+            picture = work / 'red.png'
+            tcd.write_red_png(picture)
+            warm, warm_window = pw.drag_source(args, work, program, picture, 'drag-source-png')
+            drop(window, warm_window, page, 'a bitmap first', lower=250)
+            time.sleep(2.0)
+            pw.stop(warm)
+            save(window, document, program)
+            graphics_before = graphic_count(args, document, work)
+            _, source_window = pw.drag_source(args, work, program, endless)
+            time.sleep(1.0)
 
-        # A bitmap dropped first: what a program's first drop costs once (the file types, the
-        # drop's code loaded) is not what this check measures.
-        picture = work / 'red.png'
-        tcd.write_red_png(picture)
-        warm, warm_window = drag_source(picture, 'drag-source-png')
-        drop(window, warm_window, page, 'a bitmap first', lower=250)
-        time.sleep(2.0)
-        warm.kill()
-        warm.wait()
-        save(window, document, program)
-        graphics_before = graphic_count(args, document, work)
-        source, source_window = drag_source(endless, 'drag-source')
-        time.sleep(1.0)
+            # The first drop: the placeholder and the strip at once, then Escape.
+            since = time.monotonic()
+            drop(window, source_window, page, 'an EPS file that loops for ever')
+            time.sleep(4.0)
+            lc.shot(display, window, work, 'converting')
+            pauses = program_pauses(probe, since, machine)
+            if pauses:
+                raise pw.Failure(f'the window paused while the dropped picture converted: {pauses} (ms, end)')
+            if program.poll() is not None:
+                raise pw.Failure('the program ended after the drop')
+            log('the window went on answering for 4 s while Ghostscript looped (converting.png)')
+            lc.keys(window, 'Escape')
+            time.sleep(1.0)
+            lc.shot(display, window, work, 'cancelled')
+            save(window, document, program)
+            count = graphic_count(args, document, work)
+            if count != graphics_before:
+                raise pw.Failure(f'after Escape the document holds {count} graphics, not {graphics_before}')
+            log('Escape cancelled the conversion and took the placeholder back out')
 
-        # The first drop: the placeholder and the strip at once, then Escape.
-        since = time.monotonic()
-        drop(window, source_window, page, 'an EPS file that loops for ever')
-        time.sleep(4.0)
-        lc.shot(display, window, work, 'converting')
-        pauses = program_pauses(probe, since, machine)
-        if pauses:
-            raise pw.Failure(f'the window paused while the dropped picture converted: {pauses} (ms, end)')
-        if program.poll() is not None:
-            raise pw.Failure('the program ended after the drop')
-        log('the window went on answering for 4 s while Ghostscript looped (converting.png)')
-        lc.keys(window, 'Escape')
-        time.sleep(1.0)
-        lc.shot(display, window, work, 'cancelled')
-        save(window, document, program)
-        count = graphic_count(args, document, work)
-        if count != graphics_before:
-            raise pw.Failure(f'after Escape the document holds {count} graphics, not {graphics_before}')
-        log('Escape cancelled the conversion and took the placeholder back out')
-
-        # The second drop is left to Ghostscript's time limit.
-        since = time.monotonic()
-        drop(window, source_window, page, 'the looping EPS file again')
-        alert = pw.wait_for('the alert of the failed conversion', ALERT_TIMEOUT,
-                            lambda: pw.visible_window_titled(program, 'Unable to Use Image'), program)
-        lc.shot(display, alert, work, 'conversion-failed')
-        pauses = program_pauses(probe, since, machine)
-        if pauses:
-            raise pw.Failure(f'the window paused while Ghostscript ran to its limit: {pauses} (ms, end)')
-        lc.keys(alert, 'Return')
-        pw.wait_for('the alert closed', 30, lambda: not pw.visible_window_titled(program, 'Unable to Use Image'),
-                    program)
-        save(window, document, program)
-        count = graphic_count(args, document, work)
-        if count != graphics_before:
-            raise pw.Failure(f'after the failed conversion the document holds {count} graphics, not {graphics_before}')
-        log('the failed conversion was told in an alert and its placeholder taken back, with no pause')
-        pw.end_program(program, display, [window])
-    finally:
-        machine.stop()
-        for running in (program, source):
-            if running is not None and running.poll() is None:
-                running.kill()
-                running.wait()
-        program.log.close()
+            # The second drop is left to Ghostscript's time limit.
+            since = time.monotonic()
+            drop(window, source_window, page, 'the looping EPS file again')
+            alert = pw.wait_for('the alert of the failed conversion', ALERT_TIMEOUT,
+                                lambda: pw.visible_window_titled(program, 'Unable to Use Image'), program)
+            lc.shot(display, alert, work, 'conversion-failed')
+            pauses = program_pauses(probe, since, machine)
+            if pauses:
+                raise pw.Failure(f'the window paused while Ghostscript ran to its limit: {pauses} (ms, end)')
+            lc.keys(alert, 'Return')
+            pw.wait_for('the alert closed', 30, lambda: not pw.visible_window_titled(program, 'Unable to Use Image'),
+                        program)
+            save(window, document, program)
+            count = graphic_count(args, document, work)
+            if count != graphics_before:
+                raise pw.Failure(f'after the failed conversion the document holds {count} graphics, '
+                                 f'not {graphics_before}')
+            log('the failed conversion was told in an alert and its placeholder taken back, with no pause')
+            pw.end_program(program, display, [window])
+        finally:
+            machine.stop()
 
 
 def inside_display(args):

@@ -15,8 +15,8 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import lifecycle as lc  # noqa: E402  (starting the program, its windows, keys and shots)
-import conversion_stalls as cs  # noqa: E402  (dropping from the drag source, the graphic count)
+import lifecycle as lc  # noqa: E402  (keys and shots)
+import conversion_stalls as cs  # noqa: E402  (a logged drop, the graphic count)
 
 # Ghostscript counts for a few seconds before it paints the box, so that the page and its
 # thumbnail show the placeholder first.
@@ -61,9 +61,7 @@ def check_thumbnails_after_conversion(args, work, display):
     picture = work / 'slow-box.eps'
     picture.write_text(SLOW_BOX_EPS)
     config = pw.settings_without_welcome(args, work)
-    program = lc.start(args, work, config, [document])
-    source = None
-    try:
+    with pw.running_program(args, work, [document], config) as program:
         window = pw.document_window(program)
         pw.xdotool('windowfocus', '--sync', str(window))
         rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
@@ -85,11 +83,7 @@ def check_thumbnails_after_conversion(args, work, display):
         lc.shot(display, panel, work, 'gallery-before')
         before = black_pixels(capture(display, panel))
 
-        source = subprocess.Popen([args.drag_source, str(picture)], stdout=open(work / 'drag-source.log', 'w'),
-                                  stderr=subprocess.STDOUT, env=pw.program_environment())
-        source_window = int(pw.wait_for('the drag source window', pw.WINDOW_TIMEOUT,
-                                        lambda: pw.xdotool('search', '--onlyvisible', '--pid',
-                                                           str(source.pid)).split('\n')[0], source))
+        _, source_window = pw.drag_source(args, work, program, picture)
         time.sleep(1.0)
         # Low on the page, away from the gallery, which the window manager puts at the top.
         lower = (page[3] - page[1]) // 4
@@ -119,12 +113,6 @@ def check_thumbnails_after_conversion(args, work, display):
         if cs.graphic_count(args, document, work) != 1:
             raise pw.Failure('the saved document does not hold the dropped picture')
         pw.end_program(program, display, [window])
-    finally:
-        for running in (program, source):
-            if running is not None and running.poll() is None:
-                running.kill()
-                running.wait()
-        program.log.close()
 
 
 def inside_display(args):

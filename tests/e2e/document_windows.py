@@ -11,7 +11,6 @@ usage: document_windows.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 The screenshots, the documents and the program's output stay in FOLDER for a look afterwards.
 """
 import pathlib
-import subprocess
 import sys
 import time
 
@@ -49,10 +48,7 @@ def red_in(display, program, window):
 def check_two_windows(args, work, display):
     document = pd.make_document(args, work)
     left = wc.graphic_left(args, document, work)
-    output = open(work / 'pagewick.log', 'w')
-    program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
-                               env=pw.program_environment(pw.settings_without_welcome(args, work)))
-    try:
+    with pw.running_program(args, work, [document]) as program:
         first = pw.document_window(program)
         if ': View 1 @ ' not in title(first):
             raise pw.Failure(f'the first window is titled {title(first)!r}')
@@ -125,11 +121,6 @@ def check_two_windows(args, work, display):
         if abs(wc.graphic_left(args, document, work) - expected) > wc.POSITION_TOLERANCE_MM:
             raise pw.Failure("Don't Save changed the saved file")
         pw.end_program(program, display, [])
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        output.close()
 
 
 def inside_display(args):

@@ -105,11 +105,11 @@ def edit(display, program, window, work, text='Hello'):
     buttons = tcd.toolkit_buttons(rows)
     if not buttons:
         raise pw.Failure('no tool-kit in the window')
-    origin = tcd.window_origin(window)
+    origin = pw.window_origin(window)
     pw.xdotool('mousemove', str(origin[0] + buttons[tcd.BOX_BUTTON][0]), str(origin[1] + buttons[tcd.BOX_BUTTON][1]))
     pw.xdotool('click', '1')
     time.sleep(0.5)
-    tcd.drag((origin[0] + page[0] + 60, origin[1] + page[1] + 60), (origin[0] + page[0] + 300, origin[1] + page[1] + 140))
+    pw.drag((origin[0] + page[0] + 60, origin[1] + page[1] + 60), (origin[0] + page[0] + 300, origin[1] + page[1] + 140))
     time.sleep(0.5)
     pw.xdotool('type', '--delay', '40', text)
     pw.wait_for('the edit mark in the title', pw.PAINT_TIMEOUT, lambda: '*' in title(window), program)

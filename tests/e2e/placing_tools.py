@@ -184,7 +184,7 @@ def check_placing_tools(args, work, display):
         buttons = tk.toolkit_buttons(rows)
         if not buttons:
             raise pw.Failure('no tool-kit of twelve buttons in the window (start.png)')
-        origin = tk.window_origin(window)
+        origin = pw.window_origin(window)
         if origin == (0, 0):
             raise pw.Failure('the window manager left the window at the screen\'s corner')
         log(f'the window manager put the window at {origin}')

@@ -151,18 +151,10 @@ def drag_rectangle(display, program, window, work):
 
 def check_click_and_drag(args, work, display):
     document = make_document(args, work)
-    output = open(work / 'pagewick.log', 'w')
-    program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
-                               env=pw.program_environment(pw.settings_without_welcome(args, work)))
-    try:
+    with pw.running_program(args, work, [document]) as program:
         window = pw.document_window(program)
         drag_rectangle(display, program, window, work)
         pw.end_program(program, display, [window])
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        output.close()
 
 
 def inside_display(args):

@@ -399,6 +399,85 @@ def end_program(program, display, windows, what='its windows closing'):
     return program.returncode
 
 
+def stop(process):
+    """Kills a process of the check that is still running and waits for it."""
+    if process is not None and process.poll() is None:
+        process.kill()
+        process.wait()
+
+
+@contextlib.contextmanager
+def running_program(args, work, files=(), config=None, environment=None, name='pagewick.log', mode='w'):
+    """The program started on files, its output in work/name (mode 'a' adds to it), with the
+    settings folder config (by default one without the welcome panel) and the further environment
+    variables given. Whatever is still running when the block ends, the program and the helper
+    programs started for it (drag_source), is killed, and the output file closed."""
+    if config is None:
+        config = settings_without_welcome(args, work)
+    output = open(work / name, mode)
+    environment_of_program = program_environment(config)
+    environment_of_program.update(environment or {})
+    try:
+        program = subprocess.Popen([args.program, *map(str, files)], stdout=output, stderr=subprocess.STDOUT,
+                                   env=environment_of_program)
+    except BaseException:
+        output.close()
+        raise
+    program.log = output
+    program.helpers = []
+    try:
+        yield program
+    finally:
+        for process in (program, *program.helpers):
+            stop(process)
+        for helper in program.helpers:
+            helper.log.close()
+        output.close()
+
+
+def drag_source(args, work, program, picture, name='drag-source'):
+    """Starts the small drag-source program (another program to drag from) on picture, its output
+    in work/name.log, and waits for its window; it is stopped with the program. Returns the
+    drag source and its window."""
+    output = open(work / f'{name}.log', 'w')
+    source = subprocess.Popen([args.drag_source, str(picture)], stdout=output, stderr=subprocess.STDOUT,
+                              env=program_environment())
+    source.log = output
+    program.helpers.append(source)
+    window = int(wait_for('the drag source window', WINDOW_TIMEOUT,
+                          lambda: xdotool('search', '--onlyvisible', '--pid', str(source.pid)).split('\n')[0],
+                          source))
+    return source, window
+
+
+def window_origin(window):
+    """The window's top left corner on the screen."""
+    found = dict(line.split('=', 1) for line in xdotool('getwindowgeometry', '--shell', str(window)).split())
+    return int(found['X']), int(found['Y'])
+
+
+def drag(start, end, steps=12):
+    """A drag with the left button from start to end (screen points) in steps mouse moves."""
+    xdotool('mousemove', str(start[0]), str(start[1]))
+    xdotool('mousedown', '1')
+    for step in range(1, steps + 1):
+        x = start[0] + round((end[0] - start[0]) * step / steps)
+        y = start[1] + round((end[1] - start[1]) * step / steps)
+        xdotool('mousemove', str(x), str(y))
+        time.sleep(0.03)
+    xdotool('mouseup', '1')
+
+
+def drop(window, source_window, page, lower=0):
+    """Drags from the drag source's window onto the middle of the page (the white bounds in the
+    window), or that many pixels below it; returns the screen point dropped on."""
+    origin = window_origin(window)
+    source = window_origin(source_window)
+    target = (origin[0] + (page[0] + page[2]) // 2, origin[1] + (page[1] + page[3]) // 2 + lower)
+    drag((source[0] + 40, source[1] + 40), target, steps=30)
+    return target
+
+
 def check_first_start(args, work, display):
     config = work / 'settings-fresh'
     shutil.rmtree(config, ignore_errors=True)

@@ -146,25 +146,6 @@ def saved_graphics(args, document, work):
     return graphics
 
 
-def start(args, work, config, document):
-    output = open(work / 'pagewick.log', 'a')
-    program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
-                               env=pw.program_environment(config))
-    return program, output
-
-
-def finish(display, program, window, output):
-    try:
-        # An edited document asks whether to save it, and the task chooser follows the last
-        # window: both are answered as a user closing the program would.
-        pw.end_program(program, display, [window], 'its window closing')
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        output.close()
-
-
 def menu(window, *keys):
     pw.xdotool('windowfocus', '--sync', str(window))
     for key in keys:
@@ -184,9 +165,10 @@ def grid_ink(rows, page):
 
 
 def draw_shapes(args, work, display, config, document):
-    program, output = start(args, work, config, document)
-    window = pw.document_window(program)
-    try:
+    # Both runs write to one log; an edited document's save question and the task chooser after
+    # the last window are answered as a user closing the program would.
+    with pw.running_program(args, work, [document], config, mode='a') as program:
+        window = pw.document_window(program)
         rows = pw.wait_for('the page and the side bar', pw.PAINT_TIMEOUT,
                            lambda: (lambda r: r if r and pw.white_bounds(r) and len(banner_tops(r)) >= 7 else None)(
                                capture(display, window)), program)
@@ -247,11 +229,7 @@ def draw_shapes(args, work, display, config, document):
         menu(window, 'ctrl+alt+s')
         time.sleep(1.0)
         capture(display, window, work, 'choices')
-    except BaseException:
-        if program.poll() is None:
-            program.kill()
-        raise
-    finish(display, program, window, output)
+        pw.end_program(program, display, [window], 'its window closing')
     return before
 
 
@@ -267,9 +245,9 @@ def check_choices_back(args, work, display, config, document, before):
         raise pw.Failure(f'the settings file keeps {found}, not {wanted}')
     log(f'the settings file keeps {found}')
 
-    program, output = start(args, work, config, document)
-    window = pw.document_window(program)
-    try:
+    # The second run adds its output to the first one's log.
+    with pw.running_program(args, work, [document], config, mode='a') as program:
+        window = pw.document_window(program)
         # The grid breaks the page's white into short runs.
         rows = pw.wait_for('the page drawn again', pw.PAINT_TIMEOUT,
                            lambda: (lambda r: r if r and pw.white_bounds(r, GRID_RUN) else None)(
@@ -285,11 +263,7 @@ def check_choices_back(args, work, display, config, document, before):
         if after < before['ink'] + 200:
             raise pw.Failure(f'no grid over the page after the restart ({after} marked pixels, {before["ink"]} before)')
         log(f'started again: no side bar, the grid over the page ({after} marked pixels, {before["ink"]} before)')
-    except BaseException:
-        if program.poll() is None:
-            program.kill()
-        raise
-    finish(display, program, window, output)
+        pw.end_program(program, display, [window], 'its window closing')
 
 
 def check_shape_libraries(args, work, display):

@@ -127,22 +127,6 @@ def title(window):
     return pw.xdotool('getwindowname', str(window))
 
 
-def drag(start, end, steps=12):
-    pw.xdotool('mousemove', str(start[0]), str(start[1]))
-    pw.xdotool('mousedown', '1')
-    for step in range(1, steps + 1):
-        x = start[0] + round((end[0] - start[0]) * step / steps)
-        y = start[1] + round((end[1] - start[1]) * step / steps)
-        pw.xdotool('mousemove', str(x), str(y))
-        time.sleep(0.03)
-    pw.xdotool('mouseup', '1')
-
-
-def window_origin(window):
-    found = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
-    return int(found['X']), int(found['Y'])
-
-
 def clipboard_text():
     result = subprocess.run(['xclip', '-selection', 'clipboard', '-o'], capture_output=True, text=True, timeout=30)
     return result.stdout if result.returncode == 0 else ''
@@ -191,11 +175,7 @@ def check_frame_bounds(text, page, box):
 def check_type_copy_paste_drop(args, work, display):
     document = work / 'Typing.pwd'
     subprocess.run([args.driver, 'new', str(document)], check=True, timeout=120)
-    output = open(work / 'pagewick.log', 'w')
-    program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
-                               env=pw.program_environment(pw.settings_without_welcome(args, work)))
-    source = None
-    try:
+    with pw.running_program(args, work, [document]) as program:
         window = pw.document_window(program)
         pw.xdotool('windowfocus', '--sync', str(window))
         width, height = geometry(window)
@@ -207,7 +187,7 @@ def check_type_copy_paste_drop(args, work, display):
         buttons = toolkit_buttons(rows)
         if not buttons:
             raise pw.Failure('no tool-kit of twelve buttons in the window (start.png)')
-        origin = window_origin(window)
+        origin = pw.window_origin(window)
 
         def screen(point):
             return origin[0] + point[0], origin[1] + point[1]
@@ -217,7 +197,7 @@ def check_type_copy_paste_drop(args, work, display):
         pw.xdotool('click', '1')
         time.sleep(0.5)
         box = (page[0] + 60, page[1] + 60, page[0] + 300, page[1] + 140)
-        drag(screen(box[:2]), screen(box[2:]))
+        pw.drag(screen(box[:2]), screen(box[2:]))
         time.sleep(0.5)
         framed = shot(display, window, work, 'frame')
         if '*' not in title(window):
@@ -246,7 +226,7 @@ def check_type_copy_paste_drop(args, work, display):
         # Copy: a drag along the line selects the word, then Ctrl+C; another program reads it off
         # the clipboard.
         line = box[1] + 7
-        drag(screen((box[0] + 50, line)), screen((box[0] - 3, line)), steps=20)
+        pw.drag(screen((box[0] + 50, line)), screen((box[0] - 3, line)), steps=20)
         time.sleep(0.5)
         shot(display, window, work, 'selected')
         press(window, 'ctrl+c')
@@ -257,12 +237,7 @@ def check_type_copy_paste_drop(args, work, display):
         # Another program comes to the front: the small drag source stands for it.
         picture = work / 'red.png'
         write_red_png(picture)
-        source_log = open(work / 'drag-source.log', 'w')
-        source = subprocess.Popen([args.drag_source, str(picture)], stdout=source_log, stderr=subprocess.STDOUT,
-                                  env=pw.program_environment())
-        source_window = int(pw.wait_for('the drag source window', pw.WINDOW_TIMEOUT,
-                                        lambda: pw.xdotool('search', '--onlyvisible', '--pid', str(source.pid)).split('\n')[0],
-                                        source))
+        _, source_window = pw.drag_source(args, work, program, picture)
         pw.xdotool('windowfocus', '--sync', str(source_window))
         time.sleep(0.5)
 
@@ -317,9 +292,9 @@ def check_type_copy_paste_drop(args, work, display):
         log('the copied frame is on the clipboard as PNG and PDF for other programs')
 
         # A picture dragged from the other program and dropped on the page.
-        source_origin = window_origin(source_window)
+        source_origin = pw.window_origin(source_window)
         target = screen(((page[0] + page[2]) // 2, (page[1] + page[3]) // 2 + 100))
-        drag((source_origin[0] + 40, source_origin[1] + 40), target, steps=30)
+        pw.drag((source_origin[0] + 40, source_origin[1] + 40), target, steps=30)
         dropped = save_and_read(args, window, document, work, program, 'a saved image graphic',
                                 lambda text: any(line.endswith(' image') for line in graphic_lines(text)))
         if len(graphic_lines(dropped)) != len(graphic_lines(pasted)) + 1:
@@ -340,12 +315,6 @@ def check_type_copy_paste_drop(args, work, display):
         log('a picture dragged from another program was placed as an image where it was dropped')
 
         pw.end_program(program, display, [window])
-    finally:
-        for running in (program, source):
-            if running is not None and running.poll() is None:
-                running.kill()
-                running.wait()
-        output.close()
 
 
 def inside_display(args):

@@ -65,10 +65,7 @@ def check_edit_save_undo_export(args, work, display):
     document = pd.make_document(args, work)
     original = document.read_bytes()
     left = graphic_left(args, document, work)
-    output = open(work / 'pagewick.log', 'w')
-    program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
-                               env=pw.program_environment(pw.settings_without_welcome(args, work)))
-    try:
+    with pw.running_program(args, work, [document]) as program:
         window = pw.document_window(program)
         pd.drag_rectangle(display, program, window, work)
 
@@ -145,11 +142,6 @@ def check_edit_save_undo_export(args, work, display):
         log('File > Insert Image from File put the chosen image in the selected rectangle; Ctrl+S saved it')
 
         pw.end_program(program, display, [window])
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        output.close()
 
 
 def inside_display(args):

@@ -61,7 +61,7 @@ def check_keys_menu_print(args, work, display):
         buttons = tcd.toolkit_buttons(rows)
         if not buttons:
             raise pw.Failure('no tool-kit of twelve buttons in the window')
-        origin = tcd.window_origin(window)
+        origin = pw.window_origin(window)
 
         def screen(point):
             return origin[0] + point[0], origin[1] + point[1]
@@ -71,7 +71,7 @@ def check_keys_menu_print(args, work, display):
         pw.xdotool('click', '1')
         time.sleep(0.5)
         box = (page[0] + 60, page[1] + 60, page[0] + 300, page[1] + 140)
-        tcd.drag(screen(box[:2]), screen(box[2:]))
+        pw.drag(screen(box[:2]), screen(box[2:]))
         time.sleep(0.5)
         pw.xdotool('type', '--delay', '60', TYPED)
         time.sleep(0.3)
