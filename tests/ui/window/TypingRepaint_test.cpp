@@ -4,12 +4,8 @@
 // never asks the window system to show keeps the old text and highlight until scrolled.
 
 #include "ui/window/DocViewHolder.h"
-#include "ui/window/DocViewOrganiser.h"
-#include "ui/window/DocWindowController.h"
-#include "ui/window/WindowLayoutSlices.h"
+#include "ui/window/long_story_window.h"
 
-#include "application/q7_application_manager.h"
-#include "book/pw_book.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -23,11 +19,7 @@
 #include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/tools/q7_text_tool.h"
 #include "core_engine/tools/q7_visible_caret.h"
-#include "support/fake_screen_resolution.h"
-#include "support/qt_test_application.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -36,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,19 +47,6 @@ QImage onScreen(DocViewHolder& view)
         .copy(QRect(QPoint(qRound(at.x() * scale), qRound(at.y() * scale)),
                     QSize(qRound(view.width() * scale), qRound(view.height() * scale))))
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-/// Lets the window run as it does between keys: its paints and its layout slices, to the end.
-void settle(DocWindowController& window, Flow& flow)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while ((flow.layoutPending() || window.layoutSlices()->isScheduled()) && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
 }
 
 /// The content position of the first character on the middle line of a container.
@@ -113,31 +91,17 @@ std::string difference(const QImage& shown, const QImage& fresh)
 
 TEST(TypingRepaint, TypingOverASelectionAcrossTwoPagesLeavesNoStalePixels)
 {
-    pw_test::qtTestApplication();
-    ScreenResolutionSeam::Scoped screen{
-        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
-    auto manager = std::make_shared<ApplicationManagerImpl>();
-    ApplicationManagerSeam::Scoped installed{manager};
-    manager->adoptEngineRegistries();
-
     constexpr int kPages = 16;
-    std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(kPages);
-    Flow& flow = pw_book::bookFlow(*book);
-    flow.resetLayout();
-    flow.relayout();
-    DocWindowController window(std::move(book), "book.pwd");
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.resize(900, 1000);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    DocPresentationContext& context = *window.getDocPresentationContext();
-    DocViewHolder& view = *window.organiser().docViewHolder();
+    pw_test::LongStoryWindow story(kPages, QSize(900, 1000));
+    ASSERT_TRUE(story.showExposed());
+    Flow& flow = story.flow();
+    DocPresentationContext& context = story.context();
+    DocViewHolder& view = story.view();
     view.setFocus();
     context.setZoom(20.0);
     context.gotoPage(0, kShowAtCurrentZoom);
     context.setTool(kTextToolId);
-    settle(window, flow);
+    story.settle();
 
     // The first container of the flow on a later spread than the first: the next page's text.
     const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
@@ -159,7 +123,7 @@ TEST(TypingRepaint, TypingOverASelectionAcrossTwoPagesLeavesNoStalePixels)
         end.setIterator(*to);
         context.selection().setTextRangeSelection(start, end, true, SelectionManager_IF::kCharacterMode);
         context.performRedraw();
-        settle(window, flow);
+        story.settle();
         const std::vector<const Spread*> shown = context.shownSpreads();
         ASSERT_NE(std::find(shown.begin(), shown.end(), PageNumberContext::instance().spreadOf(*containers[next])),
                   shown.end())
@@ -168,7 +132,7 @@ TEST(TypingRepaint, TypingOverASelectionAcrossTwoPagesLeavesNoStalePixels)
         const std::size_t before = flow.size();
         QTest::keyClick(&view, static_cast<char>('a' + round));
         ASSERT_LT(flow.size(), before) << "the key did not replace the selection";
-        settle(window, flow);
+        story.settle();
         const bool blinkOn = caretBlinkOn(context);
         const QImage painted = onScreen(view);
 
@@ -178,7 +142,7 @@ TEST(TypingRepaint, TypingOverASelectionAcrossTwoPagesLeavesNoStalePixels)
         for (int attempt = 0; attempt < 8; ++attempt) {
             context.requestRedraw(RA_FullModelRedraw);
             context.performRedraw();
-            settle(window, flow);
+            story.settle();
             fresh = onScreen(view);
             if (caretBlinkOn(context) == blinkOn)
                 break;

@@ -4,11 +4,10 @@
 
 #include "ui/palettes/QCDocumentImageCache.h"
 #include "ui/window/DocViewHolder.h"
-#include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowLayoutSlices.h"
+#include "ui/window/long_story_window.h"
 
-#include "application/q7_application_manager.h"
 #include "book/pw_book.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
@@ -23,12 +22,7 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
-#include "integration/images/q7_image_cache.h"
-#include "support/fake_screen_resolution.h"
-#include "support/qt_test_application.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 
@@ -77,27 +71,14 @@ std::vector<Line> linesOf(Flow& flow, const std::vector<const Spread*>* onlyOn =
 
 TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAndSettlesToAWholeLayout)
 {
-    pw_test::qtTestApplication();
-    ScreenResolutionSeam::Scoped screen{
-        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
-    auto manager = std::make_shared<ApplicationManagerImpl>();
-    ApplicationManagerSeam::Scoped installed{manager};
-    manager->adoptEngineRegistries();
-
     constexpr int kPages = 12;
-    std::unique_ptr<Document> made = pw_book::makeBenchmarkBook(kPages);
-    Document& document = *made;
-    Flow& flow = pw_book::bookFlow(document);
-    flow.resetLayout();
-    flow.relayout();
-    DocWindowController window(std::move(made), "book.pwd");
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.resize(700, 800);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    DocPresentationContext& context = *window.getDocPresentationContext();
-    DocViewHolder& view = *window.organiser().docViewHolder();
+    pw_test::LongStoryWindow story(kPages, QSize(700, 800));
+    ASSERT_TRUE(story.showActive());
+    Document& document = story.document();
+    Flow& flow = story.flow();
+    DocWindowController& window = story.window();
+    DocPresentationContext& context = story.context();
+    DocViewHolder& view = story.view();
     context.setTool(kTextToolId);
     FlowCursor caret(&flow);
     caret.setIterator(flow.begin());
@@ -136,10 +117,7 @@ TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAn
     EXPECT_TRUE(window.layoutSlices()->isScheduled());
 
     // The window's idle time lays out the rest, slice by slice.
-    QElapsedTimer waited;
-    waited.start();
-    while (flow.layoutPending() && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    story.settle();
     ASSERT_FALSE(flow.layoutPending());
     EXPECT_EQ(linesOf(flow), whole);
     EXPECT_FALSE(flow.overflow());
@@ -148,27 +126,13 @@ TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAn
 
 TEST(WindowLayoutSlices, PageThumbnailsFollowTheSlicesToTheEndOfTheStory)
 {
-    pw_test::qtTestApplication();
-    ScreenResolutionSeam::Scoped screen{
-        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
-    auto manager = std::make_shared<ApplicationManagerImpl>();
-    ApplicationManagerSeam::Scoped installed{manager};
-    manager->adoptEngineRegistries();
-
     constexpr int kPages = 12;
-    std::unique_ptr<Document> made = pw_book::makeBenchmarkBook(kPages);
-    Document& document = *made;
-    Flow& flow = pw_book::bookFlow(document);
-    flow.resetLayout();
-    flow.relayout();
-    DocWindowController window(std::move(made), "book.pwd");
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.resize(700, 800);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    DocPresentationContext& context = *window.getDocPresentationContext();
-    DocViewHolder& view = *window.organiser().docViewHolder();
+    pw_test::LongStoryWindow story(kPages, QSize(700, 800));
+    ASSERT_TRUE(story.showActive());
+    Document& document = story.document();
+    Flow& flow = story.flow();
+    DocPresentationContext& context = story.context();
+    DocViewHolder& view = story.view();
     context.setTool(kTextToolId);
     FlowCursor caret(&flow);
     caret.setIterator(flow.begin());
@@ -184,10 +148,7 @@ TEST(WindowLayoutSlices, PageThumbnailsFollowTheSlicesToTheEndOfTheStory)
 
     QTest::keyClick(&view, Qt::Key_Return);
     ASSERT_TRUE(flow.layoutPending()) << "the later pages were laid out with the key";
-    QElapsedTimer waited;
-    waited.start();
-    while (flow.layoutPending() && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    story.settle();
     ASSERT_FALSE(flow.layoutPending());
     drawAll();
 
