@@ -98,6 +98,14 @@ FontMenus::~FontMenus()
     m_worker.waitForDone();
 }
 
+void FontMenus::endWarmUp()
+{
+    // Qt keeps a thread's font caches and FreeType faces in per-thread storage that it frees as
+    // the thread ends, but only while its own statics still stand; waiting for the pool to be
+    // done also ends its thread.
+    m_worker.waitForDone();
+}
+
 QFont FontMenus::qtFont(const Font_IF& font, double points)
 {
     const FontNames& names = font.getNames();

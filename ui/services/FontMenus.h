@@ -30,6 +30,11 @@ public:
     /// Waits for the warm-up pass.
     ~FontMenus() override;
 
+    /// Waits for the warm-up pass and ends its thread, with the fonts it loaded. Called before
+    /// the application goes: these menus outlive it, and a thread ended after Qt's own statics
+    /// keeps every face it drew to the end.
+    void endWarmUp();
+
     /// Called by the font manager: the menus are laid out again when next asked for.
     void buildFontMenu(const FontManagerImpl& manager) override;
     void buildRecentFontMenu(const FontManagerImpl& manager) override;

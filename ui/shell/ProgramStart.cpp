@@ -249,6 +249,14 @@ int ProgramStart::run(int& argc, char** argv)
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The font menus' warm-up thread ends before the application, on every way out of here.
+    struct EndFontWarmUp {
+        ~EndFontWarmUp()
+        {
+            if (auto* menus = dynamic_cast<FontMenus*>(FontPlatformSeam::installed().menus.get()))
+                menus->endWarmUp();
+        }
+    } endFontWarmUp;
     QApplication::setApplicationName("pagewick");
     QGuiApplication::setDesktopFileName("pagewick");
     const QStringList paths = QApplication::arguments().mid(1);
