@@ -3,8 +3,9 @@
 program under a virtual X server (xvfb-run). The program runs with its event-loop probe, which
 writes every pause of its main loop longer than 30 ms; after a bitmap dropped first (a program's
 first drop loads what every drop needs), an EPS file that loops for ever is dropped
-on the page and converted while the window goes on answering: no pause of more than 100 ms, the
-conversion strip shows with the placeholder, and Escape cancels it and takes the picture back out.
+on the page and converted while the window goes on answering: no pause of more than 100 ms (300 ms
+for a program built with the sanitizers), the conversion strip shows with the placeholder, and
+Escape cancels it and takes the picture back out.
 A second drop is left to Ghostscript's time limit: the alert tells that the picture could not be
 converted, the placeholder is taken back, and still the window never paused.
 
@@ -21,7 +22,7 @@ import program_window as pw  # noqa: E402  (the shared X helpers of the program'
 import lifecycle as lc  # noqa: E402  (keys and shots)
 import type_copy_drop as tcd  # noqa: E402  (a small PNG file)
 
-LONGEST_PAUSE_MS = 100
+LONGEST_PAUSE_MS = 100 * pw.SANITIZER_SLOWDOWN
 ENDLESS_EPS = '%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 100\n%%EndComments\n{} loop\n'
 ALERT_TIMEOUT = 90
 

@@ -37,6 +37,10 @@ DOCUMENT_NAME = 'Four Pages.pwd'
 A4_RATIO = 210.0 / 297.0
 A4_WIDTH_MM = 210.0
 RULER_THICKNESS = 18
+# A program built with the sanitizers (PW_SANITIZED_PROGRAM=1, set by the build) runs a few
+# times slower than the one a user gets: a check of how long the window may pause allows it
+# that much more, and still finds a window that freezes.
+SANITIZER_SLOWDOWN = 3 if os.environ.get('PW_SANITIZED_PROGRAM') == '1' else 1
 # The logical resolution the program is told to use, so that 100 % is a known size.
 SCREEN_DPI = 96
 WHEEL_NOTCHES = 6
