@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -315,6 +316,19 @@ bool DocToolBar::holdsSomethingToCopy() const
 
 void DocToolBar::refresh()
 {
+    // A click into text or onto the paper changes the selection while the button is still
+    // down, when the commands validate as disabled; the states are taken once it is up.
+    DocPresentationContext* context = m_window->isQ7Setup() ? m_window->getDocPresentationContext() : nullptr;
+    if (context != nullptr && context->isActiveFlag() && !context->isActive()) {
+        if (m_retry == nullptr) {
+            m_retry = new QTimer(this);
+            m_retry->setSingleShot(true);
+            m_retry->setInterval(40);
+            connect(m_retry, &QTimer::timeout, this, &DocToolBar::refresh);
+        }
+        m_retry->start();
+        return;
+    }
     m_save->setEnabled(m_window->isQ7Setup() && m_window->document().isModified());
     m_print->setEnabled(m_window->isQ7Setup());
     // The menu may offer Copy on a bare caret (it copies the paragraph's style); the tool bar's
@@ -437,12 +451,11 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
     layout->setSpacing(0);
     m_field->setObjectName("zoomField");
     m_field->setFixedWidth(50);
-    // As wide as the longest zoom it shows ("6400%"), not as its placeholder item, so that the
-    // foot of a window beside the inspectors keeps every button whole.
-    m_presets->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_presets->setMinimumContentsLength(5);
+    // As wide as the longest zoom it lists ("10000%") and no wider, so that the foot of a
+    // window beside the inspectors keeps its buttons; the first item shows the current zoom.
+    m_presets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_presets->setObjectName("zoomPresets");
-    m_presets->addItem(QStringLiteral("current%"));
+    m_presets->addItem(zoomText(100.0));
     m_presets->insertSeparator(1);
     for (int preset : kPresets)
         m_presets->addItem(QStringLiteral("%1%").arg(preset));
@@ -472,9 +485,28 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
                 commands.perform(command);
         });
         layout->addWidget(button);
+        m_zoomTo.push_back(button);
     }
+    // Never narrower than the longest zoom it lists: the row squeezes other things first.
+    m_presets->setMinimumWidth(m_presets->sizeHint().width());
     connect(m_presets, qOverload<int>(&QComboBox::activated), this, &ZoomBar::presetChosen);
     connect(m_field, &QLineEdit::editingFinished, this, &ZoomBar::zoomTyped);
+}
+
+void ZoomBar::showZoomToButtons(std::size_t count)
+{
+    for (std::size_t i = 0; i < m_zoomTo.size(); ++i)
+        m_zoomTo[i]->setVisible(i < count);
+}
+
+int ZoomBar::widthAsked(std::size_t count) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    int width = margins.left() + margins.right() + m_presets->minimumWidth() + m_field->width() +
+                m_zoomTool->sizeHint().width();
+    for (std::size_t i = 0; i < std::min(count, m_zoomTo.size()); ++i)
+        width += m_zoomTo[i]->sizeHint().width();
+    return width;
 }
 
 QString ZoomBar::zoomText(double percent)
