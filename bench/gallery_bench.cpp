@@ -148,14 +148,27 @@ struct Fixture {
 
     static Fixture& instance()
     {
-        static Fixture fixture;
-        return fixture;
+        std::unique_ptr<Fixture>& fixture = held();
+        if (!fixture)
+            fixture = std::make_unique<Fixture>();
+        return *fixture;
     }
+
+    /// Ends the fixture, its window and the application while Qt's own statics still stand:
+    /// left to the statics' destruction at exit, the window would outlive some of them.
+    static void release() { held().reset(); }
 
     std::unique_ptr<TimedApplication> application;
     QTemporaryDir folder;
     std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
     std::unique_ptr<DocWindowController> window;
+
+private:
+    static std::unique_ptr<Fixture>& held()
+    {
+        static std::unique_ptr<Fixture> fixture;
+        return fixture;
+    }
 };
 
 /// The rows of the browser that show in its viewport.
@@ -273,3 +286,14 @@ void BM_MachineStallsOnEqualSlices(benchmark::State& state)
 BENCHMARK(BM_MachineStallsOnEqualSlices)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Fixture::release();
+    return 0;
+}
