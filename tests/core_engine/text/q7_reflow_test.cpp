@@ -773,6 +773,71 @@ TEST_F(DeferredReflowOracleTest, ALongParagraphPastedAmongTheEditsSettlesToAFull
     EXPECT_GT(pending, 0) << "edits were never left pending";
 }
 
+// The oracle's 400 edits among long paragraphs, set window by window, with slices in between:
+// passes stop between two lines of a long paragraph and the edits land before, inside and
+// after the part that waits.
+TEST_F(DeferredReflowOracleTest, EditsAmongLongParagraphsThatWaitBetweenTwoLinesSettleToAFullLayout)
+{
+    const WindowsRestored windows({64, 16});
+    // Room for a long paragraph or two beyond the shown column.
+    for (Flow* flow : {m_flow.get(), m_twin.get()})
+        for (int i = 0; i < 6; ++i)
+            addColumn(*flow, 24, 18);
+    std::u32string text;
+    for (int i = 0; i < 90; ++i)
+        text += (i % 45 == 44) ? U"para\n" : U"word" + std::u32string(static_cast<std::size_t>(i % 5), U'w') + U" ";
+    setText(*m_flow, text, {m_paraStyles[1], m_paraStyles[2], m_paraStyles[0]});
+    setText(*m_twin, text, {m_paraStyles[1], m_paraStyles[2], m_paraStyles[0]});
+    ASSERT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+    const auto pasteLongRun = [this] {
+        ContentStream words(ContentStream::Separator::None);
+        for (int word = 0; word < 30; ++word)
+            for (char32_t c : U"run" + std::u32string(static_cast<std::size_t>(word % 4), U'n') + U" ")
+                words.pushBack(std::make_unique<CodePointCSItem>(c, m_itemStyles[pick(m_itemStyles.size())], 0));
+        const std::size_t at = pick(m_flow->size());
+        for (Flow* flow : {m_flow.get(), m_twin.get()})
+            flow->insert(flow->iteratorAt(at), words.begin(), words.end());
+        reflowFlow(*m_twin);
+        return "long run at " + std::to_string(at);
+    };
+    int pending = 0;
+    int settled = 0;
+    for (int step = 0; step < 400; ++step) {
+        const std::size_t kind = pick(12);
+        // Erases outnumber the pastes, so that the text stays about as long as it starts.
+        const std::string what = kind == 0 ? pasteLongRun() : kind == 1 ? paste() : edit();
+        SCOPED_TRACE("edit " + std::to_string(step) + ": " + what);
+        pending += m_flow->layoutPending() ? 1 : 0;
+        ASSERT_TRUE(inOrder(*m_flow));
+        ASSERT_EQ(shown(*m_flow), shown(*m_twin));
+        switch (pick(5)) {
+        case 0:
+        case 1:
+            // A few lines on, each slice's budget spent at once.
+            for (std::size_t slice = pick(4); slice > 0; --slice)
+                layOutPendingSlice(std::chrono::nanoseconds(0));
+            ASSERT_TRUE(inOrder(*m_flow)) << "slice";
+            ASSERT_EQ(shown(*m_flow), shown(*m_twin));
+            break;
+        case 2:
+            Flow::finishAllPendingLayout();
+            ++settled;
+            ASSERT_FALSE(m_flow->layoutPending());
+            ASSERT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+            ASSERT_EQ(m_flow->overflow(), m_twin->overflow());
+            break;
+        default:
+            break;
+        }
+    }
+    while (layOutPendingSlice(std::chrono::nanoseconds(0)) != nullptr) {
+    }
+    EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+    EXPECT_EQ(m_flow->overflow(), m_twin->overflow());
+    EXPECT_GT(pending, 40) << "edits were never left pending";
+    EXPECT_GT(settled, 40);
+}
+
 } // namespace Q7_NS::test
 
 namespace Q7_NS::test {

@@ -133,7 +133,15 @@ struct PassLimit {
             return true;
         return deadline != Clock::time_point::max() && Clock::now() >= deadline;
     }
+    /// Whether the pass may stop before the story's end at all.
+    bool any() const { return lastContainer || deadline != Clock::time_point::max(); }
 };
+
+/// The windows of a long paragraph in a pass that may stop early: the first one enough for a
+/// few columns of lines, later ones larger (the context around each costs less), but none so
+/// large that building it takes more than a slice's worth of time.
+constexpr std::size_t kFirstWindowItems = 1 << 13;
+constexpr std::size_t kLargestWindowItems = 1 << 14;
 
 /// Where the layout of a long paragraph stands between two of its lines: all that its next
 /// line takes from the lines before it. The first-line indent is spent by then, and nothing
@@ -147,6 +155,9 @@ struct ParagraphProgress {
     std::size_t windowSize = 0;
     /// The paragraph's metrics (with automatic spacing they take in every item of it).
     LineMetrics metrics;
+    /// The next line's first item in the window the pass context still holds, which the next
+    /// pass goes on with instead of building it again.
+    LayoutItemPosition item;
 };
 
 /// The working data of one pass that is worth keeping from paragraph to paragraph: what fonts
@@ -155,10 +166,14 @@ class PassContext {
 public:
     /// `lines`: where the lines that end paragraphs are noted; null notes nothing.
     explicit PassContext(MarkLines* lines = nullptr) : m_lines(lines) {}
+    void setLines(MarkLines* lines) { m_lines = lines; }
 
-    /// `resume`: the paragraph goes on from there instead of from its start.
+    /// `resume`: the paragraph goes on from there instead of from its start, in the window this
+    /// context holds when `keptWindow` (the context is the one that stopped there), else in one
+    /// built anew.
     LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
-                                 ContentPosition& stop, const ParagraphProgress* resume = nullptr);
+                                 ContentPosition& stop, const ParagraphProgress* resume = nullptr,
+                                 bool keptWindow = false);
 
     /// Lets the pass stop between two lines of a long paragraph once the limit is reached
     /// (layoutParagraph then answers Deferred); null: never.
@@ -421,8 +436,9 @@ bool PassContext::endsWithOwnMark(const ParagraphRange& paragraph, ContentPositi
 
 LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd,
                                           BaselineManager& manager, ContentPosition& stop,
-                                          const ParagraphProgress* resume)
+                                          const ParagraphProgress* resume, bool keptWindow)
 {
+    m_resumeFailed = false;
     if (paragraph.start == paragraph.end)
         return LayoutStatus::Complete;
     const CSParaStyle& style = paragraphStyleOf(paragraph);
@@ -432,11 +448,16 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
     // Every window is expanded for the container the paragraph starts in, as the paragraph
     // would be whole.
     LEFlowContainer_IF* const expansionContainer = resume ? resume->expansionContainer : manager.currentContainer();
-    std::size_t windowSize = resume                                           ? resume->windowSize
-                             : longerThan(paragraph, 2 * g_window.items) ? g_window.items
-                                                                          : 0;
+    const bool mayStop = m_limit && m_limit->any();
+    const std::size_t largestWindow = mayStop ? std::min(g_window.items, kLargestWindowItems) : g_window.items;
+    std::size_t windowSize = resume                                        ? resume->windowSize
+                             : !longerThan(paragraph, 2 * g_window.items) ? 0
+                             : mayStop                                      ? std::min(g_window.items, kFirstWindowItems)
+                                                                            : g_window.items;
     const ContentPosition firstContent = resume ? resume->lineStart : paragraph.start;
-    LayoutItemPosition at = buildWindow(paragraph, flowEnd, style, expansionContainer, firstContent, 0, windowSize);
+    LayoutItemPosition at = resume && keptWindow
+                                ? resume->item
+                                : buildWindow(paragraph, flowEnd, style, expansionContainer, firstContent, 0, windowSize);
     const LayoutItemList& items = m_window.items;
     if (items.empty() || at == items.end()) {
         m_resumeFailed = resume != nullptr;
@@ -471,6 +492,8 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
                 const int64_t lineStartIndex = (**(*at)->expandedPosition()).index;
                 if (windowStartsWithLine)
                     windowSize *= 2;
+                else
+                    windowSize = std::max(windowSize, std::min(2 * windowSize, largestWindow));
                 at = buildWindow(paragraph, flowEnd, style, expansionContainer, lineStart, lineStartIndex, windowSize);
                 windowStartsWithLine = true;
                 if (at == items.end())
@@ -511,7 +534,7 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
         // first record of a content item: a later pass builds its window from there.
         if (m_limit && windowSize != 0 && !firstLine && container && (*at)->isContentItem() &&
             (**(*at)->expandedPosition()).index == 0 && m_limit->reached(manager)) {
-            m_stoppedAt = ParagraphProgress{(*at)->contentPosition(), expansionContainer, windowSize, metrics};
+            m_stoppedAt = ParagraphProgress{(*at)->contentPosition(), expansionContainer, windowSize, metrics, at};
             m_stoppedLine = placed;
             m_stoppedContainer = container;
             return LayoutStatus::Deferred;
@@ -803,6 +826,8 @@ struct ParagraphResume {
     /// False once the text may have changed under it before a pass went through its paragraph
     /// (an edit further on finishes what is pending first): the paragraph is then set again.
     bool trusted = true;
+    /// The pass context that stopped, with the window the paragraph goes on in.
+    std::shared_ptr<PassContext> context;
 };
 
 /// The resumes of one flow, at most one per pending mark.
@@ -953,6 +978,22 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
         oldLayout.moveToEnd();
     } else {
         const ContentPosition valid = to.current().start;
+        // Straight to the line after the one that ends the paragraph before it, from the index
+        // of paragraph ends: the old lines of a long paragraph taken out (a paste undone) are
+        // not walked item by item.
+        if (valid != flow.begin()) {
+            const MarkLines::Line noted = MarkLines::of(flow).find(flow, std::prev(valid));
+            LEFlowCursor afterMark(&flow, kDirectMapped);
+            if (noted.baseline &&
+                putOnLastItem(flow, *noted.container, *noted.baseline, kDirectMapped, afterMark) &&
+                afterMark.moveToNextLine() && afterMark.currentContentPosition() == valid) {
+                const long index = flow.indexOfActiveFlowContainer(noted.container);
+                const long line = noted.container->indexOfBaseline(noted.baseline);
+                if (index >= 0 && line >= 0 &&
+                    !lineBefore({static_cast<std::size_t>(index), static_cast<std::size_t>(line) + 1}, first))
+                    oldLayout = afterMark;
+            }
+        }
         while (!oldLayout.isAtEnd() && oldLayout.currentContentPosition() != valid)
             oldLayout.next();
     }
@@ -965,7 +1006,11 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
         passed = 1;
 
     RepairBaselineManager manager(flow, current, previous, first.container, oldLayout);
-    PassContext pass(&MarkLines::of(flow));
+    // A pass that goes on where one stopped goes on in its window.
+    const bool keptWindow = resume && resume->context;
+    const std::shared_ptr<PassContext> context = keptWindow ? resume->context : std::make_shared<PassContext>();
+    PassContext& pass = *context;
+    pass.setLines(&MarkLines::of(flow));
     pass.setLimit(&limit);
     ContentPosition stop = flow.end();
     LayoutStatus status = LayoutStatus::Complete;
@@ -986,7 +1031,7 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
             withinValidLayout = true;
         const ParagraphProgress* progress = resume && firstParagraph ? &resume->progress : nullptr;
         firstParagraph = false;
-        status = pass.layoutParagraph(range, flow.end(), manager, stop, progress);
+        status = pass.layoutParagraph(range, flow.end(), manager, stop, progress, keptWindow);
         if (pass.resumeFailed()) {
             // The line the paragraph stopped at is not where its items say: set it all again.
             flow.clearLayoutPending();
@@ -1052,8 +1097,8 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
             if (pendingMarks[index] != entry)
                 stillPending.push_back(pendingMarks[index]);
         flow.setPendingMarks(std::move(stillPending));
-        stoppedResume = ParagraphResume{entry,        *stoppedIn, pass.stoppedAt(), pass.stoppedContainer(),
-                                        pass.stoppedLine(), true};
+        stoppedResume = ParagraphResume{entry, *stoppedIn, pass.stoppedAt(), pass.stoppedContainer(),
+                                        pass.stoppedLine(), true, context};
     } else if (deferredAt) {
         end = pendingOnly ? endOfPendingLines(flow, first, passStart, std::next(deferredPosition))
                           : lineAfterMark(flow, first, deferredAt);
@@ -1102,6 +1147,7 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
             break;
         }
     }
+    pass.setLimit(nullptr);
     removeReplacedLines(flow, first, end);
     manager.commitBaselines();
     keepResumes(flow, stoppedResume);
