@@ -42,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSize>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -74,14 +75,6 @@ int roundedPercent(double zoom)
     const float whole = std::floor(magnitude);
     const float rounded = magnitude - whole >= 0.5f ? whole + 1.0f : whole;
     return static_cast<int>(zoom < 0.0 ? -rounded : rounded);
-}
-
-/// The standard name ("A4") of the paper a page size in millimetres matches, else no name.
-QString paperNameFor(const PWExtents& millimetres)
-{
-    const QPageSize size(QSizeF(millimetres.width, millimetres.height), QPageSize::Millimeter, QString(),
-                         QPageSize::FuzzyMatch);
-    return size.id() != QPageSize::Custom ? size.name() : QString();
 }
 
 } // namespace
@@ -157,6 +150,41 @@ bool isSheetOf(const QWidget* widget, const QWidget* documentWindow)
     return false;
 }
 
+/// The row at the foot of a document window: the panel toggles, the page bar and the zoom bar.
+/// In a window too narrow for all of it zoom-to buttons step aside, the last first, rather
+/// than every control of the row being squeezed until its text is cut.
+class FootRow final : public QWidget {
+public:
+    FootRow(QWidget* toggles, QWidget* pages, ZoomBar* zoom, QWidget* parent)
+        : QWidget(parent), m_toggles(toggles), m_pages(pages), m_zoom(zoom)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(toggles);
+        row->addStretch(1);
+        row->addWidget(pages);
+        row->addWidget(zoom);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int rest = m_toggles->sizeHint().width() + m_pages->sizeHint().width();
+        std::size_t shown = m_zoom->zoomToButtons().size();
+        while (shown > 0 && rest + m_zoom->widthAsked(shown) > event->size().width())
+            --shown;
+        m_zoom->showZoomToButtons(shown);
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QWidget* m_toggles;
+    QWidget* m_pages;
+    ZoomBar* m_zoom;
+};
+
 } // namespace
 
 QPointer<DocWindowController> DocWindowController::s_mainWindow;
@@ -230,16 +258,7 @@ void DocWindowController::buildWindow()
     layout->addWidget(m_realEstate->holdInfoBar(*info));
     // Over the information bar, only while a pasted or dropped picture is being converted.
     m_conversionBar = new ImageConversionBar(*m_shown, info);
-    auto* foot = new QWidget(this);
-    auto* footLayout = new QHBoxLayout(foot);
-    footLayout->setContentsMargins(0, 0, 0, 0);
-    footLayout->setSpacing(0);
-    footLayout->addWidget(m_realEstate->toggleButtons());
-    footLayout->addStretch(1);
-    footLayout->addWidget(m_bars->pageBar());
-    footLayout->addWidget(m_bars->zoomBar());
-    foot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(foot);
+    layout->addWidget(new FootRow(m_realEstate->toggleButtons(), m_bars->pageBar(), m_bars->zoomBar(), this));
     // The next window opens with the rulers as the user left them in this one.
     connect(m_DocViewOrganiser, &DocViewOrganiser::rulerVisibilityChanged, this, [this] {
         if (UserDefaultsStore_IF* store = defaultsStore()) {
@@ -528,7 +547,7 @@ void DocWindowController::setDocumentViewTitlePageSize()
         return;
     const PWExtents size = m_shown->getPageSize();
     m_PageSizeLabel->setText(
-        pageSizeText(paperNameFor(size), QSizeF(size.width, size.height), runtimeConfig().getWorkingUnits()));
+        pageSizeText(standardPaperName(size.width, size.height), QSizeF(size.width, size.height), runtimeConfig().getWorkingUnits()));
 }
 
 void DocWindowController::updateDocumentSizeOnDiskDisplay()
