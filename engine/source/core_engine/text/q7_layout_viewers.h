@@ -39,9 +39,10 @@ void noteLayoutLeftPending();
 /// first paragraph end after the budget is spent. Returns that flow; null when none was pending.
 Flow* layOutPendingSlice(std::chrono::steady_clock::duration budget);
 
-/// Finishes the pending layout of every flow that has a container some viewer shows past the
-/// point where its layout stopped: what a window is about to draw is never out of date.
-/// Returns whether any flow was laid out.
+/// Lays out, up to the last container some viewer shows, the pending layout of every flow
+/// that has a container shown past the point where its layout stopped: what a window is about
+/// to draw is never out of date. The rest stays pending for the slices (a flow whose pass
+/// could not get that far is finished whole). Returns whether any flow was laid out.
 bool finishShownPendingLayout();
 
 } // namespace Q7_NS

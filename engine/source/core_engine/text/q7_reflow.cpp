@@ -927,4 +927,29 @@ long firstPendingContainer(Flow& flow)
     return line ? static_cast<long>(line->container) : 0;
 }
 
+void reflowPendingThrough(Flow& flow, std::size_t lastContainer)
+{
+    if (!flow.layoutPending())
+        return;
+    const std::optional<ContentPosition> mark = firstPendingMarkPosition(flow);
+    if (!mark) {
+        flow.clearLayoutPending();
+        reflowFlow(flow);
+        return;
+    }
+    ParagraphIterator from(flow);
+    if (*mark != flow.end()) {
+        const ContentPosition next = std::next(*mark);
+        if (next == flow.end()) {
+            flow.clearLayoutPending();
+            return;
+        }
+        from = ParagraphIterator::containing(flow, next);
+    }
+    PassLimit limit;
+    limit.lastContainer = lastContainer;
+    reflowWithin(flow, from, from, limit, /*pendingOnly=*/true);
+}
+
+
 } // namespace Q7_NS
