@@ -2,6 +2,7 @@
 // paint and show what a whole layout shows, the later pages wait for the window's idle slices,
 // and a save made meanwhile writes, and leaves, the whole document laid out.
 
+#include "ui/palettes/QCDocumentImageCache.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -213,6 +215,36 @@ TEST_F(WindowOpenLayout, ASaveWhileTheSlicesArePendingWritesTheWholeDocument)
     std::unique_ptr<Document> reread = openDocument(saved, report);
     ASSERT_TRUE(reread) << report.error;
     EXPECT_EQ(linesOf(*reread, pw_book::bookFlow(*reread)), linesOf(*m_whole, pw_book::bookFlow(*m_whole)));
+}
+
+TEST_F(WindowOpenLayout, ThumbnailsDrawnBeforeTheFirstPaintShowTheTextOnceTheStoryIsLaidOut)
+{
+    std::unique_ptr<Document> opened = open(true);
+    ASSERT_TRUE(opened);
+    Document& document = *opened;
+    Flow& flow = pw_book::bookFlow(document);
+    // The page gallery is open already and takes up the new document at once.
+    QCDocumentImageCache thumbnails(document, 0.2F, true);
+    thumbnails.reload();
+    const auto drawAll = [&thumbnails] {
+        while (thumbnails.hasPendingImages())
+            thumbnails.drawPendingImages(std::chrono::hours(1));
+    };
+    drawAll();
+
+    std::unique_ptr<DocWindowController> window = showWindow(std::move(opened));
+    QElapsedTimer waited;
+    waited.start();
+    while (flow.layoutPending() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(flow.layoutPending());
+    drawAll();
+    const std::size_t spreads = document.getBodyPages().getSpreadCount();
+    ASSERT_EQ(thumbnails.bodySpreadCache().imageArray().size(), spreads);
+    for (std::size_t i = 0; i < spreads; ++i)
+        EXPECT_TRUE(thumbnails.bodySpreadCache().imageArray()[i]->imageRepresentation() ==
+                    thumbnails.drawSpreadImage(thumbnails.actualCachedImageSize(), i))
+            << "the thumbnail of spread " << i << " shows the story before it was laid out";
 }
 
 } // namespace

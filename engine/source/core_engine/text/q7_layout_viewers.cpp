@@ -81,6 +81,10 @@ bool finishShownPendingLayout()
         if (still >= 0 && still <= *shown)
             flow->finishLayout();
         laidOut = true;
+        // A viewer may go away while it is told: tell a copy of the list.
+        const std::vector<LayoutViewer_IF*> list = viewers();
+        for (LayoutViewer_IF* viewer : list)
+            viewer->shownLayoutLaidOut(*flow);
     }
     return laidOut;
 }

@@ -20,6 +20,10 @@ public:
     virtual long lastShownContainer(const Flow& flow) const = 0;
     /// A pass has just left the rest of a flow for later: the time to plan its slices.
     virtual void layoutLeftPending() {}
+    /// Pending layout of the flow was just laid out for what a viewer is about to draw; the
+    /// change bounds it recorded are still in place (what shows the pages elsewhere, such as
+    /// page thumbnails, looks at them now).
+    virtual void shownLayoutLaidOut(Flow& /*flow*/) {}
 };
 
 /// The viewer is not owned and must be removed before it goes.
