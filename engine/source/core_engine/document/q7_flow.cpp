@@ -262,6 +262,29 @@ void Flow::layOutPending(std::chrono::steady_clock::time_point deadline)
     layout->reflowPending(*this, deadline);
 }
 
+void Flow::layOutPendingThrough(std::size_t lastContainer)
+{
+    if (m_pendingMarks.empty())
+        return;
+    TextLayout_IF* layout = textLayout();
+    if (!layout) {
+        clearLayoutPending();
+        return;
+    }
+    m_layoutStamp = nextLayoutStamp();
+    layout->reflowPendingThrough(*this, lastContainer);
+}
+
+void Flow::deferLayout()
+{
+    if (m_flowContainers.empty() || !textLayout()) {
+        relayout();
+        return;
+    }
+    // A null mark: even the first line is still to be laid out.
+    setPendingMarks({nullptr});
+}
+
 void Flow::finishLayout()
 {
     // A pass may leave a later stop pending (it met the old layout before reaching it): each

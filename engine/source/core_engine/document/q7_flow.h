@@ -145,8 +145,16 @@ public:
     };
     LayoutResume_IF* layoutResume() const { return m_layoutResume.get(); }
     void setLayoutResume(std::unique_ptr<LayoutResume_IF> resume) { m_layoutResume = std::move(resume); }
+    /// Lays out what is pending up to the first line end past the active flow container
+    /// of index `lastContainer`; the rest stays pending.
+    void layOutPendingThrough(std::size_t lastContainer);
     /// Lays out whatever is pending, whole; nothing when nothing is.
     void finishLayout();
+    /// Leaves the whole flow's layout pending, from its first line: a document opened for a
+    /// window, which lays out the pages it shows at once and the rest in slices. The containers
+    /// hold no lines, or lines of the flow's present text (a pass that meets them keeps them).
+    /// A flow with no active container is laid out at once (no window shows it).
+    void deferLayout();
     /// Every flow whose layout is pending, in the order their layout was left.
     static const std::vector<Flow*>& flowsWithPendingLayout();
     /// finishLayout for every flow of the process.
