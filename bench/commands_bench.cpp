@@ -10,7 +10,7 @@
 // On the 200-page benchmark book, laid out: one character typed in the middle of page 100
 // through the typing command (the command, the incremental relayout and the document's post
 // step; goal under 1 ms), 10,000 words pasted into page 1 (under 100 ms), a 2 MB paragraph
-// pasted there (under 1 s), and the whole story
+// pasted there (under 1 s; 20 MB when asked for by name), and the whole story
 // made bold by one command and that command undone (under 500 ms each).
 #include "allocation_counter.h"
 #include "bench_engine.h"
@@ -47,8 +47,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace Q7_NS;
@@ -292,6 +295,17 @@ struct LaidOutBook {
     Flow* flow = nullptr;
 };
 
+/// The process's resident memory now ("VmRSS" of /proc/self/status), 0 when it cannot be read.
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0.0;
+}
+
 /// Times the command's execute (with the document's post step); its undo runs untimed, so that
 /// every iteration edits the same book.
 void timeCommand(benchmark::State& state, Document& document, const DocCMD_IF& command)
@@ -340,24 +354,60 @@ void BM_Paste10000WordsIntoPage1(benchmark::State& state)
 }
 BENCHMARK(BM_Paste10000WordsIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-/// A paragraph of 2 MB with no paragraph mark in it (a log or a data dump as one line), pasted
-/// into page 1: laid out window by window, as the reader lays out such a paragraph.
-void BM_PasteA2MBParagraphIntoPage1(benchmark::State& state)
+/// A paragraph of `megabytes` MB with no paragraph mark in it (a log or a data dump as one
+/// line), pasted into page 1: laid out window by window, as the reader lays out such a
+/// paragraph. The command is made (its items built) outside the timed part, as the paste
+/// builds them before it runs the command; the counters say how many items went in and how
+/// much memory the paste added to the process (its items, their layout and the undo record).
+void timeParagraphPaste(benchmark::State& state, std::size_t megabytes)
 {
     LaidOutBook& book = LaidOutBook::instance();
     std::string text;
     const std::string filler = pw_book::generateText(1, 11);
-    while (text.size() < 2u * 1024 * 1024)
+    while (text.size() < megabytes * 1024 * 1024)
         for (const char c : filler)
             text += c == '\n' ? ' ' : c;
     ContentStream pasted;
     appendTextRunItems(pasted, decodeUTF8(text), {});
+    std::string().swap(text);
     pasted.appendParagraphSeparator((*std::prev(book.flow->end()))->styleIndex());
-    const DocCMD_InsertText paste(book.caretAt(book.middleOfPage(1)), pasted.begin(), pasted.end(), false);
-    timeCommand(state, *book.document, paste);
-    state.counters["items"] = static_cast<double>(pasted.size());
+    const double items = static_cast<double>(pasted.size());
+    const TextRangeRef at = book.caretAt(book.middleOfPage(1));
+    for (auto _ : state) {
+        // The paste's own items, moved into the command as the window's paste does.
+        ContentStream copy(pasted);
+        auto paste = std::make_unique<DocCMD_InsertText>(at, std::move(copy), false);
+        const double before = residentMegabytes();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = book.document->executeCommand(std::move(paste)) != nullptr;
+        const auto stop = std::chrono::steady_clock::now();
+        if (!ran) {
+            state.SkipWithError("the command did not run");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        state.counters["added_MB"] = residentMegabytes() - before;
+        book.document->undo();
+    }
+    state.counters["items"] = items;
 }
+
+void BM_PasteA2MBParagraphIntoPage1(benchmark::State& state) { timeParagraphPaste(state, 2); }
 BENCHMARK(BM_PasteA2MBParagraphIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// The same with 20 MB: it takes a few GB and many seconds, so it runs only when asked for by
+/// name (--benchmark_filter=BM_PasteA20MBParagraphIntoPage1), never in the whole set.
+void BM_PasteA20MBParagraphIntoPage1(benchmark::State& state)
+{
+    if (benchmark::GetBenchmarkFilter().find("20MB") == std::string::npos) {
+        state.SkipWithError("runs on its own: --benchmark_filter=BM_PasteA20MBParagraphIntoPage1");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    timeParagraphPaste(state, 20);
+}
+BENCHMARK(BM_PasteA20MBParagraphIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// The whole story bold as one command: its first execute (Arg 0, each time a new command, as
 /// the Bold key makes one) or its undo (Arg 1).
