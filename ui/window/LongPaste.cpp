@@ -5,6 +5,7 @@
 
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_command_base.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_text_edit_commands.h"
 #include "core_engine/document/q7_content_stream.h"
@@ -238,28 +239,16 @@ bool LongPaste::startText(const QString& text, const QString& label)
 
 bool LongPaste::begin(std::unique_ptr<Source> source, bool restyle, const QString& label)
 {
-    auto stream = std::make_unique<CommandStreamExecAll>();
-    // The selected text goes first, in the same step; a paste never goes after the flow's last
-    // paragraph mark, which the deletion keeps.
-    if (m_context.selection().hasTextRange() &&
-        !m_document.executeStreamStep(*stream,
-                                      std::make_unique<SelectionCMD_DeleteSelectedText>(
-                                          SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true)),
-                                      StepKeeping::Keep)) {
-        source->release(false);
-        return false;
-    }
-    const TextRangeRef caret = m_context.getCaretTextRange();
+    const TextRangeRef caret = m_context.selection().hasTextRange() ? m_context.getSelectedTextRange()
+                                                                     : m_context.getCaretTextRange();
     if (caret.m_Flow == nullptr || caret.m_PageManager == nullptr) {
-        stream->undo(m_document);
         source->release(false);
         return false;
     }
-    m_pages = caret.m_PageManager;
-    m_flow = caret.m_Flow;
-    m_startIndex = m_index = caret.m_Start;
+    m_target = caret;
+    m_replacesRange = m_context.selection().hasTextRange();
     m_source = std::move(source);
-    m_stream = std::move(stream);
+    m_items = std::make_unique<ContentStream>();
     m_restyle = restyle;
     busyDocuments().insert(&m_document);
     if (m_proxy != nullptr)
@@ -290,31 +279,18 @@ void LongPaste::step()
     QElapsedTimer turn;
     turn.start();
     const auto budget = static_cast<qint64>(kTurnBudget.count());
+    // The items are made here, a piece at a time; the document takes them all at the end in one
+    // move. Putting each piece into the flow instead would lay out the paragraph that grows
+    // with every piece again and again.
     while (!m_source->atEnd() && turn.elapsed() < budget) {
         QElapsedTimer piece;
         piece.start();
-        ContentStream items;
-        m_source->take(items, m_pieceCharacters);
-        const std::size_t count = items.size();
-        if (count == 0)
-            continue;
-        // At an index rather than at the live caret: the piece must go into this document
-        // whichever window is the one worked in by now.
-        const TextRangeRef at(*m_pages, *m_flow, m_index);
-        if (!m_document.executeStreamStep(*m_stream, std::make_unique<DocCMD_InsertText>(at, std::move(items), m_restyle),
-                                          StepKeeping::Keep)) {
-            // The document dropped its history: nothing can be taken back any more.
-            q7Log("LongPaste::step() A PIECE FAILED: THE PASTE STOPS, line %d", __LINE__);
-            m_stream.reset();
-            finish(false);
-            return;
-        }
-        m_index += static_cast<unsigned long>(count);
-        // Pieces that take about a third of a turn: several per turn, none holding it long.
+        m_source->take(*m_items, m_pieceCharacters);
+        // Pieces of about a third of a turn: several per turn, none holding it long.
         const qint64 spent = std::max<qint64>(1, piece.elapsed());
         const double wanted = static_cast<double>(m_pieceCharacters) * static_cast<double>(budget) / 3.0 /
                               static_cast<double>(spent);
-        m_pieceCharacters = std::clamp<std::size_t>(static_cast<std::size_t>(wanted), 1024, 256 * 1024);
+        m_pieceCharacters = std::clamp<std::size_t>(static_cast<std::size_t>(wanted), 1024, 1024 * 1024);
     }
     if (m_strip != nullptr && m_source->total() > 0)
         m_strip->setTaskProgress(static_cast<int>(100.0 * static_cast<double>(m_source->done()) /
@@ -327,41 +303,89 @@ void LongPaste::step()
 
 void LongPaste::complete()
 {
-    std::unique_ptr<DocCMDStream_IF> stream = std::move(m_stream);
-    // Every piece in one step of the history: one undo takes the whole paste back.
-    m_document.addCommand(std::move(stream));
-    placeCaret(m_index);
-    finish(true);
-}
-
-void LongPaste::placeCaret(unsigned long index)
-{
-    if (m_flow == nullptr)
+    std::unique_ptr<ContentStream> items = std::move(m_items);
+    const auto count = static_cast<unsigned long>(items->size());
+    if (count == 0) {
+        finish(false);
         return;
-    FlowCursor caret(m_flow);
-    caret.setIterator(m_flow->iteratorAt(index));
-    // The caret never stands after the final paragraph mark.
-    if (caret.atEnd())
-        caret.prev();
-    m_context.selection().setTextSelection(caret, /*notify=*/true);
+    }
+    // As an ordinary paste: the selected text goes and the text comes, one step in the
+    // history. In the window's own context when it is still the one worked in, so that the
+    // caret follows; else at the place the paste was asked for.
+    auto stream = std::make_unique<CommandStreamExecAll>();
+    const bool current = currentPresentationContext() == &m_context;
+    bool placed = true;
+    if (m_replacesRange) {
+        std::unique_ptr<DocCMD_IF> deletion;
+        if (current)
+            deletion = std::make_unique<SelectionCMD_DeleteSelectedText>(
+                SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true));
+        else
+            deletion = std::make_unique<DocCMD_DeleteText>(m_target, /*keepFinalSeparator=*/true);
+        placed = m_document.executeStreamStep(*stream, std::move(deletion), StepKeeping::Keep);
+    }
+    if (placed) {
+        std::unique_ptr<DocCMD_IF> insertion;
+        if (current)
+            insertion = std::make_unique<SelectionCMD_InsertText>(
+                SelectionCMD_InsertText::createDocCMD(std::move(*items), m_restyle), count);
+        else
+            insertion = std::make_unique<DocCMD_InsertText>(
+                TextRangeRef(*m_target.m_PageManager, *m_target.m_Flow, m_target.m_Start), std::move(*items),
+                m_restyle);
+        placed = m_document.executeStreamStep(*stream, std::move(insertion), StepKeeping::Keep);
+    }
+    // A step that failed cleared the history; the stream is not recorded.
+    if (placed)
+        m_document.addCommand(std::move(stream));
+    else
+        q7Log("LongPaste::complete() THE PASTE FAILED, line %d", __LINE__);
+    // What did not go in is let go of a piece at a time, as cancel does.
+    if (!items->isEmpty())
+        dispose(std::move(items));
+    finish(placed);
 }
 
 void LongPaste::cancel()
 {
     if (!running())
         return;
-    if (m_stream) {
-        try {
-            m_stream->undo(m_document);
-        } catch (const std::exception& error) {
-            q7Log("LongPaste::cancel() TAKING BACK FAILED: %s, line %d", error.what(), __LINE__);
-        }
-        m_stream.reset();
-        // The caret goes back where the paste began.
-        placeCaret(m_startIndex);
-        m_context.requestRedraw(RA_FullModelRedraw);
-    }
+    // Nothing went into the document yet: the items made so far are let go of, and that alone.
+    if (m_items)
+        dispose(std::move(m_items));
     finish(false);
+}
+
+void LongPaste::dispose(std::unique_ptr<ContentStream> items)
+{
+    // Millions of items deleted at once would hold the window as long as making them did.
+    m_disposal.push_back(std::move(items));
+    if (m_disposing)
+        return;
+    m_disposing = true;
+    QTimer::singleShot(0, this, [this] { disposeSome(); });
+}
+
+void LongPaste::disposeSome()
+{
+    constexpr std::size_t kItemsPerTurn = 256 * 1024;
+    std::size_t left = kItemsPerTurn;
+    while (!m_disposal.empty() && left > 0) {
+        ContentStream& items = *m_disposal.back();
+        ContentPosition last = items.begin();
+        std::size_t n = 0;
+        for (; n < left && last != items.end(); ++n)
+            ++last;
+        items.erase(items.begin(), last);
+        left -= n;
+        if (items.isEmpty())
+            m_disposal.pop_back();
+    }
+    if (m_disposal.empty()) {
+        m_disposing = false;
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { disposeSome(); });
 }
 
 void LongPaste::finish(bool completed)
@@ -369,7 +393,6 @@ void LongPaste::finish(bool completed)
     if (m_source)
         m_source->release(completed);
     m_source.reset();
-    m_stream.reset();
     busyDocuments().erase(&m_document);
     if (m_proxy != nullptr)
         m_proxy->setAutosaveHeld(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/commands/q7_text_range_ref.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,24 +9,23 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class QEvent;
 
 namespace Q7_NS {
 
 class CopyManagerBase;
-class DocCMDStream_IF;
+class ContentStream;
 class DocPresentationContext;
 class Document;
 class DocumentProxy;
-class Flow;
-class PageManager;
 class ImageConversionBar;
 
-/// A long text pasted into a document window's text piece by piece over the window's idle
-/// turns, so that the window keeps answering; the pieces make one undoable step. The strip
-/// over the information bar shows how far it has come, and its Cancel (or Escape) takes back
-/// what went in. While it runs nothing else edits the document: keys, clicks and commands in
+/// A long text pasted into a document window's text: its items are made piece by piece over
+/// the window's idle turns, so that the window keeps answering, then moved into the document
+/// at once as one undoable step. The strip over the information bar shows how far it has come,
+/// and its Cancel (or Escape) stops it with nothing pasted. While it runs nothing else edits the document: keys, clicks and commands in
 /// the program's windows are refused with a beep, and the document's autosave waits.
 class LongPaste : public QObject {
     Q_OBJECT
@@ -51,7 +52,7 @@ public:
     /// has no caret or selected text, or the text is empty.
     bool startText(const QString& text, const QString& label);
     bool running() const { return m_source != nullptr; }
-    /// Takes back what went in and stops; nothing when not running.
+    /// Stops with nothing pasted; nothing when not running.
     void cancel();
     /// Whether a long paste into the document runs (in any window).
     static bool busy(const Document& document);
@@ -77,20 +78,22 @@ private:
     /// Ends the paste; the strip and the program's input go back to normal.
     void finish(bool completed);
     void scheduleStep();
-    /// A caret before the item of the index in the window.
-    void placeCaret(unsigned long index);
+    /// Lets go of items a piece at a time over the coming turns.
+    void dispose(std::unique_ptr<ContentStream> items);
+    void disposeSome();
 
     Document& m_document;
     DocPresentationContext& m_context;
     QPointer<ImageConversionBar> m_strip;
     DocumentProxy* m_proxy;
     std::unique_ptr<Source> m_source;
-    std::unique_ptr<DocCMDStream_IF> m_stream;
-    PageManager* m_pages = nullptr;
-    Flow* m_flow = nullptr;
-    /// Where the paste began, and where the next piece goes.
-    unsigned long m_startIndex = 0;
-    unsigned long m_index = 0;
+    /// The items made so far, all going in at the end.
+    std::unique_ptr<ContentStream> m_items;
+    /// The caret or the selected text the paste was asked for at.
+    TextRangeRef m_target;
+    bool m_replacesRange = false;
+    std::vector<std::unique_ptr<ContentStream>> m_disposal;
+    bool m_disposing = false;
     bool m_restyle = false;
     /// How many characters one piece takes; follows what a piece costs.
     std::size_t m_pieceCharacters = 16 * 1024;
