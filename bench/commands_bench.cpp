@@ -10,7 +10,8 @@
 // On the 200-page benchmark book, laid out: one character typed in the middle of page 100
 // through the typing command (the command, the incremental relayout and the document's post
 // step; goal under 1 ms), 10,000 words pasted into page 1 (under 100 ms), a 2 MB paragraph
-// pasted there (under 1 s; 20 MB when asked for by name), and the whole story
+// pasted there (under 1 s; 20 MB with PW_BENCH_20MB=1) and, while a window shows page 1, its
+// visible pass and slices (each under 30 ms), and the whole story
 // made bold by one command and that command undone (under 500 ms each).
 #include "allocation_counter.h"
 #include "bench_engine.h"
@@ -28,6 +29,7 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/commands/q7_graphics_ref.h"
 #include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/document/q7_content_stream_items.h"
@@ -46,6 +48,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -395,19 +398,99 @@ void timeParagraphPaste(benchmark::State& state, std::size_t megabytes)
 void BM_PasteA2MBParagraphIntoPage1(benchmark::State& state) { timeParagraphPaste(state, 2); }
 BENCHMARK(BM_PasteA2MBParagraphIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-/// The same with 20 MB: it takes a few GB and many seconds, so it runs only when asked for by
-/// name (--benchmark_filter=BM_PasteA20MBParagraphIntoPage1), never in the whole set.
-void BM_PasteA20MBParagraphIntoPage1(benchmark::State& state)
+/// The same with 20 MB: it takes a few GB, so it is registered only with PW_BENCH_20MB=1 (below),
+/// to run on its own: `PW_BENCH_20MB=1 commands_bench --benchmark_filter=20MB`.
+void BM_PasteA20MBParagraphIntoPage1(benchmark::State& state) { timeParagraphPaste(state, 20); }
+
+/// A window that shows page 1 of the book: a paste there lays out at once only what the page
+/// shows, and the rest follows in slices.
+class Page1Shown final : public LayoutViewer_IF {
+public:
+    Page1Shown() { addLayoutViewer(*this); }
+    ~Page1Shown() override { removeLayoutViewer(*this); }
+    Page1Shown(const Page1Shown&) = delete;
+    Page1Shown& operator=(const Page1Shown&) = delete;
+    long lastShownContainer(const Flow&) const override { return pw_book::kColumns - 1; }
+};
+
+/// The paste of a paragraph of `megabytes` MB (Arg) with no paragraph mark into page 1 while a
+/// window shows that page: the time of the paste with its visible pass (the manual time), then
+/// the slices of 4 ms that lay out the rest: their number, the longest, and the time from the
+/// paste until the story is settled, and the undo in the same window. Goals: the visible pass
+/// and every slice under 30 ms. The
+/// 20 MB case (several GB) runs only with PW_BENCH_20MB=1, on its own:
+/// `PW_BENCH_20MB=1 commands_bench --benchmark_filter=Shown/20`.
+void BM_PasteALongParagraphIntoPage1Shown(benchmark::State& state)
 {
-    if (benchmark::GetBenchmarkFilter().find("20MB") == std::string::npos) {
-        state.SkipWithError("runs on its own: --benchmark_filter=BM_PasteA20MBParagraphIntoPage1");
-        for (auto _ : state) {
+    LaidOutBook& book = LaidOutBook::instance();
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * 1024 * 1024;
+    std::string text;
+    text.reserve(bytes + 4096);
+    const std::string filler = pw_book::generateText(1, 11);
+    while (text.size() < bytes)
+        for (const char c : filler)
+            text += c == '\n' ? ' ' : c;
+    ContentStream pasted;
+    appendTextRunItems(pasted, decodeUTF8(text), {});
+    text = std::string();
+    pasted.appendParagraphSeparator((*std::prev(book.flow->end()))->styleIndex());
+    const DocCMD_InsertText paste(book.caretAt(book.middleOfPage(1)), pasted.begin(), pasted.end(), false);
+    constexpr auto kSlice = std::chrono::milliseconds(4);
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    for (auto _ : state) {
+        double slices = 0;
+        double longest = 0;
+        double settled = 0;
+        {
+            const Page1Shown window;
+            std::unique_ptr<DocCMD_IF> copy = paste.clone();
+            const auto start = Clock::now();
+            if (book.document->executeCommand(std::move(copy)) == nullptr) {
+                state.SkipWithError("the command did not run");
+                return;
+            }
+            const auto shown = Clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+            for (;;) {
+                const auto sliceStart = Clock::now();
+                if (layOutPendingSlice(kSlice) == nullptr)
+                    break;
+                longest = std::max(longest, ms(Clock::now() - sliceStart));
+                ++slices;
+            }
+            settled = ms(Clock::now() - start);
+            // Undone in the same window: the pass that takes the paragraph out.
+            const auto undoStart = Clock::now();
+            book.document->undo();
+            state.counters["undo_ms"] = ms(Clock::now() - undoStart);
+            Flow::finishAllPendingLayout();
         }
-        return;
+        state.counters["slices"] = slices;
+        state.counters["longest_slice_ms"] = longest;
+        state.counters["settled_ms"] = settled;
     }
-    timeParagraphPaste(state, 20);
+    state.counters["items"] = static_cast<double>(pasted.size());
 }
-BENCHMARK(BM_PasteA20MBParagraphIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PasteALongParagraphIntoPage1Shown)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+[[maybe_unused]] const bool g_twentyMegabytes = [] {
+    if (std::getenv("PW_BENCH_20MB") == nullptr)
+        return false;
+    benchmark::RegisterBenchmark("BM_PasteALongParagraphIntoPage1Shown", BM_PasteALongParagraphIntoPage1Shown)
+        ->Arg(20)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_PasteA20MBParagraphIntoPage1", BM_PasteA20MBParagraphIntoPage1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    return true;
+}();
 
 /// The whole story bold as one command: its first execute (Arg 0, each time a new command, as
 /// the Bold key makes one) or its undo (Arg 1).

@@ -349,8 +349,9 @@ void AppController::aboutPanel()
 
 bool AppController::openHelpPageForTag(int tag)
 {
-    if (m_help != nullptr && m_help->openHelpPageForTag(tag))
-        return true;
+    // A page that exists but finds no viewer is reported by the opener itself.
+    if (m_help != nullptr && !m_help->helpPageURL(tag).isEmpty())
+        return m_help->openHelpPageForTag(tag);
     tell(tr("Help Unavailable"), tr("The help pages are not installed with this copy of Pagewick Vuzuzuzaz."));
     return false;
 }

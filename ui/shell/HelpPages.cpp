@@ -1,6 +1,7 @@
 #include "ui/shell/HelpPages.h"
 
-#include <QDesktopServices>
+#include "ui/widgets/DesktopOpening.h"
+
 #include <QFile>
 
 #include <system_error>
@@ -10,7 +11,7 @@ namespace Q7_NS {
 HelpPages::HelpPages(std::filesystem::path helpFolder, Opener opener)
     : m_table(webAddressesResource())
     , m_helpFolder(std::move(helpFolder))
-    , m_opener(opener ? std::move(opener) : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }))
+    , m_opener(opener ? std::move(opener) : Opener([](const QUrl& url) { return openOnDesktop(url, nullptr); }))
 {
 }
 

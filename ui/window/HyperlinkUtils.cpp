@@ -1,5 +1,7 @@
 #include "ui/window/HyperlinkUtils.h"
 
+#include "ui/widgets/DesktopOpening.h"
+
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
@@ -15,7 +17,6 @@
 #include "core_engine/selection/q7_text_selection.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -68,7 +69,7 @@ bool runsWhenOpened(const QFileInfo& file)
 
 } // namespace
 
-void QtLinkDesktop::open(const QUrl& url) { QDesktopServices::openUrl(url); }
+void QtLinkDesktop::open(const QUrl& url) { openOnDesktop(url, QApplication::activeWindow()); }
 
 bool QtLinkDesktop::confirm(const QString& question)
 {

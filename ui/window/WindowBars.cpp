@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -315,6 +316,19 @@ bool DocToolBar::holdsSomethingToCopy() const
 
 void DocToolBar::refresh()
 {
+    // A click into text or onto the paper changes the selection while the button is still
+    // down, when the commands validate as disabled; the states are taken once it is up.
+    DocPresentationContext* context = m_window->isQ7Setup() ? m_window->getDocPresentationContext() : nullptr;
+    if (context != nullptr && context->isActiveFlag() && !context->isActive()) {
+        if (m_retry == nullptr) {
+            m_retry = new QTimer(this);
+            m_retry->setSingleShot(true);
+            m_retry->setInterval(40);
+            connect(m_retry, &QTimer::timeout, this, &DocToolBar::refresh);
+        }
+        m_retry->start();
+        return;
+    }
     m_save->setEnabled(m_window->isQ7Setup() && m_window->document().isModified());
     m_print->setEnabled(m_window->isQ7Setup());
     // The menu may offer Copy on a bare caret (it copies the paragraph's style); the tool bar's

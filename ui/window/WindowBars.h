@@ -17,6 +17,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 namespace Q7_NS {
@@ -76,6 +77,8 @@ private:
     std::vector<QToolButton*> m_menuForms;
     QMenu* m_modeMenu = nullptr;
     DisplayMode m_mode = DisplayMode::IconsAndLabels;
+    /// Looks again once the pointer's button is up: nothing validates in the middle of a click.
+    QTimer* m_retry = nullptr;
 };
 
 /// One button per drawing or editing tool; the current tool's button is pressed. Buttons act

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -772,4 +773,265 @@ TEST_F(DeferredReflowOracleTest, ALongParagraphPastedAmongTheEditsSettlesToAFull
     EXPECT_GT(pending, 0) << "edits were never left pending";
 }
 
+// The oracle's 400 edits among long paragraphs, set window by window, with slices in between:
+// passes stop between two lines of a long paragraph and the edits land before, inside and
+// after the part that waits.
+TEST_F(DeferredReflowOracleTest, EditsAmongLongParagraphsThatWaitBetweenTwoLinesSettleToAFullLayout)
+{
+    const WindowsRestored windows({64, 16});
+    // Room for a long paragraph or two beyond the shown column.
+    for (Flow* flow : {m_flow.get(), m_twin.get()})
+        for (int i = 0; i < 6; ++i)
+            addColumn(*flow, 24, 18);
+    std::u32string text;
+    for (int i = 0; i < 90; ++i)
+        text += (i % 45 == 44) ? U"para\n" : U"word" + std::u32string(static_cast<std::size_t>(i % 5), U'w') + U" ";
+    setText(*m_flow, text, {m_paraStyles[1], m_paraStyles[2], m_paraStyles[0]});
+    setText(*m_twin, text, {m_paraStyles[1], m_paraStyles[2], m_paraStyles[0]});
+    ASSERT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+    const auto pasteLongRun = [this] {
+        ContentStream words(ContentStream::Separator::None);
+        for (int word = 0; word < 30; ++word)
+            for (char32_t c : U"run" + std::u32string(static_cast<std::size_t>(word % 4), U'n') + U" ")
+                words.pushBack(std::make_unique<CodePointCSItem>(c, m_itemStyles[pick(m_itemStyles.size())], 0));
+        const std::size_t at = pick(m_flow->size());
+        for (Flow* flow : {m_flow.get(), m_twin.get()})
+            flow->insert(flow->iteratorAt(at), words.begin(), words.end());
+        reflowFlow(*m_twin);
+        return "long run at " + std::to_string(at);
+    };
+    int pending = 0;
+    int settled = 0;
+    for (int step = 0; step < 400; ++step) {
+        const std::size_t kind = pick(12);
+        // Erases outnumber the pastes, so that the text stays about as long as it starts.
+        const std::string what = kind == 0 ? pasteLongRun() : kind == 1 ? paste() : edit();
+        SCOPED_TRACE("edit " + std::to_string(step) + ": " + what);
+        pending += m_flow->layoutPending() ? 1 : 0;
+        ASSERT_TRUE(inOrder(*m_flow));
+        ASSERT_EQ(shown(*m_flow), shown(*m_twin));
+        switch (pick(5)) {
+        case 0:
+        case 1:
+            // A few lines on, each slice's budget spent at once.
+            for (std::size_t slice = pick(4); slice > 0; --slice)
+                layOutPendingSlice(std::chrono::nanoseconds(0));
+            ASSERT_TRUE(inOrder(*m_flow)) << "slice";
+            ASSERT_EQ(shown(*m_flow), shown(*m_twin));
+            break;
+        case 2:
+            Flow::finishAllPendingLayout();
+            ++settled;
+            ASSERT_FALSE(m_flow->layoutPending());
+            ASSERT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+            ASSERT_EQ(m_flow->overflow(), m_twin->overflow());
+            break;
+        default:
+            break;
+        }
+    }
+    while (layOutPendingSlice(std::chrono::nanoseconds(0)) != nullptr) {
+    }
+    EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+    EXPECT_EQ(m_flow->overflow(), m_twin->overflow());
+    EXPECT_GT(pending, 40) << "edits were never left pending";
+    EXPECT_GT(settled, 40);
+}
+
+} // namespace Q7_NS::test
+
+namespace Q7_NS::test {
+namespace {
+
+/// A flow and its twin in equal columns, while a window shows the flow's first two columns:
+/// the flow is laid out as a window makes it, the twin whole after every edit.
+class LongParagraphStopTest : public ReflowTest, private LayoutViewer_IF {
+protected:
+    static constexpr long kShown = 1;
+
+    void SetUp() override
+    {
+        ReflowTest::SetUp();
+        m_twin = std::make_unique<Flow>(2);
+    }
+    void TearDown() override
+    {
+        removeLayoutViewer(*this);
+        m_twin->flowContainers().clear();
+        ReflowTest::TearDown();
+    }
+
+    long lastShownContainer(const Flow& flow) const override
+    {
+        return &flow == m_flow.get() ? kShown : static_cast<long>(flow.flowContainers().size()) - 1;
+    }
+
+    /// Both flows in `columns` columns hold the text, laid out whole; then the window opens.
+    void start(int columns, const std::u32string& text)
+    {
+        for (Flow* flow : {m_flow.get(), m_twin.get()}) {
+            for (int i = 0; i < columns; ++i)
+                addColumn(*flow, 20, 30);
+            setText(*flow, text);
+        }
+        addLayoutViewer(*this);
+    }
+
+    /// The same edit on both flows; the twin is then laid out whole.
+    template <class Edit>
+    void edit(Edit change)
+    {
+        for (Flow* flow : {m_flow.get(), m_twin.get()})
+            change(*flow);
+        reflowFlow(*m_twin);
+    }
+
+    std::vector<std::pair<std::size_t, LineSnapshot>> shown(const Flow& flow) const
+    {
+        std::vector<std::pair<std::size_t, LineSnapshot>> lines = snapshot(flow);
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const auto& line) { return line.first > static_cast<std::size_t>(kShown); }),
+                    lines.end());
+        return lines;
+    }
+
+    static std::size_t lineCount(const Flow& flow)
+    {
+        std::size_t count = 0;
+        for (const LEFlowContainer_IF* container : flow.flowContainers())
+            count += container->baselineCount();
+        return count;
+    }
+
+    /// Slices of no budget until nothing is pending: the lines shown stay right throughout.
+    /// Returns the number of slices.
+    int settle()
+    {
+        int slices = 0;
+        while (layOutPendingSlice(std::chrono::nanoseconds(0)) != nullptr) {
+            ++slices;
+            EXPECT_EQ(shown(*m_flow), shown(*m_twin)) << "slice " << slices;
+            if (slices > 100000)
+                break;
+        }
+        return slices;
+    }
+
+    std::unique_ptr<Flow> m_twin;
+};
+
+/// A paragraph of about 2,500 characters: with windows of 64 items it is set window by window.
+std::u32string longText()
+{
+    std::u32string text;
+    for (int i = 0; text.size() < 2500; ++i)
+        text += U"word" + std::u32string(static_cast<std::size_t>(i % 7), static_cast<char32_t>(U'a' + i % 26)) + U" ";
+    return text + U"\nshort last paragraph";
+}
+
+TEST_F(LongParagraphStopTest, AnEditStopsInsideALongParagraphOnceTheShownColumnsAreFullAndSlicesGoOnLineByLine)
+{
+    const WindowsRestored windows({64, 16});
+    start(60, longText());
+    ASSERT_FALSE(m_twin->overflow());
+
+    edit([](Flow& flow) { flow.insertItem(flow.iteratorAt(5), std::make_unique<CodePointCSItem>('x', 0, 0)); });
+    ASSERT_TRUE(m_flow->layoutPending());
+    EXPECT_EQ(shown(*m_flow), shown(*m_twin));
+    // The pass went one line past the shown columns, not through the whole paragraph.
+    const std::size_t shownLines = shown(*m_twin).size();
+    EXPECT_LE(lineCount(*m_flow), shownLines + 3) << "the whole paragraph was laid out at once";
+    ASSERT_GT(lineCount(*m_twin), shownLines + 50);
+
+    const int slices = settle();
+    EXPECT_FALSE(m_flow->layoutPending());
+    EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+    // A slice whose budget is spent at once sets one line of the paragraph.
+    EXPECT_GE(static_cast<std::size_t>(slices), lineCount(*m_twin) - shownLines - 3);
+}
+
+// Whatever happens while a long paragraph waits where a pass stopped inside it, the layout
+// settles to the one a full pass gives: edits before, at and after the stop, edits of the
+// paragraph's end and of the text after it, finishing at once as saving, exporting, printing
+// and searching do, and a paragraph that overflows the last column while it waits.
+TEST_F(LongParagraphStopTest, EveryEditAroundAStopInsideALongParagraphSettlesToAFullLayout)
+{
+    const auto insert = [](std::size_t at, char32_t c) {
+        return [at, c](Flow& flow) { flow.insertItem(flow.iteratorAt(at), std::make_unique<CodePointCSItem>(c, 0, 0)); };
+    };
+    const auto erase = [](std::size_t first, std::size_t last) {
+        return [first, last](Flow& flow) { flow.erase(flow.iteratorAt(first), flow.iteratorAt(last)); };
+    };
+    // The long paragraph's mark.
+    const auto markIndex = [](Flow& flow) {
+        std::size_t index = 0;
+        auto at = flow.begin();
+        while (!(*at)->isParagraphSeparator())
+            ++at, ++index;
+        for (++at, ++index; !(*at)->isParagraphSeparator(); ++at)
+            ++index;
+        return index;
+    };
+    struct Case {
+        const char* name;
+        int columns;
+        std::function<void(Flow&)> change;
+        bool finishAtOnce = false;
+    };
+    const std::vector<Case> cases = {
+        {"type in the paragraph before", 60, insert(3, 'y')},
+        {"type before the stop", 60, insert(40, 'y')},
+        {"type where the paragraph waits", 60, insert(1900, 'y')},
+        {"type and take it back", 60,
+         [&](Flow& flow) {
+             insert(1900, 'y')(flow);
+             flow.eraseItem(flow.iteratorAt(1900));
+         }},
+        {"erase across the stop", 60, erase(150, 700)},
+        {"erase where the paragraph waits", 60, erase(1500, 1530)},
+        {"split the waiting part", 60, insert(1800, ContentStreamItem_IF::kParagraphSeparator)},
+        {"join with the next paragraph", 60, [&](Flow& flow) { flow.eraseItem(flow.iteratorAt(markIndex(flow))); }},
+        {"type in the next paragraph", 60, [&](Flow& flow) { insert(markIndex(flow) + 3, 'y')(flow); }},
+        {"restyle where the paragraph waits", 60,
+         [](Flow& flow) {
+             for (auto at = flow.iteratorAt(1600); at != flow.iteratorAt(1700); ++at)
+                 (*at)->styleIndex() = 0;
+             flow.relayoutRange(flow.iteratorAt(1600), flow.iteratorAt(1700));
+         }},
+        {"finish at once", 60, [](Flow&) {}, true},
+        {"overflow while waiting", 8, [](Flow&) {}},
+        {"overflow and finish at once", 8, [](Flow&) {}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TearDown();
+        SetUp();
+        const WindowsRestored windows({64, 16});
+        start(test.columns, U"a first paragraph\n" + longText());
+        edit(insert(25, 'x'));
+        ASSERT_TRUE(m_flow->layoutPending());
+        // A few lines further on, the stop lies inside the paragraph beyond the shown columns.
+        for (int i = 0; i < 4; ++i)
+            layOutPendingSlice(std::chrono::nanoseconds(0));
+        ASSERT_TRUE(m_flow->layoutPending());
+
+        edit(test.change);
+        EXPECT_EQ(shown(*m_flow), shown(*m_twin));
+        if (test.finishAtOnce) {
+            Flow::finishAllPendingLayout();
+            EXPECT_FALSE(m_flow->layoutPending());
+        } else {
+            settle();
+        }
+        EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+        EXPECT_EQ(m_flow->overflow(), m_twin->overflow());
+        if (m_twin->overflow()) {
+            EXPECT_EQ(indexOf(*m_flow, m_flow->flowContainers().back()->overflowPosition()),
+                      indexOf(*m_twin, m_twin->flowContainers().back()->overflowPosition()));
+        }
+        EXPECT_EQ(m_twin->overflow(), test.columns == 8);
+    }
+}
+
+} // namespace
 } // namespace Q7_NS::test

@@ -293,6 +293,29 @@ TEST_F(WindowCommandsTest, RotateClockwiseTurnsTheGraphicTo270DegreesAndCtrlZUnd
     window->close();
 }
 
+TEST_F(WindowCommandsTest, ToolBarCatchesUpWithASelectionChangedWhileTheButtonIsDown)
+{
+    // A click into text or onto the paper changes the selection while the pointer is still
+    // down: the commands refuse to validate then, and the bar must look again after the click.
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    LE_IF* graphic = addRectangle(*document, PWPosition(50.0, 50.0));
+    std::unique_ptr<DocWindowController> window = show(std::move(document));
+    DocPresentationContext& presentation = context(*window);
+    presentation.selection().addGraphic(graphic, true);
+    window->menus().action(W::Rotate90Clockwise)->trigger();
+    DocToolBar& bar = *window->bars().toolBar();
+    ASSERT_TRUE(bar.button(W::Undo)->isEnabled());
+    presentation.selection().clearSelection(true);
+    ASSERT_FALSE(bar.button(W::BringToFront)->isEnabled());
+    presentation.mouseDown(PWPosition(2.0, 2.0), 0, 1);
+    presentation.selection().addGraphic(graphic, true);
+    presentation.mouseUp(PWPosition(2.0, 2.0), 0, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.button(W::BringToFront)->isEnabled(); }, 1000));
+    EXPECT_TRUE(bar.button(W::Undo)->isEnabled());
+    EXPECT_TRUE(bar.button(W::SnapToGrid)->isEnabled());
+    window->close();
+}
+
 TEST_F(WindowCommandsTest, TheMenusHoldOneItemPerRowWithItsTitleAndShortcut)
 {
     std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 2, 1, false));

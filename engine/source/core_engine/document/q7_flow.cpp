@@ -228,6 +228,8 @@ void Flow::setPendingMarks(std::vector<const ContentStreamItem_IF*> marks)
     else if (!m_pendingMarks.empty() && marks.empty())
         flows.erase(std::remove(flows.begin(), flows.end(), this), flows.end());
     m_pendingMarks = std::move(marks);
+    if (m_pendingMarks.empty())
+        m_layoutResume.reset();
 }
 
 void Flow::keepPendingMarksOutOf(ContentPosition first, ContentPosition last)
@@ -275,11 +277,16 @@ void Flow::layOutPending(std::chrono::steady_clock::time_point deadline)
 
 void Flow::finishLayout()
 {
-    layOutPending(TextLayout_IF::kNoDeadline);
-    // A layout that could not go on is done whole rather than left half done.
-    if (layoutPending()) {
-        clearLayoutPending();
-        relayout();
+    // A pass may leave a later stop pending (it met the old layout before reaching it): each
+    // one goes on from there. A pass that leaves the marks as they were could not go on, and
+    // the layout is done whole rather than left half done.
+    while (layoutPending()) {
+        const std::vector<const ContentStreamItem_IF*> before = m_pendingMarks;
+        layOutPending(TextLayout_IF::kNoDeadline);
+        if (layoutPending() && m_pendingMarks == before) {
+            clearLayoutPending();
+            relayout();
+        }
     }
 }
 

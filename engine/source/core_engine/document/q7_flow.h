@@ -138,8 +138,16 @@ public:
     /// Set by text layout only; empty clears.
     void setPendingMarks(std::vector<const ContentStreamItem_IF*> marks);
     void clearLayoutPending() { setPendingMarks({}); }
-    /// Lays out what is pending, up to the first paragraph end after the deadline.
+    /// Lays out what is pending, up to the first line end after the deadline.
     void layOutPending(std::chrono::steady_clock::time_point deadline);
+    /// What text layout keeps between passes to go on where one stopped inside a paragraph.
+    /// The flow only holds it; it goes when nothing is pending any more.
+    class LayoutResume_IF {
+    public:
+        virtual ~LayoutResume_IF() = default;
+    };
+    LayoutResume_IF* layoutResume() const { return m_layoutResume.get(); }
+    void setLayoutResume(std::unique_ptr<LayoutResume_IF> resume) { m_layoutResume = std::move(resume); }
     /// Lays out whatever is pending, whole; nothing when nothing is.
     void finishLayout();
     /// Every flow whose layout is pending, in the order their layout was left.
@@ -185,6 +193,7 @@ private:
     bool m_hadPageNumbers = false;
     uint64_t m_layoutStamp;
     std::vector<const ContentStreamItem_IF*> m_pendingMarks;
+    std::unique_ptr<LayoutResume_IF> m_layoutResume;
     std::set<PageNumberCSItem*> m_pageNumberItems;
 };
 

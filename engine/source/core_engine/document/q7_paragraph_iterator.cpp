@@ -19,6 +19,14 @@ ParagraphIterator ParagraphIterator::containing(ContentStream_IF& content, Conte
     return ParagraphIterator(content, position);
 }
 
+ParagraphIterator ParagraphIterator::at(ContentStream_IF& content, const ParagraphRange& paragraph)
+{
+    ParagraphIterator iterator(content, paragraph.start);
+    if (paragraph.start != content.end())
+        iterator.m_current = paragraph;
+    return iterator;
+}
+
 ParagraphRange ParagraphIterator::rangeFrom(ContentPosition start) const
 {
     const ContentPosition end = m_content->end();

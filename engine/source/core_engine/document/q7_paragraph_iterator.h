@@ -26,6 +26,9 @@ public:
     explicit ParagraphIterator(ContentStream_IF& content);
     /// At the paragraph that holds the item at position; the end marker when position is end.
     static ParagraphIterator containing(ContentStream_IF& content, ContentPosition position);
+    /// At a paragraph whose range the caller already knows, which must be the content's
+    /// current one: a paragraph as long as a book is not walked again to find its ends.
+    static ParagraphIterator at(ContentStream_IF& content, const ParagraphRange& paragraph);
 
     const ParagraphRange& firstParagraph() const;
     const ParagraphRange& endMarker() const { return m_endMarker; }

@@ -63,10 +63,14 @@ LineMetrics lineMetricsForStyle(const CSParaStyle& style)
 LineMetrics lineMetricsForParagraph(const ParagraphRange& paragraph)
 {
     ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
+    // A paragraph's only mark is its last item: looked at there, not found by walking a
+    // paragraph that may be as long as a book.
     uint32_t index = 0;
-    for (auto it = paragraph.start; it != paragraph.end; ++it)
-        if ((*it)->isParagraphSeparator())
-            index = static_cast<uint32_t>(std::max<int32_t>(0, (*it)->styleIndex()));
+    if (paragraph.start != paragraph.end) {
+        const ContentStreamItem_IF& last = **std::prev(paragraph.end);
+        if (last.isParagraphSeparator())
+            index = static_cast<uint32_t>(std::max<int32_t>(0, last.styleIndex()));
+    }
     const CSParaStyle* style = styles.getCSParaStyleHandle(index);
     LineMetrics metrics = lineMetricsForStyle(*style);
     metrics.itemStyle = styles.getCSItemStyleHandle(styles.registerCSItemStyle(style->itemStyle));

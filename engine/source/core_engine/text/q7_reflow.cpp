@@ -118,15 +118,73 @@ private:
     std::unordered_map<const ContentStreamItem_IF*, Line> m_lines;
 };
 
+using Clock = std::chrono::steady_clock;
+
+/// Where a pass may leave the rest of the story for later: once its lines are past the
+/// container `lastContainer`, or once the deadline has passed; at a paragraph end either way, or
+/// between two lines of a paragraph long enough to be set window by window.
+struct PassLimit {
+    std::optional<std::size_t> lastContainer;
+    Clock::time_point deadline = Clock::time_point::max();
+
+    bool reached(const BaselineManager& manager) const
+    {
+        if (lastContainer && manager.containerIndex() > *lastContainer)
+            return true;
+        return deadline != Clock::time_point::max() && Clock::now() >= deadline;
+    }
+    /// Whether the pass may stop before the story's end at all.
+    bool any() const { return lastContainer || deadline != Clock::time_point::max(); }
+};
+
+/// The windows of a long paragraph in a pass that may stop early: the first one enough for a
+/// few columns of lines, later ones larger (the context around each costs less), but none so
+/// large that building it takes more than a slice's worth of time.
+constexpr std::size_t kFirstWindowItems = 1 << 13;
+constexpr std::size_t kLargestWindowItems = 1 << 14;
+
+/// Where the layout of a long paragraph stands between two of its lines: all that its next
+/// line takes from the lines before it. The first-line indent is spent by then, and nothing
+/// else passes from line to line: each line's breaks, hyphens and alignment (the last line's
+/// included) come from its own items, and the items from the window built around its start.
+struct ParagraphProgress {
+    /// The first content item of the next line; its first expanded record starts the line.
+    ContentPosition lineStart;
+    /// The container the paragraph's page-dependent items were expanded for (its first line's).
+    LEFlowContainer_IF* expansionContainer = nullptr;
+    std::size_t windowSize = 0;
+    /// The paragraph's metrics (with automatic spacing they take in every item of it).
+    LineMetrics metrics;
+    /// The next line's first item in the window the pass context still holds, which the next
+    /// pass goes on with instead of building it again.
+    LayoutItemPosition item;
+};
+
 /// The working data of one pass that is worth keeping from paragraph to paragraph: what fonts
 /// answered and the records of the last expansion. Everything else lives for one paragraph.
 class PassContext {
 public:
     /// `lines`: where the lines that end paragraphs are noted; null notes nothing.
     explicit PassContext(MarkLines* lines = nullptr) : m_lines(lines) {}
+    void setLines(MarkLines* lines) { m_lines = lines; }
 
+    /// `resume`: the paragraph goes on from there instead of from its start, in the window this
+    /// context holds when `keptWindow` (the context is the one that stopped there), else in one
+    /// built anew.
     LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
-                                 ContentPosition& stop);
+                                 ContentPosition& stop, const ParagraphProgress* resume = nullptr,
+                                 bool keptWindow = false);
+
+    /// Lets the pass stop between two lines of a long paragraph once the limit is reached
+    /// (layoutParagraph then answers Deferred); null: never.
+    void setLimit(const PassLimit* limit) { m_limit = limit; }
+    /// After Deferred: where the paragraph stands, and its last line set and that line's container.
+    const ParagraphProgress& stoppedAt() const { return m_stoppedAt; }
+    const LEBaseline_IF* stoppedLine() const { return m_stoppedLine; }
+    LEFlowContainer_IF* stoppedContainer() const { return m_stoppedContainer; }
+    /// Whether a paragraph asked to go on from a line start found no item there (the pass then
+    /// answered Complete having set nothing).
+    bool resumeFailed() const { return m_resumeFailed; }
 
 private:
     /// The laid-out items of the stretch of a paragraph being set: the whole paragraph, or
@@ -155,6 +213,11 @@ private:
     static bool endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line);
 
     MarkLines* m_lines;
+    const PassLimit* m_limit = nullptr;
+    ParagraphProgress m_stoppedAt;
+    const LEBaseline_IF* m_stoppedLine = nullptr;
+    LEFlowContainer_IF* m_stoppedContainer = nullptr;
+    bool m_resumeFailed = false;
     GlyphMetricsCache m_cache;
     ParagraphExpander m_expander;
     ExpandedItems m_expanded;
@@ -372,25 +435,38 @@ bool PassContext::endsWithOwnMark(const ParagraphRange& paragraph, ContentPositi
 }
 
 LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd,
-                                          BaselineManager& manager, ContentPosition& stop)
+                                          BaselineManager& manager, ContentPosition& stop,
+                                          const ParagraphProgress* resume, bool keptWindow)
 {
+    m_resumeFailed = false;
     if (paragraph.start == paragraph.end)
         return LayoutStatus::Complete;
     const CSParaStyle& style = paragraphStyleOf(paragraph);
-    const LineMetrics metrics = lineMetricsForParagraph(paragraph);
+    const LineMetrics metrics = resume ? resume->metrics : lineMetricsForParagraph(paragraph);
     const ParagraphLayoutAttributes& layout = style.layout;
 
     // Every window is expanded for the container the paragraph starts in, as the paragraph
     // would be whole.
-    LEFlowContainer_IF* const expansionContainer = manager.currentContainer();
-    std::size_t windowSize = longerThan(paragraph, 2 * g_window.items) ? g_window.items : 0;
-    LayoutItemPosition at = buildWindow(paragraph, flowEnd, style, expansionContainer, paragraph.start, 0, windowSize);
+    LEFlowContainer_IF* const expansionContainer = resume ? resume->expansionContainer : manager.currentContainer();
+    const bool mayStop = m_limit && m_limit->any();
+    const std::size_t largestWindow = mayStop ? std::min(g_window.items, kLargestWindowItems) : g_window.items;
+    std::size_t windowSize = resume                                        ? resume->windowSize
+                             : !longerThan(paragraph, 2 * g_window.items) ? 0
+                             : mayStop                                      ? std::min(g_window.items, kFirstWindowItems)
+                                                                            : g_window.items;
+    const ContentPosition firstContent = resume ? resume->lineStart : paragraph.start;
+    LayoutItemPosition at = resume && keptWindow
+                                ? resume->item
+                                : buildWindow(paragraph, flowEnd, style, expansionContainer, firstContent, 0, windowSize);
     const LayoutItemList& items = m_window.items;
-    if (items.empty() || at == items.end())
+    if (items.empty() || at == items.end()) {
+        m_resumeFailed = resume != nullptr;
         return LayoutStatus::Complete;
+    }
 
     const bool justified = isJustified(layout.justification_type);
-    bool firstLine = true;
+    // A paragraph that goes on from one of its lines has had its first line.
+    bool firstLine = resume == nullptr;
     // The window was built for the line being set, which still reached beyond it.
     bool windowStartsWithLine = false;
     for (;;) {
@@ -416,6 +492,8 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
                 const int64_t lineStartIndex = (**(*at)->expandedPosition()).index;
                 if (windowStartsWithLine)
                     windowSize *= 2;
+                else
+                    windowSize = std::max(windowSize, std::min(2 * windowSize, largestWindow));
                 at = buildWindow(paragraph, flowEnd, style, expansionContainer, lineStart, lineStartIndex, windowSize);
                 windowStartsWithLine = true;
                 if (at == items.end())
@@ -451,6 +529,15 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
             if (endsWithMark && m_lines && container)
                 m_lines->note(*std::prev(paragraph.end), container, placed);
             return LayoutStatus::Complete;
+        }
+        // A long paragraph may wait between two lines, where the next line starts with the
+        // first record of a content item: a later pass builds its window from there.
+        if (m_limit && windowSize != 0 && !firstLine && container && (*at)->isContentItem() &&
+            (**(*at)->expandedPosition()).index == 0 && m_limit->reached(manager)) {
+            m_stoppedAt = ParagraphProgress{(*at)->contentPosition(), expansionContainer, windowSize, metrics, at};
+            m_stoppedLine = placed;
+            m_stoppedContainer = container;
+            return LayoutStatus::Deferred;
         }
     }
 }
@@ -593,6 +680,7 @@ void reflowFlow(Flow& flow)
             flow.clearOverflow();
             return;
         case LayoutStatus::Complete:
+        case LayoutStatus::Deferred: // a full pass sets no limit: never
             break;
         }
     }
@@ -615,22 +703,6 @@ void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end)
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-/// Where a pass may leave the rest of the story for later: once its lines are past the
-/// container `lastContainer`, or once the deadline has passed; at a paragraph end either way.
-struct PassLimit {
-    std::optional<std::size_t> lastContainer;
-    Clock::time_point deadline = Clock::time_point::max();
-
-    bool reached(const BaselineManager& manager) const
-    {
-        if (lastContainer && manager.containerIndex() > *lastContainer)
-            return true;
-        return deadline != Clock::time_point::max() && Clock::now() >= deadline;
-    }
-};
-
 /// The line after the one that ends with the mark, looking from `from` on; the end of the
 /// layout when no line does (the mark lies in overmatter, or was never laid out).
 LinePosition lineAfterMark(Flow& flow, LinePosition from, const ContentStreamItem_IF* mark)
@@ -648,14 +720,13 @@ LinePosition lineAfterMark(Flow& flow, LinePosition from, const ContentStreamIte
     return {containers.size(), 0};
 }
 
-/// The first old line, from `first` on, that holds none of the text [rangeStart, mark] a pass
+/// The first old line, from `first` on, that holds none of the text [rangeStart, stop) a pass
 /// laid out anew, where the old lines are those an earlier pass left pending: text in order,
 /// none of it erased since, but possibly with new text (a pasted paragraph's) that no line
 /// holds yet. One walk along the lines and the text finds it.
-LinePosition endOfPendingLines(Flow& flow, LinePosition first, ContentPosition rangeStart, ContentPosition mark)
+LinePosition endOfPendingLines(Flow& flow, LinePosition first, ContentPosition rangeStart, ContentPosition stop)
 {
     const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
-    const ContentPosition stop = std::next(mark);
     ContentPosition at = rangeStart;
     for (std::size_t index = first.container; index < containers.size(); ++index) {
         const LEFlowContainer_IF& container = *containers[index];
@@ -741,11 +812,112 @@ bool startsWithinFreshLayout(Flow& flow, ContentPosition previousMark)
     return pending && !lineBefore(*pending, *start);
 }
 
+/// Where a pass stopped inside a long paragraph, kept with the flow (Flow::layoutResume) so
+/// that the next slice goes on from that line instead of setting the paragraph from its start.
+/// The lines after it hold none of the paragraph's rest: only text after the paragraph, if any.
+struct ParagraphResume {
+    /// The pending mark before the paragraph; null for the flow's first paragraph.
+    const ContentStreamItem_IF* entry = nullptr;
+    ParagraphRange paragraph;
+    ParagraphProgress progress;
+    /// The last line set, and its container.
+    LEFlowContainer_IF* lineContainer = nullptr;
+    const LEBaseline_IF* line = nullptr;
+    /// False once the text may have changed under it before a pass went through its paragraph
+    /// (an edit further on finishes what is pending first): the paragraph is then set again.
+    bool trusted = true;
+    /// The pass context that stopped, with the window the paragraph goes on in.
+    std::shared_ptr<PassContext> context;
+};
+
+/// The resumes of one flow, at most one per pending mark.
+class ParagraphResumes final : public Flow::LayoutResume_IF {
+public:
+    std::vector<ParagraphResume> list;
+};
+
+std::vector<ParagraphResume>* resumesOf(Flow& flow)
+{
+    auto* resumes = dynamic_cast<ParagraphResumes*>(flow.layoutResume());
+    return resumes ? &resumes->list : nullptr;
+}
+
+/// The resume of the pending mark; null when the pass that stopped after it stopped at a
+/// paragraph end. A copy is taken before the resumes change.
+std::optional<ParagraphResume> findResume(Flow& flow, const ContentStreamItem_IF* entry)
+{
+    if (const std::vector<ParagraphResume>* list = resumesOf(flow)) {
+        for (const ParagraphResume& resume : *list)
+            if (resume.entry == entry)
+                return resume;
+    }
+    return std::nullopt;
+}
+
+/// Where the resume's last line lies; nullopt when it is no longer a line of the flow, or the
+/// container its paragraph was expanded for is gone.
+std::optional<LinePosition> resumeLine(const Flow& flow, const ParagraphResume& resume)
+{
+    const long index = flow.indexOfActiveFlowContainer(resume.lineContainer);
+    if (index < 0 || flow.indexOfActiveFlowContainer(resume.progress.expansionContainer) < 0)
+        return std::nullopt;
+    const long line = resume.lineContainer->indexOfBaseline(resume.line);
+    if (line < 0)
+        return std::nullopt;
+    return LinePosition{static_cast<std::size_t>(index), static_cast<std::size_t>(line)};
+}
+
+/// After the pending marks are set: keeps the resumes of marks still pending, `added` in place
+/// of any other of its mark, and drops the rest.
+void keepResumes(Flow& flow, std::optional<ParagraphResume> added, const ContentStreamItem_IF* dropped = nullptr,
+                 bool drop = false)
+{
+    std::vector<ParagraphResume> kept;
+    if (std::vector<ParagraphResume>* list = resumesOf(flow)) {
+        const std::vector<const ContentStreamItem_IF*>& pending = flow.pendingMarks();
+        for (ParagraphResume& resume : *list) {
+            if ((added && resume.entry == added->entry) || (drop && resume.entry == dropped))
+                continue;
+            if (std::find(pending.begin(), pending.end(), resume.entry) != pending.end())
+                kept.push_back(resume);
+        }
+    }
+    if (added && flow.layoutPending())
+        kept.push_back(std::move(*added));
+    if (kept.empty()) {
+        flow.setLayoutResume(nullptr);
+        return;
+    }
+    auto resumes = std::make_unique<ParagraphResumes>();
+    resumes->list = std::move(kept);
+    flow.setLayoutResume(std::move(resumes));
+}
+
+/// Puts the cursor on the last item of the line; false when the line holds none.
+bool putOnLastItem(Flow& flow, LEFlowContainer_IF& container, const LEBaseline_IF& line, int mode,
+                   LEFlowCursor& cursor)
+{
+    std::unique_ptr<PW_LEBaselineCursor_IF> onLine = line.createCursor(mode);
+    onLine->moveToEnd();
+    onLine->prev();
+    if (onLine->isAtEnd())
+        return false;
+    cursor = LEFlowCursor(&flow, LEFlowContainerCursor(container, *onLine));
+    return true;
+}
+
+/// The pending mark before the paragraph; null for the flow's first.
+const ContentStreamItem_IF* markBefore(Flow& flow, const ParagraphRange& paragraph)
+{
+    return paragraph.start == flow.begin() ? nullptr : *std::prev(paragraph.start);
+}
+
 /// `pendingOnly`: the pass goes on from where an earlier one stopped; the lines after its start
 /// are that pass's old ones, text in order, and the first of them is where old layout may
-/// still be valid.
+/// still be valid. `resume`: it goes on inside the paragraph `from` stands at, after the
+/// resume's line.
 void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to, const PassLimit& limit,
-                  bool pendingOnly = false)
+                  bool pendingOnly = false, const ParagraphResume* resume = nullptr)
 {
     const GlyphNodeLayoutPass nodes;
     const LineDamageBatch damage;
@@ -757,19 +929,35 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
     }
     const ParagraphRange& paragraph = from.current();
     const bool atFlowStart = paragraph.start == flow.begin();
-    const LineMetrics previous =
-        atFlowStart ? defaultLineMetrics() : lineMetricsForParagraph(previousParagraph(flow, paragraph));
+    // A paragraph that goes on is its own previous one: its metrics are kept, not found again
+    // in a text that may be as long as a book.
+    const LineMetrics previous = resume        ? resume->progress.metrics
+                                 : atFlowStart ? defaultLineMetrics()
+                                               : lineMetricsForParagraph(previousParagraph(flow, paragraph));
+    // The first text this pass lays out.
+    const ContentPosition passStart = resume ? resume->progress.lineStart : paragraph.start;
 
-    // The new lines go after the line that holds the previous paragraph's mark; the old
-    // lines from there on are replaced, empty ones included.
+    // The new lines go after the line that holds the previous paragraph's mark (or the line
+    // where the paragraph stopped); the old lines from there on are replaced, empty ones included.
     constexpr int kDirectMapped = 1;
     const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    const LinePosition layoutEnd{containers.size(), 0};
     LEBaseline_IF* current = nullptr;
     LinePosition first;
     // The old layout still valid after the edit begins at `to`, a few lines after the start:
     // walking there from the start costs the edited paragraphs only, not the whole story.
     LEFlowCursor oldLayout(&flow, kDirectMapped);
-    if (!atFlowStart) {
+    if (resume) {
+        const std::optional<LinePosition> line = resumeLine(flow, *resume);
+        if (!line || !putOnLastItem(flow, *resume->lineContainer, *resume->line, kDirectMapped, oldLayout)) {
+            // Nowhere to go on from: everything is set again rather than left pending for ever.
+            flow.clearLayoutPending();
+            reflowFlow(flow);
+            return;
+        }
+        current = const_cast<LEBaseline_IF*>(resume->line);
+        first = {line->container, line->line + 1};
+    } else if (!atFlowStart) {
         const ContentPosition mark = std::prev(paragraph.start);
         if (!findLineEndingWith(flow, mark, kDirectMapped, oldLayout) && !oldLayout.findContentPosition(mark))
             return;
@@ -784,12 +972,28 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
     if (pendingOnly) {
         // Walking item by item to the first paragraph would cross the whole story when no old
         // line holds it (new text): the old lines are compared from the first one on instead.
-        if (!atFlowStart && !oldLayout.moveToNextLine())
+        if ((resume || !atFlowStart) && !oldLayout.moveToNextLine())
             oldLayout.moveToEnd();
     } else if (to.isAtEnd()) {
         oldLayout.moveToEnd();
     } else {
         const ContentPosition valid = to.current().start;
+        // Straight to the line after the one that ends the paragraph before it, from the index
+        // of paragraph ends: the old lines of a long paragraph taken out (a paste undone) are
+        // not walked item by item.
+        if (valid != flow.begin()) {
+            const MarkLines::Line noted = MarkLines::of(flow).find(flow, std::prev(valid));
+            LEFlowCursor afterMark(&flow, kDirectMapped);
+            if (noted.baseline &&
+                putOnLastItem(flow, *noted.container, *noted.baseline, kDirectMapped, afterMark) &&
+                afterMark.moveToNextLine() && afterMark.currentContentPosition() == valid) {
+                const long index = flow.indexOfActiveFlowContainer(noted.container);
+                const long line = noted.container->indexOfBaseline(noted.baseline);
+                if (index >= 0 && line >= 0 &&
+                    !lineBefore({static_cast<std::size_t>(index), static_cast<std::size_t>(line) + 1}, first))
+                    oldLayout = afterMark;
+            }
+        }
         while (!oldLayout.isAtEnd() && oldLayout.currentContentPosition() != valid)
             oldLayout.next();
     }
@@ -802,20 +1006,45 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
         passed = 1;
 
     RepairBaselineManager manager(flow, current, previous, first.container, oldLayout);
-    PassContext pass(&MarkLines::of(flow));
+    // A pass that goes on where one stopped goes on in its window.
+    const bool keptWindow = resume && resume->context;
+    const std::shared_ptr<PassContext> context = keptWindow ? resume->context : std::make_shared<PassContext>();
+    PassContext& pass = *context;
+    pass.setLines(&MarkLines::of(flow));
+    pass.setLimit(&limit);
     ContentPosition stop = flow.end();
     LayoutStatus status = LayoutStatus::Complete;
     // Only a mark whose old line exists can be where the pass stops: the edited paragraphs are
-    // always laid out whole.
+    // laid out whole, unless one is long enough to stop between two of its lines.
     bool withinValidLayout = to.isAtEnd() ? false : to.current().start == paragraph.start;
     const ContentPosition validStart = to.isAtEnd() ? flow.end() : to.current().start;
     const ContentStreamItem_IF* deferredAt = nullptr;
     ContentPosition deferredPosition = flow.end();
+    // The paragraph the pass stopped in (a long one, between two lines) or was refused in.
+    std::optional<ParagraphRange> stoppedIn;
+    bool stoppedWithinValidLayout = false;
+    std::optional<ParagraphRange> refusedIn;
+    bool firstParagraph = true;
     for (ParagraphIterator walker = from; !walker.isAtEnd(); walker.advance()) {
         const ParagraphRange& range = walker.current();
         if (range.start == validStart)
             withinValidLayout = true;
-        status = pass.layoutParagraph(range, flow.end(), manager, stop);
+        const ParagraphProgress* progress = resume && firstParagraph ? &resume->progress : nullptr;
+        firstParagraph = false;
+        status = pass.layoutParagraph(range, flow.end(), manager, stop, progress, keptWindow);
+        if (pass.resumeFailed()) {
+            // The line the paragraph stopped at is not where its items say: set it all again.
+            flow.clearLayoutPending();
+            reflowFlow(flow);
+            return;
+        }
+        if (status == LayoutStatus::Deferred) {
+            stoppedIn = range;
+            stoppedWithinValidLayout = withinValidLayout;
+            break;
+        }
+        if (status == LayoutStatus::Refused)
+            refusedIn = range;
         if (status != LayoutStatus::Complete)
             break;
         if (range.end == flow.end() || range.start == range.end)
@@ -832,17 +1061,53 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
         }
     }
 
-    LinePosition end{containers.size(), 0};
-    std::vector<const ContentStreamItem_IF*> stillPending;
-    if (deferredAt) {
-        end = pendingOnly ? endOfPendingLines(flow, first, paragraph.start, deferredPosition)
+    LinePosition end = layoutEnd;
+    std::optional<ParagraphResume> stoppedResume;
+    if (stoppedIn) {
+        const ContentPosition resumeAt = pass.stoppedAt().lineStart;
+        if (pendingOnly) {
+            end = endOfPendingLines(flow, first, passStart, resumeAt);
+        } else {
+            // The old lines of the edited paragraphs go, up to the line after the mark that ends
+            // them; in the paragraphs after those, the old lines of the text laid out anew.
+            LinePosition edited = first;
+            if (to.isAtEnd())
+                edited = layoutEnd;
+            else if (validStart != paragraph.start)
+                edited = lineAfterMark(flow, first, *std::prev(validStart));
+            end = stoppedWithinValidLayout && lineBefore(edited, layoutEnd)
+                      ? endOfPendingLines(flow, edited, validStart, resumeAt)
+                      : edited;
+        }
+        const ContentStreamItem_IF* entry = markBefore(flow, *stoppedIn);
+        // An earlier stop in the same paragraph left its first lines and none of the rest after
+        // them: they go as well, or text would follow them twice.
+        if (const std::optional<ParagraphResume> earlier = findResume(flow, entry)) {
+            if (const std::optional<LinePosition> line = resumeLine(flow, *earlier)) {
+                const LinePosition after{line->container, line->line + 1};
+                if (lineBefore(end, after))
+                    end = after;
+            }
+        }
+        const LinePosition reached{manager.containerIndex(), 0};
+        if (lineBefore(end, reached))
+            end = reached;
+        std::vector<const ContentStreamItem_IF*> stillPending{entry};
+        for (std::size_t index = passed; index < pendingMarks.size(); ++index)
+            if (pendingMarks[index] != entry)
+                stillPending.push_back(pendingMarks[index]);
+        flow.setPendingMarks(std::move(stillPending));
+        stoppedResume = ParagraphResume{entry, *stoppedIn, pass.stoppedAt(), pass.stoppedContainer(),
+                                        pass.stoppedLine(), true, context};
+    } else if (deferredAt) {
+        end = pendingOnly ? endOfPendingLines(flow, first, passStart, std::next(deferredPosition))
                           : lineAfterMark(flow, first, deferredAt);
         // Old lines of later text in the containers the new lines reached would come before
         // them: they go too, and their text waits for the pass that goes on from here.
         const LinePosition reached{manager.containerIndex(), 0};
         if (lineBefore(end, reached))
             end = reached;
-        stillPending.push_back(deferredAt);
+        std::vector<const ContentStreamItem_IF*> stillPending{deferredAt};
         // The later stops stay; the seams this pass went through are gone.
         stillPending.insert(stillPending.end(), pendingMarks.begin() + static_cast<long>(passed), pendingMarks.end());
         flow.setPendingMarks(std::move(stillPending));
@@ -858,20 +1123,45 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
             const long line = manager.unchangedContainer()->indexOfBaseline(manager.unchangedLine());
             if (index >= 0 && line >= 0)
                 end = {static_cast<std::size_t>(index), static_cast<std::size_t>(line)};
-            if (!pendingMarks.empty())
-                flow.setPendingMarks({pendingMarks.begin() + static_cast<long>(passed), pendingMarks.end()});
+            if (pendingMarks.empty())
+                break;
+            std::vector<const ContentStreamItem_IF*> remaining(pendingMarks.begin() + static_cast<long>(passed),
+                                                               pendingMarks.end());
+            // Met among the first lines of a paragraph where an earlier pass stopped: no line
+            // holds the rest of that paragraph, which still waits.
+            const ContentStreamItem_IF* entry = refusedIn ? markBefore(flow, *refusedIn) : nullptr;
+            if (refusedIn && passed > 0 && pendingMarks[passed - 1] == entry) {
+                if (const std::optional<ParagraphResume> earlier = findResume(flow, entry)) {
+                    const std::optional<LinePosition> lastLine = resumeLine(flow, *earlier);
+                    if (!lastLine || !lineBefore(*lastLine, end))
+                        remaining.insert(remaining.begin(), entry);
+                }
+            }
+            flow.setPendingMarks(std::move(remaining));
             break;
         }
         case LayoutStatus::Complete:
+        case LayoutStatus::Deferred:
             flow.clearOverflow();
             flow.clearLayoutPending();
             break;
         }
     }
+    pass.setLimit(nullptr);
     removeReplacedLines(flow, first, end);
     manager.commitBaselines();
-    if (deferredAt)
+    keepResumes(flow, stoppedResume);
+    if (deferredAt || stoppedIn)
         noteLayoutLeftPending();
+}
+
+/// Takes back the trust of every resume of the flow: its text changed before a pass could see
+/// where.
+void distrustResumes(Flow& flow)
+{
+    if (std::vector<ParagraphResume>* list = resumesOf(flow))
+        for (ParagraphResume& resume : *list)
+            resume.trusted = false;
 }
 
 } // namespace
@@ -882,9 +1172,12 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
         const ContentPosition start = from.current().start;
         const ContentPosition previousMark = start == flow.begin() ? flow.end() : std::prev(start);
         // A pass that starts among lines already out of date could not tell which of them
-        // it settles: what is pending goes first.
-        if (!startsWithinFreshLayout(flow, previousMark))
+        // it settles: what is pending goes first. The edit may have changed a paragraph where
+        // an earlier pass stopped, so none goes on from where it stopped.
+        if (!startsWithinFreshLayout(flow, previousMark)) {
+            distrustResumes(flow);
             flow.finishLayout();
+        }
     }
     PassLimit limit;
     if (const std::optional<long> shown = lastShownContainer(flow))
@@ -896,11 +1189,40 @@ void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
 {
     if (!flow.layoutPending())
         return;
+    PassLimit limit;
+    limit.deadline = deadline;
+    const ContentStreamItem_IF* entry = flow.pendingMarks().front();
+    const std::optional<ParagraphResume> resume = findResume(flow, entry);
+    if (resume && resume->trusted && resumeLine(flow, *resume)) {
+        const ParagraphIterator from = ParagraphIterator::at(flow, resume->paragraph);
+        reflowWithin(flow, from, from, limit, /*pendingOnly=*/true, &*resume);
+        return;
+    }
     const std::optional<ContentPosition> mark = firstPendingMarkPosition(flow);
     if (!mark) {
         flow.clearLayoutPending();
         reflowFlow(flow);
         return;
+    }
+    if (resume) {
+        // The lines after the mark may be the first lines of a paragraph whose rest no line
+        // holds; none of them can be trusted to meet the new layout: they go, and the layout
+        // goes on without comparing.
+        LinePosition after;
+        if (*mark != flow.end()) {
+            const std::optional<LinePosition> line = lineOfMark(flow, *mark);
+            if (!line) {
+                flow.clearLayoutPending();
+                reflowFlow(flow);
+                return;
+            }
+            after = {line->container, line->line + 1};
+        }
+        {
+            const LineDamageBatch damage;
+            removeReplacedLines(flow, after, {flow.flowContainers().size(), 0});
+        }
+        keepResumes(flow, std::nullopt, entry, /*drop=*/true);
     }
     ParagraphIterator from(flow);
     if (*mark != flow.end()) {
@@ -911,8 +1233,6 @@ void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
         }
         from = ParagraphIterator::containing(flow, next);
     }
-    PassLimit limit;
-    limit.deadline = deadline;
     reflowWithin(flow, from, from, limit, /*pendingOnly=*/true);
 }
 
@@ -920,6 +1240,12 @@ long firstPendingContainer(Flow& flow)
 {
     if (!flow.layoutPending())
         return -1;
+    // Where a long paragraph stopped, its lines are right up to the last one set.
+    if (const std::optional<ParagraphResume> resume = findResume(flow, flow.pendingMarks().front());
+        resume && resume->trusted) {
+        if (const std::optional<LinePosition> line = resumeLine(flow, *resume))
+            return static_cast<long>(line->container);
+    }
     const std::optional<ContentPosition> mark = firstPendingMarkPosition(flow);
     if (!mark || *mark == flow.end())
         return 0;

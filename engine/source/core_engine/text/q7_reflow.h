@@ -23,6 +23,8 @@ enum class LayoutStatus {
     Overflow = 1,
     /// The baseline manager refused a line: an incremental pass met the unchanged layout.
     Refused = 2,
+    /// The pass stopped between two lines of a long paragraph: the rest of it waits.
+    Deferred = 3,
 };
 
 /// How a paragraph too long to lay out from all of its items at once is set: window by
@@ -45,13 +47,14 @@ void reflowFlow(Flow& flow);
 /// old layout is still valid (at its end marker when there is none). Only the lines between
 /// are replaced. Nothing happens when the paragraph before `from` lies in overmatter.
 /// While a layout viewer is registered the pass lays out at once only up to the end of the
-/// last container a viewer shows (at least the edited paragraphs), and leaves the rest pending
-/// (Flow::pendingMarks). An edit that starts beyond the point where pending layout begins
+/// last container a viewer shows (at least the edited paragraphs, except a long one, which may
+/// stop at any line past that container), and leaves the rest pending (Flow::pendingMarks). An edit that starts beyond the point where pending layout begins
 /// finishes that layout first.
 void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to);
 
-/// Lays out what an earlier pass left pending, from the first pending mark on, up to the first
-/// paragraph end after the deadline (then leaving the rest pending again).
+/// Lays out what an earlier pass left pending, from the first pending mark on (or from the line
+/// where it stopped inside a long paragraph), up to the first paragraph end after the deadline,
+/// or in a long paragraph the first line end after it (then leaving the rest pending again).
 void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline);
 
 /// The index (among the flow's active flow containers) of the first container whose lines may
