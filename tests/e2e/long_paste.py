@@ -4,7 +4,7 @@ under a virtual X server (xvfb-run) with a window manager. xclip holds a paragra
 one of 20 MB, on the clipboard; Ctrl+V in a text frame pastes it piece by piece while the strip
 over the information bar shows how far it has come. The program runs with its event-loop probe,
 which writes every pause of its main loop longer than 30 ms: from the key to the paste's end no
-pause may pass 100 ms. Ctrl+S while the paste runs is refused; afterwards it saves the whole
+pause may pass 100 ms, nor in the layout slices of the next seconds. Ctrl+S while the paste runs is refused; afterwards it saves the whole
 text, and one Ctrl+Z takes the whole paste back out.
 
 usage: long_paste.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
@@ -24,6 +24,7 @@ from placing_tools import Pointer  # noqa: E402  (the pointer moved by window pi
 TYPED = 'Start'
 WORDS = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor '
 PASTE_TIMEOUT = 600
+SETTLE_SECONDS = 3.0
 
 
 def log(message):
@@ -94,11 +95,14 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     log(f'the {megabytes} MB paste ended about {ended - since:.1f} s after Ctrl+V')
     if document.stat().st_mtime_ns != saved_before:
         raise pw.Failure('Ctrl+S during the paste saved the document')
+    # The layout of what the paste brought goes on in slices after it: they count too.
+    time.sleep(SETTLE_SECONDS)
+    until = time.monotonic()
     lc.shot(display, window, work, f'pasted-{megabytes}mb')
-    pauses = program_pauses(probe, since, ended, machine)
+    pauses = program_pauses(probe, since, until, machine)
     if pauses:
         raise pw.Failure(f'the window paused while {megabytes} MB were pasted: {pauses} (ms, s after Ctrl+V)')
-    log(f'no pause over {LONGEST_PAUSE_MS} ms from Ctrl+V to the end of the paste')
+    log(f'no pause over {LONGEST_PAUSE_MS} ms from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the paste')
 
     lc.keys(window, 'ctrl+s')
     pw.wait_for('the pasted document saved', 120, lambda: document.stat().st_mtime_ns != saved_before, program)

@@ -184,7 +184,7 @@ LongPaste::LongPaste(Document& document, DocPresentationContext& context, ImageC
 
 LongPaste::~LongPaste()
 {
-    // A window closing mid-paste takes back what went in: its history is the document's.
+    // A window closing mid-paste pastes nothing.
     cancel();
 }
 
@@ -326,9 +326,10 @@ void LongPaste::complete()
     }
     if (placed) {
         std::unique_ptr<DocCMD_IF> insertion;
-        if (current)
-            insertion = std::make_unique<SelectionCMD_InsertText>(
-                SelectionCMD_InsertText::createDocCMD(std::move(*items), m_restyle), count);
+        // The items stay where they are when no caret takes them.
+        if (std::unique_ptr<DocCMDText_IF> atCaret =
+                current ? SelectionCMD_InsertText::createDocCMD(std::move(*items), m_restyle) : nullptr)
+            insertion = std::make_unique<SelectionCMD_InsertText>(std::move(atCaret), count);
         else
             insertion = std::make_unique<DocCMD_InsertText>(
                 TextRangeRef(*m_target.m_PageManager, *m_target.m_Flow, m_target.m_Start), std::move(*items),
