@@ -241,6 +241,10 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
         }
         return nullptr;
     }
+    // A document that never had a file is known by the name its autosave was made from (the
+    // file keeps no name): its window's title and the Save dialog's proposal.
+    if (originalPath.isEmpty() && opening.document->name.empty())
+        opening.document->name = text(documentNameOfAutosave(autosavePath));
     std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, originalPath));
     proxy->m_autosavePath = autosavePath;
     proxy->m_autosaveLock = std::move(lock);
@@ -453,6 +457,19 @@ QString DocumentProxy::autosaveFileName(const QString& documentName)
             stem.chop(1);
     }
     return stem + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".xml";
+}
+
+QString DocumentProxy::documentNameOfAutosave(const QString& autosavePath)
+{
+    const QString file = QFileInfo(autosavePath).fileName();
+    constexpr qsizetype kUniquePart = 36;
+    if (!file.endsWith(QStringLiteral(".xml")))
+        return QString();
+    const QString stem = file.chopped(4);
+    if (stem.size() < kUniquePart + 2 || stem.at(stem.size() - kUniquePart - 1) != QLatin1Char('-') ||
+        QUuid::fromString(stem.right(kUniquePart)).isNull())
+        return QString();
+    return stem.left(stem.size() - kUniquePart - 1);
 }
 
 bool DocumentProxy::autosaveInUse(const QString& autosavePath)

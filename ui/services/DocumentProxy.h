@@ -141,6 +141,9 @@ public:
     /// characters), a unique part and ".xml", short enough that the autosave's companion files
     /// stay within the 255 bytes a file name may have.
     static QString autosaveFileName(const QString& documentName);
+    /// The document name an autosave's file name was made from (as cut to fit); empty for a
+    /// file name that is no autosave's.
+    static QString documentNameOfAutosave(const QString& autosavePath);
     /// Whether a running program (this one included) owns the autosave at that path.
     static bool autosaveInUse(const QString& autosavePath);
     /// Moves an autosave (with the file naming its origin) into the "unreadable" folder beside

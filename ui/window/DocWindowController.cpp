@@ -43,6 +43,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSize>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -158,6 +159,41 @@ bool isSheetOf(const QWidget* widget, const QWidget* documentWindow)
     return false;
 }
 
+/// The row at the foot of a document window: the panel toggles, the page bar and the zoom bar.
+/// In a window too narrow for all of it zoom-to buttons step aside, the last first, rather
+/// than every control of the row being squeezed until its text is cut.
+class FootRow final : public QWidget {
+public:
+    FootRow(QWidget* toggles, QWidget* pages, ZoomBar* zoom, QWidget* parent)
+        : QWidget(parent), m_toggles(toggles), m_pages(pages), m_zoom(zoom)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(toggles);
+        row->addStretch(1);
+        row->addWidget(pages);
+        row->addWidget(zoom);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int rest = m_toggles->sizeHint().width() + m_pages->sizeHint().width();
+        std::size_t shown = m_zoom->zoomToButtons().size();
+        while (shown > 0 && rest + m_zoom->widthAsked(shown) > event->size().width())
+            --shown;
+        m_zoom->showZoomToButtons(shown);
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QWidget* m_toggles;
+    QWidget* m_pages;
+    ZoomBar* m_zoom;
+};
+
 } // namespace
 
 QPointer<DocWindowController> DocWindowController::s_mainWindow;
@@ -233,16 +269,7 @@ void DocWindowController::buildWindow()
     layout->addWidget(m_realEstate->holdInfoBar(*info));
     // Over the information bar, only while a pasted or dropped picture is being converted.
     m_conversionBar = new ImageConversionBar(*m_shown, info);
-    auto* foot = new QWidget(this);
-    auto* footLayout = new QHBoxLayout(foot);
-    footLayout->setContentsMargins(0, 0, 0, 0);
-    footLayout->setSpacing(0);
-    footLayout->addWidget(m_realEstate->toggleButtons());
-    footLayout->addStretch(1);
-    footLayout->addWidget(m_bars->pageBar());
-    footLayout->addWidget(m_bars->zoomBar());
-    foot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(foot);
+    layout->addWidget(new FootRow(m_realEstate->toggleButtons(), m_bars->pageBar(), m_bars->zoomBar(), this));
     // The next window opens with the rulers as the user left them in this one.
     connect(m_DocViewOrganiser, &DocViewOrganiser::rulerVisibilityChanged, this, [this] {
         if (UserDefaultsStore_IF* store = defaultsStore()) {

@@ -451,12 +451,11 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
     layout->setSpacing(0);
     m_field->setObjectName("zoomField");
     m_field->setFixedWidth(50);
-    // As wide as the longest zoom it shows ("6400%"), not as its placeholder item, so that the
-    // foot of a window beside the inspectors keeps every button whole.
-    m_presets->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_presets->setMinimumContentsLength(5);
+    // As wide as the longest zoom it lists ("10000%") and no wider, so that the foot of a
+    // window beside the inspectors keeps its buttons; the first item shows the current zoom.
+    m_presets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_presets->setObjectName("zoomPresets");
-    m_presets->addItem(QStringLiteral("current%"));
+    m_presets->addItem(zoomText(100.0));
     m_presets->insertSeparator(1);
     for (int preset : kPresets)
         m_presets->addItem(QStringLiteral("%1%").arg(preset));
@@ -486,9 +485,28 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
                 commands.perform(command);
         });
         layout->addWidget(button);
+        m_zoomTo.push_back(button);
     }
+    // Never narrower than the longest zoom it lists: the row squeezes other things first.
+    m_presets->setMinimumWidth(m_presets->sizeHint().width());
     connect(m_presets, qOverload<int>(&QComboBox::activated), this, &ZoomBar::presetChosen);
     connect(m_field, &QLineEdit::editingFinished, this, &ZoomBar::zoomTyped);
+}
+
+void ZoomBar::showZoomToButtons(std::size_t count)
+{
+    for (std::size_t i = 0; i < m_zoomTo.size(); ++i)
+        m_zoomTo[i]->setVisible(i < count);
+}
+
+int ZoomBar::widthAsked(std::size_t count) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    int width = margins.left() + margins.right() + m_presets->minimumWidth() + m_field->width() +
+                m_zoomTool->sizeHint().width();
+    for (std::size_t i = 0; i < std::min(count, m_zoomTo.size()); ++i)
+        width += m_zoomTo[i]->sizeHint().width();
+    return width;
 }
 
 QString ZoomBar::zoomText(double percent)

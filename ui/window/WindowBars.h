@@ -119,6 +119,14 @@ public:
     QLineEdit* field() const { return m_field; }
     QComboBox* presets() const { return m_presets; }
     QToolButton* zoomToolButton() const { return m_zoomTool; }
+    /// Zoom to selection, page, spread and canvas: buttons that step aside, the last first, in
+    /// a window too narrow for them (the View menu keeps them), rather than every control of
+    /// the window's foot being squeezed until its text is cut.
+    const std::vector<QToolButton*>& zoomToButtons() const { return m_zoomTo; }
+    /// Shows the first `count` zoom-to buttons and hides the others.
+    void showZoomToButtons(std::size_t count);
+    /// The width the bar asks for with its first `count` zoom-to buttons.
+    int widthAsked(std::size_t count) const;
 
 private:
     void presetChosen(int index);
@@ -128,6 +136,7 @@ private:
     QComboBox* m_presets;
     QLineEdit* m_field;
     QToolButton* m_zoomTool;
+    std::vector<QToolButton*> m_zoomTo;
 };
 
 /// The pages of the current page sequence in a pop-up, with first, previous, next and last.

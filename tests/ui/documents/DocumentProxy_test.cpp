@@ -203,6 +203,36 @@ TEST_F(DocumentProxyTest, RecoveryBringsBackTheEditAndItsFileAndTheOwnerDeletesT
     EXPECT_TRUE(DocumentController::findAutosaves(DocumentProxy::autosaveFolder()).empty());
 }
 
+TEST_F(DocumentProxyTest, ANeverSavedDocumentComesBackUnderItsOwnName)
+{
+    // The autosave keeps no name inside: a recovered "Untitled-1" must not come back nameless
+    // (a window titled by nothing, a Save dialog proposing nothing in the program's folder).
+    auto proxy = newDocument();
+    const std::string name = proxy->getQ7Document()->name;
+    ASSERT_FALSE(name.empty());
+    edit(*proxy, "never saved");
+    ASSERT_TRUE(proxy->autosave());
+    EXPECT_EQ(DocumentProxy::documentNameOfAutosave(proxy->autosavePath()).toStdString(), name);
+    proxy.reset();
+
+    const auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].originalPath.isEmpty());
+    alerts.answers = {0, 0};
+    DocumentOpening refused;
+    auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].originalPath, manager, refused);
+    ASSERT_TRUE(recovered) << refused.recoverySuggestion;
+    EXPECT_EQ(recovered->displayName().toStdString(), name);
+    EXPECT_TRUE(recovered->isDocumentEdited());
+    recovered->closeCleanly();
+
+    // Names that are no autosave's give nothing rather than a wrong name.
+    for (const char* file : {"book.xml", "book-1234.xml", "notes-8c2f0d1e-33a4-4b51-9e0c-0d0c3c1b2a99.txt",
+                             "x-zzzzzzzz-zzzz-zzzz-zzzz-zzzzzzzzzzzz.xml"})
+        EXPECT_TRUE(DocumentProxy::documentNameOfAutosave(file).isEmpty()) << file;
+    EXPECT_EQ(DocumentProxy::documentNameOfAutosave("/a/My-Book-8c2f0d1e-33a4-4b51-9e0c-0d0c3c1b2a99.xml"), "My-Book");
+}
+
 TEST_F(DocumentProxyTest, TheAutosaveTimerWritesOnlyAfterAChange)
 {
     auto proxy = newDocument();

@@ -1243,15 +1243,25 @@ TEST_F(DocWindowControllerTest, EveryTextOfTheBarsFitsItsControlInBothAppearance
                 return up->objectName();
         return QStringLiteral("window");
     };
-    for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
-        PW_UIColourManager::applyAppearance(appearance);
+    // The width it opens at beside the inspectors on a 1280-pixel screen, and a wider one.
+    for (const int width : {1000, 830}) {
+        window->resize(width, 700);
         QCoreApplication::processEvents();
-        QString report;
-        for (const QString& line : pw_test::cutTexts(*window, where))
-            report += line + '\n';
-        EXPECT_TRUE(report.isEmpty()) << (appearance == PW_UIColourManager::Appearance::Dark ? "dark" : "light")
-                                      << " appearance, cut texts:\n"
-                                      << report.toStdString();
+        // Wide enough, the zoom-to buttons show; narrower, they step aside rather than be cut.
+        if (width == 1000) {
+            EXPECT_TRUE(window->bars().zoomBar()->zoomToButtons().front()->isVisibleTo(window.get()));
+        }
+        for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+            PW_UIColourManager::applyAppearance(appearance);
+            QCoreApplication::processEvents();
+            QString report;
+            for (const QString& line : pw_test::cutTexts(*window, where))
+                report += line + '\n';
+            EXPECT_TRUE(report.isEmpty()) << width << " wide, "
+                                          << (appearance == PW_UIColourManager::Appearance::Dark ? "dark" : "light")
+                                          << " appearance, cut texts:\n"
+                                          << report.toStdString();
+        }
     }
     PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
     window->close();
