@@ -102,8 +102,8 @@ TEST_F(LongPasteWindow, PiecesOverIdleTurnsThenOneUndoableStep)
     while (static_cast<std::size_t>(text.size()) < 4 * LongPaste::kLongPasteCharacters)
         text += unit;
     const std::size_t units = static_cast<std::size_t>(text.size() / unit.size());
-    // a b | c emoji |: five items for seven UTF-16 units.
-    const std::size_t expected = units * 5;
+    // a b | c emoji |: six items for eight UTF-16 units.
+    const std::size_t expected = units * 6;
 
     LongPaste& paste = *window->longPaste();
     Document& document = window->document();
@@ -154,15 +154,16 @@ TEST_F(LongPasteWindow, CancelledLeavesNothingPastedAndNoStep)
     // The strip's button, Escape in the window, and the window closing.
     struct Case {
         const char* name;
-        void (*cancel)(LongPasteWindow&, ImageConversionBar&);
+        void (*cancel)(DocWindowController&, ImageConversionBar&);
     };
     const Case cases[] = {
-        {"Cancel", [](LongPasteWindow&, ImageConversionBar& bar) { QTest::mouseClick(bar.cancelButton(), Qt::LeftButton); }},
+        {"Cancel",
+         [](DocWindowController&, ImageConversionBar& bar) { QTest::mouseClick(bar.cancelButton(), Qt::LeftButton); }},
         {"Escape",
-         [](LongPasteWindow& test, ImageConversionBar&) {
-             QTest::keyClick(test.window->organiser().docViewHolder(), Qt::Key_Escape);
+         [](DocWindowController& shown, ImageConversionBar&) {
+             QTest::keyClick(shown.organiser().docViewHolder(), Qt::Key_Escape);
          }},
-        {"the window's close, answered", [](LongPasteWindow& test, ImageConversionBar&) { test.window->close(); }},
+        {"the window closing", [](DocWindowController& shown, ImageConversionBar&) { shown.close(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +175,7 @@ TEST_F(LongPasteWindow, CancelledLeavesNothingPastedAndNoStep)
         ASSERT_TRUE(paste.startText(text, QStringLiteral("Pasting…")));
         QCoreApplication::processEvents();
         ASSERT_TRUE(paste.running());
-        c.cancel(*this, strip);
+        c.cancel(*window, strip);
         QCoreApplication::processEvents();
         EXPECT_FALSE(paste.running());
         EXPECT_FALSE(LongPaste::busy(document));
