@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -402,6 +403,14 @@ BENCHMARK(BM_PasteA2MBParagraphIntoPage1)->UseManualTime()->Unit(benchmark::kMil
 /// to run on its own: `PW_BENCH_20MB=1 commands_bench --benchmark_filter=20MB`.
 void BM_PasteA20MBParagraphIntoPage1(benchmark::State& state) { timeParagraphPaste(state, 20); }
 
+/// The processor time of the calling thread so far, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 /// A window that shows page 1 of the book: a paste there lays out at once only what the page
 /// shows, and the rest follows in slices.
 class Page1Shown final : public LayoutViewer_IF {
@@ -441,6 +450,8 @@ void BM_PasteALongParagraphIntoPage1Shown(benchmark::State& state)
     for (auto _ : state) {
         double slices = 0;
         double longest = 0;
+        double longestCpu = 0;
+        double over = 0;
         double settled = 0;
         {
             const Page1Shown window;
@@ -454,9 +465,13 @@ void BM_PasteALongParagraphIntoPage1Shown(benchmark::State& state)
             state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
             for (;;) {
                 const auto sliceStart = Clock::now();
+                const double cpuStart = threadCpuMs();
                 if (layOutPendingSlice(kSlice) == nullptr)
                     break;
-                longest = std::max(longest, ms(Clock::now() - sliceStart));
+                const double took = ms(Clock::now() - sliceStart);
+                longest = std::max(longest, took);
+                longestCpu = std::max(longestCpu, threadCpuMs() - cpuStart);
+                over += took > 30.0 ? 1 : 0;
                 ++slices;
             }
             settled = ms(Clock::now() - start);
@@ -468,6 +483,9 @@ void BM_PasteALongParagraphIntoPage1Shown(benchmark::State& state)
         }
         state.counters["slices"] = slices;
         state.counters["longest_slice_ms"] = longest;
+        // The processor time of the longest, apart from what other programs took of the machine.
+        state.counters["longest_slice_cpu_ms"] = longestCpu;
+        state.counters["slices_over_30ms"] = over;
         state.counters["settled_ms"] = settled;
     }
     state.counters["items"] = static_cast<double>(pasted.size());

@@ -419,6 +419,10 @@ void DocumentPaletteController::loadControlValues()
 
     // The paper's name is looked up in the application's language like the palette's own texts.
     QString paper = QString::fromStdString(document->fifthName);
+    // The paper's name is not kept in the file: an opened document (still holding the
+    // document's "No name") is named by the paper its pages match, as the window's label does.
+    if (document->fifthName == "No name")
+        paper = standardPaperName(document->getPageSize().width, document->getPageSize().height);
     paper = paper.isEmpty() || isUUIDString(paper) ? tr("Custom Paper Size") : tr(paper.toUtf8().constData());
     // A button reads "&" as the mark of its shortcut letter; a paper's name has none.
     m_PageSizeButton->setText(paper.replace(QLatin1Char('&'), QStringLiteral("&&")));

@@ -7,6 +7,7 @@
 #include "core_engine/styles/q7_font_manager.h"
 
 #include <QGuiApplication>
+#include <QPageSize>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QScreen>
@@ -51,6 +52,13 @@ bool isUUIDString(const QString& text)
     static const QString pattern =
         QStringLiteral("[a-zA-Z0-9]{8}-[a-zA-Z0-9]{4}-[a-zA-Z0-9]{4}-[a-zA-Z0-9]{4}-[a-zA-Z0-9]{12}");
     return matchesWhole(text, pattern);
+}
+
+QString standardPaperName(double widthMillimetres, double heightMillimetres)
+{
+    const QPageSize size(QSizeF(widthMillimetres, heightMillimetres), QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
+    return size.id() != QPageSize::Custom ? size.name() : QString();
 }
 
 bool isValidURLString(const QString& text)

@@ -78,14 +78,6 @@ int roundedPercent(double zoom)
     return static_cast<int>(zoom < 0.0 ? -rounded : rounded);
 }
 
-/// The standard name ("A4") of the paper a page size in millimetres matches, else no name.
-QString paperNameFor(const PWExtents& millimetres)
-{
-    const QPageSize size(QSizeF(millimetres.width, millimetres.height), QPageSize::Millimeter, QString(),
-                         QPageSize::FuzzyMatch);
-    return size.id() != QPageSize::Custom ? size.name() : QString();
-}
-
 } // namespace
 
 DocWindowController::DocWindowController(std::unique_ptr<Document> document, const QString& path, QWidget* parent)
@@ -559,7 +551,7 @@ void DocWindowController::setDocumentViewTitlePageSize()
         return;
     const PWExtents size = m_shown->getPageSize();
     m_PageSizeLabel->setText(
-        pageSizeText(paperNameFor(size), QSizeF(size.width, size.height), runtimeConfig().getWorkingUnits()));
+        pageSizeText(standardPaperName(size.width, size.height), QSizeF(size.width, size.height), runtimeConfig().getWorkingUnits()));
 }
 
 void DocWindowController::updateDocumentSizeOnDiskDisplay()

@@ -1035,3 +1035,46 @@ TEST_F(LongParagraphStopTest, EveryEditAroundAStopInsideALongParagraphSettlesToA
 
 } // namespace
 } // namespace Q7_NS::test
+
+namespace Q7_NS::test {
+namespace {
+
+// A stop inside a long paragraph that waits behind an earlier stop: an edit inside that
+// paragraph, where it waits, makes the earlier layout finish first. The paragraph must then be
+// set again from its start (its text changed), not gone on with from where it stopped.
+TEST_F(LongParagraphStopTest, AnEditWhereAParagraphWaitsBehindAnEarlierStopSetsItAgain)
+{
+    const WindowsRestored windows({64, 16});
+    std::u32string shortOnes;
+    for (int i = 0; i < 30; ++i)
+        shortOnes += U"short paragraph " + std::u32string(1, static_cast<char32_t>(U'a' + i % 26)) + U"\n";
+    const std::u32string text = shortOnes + longText();
+    const std::size_t longStart = shortOnes.size();
+    start(60, text);
+    // A Return at the start moves every line down: nothing meets the old layout.
+    const auto typeAtStart = [](Flow& flow) {
+        flow.insertItem(flow.begin(),
+                        std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, 0, 0));
+    };
+    edit(typeAtStart);
+    ASSERT_TRUE(m_flow->layoutPending());
+    // Slices until the layout waits inside the long paragraph, a few lines into it.
+    int slices = 0;
+    while (firstPendingContainer(*m_flow) < 8 && layOutPendingSlice(std::chrono::nanoseconds(0)) != nullptr)
+        ++slices;
+    ASSERT_TRUE(m_flow->layoutPending());
+    ASSERT_EQ(m_flow->pendingMarks().size(), 1u);
+    // A second edit at the start stops before the long paragraph again: its stop waits behind.
+    edit(typeAtStart);
+    ASSERT_EQ(m_flow->pendingMarks().size(), 2u) << "after " << slices << " slices";
+    // Text taken out where the long paragraph waits, far past where it stopped.
+    edit([longStart](Flow& flow) {
+        flow.erase(flow.iteratorAt(longStart + 2002), flow.iteratorAt(longStart + 2202));
+    });
+    EXPECT_EQ(shown(*m_flow), shown(*m_twin));
+    settle();
+    EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+}
+
+} // namespace
+} // namespace Q7_NS::test

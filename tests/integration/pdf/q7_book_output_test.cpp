@@ -24,6 +24,7 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_reflow.h"
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_render_context.h"
 #include "integration/pdf/q7_cups_printing.h"
@@ -391,10 +392,21 @@ TEST_F(BookOutput, SavingExportingAndPrintingWhileLayoutIsPendingWriteTheWholeLa
              return spool;
          }},
     };
+    // Also with windows so small that the book's paragraphs are set window by window: the
+    // Return's pass then stops between two lines of a paragraph, not at its end.
+    struct WindowsSet {
+        explicit WindowsSet(const ParagraphWindow& windows) { setParagraphWindow(windows); }
+        ~WindowsSet() { setParagraphWindow(saved); }
+        WindowsSet(const WindowsSet&) = delete;
+        WindowsSet& operator=(const WindowsSet&) = delete;
+        ParagraphWindow saved = paragraphWindow();
+    };
+    for (const ParagraphWindow windows : {paragraphWindow(), ParagraphWindow{64, 16}})
     for (const Output& output : outputs) {
-        SCOPED_TRACE(output.what);
+        SCOPED_TRACE(std::string(output.what) + (windows.items == 64 ? " inside a paragraph" : ""));
         std::unique_ptr<Document> book = laidOutBook(4);
         Flow& flow = pw_book::bookFlow(*book);
+        const WindowsSet set(windows);
         {
             FirstColumnShown window;
             returnAtStart(flow);

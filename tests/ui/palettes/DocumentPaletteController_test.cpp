@@ -116,6 +116,8 @@ TEST(DocumentPalette, ShowsThePaperNameAndThePageSizeInTheWorkingUnits)
          "210.00 mm x 297.00 mm"},
         {"a lower-case generated name", "0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d", kUnitsPoints, "Custom Paper Size",
          "595.3 pt x 841.9 pt"},
+        {"an opened document: the paper its pages match", "No name", kUnitsMillimetres, "A4",
+         "210.00 mm x 297.00 mm"},
         {"a named paper, inches", "A4", kUnitsInches, "A4", "8.268\" x 11.693\""},
         {"a name with an ampersand", "Arch & Co", kUnitsMillimetres, "Arch && Co", "210.00 mm x 297.00 mm"},
         {"a named paper, decimal inches", "A4", kUnitsInchesFractions, "A4", "8.268\" x 11.693\""},
@@ -135,8 +137,12 @@ TEST(DocumentPalette, ShowsThePaperNameAndThePageSizeInTheWorkingUnits)
 TEST(DocumentPalette, APageSizeChangeIsShownAtOnce)
 {
     DocumentPalette doc;
+    doc.document.fifthName = "No name";
     doc.document.setPageSize(PWExtents(148.0, 210.0));
     EXPECT_EQ(doc.palette->pageSizeText().text().toStdString(), "148.00 mm x 210.00 mm");
+    EXPECT_EQ(doc.palette->pageSizeButton().text().toStdString(), "A5");
+    doc.document.setPageSize(PWExtents(123.0, 77.0));
+    EXPECT_EQ(doc.palette->pageSizeButton().text().toStdString(), "Custom Paper Size");
 }
 
 TEST(DocumentPalette, FacingPagesNameTheSidesInsideAndOutside)

@@ -32,7 +32,8 @@ public:
     /// new ones, as a long text pasted into a long story needs.
     virtual void reflowInserted(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to);
     /// Lays out what an earlier pass left pending (Flow::pendingMarks), and stops at the first
-    /// paragraph end after the deadline. Without an override: the whole flow, at once.
+    /// paragraph end after the deadline, or in a long paragraph at the first line end after
+    /// it. Without an override: the whole flow, at once.
     virtual void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline);
     static constexpr std::chrono::steady_clock::time_point kNoDeadline = std::chrono::steady_clock::time_point::max();
 

@@ -36,7 +36,7 @@ std::optional<long> lastShownContainer(const Flow& flow);
 void noteLayoutLeftPending();
 
 /// Lays out the next slice of pending layout: the flow whose layout was left first, until the
-/// first paragraph end after the budget is spent. Returns that flow; null when none was pending.
+/// first paragraph end (in a long paragraph, line end) after the budget is spent. Returns that flow; null when none was pending.
 Flow* layOutPendingSlice(std::chrono::steady_clock::duration budget);
 
 /// Finishes the pending layout of every flow that has a container some viewer shows past the

@@ -814,7 +814,8 @@ bool startsWithinFreshLayout(Flow& flow, ContentPosition previousMark)
 
 /// Where a pass stopped inside a long paragraph, kept with the flow (Flow::layoutResume) so
 /// that the next slice goes on from that line instead of setting the paragraph from its start.
-/// The lines after it hold none of the paragraph's rest: only text after the paragraph, if any.
+/// The lines after its last line hold only text after that line, if any: none of the text
+/// before it appears twice.
 struct ParagraphResume {
     /// The pending mark before the paragraph; null for the flow's first paragraph.
     const ContentStreamItem_IF* entry = nullptr;
