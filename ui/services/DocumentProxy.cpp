@@ -345,6 +345,8 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
 
 bool DocumentProxy::autosave(uint64_t* writtenSize)
 {
+    if (m_autosaveHeld)
+        return false;
     if (!isDocumentEdited() || (m_changeCount == m_autosavedChangeCount && !m_autosavePath.isEmpty()))
         return false;
     if (m_autosavePath.isEmpty()) {

@@ -98,6 +98,19 @@ ContentPosition Flow::insert(ContentPosition position, ContentItemPosition first
     const bool atStart = position == m_content.begin();
     const ContentPosition before = atStart ? m_content.end() : std::prev(position);
     const ContentPosition result = m_content.insert(position, first, last);
+    return relayoutInserted(atStart, before, result);
+}
+
+ContentPosition Flow::insertTaking(ContentPosition position, ContentStream& from)
+{
+    const bool atStart = position == m_content.begin();
+    const ContentPosition before = atStart ? m_content.end() : std::prev(position);
+    m_content.takeAll(position, from);
+    return relayoutInserted(atStart, before, position);
+}
+
+ContentPosition Flow::relayoutInserted(bool atStart, ContentPosition before, ContentPosition result)
+{
     if (!m_autoRelayout)
         return result;
     const ContentPosition inserted = atStart ? m_content.begin() : std::next(before);

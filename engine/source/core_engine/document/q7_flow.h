@@ -63,6 +63,9 @@ public:
     bool isEmpty() const override { return m_content.isEmpty(); }
     ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) override;
     ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) override;
+    /// insert, moving every item of `from` before position instead of cloning it; `from` is
+    /// left empty. Returns position.
+    ContentPosition insertTaking(ContentPosition position, ContentStream& from);
     using ContentStream_IF::erase;
     using ContentStream_IF::eraseItem;
     /// Refuses the flow's final paragraph mark: logs, returns position unchanged and the item
@@ -179,6 +182,8 @@ public:
     static constexpr long kMaxLayoutContainers = 100000;
 
 private:
+    /// The layout after items went in between `before` (end: at the start) and result.
+    ContentPosition relayoutInserted(bool atStart, ContentPosition before, ContentPosition result);
     void relayoutFrom(const ParagraphIterator& from, const ParagraphIterator& to);
     /// The position of the flow's final paragraph mark; end when there is none.
     ContentPosition finalParagraphMark();
