@@ -10,8 +10,8 @@
 // On the 200-page benchmark book, laid out: one character typed in the middle of page 100
 // through the typing command (the command, the incremental relayout and the document's post
 // step; goal under 1 ms), 10,000 words pasted into page 1 (under 100 ms), a 2 MB paragraph
-// pasted there (under 1 s) and, while a window shows page 1, its visible pass and slices (each
-// under 30 ms), and the whole story
+// pasted there (under 1 s; 20 MB with PW_BENCH_20MB=1) and, while a window shows page 1, its
+// visible pass and slices (each under 30 ms), and the whole story
 // made bold by one command and that command undone (under 500 ms each).
 #include "allocation_counter.h"
 #include "bench_engine.h"
@@ -52,8 +52,10 @@
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace Q7_NS;
@@ -297,6 +299,17 @@ struct LaidOutBook {
     Flow* flow = nullptr;
 };
 
+/// The process's resident memory now ("VmRSS" of /proc/self/status), 0 when it cannot be read.
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0.0;
+}
+
 /// Times the command's execute (with the document's post step); its undo runs untimed, so that
 /// every iteration edits the same book.
 void timeCommand(benchmark::State& state, Document& document, const DocCMD_IF& command)
@@ -345,24 +358,50 @@ void BM_Paste10000WordsIntoPage1(benchmark::State& state)
 }
 BENCHMARK(BM_Paste10000WordsIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-/// A paragraph of 2 MB with no paragraph mark in it (a log or a data dump as one line), pasted
-/// into page 1: laid out window by window, as the reader lays out such a paragraph.
-void BM_PasteA2MBParagraphIntoPage1(benchmark::State& state)
+/// A paragraph of `megabytes` MB with no paragraph mark in it (a log or a data dump as one
+/// line), pasted into page 1: laid out window by window, as the reader lays out such a
+/// paragraph. The command is made (its items built) outside the timed part, as the paste
+/// builds them before it runs the command; the counters say how many items went in and how
+/// much memory the paste added to the process (its items, their layout and the undo record).
+void timeParagraphPaste(benchmark::State& state, std::size_t megabytes)
 {
     LaidOutBook& book = LaidOutBook::instance();
     std::string text;
     const std::string filler = pw_book::generateText(1, 11);
-    while (text.size() < 2u * 1024 * 1024)
+    while (text.size() < megabytes * 1024 * 1024)
         for (const char c : filler)
             text += c == '\n' ? ' ' : c;
     ContentStream pasted;
     appendTextRunItems(pasted, decodeUTF8(text), {});
+    std::string().swap(text);
     pasted.appendParagraphSeparator((*std::prev(book.flow->end()))->styleIndex());
-    const DocCMD_InsertText paste(book.caretAt(book.middleOfPage(1)), pasted.begin(), pasted.end(), false);
-    timeCommand(state, *book.document, paste);
-    state.counters["items"] = static_cast<double>(pasted.size());
+    const double items = static_cast<double>(pasted.size());
+    const TextRangeRef at = book.caretAt(book.middleOfPage(1));
+    for (auto _ : state) {
+        // The paste's own items, moved into the command as the window's paste does.
+        ContentStream copy(pasted);
+        auto paste = std::make_unique<DocCMD_InsertText>(at, std::move(copy), false);
+        const double before = residentMegabytes();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = book.document->executeCommand(std::move(paste)) != nullptr;
+        const auto stop = std::chrono::steady_clock::now();
+        if (!ran) {
+            state.SkipWithError("the command did not run");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        state.counters["added_MB"] = residentMegabytes() - before;
+        book.document->undo();
+    }
+    state.counters["items"] = items;
 }
+
+void BM_PasteA2MBParagraphIntoPage1(benchmark::State& state) { timeParagraphPaste(state, 2); }
 BENCHMARK(BM_PasteA2MBParagraphIntoPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// The same with 20 MB: it takes a few GB, so it is registered only with PW_BENCH_20MB=1 (below),
+/// to run on its own: `PW_BENCH_20MB=1 commands_bench --benchmark_filter=20MB`.
+void BM_PasteA20MBParagraphIntoPage1(benchmark::State& state) { timeParagraphPaste(state, 20); }
 
 /// The processor time of the calling thread so far, in milliseconds.
 double threadCpuMs()
@@ -457,12 +496,17 @@ BENCHMARK(BM_PasteALongParagraphIntoPage1Shown)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 [[maybe_unused]] const bool g_twentyMegabytes = [] {
-    if (std::getenv("PW_BENCH_20MB") != nullptr)
-        benchmark::RegisterBenchmark("BM_PasteALongParagraphIntoPage1Shown", BM_PasteALongParagraphIntoPage1Shown)
-            ->Arg(20)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+    if (std::getenv("PW_BENCH_20MB") == nullptr)
+        return false;
+    benchmark::RegisterBenchmark("BM_PasteALongParagraphIntoPage1Shown", BM_PasteALongParagraphIntoPage1Shown)
+        ->Arg(20)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_PasteA20MBParagraphIntoPage1", BM_PasteA20MBParagraphIntoPage1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     return true;
 }();
 

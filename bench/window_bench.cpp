@@ -271,6 +271,27 @@ struct Slices {
     }
 };
 
+/// The layout the open left for later: the window's idle slices after the first paint, until
+/// the whole story is laid out.
+void BM_OpenBookSlicesSettle(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    Slices slices;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<DocWindowController> window = fixture.openWindow();
+        state.ResumeTiming();
+        slices.settle(*window, fixture);
+        ++runs;
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    slices.report(state, std::max(runs, 1));
+}
+BENCHMARK(BM_OpenBookSlicesSettle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 /// A window on the book with the text tool, the caret put by a click at (x, y) mm on the page.
 struct EditWindow {
     EditWindow(Fixture& fixture, int64_t pageIndex, double x, double y, const QString& book = {})
@@ -284,6 +305,8 @@ struct EditWindow {
         // The window is the one worked in, as a click on it makes it.
         window->activateWindow();
         context.activate(PWPosition(kWidth / 2.0, kHeight / 2.0), 0);
+        // Edits are timed on a settled story, as the open's slices leave it a moment later.
+        Flow::finishAllPendingLayout();
         context.setZoom(100.0);
         context.gotoPage(page, kShowAtCurrentZoom);
         fixture.paint(view);

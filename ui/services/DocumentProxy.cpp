@@ -192,6 +192,8 @@ std::unique_ptr<DocumentProxy> DocumentProxy::open(const QString& path, Applicat
 {
     DocumentOpenOptions options;
     options.urlCache = &manager.urlCache();
+    // Shown in a window: the pages in view are laid out first, the rest in idle slices.
+    options.deferBodyLayout = true;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // Taken before the read: a change made while it ran is a change this program never saw.
     const DiskStamp stamp = DiskStamp::of(absolute);
@@ -227,6 +229,8 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
     }
     DocumentOpenOptions options;
     options.urlCache = &manager.urlCache();
+    // Shown in a window: the pages in view are laid out first, the rest in idle slices.
+    options.deferBodyLayout = true;
     DocumentOpening opening = recoverAutosavedDocument(text(autosavePath), manager, options);
     if (!opening.document) {
         refused = std::move(opening);
@@ -341,6 +345,8 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
 
 bool DocumentProxy::autosave(uint64_t* writtenSize)
 {
+    if (m_autosaveHeld)
+        return false;
     if (!isDocumentEdited() || (m_changeCount == m_autosavedChangeCount && !m_autosavePath.isEmpty()))
         return false;
     if (m_autosavePath.isEmpty()) {

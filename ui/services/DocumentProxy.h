@@ -108,6 +108,10 @@ public:
     /// (or was never autosaved while edited); true when it wrote. `writtenSize` is the size of
     /// the autosave file written.
     bool autosave(uint64_t* writtenSize = nullptr);
+    /// While held (an edit of many steps under way, such as a long paste), autosave writes
+    /// nothing: half an edit is no state to recover; the next autosave after it catches up.
+    void setAutosaveHeld(bool held) { m_autosaveHeld = held; }
+    bool autosaveHeld() const { return m_autosaveHeld; }
     QString autosavePath() const { return m_autosavePath; }
     /// Autosaves every `seconds` (0 stops).
     void setAutosaveInterval(double seconds);
@@ -188,6 +192,7 @@ private:
     };
     QList<WindowEntry> m_windows;
     bool m_autosaveFailureTold = false;
+    bool m_autosaveHeld = false;
 };
 
 } // namespace Q7_NS

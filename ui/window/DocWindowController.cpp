@@ -1,6 +1,7 @@
 #include "ui/window/DocWindowController.h"
 
 #include "ui/window/ImageConversionBar.h"
+#include "ui/window/LongPaste.h"
 
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCInspectorController.h"
@@ -191,6 +192,8 @@ QPointer<DocWindowController> DocWindowController::s_mainWindow;
 
 DocWindowController::~DocWindowController()
 {
+    // A paste still under way is taken back while the context and the document are there.
+    m_longPaste.reset();
     if (m_conversionBar != nullptr)
         m_conversionBar->setContext(nullptr);
     if (m_proxy)
@@ -350,6 +353,7 @@ void DocWindowController::setupQ7()
     m_DocPresentationContext->rebuildView();
     m_layoutSlices = std::make_unique<WindowLayoutSlices>(*m_DocPresentationContext);
     m_conversionBar->setContext(m_DocPresentationContext.get());
+    m_longPaste = std::make_unique<LongPaste>(*m_shown, *m_DocPresentationContext, m_conversionBar, m_proxy.get());
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());
@@ -592,6 +596,10 @@ void DocWindowController::receiveUnitChange()
 
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
+    // Half a paste is never reviewed or saved: it is taken back first, and the question that
+    // follows is about the document as it was before it.
+    if (m_longPaste)
+        m_longPaste->cancel();
     // Another window still shows the document: closing this one loses nothing.
     const bool lastWindow = isLastWindowOfDocument();
     // Unsaved edits are never lost by closing: the user saves them, gives them up, or keeps

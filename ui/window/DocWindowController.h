@@ -25,6 +25,7 @@ class DocumentProxy;
 class DocPresentationContext;
 class DocViewOrganiser;
 class ImageConversionBar;
+class LongPaste;
 class QtAppRuntimeConfigObserver;
 class QtDocPresentationContextObserver;
 class WindowBars;
@@ -84,6 +85,9 @@ public:
     DocPresentationContext* getDocPresentationContext() const override { return m_DocPresentationContext.get(); }
     /// What edits left for later, laid out in the window's idle time; null before set-up.
     WindowLayoutSlices* layoutSlices() { return m_layoutSlices.get(); }
+    LongPaste* longPaste() override { return m_longPaste.get(); }
+    /// The strip over the information bar: pictures being converted, a long paste.
+    ImageConversionBar* conversionBar() const { return m_conversionBar; }
     bool isQ7Setup() const override { return m_IsQ7Setup; }
     int controllerNumber() const { return m_DocControllerNumber; }
     void setControllerNumber(int number);
@@ -180,6 +184,8 @@ private:
     static QPointer<DocWindowController> s_mainWindow;
     std::unique_ptr<DocPresentationContext> m_DocPresentationContext;
     std::unique_ptr<WindowLayoutSlices> m_layoutSlices;
+    /// A long text pasted piece by piece; made with the context.
+    std::unique_ptr<LongPaste> m_longPaste;
     std::unique_ptr<QtDocPresentationContextObserver> m_DocPresentationContextObserver;
     std::unique_ptr<QtAppRuntimeConfigObserver> m_AppRuntimeConfigObserver;
     std::unique_ptr<WindowCommands> m_commands;

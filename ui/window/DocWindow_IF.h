@@ -8,6 +8,7 @@ class Document;
 class DocumentProxy;
 class DocPresentationContext;
 class DocViewOrganiser;
+class LongPaste;
 class WindowRealEstate;
 
 /// What a document window's commands, menus and bars ask of their window. The window
@@ -35,6 +36,8 @@ public:
     virtual bool isQ7Setup() const = 0;
     virtual void synchronizeWindowTitleWithDocumentName() = 0;
     virtual void updateDocumentSizeOnDiskDisplay() = 0;
+    /// What pastes a long text piece by piece; null when the window has none (before set-up).
+    virtual LongPaste* longPaste() { return nullptr; }
 };
 
 } // namespace Q7_NS

@@ -116,12 +116,14 @@ int FileInsertion::insertTextFiles(DocPresentationContext& context, Document& do
                                                                  SelectionCMD_DeleteSelectedText::createDocCMD(
                                                                      /*keepFinalSeparator=*/true)),
                                                              StepKeeping::Keep);
+            // The command takes the file's items over rather than copying them.
+            const auto count = static_cast<unsigned long>(text.size());
             const bool placed =
                 replaced && document.executeStreamStep(*stream,
                                                        std::make_unique<SelectionCMD_InsertText>(
-                                                           SelectionCMD_InsertText::createDocCMD(
-                                                               stored.begin(), stored.end(), /*restyle=*/false),
-                                                           static_cast<unsigned long>(text.size())),
+                                                           SelectionCMD_InsertText::createDocCMD(std::move(text),
+                                                                                                 /*restyle=*/false),
+                                                           count),
                                                        StepKeeping::Keep);
             // A step that failed cleared the history; the stream is not recorded.
             if (!placed)

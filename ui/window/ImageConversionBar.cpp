@@ -64,11 +64,11 @@ ImageConversionBar::ImageConversionBar(Document& document, QWidget* parent)
     layout->addWidget(m_progress);
     layout->addStretch(1);
     layout->addWidget(m_cancel);
-    connect(m_cancel, &QToolButton::clicked, this, [this] { cancelConversions(); });
+    connect(m_cancel, &QToolButton::clicked, this, [this] { cancelShown(); });
     // Escape belongs to the tools except while a conversion shows.
     m_escape->setContext(Qt::WindowShortcut);
     m_escape->setEnabled(false);
-    connect(m_escape, &QShortcut::activated, this, [this] { cancelConversions(); });
+    connect(m_escape, &QShortcut::activated, this, [this] { cancelShown(); });
     ImageConversions::addListener(this);
     // The pictures of the file just read are converted as the window opens: they are drawn
     // when ready.
@@ -225,9 +225,56 @@ void ImageConversionBar::showFailure(const std::string& reason)
     box->open();
 }
 
+void ImageConversionBar::showTask(const QString& label, std::function<void()> cancel)
+{
+    m_taskLabel = label;
+    m_taskCancel = std::move(cancel);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_cancel->setToolTip(tr("Stop and take back what went in so far (Escape)"));
+    refresh();
+}
+
+void ImageConversionBar::setTaskProgress(int percent)
+{
+    if (taskShown())
+        m_progress->setValue(std::clamp(percent, 0, 100));
+}
+
+void ImageConversionBar::endTask()
+{
+    m_taskLabel.clear();
+    m_taskCancel = nullptr;
+    // Back to a busy bar: neither Ghostscript nor a trial drawing tells how far it has come.
+    m_progress->setRange(0, 0);
+    m_cancel->setToolTip(tr("Stop converting and take the picture out again (Escape)"));
+    refresh();
+}
+
+void ImageConversionBar::cancelShown()
+{
+    if (taskShown()) {
+        // Copied first: the task's end clears it while it runs.
+        const std::function<void()> cancel = m_taskCancel;
+        cancel();
+        return;
+    }
+    cancelConversions();
+}
+
 void ImageConversionBar::refresh()
 {
     std::erase_if(m_followed, [](const Followed& f) { return f.conversion.expired(); });
+    if (taskShown()) {
+        m_message->setText(m_taskLabel);
+        if (parentWidget() != nullptr) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        setVisible(true);
+        m_escape->setEnabled(true);
+        return;
+    }
     const std::size_t shown = conversionsShown();
     if (shown > 1)
         m_message->setText(tr("Converting %1 pictures…").arg(shown));

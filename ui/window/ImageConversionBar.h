@@ -2,9 +2,11 @@
 
 #include "integration/images/q7_image_conversion.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +26,9 @@ class DocPresentationContext;
 /// its document, with a Cancel button (and Escape). It follows each picture through the undo
 /// history: an undo that takes the picture away cancels its conversion, a redo starts it
 /// again; a finished picture is drawn at once; a failed one is told of in an alert, and its
-/// placeholder is taken back by an undo while its insertion is the last step.
+/// placeholder is taken back by an undo while its insertion is the last step. A long task of
+/// the window's own (a long paste) shows in it too, with how far it has come, in place of the
+/// conversions while it runs; Cancel and Escape then stop that task.
 class ImageConversionBar : public QWidget, private ImageConversionListener_IF {
     Q_OBJECT
 
@@ -39,7 +43,17 @@ public:
     /// Cancels every conversion of a picture this document holds (the Cancel button, Escape).
     void cancelConversions();
 
+    /// Shows the task with its label until endTask; `cancel` is what Cancel and Escape do.
+    void showTask(const QString& label, std::function<void()> cancel);
+    /// How far the task has come, 0 to 100.
+    void setTaskProgress(int percent);
+    void endTask();
+    bool taskShown() const { return static_cast<bool>(m_taskCancel); }
+
     QLabel* message() const { return m_message; }
+    QProgressBar* progress() const { return m_progress; }
+    /// The Escape key of the strip (enabled while something can be cancelled).
+    QShortcut* escapeShortcut() const { return m_escape; }
     QToolButton* cancelButton() const { return m_cancel; }
     /// The conversions whose pictures the document holds and that still run.
     std::size_t conversionsShown() const;
@@ -74,6 +88,8 @@ private:
     /// Takes the insertion back when it is still the last step and the picture is there.
     void takeBackInsertion(const Followed& followed, const ImageConversion& conversion);
     void showFailure(const std::string& reason);
+    /// Cancel and Escape: the task when one shows, else the conversions.
+    void cancelShown();
     /// The whole document drawn again, now: what a picture's placeholder showed changed.
     void redrawDocument();
     void refresh();
@@ -87,6 +103,8 @@ private:
     QProgressBar* m_progress;
     QToolButton* m_cancel;
     QShortcut* m_escape;
+    QString m_taskLabel;
+    std::function<void()> m_taskCancel;
 };
 
 } // namespace Q7_NS

@@ -10,6 +10,7 @@
 #include "ui/window/WindowRealEstate.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/LinkEditing.h"
+#include "ui/window/LongPaste.h"
 #include "ui/window/SpellingPanel.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
@@ -96,6 +97,14 @@ void sendGraphicOp(const typename Op::Value& value)
 ApplicationManagerImpl* managerImpl() { return dynamic_cast<ApplicationManagerImpl*>(applicationManager()); }
 
 void setOn(MenuItemState& state, bool on) { state.state = on ? 1 : 0; }
+
+/// A long text for the caret or the selected text goes in piece by piece, the window
+/// answering meanwhile; false when the paste is another one, for the copy manager.
+bool pastedAsLongText(const Scope& s, bool restyle)
+{
+    LongPaste* paste = s.window.longPaste();
+    return paste != nullptr && !s.context().canSelectGraphics() && paste->start(s.copies(), restyle);
+}
 
 /// The check mark of a character attribute: mixed across the selection, or on when `on`.
 void markAttribute(MenuItemState& state, const TextStyleAccessor& summary, uint16_t attribute, bool on)
@@ -588,7 +597,10 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { s.copies().copy(s.context()); }},
     {.tag = W::Paste, .menu = "edit", .title = "&Paste", .keys = QKeySequence::Paste,
      .enabled = [](const Scope& s) { return s.copies().canPaste(s.context()); },
-     .perform = [](const Scope& s) { s.copies().paste(s.context()); }},
+     .perform = [](const Scope& s) {
+         if (!pastedAsLongText(s, /*restyle=*/false))
+             s.copies().paste(s.context());
+     }},
     {.tag = W::Duplicate, .menu = "edit", .title = "&Duplicate", .keys = "Ctrl+D",
      .enabled = [](const Scope& s) { return s.copies().canDuplicate(s.context()); },
      .perform = [](const Scope& s) { s.copies().duplicate(s.context()); }},
@@ -613,7 +625,10 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { s.copies().pasteGraphicsExtra(s.context()); }},
     {.tag = W::PasteText, .menu = "paste-special", .title = "Text",
      .enabled = [](const Scope& s) { return s.copies().canPasteText(s.context()); },
-     .perform = [](const Scope& s) { s.copies().pasteTextExtra(s.context()); }},
+     .perform = [](const Scope& s) {
+         if (!pastedAsLongText(s, /*restyle=*/true))
+             s.copies().pasteTextExtra(s.context());
+     }},
     {.tag = W::PasteImages, .menu = "paste-special", .title = "Images",
      .enabled = [](const Scope& s) { return s.copies().canPasteImages(s.context()); },
      .perform = [](const Scope& s) { s.copies().pasteImages(s.context()); }},

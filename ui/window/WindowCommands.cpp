@@ -7,6 +7,7 @@
 #include "ui/window/FileInsertion.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/LinkEditing.h"
+#include "ui/window/LongPaste.h"
 #include "ui/window/PrintDialog.h"
 #include "ui/widgets/FileDialogRoom.h"
 #include "ui/widgets/InterfaceUtilities.h"
@@ -29,6 +30,7 @@
 #include "integration/pdf/q7_pdf_export.h"
 #include "integration/text/q7_file_types.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -144,6 +146,9 @@ MenuItemState WindowCommands::validate(CommandTag tag) const
     // Nothing may change the selection under an open link editor.
     if (LinkEditing::popoverOpen())
         return {};
+    // Nor may anything change the document while a long paste goes into it.
+    if (ready() && LongPaste::busy(document()))
+        return {};
     if (!anyTime && (!ready() || !context()->isActive()))
         return {};
     const WindowCommandScope scope{*m_window, const_cast<WindowCommands&>(*this), context(), tag.value};
@@ -160,6 +165,10 @@ void WindowCommands::perform(const WindowCommandRow& row, int tag)
 {
     if ((row.flags & WindowCommandRow::kAnyTime) == 0 && !ready())
         return;
+    if (ready() && LongPaste::busy(document())) {
+        QApplication::beep();
+        return;
+    }
     if (row.perform != nullptr)
         row.perform(WindowCommandScope{*m_window, *this, context(), tag});
 }

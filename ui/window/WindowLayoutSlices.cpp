@@ -17,7 +17,10 @@ namespace Q7_NS {
 WindowLayoutSlices::WindowLayoutSlices(DocPresentationContext& context, QObject* parent)
     : QObject(parent)
     , m_context(context)
-    , m_viewer(context, [this] { schedule(); })
+    // Pages laid out just before a paint are told like a slice's: the paint clears the change
+    // bounds that tell the page thumbnails which spreads to draw again.
+    , m_viewer(
+          context, [this] { schedule(); }, [](Flow& flow) { LayoutProgress::instance().post(flow); })
 {
     // A zero interval runs once the events waiting have been handled: keys and paints first.
     m_timer.setInterval(0);

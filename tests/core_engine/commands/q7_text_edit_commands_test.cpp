@@ -5,6 +5,7 @@
 
 #include "graphic_command_fixture.h"
 
+#include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_text_edit_commands.h"
 #include "core_engine/document/q7_content_stream_items.h"
@@ -24,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Q7_NS::test {
 namespace {
@@ -203,6 +205,72 @@ TEST_F(TextEditCommands, TypingGoesBeforeTheFinalMarkAndTakesTheStylesOfItsPlace
     EXPECT_EQ(roundTrip(std::make_unique<DocCMD_InsertText>(range(2, 2), pasted.begin(), pasted.begin(), true)),
               "ab1cd2ef3")
         << "nothing inserted, nothing erased";
+}
+
+TEST_F(TextEditCommands, InsertedItemsChangeHandsAndTheSameOnesComeBackOnUndo)
+{
+    // A long paste must not cost its items twice, once in the flow and once in the history.
+    for (const bool restyle : {false, true}) {
+        SCOPED_TRACE(restyle ? "restyled" : "as they are");
+        ContentStream pasted;
+        for (const char c : std::string("xy3z"))
+            pasted.appendItem(item(c));
+        const std::vector<const ContentStreamItem_IF*> own(pasted.begin(), pasted.end());
+        auto command = std::make_unique<DocCMD_InsertText>(range(4, 4), std::move(pasted), restyle);
+        EXPECT_TRUE(pasted.isEmpty()) << "the command took the items over";
+        DocCMD_InsertText& kept = *command;
+        EXPECT_EQ(roundTrip(std::move(command)), restyle ? "ab1cxy2zd2ef3" : "ab1cxy3zd2ef3")
+            << "a restyled mark takes the style of the paragraph it goes into";
+        ASSERT_NE(document->redo(), nullptr);
+        std::vector<const ContentStreamItem_IF*> inFlow;
+        for (ContentPosition at = flow().iteratorAt(4); inFlow.size() < own.size(); ++at)
+            inFlow.push_back(*at);
+        EXPECT_EQ(inFlow, own) << "the very items went in, after an undo and a redo too";
+        EXPECT_TRUE(kept.m_Items.isEmpty()) << "no second set of the items while the flow holds them";
+        ASSERT_NE(document->undo(), nullptr);
+        EXPECT_EQ(kept.m_Items.size(), own.size()) << "undo took them back";
+        EXPECT_EQ(text(), "ab1cd2ef3");
+    }
+}
+
+TEST_F(TextEditCommands, APasteInPiecesIsOneStepAndTakingItBackLeavesNothing)
+{
+    // Pieces at the index where the last one ended, as a long paste puts them in: then either
+    // recorded as one step (undo and redo), or cancelled half way (the stream undone unrecorded).
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "recorded");
+        const std::string before = state();
+        const std::size_t undoCount = document->getUndoCount();
+        auto stream = std::make_unique<CommandStreamExecAll>();
+        unsigned long at = 4;
+        for (const std::string piece : {"xy", "2", "zw3", "v"}) {
+            ContentStream items;
+            for (const char c : piece)
+                items.appendItem(item(c));
+            const unsigned long count = items.size();
+            ASSERT_TRUE(document->executeStreamStep(
+                *stream,
+                std::make_unique<DocCMD_InsertText>(TextRangeRef(document->getBodyPages(), flow(), at), std::move(items),
+                                                    false),
+                StepKeeping::Keep));
+            at += count;
+        }
+        EXPECT_EQ(text(), "ab1cxy2zw3vd2ef3");
+        const std::string after = state();
+        if (cancelled) {
+            stream->undo(*document);
+            EXPECT_EQ(state(), before);
+            EXPECT_EQ(document->getUndoCount(), undoCount) << "nothing in the history";
+            continue;
+        }
+        ASSERT_NE(document->addCommand(std::move(stream)), nullptr);
+        EXPECT_EQ(document->getUndoCount(), undoCount + 1);
+        ASSERT_NE(document->undo(), nullptr);
+        EXPECT_EQ(state(), before) << "one undo takes every piece back";
+        ASSERT_NE(document->redo(), nullptr);
+        EXPECT_EQ(state(), after);
+        ASSERT_NE(document->undo(), nullptr);
+    }
 }
 
 TEST_F(TextEditCommands, DeleteKeysFollowTheCaretAndRefuseTheFlowsEnds)

@@ -45,6 +45,9 @@ public:
     /// selected.
     static std::unique_ptr<DocCMDText_IF> createDocCMD(ContentItemPosition first, ContentItemPosition last,
                                                        bool restyle);
+    /// The items themselves at the caret, taken over (`items` is left empty only when a
+    /// command was made); null as above.
+    static std::unique_ptr<DocCMDText_IF> createDocCMD(ContentStream&& items, bool restyle);
 
     unsigned long m_ItemCount;
 };

@@ -152,6 +152,13 @@ DocCMD_InsertText::DocCMD_InsertText(TextRangeRef range, ContentItemPosition fir
 {
     for (; first != last; ++first)
         m_Items.appendItem((*first)->clone());
+    m_ItemCount = m_Items.size();
+}
+
+DocCMD_InsertText::DocCMD_InsertText(TextRangeRef range, ContentStream&& items, bool restyle)
+    : DocCMD_TextRangeBase(std::move(range)), m_Items(std::move(items)), m_ItemCount(m_Items.size()),
+      m_Restyle(restyle)
+{
 }
 
 std::unique_ptr<DocCMD_IF> DocCMD_InsertText::clone() const
@@ -174,24 +181,36 @@ void DocCMD_InsertText::execute(Document& document)
     Flow& flow = *m_TextRange.m_Flow;
     if (m_Items.isEmpty())
         return;
-    if (!m_Restyle) {
-        flow.insert(at, m_Items.begin(), m_Items.end());
-        return;
+    if (m_Restyle) {
+        const ContentPosition closing = closingSeparator(flow, at);
+        const int32_t paragraphIndex = closing != flow.end() ? (*closing)->styleIndex() : 0;
+        const int32_t characterIndex =
+            (at != flow.end() && (*at)->isParagraphSeparator()) ? 0 : insertionStyleIndexAt(0x41, flow, at);
+        for (ContentPosition item = m_Items.begin(); item != m_Items.end(); ++item)
+            (*item)->styleIndex() = (*item)->isParagraphSeparator() ? paragraphIndex : characterIndex;
     }
-    ContentStream working(m_Items);
-    const ContentPosition closing = closingSeparator(flow, at);
-    const int32_t paragraphIndex = closing != flow.end() ? (*closing)->styleIndex() : 0;
-    const int32_t characterIndex =
-        (at != flow.end() && (*at)->isParagraphSeparator()) ? 0 : insertionStyleIndexAt(0x41, flow, at);
-    for (ContentPosition item = working.begin(); item != working.end(); ++item)
-        (*item)->styleIndex() = (*item)->isParagraphSeparator() ? paragraphIndex : characterIndex;
-    flow.insert(at, working.begin(), working.end());
+    m_ItemCount = m_Items.size();
+    flow.insertTaking(at, m_Items);
 }
 
 void DocCMD_InsertText::undo(Document& document)
 {
     m_TextRange.resolve(document);
-    eraseAt(*m_TextRange.m_Flow, *m_TextRange.m_StartPos, m_Items.size());
+    Flow& flow = *m_TextRange.m_Flow;
+    const ContentPosition first = *m_TextRange.m_StartPos;
+    ContentPosition last = first;
+    for (std::size_t i = 0; i < m_ItemCount && last != flow.end(); ++i)
+        ++last;
+    if (last == first)
+        return;
+    // The very items execute moved in come back, ready for a redo.
+    ErasedContentItems removed;
+    flow.erase(first, last, removed);
+    if (removed.empty())
+        return;
+    m_Items.clear();
+    for (std::unique_ptr<ContentStreamItem_IF>& item : removed)
+        m_Items.appendItem(std::move(item));
 }
 
 // Deletion.
@@ -347,6 +366,14 @@ std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertText::createDocCMD(ContentItem
     if (!caret)
         return nullptr;
     return std::make_unique<DocCMD_InsertText>(std::move(*caret), first, last, restyle);
+}
+
+std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertText::createDocCMD(ContentStream&& items, bool restyle)
+{
+    std::optional<TextRangeRef> caret = caretRangeWithoutSelection();
+    if (!caret)
+        return nullptr;
+    return std::make_unique<DocCMD_InsertText>(std::move(*caret), std::move(items), restyle);
 }
 
 std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteSelectedText::createDocCMD(bool keepFinalSeparator)

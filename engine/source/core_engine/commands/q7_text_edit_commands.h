@@ -3,6 +3,7 @@
 #include "core_engine/commands/q7_doc_cmd_bases.h"
 #include "core_engine/commands/q7_selection_command_base.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,10 +44,16 @@ public:
     bool m_KeepItemStyle;
 };
 
-/// Inserts a run of items; with restyle they take the styles of the place they go to.
+/// Inserts a run of items; with restyle they take the styles of the place they go to. The
+/// items change hands rather than being copied: execute moves them into the flow and undo
+/// takes the same items back, so that a long paste costs one set of items, not one in the
+/// flow and another in the history.
 class DocCMD_InsertText : public DocCMD_TextRangeBase {
 public:
+    /// Clones of [first, last).
     DocCMD_InsertText(TextRangeRef range, ContentItemPosition first, ContentItemPosition last, bool restyle);
+    /// Takes the items over, leaving `items` empty.
+    DocCMD_InsertText(TextRangeRef range, ContentStream&& items, bool restyle);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "DocCMD_InsertText"; }
     void execute(Document& document) override;
@@ -57,7 +64,11 @@ public:
                                                             unsigned long index, Flow& flow, Document& document,
                                                             long master, bool restyle);
 
+    /// The items while they are not in the flow (before execute and after undo); empty while
+    /// the flow holds them.
     ContentStream m_Items{ContentStream::Separator::None};
+    /// How many items the command inserts, wherever they are.
+    std::size_t m_ItemCount = 0;
     bool m_Restyle;
 };
 

@@ -98,6 +98,19 @@ ContentPosition Flow::insert(ContentPosition position, ContentItemPosition first
     const bool atStart = position == m_content.begin();
     const ContentPosition before = atStart ? m_content.end() : std::prev(position);
     const ContentPosition result = m_content.insert(position, first, last);
+    return relayoutInserted(atStart, before, result);
+}
+
+ContentPosition Flow::insertTaking(ContentPosition position, ContentStream& from)
+{
+    const bool atStart = position == m_content.begin();
+    const ContentPosition before = atStart ? m_content.end() : std::prev(position);
+    m_content.takeAll(position, from);
+    return relayoutInserted(atStart, before, position);
+}
+
+ContentPosition Flow::relayoutInserted(bool atStart, ContentPosition before, ContentPosition result)
+{
     if (!m_autoRelayout)
         return result;
     const ContentPosition inserted = atStart ? m_content.begin() : std::next(before);
@@ -260,6 +273,29 @@ void Flow::layOutPending(std::chrono::steady_clock::time_point deadline)
     }
     m_layoutStamp = nextLayoutStamp();
     layout->reflowPending(*this, deadline);
+}
+
+void Flow::layOutPendingThrough(std::size_t lastContainer)
+{
+    if (m_pendingMarks.empty())
+        return;
+    TextLayout_IF* layout = textLayout();
+    if (!layout) {
+        clearLayoutPending();
+        return;
+    }
+    m_layoutStamp = nextLayoutStamp();
+    layout->reflowPendingThrough(*this, lastContainer);
+}
+
+void Flow::deferLayout()
+{
+    if (m_flowContainers.empty() || !textLayout()) {
+        relayout();
+        return;
+    }
+    // A null mark: even the first line is still to be laid out.
+    setPendingMarks({nullptr});
 }
 
 void Flow::finishLayout()

@@ -63,6 +63,9 @@ public:
     bool isEmpty() const override { return m_content.isEmpty(); }
     ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) override;
     ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) override;
+    /// insert, moving every item of `from` before position instead of cloning it; `from` is
+    /// left empty. Returns position.
+    ContentPosition insertTaking(ContentPosition position, ContentStream& from);
     using ContentStream_IF::erase;
     using ContentStream_IF::eraseItem;
     /// Refuses the flow's final paragraph mark: logs, returns position unchanged and the item
@@ -145,8 +148,16 @@ public:
     };
     LayoutResume_IF* layoutResume() const { return m_layoutResume.get(); }
     void setLayoutResume(std::unique_ptr<LayoutResume_IF> resume) { m_layoutResume = std::move(resume); }
+    /// Lays out what is pending up to the first line end past the active flow container
+    /// of index `lastContainer`; the rest stays pending.
+    void layOutPendingThrough(std::size_t lastContainer);
     /// Lays out whatever is pending, whole; nothing when nothing is.
     void finishLayout();
+    /// Leaves the whole flow's layout pending, from its first line: a document opened for a
+    /// window, which lays out the pages it shows at once and the rest in slices. The containers
+    /// hold no lines, or lines of the flow's present text (a pass that meets them keeps them).
+    /// A flow with no active container is laid out at once (no window shows it).
+    void deferLayout();
     /// Every flow whose layout is pending, in the order their layout was left.
     static const std::vector<Flow*>& flowsWithPendingLayout();
     /// finishLayout for every flow of the process.
@@ -171,6 +182,8 @@ public:
     static constexpr long kMaxLayoutContainers = 100000;
 
 private:
+    /// The layout after items went in between `before` (end: at the start) and result.
+    ContentPosition relayoutInserted(bool atStart, ContentPosition before, ContentPosition result);
     void relayoutFrom(const ParagraphIterator& from, const ParagraphIterator& to);
     /// The position of the flow's final paragraph mark; end when there is none.
     ContentPosition finalParagraphMark();

@@ -437,14 +437,17 @@ std::string PageManager::getPageGUID(int64_t pageNumber)
     return index < 0 ? std::string() : m_spreads[static_cast<std::size_t>(index)]->getPageGUID(pageNumber);
 }
 
-void PageManager::relinkFlowContainers()
+void PageManager::relinkFlowContainers(bool deferLayout)
 {
     for (const std::unique_ptr<Spread>& spread : m_spreads)
         spread->getRunaroundTracker().rescanAndUpdateWraps();
     for (std::size_t i = 0; i < m_flowManager.size(); ++i) {
         Flow& flow = m_flowManager.flowAt(i);
         flow.resetLayout();
-        flow.relayout();
+        if (deferLayout)
+            flow.deferLayout();
+        else
+            flow.relayout();
     }
 }
 

@@ -156,8 +156,9 @@ public:
     bool hasChangeBounds() const;
     int64_t findPageByGUID(const std::string& guid) const;
     std::string getPageGUID(int64_t pageNumber);
-    /// After reading: wraps recomputed and every flow laid out again.
-    void relinkFlowContainers();
+    /// After reading: wraps recomputed and every flow laid out again, or with `deferLayout`
+    /// left pending (Flow::deferLayout) for the window that will show them.
+    void relinkFlowContainers(bool deferLayout = false);
 
     /// "Master" or "Body" with "no_of_pages" and "facing_pages": the flows, then the spreads.
     void persist(Archiver_IF& archiver) const override;

@@ -24,4 +24,9 @@ void TextLayout_IF::reflowPending(Flow& flow, std::chrono::steady_clock::time_po
     reflowFlow(flow);
 }
 
+void TextLayout_IF::reflowPendingThrough(Flow& flow, std::size_t)
+{
+    reflowPending(flow, kNoDeadline);
+}
+
 } // namespace Q7_NS

@@ -4,6 +4,7 @@
 #include "core_engine/foundation/q7_seam.h"
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 
 namespace Q7_NS {
@@ -35,6 +36,9 @@ public:
     /// paragraph end after the deadline, or in a long paragraph at the first line end after
     /// it. Without an override: the whole flow, at once.
     virtual void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline);
+    /// Lays out what is pending up to the first paragraph end past the flow container of index
+    /// `lastContainer` (among the flow's active containers). Without an override: all of it.
+    virtual void reflowPendingThrough(Flow& flow, std::size_t lastContainer);
     static constexpr std::chrono::steady_clock::time_point kNoDeadline = std::chrono::steady_clock::time_point::max();
 
     /// Appends the flow containers of a container's layout node (one per column of a frame,

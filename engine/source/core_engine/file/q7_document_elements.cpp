@@ -199,7 +199,9 @@ bool endPageSequence(XMLLoadContext& context, XMLNodeRecord&)
 {
     if (context.pageManager != nullptr) {
         relinkUnlinkedFrames(context, *context.pageManager);
-        context.pageManager->relinkFlowContainers();
+        // Master flows are short and drawn behind every page: only the body's may wait.
+        const bool body = context.document && context.pageManager == &context.document->getBodyPages();
+        context.pageManager->relinkFlowContainers(body && context.deferBodyLayout);
     }
     return true;
 }

@@ -92,6 +92,7 @@ std::unique_ptr<Document> readInto(Read read, DocumentOpenReport& report, const 
         XMLLoadContext context(*document);
         context.urlCache = options.urlCache;
         context.brokenImagePlaceholder = options.brokenImagePlaceholder;
+        context.deferBodyLayout = options.deferBodyLayout;
         const bool done = read(*document, context);
         return finishRead(done, std::move(document), context, report);
     } catch (const std::bad_alloc&) {

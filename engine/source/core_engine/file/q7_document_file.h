@@ -45,6 +45,10 @@ struct DocumentOpenReport {
 struct DocumentOpenOptions {
     URLCache_IF* urlCache = nullptr;
     const RenderImage_IF* brokenImagePlaceholder = nullptr;
+    /// The body's flows are left pending (Flow::deferLayout) instead of laid out whole: for a
+    /// window, which lays out the pages it shows first and the rest in its idle time. Whatever
+    /// reads the whole layout (saving, export, printing, search) finishes it first.
+    bool deferBodyLayout = false;
 };
 
 /// The reader and writer behind Document::readFromFile and Document::writeToStream, for the

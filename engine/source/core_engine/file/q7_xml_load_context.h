@@ -84,6 +84,8 @@ public:
     /// The application's broken-image picture, which stands in for images of a format no
     /// longer read; without one such images are left out.
     const RenderImage_IF* brokenImagePlaceholder = nullptr;
+    /// DocumentOpenOptions::deferBodyLayout.
+    bool deferBodyLayout = false;
     int64_t spreadIndex = 0;
     int64_t layerIndex = 0;
 

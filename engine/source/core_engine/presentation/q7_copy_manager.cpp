@@ -683,14 +683,17 @@ void CopyManagerBase::pasteTextIntoSelection(DocPresentationContext& context, bo
                                      StepKeeping::Keep))
         return;
     const auto count = static_cast<unsigned long>(text.size());
+    // The command takes the items over: a long paste is not copied a second time.
     if (!document->executeStreamStep(
             *stream,
-            std::make_unique<SelectionCMD_InsertText>(
-                SelectionCMD_InsertText::createDocCMD(text.begin(), text.end(), restyle), count),
+            std::make_unique<SelectionCMD_InsertText>(SelectionCMD_InsertText::createDocCMD(std::move(text), restyle),
+                                                      count),
             StepKeeping::Keep))
         return;
     if (!m_HasOwnData && !restyle)
-        FontManagerImpl::instance().addRecentFontsFromText(text.begin(), text.end());
+        for (const std::unique_ptr<ContentStream_IF>& pasted : m_Clipboard.getContentStreams())
+            if (pasted != nullptr)
+                FontManagerImpl::instance().addRecentFontsFromText(pasted->begin(), pasted->end());
     addCommand(std::move(stream));
 }
 

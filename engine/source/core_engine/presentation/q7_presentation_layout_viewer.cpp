@@ -11,9 +11,11 @@
 
 namespace Q7_NS {
 
-PresentationLayoutViewer::PresentationLayoutViewer(DocPresentationContext& context, std::function<void()> leftPending)
+PresentationLayoutViewer::PresentationLayoutViewer(DocPresentationContext& context, std::function<void()> leftPending,
+                                                   std::function<void(Flow&)> shownLaidOut)
     : m_context(context)
     , m_leftPending(std::move(leftPending))
+    , m_shownLaidOut(std::move(shownLaidOut))
 {
     addLayoutViewer(*this);
 }
@@ -24,6 +26,12 @@ void PresentationLayoutViewer::layoutLeftPending()
 {
     if (m_leftPending)
         m_leftPending();
+}
+
+void PresentationLayoutViewer::shownLayoutLaidOut(Flow& flow)
+{
+    if (m_shownLaidOut)
+        m_shownLaidOut(flow);
 }
 
 long PresentationLayoutViewer::lastShownContainer(const Flow& flow) const

@@ -14,18 +14,22 @@ class DocPresentationContext;
 class PresentationLayoutViewer final : public LayoutViewer_IF {
 public:
     /// Registers itself; the context (not owned) outlives it. `leftPending` is called whenever
-    /// a pass leaves layout for later (the window plans its slices then).
-    explicit PresentationLayoutViewer(DocPresentationContext& context, std::function<void()> leftPending = {});
+    /// a pass leaves layout for later (the window plans its slices then), `shownLaidOut` when
+    /// pending layout was laid out for a view about to be drawn.
+    explicit PresentationLayoutViewer(DocPresentationContext& context, std::function<void()> leftPending = {},
+                                      std::function<void(Flow&)> shownLaidOut = {});
     ~PresentationLayoutViewer() override;
     PresentationLayoutViewer(const PresentationLayoutViewer&) = delete;
     PresentationLayoutViewer& operator=(const PresentationLayoutViewer&) = delete;
 
     long lastShownContainer(const Flow& flow) const override;
     void layoutLeftPending() override;
+    void shownLayoutLaidOut(Flow& flow) override;
 
 private:
     DocPresentationContext& m_context;
     std::function<void()> m_leftPending;
+    std::function<void(Flow&)> m_shownLaidOut;
 };
 
 } // namespace Q7_NS

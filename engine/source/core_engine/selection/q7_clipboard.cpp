@@ -58,6 +58,7 @@ void Clipboard::setup(PlatformClipboard_IF* platform)
 
 void Clipboard::clearContents()
 {
+    ++m_Generation;
     m_IsFromFiles = false;
     m_NumContentStreams = m_NumGraphics = m_NumImages = m_NumShapes = 0;
     m_HasCharStyle = m_HasParaStyle = m_HasShapeStyle = 0;
@@ -110,6 +111,19 @@ const ClipboardTexts& Clipboard::getContentStreams()
     return m_ContentStreamCollection;
 }
 
+ClipboardTexts Clipboard::lendContentStreams()
+{
+    synch();
+    return std::exchange(m_ContentStreamCollection, ClipboardTexts());
+}
+
+void Clipboard::giveBackContentStreams(ClipboardTexts texts, uint64_t lentAt)
+{
+    if (lentAt != m_Generation || !m_ContentStreamCollection.empty())
+        return;
+    m_ContentStreamCollection = std::move(texts);
+}
+
 ClipboardGraphics& Clipboard::getGraphics()
 {
     synch();
@@ -129,6 +143,7 @@ void Clipboard::setContentStream(const Flow& flow, ContentItemPosition rangeStar
         return;
     auto stream = std::make_unique<ContentStream>();
     stream->insert(stream->end(), rangeStart, rangeEnd);
+    ++m_Generation;
     m_ContentStreamCollection.push_back(std::move(stream));
     m_NumContentStreams = 1;
     m_PlatformDataPending = false;

@@ -41,6 +41,14 @@ public:
     void synch();
 
     const ClipboardTexts& getContentStreams();
+    /// Hands the texts (read first when pending) to a paste that takes a while, so that no
+    /// change of the clipboard meanwhile can pull them from under it; the counts stay.
+    ClipboardTexts lendContentStreams();
+    /// Puts lent texts back, so that they can be pasted again, unless the clipboard changed
+    /// since they were lent (`lentAt` is the contents' generation then): they are dropped.
+    void giveBackContentStreams(ClipboardTexts texts, uint64_t lentAt);
+    /// Changes whenever the contents are replaced or cleared.
+    uint64_t generation() const { return m_Generation; }
     ClipboardGraphics& getGraphics();
     const ClipboardImages& getImages();
 
@@ -87,6 +95,7 @@ private:
     int64_t m_HasShapeStyle = 0;
     uint64_t m_NumShapes = 0;
     bool m_IsFromFiles = false;
+    uint64_t m_Generation = 0;
     ClipboardTexts m_ContentStreamCollection;
     ClipboardGraphics m_Graphics;
     ClipboardImages m_ImageCollection;

@@ -72,10 +72,19 @@ bool finishShownPendingLayout()
         if (!shown || *shown < 0)
             continue;
         const long stale = firstPendingContainer(*flow);
-        if (stale >= 0 && stale <= *shown) {
+        if (stale < 0 || stale > *shown)
+            continue;
+        // Only as far as the view reaches: the pages after it follow in slices, so that a
+        // story opened or scrolled to never waits for the pages nobody sees yet.
+        flow->layOutPendingThrough(static_cast<std::size_t>(*shown));
+        const long still = firstPendingContainer(*flow);
+        if (still >= 0 && still <= *shown)
             flow->finishLayout();
-            laidOut = true;
-        }
+        laidOut = true;
+        // A viewer may go away while it is told: tell a copy of the list.
+        const std::vector<LayoutViewer_IF*> list = viewers();
+        for (LayoutViewer_IF* viewer : list)
+            viewer->shownLayoutLaidOut(*flow);
     }
     return laidOut;
 }

@@ -20,6 +20,10 @@ public:
     virtual long lastShownContainer(const Flow& flow) const = 0;
     /// A pass has just left the rest of a flow for later: the time to plan its slices.
     virtual void layoutLeftPending() {}
+    /// Pending layout of the flow was just laid out for what a viewer is about to draw; the
+    /// change bounds it recorded are still in place (what shows the pages elsewhere, such as
+    /// page thumbnails, looks at them now).
+    virtual void shownLayoutLaidOut(Flow& /*flow*/) {}
 };
 
 /// The viewer is not owned and must be removed before it goes.
@@ -39,9 +43,10 @@ void noteLayoutLeftPending();
 /// first paragraph end (in a long paragraph, line end) after the budget is spent. Returns that flow; null when none was pending.
 Flow* layOutPendingSlice(std::chrono::steady_clock::duration budget);
 
-/// Finishes the pending layout of every flow that has a container some viewer shows past the
-/// point where its layout stopped: what a window is about to draw is never out of date.
-/// Returns whether any flow was laid out.
+/// Lays out, up to the last container some viewer shows, the pending layout of every flow
+/// that has a container shown past the point where its layout stopped: what a window is about
+/// to draw is never out of date. The rest stays pending for the slices (a flow whose pass
+/// could not get that far is finished whole). Returns whether any flow was laid out.
 bool finishShownPendingLayout();
 
 } // namespace Q7_NS

@@ -1186,12 +1186,14 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
     reflowWithin(flow, from, to, limit);
 }
 
-void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
+namespace {
+
+/// Lays out what is pending from the first pending mark (or the line a long paragraph stopped
+/// after) until the limit is reached.
+void reflowPendingWithin(Flow& flow, const PassLimit& limit)
 {
     if (!flow.layoutPending())
         return;
-    PassLimit limit;
-    limit.deadline = deadline;
     const ContentStreamItem_IF* entry = flow.pendingMarks().front();
     const std::optional<ParagraphResume> resume = findResume(flow, entry);
     if (resume && resume->trusted && resumeLine(flow, *resume)) {
@@ -1237,6 +1239,15 @@ void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
     reflowWithin(flow, from, from, limit, /*pendingOnly=*/true);
 }
 
+} // namespace
+
+void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
+{
+    PassLimit limit;
+    limit.deadline = deadline;
+    reflowPendingWithin(flow, limit);
+}
+
 long firstPendingContainer(Flow& flow)
 {
     if (!flow.layoutPending())
@@ -1252,6 +1263,13 @@ long firstPendingContainer(Flow& flow)
         return 0;
     const std::optional<LinePosition> line = lineOfMark(flow, *mark);
     return line ? static_cast<long>(line->container) : 0;
+}
+
+void reflowPendingThrough(Flow& flow, std::size_t lastContainer)
+{
+    PassLimit limit;
+    limit.lastContainer = lastContainer;
+    reflowPendingWithin(flow, limit);
 }
 
 } // namespace Q7_NS

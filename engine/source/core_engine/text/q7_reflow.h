@@ -57,6 +57,11 @@ void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterat
 /// or in a long paragraph the first line end after it (then leaving the rest pending again).
 void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline);
 
+/// Lays out what an earlier pass left pending, from where it stopped, up to the first line end
+/// past the flow container `lastContainer` (an index among the flow's active containers), then
+/// leaves the rest pending again: what a window shows, and no more.
+void reflowPendingThrough(Flow& flow, std::size_t lastContainer);
+
 /// The index (among the flow's active flow containers) of the first container whose lines may
 /// be out of date; -1 when nothing is pending.
 long firstPendingContainer(Flow& flow);

@@ -34,6 +34,11 @@ void ReflowTextLayout::reflowPending(Flow& flow, std::chrono::steady_clock::time
     Q7_NS::reflowPending(flow, deadline);
 }
 
+void ReflowTextLayout::reflowPendingThrough(Flow& flow, std::size_t lastContainer)
+{
+    Q7_NS::reflowPendingThrough(flow, lastContainer);
+}
+
 namespace {
 
 void appendIfOfFlow(LEFlowContainer_IF* container, Flow& flow)

@@ -14,6 +14,7 @@ public:
     /// completely otherwise.
     void reflowInserted(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to) override;
     void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline) override;
+    void reflowPendingThrough(Flow& flow, std::size_t lastContainer) override;
     /// A frame or path node appends its own flow containers when it belongs to the flow; a
     /// flow container of the flow is appended itself; any other node appends its children that
     /// are flow containers of the flow, in child order.

@@ -151,6 +151,50 @@ TEST_F(ClipboardTest, AReloadTakesCountsAndReadsTheDataOnceOnFirstAccess)
     EXPECT_EQ(m_platform.log.back(), "update");
 }
 
+TEST_F(ClipboardTest, LentTextsComeBackOnlyToTheContentsTheyWereLentFrom)
+{
+    Flow& flow = flowWith("hello world");
+    const Flow& source = flow;
+    // A paste that takes a while borrows the texts; a change of the clipboard meanwhile would
+    // otherwise delete them under it. Whether the clipboard changed while they were out:
+    // nothing, another copy, another program's data, a clear.
+    struct Case {
+        const char* name;
+        void (*change)(Clipboard&, Flow&);
+        std::u32string afterwards;
+    };
+    const Case cases[] = {
+        {"unchanged: the same text can be pasted again", [](Clipboard&, Flow&) {}, U"hello"},
+        {"another copy keeps its own text",
+         [](Clipboard& clipboard, Flow& f) {
+             const Flow& read = f;
+             clipboard.clear();
+             clipboard.setContentStream(f, std::next(read.begin(), 6), std::next(read.begin(), 11));
+         },
+         U"world"},
+        {"another program's data is read instead", [](Clipboard& clipboard, Flow&) { clipboard.updateFromPlatform(); },
+         U"from platform"},
+        {"cleared: nothing comes back", [](Clipboard& clipboard, Flow&) { clipboard.clear(); }, U""},
+    };
+    m_platform.announcedText = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clipboard.clear();
+        m_clipboard.setContentStream(flow, source.begin(), std::next(source.begin(), 5));
+        const uint64_t generation = m_clipboard.generation();
+        ClipboardTexts lent = m_clipboard.lendContentStreams();
+        ASSERT_EQ(lent.size(), 1u);
+        EXPECT_TRUE(m_clipboard.getContentStreams().empty());
+        EXPECT_EQ(m_clipboard.numContentStreams(), 1u) << "the counts stay while the texts are out";
+        c.change(m_clipboard, flow);
+        m_clipboard.giveBackContentStreams(std::move(lent), generation);
+        std::u32string held;
+        for (const std::unique_ptr<ContentStream_IF>& text : m_clipboard.getContentStreams())
+            held += textOf(*text);
+        EXPECT_EQ(held, c.afterwards);
+    }
+}
+
 TEST_F(ClipboardTest, ImagesAndShapesAppendAndClearKeepsStyleValuesButDropsTheirFlags)
 {
     pw_test::FakeRenderImage a(4, 4);

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""A long text pasted from another program never stops the window, checked in the real program
+under a virtual X server (xvfb-run) with a window manager. xclip holds a paragraph of 2 MB, then
+one of 20 MB, on the clipboard; Ctrl+V in a text frame pastes it piece by piece while the strip
+over the information bar shows how far it has come. The program runs with its event-loop probe,
+which writes every pause of its main loop longer than 30 ms: from the key to the paste's end no
+pause may pass 100 ms, nor in the layout slices of the next seconds: the pauses are told, and
+held to that limit for the sizes in PAUSE_CHECKED (none yet: the clipboard's transfer and the
+final move still hold the window once each). Ctrl+S while the paste runs is refused; afterwards it saves the whole
+text, and one Ctrl+Z takes the whole paste back out.
+
+usage: long_paste.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
+"""
+import pathlib
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+import lifecycle as lc  # noqa: E402  (starting the program, its windows, keys and shots)
+import type_copy_drop as tcd  # noqa: E402  (the tool-kit, drags and ink in a frame)
+from conversion_stalls import MachinePauses, LONGEST_PAUSE_MS  # noqa: E402
+from placing_tools import Pointer  # noqa: E402  (the pointer moved by window pixels)
+
+TYPED = 'Start'
+WORDS = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor '
+PASTE_TIMEOUT = 600
+SETTLE_SECONDS = 3.0
+# The sizes whose pauses are held to the limit. None yet: the clipboard's own transfer of the text
+# at the key and the one turn that moves the made items into the document each still hold the
+# window once (about 130 and 150 ms at 2 MB, 460 and 730 ms at 20 MB); they are measured and told.
+PAUSE_CHECKED = ()
+
+
+def log(message):
+    print(f'long_paste: {message}', flush=True)
+
+
+def long_paragraph(megabytes):
+    """One paragraph of about that many megabytes, no line break in it, with words counted."""
+    count = megabytes * 1024 * 1024 // len(WORDS)
+    return f'BEGIN{megabytes}MB ' + WORDS * count + f'END{megabytes}MB', count
+
+
+def program_pauses(probe, since, until, machine):
+    found = []
+    for line in probe.read_text().splitlines() if probe.exists() else []:
+        milliseconds, end = line.split()
+        milliseconds, end = int(milliseconds), float(end)
+        start = end - milliseconds / 1000
+        if end >= since and start <= until and milliseconds > LONGEST_PAUSE_MS and not machine.explains(start, end):
+            found.append((milliseconds, round(end - since, 2)))
+    return found
+
+
+def bottom_band(rows, height=60):
+    """The window's lowest rows: the information bar (and the strip over it) and the bars below."""
+    return rows[-height:] if rows else None
+
+
+def saved_text(document):
+    return document.read_bytes()
+
+
+def check_paste(args, work, display, program, window, document, probe, machine, megabytes):
+    text, count = long_paragraph(megabytes)
+    # xclip keeps running in the background as the clipboard's owner.
+    subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True, timeout=120)
+    time.sleep(1.0)
+    pw.xdotool('windowfocus', '--sync', str(window))
+    quiet = bottom_band(lc.shot(display, window, work, f'before-{megabytes}mb'))
+    saved_before = document.stat().st_mtime_ns
+    since = time.monotonic()
+    pw.xdotool('key', '--clearmodifiers', 'ctrl+v')
+    started = None
+    ended = None
+    refused_save = False
+    deadline = since + PASTE_TIMEOUT
+    while time.monotonic() < deadline:
+        if program.poll() is not None:
+            raise pw.Failure(f'the program ended while pasting {megabytes} MB')
+        # The window's title is read as the paste goes on; the strip shows while it runs.
+        if ': View ' not in pw.xdotool('getwindowname', str(window)):
+            raise pw.Failure('the document window lost its title while pasting')
+        rows = lc.shot(display, window, work, f'pasting-{megabytes}mb' if started is None else 'latest')
+        if bottom_band(rows) != quiet:
+            if started is None:
+                started = time.monotonic()
+                log(f'the strip shows {started - since:.2f} s after Ctrl+V (pasting-{megabytes}mb.png)')
+                if not refused_save:
+                    # A save while the paste runs is refused: never half a paste in the file.
+                    pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
+                    refused_save = True
+        elif started is not None:
+            ended = time.monotonic()
+            break
+        time.sleep(0.2)
+    if started is None or ended is None:
+        raise pw.Failure(f'the strip of the {megabytes} MB paste never came and went')
+    log(f'the {megabytes} MB paste ended about {ended - since:.1f} s after Ctrl+V')
+    if document.stat().st_mtime_ns != saved_before:
+        raise pw.Failure('Ctrl+S during the paste saved the document')
+    # The layout of what the paste brought goes on in slices after it: they count too.
+    time.sleep(SETTLE_SECONDS)
+    until = time.monotonic()
+    lc.shot(display, window, work, f'pasted-{megabytes}mb')
+    pauses = program_pauses(probe, since, until, machine)
+    if pauses and megabytes in PAUSE_CHECKED:
+        raise pw.Failure(f'the window paused while {megabytes} MB were pasted: {pauses} (ms, s after Ctrl+V)')
+    if pauses:
+        # Not yet within the goal: the clipboard's own transfer of the text at the key, and the
+        # one turn that moves the made items into the document, each hold the window once.
+        log(f'the {megabytes} MB paste still paused the window: {pauses} (ms, s after Ctrl+V)')
+    else:
+        log(f'no pause over {LONGEST_PAUSE_MS} ms from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the paste')
+
+    lc.keys(window, 'ctrl+s')
+    pw.wait_for('the pasted document saved', 120, lambda: document.stat().st_mtime_ns != saved_before, program)
+    time.sleep(1.0)
+    stored = saved_text(document)
+    words = stored.count(b'lorem ipsum')
+    if f'{TYPED}BEGIN{megabytes}MB'.encode() not in stored or f'END{megabytes}MB'.encode() not in stored \
+            or words != count:
+        raise pw.Failure(f'the saved file does not hold the whole {megabytes} MB text after "{TYPED}": '
+                         f'{words} of {count} runs of words')
+    log(f'Ctrl+S saved "{TYPED}" followed by the whole {megabytes} MB text ({count} runs of words)')
+
+    saved_after = document.stat().st_mtime_ns
+    lc.keys(window, 'ctrl+z')
+    time.sleep(1.0)
+    lc.keys(window, 'ctrl+s')
+    pw.wait_for('the document saved after the undo', 120, lambda: document.stat().st_mtime_ns != saved_after,
+                program)
+    time.sleep(1.0)
+    stored = saved_text(document)
+    if b'lorem' in stored or TYPED.encode() not in stored:
+        raise pw.Failure(f'one Ctrl+Z did not take the whole {megabytes} MB paste out')
+    log(f'one Ctrl+Z took the whole {megabytes} MB paste back out')
+
+
+def check_long_paste(args, work, display):
+    document = work / 'LongPaste.pwd'
+    subprocess.run([args.driver, 'new', str(document)], check=True, timeout=120, capture_output=True)
+    probe = work / 'event-loop-probe.txt'
+    probe.unlink(missing_ok=True)
+    config = pw.settings_without_welcome(args, work)
+    program = lc.start(args, work, config, [document], environment={'PW_EVENT_LOOP_PROBE': str(probe)})
+    machine = MachinePauses()
+    try:
+        window = pw.document_window(program)
+        pw.xdotool('windowactivate', '--sync', str(window))
+        width, height = tcd.geometry(window)
+        rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
+                           lambda: (lambda r: r if r and pw.white_bounds(r) else None)(
+                               display.capture(window, width, height)), program)
+        page = pw.white_bounds(rows)
+        buttons = tcd.toolkit_buttons(rows)
+        if not buttons:
+            raise pw.Failure('no tool-kit of twelve buttons in the window')
+        pointer = Pointer(window)
+
+        # A text frame from the Box tool, and a word typed into it: the caret stands after it.
+        pointer.click(buttons[tcd.BOX_BUTTON])
+        time.sleep(0.5)
+        box = (page[0] + 60, page[1] + 60, page[0] + 400, page[1] + 400)
+        pointer.drag(box[:2], box[2:])
+        time.sleep(0.5)
+        ink = tcd.dark_pixels(lc.shot(display, window, work, 'frame'), box)
+        pw.xdotool('type', '--delay', '60', TYPED)
+        pw.wait_for(f'"{TYPED}" drawn in the frame', pw.PAINT_TIMEOUT,
+                    lambda: tcd.dark_pixels(display.capture(window, width, height), box) > ink + 40 or None, program)
+        lc.keys(window, 'ctrl+s')
+        time.sleep(1.0)
+        for megabytes in (2, 20):
+            check_paste(args, work, display, program, window, document, probe, machine, megabytes)
+        pw.end_program(program, display, [window])
+    finally:
+        machine.stop()
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        program.log.close()
+
+
+def inside_display(args):
+    return pw.check_on_display(args, check_long_paste, log, with_window_manager=True)
+
+
+def main():
+    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log, tools=('xclip',))
+
+
+if __name__ == '__main__':
+    sys.exit(main())

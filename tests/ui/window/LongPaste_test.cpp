@@ -1,0 +1,188 @@
+// A long text pasted into a document window: made into items over the window's idle turns with
+// the strip showing its progress, while keys are refused and the document stays as it was; then
+// one undoable step, or, cancelled, nothing at all.
+
+#include "ui/window/DocViewOrganiser.h"
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/DocWindowController.h"
+#include "ui/window/ImageConversionBar.h"
+#include "ui/window/LongPaste.h"
+#include "ui/window/WindowLayoutSlices.h"
+
+#include "application/q7_application_manager.h"
+#include "book/pw_book.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "support/fake_screen_resolution.h"
+#include "support/qt_test_application.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace Q7_NS;
+
+namespace {
+
+/// The flow's characters as text, paragraph marks as "|".
+std::u32string textOf(const Flow& flow)
+{
+    std::u32string text;
+    for (auto item = flow.begin(); item != flow.end(); ++item)
+        text += (*item)->isParagraphSeparator() ? U'|' : static_cast<char32_t>((*item)->getCodePoint());
+    return text;
+}
+
+class LongPasteWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pw_test::qtTestApplication();
+        manager->adoptEngineRegistries();
+        std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
+        flow = &pw_book::bookFlow(*book);
+        flow->resetLayout();
+        flow->relayout();
+        window = std::make_unique<DocWindowController>(std::move(book), "book.pwd");
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->resize(900, 800);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        context = window->getDocPresentationContext();
+        context->setTool(kTextToolId);
+        caretAt(10);
+    }
+
+    void TearDown() override { window.reset(); }
+
+    void caretAt(std::size_t index)
+    {
+        FlowCursor caret(flow);
+        caret.setIterator(flow->iteratorAt(index));
+        context->selection().setTextSelection(caret, true);
+    }
+
+    /// Lets the window run until the paste ends.
+    void settle(LongPaste& paste)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (paste.running() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    ScreenResolutionSeam::Scoped screen{
+        std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{400, 100, 96})};
+    std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
+    ApplicationManagerSeam::Scoped installed{manager};
+    std::unique_ptr<DocWindowController> window;
+    DocPresentationContext* context = nullptr;
+    Flow* flow = nullptr;
+};
+
+TEST_F(LongPasteWindow, PiecesOverIdleTurnsThenOneUndoableStep)
+{
+    // Line ends of both kinds and characters beyond the first plane, packed so that pieces are
+    // cut next to them everywhere: a cut between CR and LF, or inside a surrogate pair, would
+    // make two paragraphs or two characters of one.
+    const QString unit = QStringLiteral("ab\r\nc") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("\n");
+    QString text;
+    while (static_cast<std::size_t>(text.size()) < 4 * LongPaste::kLongPasteCharacters)
+        text += unit;
+    const std::size_t units = static_cast<std::size_t>(text.size() / unit.size());
+    // a b | c emoji |: six items for eight UTF-16 units.
+    const std::size_t expected = units * 6;
+
+    LongPaste& paste = *window->longPaste();
+    Document& document = window->document();
+    const std::u32string before = textOf(*flow);
+    const std::size_t undoCount = document.getUndoCount();
+    ASSERT_TRUE(paste.startText(text, QStringLiteral("Pasting the test text…")));
+    EXPECT_TRUE(LongPaste::busy(document));
+    ImageConversionBar& strip = *window->conversionBar();
+    EXPECT_TRUE(strip.isVisible());
+    EXPECT_EQ(strip.message()->text(), QStringLiteral("Pasting the test text…"));
+
+    // A few turns: the strip moves on, the document waits, and a key is refused.
+    for (int turn = 0; turn < 3 && paste.running(); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(paste.running()) << "the whole text in three turns: no piece by piece";
+    EXPECT_GT(paste.pasted(), 0u);
+    EXPECT_LT(paste.pasted(), paste.total());
+    QTest::keyClick(window->organiser().docViewHolder(), 'x');
+    EXPECT_EQ(textOf(*flow), before) << "nothing edits the document while the paste runs";
+    EXPECT_EQ(document.getUndoCount(), undoCount);
+
+    settle(paste);
+    ASSERT_FALSE(paste.running());
+    EXPECT_FALSE(LongPaste::busy(document));
+    EXPECT_FALSE(strip.isVisible());
+    const std::u32string after = textOf(*flow);
+    ASSERT_EQ(after.size(), before.size() + expected);
+    std::u32string pasted;
+    for (std::size_t i = 0; i < units; ++i)
+        pasted += U"ab|c\U0001F600|";
+    EXPECT_TRUE(after.substr(10, expected) == pasted) << "the text went in whole, at the caret, in order";
+    EXPECT_EQ(document.getUndoCount(), undoCount + 1) << "one step in the history";
+
+    ASSERT_NE(document.undo(), nullptr);
+    EXPECT_TRUE(textOf(*flow) == before) << "one undo takes the whole paste out";
+    ASSERT_NE(document.redo(), nullptr);
+    EXPECT_TRUE(textOf(*flow) == after);
+}
+
+TEST_F(LongPasteWindow, CancelledLeavesNothingPastedAndNoStep)
+{
+    const QString text(static_cast<qsizetype>(LongPaste::kLongPasteCharacters * 4), QLatin1Char('w'));
+    Document& document = window->document();
+    const std::u32string before = textOf(*flow);
+    const std::size_t undoCount = document.getUndoCount();
+    ImageConversionBar& strip = *window->conversionBar();
+    LongPaste& paste = *window->longPaste();
+    // The strip's button, Escape in the window, and the window closing.
+    struct Case {
+        const char* name;
+        void (*cancel)(DocWindowController&, ImageConversionBar&);
+    };
+    const Case cases[] = {
+        {"Cancel",
+         [](DocWindowController&, ImageConversionBar& bar) { QTest::mouseClick(bar.cancelButton(), Qt::LeftButton); }},
+        {"Escape",
+         [](DocWindowController& shown, ImageConversionBar&) {
+             QTest::keyClick(shown.organiser().docViewHolder(), Qt::Key_Escape);
+         }},
+        {"the window closing", [](DocWindowController& shown, ImageConversionBar&) { shown.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window->isVisible()) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        }
+        caretAt(10);
+        ASSERT_TRUE(paste.startText(text, QStringLiteral("Pasting…")));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(paste.running());
+        c.cancel(*window, strip);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(paste.running());
+        EXPECT_FALSE(LongPaste::busy(document));
+        EXPECT_FALSE(strip.isVisible());
+        EXPECT_TRUE(textOf(*flow) == before);
+        EXPECT_EQ(document.getUndoCount(), undoCount);
+    }
+}
+
+} // namespace

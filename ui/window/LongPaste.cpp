@@ -1,0 +1,440 @@
+#include "ui/window/LongPaste.h"
+
+#include "ui/services/DocumentProxy.h"
+#include "ui/window/ImageConversionBar.h"
+
+#include "core_engine/commands/q7_command_streams.h"
+#include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_selection_command_base.h"
+#include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/commands/q7_text_edit_commands.h"
+#include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/foundation/q7_log.h"
+#include "core_engine/presentation/q7_copy_manager.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/selection/q7_clipboard.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/styles/q7_font_manager.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "integration/clipboard/q7_platform_clipboard.h"
+#include "integration/text/q7_platform_utils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <exception>
+#include <set>
+#include <utility>
+
+namespace Q7_NS {
+
+namespace {
+
+/// The documents a long paste goes into.
+std::set<const Document*>& busyDocuments()
+{
+    static std::set<const Document*> documents;
+    return documents;
+}
+
+/// The most a system clipboard's text may hold: beyond it the ordinary paste refuses it.
+constexpr qsizetype kLargestText = qsizetype(64) * 1024 * 1024;
+
+/// How a count reads in the strip: "2.1 MB", "600 KB".
+QString sizeText(std::size_t characters)
+{
+    const double megabytes = static_cast<double>(characters) / (1024.0 * 1024.0);
+    if (megabytes >= 1.0)
+        return QObject::tr("%1 MB").arg(megabytes, 0, 'f', 1);
+    return QObject::tr("%1 KB").arg(static_cast<qulonglong>((characters + 1023) / 1024));
+}
+
+/// Whether the system clipboard holds plain text alone: no files, pictures or styled text,
+/// which the engine's clipboard reads in its own way.
+bool plainTextOnly(const QMimeData& data)
+{
+    if (!data.hasText() || data.hasUrls() || data.hasImage())
+        return false;
+    for (const QString& format : data.formats()) {
+        const QString lower = format.toLower();
+        if (lower.contains(QLatin1String("rtf")) || lower == QLatin1String(ClipboardTypes::kPDF) ||
+            lower == QLatin1String(ClipboardTypes::kPostScript) || lower.startsWith(QLatin1String("image/")))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+/// Where the pasted items come from, a piece at a time.
+class LongPaste::Source {
+public:
+    virtual ~Source() = default;
+    /// Appends up to about `count` items; nothing once at the end.
+    virtual void take(ContentStream& into, std::size_t count) = 0;
+    virtual bool atEnd() const = 0;
+    virtual std::size_t done() const = 0;
+    virtual std::size_t total() const = 0;
+    /// The paste ended (completed or not): what was borrowed goes back.
+    virtual void release(bool completed) { (void)completed; }
+};
+
+/// Plain text of the system clipboard, turned into items piece by piece: the whole of it at
+/// once would hold the window for seconds.
+class LongPaste::TextSource final : public Source {
+public:
+    explicit TextSource(QString text) : m_text(std::move(text)) {}
+
+    void take(ContentStream& into, std::size_t count) override
+    {
+        const qsizetype size = m_text.size();
+        qsizetype end = std::min(size, m_at + static_cast<qsizetype>(count));
+        // A piece never ends inside a surrogate pair or between CR and LF: each would make
+        // two characters (or two paragraphs) of one.
+        while (end < size && end > m_at &&
+               (QChar::isHighSurrogate(m_text.at(end - 1).unicode()) || m_text.at(end - 1) == QLatin1Char('\r')))
+            ++end;
+        PlatformUtils::appendQStringToContentStream(m_text.mid(m_at, end - m_at), into);
+        m_at = end;
+    }
+    bool atEnd() const override { return m_at >= m_text.size(); }
+    std::size_t done() const override { return static_cast<std::size_t>(m_at); }
+    std::size_t total() const override { return static_cast<std::size_t>(m_text.size()); }
+    void release(bool) override { QString().swap(m_text); }
+
+private:
+    QString m_text;
+    qsizetype m_at = 0;
+};
+
+/// The engine clipboard's texts, borrowed for the paste so that no change of the clipboard
+/// meanwhile pulls them away, and copied piece by piece; they go back at the end.
+class LongPaste::ItemsSource final : public Source {
+public:
+    ItemsSource(CopyManagerBase& copies, ClipboardTexts texts, uint64_t lentAt, bool foreign)
+        : m_copies(&copies), m_texts(std::move(texts)), m_lentAt(lentAt), m_foreign(foreign)
+    {
+        for (const std::unique_ptr<ContentStream_IF>& text : m_texts)
+            if (text != nullptr)
+                m_total += text->size();
+        seekText();
+    }
+
+    void take(ContentStream& into, std::size_t count) override
+    {
+        for (std::size_t n = 0; n < count && !atEnd(); ++n) {
+            into.appendItem((*m_item)->clone());
+            ++m_done;
+            if (++m_item == m_texts[m_text]->end()) {
+                ++m_text;
+                seekText();
+            }
+        }
+    }
+    bool atEnd() const override { return m_text >= m_texts.size(); }
+    std::size_t done() const override { return m_done; }
+    std::size_t total() const override { return m_total; }
+    void release(bool completed) override
+    {
+        // Fonts of another program's text become recent ones, as with an ordinary paste.
+        if (completed && m_foreign)
+            for (const std::unique_ptr<ContentStream_IF>& text : m_texts)
+                if (text != nullptr)
+                    FontManagerImpl::instance().addRecentFontsFromText(text->begin(), text->end());
+        m_copies->getClipboard().giveBackContentStreams(std::move(m_texts), m_lentAt);
+        m_texts.clear();
+        m_text = 0;
+    }
+
+private:
+    /// Moves to the first item of the current or a later text that has one.
+    void seekText()
+    {
+        while (m_text < m_texts.size() && (m_texts[m_text] == nullptr || m_texts[m_text]->isEmpty()))
+            ++m_text;
+        if (m_text < m_texts.size())
+            m_item = m_texts[m_text]->begin();
+    }
+
+    CopyManagerBase* m_copies;
+    ClipboardTexts m_texts;
+    uint64_t m_lentAt;
+    bool m_foreign;
+    std::size_t m_text = 0;
+    ContentItemPosition m_item;
+    std::size_t m_done = 0;
+    std::size_t m_total = 0;
+};
+
+LongPaste::LongPaste(Document& document, DocPresentationContext& context, ImageConversionBar* strip,
+                     DocumentProxy* proxy, QObject* parent)
+    : QObject(parent), m_document(document), m_context(context), m_strip(strip), m_proxy(proxy)
+{
+}
+
+LongPaste::~LongPaste()
+{
+    // A window closing mid-paste pastes nothing.
+    cancel();
+}
+
+bool LongPaste::busy(const Document& document) { return busyDocuments().contains(&document); }
+
+std::size_t LongPaste::pasted() const { return m_source ? m_source->done() : 0; }
+std::size_t LongPaste::total() const { return m_source ? m_source->total() : 0; }
+
+bool LongPaste::start(CopyManagerBase& copies, bool restyle)
+{
+    if (running() || busy(m_document) || !copies.isSetup() || !m_context.canSelectText() ||
+        m_context.selection().getTextSelection() == nullptr)
+        return false;
+    Clipboard& clipboard = copies.getClipboard();
+    if (clipboard.numContentStreams() == 0)
+        return false;
+    if (clipboard.isPlatformDataPending()) {
+        // Another program's plain text is read here, piece by piece, rather than by the engine's
+        // clipboard, which would turn all of it into items at once.
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data == nullptr || !plainTextOnly(*data))
+            return false;
+        QString text = data->text();
+        // Short text goes the ordinary way, and text beyond the bound to its refusal. A UTF-16
+        // unit is at most three bytes of UTF-8: only text near the bound is measured.
+        if (static_cast<std::size_t>(text.size()) < kLongPasteCharacters || text.size() > kLargestText ||
+            (text.size() > kLargestText / 3 && text.toUtf8().size() > kLargestText))
+            return false;
+        const QString label = tr("Pasting %1 of text…").arg(sizeText(static_cast<std::size_t>(text.size())));
+        return begin(std::make_unique<TextSource>(std::move(text)), restyle, label);
+    }
+    std::size_t characters = 0;
+    for (const std::unique_ptr<ContentStream_IF>& text : clipboard.getContentStreams())
+        if (text != nullptr)
+            characters += text->size();
+    if (characters < kLongPasteCharacters)
+        return false;
+    const QString label = tr("Pasting %1 of text…").arg(sizeText(characters));
+    const uint64_t generation = clipboard.generation();
+    return begin(std::make_unique<ItemsSource>(copies, clipboard.lendContentStreams(), generation,
+                                               !copies.hasOwnData() && !restyle),
+                 restyle, label);
+}
+
+bool LongPaste::startText(const QString& text, const QString& label)
+{
+    if (running() || busy(m_document) || text.isEmpty() || !m_context.canSelectText() ||
+        m_context.selection().getTextSelection() == nullptr)
+        return false;
+    return begin(std::make_unique<TextSource>(text), false, label);
+}
+
+bool LongPaste::begin(std::unique_ptr<Source> source, bool restyle, const QString& label)
+{
+    const TextRangeRef caret = m_context.selection().hasTextRange() ? m_context.getSelectedTextRange()
+                                                                     : m_context.getCaretTextRange();
+    if (caret.m_Flow == nullptr || caret.m_PageManager == nullptr) {
+        source->release(false);
+        return false;
+    }
+    m_target = caret;
+    m_replacesRange = m_context.selection().hasTextRange();
+    m_source = std::move(source);
+    m_items = std::make_unique<ContentStream>();
+    m_restyle = restyle;
+    busyDocuments().insert(&m_document);
+    if (m_proxy != nullptr)
+        m_proxy->setAutosaveHeld(true);
+    qApp->installEventFilter(this);
+    if (m_strip != nullptr)
+        m_strip->showTask(label, [this] { cancel(); });
+    scheduleStep();
+    return true;
+}
+
+void LongPaste::scheduleStep()
+{
+    if (m_stepScheduled)
+        return;
+    m_stepScheduled = true;
+    // A zero timer: the window's input, paints and layout slices come between two turns.
+    QTimer::singleShot(0, this, [this] {
+        m_stepScheduled = false;
+        step();
+    });
+}
+
+void LongPaste::step()
+{
+    if (!running())
+        return;
+    QElapsedTimer turn;
+    turn.start();
+    const auto budget = static_cast<qint64>(kTurnBudget.count());
+    // The items are made here, a piece at a time; the document takes them all at the end in one
+    // move. Putting each piece into the flow instead would lay out the paragraph that grows
+    // with every piece again and again.
+    while (!m_source->atEnd() && turn.elapsed() < budget) {
+        QElapsedTimer piece;
+        piece.start();
+        m_source->take(*m_items, m_pieceCharacters);
+        // Pieces of about a third of a turn: several per turn, none holding it long.
+        const qint64 spent = std::max<qint64>(1, piece.elapsed());
+        const double wanted = static_cast<double>(m_pieceCharacters) * static_cast<double>(budget) / 3.0 /
+                              static_cast<double>(spent);
+        m_pieceCharacters = std::clamp<std::size_t>(static_cast<std::size_t>(wanted), 1024, 1024 * 1024);
+    }
+    if (m_strip != nullptr && m_source->total() > 0)
+        m_strip->setTaskProgress(static_cast<int>(100.0 * static_cast<double>(m_source->done()) /
+                                                  static_cast<double>(m_source->total())));
+    if (m_source->atEnd())
+        complete();
+    else
+        scheduleStep();
+}
+
+void LongPaste::complete()
+{
+    std::unique_ptr<ContentStream> items = std::move(m_items);
+    const auto count = static_cast<unsigned long>(items->size());
+    if (count == 0) {
+        finish(false);
+        return;
+    }
+    // As an ordinary paste: the selected text goes and the text comes, one step in the
+    // history. In the window's own context when it is still the one worked in, so that the
+    // caret follows; else at the place the paste was asked for.
+    auto stream = std::make_unique<CommandStreamExecAll>();
+    const bool current = currentPresentationContext() == &m_context;
+    bool placed = true;
+    if (m_replacesRange) {
+        std::unique_ptr<DocCMD_IF> deletion;
+        if (current)
+            deletion = std::make_unique<SelectionCMD_DeleteSelectedText>(
+                SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true));
+        else
+            deletion = std::make_unique<DocCMD_DeleteText>(m_target, /*keepFinalSeparator=*/true);
+        placed = m_document.executeStreamStep(*stream, std::move(deletion), StepKeeping::Keep);
+    }
+    if (placed) {
+        std::unique_ptr<DocCMD_IF> insertion;
+        // The items stay where they are when no caret takes them.
+        if (std::unique_ptr<DocCMDText_IF> atCaret =
+                current ? SelectionCMD_InsertText::createDocCMD(std::move(*items), m_restyle) : nullptr)
+            insertion = std::make_unique<SelectionCMD_InsertText>(std::move(atCaret), count);
+        else
+            insertion = std::make_unique<DocCMD_InsertText>(
+                TextRangeRef(*m_target.m_PageManager, *m_target.m_Flow, m_target.m_Start), std::move(*items),
+                m_restyle);
+        placed = m_document.executeStreamStep(*stream, std::move(insertion), StepKeeping::Keep);
+    }
+    // A step that failed cleared the history; the stream is not recorded.
+    if (placed)
+        m_document.addCommand(std::move(stream));
+    else
+        q7Log("LongPaste::complete() THE PASTE FAILED, line %d", __LINE__);
+    // What did not go in is let go of a piece at a time, as cancel does.
+    if (!items->isEmpty())
+        dispose(std::move(items));
+    finish(placed);
+}
+
+void LongPaste::cancel()
+{
+    if (!running())
+        return;
+    // Nothing went into the document yet: the items made so far are let go of, and that alone.
+    if (m_items)
+        dispose(std::move(m_items));
+    finish(false);
+}
+
+void LongPaste::dispose(std::unique_ptr<ContentStream> items)
+{
+    // Millions of items deleted at once would hold the window as long as making them did.
+    m_disposal.push_back(std::move(items));
+    if (m_disposing)
+        return;
+    m_disposing = true;
+    QTimer::singleShot(0, this, [this] { disposeSome(); });
+}
+
+void LongPaste::disposeSome()
+{
+    constexpr std::size_t kItemsPerTurn = 256 * 1024;
+    std::size_t left = kItemsPerTurn;
+    while (!m_disposal.empty() && left > 0) {
+        ContentStream& items = *m_disposal.back();
+        ContentPosition last = items.begin();
+        std::size_t n = 0;
+        for (; n < left && last != items.end(); ++n)
+            ++last;
+        items.erase(items.begin(), last);
+        left -= n;
+        if (items.isEmpty())
+            m_disposal.pop_back();
+    }
+    if (m_disposal.empty()) {
+        m_disposing = false;
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { disposeSome(); });
+}
+
+void LongPaste::finish(bool completed)
+{
+    if (m_source)
+        m_source->release(completed);
+    m_source.reset();
+    busyDocuments().erase(&m_document);
+    if (m_proxy != nullptr)
+        m_proxy->setAutosaveHeld(false);
+    if (qApp != nullptr)
+        qApp->removeEventFilter(this);
+    if (m_strip != nullptr)
+        m_strip->endTask();
+    emit ended(completed);
+}
+
+bool LongPaste::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        break;
+    default:
+        return false;
+    }
+    // The strip's own Cancel and Escape stay in use.
+    if (m_strip != nullptr && watched != nullptr) {
+        for (QObject* object = watched; object != nullptr; object = object->parent())
+            if (object == m_strip)
+                return false;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancel();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
+        event->type() == QEvent::Shortcut)
+        QApplication::beep();
+    event->ignore();
+    return true;
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core_engine/commands/q7_text_range_ref.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class QEvent;
+
+namespace Q7_NS {
+
+class CopyManagerBase;
+class ContentStream;
+class DocPresentationContext;
+class Document;
+class DocumentProxy;
+class ImageConversionBar;
+
+/// A long text pasted into a document window's text: its items are made piece by piece over
+/// the window's idle turns, so that the window keeps answering, then moved into the document
+/// at once as one undoable step. The strip over the information bar shows how far it has come,
+/// and its Cancel (or Escape) stops it with nothing pasted. While it runs nothing else edits the document: keys, clicks and commands in
+/// the program's windows are refused with a beep, and the document's autosave waits.
+class LongPaste : public QObject {
+    Q_OBJECT
+
+public:
+    /// From this many characters on a paste goes in piece by piece; below it, at once.
+    static constexpr std::size_t kLongPasteCharacters = 256 * 1024;
+    /// The time one idle turn spends pasting.
+    static constexpr std::chrono::milliseconds kTurnBudget{12};
+
+    /// `strip` may be null (no progress shown).
+    LongPaste(Document& document, DocPresentationContext& context, ImageConversionBar* strip,
+              DocumentProxy* proxy, QObject* parent = nullptr);
+    ~LongPaste() override;
+    LongPaste(const LongPaste&) = delete;
+    LongPaste& operator=(const LongPaste&) = delete;
+
+    /// Starts pasting the clipboard's text at the window's caret or over its selected text
+    /// when it is long; false, with nothing done, when it is not (or there is no text to
+    /// paste into): the ordinary paste then does the work. With restyle the text takes the
+    /// styles of the place it goes to.
+    bool start(CopyManagerBase& copies, bool restyle);
+    /// Starts pasting a text (one paragraph per line), however long; false when the window
+    /// has no caret or selected text, or the text is empty.
+    bool startText(const QString& text, const QString& label);
+    bool running() const { return m_source != nullptr; }
+    /// Stops with nothing pasted; nothing when not running.
+    void cancel();
+    /// Whether a long paste into the document runs (in any window).
+    static bool busy(const Document& document);
+    /// The characters pasted so far, and in all (UTF-16 units for another program's text).
+    std::size_t pasted() const;
+    std::size_t total() const;
+
+signals:
+    /// The paste ended: completed (one step in the history) or taken back.
+    void ended(bool completed);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Source;
+    class TextSource;
+    class ItemsSource;
+
+    bool begin(std::unique_ptr<Source> source, bool restyle, const QString& label);
+    void step();
+    void complete();
+    /// Ends the paste; the strip and the program's input go back to normal.
+    void finish(bool completed);
+    void scheduleStep();
+    /// Lets go of items a piece at a time over the coming turns.
+    void dispose(std::unique_ptr<ContentStream> items);
+    void disposeSome();
+
+    Document& m_document;
+    DocPresentationContext& m_context;
+    QPointer<ImageConversionBar> m_strip;
+    DocumentProxy* m_proxy;
+    std::unique_ptr<Source> m_source;
+    /// The items made so far, all going in at the end.
+    std::unique_ptr<ContentStream> m_items;
+    /// The caret or the selected text the paste was asked for at.
+    TextRangeRef m_target;
+    bool m_replacesRange = false;
+    std::vector<std::unique_ptr<ContentStream>> m_disposal;
+    bool m_disposing = false;
+    bool m_restyle = false;
+    /// How many characters one piece takes; follows what a piece costs.
+    std::size_t m_pieceCharacters = 16 * 1024;
+    bool m_stepScheduled = false;
+};
+
+} // namespace Q7_NS
