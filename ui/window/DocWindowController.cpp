@@ -354,6 +354,8 @@ void DocWindowController::setupQ7()
     m_layoutSlices = std::make_unique<WindowLayoutSlices>(*m_DocPresentationContext);
     m_conversionBar->setContext(m_DocPresentationContext.get());
     m_longPaste = std::make_unique<LongPaste>(*m_shown, *m_DocPresentationContext, m_conversionBar, m_proxy.get());
+    // The bar took its states while the paste held every command back, its own last step too.
+    connect(m_longPaste.get(), &LongPaste::ended, this, [this] { m_bars->toolBar()->refresh(); });
     m_DocPresentationContextObserver =
         std::make_unique<QtDocPresentationContextObserver>(*m_DocPresentationContext, *this);
     m_DocViewOrganiser->setupQ7(m_DocPresentationContext.get());

@@ -7,6 +7,7 @@
 #include "ui/window/DocWindowController.h"
 #include "ui/window/ImageConversionBar.h"
 #include "ui/window/LongPaste.h"
+#include "ui/window/WindowBars.h"
 #include "ui/window/WindowLayoutSlices.h"
 
 #include "application/q7_application_manager.h"
@@ -136,6 +137,8 @@ TEST_F(LongPasteWindow, PiecesOverIdleTurnsThenOneUndoableStep)
         pasted += U"ab|c\U0001F600|";
     EXPECT_TRUE(after.substr(10, expected) == pasted) << "the text went in whole, at the caret, in order";
     EXPECT_EQ(document.getUndoCount(), undoCount + 1) << "one step in the history";
+    // The tool bar refused everything while the paste ran; it offers Undo once it has ended.
+    EXPECT_TRUE(window->bars().toolBar()->button(WindowTag::Undo)->isEnabled());
 
     ASSERT_NE(document.undo(), nullptr);
     EXPECT_TRUE(textOf(*flow) == before) << "one undo takes the whole paste out";
