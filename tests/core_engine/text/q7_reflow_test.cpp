@@ -545,6 +545,21 @@ protected:
         reflowFlow(*m_twin);
         return "paste at " + std::to_string(at);
     }
+
+    /// Pastes a run of `words` words with no paragraph mark, in random styles, at a random place
+    /// of both flows: its paragraph runs past every column.
+    std::string pasteLongRun(int wordCount)
+    {
+        ContentStream words(ContentStream::Separator::None);
+        for (int word = 0; word < wordCount; ++word)
+            for (char32_t c : U"run" + std::u32string(static_cast<std::size_t>(word % 4), U'n') + U" ")
+                words.pushBack(std::make_unique<CodePointCSItem>(c, m_itemStyles[pick(m_itemStyles.size())], 0));
+        const std::size_t at = pick(m_flow->size());
+        for (Flow* flow : {m_flow.get(), m_twin.get()})
+            flow->insert(flow->iteratorAt(at), words.begin(), words.end());
+        reflowFlow(*m_twin);
+        return "long run at " + std::to_string(at);
+    }
 };
 
 TEST_F(DeferredReflowOracleTest, TheShownColumnIsAlwaysRightAndTheRestSettlesToAFullLayout)
@@ -742,21 +757,10 @@ TEST_F(DeferredReflowOracleTest, ALongParagraphPastedAmongTheEditsSettlesToAFull
     setText(*m_flow, text, {m_paraStyles[0], m_paraStyles[2], m_paraStyles[1]});
     setText(*m_twin, text, {m_paraStyles[0], m_paraStyles[2], m_paraStyles[1]});
     // A pasted run of words with no paragraph mark: its paragraph runs past every column.
-    const auto pasteLongRun = [this] {
-        ContentStream words(ContentStream::Separator::None);
-        for (int word = 0; word < 40; ++word)
-            for (char32_t c : U"run" + std::u32string(static_cast<std::size_t>(word % 4), U'n') + U" ")
-                words.pushBack(std::make_unique<CodePointCSItem>(c, m_itemStyles[pick(m_itemStyles.size())], 0));
-        const std::size_t at = pick(m_flow->size());
-        for (Flow* flow : {m_flow.get(), m_twin.get()})
-            flow->insert(flow->iteratorAt(at), words.begin(), words.end());
-        reflowFlow(*m_twin);
-        return "long run at " + std::to_string(at);
-    };
     int pending = 0;
     for (int step = 0; step < 200; ++step) {
         const std::size_t kind = pick(8);
-        const std::string what = kind == 0 ? pasteLongRun() : kind == 1 ? paste() : edit();
+        const std::string what = kind == 0 ? pasteLongRun(40) : kind == 1 ? paste() : edit();
         SCOPED_TRACE("edit " + std::to_string(step) + ": " + what);
         pending += m_flow->layoutPending() ? 1 : 0;
         ASSERT_TRUE(inOrder(*m_flow));
@@ -789,23 +793,12 @@ TEST_F(DeferredReflowOracleTest, EditsAmongLongParagraphsThatWaitBetweenTwoLines
     setText(*m_flow, text, {m_paraStyles[1], m_paraStyles[2], m_paraStyles[0]});
     setText(*m_twin, text, {m_paraStyles[1], m_paraStyles[2], m_paraStyles[0]});
     ASSERT_EQ(snapshot(*m_flow), snapshot(*m_twin));
-    const auto pasteLongRun = [this] {
-        ContentStream words(ContentStream::Separator::None);
-        for (int word = 0; word < 30; ++word)
-            for (char32_t c : U"run" + std::u32string(static_cast<std::size_t>(word % 4), U'n') + U" ")
-                words.pushBack(std::make_unique<CodePointCSItem>(c, m_itemStyles[pick(m_itemStyles.size())], 0));
-        const std::size_t at = pick(m_flow->size());
-        for (Flow* flow : {m_flow.get(), m_twin.get()})
-            flow->insert(flow->iteratorAt(at), words.begin(), words.end());
-        reflowFlow(*m_twin);
-        return "long run at " + std::to_string(at);
-    };
     int pending = 0;
     int settled = 0;
     for (int step = 0; step < 400; ++step) {
         const std::size_t kind = pick(12);
         // Erases outnumber the pastes, so that the text stays about as long as it starts.
-        const std::string what = kind == 0 ? pasteLongRun() : kind == 1 ? paste() : edit();
+        const std::string what = kind == 0 ? pasteLongRun(30) : kind == 1 ? paste() : edit();
         SCOPED_TRACE("edit " + std::to_string(step) + ": " + what);
         pending += m_flow->layoutPending() ? 1 : 0;
         ASSERT_TRUE(inOrder(*m_flow));
