@@ -39,35 +39,8 @@ using namespace Q7_NS;
 
 namespace {
 
-/// A line as a reader sees it: its column, depth and characters (content indices).
-using Line = std::tuple<std::size_t, double, std::vector<long>>;
-
-std::vector<Line> linesOf(Flow& flow, const std::vector<const Spread*>* onlyOn = nullptr)
-{
-    std::vector<const ContentStreamItem_IF*> items(flow.begin(), flow.end());
-    const auto indexOf = [&items](const ContentStreamItem_IF* item) {
-        return static_cast<long>(std::find(items.begin(), items.end(), item) - items.begin());
-    };
-    std::vector<Line> lines;
-    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
-    for (std::size_t c = 0; c < containers.size(); ++c) {
-        if (onlyOn) {
-            const Spread* spread = PageNumberContext::instance().spreadOf(*containers[c]);
-            if (std::find(onlyOn->begin(), onlyOn->end(), spread) == onlyOn->end())
-                continue;
-        }
-        for (std::size_t i = 0; i < containers[c]->baselineCount(); ++i) {
-            const LEBaseline_IF& baseline = containers[c]->baselineAt(i);
-            std::vector<long> text;
-            std::unique_ptr<IterRO_IF<LE_IF*>> children = baseline.getChildIteratorRO();
-            for (children->first(); !children->isAtEnd(); children->next())
-                if (const auto* item = interfaceCast<LE_CSItem_IF>(*children->current(), kLECSItemInterface))
-                    text.push_back(indexOf(*item->contentPosition()));
-            lines.emplace_back(c, baseline.depth(), std::move(text));
-        }
-    }
-    return lines;
-}
+using pw_test::Line;
+using pw_test::linesOf;
 
 TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAndSettlesToAWholeLayout)
 {

@@ -6,6 +6,7 @@
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/long_story_window.h"
 #include "ui/window/WindowLayoutSlices.h"
 
 #include "application/q7_application_manager.h"
@@ -45,39 +46,18 @@ using namespace Q7_NS;
 
 namespace {
 
-/// A line as a reader sees it: its column, depth and characters (content indices).
-using Line = std::tuple<std::size_t, double, std::vector<long>>;
+using pw_test::Line;
 
 /// The lines of the flow, of the containers on the body spreads of the given indices only
 /// when asked.
 std::vector<Line> linesOf(Document& document, Flow& flow, const std::vector<std::size_t>* onlyOn = nullptr)
 {
-    std::vector<const ContentStreamItem_IF*> items(flow.begin(), flow.end());
-    const auto indexOf = [&items](const ContentStreamItem_IF* item) {
-        return static_cast<long>(std::find(items.begin(), items.end(), item) - items.begin());
-    };
-    PageManager& body = document.getBodyPages();
-    std::vector<Line> lines;
-    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
-    for (std::size_t c = 0; c < containers.size(); ++c) {
-        if (onlyOn) {
-            const Spread* spread = PageNumberContext::instance().spreadOf(*containers[c]);
-            const bool shown = std::any_of(onlyOn->begin(), onlyOn->end(),
-                                           [&](std::size_t index) { return &body.getSpread(index) == spread; });
-            if (!shown)
-                continue;
-        }
-        for (std::size_t i = 0; i < containers[c]->baselineCount(); ++i) {
-            const LEBaseline_IF& baseline = containers[c]->baselineAt(i);
-            std::vector<long> text;
-            std::unique_ptr<IterRO_IF<LE_IF*>> children = baseline.getChildIteratorRO();
-            for (children->first(); !children->isAtEnd(); children->next())
-                if (const auto* item = interfaceCast<LE_CSItem_IF>(*children->current(), kLECSItemInterface))
-                    text.push_back(indexOf(*item->contentPosition()));
-            lines.emplace_back(c, baseline.depth(), std::move(text));
-        }
-    }
-    return lines;
+    if (onlyOn == nullptr)
+        return pw_test::linesOf(flow);
+    std::vector<const Spread*> spreads;
+    for (const std::size_t index : *onlyOn)
+        spreads.push_back(&document.getBodyPages().getSpread(index));
+    return pw_test::linesOf(flow, &spreads);
 }
 
 std::string fileText(const std::string& path)

@@ -4,12 +4,20 @@
 #include "ui/window/WindowLayoutSlices.h"
 
 #include "book/pw_book.h"
+#include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/layout/q7_object_id_if.h"
+#include "core_engine/portrayal/q7_page_number_context.h"
+#include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_item.h"
 #include "support/fake_screen_resolution.h"
 #include "support/qt_test_application.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Q7_NS;
 
@@ -62,5 +70,32 @@ void LongStoryWindow::settle()
 }
 
 DocViewHolder& LongStoryWindow::view() { return *m_window->organiser().docViewHolder(); }
+
+std::vector<Line> linesOf(Flow& flow, const std::vector<const Spread*>* onlyOn)
+{
+    std::vector<const ContentStreamItem_IF*> items(flow.begin(), flow.end());
+    const auto indexOf = [&items](const ContentStreamItem_IF* item) {
+        return static_cast<long>(std::find(items.begin(), items.end(), item) - items.begin());
+    };
+    std::vector<Line> lines;
+    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    for (std::size_t c = 0; c < containers.size(); ++c) {
+        if (onlyOn) {
+            const Spread* spread = PageNumberContext::instance().spreadOf(*containers[c]);
+            if (std::find(onlyOn->begin(), onlyOn->end(), spread) == onlyOn->end())
+                continue;
+        }
+        for (std::size_t i = 0; i < containers[c]->baselineCount(); ++i) {
+            const LEBaseline_IF& baseline = containers[c]->baselineAt(i);
+            std::vector<long> text;
+            std::unique_ptr<IterRO_IF<LE_IF*>> children = baseline.getChildIteratorRO();
+            for (children->first(); !children->isAtEnd(); children->next())
+                if (const auto* item = interfaceCast<LE_CSItem_IF>(*children->current(), kLECSItemInterface))
+                    text.push_back(indexOf(*item->contentPosition()));
+            lines.emplace_back(c, baseline.depth(), std::move(text));
+        }
+    }
+    return lines;
+}
 
 } // namespace pw_test

@@ -16,8 +16,20 @@
 #include <QSize>
 
 #include <memory>
+#include <tuple>
+#include <vector>
+
+namespace Q7_NS {
+class Spread;
+}
 
 namespace pw_test {
+
+/// A line as a reader sees it: its column, depth and characters (content indices).
+using Line = std::tuple<std::size_t, double, std::vector<long>>;
+
+/// The lines of the flow; of the containers on the given spreads only, when asked.
+std::vector<Line> linesOf(Q7_NS::Flow& flow, const std::vector<const Q7_NS::Spread*>* onlyOn = nullptr);
 
 /// A shown document window on a book of the given pages, with the seams it needs installed for
 /// as long as it lives.
