@@ -140,12 +140,28 @@ std::vector<uint8_t> fanOutPDF(int depth, int fan)
     return bytesOf(pdf);
 }
 
-/// Sets the PDF drawing budget for the scope.
+// The trial program of a sanitizer build starts and draws a few times slower than the one users
+// get, more so on a busy machine: a budget set here allows it that much more, as the window's
+// pause checks do. A page that never finishes still exceeds every budget.
+#if defined(__SANITIZE_ADDRESS__)
+#define PW_SANITIZED_TRIAL 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PW_SANITIZED_TRIAL 1
+#endif
+#endif
+#ifdef PW_SANITIZED_TRIAL
+constexpr int kSanitizerSlowdown = 3;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+
+/// Sets the PDF drawing budget for the scope: the given one, times the sanitizers' slowdown.
 class ScopedDrawingBudget {
 public:
     explicit ScopedDrawingBudget(std::chrono::milliseconds budget) : m_old(pdfDrawingBudget())
     {
-        setPDFDrawingBudget(budget);
+        setPDFDrawingBudget(budget * kSanitizerSlowdown);
     }
     ~ScopedDrawingBudget() { setPDFDrawingBudget(m_old); }
     ScopedDrawingBudget(const ScopedDrawingBudget&) = delete;
@@ -264,7 +280,8 @@ TEST_F(ImageConfinement, PDFPageThatNeverFinishesDrawingBecomesAPlaceholderThatK
     PDFImage image(hostile);
     EXPECT_FALSE(image.isValid());
     EXPECT_TRUE(image.isPlaceholder());
-    EXPECT_TRUE(log.contains("drawing the page took longer than 1000 ms; the image shows as a placeholder"));
+    EXPECT_TRUE(log.contains("drawing the page took longer than " + std::to_string(pdfDrawingBudget().count())
+                             + " ms; the image shows as a placeholder"));
     // Drawn on a page and exported: the placeholder's cross, at once.
     ImageCanvas canvas(100, 100);
     const double side = 100 / 2.835; // the whole canvas, in millimetres
