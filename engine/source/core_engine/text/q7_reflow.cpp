@@ -5,6 +5,7 @@
 #include "core_engine/text/q7_break_opportunities.h"
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
+#include "core_engine/text/q7_glyph_runs.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_le_baseline_if.h"
@@ -25,6 +26,7 @@
 #include <iterator>
 #include <chrono>
 #include <optional>
+#include <typeinfo>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -648,8 +650,14 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
             made.push_back(Made{std::move(node), at->get()});
     }
     segment.willAddItemNodes(made.size());
-    for (Made& node : made)
+    for (Made& node : made) {
+        // A plain glyph goes onto a straight line as its values: a third of its node's size.
+        const LE_IF& glyph = *node.node;
+        if (typeid(glyph) == typeid(LEGlyphCSItem) &&
+            segment.addPlainGlyph(static_cast<const LEGlyphCSItem&>(glyph).plainGlyph(0.0), node.item->offset()))
+            continue;
         segment.addItemNode(std::move(node.node), node.item->offset(), node.item->placedAdvance().x);
+    }
     made.clear();
     if (kinds.underline)
         buildUnderlineRuns(first, end, segment);
