@@ -226,11 +226,17 @@ PlainGlyph LEGlyphCSItem::plainGlyph(double along) const
     return plain;
 }
 
+std::unique_ptr<LEGlyphCSItem> LEGlyphCSItem::make(const PlainGlyph& plain)
+{
+    return std::make_unique<LEGlyphCSItem>(GlyphRunStyle::at(static_cast<uint32_t>(plain.run)),
+                                           static_cast<int32_t>(plain.glyph), plain.position,
+                                           static_cast<uint16_t>(plain.expansionIndex),
+                                           static_cast<uint16_t>(plain.expansionLength));
+}
+
 LEGlyphCSItem* LEGlyphCSItem::makeOnLine(const PlainGlyph& plain, LE_IF& line)
 {
-    auto* node = new LEGlyphCSItem(GlyphRunStyle::at(static_cast<uint32_t>(plain.run)), static_cast<int32_t>(plain.glyph),
-                                   plain.position, static_cast<uint16_t>(plain.expansionIndex),
-                                   static_cast<uint16_t>(plain.expansionLength));
+    LEGlyphCSItem* node = make(plain).release();
     node->CompositeLeafImpl<LE_CSItem_IF>::setParent(&line);
     node->m_along = plain.along;
     node->m_followsBaseline = 1;

@@ -173,6 +173,8 @@ public:
     /// (the caller lists it among the line's children); made without reporting a change,
     /// since the line draws and bounds the same with it as without.
     static LEGlyphCSItem* makeOnLine(const PlainGlyph& plain, LE_IF& line);
+    /// The node of a plain glyph with no parent yet (its distance along a line not kept).
+    static std::unique_ptr<LEGlyphCSItem> make(const PlainGlyph& plain);
     /// The pooled run style holds everything but the glyph and the location.
     std::optional<LayoutItemDrawing> drawing() const override { return LayoutItemDrawing{&runStyle(), glyph()}; }
 

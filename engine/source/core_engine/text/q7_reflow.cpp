@@ -26,7 +26,6 @@
 #include <iterator>
 #include <chrono>
 #include <optional>
-#include <typeinfo>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -637,26 +636,32 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
                LEBaselineSegment_IF& segment, bool split, ContentPosition flowEnd, const LineRunKinds& kinds)
 {
     // The nodes are made first, so that the line's list of children grows once, to its size,
-    // rather than doubling its way there and being trimmed after.
+    // rather than doubling its way there and being trimmed after. A plain glyph is made as
+    // its values, which a straight line keeps without a node.
     struct Made {
         std::unique_ptr<LE_IF> node;
         const LayoutItem_IF* item;
+        PlainGlyph glyph;
+        LineEnd lineEnd;
+        bool plain;
     };
     thread_local std::vector<Made> made;
     made.clear();
     for (LayoutItemPosition at = first; at != end; ++at) {
         const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
-        if (auto node = (*at)->createNode(lineEnd))
-            made.push_back(Made{std::move(node), at->get()});
+        Made entry{nullptr, at->get(), PlainGlyph{}, lineEnd, false};
+        entry.plain = (*at)->createPlainGlyph(lineEnd, entry.glyph);
+        if (!entry.plain && !(entry.node = (*at)->createNode(lineEnd)))
+            continue;
+        made.push_back(std::move(entry));
     }
     segment.willAddItemNodes(made.size());
-    for (Made& node : made) {
-        // A plain glyph goes onto a straight line as its values: a third of its node's size.
-        const LE_IF& glyph = *node.node;
-        if (typeid(glyph) == typeid(LEGlyphCSItem) &&
-            segment.addPlainGlyph(static_cast<const LEGlyphCSItem&>(glyph).plainGlyph(0.0), node.item->offset()))
+    for (Made& entry : made) {
+        if (entry.plain && segment.addPlainGlyph(entry.glyph, entry.item->offset()))
             continue;
-        segment.addItemNode(std::move(node.node), node.item->offset(), node.item->placedAdvance().x);
+        // A line that keeps nodes only takes the plain glyph's node.
+        std::unique_ptr<LE_IF> node = entry.plain ? entry.item->createNode(entry.lineEnd) : std::move(entry.node);
+        segment.addItemNode(std::move(node), entry.item->offset(), entry.item->placedAdvance().x);
     }
     made.clear();
     if (kinds.underline)
