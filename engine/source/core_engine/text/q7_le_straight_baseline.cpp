@@ -265,6 +265,32 @@ void LEBaselineBase::portrayRegions(StyledView_IF& view, const PWLocation& locat
         region->portray(view, location, context, /*cull=*/false);
 }
 
+namespace {
+
+std::optional<ContentPosition> contentPositionOf(const LE_IF* node)
+{
+    const auto* item = node ? interfaceCast<LE_CSItem_IF>(*node, kLECSItemInterface) : nullptr;
+    return item ? std::optional<ContentPosition>(item->contentPosition()) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<ContentPosition> firstContentPosition(const LEBaseline_IF& line)
+{
+    const auto* base = dynamic_cast<const LEBaselineBase*>(&line);
+    if (base && !base->plainGlyphs().empty())
+        return base->plainGlyphs().front().position;
+    return line.hasChildren() ? contentPositionOf(line.getFirstChild()) : std::nullopt;
+}
+
+std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line)
+{
+    const auto* base = dynamic_cast<const LEBaselineBase*>(&line);
+    if (base && !base->plainGlyphs().empty())
+        return base->plainGlyphs().back().position;
+    return line.hasChildren() ? contentPositionOf(line.getLastChild()) : std::nullopt;
+}
+
 // ---- LEStraightBaseline ----
 
 LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth,

@@ -7,6 +7,7 @@
 #include "core_engine/text/q7_text_selection_region.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Q7_NS {
@@ -111,6 +112,12 @@ protected:
     /// The plain glyphs kept as values; never beside child nodes.
     mutable std::vector<PlainGlyph> m_glyphs;
 };
+
+/// The content position of the line's first (last) child when that child is a content node;
+/// nullopt otherwise. Read from the glyphs a line keeps without their nodes where it has
+/// them, so that layout's walks over a story's lines make no nodes.
+std::optional<ContentPosition> firstContentPosition(const LEBaseline_IF& line);
+std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line);
 
 /// A baseline straight across one column at a depth below the column's top.
 class LEStraightBaseline final : public LEBaselineBase {
