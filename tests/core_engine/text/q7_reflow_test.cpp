@@ -6,6 +6,7 @@
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/text/q7_baseline_manager.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
+#include "core_engine/text/q7_glyph_runs.h"
 #include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_le_straight_baseline.h"
@@ -254,6 +255,80 @@ TEST_F(ReflowTest, AnEditLaysOutAgainOnlyUntilTheLinesMeetTheOldOnes)
               std::vector<const LEBaseline_IF*>(now.begin(), now.end() - 2));
     EXPECT_NE(after[5], now[5]);
     EXPECT_EQ(depths(column), moved);
+}
+
+namespace {
+
+/// Answers plain glyphs and marks as the values a straight line keeps, the way the layout
+/// tree's own factory does.
+class KeptGlyphFactory : public pw_test::RecordingGlyphNodeFactory {
+public:
+    bool makePlainGlyph(const GlyphNodeRequest& request, const CSItemPlacement& placement, PlainGlyph& glyph) override
+    {
+        const GlyphRunStyle& run = GlyphRunStyle::pooled(HandleType<GlyphRenderStyle>(), placement.ascent,
+                                                         placement.descent, placement.baselineShift, request.mark);
+        if (!LEGlyphCSItem::fits(run, placement.expansionIndex, placement.expansionLength) ||
+            !run.noteInk(request.glyph, request.bounds))
+            return false;
+        glyph.position = placement.contentPosition;
+        glyph.along = 0.0;
+        glyph.glyph = static_cast<uint32_t>(request.glyph);
+        glyph.expansionIndex = static_cast<uint64_t>(placement.expansionIndex);
+        glyph.expansionLength = static_cast<uint64_t>(placement.expansionLength);
+        glyph.run = run.index();
+        return true;
+    }
+    std::unique_ptr<LE_IF> makeGlyphContentNode(const GlyphNodeRequest& request,
+                                                const CSItemPlacement& placement) override
+    {
+        PlainGlyph glyph{};
+        return makePlainGlyph(request, placement, glyph) ? LEGlyphCSItem::make(glyph) : nullptr;
+    }
+};
+
+} // namespace
+
+// Lines keep their plain glyphs as values; layout's own walks over the lines of a story
+// (finding where an edit's paragraph starts, where the new lines meet the old ones, the
+// paragraph ends noted for the next edit) must read them without making nodes, or every
+// edit would give a long story back the nodes it saved. An edit may make the nodes of the
+// few lines its cursors stand on (the story's first line, the edited paragraph's), never
+// those of the story it only walks past; and the text comes out the same.
+TEST_F(ReflowTest, AnEditMakesNoNodesForTheLinesItOnlyWalksPast)
+{
+    const GlyphNodeFactorySeam::Scoped kept(std::make_shared<KeptGlyphFactory>());
+    auto& column = addColumn(12, 400);
+    std::u32string text = U"alpha beta gamma";
+    for (int paragraph = 0; paragraph < 12; ++paragraph)
+        text += U"\ndelta epsilon\nzeta eta theta";
+    setText(text);
+    const auto linesWithNodes = [&column] {
+        std::size_t count = 0;
+        for (std::size_t line = 0; line < column.baselineCount(); ++line) {
+            const auto* straight = dynamic_cast<const LEStraightBaseline*>(&column.baselineAt(line));
+            EXPECT_NE(straight, nullptr);
+            if (straight && straight->plainGlyphs().empty())
+                ++count;
+        }
+        return count;
+    };
+    ASSERT_GE(column.baselineCount(), 40U);
+    EXPECT_EQ(linesWithNodes(), 0U);
+
+    // A letter that changes no break, then letters that push every later line down, then
+    // Return in the first paragraph.
+    m_flow->insertItem(m_flow->iteratorAt(8), std::make_unique<CodePointCSItem>('x', 0, 0));
+    EXPECT_LE(linesWithNodes(), 3U);
+    m_flow->insertItem(m_flow->iteratorAt(9), std::make_unique<CodePointCSItem>('y', 0, 0));
+    m_flow->insertItem(m_flow->iteratorAt(9), std::make_unique<CodePointCSItem>('y', 0, 0));
+    EXPECT_LE(linesWithNodes(), 3U);
+    m_flow->insertItem(m_flow->iteratorAt(6),
+                       std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, m_styleIndex, 0));
+    EXPECT_LE(linesWithNodes(), 3U);
+    const Lines now = lines(column);
+    ASSERT_GT(now.size(), 5U);
+    EXPECT_EQ(Lines(now.begin(), now.begin() + 5), (Lines{"alpha", "bexyyta", "gamma", "delta", "epsilon"}));
+    EXPECT_EQ(now.back(), "theta");
 }
 
 TEST_F(ReflowTest, AnEditBeforeAParagraphInTheNextContainerReplacesItsOwnLines)
