@@ -131,8 +131,12 @@ ContentPosition Flow::insertTaking(ContentPosition position, ContentStream& from
     }
     // Whether it holds styled items is not looked for in the new text.
     const ParagraphIterator fromParagraph = ParagraphIterator::at(*this, ParagraphRange{start, end, true});
+    // The old layout may still hold from the paragraph after the one that holds what followed
+    // the text: a text ending with a mark split its paragraph, and both halves are new.
     ParagraphIterator to = fromParagraph;
     to.advance();
+    if (marks == 1)
+        to.advance();
     m_layoutStamp = nextLayoutStamp();
     if (TextLayout_IF* layout = textLayout())
         layout->reflowInserted(*this, fromParagraph, to);
