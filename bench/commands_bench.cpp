@@ -11,7 +11,9 @@
 // through the typing command (the command, the incremental relayout and the document's post
 // step; goal under 1 ms), 10,000 words pasted into page 1 (under 100 ms), a 2 MB paragraph
 // pasted there (under 1 s; 20 MB with PW_BENCH_20MB=1) and, while a window shows page 1, its
-// visible pass and slices (each under 30 ms), and the whole story
+// visible pass and slices (each under 30 ms), each step of such a paste on its own (the move
+// into the flow, the first slice, undo and redo: under 50 ms each at 20 MB) with the bytes a
+// pasted character holds, and the whole story
 // made bold by one command and that command undone (under 500 ms each).
 #include "allocation_counter.h"
 #include "bench_engine.h"
@@ -557,6 +559,11 @@ void BM_LongPasteSteps(benchmark::State& state)
             state.counters["redo_settled_ms"] = timed([&] { book.document->redo(); });
             settle();
             state.counters["undo_last_ms"] = timed([&] { book.document->undo(); });
+            settle();
+            // A new edit drops the undone paste from the history, and its items with it.
+            const DocCMD_InsertCodepoint typing(at, 'x');
+            state.counters["drop_ms"] = timed([&] { book.document->executeCommand(typing.clone()); });
+            book.document->undo();
             settle();
         }
         state.counters["left_B_per_char"] = static_cast<double>(bench::g_liveBytes - liveBefore) / items;
