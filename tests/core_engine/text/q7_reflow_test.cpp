@@ -1144,5 +1144,88 @@ TEST_F(LongParagraphStopTest, AnEditWhereAParagraphWaitsBehindAnEarlierStopSetsI
     EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
 }
 
+// A long paste moves its items into the flow in one piece and its undo takes the very same
+// ones back out. Wherever it goes (the flow's start, a paragraph's start, middle and end, inside
+// the long paragraph, before the final mark) and whatever marks it holds (one at its end, none,
+// or more), the shown columns are right at once, the rest settles to a full layout, and taking
+// it back out, with the layout still waiting or settled, gives back the text, the layout and
+// the items.
+TEST_F(LongParagraphStopTest, ALongPasteMovedInAndTakenBackOutSettlesToAFullLayout)
+{
+    const WindowsRestored windows({64, 16});
+    const std::u32string head = U"first paragraph\nsecond one here\n";
+    start(60, head + longText());
+    const std::vector<std::pair<std::size_t, LineSnapshot>> before = snapshot(*m_twin);
+    const std::size_t size = m_flow->size();
+    std::u32string run;
+    for (int i = 0; run.size() < 1500; ++i)
+        run += U"paste" + std::u32string(static_cast<std::size_t>(i % 5), U'e') + U" ";
+    struct Place {
+        const char* name;
+        std::size_t at;
+    };
+    const Place places[] = {{"the flow's start", 0},
+                            {"a paragraph's start", 16},
+                            {"a paragraph's middle", 22},
+                            {"before a paragraph's mark", 31},
+                            {"inside the long paragraph", head.size() + 900},
+                            {"before the final mark", size - 1}};
+    const std::u32string texts[] = {run + U"\n", run, run + U"\n" + run + U"\n"};
+    const auto streamOf = [this](const std::u32string& text) {
+        ContentStream stream;
+        for (const char32_t c : text) {
+            if (c == U'\n')
+                stream.pushBack(
+                    std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, m_styleIndex, 0));
+            else
+                stream.pushBack(std::make_unique<CodePointCSItem>(static_cast<int32_t>(c), 0, 0));
+        }
+        return stream;
+    };
+    for (const Place& place : places) {
+        for (const std::u32string& text : texts) {
+            for (const bool settled : {false, true}) {
+                SCOPED_TRACE(std::string(place.name) + ", " + std::to_string(text.size()) + " items, " +
+                             (settled ? "settled" : "waiting"));
+                ContentStream pasted = streamOf(text);
+                const std::vector<const ContentStreamItem_IF*> own(pasted.begin(), pasted.end());
+                const ContentStream copy = streamOf(text);
+                m_flow->insertTaking(m_flow->iteratorAt(place.at), pasted);
+                m_twin->insert(m_twin->iteratorAt(place.at), copy.begin(), copy.end());
+                reflowFlow(*m_twin);
+                EXPECT_TRUE(pasted.isEmpty());
+                EXPECT_EQ(shown(*m_flow), shown(*m_twin)) << "pasted";
+                if (settled) {
+                    settle();
+                    EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin)) << "pasted";
+                } else {
+                    layOutPendingSlice(std::chrono::nanoseconds(0));
+                }
+                ContentStream back;
+                const ContentPosition after =
+                    m_flow->eraseTaking(m_flow->iteratorAt(place.at), place.at, text.size(), back);
+                EXPECT_EQ(after, m_flow->iteratorAt(place.at));
+                m_twin->erase(m_twin->iteratorAt(place.at), m_twin->iteratorAt(place.at + text.size()));
+                reflowFlow(*m_twin);
+                EXPECT_EQ(std::vector<const ContentStreamItem_IF*>(back.begin(), back.end()), own)
+                    << "the same items came back, in order";
+                EXPECT_EQ(back.paragraphMarks(), static_cast<std::size_t>(std::count(text.begin(), text.end(), U'\n')));
+                // Lines past the shown columns may still hold the taken items until the slices
+                // reach them: the whole layout is compared once they have.
+                while (layOutPendingSlice(std::chrono::nanoseconds(0)) != nullptr) {
+                }
+                EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin)) << "taken back";
+                ASSERT_EQ(snapshot(*m_flow), before);
+                ASSERT_EQ(m_flow->size(), size);
+            }
+        }
+    }
+    // The final mark is never taken: nothing moves.
+    ContentStream none;
+    m_flow->eraseTaking(m_flow->iteratorAt(size - 3), size - 3, 3, none);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(m_flow->size(), size);
+}
+
 } // namespace
 } // namespace Q7_NS::test
