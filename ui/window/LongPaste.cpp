@@ -329,8 +329,10 @@ void LongPaste::readEnded()
         tellTooLarge();
         break;
     case Outcome::NoOwner:
+        tellReadFailure(tr("No program holds the clipboard's text any more."));
+        break;
     case Outcome::OwnerGone:
-        tellReadFailure(tr("The program that held the text has ended before sending all of it."));
+        tellReadFailure(tr("The program that held the text went away before sending all of it."));
         break;
     case Outcome::TimedOut:
         tellReadFailure(tr("The program that holds the text stopped answering."));
