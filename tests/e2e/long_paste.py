@@ -5,8 +5,8 @@ one of 20 MB, on the clipboard; Ctrl+V in a text frame pastes it piece by piece 
 over the information bar shows how far it has come. The program runs with its event-loop probe,
 which writes every pause of its main loop longer than 30 ms: from the key to the paste's end no
 pause may pass 100 ms, nor in the layout slices of the next seconds: the pauses are told, and
-held to that limit for the sizes in PAUSE_CHECKED (none yet: the clipboard's transfer and the
-final move still hold the window once each). Ctrl+S while the paste runs is refused; afterwards it saves the whole
+held to that limit for the sizes in PAUSE_CHECKED (none yet: the final move of the items into
+the document still holds the window once; the clipboard is read off the window's thread). Ctrl+S while the paste runs is refused; afterwards it saves the whole
 text, and one Ctrl+Z takes the whole paste back out. Before them, a small selection owner stands
 for a program that stops answering partway through (the strip shows, keys are refused, Escape
 ends the paste) and for one that goes away partway through (an alert says so); neither pastes
@@ -30,9 +30,9 @@ TYPED = 'Start'
 WORDS = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor '
 PASTE_TIMEOUT = 600
 SETTLE_SECONDS = 3.0
-# The sizes whose pauses are held to the limit. None yet: the clipboard's own transfer of the text
-# at the key and the one turn that moves the made items into the document each still hold the
-# window once (about 130 and 150 ms at 2 MB, 460 and 730 ms at 20 MB); they are measured and told.
+# The sizes whose pauses are held to the limit. None yet: the one turn that moves the made items
+# into the document still holds the window once (about 130-160 ms at 2 MB, 750-830 ms at 20 MB);
+# it is measured and told.
 PAUSE_CHECKED = ()
 
 
@@ -118,8 +118,8 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     if pauses and megabytes in PAUSE_CHECKED:
         raise pw.Failure(f'the window paused while {megabytes} MB were pasted: {pauses} (ms, s after Ctrl+V)')
     if pauses:
-        # Not yet within the goal: the clipboard's own transfer of the text at the key, and the
-        # one turn that moves the made items into the document, each hold the window once.
+        # Not yet within the goal: the one turn that moves the made items into the document
+        # holds the window once.
         log(f'the {megabytes} MB paste still paused the window: {pauses} (ms, s after Ctrl+V)')
     else:
         log(f'no pause over {LONGEST_PAUSE_MS} ms from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the paste')
