@@ -11,7 +11,9 @@
 // through the typing command (the command, the incremental relayout and the document's post
 // step; goal under 1 ms), 10,000 words pasted into page 1 (under 100 ms), a 2 MB paragraph
 // pasted there (under 1 s; 20 MB with PW_BENCH_20MB=1) and, while a window shows page 1, its
-// visible pass and slices (each under 30 ms), and the whole story
+// visible pass and slices (each under 30 ms), each step of such a paste on its own (the move
+// into the flow, the first slice, undo and redo: under 50 ms each at 20 MB) with the bytes a
+// pasted character holds, and the whole story
 // made bold by one command and that command undone (under 500 ms each).
 #include "allocation_counter.h"
 #include "bench_engine.h"
@@ -299,14 +301,15 @@ struct LaidOutBook {
     Flow* flow = nullptr;
 };
 
-/// The process's resident memory now ("VmRSS" of /proc/self/status), 0 when it cannot be read.
-double residentMegabytes()
+/// The process's resident memory now ("VmRSS" of /proc/self/status), or its peak so far with
+/// "VmHWM:"; 0 when it cannot be read.
+double residentMegabytes(const std::string& field = "VmRSS:")
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        if (line.rfind(field, 0) == 0)
+            return std::strtod(line.c_str() + field.size(), nullptr) / 1024.0;
     return 0.0;
 }
 
@@ -495,10 +498,88 @@ BENCHMARK(BM_PasteALongParagraphIntoPage1Shown)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+/// Every step of a long paste into page 1 while a window shows it, each timed on its own (Arg:
+/// megabytes): the move of the paste's items into the flow with the visible pass (move_ms), the
+/// first slice after it, the undo while the rest is still pending, the redo, and, once the
+/// story is settled, the undo and redo again. Goal: each step under 50 ms at 20 MB. The bytes
+/// each pasted character holds: as the paste's own items (items_B_per_char), and laid out in
+/// the flow once settled (settled_B_per_char). The 20 MB case runs only with PW_BENCH_20MB=1:
+/// `PW_BENCH_20MB=1 commands_bench --benchmark_filter=PasteSteps/20`.
+void BM_LongPasteSteps(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto timed = [&](auto&& step) {
+        const auto start = Clock::now();
+        step();
+        return ms(Clock::now() - start);
+    };
+    LaidOutBook& book = LaidOutBook::instance();
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * 1024 * 1024;
+    const TextRangeRef at = book.caretAt(book.middleOfPage(1));
+    for (auto _ : state) {
+        std::string text;
+        text.reserve(bytes + 4096);
+        const std::string filler = pw_book::generateText(1, 11);
+        while (text.size() < bytes)
+            for (const char c : filler)
+                text += c == '\n' ? ' ' : c;
+        const std::ptrdiff_t liveBefore = bench::g_liveBytes;
+        ContentStream pasted;
+        appendTextRunItems(pasted, decodeUTF8(text), {});
+        std::string().swap(text);
+        pasted.appendParagraphSeparator((*std::prev(book.flow->end()))->styleIndex());
+        const auto items = static_cast<double>(pasted.size());
+        state.counters["items"] = items;
+        state.counters["items_B_per_char"] = static_cast<double>(bench::g_liveBytes - liveBefore) / items;
+        const auto settle = [] {
+            while (layOutPendingSlice(std::chrono::milliseconds(4)) != nullptr) {
+            }
+        };
+        {
+            const Page1Shown window;
+            auto paste = std::make_unique<DocCMD_InsertText>(at, std::move(pasted), false);
+            bool ran = false;
+            const double move = timed([&] { ran = book.document->executeCommand(std::move(paste)) != nullptr; });
+            if (!ran) {
+                state.SkipWithError("the command did not run");
+                return;
+            }
+            state.SetIterationTime(move / 1e3);
+            state.counters["move_ms"] = move;
+            state.counters["first_slice_ms"] =
+                timed([] { layOutPendingSlice(std::chrono::milliseconds(4)); });
+            state.counters["undo_pending_ms"] = timed([&] { book.document->undo(); });
+            settle();
+            state.counters["redo_ms"] = timed([&] { book.document->redo(); });
+            settle();
+            state.counters["settled_B_per_char"] = static_cast<double>(bench::g_liveBytes - liveBefore) / items;
+            state.counters["undo_settled_ms"] = timed([&] { book.document->undo(); });
+            settle();
+            state.counters["redo_settled_ms"] = timed([&] { book.document->redo(); });
+            settle();
+            state.counters["undo_last_ms"] = timed([&] { book.document->undo(); });
+            settle();
+            // A new edit drops the undone paste from the history, and its items with it.
+            const DocCMD_InsertCodepoint typing(at, 'x');
+            state.counters["drop_ms"] = timed([&] { book.document->executeCommand(typing.clone()); });
+            book.document->undo();
+            settle();
+        }
+        state.counters["left_B_per_char"] = static_cast<double>(bench::g_liveBytes - liveBefore) / items;
+        state.counters["peak_MB"] = residentMegabytes("VmHWM:");
+    }
+}
+BENCHMARK(BM_LongPasteSteps)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 [[maybe_unused]] const bool g_twentyMegabytes = [] {
     if (std::getenv("PW_BENCH_20MB") == nullptr)
         return false;
     benchmark::RegisterBenchmark("BM_PasteALongParagraphIntoPage1Shown", BM_PasteALongParagraphIntoPage1Shown)
+        ->Arg(20)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_LongPasteSteps", BM_LongPasteSteps)
         ->Arg(20)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

@@ -30,5 +30,7 @@ pkg_check_modules(PW_QPDF REQUIRED IMPORTED_TARGET libqpdf)
 # Spelling: the system's Hunspell with the dictionaries installed beside it.
 pkg_check_modules(PW_HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
+# Another program's clipboard text is read over an X connection of our own, off the window's thread.
+pkg_check_modules(PW_XCB REQUIRED IMPORTED_TARGET xcb)
 # Printing hands PDF spools to the system's print queues.
 find_package(Cups REQUIRED)

@@ -14,6 +14,8 @@ PACKAGES=(
   libxml2-utils unzip locales epubcheck
   binutils
   libcups2-dev
+  # Another program's clipboard text read off the window's thread.
+  libxcb1-dev
   time
   # The program under a virtual X server (the e2e tests, some with a small window manager), and
   # the spell checker.

@@ -5,11 +5,14 @@ one of 20 MB, on the clipboard; Ctrl+V in a text frame pastes it piece by piece 
 over the information bar shows how far it has come. The program runs with its event-loop probe,
 which writes every pause of its main loop longer than 30 ms: from the key to the paste's end no
 pause may pass 100 ms, nor in the layout slices of the next seconds: the pauses are told, and
-held to that limit for the sizes in PAUSE_CHECKED (none yet: the clipboard's transfer and the
-final move still hold the window once each). Ctrl+S while the paste runs is refused; afterwards it saves the whole
-text, and one Ctrl+Z takes the whole paste back out.
+held to that limit for the sizes in PAUSE_CHECKED (none yet: the final move of the items into
+the document still holds the window once; the clipboard is read off the window's thread). Ctrl+S while the paste runs is refused; afterwards it saves the whole
+text, and one Ctrl+Z takes the whole paste back out. Before them, a small selection owner stands
+for a program that stops answering partway through (the strip shows, keys are refused, Escape
+ends the paste) and for one that goes away partway through (an alert says so); neither pastes
+anything, nor pauses the window.
 
-usage: long_paste.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
+usage: long_paste.py --program PAGEWICK --driver PW_DRIVER --selection-owner OWNER --work FOLDER
 """
 import pathlib
 import subprocess
@@ -27,10 +30,16 @@ TYPED = 'Start'
 WORDS = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor '
 PASTE_TIMEOUT = 600
 SETTLE_SECONDS = 3.0
-# The sizes whose pauses are held to the limit. None yet: the clipboard's own transfer of the text
-# at the key and the one turn that moves the made items into the document each still hold the
-# window once (about 130 and 150 ms at 2 MB, 460 and 730 ms at 20 MB); they are measured and told.
+# The sizes whose pauses are held to the limit. None yet: the one turn that moves the made items
+# into the document still holds the window once (about 130-160 ms at 2 MB, 750-830 ms at 20 MB);
+# it is measured and told.
 PAUSE_CHECKED = ()
+
+
+# The text the failing owners offer, none of which may reach the document.
+LOST_WORDS = 'never pasted '
+OWNER_PIECE = 64 * 1024
+ALERT_TITLE = 'Unable to Insert Text'
 
 
 def log(message):
@@ -109,8 +118,8 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     if pauses and megabytes in PAUSE_CHECKED:
         raise pw.Failure(f'the window paused while {megabytes} MB were pasted: {pauses} (ms, s after Ctrl+V)')
     if pauses:
-        # Not yet within the goal: the clipboard's own transfer of the text at the key, and the
-        # one turn that moves the made items into the document, each hold the window once.
+        # Not yet within the goal: the one turn that moves the made items into the document
+        # holds the window once.
         log(f'the {megabytes} MB paste still paused the window: {pauses} (ms, s after Ctrl+V)')
     else:
         log(f'no pause over {LONGEST_PAUSE_MS} ms from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the paste')
@@ -119,6 +128,8 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     pw.wait_for('the pasted document saved', 120, lambda: document.stat().st_mtime_ns != saved_before, program)
     time.sleep(1.0)
     stored = saved_text(document)
+    if LOST_WORDS.encode() in stored:
+        raise pw.Failure('text of a failed read from the clipboard reached the document')
     words = stored.count(b'lorem ipsum')
     if f'{TYPED}BEGIN{megabytes}MB'.encode() not in stored or f'END{megabytes}MB'.encode() not in stored \
             or words != count:
@@ -137,6 +148,72 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     if b'lorem' in stored or TYPED.encode() not in stored:
         raise pw.Failure(f'one Ctrl+Z did not take the whole {megabytes} MB paste out')
     log(f'one Ctrl+Z took the whole {megabytes} MB paste back out')
+
+
+def start_owner(args, work, text, *behaviour):
+    """The small selection owner on the text, sent in pieces, stalling or vanishing as asked."""
+    output = open(work / 'selection-owner.log', 'a')
+    owner = subprocess.Popen([args.selection_owner, str(text), str(OWNER_PIECE), *behaviour],
+                             stdout=subprocess.PIPE, stderr=output, text=True)
+    output.close()
+    if owner.stdout.readline().strip() != 'owning':
+        owner.kill()
+        owner.wait()
+        raise pw.Failure('the selection owner could not take the clipboard')
+    return owner
+
+
+def stop_owner(owner):
+    owner.kill()
+    owner.wait()
+    owner.stdout.close()
+
+
+def check_failed_reads(args, work, display, program, window, probe, machine):
+    text = work / 'lost.txt'
+    text.write_text('BEGINLOST ' + LOST_WORDS * (2 * 1024 * 1024 // len(LOST_WORDS)))
+    width, height = tcd.geometry(window)
+
+    def band():
+        return bottom_band(display.capture(window, width, height))
+
+    pw.xdotool('windowfocus', '--sync', str(window))
+    quiet = bottom_band(lc.shot(display, window, work, 'before-stall'))
+
+    # An owner that stops answering after a few pieces: the paste waits behind the strip, refusing
+    # keys, until Escape ends it.
+    owner = start_owner(args, work, text, 'stall', '4')
+    try:
+        since = time.monotonic()
+        pw.xdotool('key', '--clearmodifiers', 'ctrl+v')
+        pw.wait_for('the strip of a paste whose owner stalls', 30, lambda: band() != quiet or None, program)
+        lc.shot(display, window, work, 'stalled')
+        pw.xdotool('type', '--delay', '60', 'xyz')
+        time.sleep(0.5)
+        lc.keys(window, 'Escape')
+        pw.wait_for('the strip gone after Escape', 30, lambda: band() == quiet or None, program)
+        until = time.monotonic()
+        log(f'Escape ended a paste whose owner stopped answering, {until - since:.1f} s after Ctrl+V')
+    finally:
+        stop_owner(owner)
+    pauses = program_pauses(probe, since, until, machine)
+    if pauses:
+        raise pw.Failure(f'the window paused while waiting for a stalled owner: {pauses} (ms, s after Ctrl+V)')
+
+    # An owner that goes away partway through: an alert says the text could not be pasted.
+    owner = start_owner(args, work, text, 'vanish', '4')
+    try:
+        pw.xdotool('windowfocus', '--sync', str(window))
+        pw.xdotool('key', '--clearmodifiers', 'ctrl+v')
+        alert = lc.window_titled(program, ALERT_TITLE, 'the alert of a paste whose owner went away')
+        lc.shot(display, alert, work, 'owner-gone')
+        lc.keys(alert, 'Return')
+        pw.wait_for('the alert gone', pw.WINDOW_TIMEOUT,
+                    lambda: not pw.visible_window_titled(program, ALERT_TITLE), program)
+        log('a paste whose owner went away partway through ended with an alert')
+    finally:
+        stop_owner(owner)
+    pw.wait_for('the strip gone after the alert', 30, lambda: band() == quiet or None, program)
 
 
 def check_long_paste(args, work, display):
@@ -172,6 +249,7 @@ def check_long_paste(args, work, display):
                     lambda: tcd.dark_pixels(display.capture(window, width, height), box) > ink + 40 or None, program)
         lc.keys(window, 'ctrl+s')
         time.sleep(1.0)
+        check_failed_reads(args, work, display, program, window, probe, machine)
         for megabytes in (2, 20):
             check_paste(args, work, display, program, window, document, probe, machine, megabytes)
         pw.end_program(program, display, [window])
@@ -188,7 +266,8 @@ def inside_display(args):
 
 
 def main():
-    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log, tools=('xclip',))
+    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log, tools=('xclip',),
+                        options=('selection-owner',))
 
 
 if __name__ == '__main__':

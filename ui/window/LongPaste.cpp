@@ -19,6 +19,8 @@
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "integration/clipboard/q7_platform_clipboard.h"
+#include "integration/clipboard/q7_x_selection_reader.h"
+#include "integration/text/q7_file_types.h"
 #include "integration/text/q7_platform_utils.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 #include <QWidget>
@@ -72,6 +75,19 @@ bool plainTextOnly(const QMimeData& data)
             return false;
     }
     return true;
+}
+
+/// Whether another program's clipboard text can be read off the window's thread: on an X
+/// display, unless this program holds the clipboard itself (its data is at hand).
+bool clipboardReadOffThread()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
+           !QGuiApplication::clipboard()->ownsClipboard();
+}
+
+QString pastingLabel(std::size_t characters)
+{
+    return QObject::tr("Pasting %1 of text…").arg(sizeText(characters));
 }
 
 } // namespace
@@ -178,8 +194,11 @@ private:
 
 LongPaste::LongPaste(Document& document, DocPresentationContext& context, ImageConversionBar* strip,
                      DocumentProxy* proxy, QObject* parent)
-    : QObject(parent), m_document(document), m_context(context), m_strip(strip), m_proxy(proxy)
+    : QObject(parent), m_document(document), m_context(context), m_strip(strip), m_proxy(proxy),
+      m_readPoll(new QTimer(this))
 {
+    m_readPoll->setInterval(20);
+    connect(m_readPoll, &QTimer::timeout, this, &LongPaste::pollReader);
 }
 
 LongPaste::~LongPaste()
@@ -203,17 +222,20 @@ bool LongPaste::start(CopyManagerBase& copies, bool restyle)
         return false;
     if (clipboard.isPlatformDataPending()) {
         // Another program's plain text is read here, piece by piece, rather than by the engine's
-        // clipboard, which would turn all of it into items at once.
+        // clipboard, which would turn all of it into items at once. Only the formats are asked
+        // for first, which is quick: pictures, styled text and files keep the engine's way.
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         if (data == nullptr || !plainTextOnly(*data))
             return false;
+        if (clipboardReadOffThread())
+            return startReading(restyle);
         QString text = data->text();
         // Short text goes the ordinary way, and text beyond the bound to its refusal. A UTF-16
         // unit is at most three bytes of UTF-8: only text near the bound is measured.
         if (static_cast<std::size_t>(text.size()) < kLongPasteCharacters || text.size() > kLargestText ||
             (text.size() > kLargestText / 3 && text.toUtf8().size() > kLargestText))
             return false;
-        const QString label = tr("Pasting %1 of text…").arg(sizeText(static_cast<std::size_t>(text.size())));
+        const QString label = pastingLabel(static_cast<std::size_t>(text.size()));
         return begin(std::make_unique<TextSource>(std::move(text)), restyle, label);
     }
     std::size_t characters = 0;
@@ -222,7 +244,7 @@ bool LongPaste::start(CopyManagerBase& copies, bool restyle)
             characters += text->size();
     if (characters < kLongPasteCharacters)
         return false;
-    const QString label = tr("Pasting %1 of text…").arg(sizeText(characters));
+    const QString label = pastingLabel(characters);
     const uint64_t generation = clipboard.generation();
     return begin(std::make_unique<ItemsSource>(copies, clipboard.lendContentStreams(), generation,
                                                !copies.hasOwnData() && !restyle),
@@ -237,25 +259,151 @@ bool LongPaste::startText(const QString& text, const QString& label)
     return begin(std::make_unique<TextSource>(text), false, label);
 }
 
-bool LongPaste::begin(std::unique_ptr<Source> source, bool restyle, const QString& label)
+bool LongPaste::startReading(bool restyle)
+{
+    XSelectionReader::Options options;
+    options.largestBytes = kMaxInsertedTextBytes;
+    auto reader = std::make_unique<XSelectionReader>(options);
+    if (reader->waitFor(kReadWait)) {
+        switch (reader->outcome()) {
+        case XSelectionReader::Outcome::Read: {
+            QString text = reader->takeText();
+            // Short text goes the ordinary way, at once, as any paste.
+            if (static_cast<std::size_t>(text.size()) < kLongPasteCharacters)
+                return false;
+            const QString label = pastingLabel(static_cast<std::size_t>(text.size()));
+            return begin(std::make_unique<TextSource>(std::move(text)), restyle, label);
+        }
+        case XSelectionReader::Outcome::TooLarge:
+            // The ordinary paste would read all of it first, only to refuse it.
+            tellTooLarge();
+            return true;
+        default:
+            // No text the reader could take: the ordinary paste looks for itself.
+            return false;
+        }
+    }
+    // The owner takes longer: the read goes on behind the strip, the window answering.
+    if (!hold(restyle, tr("Pasting text…")))
+        return false;
+    m_reader = std::move(reader);
+    m_readPoll->start();
+    return true;
+}
+
+void LongPaste::pollReader()
+{
+    if (m_reader == nullptr) {
+        m_readPoll->stop();
+        return;
+    }
+    if (m_reader->finished()) {
+        readEnded();
+        return;
+    }
+    // Owners sending in increments announce the size first; the rest of the strip is the paste's.
+    const std::uint64_t announced = m_reader->announced();
+    if (m_strip != nullptr && announced > 0)
+        m_strip->setTaskProgress(static_cast<int>(
+            std::min<std::uint64_t>(99, m_reader->received() * 100 / announced)));
+}
+
+void LongPaste::readEnded()
+{
+    m_readPoll->stop();
+    const XSelectionReader::Outcome outcome = m_reader->outcome();
+    QString text = m_reader->takeText();
+    m_reader.reset();
+    using Outcome = XSelectionReader::Outcome;
+    if (outcome == Outcome::Read && !text.isEmpty()) {
+        const QString label = pastingLabel(static_cast<std::size_t>(text.size()));
+        m_source = std::make_unique<TextSource>(std::move(text));
+        if (m_strip != nullptr)
+            m_strip->showTask(label, [this] { cancel(); });
+        scheduleStep();
+        return;
+    }
+    finish(false);
+    switch (outcome) {
+    case Outcome::TooLarge:
+        tellTooLarge();
+        break;
+    case Outcome::NoOwner:
+        tellReadFailure(tr("No program holds the clipboard's text any more."));
+        break;
+    case Outcome::OwnerGone:
+        tellReadFailure(tr("The program that held the text went away before sending all of it."));
+        break;
+    case Outcome::TimedOut:
+        tellReadFailure(tr("The program that holds the text stopped answering."));
+        break;
+    case Outcome::NoText:
+        tellReadFailure(tr("The clipboard holds no text in a form that can be pasted."));
+        break;
+    case Outcome::Failed:
+        tellReadFailure(tr("The clipboard could not be reached."));
+        break;
+    case Outcome::Read:
+    case Outcome::Reading:
+    case Outcome::Cancelled:
+        break;
+    }
+}
+
+void LongPaste::tellReadFailure(const QString& reason)
+{
+    q7Log("LongPaste: THE CLIPBOARD'S TEXT COULD NOT BE READ: %s, line %d", reason.toUtf8().constData(), __LINE__);
+    alert(tr("The text on the clipboard could not be pasted.") + QStringLiteral("\n\n") + reason);
+}
+
+void LongPaste::tellTooLarge()
+{
+    q7Log("LongPaste: THE CLIPBOARD'S TEXT IS LARGER THAN %llu MB, line %d",
+          static_cast<unsigned long long>(kMaxInsertedTextMegabytes), __LINE__);
+    // As the engine's clipboard says of text it refuses.
+    alert(tr("The text is too large to insert: it holds more than %1 MB, and at most %1 MB of text can be inserted.")
+              .arg(static_cast<qulonglong>(kMaxInsertedTextMegabytes)));
+}
+
+void LongPaste::alert(const QString& message)
+{
+    // Window-modal and not waited for: the window goes on answering behind it.
+    QWidget* window = m_strip != nullptr ? m_strip->window() : nullptr;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Unable to Insert Text"), message, QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (window != nullptr)
+        box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+bool LongPaste::hold(bool restyle, const QString& label)
 {
     const TextRangeRef caret = m_context.selection().hasTextRange() ? m_context.getSelectedTextRange()
                                                                      : m_context.getCaretTextRange();
-    if (caret.m_Flow == nullptr || caret.m_PageManager == nullptr) {
-        source->release(false);
+    if (caret.m_Flow == nullptr || caret.m_PageManager == nullptr)
         return false;
-    }
     m_target = caret;
     m_replacesRange = m_context.selection().hasTextRange();
-    m_source = std::move(source);
     m_items = std::make_unique<ContentStream>();
     m_restyle = restyle;
+    // What pieces cost follows the paste's own text, never the one before it.
+    m_pieceCharacters = kFirstPieceCharacters;
     busyDocuments().insert(&m_document);
     if (m_proxy != nullptr)
         m_proxy->setAutosaveHeld(true);
     qApp->installEventFilter(this);
     if (m_strip != nullptr)
         m_strip->showTask(label, [this] { cancel(); });
+    return true;
+}
+
+bool LongPaste::begin(std::unique_ptr<Source> source, bool restyle, const QString& label)
+{
+    if (!hold(restyle, label)) {
+        source->release(false);
+        return false;
+    }
+    m_source = std::move(source);
     scheduleStep();
     return true;
 }
@@ -274,7 +422,7 @@ void LongPaste::scheduleStep()
 
 void LongPaste::step()
 {
-    if (!running())
+    if (m_source == nullptr)
         return;
     QElapsedTimer turn;
     turn.start();
@@ -290,7 +438,10 @@ void LongPaste::step()
         const qint64 spent = std::max<qint64>(1, piece.elapsed());
         const double wanted = static_cast<double>(m_pieceCharacters) * static_cast<double>(budget) / 3.0 /
                               static_cast<double>(spent);
-        m_pieceCharacters = std::clamp<std::size_t>(static_cast<std::size_t>(wanted), 1024, 1024 * 1024);
+        // At most twice as much each time: a piece done within the clock's one millisecond
+        // tells little of what a piece four times the size costs.
+        m_pieceCharacters = std::clamp<std::size_t>(
+            std::min(static_cast<std::size_t>(wanted), 2 * m_pieceCharacters), 1024, 1024 * 1024);
     }
     if (m_strip != nullptr && m_source->total() > 0)
         m_strip->setTaskProgress(static_cast<int>(100.0 * static_cast<double>(m_source->done()) /
@@ -351,6 +502,12 @@ void LongPaste::cancel()
 {
     if (!running())
         return;
+    // A read under way stops at once; nothing of it is kept.
+    if (m_reader != nullptr) {
+        m_readPoll->stop();
+        m_reader->cancel();
+        m_reader.reset();
+    }
     // Nothing went into the document yet: the items made so far are let go of, and that alone.
     if (m_items)
         dispose(std::move(m_items));

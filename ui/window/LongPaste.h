@@ -12,6 +12,7 @@
 #include <vector>
 
 class QEvent;
+class QTimer;
 
 namespace Q7_NS {
 
@@ -21,10 +22,13 @@ class DocPresentationContext;
 class Document;
 class DocumentProxy;
 class ImageConversionBar;
+class XSelectionReader;
 
 /// A long text pasted into a document window's text: its items are made piece by piece over
 /// the window's idle turns, so that the window keeps answering, then moved into the document
-/// at once as one undoable step. The strip over the information bar shows how far it has come,
+/// at once as one undoable step. Another program's text on the X clipboard is read off the
+/// window's thread first; a read that takes more than a moment goes on behind the strip too.
+/// The strip over the information bar shows how far it has come,
 /// and its Cancel (or Escape) stops it with nothing pasted. While it runs nothing else edits the document: keys, clicks and commands in
 /// the program's windows are refused with a beep, and the document's autosave waits.
 class LongPaste : public QObject {
@@ -35,6 +39,8 @@ public:
     static constexpr std::size_t kLongPasteCharacters = 256 * 1024;
     /// The time one idle turn spends pasting.
     static constexpr std::chrono::milliseconds kTurnBudget{12};
+    /// How long a paste waits for another program's text before reading on behind the strip.
+    static constexpr std::chrono::milliseconds kReadWait{40};
 
     /// `strip` may be null (no progress shown).
     LongPaste(Document& document, DocPresentationContext& context, ImageConversionBar* strip,
@@ -51,7 +57,7 @@ public:
     /// Starts pasting a text (one paragraph per line), however long; false when the window
     /// has no caret or selected text, or the text is empty.
     bool startText(const QString& text, const QString& label);
-    bool running() const { return m_source != nullptr; }
+    bool running() const { return m_source != nullptr || m_reader != nullptr; }
     /// Stops with nothing pasted; nothing when not running.
     void cancel();
     /// Whether a long paste into the document runs (in any window).
@@ -72,7 +78,21 @@ private:
     class TextSource;
     class ItemsSource;
 
+    /// Takes the window's caret or selected text as the paste's place and holds the document
+    /// as the paste does; false when there is no such place.
+    bool hold(bool restyle, const QString& label);
     bool begin(std::unique_ptr<Source> source, bool restyle, const QString& label);
+    /// Pastes the text of the clipboard's owner, read off the window's thread; false when the
+    /// ordinary paste is to read it instead (short text, or no text in the forms asked for).
+    bool startReading(bool restyle);
+    /// The reader ended (or shows how far it came): the text goes on to be pasted, or the user
+    /// hears why not.
+    void pollReader();
+    void readEnded();
+    /// Tells the user, in an alert the window does not wait for, why nothing was pasted.
+    void tellReadFailure(const QString& reason);
+    void tellTooLarge();
+    void alert(const QString& message);
     void step();
     void complete();
     /// Ends the paste; the strip and the program's input go back to normal.
@@ -87,6 +107,9 @@ private:
     QPointer<ImageConversionBar> m_strip;
     DocumentProxy* m_proxy;
     std::unique_ptr<Source> m_source;
+    /// Another program's text being read for the paste; the items come once it is.
+    std::unique_ptr<XSelectionReader> m_reader;
+    QTimer* m_readPoll = nullptr;
     /// The items made so far, all going in at the end.
     std::unique_ptr<ContentStream> m_items;
     /// The caret or the selected text the paste was asked for at.
@@ -96,7 +119,8 @@ private:
     bool m_disposing = false;
     bool m_restyle = false;
     /// How many characters one piece takes; follows what a piece costs.
-    std::size_t m_pieceCharacters = 16 * 1024;
+    static constexpr std::size_t kFirstPieceCharacters = 16 * 1024;
+    std::size_t m_pieceCharacters = kFirstPieceCharacters;
     bool m_stepScheduled = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -182,6 +183,98 @@ TEST(ContentStream, IndexingAgreesWithAWalkFromTheStartAfterAnyEdits)
             stream.erase(stream.iteratorAt(100), stream.end()), model.resize(100);
     }
     EXPECT_EQ(textOf(stream), model);
+}
+
+TEST(ContentStream, ParagraphMarkCountAndTakenRangesAgreeWithAModelAfterAnyEdits)
+{
+    // The count of paragraph marks is kept as items come and go, never found by a walk: every
+    // kind of edit must leave it equal to a count over the text. Ranges taken out go to the end
+    // of the other stream whichever side is walked, and the items that stay keep their positions.
+    ContentStream stream = streamOf("ab|cd|ef|");
+    std::string model = "ab|cd|ef|";
+    ContentStream taken;
+    std::string takenModel;
+    std::mt19937 random(66);
+    const auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(random); };
+    const auto piece = [&] {
+        std::string text;
+        for (std::size_t n = pick(5) + 1; n > 0; --n)
+            text += pick(2) == 0 ? '|' : static_cast<char>('a' + pick(25));
+        return text;
+    };
+    const auto marks = [](const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '|')); };
+    for (int step = 0; step < 3000; ++step) {
+        const std::size_t k = pick(model.size());
+        switch (pick(6)) {
+        case 0: {
+            const std::string one = pick(1) == 0 ? "|" : "q";
+            const ContentStream item = streamOf(one);
+            stream.insertItem(stream.iteratorAt(k), (*item.begin())->clone());
+            model.insert(k, one);
+            break;
+        }
+        case 1: {
+            const std::string text = piece();
+            const ContentStream clones = streamOf(text);
+            stream.insert(stream.iteratorAt(k), clones.begin(), clones.end());
+            model.insert(k, text);
+            break;
+        }
+        case 2: {
+            const std::string text = piece();
+            ContentStream moved = streamOf(text);
+            stream.takeAll(stream.iteratorAt(k), moved);
+            EXPECT_EQ(moved.paragraphMarks(), 0u);
+            model.insert(k, text);
+            break;
+        }
+        case 3: {
+            // Short ranges and ranges of most of the stream, so that both sides get walked.
+            const std::size_t count = std::min(model.size() - k, pick(1) == 0 ? pick(3) : model.size());
+            if (k == model.size())
+                break;
+            const ContentPosition before = k == 0 ? stream.end() : std::prev(stream.iteratorAt(k));
+            const ContentPosition after = stream.takeRange(stream.iteratorAt(k), k, count, taken);
+            ASSERT_EQ(after, stream.iteratorAt(k)) << "the position after the range, step " << step;
+            if (k > 0) {
+                ASSERT_EQ(std::next(before), after) << "the item before the range stayed where it was";
+            }
+            takenModel += model.substr(k, count);
+            model.erase(k, count);
+            break;
+        }
+        case 4:
+            if (k < model.size()) {
+                stream.eraseItem(stream.iteratorAt(k));
+                model.erase(k, 1);
+            }
+            break;
+        default: {
+            const std::size_t last = std::min(model.size(), k + pick(4));
+            stream.erase(stream.iteratorAt(k), stream.iteratorAt(last));
+            model.erase(k, last - k);
+            break;
+        }
+        }
+        ASSERT_EQ(textOf(stream), model) << "step " << step;
+        ASSERT_EQ(stream.paragraphMarks(), marks(model)) << "step " << step;
+        ASSERT_EQ(taken.paragraphMarks(), marks(takenModel)) << "step " << step;
+        if (model.size() > 120) {
+            stream.erase(stream.iteratorAt(60), stream.end());
+            model.resize(60);
+        }
+        if (takenModel.size() > 200) {
+            taken.clear();
+            takenModel.clear();
+        }
+    }
+    EXPECT_EQ(textOf(taken), takenModel);
+    ContentStream moved(std::move(stream));
+    EXPECT_EQ(moved.paragraphMarks(), marks(model));
+    EXPECT_EQ(stream.paragraphMarks(), 0u); // NOLINT(bugprone-use-after-move): a moved-from stream is empty
+    ContentStream assigned;
+    assigned.assign(moved);
+    EXPECT_EQ(assigned.paragraphMarks(), marks(model));
 }
 
 TEST(ContentStream, CopyingAndAssigningClone)

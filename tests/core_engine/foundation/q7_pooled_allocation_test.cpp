@@ -10,6 +10,7 @@
 #endif
 #endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <list>
 #include <numeric>
@@ -53,6 +54,28 @@ TEST(PooledAllocationTest, ObjectsAreDistinctAcrossSlabsAndFreedRoomIsMadeAgain)
     std::unique_ptr<Pooled> larger = std::make_unique<Derived>();
     EXPECT_EQ(larger->value, -1);
     EXPECT_EQ(addresses.count(larger.get()), 0u);
+}
+
+// A class with many objects takes its further room as whole aligned blocks (which the kernel may
+// back with huge pages), hands out every object once, and gives the blocks back when all are gone:
+// the second round would crash or repeat an address if a block were kept and freed twice.
+TEST(PooledAllocationTest, ManyObjectsLieInWholeAlignedBlocksGivenBackWhenAllAreGone)
+{
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::unique_ptr<Pooled>> objects;
+        std::set<const Pooled*> addresses;
+        int blockStarts = 0;
+        for (int i = 0; i < 120000; ++i) {
+            objects.push_back(std::make_unique<Pooled>(i));
+            addresses.insert(objects.back().get());
+            if (reinterpret_cast<std::uintptr_t>(objects.back().get()) % pool_memory::kLargeSlabBytes == 0)
+                ++blockStarts;
+        }
+        EXPECT_EQ(addresses.size(), objects.size());
+        EXPECT_GE(blockStarts, 2) << "round " << round;
+        for (int i = 0; i < 120000; i += 997)
+            ASSERT_EQ(objects[static_cast<std::size_t>(i)]->value, i);
+    }
 }
 
 /// More objects than the pool keeps room for once all are gone, as a laid-out book holds.

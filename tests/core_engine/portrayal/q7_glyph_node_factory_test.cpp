@@ -16,6 +16,7 @@
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/text/q7_le_straight_baseline.h"
+#include "core_engine/text/q7_line_damage.h"
 #include "portrayal_fixture.h"
 #include "support/fake_fonts.h"
 
@@ -313,6 +314,141 @@ TEST_F(GlyphNodeFactoryTest, AGlyphOnAStraightLineLiesWhereTheLinePlacesItAndKee
     line.segments().back()->addItemNode(std::move(again), 2.0, 1.0);
     EXPECT_EQ(line.getChildCount(), 1U);
     EXPECT_EQ(placed->getLocation().position, line.locationAt(2.0).position);
+}
+
+// A straight line keeps its plain glyphs as values until a caller asks for its nodes. Until
+// then it must draw, bound and describe itself exactly as the same line holding the glyphs'
+// nodes; once asked, it must hand out those very nodes, in order, each where the line places
+// it, and keep them; a node of another kind appended later must come after them.
+TEST_F(GlyphNodeFactoryTest, ALineKeepingPlainGlyphsAsValuesShowsAndHandsOutWhatItsNodesWould)
+{
+    const std::u32string text = U"glyph runs";
+    layOut(text, std::vector<int32_t>(text.size(), 0));
+    // Slanted, so that positions and the angle both come from the line; two segments.
+    const auto makeLine = [] {
+        auto line = std::make_unique<LEStraightBaseline>(PWPosition(3.0, 4.0), PWPosition(83.0, 14.0), 12.0,
+                                                         nullptr, 3.0, 1.0);
+        EXPECT_TRUE(line->addSegment(1.0, 20.0));
+        EXPECT_TRUE(line->addSegment(30.0, 70.0));
+        return line;
+    };
+    const std::unique_ptr<LEStraightBaseline> nodes = makeLine();
+    const std::unique_ptr<LEStraightBaseline> kept = makeLine();
+    double offset = 0.0;
+    std::size_t placed = 0;
+    for (const auto& layoutItem : m_items) {
+        std::unique_ptr<LE_IF> node = layoutItem->createNode(kInsideLine);
+        if (!node)
+            continue;
+        const auto* glyph = dynamic_cast<const LEGlyphCSItem*>(node.get());
+        ASSERT_NE(glyph, nullptr);
+        const std::size_t segment = placed++ < 4 ? 0 : 1;
+        ASSERT_TRUE(kept->segments()[segment]->addPlainGlyph(glyph->plainGlyph(0.0), offset));
+        nodes->segments()[segment]->addItemNode(std::move(node), offset, 1.0);
+        offset += 1.375;
+    }
+    // Every character and the paragraph's end mark.
+    ASSERT_EQ(placed, text.size() + 1);
+    EXPECT_EQ(kept->plainGlyphs().size(), placed);
+    EXPECT_EQ(kept->getChildCount(), placed);
+    EXPECT_TRUE(kept->hasChildren());
+
+    // Bounds to the last bit, the drawing calls (whole, culled, with ink boxes and with the
+    // marks of invisibles shown), and the description that decides whether a moved line
+    // needs drawing again.
+    const auto sameBounds = [](const PWBounds& mine, const PWBounds& theirs) {
+        EXPECT_EQ(mine.valid, theirs.valid);
+        EXPECT_EQ(mine.kind, theirs.kind);
+        EXPECT_EQ(mine.origin, theirs.origin);
+        EXPECT_EQ(mine.extents.width, theirs.extents.width);
+        EXPECT_EQ(mine.extents.height, theirs.extents.height);
+        EXPECT_EQ(mine.centre, theirs.centre);
+    };
+    pw_test::RecordingView sizing;
+    sameBounds(kept->getStyledBounds(), nodes->getStyledBounds());
+    sameBounds(kept->getBounds(), nodes->getBounds());
+    sameBounds(kept->getRenderBounds(sizing), nodes->getRenderBounds(sizing));
+    const PWBounds partly(PWPosition(10.0, 0.0), PWPosition(40.0, 30.0));
+    for (const auto& [options, area] : {std::pair<uint64_t, PWBounds>{0, PWBounds()}, {kOutlineGlyphInkBoxes, partly},
+                                        {kShowInvisibleFlowItems, partly}}) {
+        for (const bool cull : {false, true}) {
+            GlyphView mine;
+            GlyphView theirs;
+            if (area.valid) {
+                mine.setVisibleArea(area);
+                theirs.setVisibleArea(area);
+            }
+            PortrayContext context;
+            context.options = options;
+            const PWLocation at(PWPosition(1.0, 2.0), PWOrientation(0.1));
+            kept->portray(mine, at, context, cull);
+            nodes->portray(theirs, at, context, cull);
+            EXPECT_EQ(mine.log(), theirs.log()) << options << " cull " << cull;
+            EXPECT_FALSE(mine.drawn.empty());
+        }
+    }
+    EXPECT_TRUE(LineDrawing(*kept).drawsLike(LineDrawing(*nodes)));
+    EXPECT_EQ(kept->plainGlyphs().size(), placed) << "drawing and bounds made no nodes";
+
+    // Asked for its children, the line makes them: the same glyphs at the same places.
+    const LE_IF* first = kept->getFirstChild();
+    EXPECT_TRUE(kept->plainGlyphs().empty());
+    ASSERT_EQ(kept->getChildCount(), placed);
+    EXPECT_EQ(kept->getFirstChild(), first) << "the nodes are made once";
+    const auto mine = kept->getChildIteratorRO();
+    const auto theirs = nodes->getChildIteratorRO();
+    for (mine->first(), theirs->first(); !theirs->isAtEnd(); mine->next(), theirs->next()) {
+        ASSERT_FALSE(mine->isAtEnd());
+        const auto& made = dynamic_cast<const LEGlyphCSItem&>(*mine->current());
+        const auto& given = dynamic_cast<const LEGlyphCSItem&>(*theirs->current());
+        EXPECT_EQ(made.getParent(), kept.get());
+        EXPECT_TRUE(made.followsBaseline());
+        EXPECT_EQ(made.glyph(), given.glyph());
+        EXPECT_EQ(&made.runStyle(), &given.runStyle());
+        EXPECT_EQ(made.contentPosition(), given.contentPosition());
+        EXPECT_EQ(made.expansionIndex(), given.expansionIndex());
+        EXPECT_EQ(made.expansionLength(), given.expansionLength());
+        EXPECT_EQ(made.baselineDistance(), given.baselineDistance());
+        EXPECT_EQ(made.getLocation().position, given.getLocation().position);
+        EXPECT_EQ(made.getLocation().orientation.angle, given.getLocation().orientation.angle);
+    }
+    EXPECT_TRUE(mine->isAtEnd());
+    sameBounds(kept->getStyledBounds(), nodes->getStyledBounds());
+
+    // A node of another kind goes after the glyphs a line kept; a glyph after it is a node too.
+    const std::unique_ptr<LEStraightBaseline> mixed = makeLine();
+    const auto glyphOf = [&](char32_t c) {
+        const std::unique_ptr<LE_IF> node = item(static_cast<int32_t>(c)).createNode(kInsideLine);
+        return dynamic_cast<const LEGlyphCSItem&>(*node).plainGlyph(0.0);
+    };
+    LEBaselineSegment_IF& segment = *mixed->segments().front();
+    ASSERT_TRUE(segment.addPlainGlyph(glyphOf('g'), 0.0));
+    auto other = std::make_unique<LEGroupHost>();
+    const LE_IF* otherNode = other.get();
+    segment.addItemNode(std::move(other), 2.0, 1.0);
+    ASSERT_TRUE(segment.addPlainGlyph(glyphOf('l'), 4.0));
+    EXPECT_TRUE(mixed->plainGlyphs().empty());
+    ASSERT_EQ(mixed->getChildCount(), 3U);
+    const auto order = mixed->getChildIteratorRO();
+    order->first();
+    EXPECT_EQ(dynamic_cast<const LEGlyphCSItem&>(*order->current()).glyph(), static_cast<int32_t>('g'));
+    order->next();
+    EXPECT_EQ(order->current(), otherNode);
+    order->next();
+    EXPECT_EQ(dynamic_cast<const LEGlyphCSItem&>(*order->current()).getLocation().position,
+              mixed->locationAt(1.0 + 4.0).position);
+
+    // Cleared, the line holds nothing, kept or made.
+    kept->clearLine();
+    const std::unique_ptr<LEStraightBaseline> cleared = makeLine();
+    ASSERT_TRUE(cleared->segments().front()->addPlainGlyph(glyphOf('y'), 1.0));
+    cleared->clearLine();
+    for (const LEStraightBaseline* line : {kept.get(), cleared.get()}) {
+        EXPECT_FALSE(line->hasChildren());
+        EXPECT_EQ(line->getChildCount(), 0U);
+        EXPECT_TRUE(line->plainGlyphs().empty());
+        EXPECT_FALSE(line->getBounds().valid);
+    }
 }
 
 TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContentNodeAroundTheirGlyph)

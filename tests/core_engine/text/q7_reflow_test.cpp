@@ -6,6 +6,7 @@
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/text/q7_baseline_manager.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
+#include "core_engine/text/q7_glyph_runs.h"
 #include "core_engine/text/q7_le_layout_item.h"
 #include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_le_straight_baseline.h"
@@ -254,6 +255,80 @@ TEST_F(ReflowTest, AnEditLaysOutAgainOnlyUntilTheLinesMeetTheOldOnes)
               std::vector<const LEBaseline_IF*>(now.begin(), now.end() - 2));
     EXPECT_NE(after[5], now[5]);
     EXPECT_EQ(depths(column), moved);
+}
+
+namespace {
+
+/// Answers plain glyphs and marks as the values a straight line keeps, the way the layout
+/// tree's own factory does.
+class KeptGlyphFactory : public pw_test::RecordingGlyphNodeFactory {
+public:
+    bool makePlainGlyph(const GlyphNodeRequest& request, const CSItemPlacement& placement, PlainGlyph& glyph) override
+    {
+        const GlyphRunStyle& run = GlyphRunStyle::pooled(HandleType<GlyphRenderStyle>(), placement.ascent,
+                                                         placement.descent, placement.baselineShift, request.mark);
+        if (!LEGlyphCSItem::fits(run, placement.expansionIndex, placement.expansionLength) ||
+            !run.noteInk(request.glyph, request.bounds))
+            return false;
+        glyph.position = placement.contentPosition;
+        glyph.along = 0.0;
+        glyph.glyph = static_cast<uint32_t>(request.glyph);
+        glyph.expansionIndex = static_cast<uint64_t>(placement.expansionIndex);
+        glyph.expansionLength = static_cast<uint64_t>(placement.expansionLength);
+        glyph.run = run.index();
+        return true;
+    }
+    std::unique_ptr<LE_IF> makeGlyphContentNode(const GlyphNodeRequest& request,
+                                                const CSItemPlacement& placement) override
+    {
+        PlainGlyph glyph{};
+        return makePlainGlyph(request, placement, glyph) ? LEGlyphCSItem::make(glyph) : nullptr;
+    }
+};
+
+} // namespace
+
+// Lines keep their plain glyphs as values; layout's own walks over the lines of a story
+// (finding where an edit's paragraph starts, where the new lines meet the old ones, the
+// paragraph ends noted for the next edit) must read them without making nodes, or every
+// edit would give a long story back the nodes it saved. An edit may make the nodes of the
+// few lines its cursors stand on (the story's first line, the edited paragraph's), never
+// those of the story it only walks past; and the text comes out the same.
+TEST_F(ReflowTest, AnEditMakesNoNodesForTheLinesItOnlyWalksPast)
+{
+    const GlyphNodeFactorySeam::Scoped kept(std::make_shared<KeptGlyphFactory>());
+    auto& column = addColumn(12, 400);
+    std::u32string text = U"alpha beta gamma";
+    for (int paragraph = 0; paragraph < 12; ++paragraph)
+        text += U"\ndelta epsilon\nzeta eta theta";
+    setText(text);
+    const auto linesWithNodes = [&column] {
+        std::size_t count = 0;
+        for (std::size_t line = 0; line < column.baselineCount(); ++line) {
+            const auto* straight = dynamic_cast<const LEStraightBaseline*>(&column.baselineAt(line));
+            EXPECT_NE(straight, nullptr);
+            if (straight && straight->plainGlyphs().empty())
+                ++count;
+        }
+        return count;
+    };
+    ASSERT_GE(column.baselineCount(), 40U);
+    EXPECT_EQ(linesWithNodes(), 0U);
+
+    // A letter that changes no break, then letters that push every later line down, then
+    // Return in the first paragraph.
+    m_flow->insertItem(m_flow->iteratorAt(8), std::make_unique<CodePointCSItem>('x', 0, 0));
+    EXPECT_LE(linesWithNodes(), 3U);
+    m_flow->insertItem(m_flow->iteratorAt(9), std::make_unique<CodePointCSItem>('y', 0, 0));
+    m_flow->insertItem(m_flow->iteratorAt(9), std::make_unique<CodePointCSItem>('y', 0, 0));
+    EXPECT_LE(linesWithNodes(), 3U);
+    m_flow->insertItem(m_flow->iteratorAt(6),
+                       std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, m_styleIndex, 0));
+    EXPECT_LE(linesWithNodes(), 3U);
+    const Lines now = lines(column);
+    ASSERT_GT(now.size(), 5U);
+    EXPECT_EQ(Lines(now.begin(), now.begin() + 5), (Lines{"alpha", "bexyyta", "gamma", "delta", "epsilon"}));
+    EXPECT_EQ(now.back(), "theta");
 }
 
 TEST_F(ReflowTest, AnEditBeforeAParagraphInTheNextContainerReplacesItsOwnLines)
@@ -1067,6 +1142,89 @@ TEST_F(LongParagraphStopTest, AnEditWhereAParagraphWaitsBehindAnEarlierStopSetsI
     EXPECT_EQ(shown(*m_flow), shown(*m_twin));
     settle();
     EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+}
+
+// A long paste moves its items into the flow in one piece and its undo takes the very same
+// ones back out. Wherever it goes (the flow's start, a paragraph's start, middle and end, inside
+// the long paragraph, before the final mark) and whatever marks it holds (one at its end, none,
+// or more), the shown columns are right at once, the rest settles to a full layout, and taking
+// it back out, with the layout still waiting or settled, gives back the text, the layout and
+// the items.
+TEST_F(LongParagraphStopTest, ALongPasteMovedInAndTakenBackOutSettlesToAFullLayout)
+{
+    const WindowsRestored windows({64, 16});
+    const std::u32string head = U"first paragraph\nsecond one here\n";
+    start(60, head + longText());
+    const std::vector<std::pair<std::size_t, LineSnapshot>> before = snapshot(*m_twin);
+    const std::size_t size = m_flow->size();
+    std::u32string run;
+    for (int i = 0; run.size() < 1500; ++i)
+        run += U"paste" + std::u32string(static_cast<std::size_t>(i % 5), U'e') + U" ";
+    struct Place {
+        const char* name;
+        std::size_t at;
+    };
+    const Place places[] = {{"the flow's start", 0},
+                            {"a paragraph's start", 16},
+                            {"a paragraph's middle", 22},
+                            {"before a paragraph's mark", 31},
+                            {"inside the long paragraph", head.size() + 900},
+                            {"before the final mark", size - 1}};
+    const std::u32string texts[] = {run + U"\n", run, run + U"\n" + run + U"\n"};
+    const auto streamOf = [this](const std::u32string& text) {
+        ContentStream stream;
+        for (const char32_t c : text) {
+            if (c == U'\n')
+                stream.pushBack(
+                    std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, m_styleIndex, 0));
+            else
+                stream.pushBack(std::make_unique<CodePointCSItem>(static_cast<int32_t>(c), 0, 0));
+        }
+        return stream;
+    };
+    for (const Place& place : places) {
+        for (const std::u32string& text : texts) {
+            for (const bool settled : {false, true}) {
+                SCOPED_TRACE(std::string(place.name) + ", " + std::to_string(text.size()) + " items, " +
+                             (settled ? "settled" : "waiting"));
+                ContentStream pasted = streamOf(text);
+                const std::vector<const ContentStreamItem_IF*> own(pasted.begin(), pasted.end());
+                const ContentStream copy = streamOf(text);
+                m_flow->insertTaking(m_flow->iteratorAt(place.at), pasted);
+                m_twin->insert(m_twin->iteratorAt(place.at), copy.begin(), copy.end());
+                reflowFlow(*m_twin);
+                EXPECT_TRUE(pasted.isEmpty());
+                EXPECT_EQ(shown(*m_flow), shown(*m_twin)) << "pasted";
+                if (settled) {
+                    settle();
+                    EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin)) << "pasted";
+                } else {
+                    layOutPendingSlice(std::chrono::nanoseconds(0));
+                }
+                ContentStream back;
+                const ContentPosition after =
+                    m_flow->eraseTaking(m_flow->iteratorAt(place.at), place.at, text.size(), back);
+                EXPECT_EQ(after, m_flow->iteratorAt(place.at));
+                m_twin->erase(m_twin->iteratorAt(place.at), m_twin->iteratorAt(place.at + text.size()));
+                reflowFlow(*m_twin);
+                EXPECT_EQ(std::vector<const ContentStreamItem_IF*>(back.begin(), back.end()), own)
+                    << "the same items came back, in order";
+                EXPECT_EQ(back.paragraphMarks(), static_cast<std::size_t>(std::count(text.begin(), text.end(), U'\n')));
+                // Lines past the shown columns may still hold the taken items until the slices
+                // reach them: the whole layout is compared once they have.
+                while (layOutPendingSlice(std::chrono::nanoseconds(0)) != nullptr) {
+                }
+                EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin)) << "taken back";
+                ASSERT_EQ(snapshot(*m_flow), before);
+                ASSERT_EQ(m_flow->size(), size);
+            }
+        }
+    }
+    // The final mark is never taken: nothing moves.
+    ContentStream none;
+    m_flow->eraseTaking(m_flow->iteratorAt(size - 3), size - 3, 3, none);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(m_flow->size(), size);
 }
 
 } // namespace

@@ -198,19 +198,12 @@ void DocCMD_InsertText::undo(Document& document)
     m_TextRange.resolve(document);
     Flow& flow = *m_TextRange.m_Flow;
     const ContentPosition first = *m_TextRange.m_StartPos;
-    ContentPosition last = first;
-    for (std::size_t i = 0; i < m_ItemCount && last != flow.end(); ++i)
-        ++last;
-    if (last == first)
+    if (first == flow.end() || m_ItemCount == 0)
         return;
-    // The very items execute moved in come back, ready for a redo.
-    ErasedContentItems removed;
-    flow.erase(first, last, removed);
-    if (removed.empty())
-        return;
+    // The very items execute moved in come back, ready for a redo, moved as one run: neither
+    // handed over one by one nor, when they are most of the flow, walked.
     m_Items.clear();
-    for (std::unique_ptr<ContentStreamItem_IF>& item : removed)
-        m_Items.appendItem(std::move(item));
+    flow.eraseTaking(first, m_TextRange.m_Start, m_ItemCount, m_Items);
 }
 
 // Deletion.

@@ -114,6 +114,7 @@ ContentStream& ContentStream::operator=(const ContentStream& other)
 ContentStream::ContentStream(ContentStream&& other) noexcept
     : m_items(std::move(other.m_items))
     , m_name(std::move(other.m_name))
+    , m_marks(std::exchange(other.m_marks, 0))
 {
     other.m_items.clear();
     other.dropFinger();
@@ -126,6 +127,7 @@ ContentStream& ContentStream::operator=(ContentStream&& other) noexcept
     clear();
     m_items.swap(other.m_items);
     m_name = std::move(other.m_name);
+    m_marks = std::exchange(other.m_marks, 0);
     other.dropFinger();
     return *this;
 }
@@ -150,6 +152,7 @@ void ContentStream::clear()
     for (ContentStreamItem_IF* item : m_items)
         delete item;
     m_items.clear();
+    m_marks = 0;
     dropFinger();
 }
 
@@ -158,6 +161,8 @@ ContentPosition ContentStream::insertItem(ContentPosition position, std::unique_
     if (!item)
         throw Q7DomainError("ContentStream", "insertItem()", "no item");
     const ContentPosition inserted = m_items.insert(position, item.get());
+    if (item->isParagraphSeparator())
+        ++m_marks;
     item.release();
     // The items before an insertion keep their indices; the remembered one moves up by one when
     // the insertion goes right before it.
@@ -172,9 +177,12 @@ ContentPosition ContentStream::insert(ContentPosition position, ContentItemPosit
 {
     // Clone everything first, so that a failing clone leaves the stream as it was.
     ContentItemList clones;
+    std::size_t marks = 0;
     try {
-        for (ContentItemPosition it = first; it != last; ++it)
+        for (ContentItemPosition it = first; it != last; ++it) {
             clones.push_back((*it)->clone().release());
+            marks += clones.back()->isParagraphSeparator() ? 1 : 0;
+        }
     } catch (...) {
         for (ContentStreamItem_IF* item : clones)
             delete item;
@@ -182,6 +190,7 @@ ContentPosition ContentStream::insert(ContentPosition position, ContentItemPosit
     }
     const std::size_t count = clones.size();
     m_items.splice(position, clones);
+    m_marks += marks;
     if (m_hasFinger && position != m_items.end() && position != m_finger)
         dropFinger();
     else if (m_hasFinger && position == m_finger)
@@ -196,6 +205,7 @@ ContentPosition ContentStream::takeAll(ContentPosition position, ContentStream& 
     const std::size_t count = from.m_items.size();
     const ContentPosition first = from.m_items.begin();
     m_items.splice(position, from.m_items);
+    m_marks += std::exchange(from.m_marks, 0);
     from.dropFinger();
     if (m_hasFinger && position != m_items.end() && position != m_finger)
         dropFinger();
@@ -204,12 +214,54 @@ ContentPosition ContentStream::takeAll(ContentPosition position, ContentStream& 
     return first;
 }
 
+ContentPosition ContentStream::takeRange(ContentPosition first, std::size_t firstIndex, std::size_t count,
+                                         ContentStream& into)
+{
+    const std::size_t size = m_items.size();
+    if (&into == this || count == 0 || firstIndex >= size)
+        return first;
+    count = std::min(count, size - firstIndex);
+    const auto marksIn = [](ContentItemPosition from, ContentItemPosition to) {
+        std::size_t marks = 0;
+        for (; from != to; ++from)
+            marks += (*from)->isParagraphSeparator() ? 1 : 0;
+        return marks;
+    };
+    const std::size_t kept = size - count;
+    dropFinger();
+    if (count <= kept) {
+        const ContentPosition last = std::next(first, static_cast<std::ptrdiff_t>(count));
+        const std::size_t marks = marksIn(first, last);
+        into.m_items.splice(into.m_items.end(), m_items, first, last);
+        m_marks -= marks;
+        into.m_marks += marks;
+        return last;
+    }
+    // Most of the stream goes: what stays is walked, never the range. A list's splice counts
+    // the nodes it moves between two lists, so the whole list changes hands first and what
+    // stays is moved back around the range, which then changes hands as a whole list. The
+    // end position is the list's own and stays where it was.
+    const std::size_t after = size - firstIndex - count;
+    const ContentPosition last = std::prev(m_items.end(), static_cast<std::ptrdiff_t>(after));
+    const std::size_t keptMarks = marksIn(m_items.begin(), first) + marksIn(last, m_items.end());
+    ContentItemList whole;
+    whole.swap(m_items);
+    m_items.splice(m_items.end(), whole, whole.begin(), first);
+    if (after > 0)
+        m_items.splice(m_items.end(), whole, last, whole.end());
+    into.m_items.splice(into.m_items.end(), whole);
+    into.m_marks += m_marks - keptMarks;
+    m_marks = keptMarks;
+    return last;
+}
+
 ContentPosition ContentStream::eraseItem(ContentPosition position, ErasedContentItems& removed)
 {
     if (position == m_items.end())
         return position;
     // A failure to grow the list leaves the item in the stream and nobody else owning it.
     removed.emplace_back(*position);
+    m_marks -= (*position)->isParagraphSeparator() ? 1 : 0;
     const FingerPlace place = fingerPlace(position, std::next(position));
     const ContentPosition next = m_items.erase(position);
     followErasure(place, next, 1);
@@ -222,8 +274,10 @@ ContentPosition ContentStream::erase(ContentPosition first, ContentPosition last
     const auto count = static_cast<std::size_t>(std::distance(first, last));
     if (removed.capacity() - removed.size() < count)
         removed.reserve(std::max(removed.size() + count, 2 * removed.capacity()));
-    for (ContentPosition it = first; it != last; ++it)
+    for (ContentPosition it = first; it != last; ++it) {
         removed.emplace_back(*it);
+        m_marks -= (*it)->isParagraphSeparator() ? 1 : 0;
+    }
     const FingerPlace place = fingerPlace(first, last);
     const ContentPosition next = m_items.erase(first, last);
     followErasure(place, next, count);
@@ -246,6 +300,7 @@ void ContentStream::assign(const ContentStream_IF& other)
         return;
     ContentItemList old;
     old.swap(m_items);
+    m_marks = 0;
     dropFinger();
     insert(m_items.end(), other.begin(), other.end());
     for (ContentStreamItem_IF* item : old)

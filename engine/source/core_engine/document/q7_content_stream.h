@@ -139,6 +139,14 @@ public:
     /// Moves every item of `from` (another stream) before position, leaving `from` empty: the
     /// items change hands, none is copied. Returns the position of the first one moved.
     ContentPosition takeAll(ContentPosition position, ContentStream& from);
+    /// Moves the `count` items from `first` (item `firstIndex`) to the end of `into` (another
+    /// stream), none copied, and returns the position after them. Only the shorter of the range
+    /// and what lies outside it is walked: taking most of a long stream out costs what stays.
+    /// Positions of the items that stay remain valid; those of the moved items are `into`'s.
+    ContentPosition takeRange(ContentPosition first, std::size_t firstIndex, std::size_t count, ContentStream& into);
+    /// How many U+2029 items the stream holds, kept as items come and go, so that a stream
+    /// known to hold a single paragraph need not be walked to find where it ends.
+    std::size_t paragraphMarks() const { return m_marks; }
     using ContentStream_IF::erase;
     using ContentStream_IF::eraseItem;
     ContentPosition eraseItem(ContentPosition position, ErasedContentItems& removed) override;
@@ -173,6 +181,7 @@ private:
 
     ContentItemList m_items;
     std::string m_name;
+    std::size_t m_marks = 0;
     // The position last looked up, with its index: edits go to one place after another (typing,
     // its undo), so the next look-up walks from here rather than from an end of the list. Kept
     // across an insertion or erasure right at it, dropped at any other change of the list.

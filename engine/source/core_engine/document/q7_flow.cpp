@@ -105,8 +105,104 @@ ContentPosition Flow::insertTaking(ContentPosition position, ContentStream& from
 {
     const bool atStart = position == m_content.begin();
     const ContentPosition before = atStart ? m_content.end() : std::prev(position);
-    m_content.takeAll(position, from);
-    return relayoutInserted(atStart, before, position);
+    const std::size_t marks = from.paragraphMarks();
+    const bool endsWithMark = !from.isEmpty() && (*std::prev(from.end()))->isParagraphSeparator();
+    if (!m_autoRelayout || from.isEmpty() || position == m_content.end() || marks > 1 || (marks == 1 && !endsWithMark)) {
+        m_content.takeAll(position, from);
+        return relayoutInserted(atStart, before, position);
+    }
+    const ContentPosition inserted = m_content.takeAll(position, from);
+    // The paragraph the text went into starts where the one it went into did: only the items
+    // before the insertion are walked back.
+    ContentPosition start = inserted;
+    while (start != m_content.begin() && !(*std::prev(start))->isParagraphSeparator())
+        --start;
+    // It ends with the text's own mark, or, for text without one, where that paragraph did:
+    // only what followed the insertion is walked.
+    ContentPosition end = position;
+    if (marks == 0) {
+        while (end != m_content.end() && !(*end)->isParagraphSeparator())
+            ++end;
+        if (end == m_content.end()) {
+            relayout();
+            return position;
+        }
+        ++end;
+    }
+    // Whether it holds styled items is not looked for in the new text.
+    const ParagraphIterator fromParagraph = ParagraphIterator::at(*this, ParagraphRange{start, end, true});
+    // The old layout may still hold from the paragraph after the one that holds what followed
+    // the text: a text ending with a mark split its paragraph, and both halves are new.
+    ParagraphIterator to = fromParagraph;
+    to.advance();
+    if (marks == 1)
+        to.advance();
+    m_layoutStamp = nextLayoutStamp();
+    if (TextLayout_IF* layout = textLayout())
+        layout->reflowInserted(*this, fromParagraph, to);
+    return position;
+}
+
+ContentPosition Flow::eraseTaking(ContentPosition first, std::size_t firstIndex, std::size_t count,
+                                  ContentStream& into)
+{
+    const std::size_t size = m_content.size();
+    if (count == 0 || first == m_content.end() || firstIndex >= size)
+        return first;
+    count = std::min(count, size - firstIndex);
+    // The range's end: from whichever side is nearer.
+    const std::size_t after = size - firstIndex - count;
+    const ContentPosition last = count <= after ? std::next(first, static_cast<std::ptrdiff_t>(count))
+                                                : std::prev(m_content.end(), static_cast<std::ptrdiff_t>(after));
+    if (rangeHoldsMark(first, last, finalParagraphMark())) {
+        q7Log("Flow::eraseTaking() ILLEGAL RANGE, DOING NOTHING, line %d", __LINE__);
+        return last;
+    }
+    const bool fromStart = first == m_content.begin();
+    const ContentPosition before = fromStart ? m_content.end() : std::prev(first);
+    const ContentPosition lastBefore = into.isEmpty() ? into.end() : std::prev(into.end());
+    const std::size_t marksBefore = into.paragraphMarks();
+    m_content.takeRange(first, firstIndex, count, into);
+    const ContentPosition taken = lastBefore == into.end() ? into.begin() : std::next(lastBefore);
+    if (!m_pageNumberItems.empty())
+        for (ContentPosition it = taken; it != into.end(); ++it)
+            forgetPageNumber(*it);
+    // Only paragraph marks are pending marks: the taken ones are looked at, found without a
+    // walk when the only one ends the range (a pasted paragraph).
+    if (!m_pendingMarks.empty()) {
+        const std::size_t marks = into.paragraphMarks() - marksBefore;
+        std::vector<const ContentStreamItem_IF*> gone;
+        if (marks == 1 && (*std::prev(into.end()))->isParagraphSeparator())
+            gone.push_back(*std::prev(into.end()));
+        else if (marks > 0)
+            for (ContentPosition it = taken; it != into.end(); ++it)
+                if ((*it)->isParagraphSeparator())
+                    gone.push_back(*it);
+        movePendingMarksBefore(last, gone);
+    }
+    // Range erases lay out again even while automatic relayout is off.
+    ParagraphIterator from = fromStart ? ParagraphIterator(*this) : ParagraphIterator::containing(*this, before);
+    ParagraphIterator to = from;
+    to.advance();
+    relayoutFrom(from, to);
+    return last;
+}
+
+bool Flow::rangeHoldsMark(ContentPosition first, ContentPosition last, ContentPosition mark)
+{
+    if (mark == m_content.end() || first == last)
+        return false;
+    // Only the few items after the final mark are looked at: the mark is in the range when the
+    // range ends after it and does not start after it.
+    bool lastAfter = false;
+    bool firstAfter = false;
+    for (ContentPosition it = std::next(mark);; ++it) {
+        lastAfter = lastAfter || it == last;
+        firstAfter = firstAfter || it == first;
+        if (it == m_content.end())
+            break;
+    }
+    return lastAfter && !firstAfter;
 }
 
 ContentPosition Flow::relayoutInserted(bool atStart, ContentPosition before, ContentPosition result)
@@ -163,18 +259,15 @@ ContentPosition Flow::eraseItem(ContentPosition position, ErasedContentItems& re
 
 ContentPosition Flow::erase(ContentPosition first, ContentPosition last, ErasedContentItems& removed)
 {
-    const ContentPosition mark = finalParagraphMark();
-    bool holdsMark = false;
-    for (ContentPosition it = first; it != last && !holdsMark; ++it)
-        holdsMark = it == mark;
-    if (holdsMark) {
+    if (rangeHoldsMark(first, last, finalParagraphMark())) {
         q7Log("Flow::erase() ILLEGAL RANGE, DOING NOTHING, line %d", __LINE__);
         return last;
     }
     const bool fromStart = first == m_content.begin();
     const ContentPosition before = fromStart ? m_content.end() : std::prev(first);
-    for (ContentPosition it = first; it != last; ++it)
-        forgetPageNumber(*it);
+    if (!m_pageNumberItems.empty())
+        for (ContentPosition it = first; it != last; ++it)
+            forgetPageNumber(*it);
     keepPendingMarksOutOf(first, last);
     const ContentPosition result = m_content.erase(first, last, removed);
     // Range erases lay out again even while automatic relayout is off.
@@ -255,6 +348,31 @@ void Flow::keepPendingMarksOutOf(ContentPosition first, ContentPosition last)
         for (ContentPosition it = first; it != last && !erased; ++it)
             erased = *it == mark;
         const ContentStreamItem_IF* kept = erased ? before : mark;
+        // Marks stay in text order: the moved one lands where an earlier one may already be.
+        if (std::find(marks.begin(), marks.end(), kept) == marks.end())
+            marks.push_back(kept);
+    }
+    setPendingMarks(std::move(marks));
+}
+
+void Flow::movePendingMarksBefore(ContentPosition next, const std::vector<const ContentStreamItem_IF*>& gone)
+{
+    const auto isGone = [&gone](const ContentStreamItem_IF* mark) {
+        return mark != nullptr && std::find(gone.begin(), gone.end(), mark) != gone.end();
+    };
+    if (std::none_of(m_pendingMarks.begin(), m_pendingMarks.end(), isGone))
+        return;
+    const ContentStreamItem_IF* before = nullptr;
+    for (ContentPosition it = next; it != m_content.begin();) {
+        --it;
+        if ((*it)->isParagraphSeparator()) {
+            before = *it;
+            break;
+        }
+    }
+    std::vector<const ContentStreamItem_IF*> marks;
+    for (const ContentStreamItem_IF* mark : m_pendingMarks) {
+        const ContentStreamItem_IF* kept = isGone(mark) ? before : mark;
         // Marks stay in text order: the moved one lands where an earlier one may already be.
         if (std::find(marks.begin(), marks.end(), kept) == marks.end())
             marks.push_back(kept);

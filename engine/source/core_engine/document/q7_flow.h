@@ -64,8 +64,15 @@ public:
     ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) override;
     ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) override;
     /// insert, moving every item of `from` before position instead of cloning it; `from` is
-    /// left empty. Returns position.
+    /// left empty. Returns position. Text of at most one paragraph mark, at its end, is not
+    /// walked to find the paragraphs it touches: a long paste costs the paragraph it goes into.
     ContentPosition insertTaking(ContentPosition position, ContentStream& from);
+    /// erase of the `count` items from `first` (item `firstIndex`), moving them to the end of
+    /// `into` instead of handing each over: only what lies outside the range is walked when
+    /// that is shorter, so taking a long paste back out costs the rest of the flow. Refuses a
+    /// range holding the final paragraph mark as erase does (nothing moves). Returns the
+    /// position after the range.
+    ContentPosition eraseTaking(ContentPosition first, std::size_t firstIndex, std::size_t count, ContentStream& into);
     using ContentStream_IF::erase;
     using ContentStream_IF::eraseItem;
     /// Refuses the flow's final paragraph mark: logs, returns position unchanged and the item
@@ -191,6 +198,11 @@ private:
     /// Moves the pending marks off the items of [first, last) before they are erased, to the
     /// mark before the range: an earlier start only lays out more.
     void keepPendingMarksOutOf(ContentPosition first, ContentPosition last);
+    /// As keepPendingMarksOutOf once the marks `gone` left the flow just before `next`.
+    void movePendingMarksBefore(ContentPosition next, const std::vector<const ContentStreamItem_IF*>& gone);
+    /// Whether the final paragraph mark `mark` (end: none) lies in [first, last), found from
+    /// the few items after it rather than by walking the range.
+    bool rangeHoldsMark(ContentPosition first, ContentPosition last, ContentPosition mark);
 
     std::vector<LCInfo> m_lcInfos;
     std::vector<LEFlowContainer_IF*> m_flowContainers;

@@ -7,11 +7,23 @@
 
 namespace Q7_NS {
 
+/// Whole blocks of memory for the pools' large slabs, aligned so that the kernel may back
+/// them with huge pages: a long document's layout then takes one page fault per block instead
+/// of one per 4 KB, which is most of a first layout's time on a fresh process.
+namespace pool_memory {
+inline constexpr std::size_t kLargeSlabBytes = std::size_t(2) << 20;
+/// A block of kLargeSlabBytes, or nullptr when the system gives none (the caller then uses
+/// the heap).
+void* takeLargeSlab() noexcept;
+void giveBackLargeSlab(void* memory) noexcept;
+} // namespace pool_memory
+
 /// Recycles the memory of one class's objects. Layout items are made and dropped by the
 /// hundred thousand in every reflow: each thread keeps, per class, slabs of room for many
 /// objects side by side and a free list over them, so that making an item takes no trip to
-/// the heap and a paragraph's items lie close together. Once every object is gone, slabs
-/// beyond kKeptObjects' worth go back to the heap (after an unusually long paragraph).
+/// the heap and a paragraph's items lie close together. A class that has many objects (a long
+/// story's glyphs) gets its further slabs as whole huge-page blocks. Once every object is gone,
+/// slabs beyond kKeptObjects' worth go back (after an unusually long paragraph).
 template <class T>
 class PooledAllocation {
 public:
@@ -44,13 +56,16 @@ public:
             return;
         Pool& pool = thePool();
         pool.head = ::new (memory) Block{pool.head};
-        if (--pool.live == 0 && pool.slabs.size() * kSlabObjects > kKeptObjects)
+        if (--pool.live == 0 && pool.capacity > kKeptObjects)
             pool.release();
     }
 
 private:
     static constexpr std::size_t kSlabObjects = 256;
     static constexpr std::size_t kKeptObjects = 1 << 14;
+    /// Past this many objects a pool's slabs are large blocks: below it, a class with a few
+    /// objects would hold a mostly empty 2 MB block.
+    static constexpr std::size_t kLargeAfterObjects = 1 << 14;
 
     struct Block {
         Block* next;
@@ -59,24 +74,47 @@ private:
         Block block;
         alignas(T) unsigned char object[sizeof(T)];
     };
+    /// How many objects a large block holds; none for a class too big to gain from them.
+    static constexpr std::size_t kLargeSlabObjects =
+        pool_memory::kLargeSlabBytes / sizeof(Slot) >= 4 * kSlabObjects ? pool_memory::kLargeSlabBytes / sizeof(Slot) : 0;
+    struct Slab {
+        Slot* memory; // not "slots": Qt's headers take that word
+        bool large;
+    };
     struct Pool {
         Block* head = nullptr;
         std::size_t live = 0;
-        std::vector<Slot*> slabs;
+        std::size_t capacity = 0;
+        std::vector<Slab> slabs;
 
         void addSlab()
         {
-            Slot* slab = static_cast<Slot*>(::operator new(sizeof(Slot) * kSlabObjects));
+            Slab slab{nullptr, false};
+            std::size_t count = kSlabObjects;
+            if (kLargeSlabObjects != 0 && capacity >= kLargeAfterObjects) {
+                slab = Slab{static_cast<Slot*>(pool_memory::takeLargeSlab()), true};
+                count = kLargeSlabObjects;
+            }
+            if (slab.memory == nullptr) {
+                slab = Slab{static_cast<Slot*>(::operator new(sizeof(Slot) * kSlabObjects)), false};
+                count = kSlabObjects;
+            }
             slabs.push_back(slab);
+            capacity += count;
             // Pushed from the back, so that objects are handed out in address order.
-            for (std::size_t i = kSlabObjects; i-- > 0;)
-                head = ::new (&slab[i]) Block{head};
+            for (std::size_t i = count; i-- > 0;)
+                head = ::new (&slab.memory[i]) Block{head};
         }
         void release()
         {
-            for (Slot* slab : slabs)
-                ::operator delete(slab);
+            for (const Slab& slab : slabs) {
+                if (slab.large)
+                    pool_memory::giveBackLargeSlab(slab.memory);
+                else
+                    ::operator delete(slab.memory);
+            }
             slabs.clear();
+            capacity = 0;
             head = nullptr;
         }
         ~Pool()

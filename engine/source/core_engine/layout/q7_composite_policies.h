@@ -200,10 +200,13 @@ protected:
     /// themselves.
     CompositeNodeImpl(const CompositeNodeImpl& other) : I(other) {}
     CompositeNodeImpl& operator=(const CompositeNodeImpl&) = delete;
+    /// For a node that makes children it stood for without them (a line's plain glyphs): the
+    /// list itself, changed without reporting a change.
+    LEChildList& ownChildList() const { return m_children; }
 
 private:
     LE_IF* m_parent = nullptr;
-    LEChildList m_children;
+    mutable LEChildList m_children;
     mutable LEBoundsCache m_boundsCache;
 };
 

@@ -8,6 +8,7 @@
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/render/q7_styled_view_if.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,6 +31,87 @@ struct LENullImpl {
 namespace layout_detail {
 
 enum class BoundsKind { Plain, Styled, Render };
+
+/// Bounds as plain numbers, for uniting the children of a line (one per character of a book,
+/// as nodes or as the glyphs a line keeps without them): moved and united with the very operations of transformBounds and PWBounds::unite, in the
+/// same order, so that the result is the same to the last bit, without their temporaries.
+struct BoundsNumbers {
+    bool valid = false;
+    int kind = PWBounds::Point;
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    double centreX = 0.0;
+    double centreY = 0.0;
+
+    static BoundsNumbers of(const PWBounds& bounds)
+    {
+        return {bounds.valid, bounds.kind, bounds.origin.x, bounds.origin.y, bounds.extents.width,
+                bounds.extents.height, bounds.centre.x, bounds.centre.y};
+    }
+    PWBounds bounds() const
+    {
+        PWBounds result;
+        result.valid = valid;
+        result.kind = kind;
+        result.origin = PWPosition(x, y);
+        result.extents = PWExtents(width, height);
+        result.centre = PWPosition(centreX, centreY);
+        return result;
+    }
+    /// As PWBounds::updateKind.
+    static int kindOf(double width, double height)
+    {
+        const bool noWidth = std::fabs(width) < kPWTolerance;
+        const bool noHeight = std::fabs(height) < kPWTolerance;
+        if (noWidth)
+            return noHeight ? PWBounds::Point : PWBounds::Line;
+        return noHeight ? PWBounds::Line : PWBounds::Area;
+    }
+    /// As transformBounds to the location, then unite (valid bounds only).
+    void unitePlaced(const PWBounds& other, const PWLocation& location);
+    /// As transformBounds for a location without a turn, then unite.
+    void uniteMoved(const PWBounds& other, const PWPosition& by)
+    {
+        const double otherX = other.origin.x + by.x;
+        const double otherY = other.origin.y + by.y;
+        if (!valid) {
+            *this = BoundsNumbers{true,    kindOf(other.extents.width, other.extents.height),
+                                  otherX,  otherY,
+                                  other.extents.width, other.extents.height,
+                                  other.centre.x + by.x, other.centre.y + by.y};
+            return;
+        }
+        bool changed = false;
+        const double otherRight = otherX + other.extents.width;
+        if (otherRight > x + width) {
+            width += otherRight - (x + width);
+            changed = true;
+        }
+        const double otherTop = otherY + other.extents.height;
+        if (otherTop > y + height) {
+            height += otherTop - (y + height);
+            changed = true;
+        }
+        if (y > otherY) {
+            height += y - otherY;
+            y = otherY;
+            changed = true;
+        }
+        if (x > otherX) {
+            width += x - otherX;
+            x = otherX;
+            changed = true;
+        }
+        if (changed) {
+            centreX = x + 0.5 * width;
+            centreY = y + 0.5 * height;
+        }
+        kind = kindOf(width, height);
+    }
+};
+
 
 /// `own` united with each child's bounds of the kind, placed by the child's location.
 PWBounds uniteChildBounds(PWBounds own, const LEChildList& children, BoundsKind kind, PWView_IF* view);

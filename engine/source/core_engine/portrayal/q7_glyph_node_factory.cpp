@@ -223,19 +223,33 @@ const GlyphRunStyle& PortrayalGlyphNodeFactory::runStyleOf(const GlyphNodeReques
     return run;
 }
 
-std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makeGlyphContentNode(const GlyphNodeRequest& request,
-                                                                      const CSItemPlacement& placement)
+bool PortrayalGlyphNodeFactory::makePlainGlyph(const GlyphNodeRequest& request, const CSItemPlacement& placement,
+                                               PlainGlyph& glyph)
 {
     // A mark never casts a shadow.
     if (!request.style || (!request.mark && request.style->has_shadow) || isScript(*request.style))
-        return nullptr;
+        return false;
     const GlyphRunStyle& run = runStyleOf(request, placement);
     if (!LEGlyphCSItem::fits(run, placement.expansionIndex, placement.expansionLength) ||
         !run.noteInk(request.glyph, request.bounds))
+        return false;
+    // fits() and noteInk() keep each value within its bits.
+    glyph.position = placement.contentPosition;
+    glyph.along = 0.0;
+    glyph.glyph = static_cast<uint32_t>(request.glyph);
+    glyph.expansionIndex = static_cast<uint16_t>(placement.expansionIndex);
+    glyph.expansionLength = static_cast<uint16_t>(placement.expansionLength);
+    glyph.run = run.index();
+    return true;
+}
+
+std::unique_ptr<LE_IF> PortrayalGlyphNodeFactory::makeGlyphContentNode(const GlyphNodeRequest& request,
+                                                                      const CSItemPlacement& placement)
+{
+    PlainGlyph glyph{};
+    if (!makePlainGlyph(request, placement, glyph))
         return nullptr;
-    return std::make_unique<LEGlyphCSItem>(run, request.glyph, placement.contentPosition,
-                                           static_cast<uint16_t>(placement.expansionIndex),
-                                           static_cast<uint16_t>(placement.expansionLength));
+    return LEGlyphCSItem::make(glyph);
 }
 
 } // namespace Q7_NS

@@ -28,6 +28,9 @@ public:
     /// a mark is.
     std::unique_ptr<LE_IF> makeGlyphContentNode(const GlyphNodeRequest& request,
                                                 const CSItemPlacement& placement) override;
+    /// The values of the LEGlyphCSItem makeGlyphContentNode makes, when it makes one.
+    bool makePlainGlyph(const GlyphNodeRequest& request, const CSItemPlacement& placement,
+                        PlainGlyph& glyph) override;
     std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) override;
     /// The link highlight in the default hyperlink colour and opacity.
     std::unique_ptr<LE_IF> makeLinkNode(const LinkRunsRequest& request) override;

@@ -3,6 +3,7 @@
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_flow_cursor.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_le_straight_baseline.h"
 
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/layout/q7_object_id_if.h"
@@ -14,14 +15,6 @@ namespace Q7_NS {
 
 namespace {
 
-const LE_CSItem_IF* firstContentNode(const LEBaseline_IF& line)
-{
-    if (!line.hasChildren())
-        return nullptr;
-    const LE_IF* first = line.getFirstChild();
-    return first ? interfaceCast<LE_CSItem_IF>(*first, kLECSItemInterface) : nullptr;
-}
-
 bool startsAtTopOfContainer(const LineMetrics& metrics)
 {
     return metrics.paraStyle && metrics.paraStyle->layout.top_of_container;
@@ -31,9 +24,9 @@ bool startsAtTopOfContainer(const LineMetrics& metrics)
 
 bool startsWithSameContent(const LEBaseline_IF& a, const LEBaseline_IF& b)
 {
-    const LE_CSItem_IF* first = firstContentNode(a);
-    const LE_CSItem_IF* second = firstContentNode(b);
-    return first && second && first->contentPosition() == second->contentPosition();
+    const std::optional<ContentPosition> first = firstContentPosition(a);
+    const std::optional<ContentPosition> second = firstContentPosition(b);
+    return first && second && *first == *second;
 }
 
 // ---- BaselineManager ----

@@ -9,6 +9,11 @@ std::unique_ptr<LE_IF> GlyphNodeFactory_IF::makeGlyphContentNode(const GlyphNode
     return nullptr;
 }
 
+bool GlyphNodeFactory_IF::makePlainGlyph(const GlyphNodeRequest&, const CSItemPlacement&, PlainGlyph&)
+{
+    return false;
+}
+
 std::unique_ptr<LE_IF> GlyphNodeFactory_IF::makeLinkNode(const LinkRunsRequest&)
 {
     return nullptr;

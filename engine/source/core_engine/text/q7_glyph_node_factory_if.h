@@ -16,6 +16,7 @@ class Font_IF;
 struct CSItemPlacement;
 class LE_IF;
 class LEBaseline_IF;
+struct PlainGlyph;
 
 /// The stretches of one hyperlink's text on one line: (distance along the baseline from its
 /// start, width) in millimetres.
@@ -55,6 +56,11 @@ public:
     /// plain glyph node; the caller then wraps that node.
     virtual std::unique_ptr<LE_IF> makeGlyphContentNode(const GlyphNodeRequest& request,
                                                         const CSItemPlacement& placement);
+    /// The values of the node makeGlyphContentNode would make, when it is a plain glyph that a
+    /// straight line can keep without the node (its distance along the line left to the
+    /// line); false (the default) when it would make another node or none.
+    virtual bool makePlainGlyph(const GlyphNodeRequest& request, const CSItemPlacement& placement,
+                                PlainGlyph& glyph);
     /// The marker node; `advance` receives the room it takes on the line.
     virtual std::unique_ptr<LE_IF> makePageNumberMarker(const CSItemStyle& style, bool mark, PWPosition& advance) = 0;
     /// The highlight node of a hyperlink's runs on a line; null from a factory that shows no

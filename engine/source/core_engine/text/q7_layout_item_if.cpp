@@ -46,5 +46,9 @@ double LayoutItem_IFWrapper::offset() const { return m_wrapped->offset(); }
 void LayoutItem_IFWrapper::setPlacedAdvance(const PWPosition& advance) { m_wrapped->setPlacedAdvance(advance); }
 PWPosition LayoutItem_IFWrapper::placedAdvance() const { return m_wrapped->placedAdvance(); }
 std::unique_ptr<LE_IF> LayoutItem_IFWrapper::createNode(LineEnd lineEnd) const { return m_wrapped->createNode(lineEnd); }
+bool LayoutItem_IFWrapper::createPlainGlyph(LineEnd lineEnd, PlainGlyph& glyph) const
+{
+    return m_wrapped->createPlainGlyph(lineEnd, glyph);
+}
 
 } // namespace Q7_NS

@@ -12,6 +12,7 @@ namespace Q7_NS {
 
 class CSItemStyle;
 class LE_IF;
+struct PlainGlyph;
 
 /// Where an item stands in a placed line: only break and tab items look at it.
 enum LineEnd : int32_t { kInsideLine = 0, kAtLineEnd = 1 };
@@ -62,6 +63,10 @@ public:
     virtual PWPosition placedAdvance() const = 0;
     /// The laid-out node of the item (the caller owns it); null when the item draws nothing.
     virtual std::unique_ptr<LE_IF> createNode(LineEnd lineEnd) const = 0;
+    /// When createNode would make a plain glyph's node (an LEGlyphCSItem): its values, for a
+    /// line that keeps them without the node, and true; false (the default) otherwise, and
+    /// createNode says what the item makes.
+    virtual bool createPlainGlyph(LineEnd, PlainGlyph&) const { return false; }
 
 protected:
     LayoutItem_IF() = default;
@@ -116,6 +121,7 @@ public:
     void setPlacedAdvance(const PWPosition& advance) override;
     PWPosition placedAdvance() const override;
     std::unique_ptr<LE_IF> createNode(LineEnd lineEnd) const override;
+    bool createPlainGlyph(LineEnd lineEnd, PlainGlyph& glyph) const override;
 
     const LayoutItem_IF& wrapped() const { return *m_wrapped; }
     LayoutItem_IF& wrapped() { return *m_wrapped; }

@@ -122,6 +122,19 @@ std::unique_ptr<LE_IF> GlyphLayoutItem::createNode(LineEnd) const
     return wrapAsTextNode(*this, factory->makeGlyphNode(request), /*hidden=*/false);
 }
 
+bool GlyphLayoutItem::createPlainGlyph(LineEnd, PlainGlyph& glyph) const
+{
+    GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
+    if (!factory || !m_itemStyle || !m_contentItem)
+        return false;
+    // What createNode asks for a content node; a plain glyph has no use for the advance.
+    GlyphNodeRequest request;
+    request.glyph = m_glyph;
+    request.style = m_itemStyle;
+    request.bounds = glyphBounds();
+    return factory->makePlainGlyph(request, placementOf(m_contentPosition, m_itemStyle, m_expandedPosition), glyph);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 BreakLayoutItem::BreakLayoutItem(std::unique_ptr<LayoutItem_IF> wrapped, const BreakSpec& breakSpec, bool collapsible)
@@ -156,6 +169,11 @@ std::unique_ptr<LE_IF> BreakLayoutItem::createNode(LineEnd lineEnd) const
     if (lineEnd != kAtLineEnd)
         return nullptr;
     return wrapped().createNode(lineEnd);
+}
+
+bool BreakLayoutItem::createPlainGlyph(LineEnd lineEnd, PlainGlyph& glyph) const
+{
+    return lineEnd == kAtLineEnd && wrapped().createPlainGlyph(lineEnd, glyph);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,6 +219,23 @@ std::unique_ptr<LE_IF> FilteredGlyphLayoutItem::createNode(LineEnd) const
             return node;
     }
     return wrapAsTextNode(*this, factory->makeGlyphNode(request), /*hidden=*/true);
+}
+
+bool FilteredGlyphLayoutItem::createPlainGlyph(LineEnd, PlainGlyph& glyph) const
+{
+    GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
+    const CSItemStyle* style = itemStyle();
+    if (!factory || !style || !m_font || !isContentItem())
+        return false;
+    GlyphNodeRequest request;
+    request.glyph = m_substituteGlyph;
+    request.style = style;
+    request.substituteFont = m_font;
+    request.bounds = m_markMetrics ? m_markMetrics->bounds
+                                   : m_font->getGlyphBounds(static_cast<Glyph>(m_substituteGlyph),
+                                                            style->font.effectiveSize);
+    request.mark = true;
+    return factory->makePlainGlyph(request, placementOf(*this), glyph);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,6 +301,11 @@ std::unique_ptr<LE_IF> VariableLayoutItem::createNode(LineEnd lineEnd) const
     placement.expansionIndex = 0;
     placement.expansionLength = 1;
     return std::make_unique<LE_CSItem>(m_replacement->clone(), m_mark, placement);
+}
+
+bool VariableLayoutItem::createPlainGlyph(LineEnd lineEnd, PlainGlyph& glyph) const
+{
+    return !m_replacement && wrapped().createPlainGlyph(lineEnd, glyph);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -61,6 +61,7 @@ public:
     void setPlacedAdvance(const PWPosition& advance) override;
     PWPosition placedAdvance() const override { return PWPosition(m_placedAdvanceX, m_placedAdvanceY); }
     std::unique_ptr<LE_IF> createNode(LineEnd lineEnd) const override;
+    bool createPlainGlyph(LineEnd lineEnd, PlainGlyph& glyph) const override;
 
 private:
     // The fields of GlyphItemFields, held as plain numbers: a paragraph has as many items as
@@ -107,6 +108,7 @@ public:
     void setPlacedAdvance(const PWPosition& advance) override { m_placedAdvance = advance; }
     PWPosition placedAdvance() const override { return m_placedAdvance; }
     std::unique_ptr<LE_IF> createNode(LineEnd lineEnd) const override;
+    bool createPlainGlyph(LineEnd lineEnd, PlainGlyph& glyph) const override;
 
     void setCollapsibleFlag(bool collapsible) { m_collapsible = collapsible; }
     /// The wrapped item's room at any position, as if the line ended here.
@@ -134,6 +136,7 @@ public:
     std::string description() const override;
     int32_t glyph() const override { return m_substituteGlyph; }
     std::unique_ptr<LE_IF> createNode(LineEnd lineEnd) const override;
+    bool createPlainGlyph(LineEnd lineEnd, PlainGlyph& glyph) const override;
 
 private:
     FilteredGlyphLayoutItem(const FilteredGlyphLayoutItem& other) = default;
@@ -155,6 +158,7 @@ public:
     PWPosition advance(LineEnd lineEnd, double position) const override;
     PWPosition measure(LineEnd lineEnd, double position) const override;
     std::unique_ptr<LE_IF> createNode(LineEnd lineEnd) const override;
+    bool createPlainGlyph(LineEnd lineEnd, PlainGlyph& glyph) const override;
 
     /// For U+E666 only: makes the marker node through the installed glyph-node factory.
     void initPageNumberMarker(uint32_t codePoint);

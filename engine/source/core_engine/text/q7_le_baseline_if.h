@@ -12,6 +12,7 @@ namespace Q7_NS {
 
 class CSParaStyle;
 class StyledView_IF;
+struct PlainGlyph;
 
 /// The highlight kind of a text selection that picks the second highlight colour.
 inline constexpr int kSecondHighlightKind = 5;
@@ -46,6 +47,10 @@ public:
     /// Places the item (an LELayoutItem_IF node, handed over) at `offset` within the segment
     /// and adds it to the baseline.
     virtual void addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double& advanceX) = 0;
+    /// Adds a plain glyph at `offset` within the segment as the values its node would hold
+    /// (its distance along the line set here), for a line that makes the node only when asked
+    /// for its children; false, adding nothing, where the line keeps nodes only.
+    virtual bool addPlainGlyph(const PlainGlyph&, const double&) { return false; }
     /// Announces that this many item nodes follow, so that the line can make room for them in
     /// one step instead of growing with each; a hint only.
     virtual void willAddItemNodes(std::size_t) {}

@@ -38,6 +38,155 @@ LEBaselineBase::~LEBaselineBase()
         m_links->setParent(nullptr);
 }
 
+// ---- the line's children, kept glyphs first ----
+
+void LEBaselineBase::makeGlyphNodes() const
+{
+    if (m_glyphs.empty())
+        return;
+    LEChildList& list = ownChildList();
+    list.reserve(list.size() + m_glyphs.size());
+    auto& self = const_cast<LEBaselineBase&>(*this);
+    const std::size_t before = list.size();
+    try {
+        for (const PlainGlyph& glyph : m_glyphs)
+            list.push_back(LEGlyphCSItem::makeOnLine(glyph, self));
+    } catch (...) {
+        // The glyphs stay kept as values: none of the half-made nodes remains.
+        for (std::size_t index = before; index < list.size(); ++index)
+            delete list[index];
+        list.resize(before);
+        throw;
+    }
+    std::vector<PlainGlyph>().swap(m_glyphs);
+}
+
+void LEBaselineBase::addPlainGlyph(const PlainGlyph& glyph)
+{
+    if (!ownChildList().empty()) {
+        std::unique_ptr<LE_IF> node(LEGlyphCSItem::makeOnLine(glyph, *this));
+        ChildPolicy::appendChild(std::move(node));
+        return;
+    }
+    m_glyphs.push_back(glyph);
+    invalidateBounds();
+}
+
+void LEBaselineBase::reserveItems(std::size_t count)
+{
+    if (ownChildList().empty())
+        m_glyphs.reserve(m_glyphs.size() + count);
+    else
+        reserveMoreChildren(count);
+}
+
+void LEBaselineBase::releaseSpareRoom()
+{
+    shrinkChildList();
+    m_glyphs.shrink_to_fit();
+}
+
+void LEBaselineBase::appendChild(std::unique_ptr<LE_IF> child)
+{
+    makeGlyphNodes();
+    ChildPolicy::appendChild(std::move(child));
+}
+
+void LEBaselineBase::insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child)
+{
+    // An iterator over this line was made after its nodes.
+    ChildPolicy::insertChild(position, child);
+}
+
+// No node of a kept glyph exists that a caller could name: the calls that take one need not
+// make them.
+bool LEBaselineBase::detachChild(LE_IF* child) { return ChildPolicy::detachChild(child); }
+bool LEBaselineBase::deleteChild(LE_IF* child) { return ChildPolicy::deleteChild(child); }
+bool LEBaselineBase::hasChild(const LE_IF* child) const { return ChildPolicy::hasChild(child); }
+
+void LEBaselineBase::detachAllChildren()
+{
+    std::vector<PlainGlyph>().swap(m_glyphs);
+    ChildPolicy::detachAllChildren();
+}
+
+void LEBaselineBase::deleteAllChildren()
+{
+    std::vector<PlainGlyph>().swap(m_glyphs);
+    ChildPolicy::deleteAllChildren();
+}
+
+bool LEBaselineBase::hasChildren() const { return !m_glyphs.empty() || ChildPolicy::hasChildren(); }
+
+std::size_t LEBaselineBase::getChildCount() const { return m_glyphs.size() + ChildPolicy::getChildCount(); }
+
+std::unique_ptr<IterRWI_IF<LE_IF*>> LEBaselineBase::getChildIterator()
+{
+    makeGlyphNodes();
+    return ChildPolicy::getChildIterator();
+}
+
+std::unique_ptr<IterRO_IF<LE_IF*>> LEBaselineBase::getChildIteratorRO() const
+{
+    makeGlyphNodes();
+    return ChildPolicy::getChildIteratorRO();
+}
+
+const LE_IF* LEBaselineBase::getFirstChild() const
+{
+    makeGlyphNodes();
+    return ChildPolicy::getFirstChild();
+}
+
+LE_IF* LEBaselineBase::getFirstChild()
+{
+    makeGlyphNodes();
+    return ChildPolicy::getFirstChild();
+}
+
+const LE_IF* LEBaselineBase::getLastChild() const
+{
+    makeGlyphNodes();
+    return ChildPolicy::getLastChild();
+}
+
+LE_IF* LEBaselineBase::getLastChild()
+{
+    makeGlyphNodes();
+    return ChildPolicy::getLastChild();
+}
+
+const LEChildList& LEBaselineBase::childList() const
+{
+    makeGlyphNodes();
+    return ChildPolicy::childList();
+}
+
+PWBounds LEBaselineBase::keptGlyphBounds() const
+{
+    // As uniteChildBounds over their nodes: the line's own bounds are none, and each glyph's
+    // are its ink at the line's location at its distance.
+    layout_detail::BoundsNumbers united = layout_detail::BoundsNumbers::of(PWBounds());
+    for (const PlainGlyph& glyph : m_glyphs) {
+        const PWBounds ink = GlyphRunStyle::at(static_cast<uint32_t>(glyph.run)).ink(static_cast<int32_t>(glyph.glyph));
+        if (ink.valid)
+            united.unitePlaced(ink, locationAt(glyph.along));
+    }
+    return united.bounds();
+}
+
+void LEBaselineBase::portrayKeptGlyphs(StyledView_IF& view, const PWLocation& location, const PortrayContext& context,
+                                       bool cull) const
+{
+    for (const PlainGlyph& glyph : m_glyphs) {
+        const GlyphRunStyle& run = GlyphRunStyle::at(static_cast<uint32_t>(glyph.run));
+        if (run.hidden && (context.options & kShowInvisibleFlowItems) == 0)
+            continue;
+        portrayRunGlyph(view, run, static_cast<int32_t>(glyph.glyph), composeLocation(location, locationAt(glyph.along)),
+                        context, cull);
+    }
+}
+
 const LEGroupHost& LEBaselineBase::noGroup()
 {
     static const LEGroupHost empty;
@@ -78,6 +227,7 @@ bool LEBaselineBase::hit(PWView_IF& view, const PWPosition& point, double& toler
 {
     if (!isPositionInBounds(layout_detail::widenBounds(getRenderBounds(view), tolerance), point))
         return false;
+    // A hit names the glyph nodes it finds.
     const bool hitChild = layout_detail::hitChildren(childList(), view, point, tolerance, visitor);
     for (const auto& region : m_selectionRegions)
         region->hit(view, mapIntoFrame(point, region->getLocation()), tolerance, visitor, suppressVisit);
@@ -115,6 +265,32 @@ void LEBaselineBase::portrayRegions(StyledView_IF& view, const PWLocation& locat
         region->portray(view, location, context, /*cull=*/false);
 }
 
+namespace {
+
+std::optional<ContentPosition> contentPositionOf(const LE_IF* node)
+{
+    const auto* item = node ? interfaceCast<LE_CSItem_IF>(*node, kLECSItemInterface) : nullptr;
+    return item ? std::optional<ContentPosition>(item->contentPosition()) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<ContentPosition> firstContentPosition(const LEBaseline_IF& line)
+{
+    const auto* base = dynamic_cast<const LEBaselineBase*>(&line);
+    if (base && !base->plainGlyphs().empty())
+        return base->plainGlyphs().front().position;
+    return line.hasChildren() ? contentPositionOf(line.getFirstChild()) : std::nullopt;
+}
+
+std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line)
+{
+    const auto* base = dynamic_cast<const LEBaselineBase*>(&line);
+    if (base && !base->plainGlyphs().empty())
+        return base->plainGlyphs().back().position;
+    return line.hasChildren() ? contentPositionOf(line.getLastChild()) : std::nullopt;
+}
+
 // ---- LEStraightBaseline ----
 
 LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth,
@@ -137,10 +313,31 @@ std::unique_ptr<LE_IF> LEStraightBaseline::clone() const
 
 PWBounds LEBaselineBase::getBounds() const
 {
-    PWBounds bounds = subtreeBounds();
+    PWBounds bounds = m_glyphs.empty() ? subtreeBounds() : PWBounds();
+    if (!m_glyphs.empty()) {
+        LEBoundsCache& cache = boundsCache();
+        if (!cache.hasBounds) {
+            cache.bounds.set(keptGlyphBounds());
+            cache.hasBounds = true;
+        }
+        bounds = cache.bounds.get();
+    }
     if (m_links)
         bounds.unite(m_links->getBounds());
     return bounds;
+}
+
+PWBounds LEBaselineBase::getStyledBounds() const
+{
+    if (m_glyphs.empty())
+        return subtreeStyledBounds();
+    // A glyph's styled bounds are its ink, as its plain ones are.
+    LEBoundsCache& cache = boundsCache();
+    if (!cache.hasStyledBounds) {
+        cache.styledBounds.set(cache.hasBounds ? cache.bounds.get() : keptGlyphBounds());
+        cache.hasStyledBounds = true;
+    }
+    return cache.styledBounds.get();
 }
 
 PWBounds LEStraightBaseline::getStyledBounds() const
@@ -287,7 +484,10 @@ void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLo
         for (const auto& segment : m_segments)
             segment->portrayGuide(view);
     }
-    layout_detail::portrayChildren(childList(), view, location, context, cull);
+    if (m_glyphs.empty())
+        layout_detail::portrayChildren(ChildPolicy::childList(), view, location, context, cull);
+    else
+        portrayKeptGlyphs(view, location, context, cull);
     if (!context.simplifiedDrawing)
         view.endShadow();
     if (m_decorations)
@@ -336,6 +536,14 @@ void LEStraightBaselineSegment::addItemNode(std::unique_ptr<LE_IF> item, const d
         layoutItem->setBaselineDistance(along);
     item->setLocation(m_owner->locationAt(along));
     m_owner->appendChild(std::move(item));
+}
+
+bool LEStraightBaselineSegment::addPlainGlyph(const PlainGlyph& glyph, const double& offset)
+{
+    PlainGlyph placed = glyph;
+    placed.along = m_startDist + offset;
+    m_owner->addPlainGlyph(placed);
+    return true;
 }
 
 void LEStraightBaselineSegment::addDecorationLine(const DecorationRun& run)

@@ -2,10 +2,12 @@
 
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/layout/q7_le_host.h"
+#include "core_engine/text/q7_glyph_runs.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_text_selection_region.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Q7_NS {
@@ -25,10 +27,46 @@ using LEDecorationLine = LEHost<LEStrokedLineImpl, LE_IF, CompositeLeafImpl>;
 
 /// The parts both baseline kinds share: segments, selection regions and link highlights,
 /// the selected items, and the bounds that include the selection.
+///
+/// A line keeps the plain glyphs a straight segment gives it (PlainGlyph, a third of a node's
+/// size and no object of its own) for as long as it has no other children and no caller asks
+/// for its children: it draws, bounds and describes them from those values. The first call
+/// that hands out or changes children (iterators, first and last child, the child list, a hit
+/// test, appending another node) makes their LEGlyphCSItem nodes, which the line then keeps as
+/// any children until it goes or is cleared.
 class LEBaselineBase : public LEHostImpl<LENullImpl, LEBaseline_IF, CompositeNodeImpl> {
+protected:
+    using ChildPolicy = CompositeNodeImpl<LEBaseline_IF>;
+
 public:
     LEBaselineBase();
     ~LEBaselineBase() override;
+
+    void appendChild(std::unique_ptr<LE_IF> child) override;
+    void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) override;
+    bool detachChild(LE_IF* child) override;
+    void detachAllChildren() override;
+    bool deleteChild(LE_IF* child) override;
+    void deleteAllChildren() override;
+    bool hasChild(const LE_IF* child) const override;
+    bool hasChildren() const override;
+    std::size_t getChildCount() const override;
+    std::unique_ptr<IterRWI_IF<LE_IF*>> getChildIterator() override;
+    std::unique_ptr<IterRO_IF<LE_IF*>> getChildIteratorRO() const override;
+    const LE_IF* getFirstChild() const override;
+    LE_IF* getFirstChild() override;
+    const LE_IF* getLastChild() const override;
+    LE_IF* getLastChild() override;
+    /// The children as nodes (made from the kept glyphs first).
+    const LEChildList& childList() const;
+
+    /// Adds a plain glyph following the line at its distance along it: kept as a value while
+    /// the line has no nodes, else as a node after them.
+    void addPlainGlyph(const PlainGlyph& glyph);
+    /// The glyphs kept as values; empty once the line made their nodes.
+    const std::vector<PlainGlyph>& plainGlyphs() const { return m_glyphs; }
+    /// Makes room for this many more children (kept glyphs or nodes) at once.
+    void reserveItems(std::size_t count);
 
     LEBaselineSegments& segments() override { return m_segments; }
     const LEBaselineSegments& segments() const override { return m_segments; }
@@ -37,9 +75,10 @@ public:
     bool hasSelection() const override { return !m_selectionRegions.empty(); }
     void clearSelection() override;
     void addLinkRuns(std::unique_ptr<LE_IF> linkNode) override;
-    void releaseSpareRoom() override { shrinkChildList(); }
+    void releaseSpareRoom() override;
 
     PWBounds getBounds() const override;
+    PWBounds getStyledBounds() const override;
     PWBounds getRenderBounds(PWView_IF&) const override { return getStyledBounds(); }
     bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
              bool suppressVisit) override;
@@ -56,6 +95,13 @@ protected:
     void portrayRegions(StyledView_IF& view, const PWLocation& location, const PortrayContext& context);
     /// The group a line without links or decorations answers with.
     static const LEGroupHost& noGroup();
+    /// Makes the nodes of the kept glyphs, in order, as the line's children.
+    void makeGlyphNodes() const;
+    /// The kept glyphs' ink (plain and styled bounds alike) united, each at its place.
+    PWBounds keptGlyphBounds() const;
+    /// Draws the kept glyphs as their nodes would draw under the line at `location`.
+    void portrayKeptGlyphs(StyledView_IF& view, const PWLocation& location, const PortrayContext& context,
+                           bool cull) const;
 
     LEBaselineSegments m_segments;
     const LE_IF* m_selFirst = nullptr;
@@ -63,7 +109,15 @@ protected:
     std::vector<std::unique_ptr<LETextSelectionRegion>> m_selectionRegions;
     /// Made with the first link run: most lines of a book have none.
     std::unique_ptr<LEGroupHost> m_links;
+    /// The plain glyphs kept as values; never beside child nodes.
+    mutable std::vector<PlainGlyph> m_glyphs;
 };
+
+/// The content position of the line's first (last) child when that child is a content node;
+/// nullopt otherwise. Read from the glyphs a line keeps without their nodes where it has
+/// them, so that layout's walks over a story's lines make no nodes.
+std::optional<ContentPosition> firstContentPosition(const LEBaseline_IF& line);
+std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line);
 
 /// A baseline straight across one column at a depth below the column's top.
 class LEStraightBaseline final : public LEBaselineBase {
@@ -132,7 +186,8 @@ public:
     PWPosition endPoint() const override { return m_owner->locationAt(m_endDist).position; }
     void portrayGuide(StyledView_IF& view) const override;
     void addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double& advanceX) override;
-    void willAddItemNodes(std::size_t count) override { m_owner->reserveMoreChildren(count); }
+    bool addPlainGlyph(const PlainGlyph& glyph, const double& offset) override;
+    void willAddItemNodes(std::size_t count) override { m_owner->reserveItems(count); }
     void addDecorationLine(const DecorationRun& run) override;
 
 private:

@@ -42,6 +42,16 @@ LineDrawing::LineDrawing(const LEBaseline_IF& line) : m_bounds(line.getStyledBou
         m_geometry.push_back(segment->startOffset());
         m_geometry.push_back(segment->length());
     }
+    // Kept glyphs are described as their nodes would be, without making them (a line keeps
+    // glyphs only while it has no other children).
+    if (!straight->plainGlyphs().empty()) {
+        for (const PlainGlyph& glyph : straight->plainGlyphs())
+            m_items.push_back(Item{LayoutItemDrawing{&GlyphRunStyle::at(static_cast<uint32_t>(glyph.run)),
+                                                     static_cast<int32_t>(glyph.glyph)},
+                                   straight->locationAt(glyph.along)});
+        m_described = true;
+        return;
+    }
     const std::unique_ptr<IterRO_IF<LE_IF*>> child = straight->getChildIteratorRO();
     for (child->first(); !child->isAtEnd(); child->next()) {
         const LE_IF* node = child->current();

@@ -5,12 +5,14 @@
 #include "core_engine/text/q7_break_opportunities.h"
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
+#include "core_engine/text/q7_glyph_runs.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_flow_cursor.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_le_straight_baseline.h"
 #include "core_engine/text/q7_line_alignment.h"
 #include "core_engine/text/q7_line_breaking.h"
 #include "core_engine/text/q7_line_damage.h"
@@ -37,14 +39,6 @@ namespace {
 /// Segments within this of each other are the same width.
 constexpr double kWidthTolerance = 1e-6;
 
-/// The content node a line ends with, or null (also for a line that holds nothing).
-const LE_CSItem_IF* lastContentNode(const LEBaseline_IF& baseline)
-{
-    if (!baseline.hasChildren())
-        return nullptr;
-    const LE_IF* last = baseline.getLastChild();
-    return last ? interfaceCast<LE_CSItem_IF>(*last, kLECSItemInterface) : nullptr;
-}
 
 /// Where the lines that end paragraphs lie in the flow laid out last, by paragraph mark: an
 /// edit finds the line of the mark before its paragraph here instead of walking every line
@@ -90,8 +84,8 @@ public:
         // Nothing noted is looked into before the flow's own lists vouch for it.
         if (flow.indexOfActiveFlowContainer(line.container) < 0 || line.container->indexOfBaseline(line.baseline) < 0)
             return {};
-        const LE_CSItem_IF* item = lastContentNode(*line.baseline);
-        if (!item || item->contentPosition() != mark)
+        const std::optional<ContentPosition> item = lastContentPosition(*line.baseline);
+        if (!item || *item != mark)
             return {};
         return line;
     }
@@ -105,8 +99,8 @@ public:
         const Line line = found->second;
         if (flow.indexOfActiveFlowContainer(line.container) < 0 || line.container->indexOfBaseline(line.baseline) < 0)
             return {};
-        const LE_CSItem_IF* item = lastContentNode(*line.baseline);
-        if (!item || item->contentPosition() == const_cast<Flow&>(flow).end() || *item->contentPosition() != mark)
+        const std::optional<ContentPosition> item = lastContentPosition(*line.baseline);
+        if (!item || *item == const_cast<Flow&>(flow).end() || **item != mark)
             return {};
         return line;
     }
@@ -430,8 +424,8 @@ bool PassContext::endsWithOwnMark(const ParagraphRange& paragraph, ContentPositi
 {
     if (paragraph.end == flowEnd || paragraph.start == paragraph.end)
         return false;
-    const LE_CSItem_IF* item = lastContentNode(line);
-    return item && item->contentPosition() == std::prev(paragraph.end);
+    const std::optional<ContentPosition> item = lastContentPosition(line);
+    return item && *item == std::prev(paragraph.end);
 }
 
 LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd,
@@ -573,12 +567,12 @@ bool findLineEndingWith(Flow& flow, ContentPosition mark, int mode, LEFlowCursor
         const std::size_t count = container->baselineCount();
         for (std::size_t line = 0; line < count; ++line) {
             const LEBaseline_IF& baseline = container->baselineAt(line);
-            const LE_CSItem_IF* item = lastContentNode(baseline);
+            const std::optional<ContentPosition> item = lastContentPosition(baseline);
             if (!item)
                 continue;
-            if (item->contentPosition() != mark) {
-                if (item->contentPosition() != flow.end() && (*item->contentPosition())->isParagraphSeparator())
-                    index.note(*item->contentPosition(), container, &baseline);
+            if (*item != mark) {
+                if (*item != flow.end() && (**item)->isParagraphSeparator())
+                    index.note(**item, container, &baseline);
                 continue;
             }
             return putCursorOn(*container, baseline);
@@ -635,21 +629,33 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
                LEBaselineSegment_IF& segment, bool split, ContentPosition flowEnd, const LineRunKinds& kinds)
 {
     // The nodes are made first, so that the line's list of children grows once, to its size,
-    // rather than doubling its way there and being trimmed after.
+    // rather than doubling its way there and being trimmed after. A plain glyph is made as
+    // its values, which a straight line keeps without a node.
     struct Made {
         std::unique_ptr<LE_IF> node;
         const LayoutItem_IF* item;
+        PlainGlyph glyph;
+        LineEnd lineEnd;
+        bool plain;
     };
     thread_local std::vector<Made> made;
     made.clear();
     for (LayoutItemPosition at = first; at != end; ++at) {
         const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
-        if (auto node = (*at)->createNode(lineEnd))
-            made.push_back(Made{std::move(node), at->get()});
+        Made entry{nullptr, at->get(), PlainGlyph{}, lineEnd, false};
+        entry.plain = (*at)->createPlainGlyph(lineEnd, entry.glyph);
+        if (!entry.plain && !(entry.node = (*at)->createNode(lineEnd)))
+            continue;
+        made.push_back(std::move(entry));
     }
     segment.willAddItemNodes(made.size());
-    for (Made& node : made)
-        segment.addItemNode(std::move(node.node), node.item->offset(), node.item->placedAdvance().x);
+    for (Made& entry : made) {
+        if (entry.plain && segment.addPlainGlyph(entry.glyph, entry.item->offset()))
+            continue;
+        // A line that keeps nodes only takes the plain glyph's node.
+        std::unique_ptr<LE_IF> node = entry.plain ? entry.item->createNode(entry.lineEnd) : std::move(entry.node);
+        segment.addItemNode(std::move(node), entry.item->offset(), entry.item->placedAdvance().x);
+    }
     made.clear();
     if (kinds.underline)
         buildUnderlineRuns(first, end, segment);
@@ -712,8 +718,8 @@ LinePosition lineAfterMark(Flow& flow, LinePosition from, const ContentStreamIte
         const LEFlowContainer_IF& container = *containers[index];
         const std::size_t count = container.baselineCount();
         for (std::size_t line = index == from.container ? from.line : 0; line < count; ++line) {
-            const LE_CSItem_IF* item = lastContentNode(container.baselineAt(line));
-            if (item && item->contentPosition() != flow.end() && *item->contentPosition() == mark)
+            const std::optional<ContentPosition> item = lastContentPosition(container.baselineAt(line));
+            if (item && *item != flow.end() && **item == mark)
                 return {index, line + 1};
         }
     }
@@ -733,11 +739,10 @@ LinePosition endOfPendingLines(Flow& flow, LinePosition first, ContentPosition r
         const std::size_t count = container.baselineCount();
         for (std::size_t line = index == first.container ? first.line : 0; line < count; ++line) {
             const LEBaseline_IF& baseline = container.baselineAt(line);
-            const LE_IF* node = baseline.hasChildren() ? baseline.getFirstChild() : nullptr;
-            const auto* item = node ? interfaceCast<LE_CSItem_IF>(*node, kLECSItemInterface) : nullptr;
+            const std::optional<ContentPosition> item = firstContentPosition(baseline);
             if (!item)
                 continue;
-            while (at != stop && at != item->contentPosition())
+            while (at != stop && at != *item)
                 ++at;
             if (at == stop)
                 return {index, line};
@@ -771,17 +776,17 @@ std::optional<ContentPosition> firstPendingMarkPosition(Flow& flow)
     // The line that ends with the mark: from the index of paragraph ends, else a walk.
     MarkLines& index = MarkLines::of(flow);
     if (const MarkLines::Line noted = index.findItem(flow, mark); noted.baseline)
-        return lastContentNode(*noted.baseline)->contentPosition();
+        return *lastContentPosition(*noted.baseline);
     for (LEFlowContainer_IF* container : flow.flowContainers()) {
         const std::size_t count = container->baselineCount();
         for (std::size_t line = 0; line < count; ++line) {
             const LEBaseline_IF& baseline = container->baselineAt(line);
-            const LE_CSItem_IF* item = lastContentNode(baseline);
-            if (!item || item->contentPosition() == flow.end() || !(*item->contentPosition())->isParagraphSeparator())
+            const std::optional<ContentPosition> item = lastContentPosition(baseline);
+            if (!item || *item == flow.end() || !(**item)->isParagraphSeparator())
                 continue;
-            index.note(*item->contentPosition(), container, &baseline);
-            if (*item->contentPosition() == mark)
-                return item->contentPosition();
+            index.note(**item, container, &baseline);
+            if (**item == mark)
+                return *item;
         }
     }
     return std::nullopt;
