@@ -5,9 +5,9 @@ one of 20 MB, on the clipboard; Ctrl+V in a text frame pastes it piece by piece 
 over the information bar shows how far it has come. The program runs with its event-loop probe,
 which writes every pause of its main loop longer than 30 ms: from the key to the paste's end no
 pause may pass 100 ms, nor in the layout slices of the next seconds: the pauses are told, and
-held to that limit for the sizes in PAUSE_CHECKED (none yet: the final move of the items into
-the document still holds the window once; the clipboard is read off the window's thread). Ctrl+S while the paste runs is refused; afterwards it saves the whole
-text, and one Ctrl+Z takes the whole paste back out. Before them, a small selection owner stands
+held to that limit for the sizes in PAUSE_CHECKED (2 MB; at 20 MB the one turn that moves the
+items into the document may still pass it, and is told). Ctrl+S while the paste runs is refused;
+afterwards it saves the whole text, and one Ctrl+Z takes the whole paste back out. Before them, a small selection owner stands
 for a program that stops answering partway through (the strip shows, keys are refused, Escape
 ends the paste) and for one that goes away partway through (an alert says so); neither pastes
 anything, nor pauses the window.
@@ -30,10 +30,10 @@ TYPED = 'Start'
 WORDS = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor '
 PASTE_TIMEOUT = 600
 SETTLE_SECONDS = 3.0
-# The sizes whose pauses are held to the limit. None yet: the one turn that moves the made items
-# into the document still holds the window once (about 130-160 ms at 2 MB, 750-830 ms at 20 MB);
+# The sizes whose pauses are held to the limit. At 20 MB the one turn that moves the made items
+# into the document may still hold the window a little over it (about 140 ms on a quiet machine);
 # it is measured and told.
-PAUSE_CHECKED = ()
+PAUSE_CHECKED = (2,)
 
 
 # The text the failing owners offer, none of which may reach the document.
@@ -63,7 +63,10 @@ def program_pauses(probe, since, until, machine):
     return found
 
 
-def bottom_band(rows, height=60):
+BAND_ROWS = 60
+
+
+def bottom_band(rows, height=BAND_ROWS):
     """The window's lowest rows: the information bar (and the strip over it) and the bars below."""
     return rows[-height:] if rows else None
 
@@ -78,7 +81,8 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True, timeout=120)
     time.sleep(1.0)
     pw.xdotool('windowfocus', '--sync', str(window))
-    quiet = bottom_band(lc.shot(display, window, work, f'before-{megabytes}mb'))
+    quiet = bottom_band(lc.shot(display, window, work, f'before-{megabytes}mb'), BAND_ROWS)
+    width, height = tcd.geometry(window)
     saved_before = document.stat().st_mtime_ns
     since = time.monotonic()
     pw.xdotool('key', '--clearmodifiers', 'ctrl+v')
@@ -92,19 +96,22 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
         # The window's title is read as the paste goes on; the strip shows while it runs.
         if ': View ' not in pw.xdotool('getwindowname', str(window)):
             raise pw.Failure('the document window lost its title while pasting')
-        rows = lc.shot(display, window, work, f'pasting-{megabytes}mb' if started is None else 'latest')
-        if bottom_band(rows) != quiet:
+        # Only the band is read while polling: a whole window's picture takes long enough that a
+        # short paste could come and go between two of them.
+        band = display.capture(window, width, BAND_ROWS, 0, height - BAND_ROWS)
+        if band is not None and band != quiet:
             if started is None:
                 started = time.monotonic()
+                lc.shot(display, window, work, f'pasting-{megabytes}mb')
                 log(f'the strip shows {started - since:.2f} s after Ctrl+V (pasting-{megabytes}mb.png)')
                 if not refused_save:
                     # A save while the paste runs is refused: never half a paste in the file.
                     pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
                     refused_save = True
-        elif started is not None:
+        elif band is not None and started is not None:
             ended = time.monotonic()
             break
-        time.sleep(0.2)
+        time.sleep(0.03)
     if started is None or ended is None:
         raise pw.Failure(f'the strip of the {megabytes} MB paste never came and went')
     log(f'the {megabytes} MB paste ended about {ended - since:.1f} s after Ctrl+V')
