@@ -2,7 +2,7 @@
 """Times the desktop program on the 200-page benchmark book (1,000 graphics) under a virtual X
 server: from starting it to the first painted page, and its peak memory (VmHWM) once the book
 shows, after scrolling twenty screens with the scroll bar and after zooming with Ctrl and the wheel.
-Goals: first page under 1.5 s, peak memory under 250 MB. The frame times of scrolling and
+Goals: first page under 1.5 s, peak memory under 150 MB. The frame times of scrolling and
 zooming are measured in-process by window_bench.
 
 usage: window_timing.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
@@ -19,7 +19,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' 
 import program_window as pw  # noqa: E402  (the end-to-end checks' X helpers and waits)
 
 FIRST_PAGE_GOAL = 1.5
-MEMORY_GOAL_MB = 250
+MEMORY_GOAL_MB = 150
 PAGES, GRAPHICS = 200, 1000
 SCROLL_SCREENS = 20
 
