@@ -329,30 +329,14 @@ void Flow::keepPendingMarksOutOf(ContentPosition first, ContentPosition last)
 {
     if (m_pendingMarks.empty() || first == last)
         return;
-    bool held = false;
-    for (ContentPosition it = first; it != last && !held; ++it)
-        held = std::find(m_pendingMarks.begin(), m_pendingMarks.end(), *it) != m_pendingMarks.end();
-    if (!held)
-        return;
-    const ContentStreamItem_IF* before = nullptr;
-    for (ContentPosition it = first; it != m_content.begin();) {
-        --it;
-        if ((*it)->isParagraphSeparator()) {
-            before = *it;
-            break;
-        }
-    }
-    std::vector<const ContentStreamItem_IF*> marks;
-    for (const ContentStreamItem_IF* mark : m_pendingMarks) {
-        bool erased = false;
-        for (ContentPosition it = first; it != last && !erased; ++it)
-            erased = *it == mark;
-        const ContentStreamItem_IF* kept = erased ? before : mark;
-        // Marks stay in text order: the moved one lands where an earlier one may already be.
-        if (std::find(marks.begin(), marks.end(), kept) == marks.end())
-            marks.push_back(kept);
-    }
-    setPendingMarks(std::move(marks));
+    std::vector<const ContentStreamItem_IF*> gone;
+    for (const ContentStreamItem_IF* mark : m_pendingMarks)
+        for (ContentPosition it = first; it != last; ++it)
+            if (*it == mark) {
+                gone.push_back(mark);
+                break;
+            }
+    movePendingMarksBefore(first, gone);
 }
 
 void Flow::movePendingMarksBefore(ContentPosition next, const std::vector<const ContentStreamItem_IF*>& gone)
