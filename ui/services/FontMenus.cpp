@@ -91,6 +91,10 @@ FontMenus::Item separatorItem()
 FontMenus::FontMenus()
 {
     m_worker.setMaxThreadCount(1);
+    // The thread ends as soon as its pass is done: Qt keeps the face of every font the pass
+    // drew (the files mapped, their tables loaded) in the thread's own font cache until the
+    // thread goes, some twenty megabytes that the program would hold while it opens a document.
+    m_worker.setExpiryTimeout(0);
 }
 
 FontMenus::~FontMenus()
