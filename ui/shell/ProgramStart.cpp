@@ -48,7 +48,6 @@
 #include <algorithm>
 #include <memory>
 #include <iostream>
-#include <malloc.h>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -245,11 +244,6 @@ int ProgramStart::openDocuments(const QStringList& paths, std::ostream& errors)
 int ProgramStart::run(int& argc, char** argv)
 {
     ExceptionDelegate::install();
-    // Every thread allocates from the one heap the main thread uses. The program's own work is
-    // on the main thread; the few helper threads (the font warm-up, Qt's) would otherwise each
-    // keep a heap of their own, and what they free there (the warm-up's fonts, some megabytes)
-    // would stay with the process instead of going to the document's layout.
-    mallopt(M_ARENA_MAX, 1);
     // Documents made and saved without windows need no display.
     const bool headless = argc > 1 && std::string(argv[1]) == "--headless";
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
