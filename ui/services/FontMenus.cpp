@@ -15,6 +15,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -270,7 +272,17 @@ void FontMenus::startWarmUp(const std::vector<QFont>& fonts)
             }
         }
         // The count is handed to the main thread; a menus object being destroyed waits first.
-        QMetaObject::invokeMethod(this, [this, drawn] { emit warmUpFinished(drawn); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, drawn] {
+                // The thread is ending (or gone), and with it the fonts it loaded; they were
+                // made and freed in that thread's own heap, whose pages the system gets back
+                // only when asked: some megabytes the program would otherwise keep.
+                m_worker.waitForDone();
+                malloc_trim(0);
+                emit warmUpFinished(drawn);
+            },
+            Qt::QueuedConnection);
     });
 }
 
