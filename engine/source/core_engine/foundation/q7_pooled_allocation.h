@@ -16,6 +16,9 @@ inline constexpr std::size_t kLargeSlabBytes = std::size_t(2) << 20;
 /// the heap).
 void* takeLargeSlab() noexcept;
 void giveBackLargeSlab(void* memory) noexcept;
+/// Keeps a slab that still holds objects when its thread's pool goes (objects held by statics
+/// that are destroyed later): it stays listed where a leak checker sees it as memory in use.
+void keepAtExit(void* memory) noexcept;
 } // namespace pool_memory
 
 /// Recycles the memory of one class's objects. Layout items are made and dropped by the
@@ -122,6 +125,9 @@ private:
             // Objects still alive at thread exit keep their slabs.
             if (live == 0)
                 release();
+            else
+                for (const Slab& slab : slabs)
+                    pool_memory::keepAtExit(slab.memory);
             poolGone() = true;
         }
     };
