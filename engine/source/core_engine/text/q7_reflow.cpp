@@ -3,6 +3,7 @@
 #include "core_engine/text/q7_baseline_manager.h"
 #include "core_engine/text/q7_baseline_cursor.h"
 #include "core_engine/text/q7_break_opportunities.h"
+#include "core_engine/text/q7_column_flow_container.h"
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_glyph_runs.h"
@@ -671,6 +672,14 @@ void reflowFlow(Flow& flow)
     const LineDamageBatch damage;
     // A whole pass leaves nothing for later.
     flow.clearLayoutPending();
+    // Every line leaves: a long story's are recorded as damage at once, not described first.
+    // Only columns hold their lines' damage back; a path records its own as it goes.
+    std::size_t leaving = 0;
+    for (const LEFlowContainer_IF* container : flow.flowContainers())
+        if (dynamic_cast<const LEColumnFlowContainer*>(container))
+            leaving += container->baselineCount();
+    if (LineDamageBatch* batch = LineDamageBatch::open())
+        batch->expectLeaving(leaving);
     for (LEFlowContainer_IF* container : flow.flowContainers())
         container->clearBaselines();
     PassContext pass(&MarkLines::of(flow));
