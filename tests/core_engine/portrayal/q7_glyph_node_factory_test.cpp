@@ -451,6 +451,58 @@ TEST_F(GlyphNodeFactoryTest, ALineKeepingPlainGlyphsAsValuesShowsAndHandsOutWhat
     }
 }
 
+// A line along the page bounds its kept glyphs from their ink boxes' numbers rather than from
+// each glyph's placed bounds: the union must be the nodes' to the last bit, for glyphs inside
+// the line, at its start and past its end (where a glyph stands at the line's last point),
+// on a line placed at awkward coordinates.
+TEST_F(GlyphNodeFactoryTest, ALevelLineBoundsItsKeptGlyphsExactlyAsItsNodes)
+{
+    const std::u32string text = U"Ink, boxes.";
+    layOut(text, std::vector<int32_t>(text.size(), 0));
+    struct Case {
+        double x, y, length;
+        std::vector<double> offsets; ///< one per glyph, repeated over the glyphs
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 40.0, {0.0, 1.25, 3.5}},
+        {-17.3, 251.7, 9.0, {0.1, 8.9, 9.0, 12.0}}, // the last glyphs lie on and past the end
+        {1e-3, -0.3, 100.0, {33.3, 0.0, 66.6}},     // not in order along the line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const auto makeLine = [&c] {
+            auto line = std::make_unique<LEStraightBaseline>(PWPosition(c.x, c.y), PWPosition(c.x + c.length, c.y),
+                                                             5.0, nullptr, 3.0, 1.0);
+            EXPECT_TRUE(line->addSegment(0.0, c.length));
+            return line;
+        };
+        const std::unique_ptr<LEStraightBaseline> nodes = makeLine();
+        const std::unique_ptr<LEStraightBaseline> kept = makeLine();
+        std::size_t placed = 0;
+        for (const auto& layoutItem : m_items) {
+            std::unique_ptr<LE_IF> node = layoutItem->createNode(kInsideLine);
+            if (!node)
+                continue;
+            const auto* glyph = dynamic_cast<const LEGlyphCSItem*>(node.get());
+            ASSERT_NE(glyph, nullptr);
+            const double offset = c.offsets[placed++ % c.offsets.size()];
+            ASSERT_TRUE(kept->segments()[0]->addPlainGlyph(glyph->plainGlyph(0.0), offset));
+            nodes->segments()[0]->addItemNode(std::move(node), offset, 1.0);
+        }
+        ASSERT_EQ(kept->plainGlyphs().size(), placed);
+        const PWBounds mine = kept->getStyledBounds();
+        const PWBounds theirs = nodes->getStyledBounds();
+        EXPECT_TRUE(mine.valid);
+        EXPECT_EQ(mine.valid, theirs.valid);
+        EXPECT_EQ(mine.kind, theirs.kind);
+        EXPECT_EQ(mine.origin, theirs.origin);
+        EXPECT_EQ(mine.extents.width, theirs.extents.width);
+        EXPECT_EQ(mine.extents.height, theirs.extents.height);
+        EXPECT_EQ(mine.centre, theirs.centre);
+        EXPECT_EQ(kept->plainGlyphs().size(), placed) << "bounding made no nodes";
+    }
+}
+
 TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContentNodeAroundTheirGlyph)
 {
     layOut(U"a", {0});

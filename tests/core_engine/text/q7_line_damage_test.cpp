@@ -85,6 +85,35 @@ TEST_F(LineDamageTest, AReflowMovingThousandsOfLinesRepaintsEveryOneOfThem)
     EXPECT_EQ(column.tops.size(), 2u * kLines);
 }
 
+TEST_F(LineDamageTest, LinesAnnouncedAsLeavingAreHeldOnlyWhileAllOfThemCanBe)
+{
+    // Few enough announced: twins are still found.
+    RecordingTarget column;
+    {
+        LineDamageBatch batch;
+        batch.lineLeaving(column, line(0, 5), area(5));
+        batch.expectLeaving(2);
+        batch.lineLeaving(column, line(0, 10), area(10));
+        batch.lineEntered(column, line(0, 10), area(10));
+        EXPECT_TRUE(column.tops.empty());
+    }
+    EXPECT_EQ(column.tops, (std::vector<double>{5}));
+
+    // Too many: what was held is recorded at once, every line after as it comes, none lost
+    // and none matched (as once the limit is passed).
+    RecordingTarget story;
+    {
+        LineDamageBatch batch;
+        batch.lineLeaving(story, line(0, 5), area(5));
+        batch.expectLeaving(5000);
+        EXPECT_EQ(story.tops, (std::vector<double>{5}));
+        batch.lineLeaving(story, line(0, 10), area(10));
+        batch.lineEntered(story, line(0, 10), area(10));
+        EXPECT_EQ(story.tops, (std::vector<double>{5, 10, 10}));
+    }
+    EXPECT_EQ(story.tops.size(), 3u);
+}
+
 TEST_F(LineDamageTest, OneLeavingLineIsTwinToOneEnteringLineOnly)
 {
     RecordingTarget column;

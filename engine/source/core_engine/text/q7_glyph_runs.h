@@ -46,6 +46,23 @@ public:
     bool noteInk(int32_t glyph, const PWBounds& ink) const;
     /// The box noted for the glyph.
     PWBounds ink(int32_t glyph) const;
+
+    /// The numbers of a noted box, which a line's bounds unite without making a PWBounds of
+    /// each of its glyphs.
+    struct InkBox {
+        double x = 0.0;
+        double y = 0.0;
+        double width = 0.0;
+        double height = 0.0;
+        int8_t kind = PWBounds::Point;
+        bool valid = false;
+        bool known = false;
+    };
+    /// The box noted for the glyph, as numbers.
+    const InkBox& inkBox(int32_t glyph) const
+    {
+        return (*m_pages[static_cast<std::size_t>(glyph) / kPageSize])[static_cast<std::size_t>(glyph) % kPageSize];
+    }
     /// The record's number among the pooled ones, from 0 in order of making; kNoIndex for a
     /// record made outside the pool or past the numbers a glyph node can hold.
     uint32_t index() const { return m_index; }
@@ -66,15 +83,6 @@ private:
     /// Glyph indices of fonts stay far below this.
     static constexpr int32_t kMaxGlyph = 1 << 20;
 
-    struct InkBox {
-        double x = 0.0;
-        double y = 0.0;
-        double width = 0.0;
-        double height = 0.0;
-        int8_t kind = PWBounds::Point;
-        bool valid = false;
-        bool known = false;
-    };
     using Page = std::array<InkBox, kPageSize>;
     mutable std::vector<std::unique_ptr<Page>> m_pages;
     uint32_t m_index = kNoIndex;

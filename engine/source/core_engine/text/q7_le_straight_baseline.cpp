@@ -25,6 +25,55 @@ PWBounds LEStrokedLineImpl::getStyledBounds() const
 
 void LEStrokedLineImpl::draw(StyledView_IF& view) const { view.portray(line, stroke, 0); }
 
+namespace {
+
+/// As BoundsNumbers::uniteMoved with the box's bounds (GlyphRunStyle::ink) moved by (byX, byY),
+/// step for step, so that the union comes out the same to the last bit.
+void uniteMovedBox(layout_detail::BoundsNumbers& united, const GlyphRunStyle::InkBox& box, double byX, double byY)
+{
+    const double otherX = box.x + byX;
+    const double otherY = box.y + byY;
+    if (!united.valid) {
+        united = layout_detail::BoundsNumbers{true,
+                                              layout_detail::BoundsNumbers::kindOf(box.width, box.height),
+                                              otherX,
+                                              otherY,
+                                              box.width,
+                                              box.height,
+                                              (box.x + 0.5 * box.width) + byX,
+                                              (box.y + 0.5 * box.height) + byY};
+        return;
+    }
+    bool changed = false;
+    const double otherRight = otherX + box.width;
+    if (otherRight > united.x + united.width) {
+        united.width += otherRight - (united.x + united.width);
+        changed = true;
+    }
+    const double otherTop = otherY + box.height;
+    if (otherTop > united.y + united.height) {
+        united.height += otherTop - (united.y + united.height);
+        changed = true;
+    }
+    if (united.y > otherY) {
+        united.height += united.y - otherY;
+        united.y = otherY;
+        changed = true;
+    }
+    if (united.x > otherX) {
+        united.width += united.x - otherX;
+        united.x = otherX;
+        changed = true;
+    }
+    if (changed) {
+        united.centreX = united.x + 0.5 * united.width;
+        united.centreY = united.y + 0.5 * united.height;
+    }
+    united.kind = layout_detail::BoundsNumbers::kindOf(united.width, united.height);
+}
+
+} // namespace
+
 // ---- LEBaselineBase ----
 
 // Nothing is reserved: a laid-out book holds tens of thousands of lines, nearly all with one
@@ -381,6 +430,29 @@ const PWPath_IF& LEStraightBaseline::getPath() const
     if (!m_path)
         m_path = std::make_unique<PWPathDef>(buildOutlinePath(getGeom()));
     return *m_path;
+}
+
+PWBounds LEStraightBaseline::keptGlyphBounds() const
+{
+    // A turned line unites turned boxes: the general way.
+    if (!(std::fabs(m_angle) < kPWTolerance))
+        return LEBaselineBase::keptGlyphBounds();
+    // Each glyph at locationAt(along), its ink moved there, united as unitePlaced does.
+    layout_detail::BoundsNumbers united = layout_detail::BoundsNumbers::of(PWBounds());
+    for (const PlainGlyph& glyph : m_glyphs) {
+        const GlyphRunStyle::InkBox& ink =
+            GlyphRunStyle::at(static_cast<uint32_t>(glyph.run)).inkBox(static_cast<int32_t>(glyph.glyph));
+        if (!ink.valid)
+            continue;
+        double byX = m_last.x;
+        double byY = m_last.y;
+        if (glyph.along < m_length) {
+            byX = m_first.x + m_direction.x * glyph.along;
+            byY = m_first.y + m_direction.y * glyph.along;
+        }
+        uniteMovedBox(united, ink, byX, byY);
+    }
+    return united.bounds();
 }
 
 PWLocation LEStraightBaseline::locationAt(double distanceAlong) const

@@ -98,7 +98,7 @@ protected:
     /// Makes the nodes of the kept glyphs, in order, as the line's children.
     void makeGlyphNodes() const;
     /// The kept glyphs' ink (plain and styled bounds alike) united, each at its place.
-    PWBounds keptGlyphBounds() const;
+    virtual PWBounds keptGlyphBounds() const;
     /// Draws the kept glyphs as their nodes would draw under the line at `location`.
     void portrayKeptGlyphs(StyledView_IF& view, const PWLocation& location, const PortrayContext& context,
                            bool cull) const;
@@ -154,6 +154,11 @@ public:
     const LEGroupHost& decorations() const { return m_decorations ? *m_decorations : noGroup(); }
     /// Makes the group on first use.
     LEGroupHost& decorations();
+
+protected:
+    /// As the base's, from the ink boxes' numbers and the line's direction: a book's every
+    /// line is bounded as it enters its column.
+    PWBounds keptGlyphBounds() const override;
 
 private:
     // The line's ends and what a PWLineSegDef between them computes, without its point list,

@@ -124,6 +124,17 @@ void LineDamageBatch::recordAllOnceTooMany()
 {
     if (m_left.size() + m_entered.size() <= kMaxHeldLines)
         return;
+    recordAll();
+}
+
+void LineDamageBatch::expectLeaving(std::size_t lines)
+{
+    if (!m_recordingAll && m_left.size() + m_entered.size() + lines > kMaxHeldLines)
+        recordAll();
+}
+
+void LineDamageBatch::recordAll()
+{
     m_recordingAll = true;
     for (const std::vector<Held>* held : {&m_left, &m_entered})
         for (const Held& line : *held)

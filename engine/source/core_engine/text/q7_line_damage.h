@@ -64,6 +64,10 @@ public:
 
     void lineLeaving(LineDamageTarget_IF& target, const LEBaseline_IF& line, const PWBounds& area);
     void lineEntered(LineDamageTarget_IF& target, const LEBaseline_IF& line, const PWBounds& area);
+    /// Says that this many lines are about to leave at once (a whole flow laid out again):
+    /// when they could not all be held, the batch records everything from now on, as it would
+    /// once the count passed its limit, without describing lines it would only drop.
+    void expectLeaving(std::size_t lines);
     /// Drops what is held for the target: a container going away takes its lines' damage
     /// with it, recorded by the graphic that owned it.
     void forget(const LineDamageTarget_IF& target);
@@ -79,6 +83,7 @@ private:
     /// touched repaints anyway: what is held is recorded, and later lines are recorded as
     /// they come, without describing them.
     void recordAllOnceTooMany();
+    void recordAll();
 
     static constexpr std::size_t kMaxHeldLines = 1024;
     bool m_outermost;

@@ -3,6 +3,7 @@
 #include "core_engine/text/q7_baseline_manager.h"
 #include "core_engine/text/q7_baseline_cursor.h"
 #include "core_engine/text/q7_break_opportunities.h"
+#include "core_engine/text/q7_column_flow_container.h"
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_glyph_runs.h"
@@ -630,33 +631,42 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
 {
     // The nodes are made first, so that the line's list of children grows once, to its size,
     // rather than doubling its way there and being trimmed after. A plain glyph is made as
-    // its values, which a straight line keeps without a node.
+    // its values, which a straight line keeps without a node. The entries stay plain values
+    // (the rare nodes wait in a list of their own), so that a line's worth costs no more than
+    // writing them.
     struct Made {
-        std::unique_ptr<LE_IF> node;
         const LayoutItem_IF* item;
         PlainGlyph glyph;
         LineEnd lineEnd;
         bool plain;
     };
     thread_local std::vector<Made> made;
+    thread_local std::vector<std::unique_ptr<LE_IF>> nodes;
     made.clear();
+    nodes.clear();
     for (LayoutItemPosition at = first; at != end; ++at) {
         const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
-        Made entry{nullptr, at->get(), PlainGlyph{}, lineEnd, false};
+        Made entry{at->get(), PlainGlyph{}, lineEnd, false};
         entry.plain = (*at)->createPlainGlyph(lineEnd, entry.glyph);
-        if (!entry.plain && !(entry.node = (*at)->createNode(lineEnd)))
-            continue;
-        made.push_back(std::move(entry));
+        if (!entry.plain) {
+            std::unique_ptr<LE_IF> node = (*at)->createNode(lineEnd);
+            if (!node)
+                continue;
+            nodes.push_back(std::move(node));
+        }
+        made.push_back(entry);
     }
     segment.willAddItemNodes(made.size());
-    for (Made& entry : made) {
+    std::size_t nextNode = 0;
+    for (const Made& entry : made) {
         if (entry.plain && segment.addPlainGlyph(entry.glyph, entry.item->offset()))
             continue;
         // A line that keeps nodes only takes the plain glyph's node.
-        std::unique_ptr<LE_IF> node = entry.plain ? entry.item->createNode(entry.lineEnd) : std::move(entry.node);
+        std::unique_ptr<LE_IF> node = entry.plain ? entry.item->createNode(entry.lineEnd) : std::move(nodes[nextNode++]);
         segment.addItemNode(std::move(node), entry.item->offset(), entry.item->placedAdvance().x);
     }
     made.clear();
+    nodes.clear();
     if (kinds.underline)
         buildUnderlineRuns(first, end, segment);
     if (kinds.strikethrough)
@@ -671,6 +681,14 @@ void reflowFlow(Flow& flow)
     const LineDamageBatch damage;
     // A whole pass leaves nothing for later.
     flow.clearLayoutPending();
+    // Every line leaves: a long story's are recorded as damage at once, not described first.
+    // Only columns hold their lines' damage back; a path records its own as it goes.
+    std::size_t leaving = 0;
+    for (const LEFlowContainer_IF* container : flow.flowContainers())
+        if (dynamic_cast<const LEColumnFlowContainer*>(container))
+            leaving += container->baselineCount();
+    if (LineDamageBatch* batch = LineDamageBatch::open())
+        batch->expectLeaving(leaving);
     for (LEFlowContainer_IF* container : flow.flowContainers())
         container->clearBaselines();
     PassContext pass(&MarkLines::of(flow));
