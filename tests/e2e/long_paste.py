@@ -75,6 +75,17 @@ def saved_text(document):
     return document.read_bytes()
 
 
+def check_pauses(probe, since, machine, megabytes, what):
+    """The window's pauses since `since`, held to the limit for the sizes in PAUSE_CHECKED."""
+    pauses = program_pauses(probe, since, time.monotonic(), machine)
+    if pauses and megabytes in PAUSE_CHECKED:
+        raise pw.Failure(f'the window paused when the {megabytes} MB paste was {what}: {pauses} (ms, s after)')
+    if pauses:
+        log(f'the window paused when the {megabytes} MB paste was {what}: {pauses} (ms, s after)')
+    else:
+        log(f'no pause over {LONGEST_PAUSE_MS} ms when the {megabytes} MB paste was {what}')
+
+
 def check_paste(args, work, display, program, window, document, probe, machine, megabytes):
     text, count = long_paragraph(megabytes)
     # xclip keeps running in the background as the clipboard's owner.
@@ -145,8 +156,10 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     log(f'Ctrl+S saved "{TYPED}" followed by the whole {megabytes} MB text ({count} runs of words)')
 
     saved_after = document.stat().st_mtime_ns
+    since = time.monotonic()
     lc.keys(window, 'ctrl+z')
     time.sleep(1.0)
+    check_pauses(probe, since, machine, megabytes, 'undone')
     lc.keys(window, 'ctrl+s')
     pw.wait_for('the document saved after the undo', 120, lambda: document.stat().st_mtime_ns != saved_after,
                 program)
@@ -155,6 +168,15 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     if b'lorem' in stored or TYPED.encode() not in stored:
         raise pw.Failure(f'one Ctrl+Z did not take the whole {megabytes} MB paste out')
     log(f'one Ctrl+Z took the whole {megabytes} MB paste back out')
+
+    # A key typed drops the undone paste from the history, and its items with it: freed in the
+    # program's idle turns, never all at once. BackSpace takes the key back out.
+    since = time.monotonic()
+    pw.xdotool('type', '--delay', '60', 'x')
+    time.sleep(SETTLE_SECONDS)
+    check_pauses(probe, since, machine, megabytes, 'dropped from the history by the next key')
+    lc.keys(window, 'BackSpace')
+    time.sleep(0.5)
 
 
 def start_owner(args, work, text, *behaviour):
