@@ -127,7 +127,12 @@ public:
     bool atEnd() const override { return m_at >= m_text.size(); }
     std::size_t done() const override { return static_cast<std::size_t>(m_at); }
     std::size_t total() const override { return static_cast<std::size_t>(m_text.size()); }
-    void release(bool) override { QString().swap(m_text); }
+    void release(bool) override
+    {
+        // A 20 MB text is 40 MB to give back to the system: in a later turn, not in the one
+        // that moves the paste into the document.
+        QTimer::singleShot(0, qApp, [text = std::exchange(m_text, QString())] { (void)text; });
+    }
 
 private:
     QString m_text;
