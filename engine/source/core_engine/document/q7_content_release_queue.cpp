@@ -1,7 +1,5 @@
 #include "core_engine/document/q7_content_release_queue.h"
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace Q7_NS {
@@ -61,8 +59,7 @@ std::size_t ContentReleaseQueue::releaseSome(std::size_t count)
 {
     while (count > 0 && !m_streams.empty()) {
         ContentStream& stream = m_streams.front();
-        const std::size_t n = std::min(count, stream.size());
-        stream.erase(stream.begin(), std::next(stream.begin(), static_cast<std::ptrdiff_t>(n)));
+        const std::size_t n = stream.freeFront(count);
         m_pending -= n;
         count -= n;
         if (stream.isEmpty())
