@@ -1,5 +1,6 @@
 #include "core_engine/document/q7_content_release_queue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Q7_NS {
@@ -59,7 +60,11 @@ std::size_t ContentReleaseQueue::releaseSome(std::size_t count)
 {
     while (count > 0 && !m_streams.empty()) {
         ContentStream& stream = m_streams.front();
-        const std::size_t n = stream.freeFront(count);
+        // Moved out whole and cleared, rather than erased, which would gather the items first.
+        ContentStream slice;
+        const std::size_t n = std::min(count, stream.size());
+        stream.takeRange(stream.begin(), 0, n, slice);
+        slice.clear();
         m_pending -= n;
         count -= n;
         if (stream.isEmpty())

@@ -141,19 +141,6 @@ ContentStream::~ContentStream()
         clear();
 }
 
-std::size_t ContentStream::freeFront(std::size_t count)
-{
-    dropFinger();
-    std::size_t freed = 0;
-    for (; freed < count && !m_items.empty(); ++freed) {
-        ContentStreamItem_IF* item = m_items.front();
-        m_marks -= item->isParagraphSeparator() ? 1 : 0;
-        m_items.pop_front();
-        delete item;
-    }
-    return freed;
-}
-
 void ContentStream::persist(Archiver_IF& archiver) const
 {
     persistParagraphs(archiver, m_items.begin(), m_items.end());

@@ -147,9 +147,6 @@ public:
     /// How many U+2029 items the stream holds, kept as items come and go, so that a stream
     /// known to hold a single paragraph need not be walked to find where it ends.
     std::size_t paragraphMarks() const { return m_marks; }
-    /// Deletes up to `count` items from the front and returns how many went: a long stream
-    /// let go of is freed a slice at a time, each item walked once.
-    std::size_t freeFront(std::size_t count);
     using ContentStream_IF::erase;
     using ContentStream_IF::eraseItem;
     ContentPosition eraseItem(ContentPosition position, ErasedContentItems& removed) override;
