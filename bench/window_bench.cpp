@@ -344,6 +344,19 @@ struct EditWindow {
         return seconds;
     }
 
+    /// What the undo (or the setting up) left for later, laid out at once and shown: the next
+    /// edit starts from a story as settled as the slices leave it, without the paint after each
+    /// slice that nothing reports (on a long book those paints took most of the run).
+    void settleUnmeasured()
+    {
+        Flow::finishAllPendingLayout();
+        context.requestRedraw(RA_FullModelRedraw);
+        context.performRedraw();
+        fixture.paint(view);
+        if (window->layoutSlices()->runSlice())
+            throw std::runtime_error("layout was still pending after the story was settled");
+    }
+
     void undo(int steps)
     {
         for (int i = 0; i < steps; ++i)
@@ -379,7 +392,7 @@ void returnKey(benchmark::State& state, int64_t page)
         pending += flow.layoutPending() ? 1 : 0;
         slices.settle(*edit.window, edit.fixture);
         edit.undo(1);
-        Slices().settle(*edit.window, edit.fixture);
+        edit.settleUnmeasured();
         ++runs;
     }
     slices.report(state, runs);
@@ -416,7 +429,7 @@ void BM_LineWrappingKeyAtPage1(benchmark::State& state)
         keys += typed;
         slices.settle(*edit.window, edit.fixture);
         edit.undo(typed);
-        Slices().settle(*edit.window, edit.fixture);
+        edit.settleUnmeasured();
         ++runs;
     }
     slices.report(state, runs);
@@ -456,7 +469,7 @@ void BM_Paste10000WordsAtPage1(benchmark::State& state)
             throw std::runtime_error("the paste added " + std::to_string(flow.size() - size) + " items");
         slices.settle(*edit.window, edit.fixture);
         edit.undo(1);
-        Slices().settle(*edit.window, edit.fixture);
+        edit.settleUnmeasured();
         ++runs;
     }
     slices.report(state, runs);
@@ -481,10 +494,7 @@ void dragStepOverWrappedText(benchmark::State& state, const QString& book)
     pages.getSpread(0).getWorkspace().getLayer(0).appendGraphic(std::move(made));
     edit.document.executeCommand(std::make_unique<DocCMD_ModifyGraphics<GraphicOp_SetRunaroundEnabled>>(
         GraphicsRef(pages, 0, {&graphic}), true));
-    Slices().settle(*edit.window, edit.fixture);
-    edit.context.requestRedraw(RA_FullModelRedraw);
-    edit.context.performRedraw();
-    edit.fixture.paint(edit.view);
+    edit.settleUnmeasured();
 
     edit.context.setTool(kPointerToolId);
     const PWPosition grip = edit.onPage(65.0, 210.0);

@@ -15,6 +15,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -91,6 +93,10 @@ FontMenus::Item separatorItem()
 FontMenus::FontMenus()
 {
     m_worker.setMaxThreadCount(1);
+    // The thread ends as soon as its pass is done: Qt keeps the face of every font the pass
+    // drew (the files mapped, their tables loaded) in the thread's own font cache until the
+    // thread goes, some twenty megabytes that the program would hold while it opens a document.
+    m_worker.setExpiryTimeout(0);
 }
 
 FontMenus::~FontMenus()
@@ -266,7 +272,17 @@ void FontMenus::startWarmUp(const std::vector<QFont>& fonts)
             }
         }
         // The count is handed to the main thread; a menus object being destroyed waits first.
-        QMetaObject::invokeMethod(this, [this, drawn] { emit warmUpFinished(drawn); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, drawn] {
+                // The thread is ending (or gone), and with it the fonts it loaded; they were
+                // made and freed in that thread's own heap, whose pages the system gets back
+                // only when asked: some megabytes the program would otherwise keep.
+                m_worker.waitForDone();
+                malloc_trim(0);
+                emit warmUpFinished(drawn);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -12,11 +12,16 @@
 #include <QCollator>
 #include <QMenu>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
 
 using namespace Q7_NS;
 
@@ -41,6 +46,13 @@ QList<QAction*> fontActions(const QMenu& menu, int tag)
             found.append(action);
     }
     return found;
+}
+
+/// The threads of this process now.
+int threadCount()
+{
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                          std::filesystem::directory_iterator()));
 }
 
 QString headerOf(const QMenu& menu)
@@ -100,6 +112,22 @@ TEST(FontMenus, FullMenuIsLaidOutOnFirstUseWithEveryFontInItsFace)
 
     ASSERT_TRUE(warmUp.wait(10000));
     EXPECT_EQ(warmUp.front().front().toInt(), fonts);
+}
+
+TEST(FontMenus, WarmUpThreadEndsWithItsPassAndTakesItsFontsAlong)
+{
+    // The pass loads every installed font into its thread's own font cache; only the thread's
+    // end lets them go, so it must not idle on for long after the pass.
+    std::shared_ptr<FontMenus> menus = startWithMenus();
+    const int before = threadCount();
+    QSignalSpy warmUp(menus.get(), &FontMenus::warmUpFinished);
+    std::unique_ptr<QMenu> menu = menus->fontMenu();
+    ASSERT_TRUE(warmUp.wait(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (threadCount() > before && waited.elapsed() < 5000)
+        QTest::qWait(20);
+    EXPECT_LE(threadCount(), before) << "the warm-up's thread is still there after " << waited.elapsed() << " ms";
 }
 
 TEST(FontMenus, RecentMenuCountsItsFontsAndCopiesKeepTheirItems)

@@ -26,6 +26,15 @@ LE_IF* findSpreadCanvas(const std::vector<LE_IF*>& canvases, int64_t spreadIndex
 {
     if (spreadIndex < 0)
         return nullptr;
+    // The model makes one canvas per spread, in the spreads' order: the canvas at the spread's
+    // own place is the one, and looking there first keeps a long document's repaint from
+    // walking every canvas once per spread it asks about.
+    if (static_cast<uint64_t>(spreadIndex) < canvases.size()) {
+        LE_IF* node = canvases[static_cast<std::size_t>(spreadIndex)];
+        const LESpreadCanvas_IF* canvas = spreadCanvasOf(*node);
+        if (canvas && static_cast<int64_t>(canvas->getSpreadIndex()) == spreadIndex)
+            return node;
+    }
     for (LE_IF* node : canvases) {
         const LESpreadCanvas_IF* canvas = spreadCanvasOf(*node);
         if (canvas && static_cast<int64_t>(canvas->getSpreadIndex()) == spreadIndex)
