@@ -24,6 +24,7 @@
 #include "core_engine/commands/q7_text_edit_commands.h"
 #include "core_engine/commands/q7_text_style_commands.h"
 #include "core_engine/document/q7_content_reader.h"
+#include "core_engine/document/q7_content_release_queue.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/foundation/q7_text.h"
@@ -501,7 +502,9 @@ BENCHMARK(BM_PasteALongParagraphIntoPage1Shown)
 /// Every step of a long paste into page 1 while a window shows it, each timed on its own (Arg:
 /// megabytes): the move of the paste's items into the flow with the visible pass (move_ms), the
 /// first slice after it, the undo while the rest is still pending, the redo, and, once the
-/// story is settled, the undo and redo again. Goal: each step under 50 ms at 20 MB. The bytes
+/// story is settled, the undo and redo again; then the edit that drops the undone paste from
+/// the history (drop_ms) and the slices that free its items (release_*). Goal: each step under
+/// 50 ms at 20 MB. The bytes
 /// each pasted character holds: as the paste's own items (items_B_per_char), and laid out in
 /// the flow once settled (settled_B_per_char). The 20 MB case runs only with PW_BENCH_20MB=1:
 /// `PW_BENCH_20MB=1 commands_bench --benchmark_filter=PasteSteps/20`.
@@ -560,9 +563,26 @@ void BM_LongPasteSteps(benchmark::State& state)
             settle();
             state.counters["undo_last_ms"] = timed([&] { book.document->undo(); });
             settle();
-            // A new edit drops the undone paste from the history, and its items with it.
-            const DocCMD_InsertCodepoint typing(at, 'x');
-            state.counters["drop_ms"] = timed([&] { book.document->executeCommand(typing.clone()); });
+            // A new edit drops the undone paste from the history, and its items with it: handed
+            // to a release queue as in the window, which frees them in slices of its idle turns.
+            // release_ms is what freeing them at once would hold the thread for.
+            {
+                ContentReleaseQueue queue;
+                const DocCMD_InsertCodepoint typing(at, 'x');
+                state.counters["drop_ms"] = timed([&] { book.document->executeCommand(typing.clone()); });
+                double longestRelease = 0;
+                double released = 0;
+                double releaseSlices = 0;
+                while (queue.pending() > 0) {
+                    const double slice = timed([&] { queue.releaseFor(std::chrono::milliseconds(4)); });
+                    longestRelease = std::max(longestRelease, slice);
+                    released += slice;
+                    ++releaseSlices;
+                }
+                state.counters["release_ms"] = released;
+                state.counters["release_slices"] = releaseSlices;
+                state.counters["longest_release_slice_ms"] = longestRelease;
+            }
             book.document->undo();
             settle();
         }

@@ -5,15 +5,17 @@ one of 20 MB, on the clipboard; Ctrl+V in a text frame pastes it piece by piece 
 over the information bar shows how far it has come. The program runs with its event-loop probe,
 which writes every pause of its main loop longer than 30 ms: from the key to the paste's end no
 pause may pass 100 ms, nor in the layout slices of the next seconds: the pauses are told, and
-held to that limit for the sizes in PAUSE_CHECKED (2 MB; at 20 MB the one turn that moves the
-items into the document may still pass it, and is told). Ctrl+S while the paste runs is refused;
-afterwards it saves the whole text, and one Ctrl+Z takes the whole paste back out. Before them, a small selection owner stands
+held to that limit for the sizes in PAUSE_CHECKED (2 MB; 20 MB too with PW_LONG_PASTE_20MB_PAUSES=1).
+Ctrl+S while the paste runs is refused; afterwards it saves the whole text, one Ctrl+Z takes the
+whole paste back out, and the next key drops it from the history (its items freed in the
+program's idle turns): both held to the same limit. Before them, a small selection owner stands
 for a program that stops answering partway through (the strip shows, keys are refused, Escape
 ends the paste) and for one that goes away partway through (an alert says so); neither pastes
 anything, nor pauses the window.
 
 usage: long_paste.py --program PAGEWICK --driver PW_DRIVER --selection-owner OWNER --work FOLDER
 """
+import os
 import pathlib
 import subprocess
 import sys
@@ -30,10 +32,11 @@ TYPED = 'Start'
 WORDS = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor '
 PASTE_TIMEOUT = 600
 SETTLE_SECONDS = 3.0
-# The sizes whose pauses are held to the limit. At 20 MB the one turn that moves the made items
-# into the document may still hold the window a little over it (about 140 ms on a quiet machine);
-# it is measured and told.
-PAUSE_CHECKED = (2,)
+# The sizes whose pauses are held to the limit. At 20 MB the turn that moves the made items into
+# the document takes about as long as at 2 MB (the visible lines' layout), yet a loaded machine
+# adds pauses of its own to a paste that runs for seconds: held to the limit where asked, else
+# measured and told.
+PAUSE_CHECKED = (2, 20) if os.environ.get('PW_LONG_PASTE_20MB_PAUSES') == '1' else (2,)
 
 
 # The text the failing owners offer, none of which may reach the document.
@@ -73,6 +76,17 @@ def bottom_band(rows, height=BAND_ROWS):
 
 def saved_text(document):
     return document.read_bytes()
+
+
+def check_pauses(probe, since, machine, megabytes, what):
+    """The window's pauses since `since`, held to the limit for the sizes in PAUSE_CHECKED."""
+    pauses = program_pauses(probe, since, time.monotonic(), machine)
+    if pauses and megabytes in PAUSE_CHECKED:
+        raise pw.Failure(f'the window paused when the {megabytes} MB paste was {what}: {pauses} (ms, s after)')
+    if pauses:
+        log(f'the window paused when the {megabytes} MB paste was {what}: {pauses} (ms, s after)')
+    else:
+        log(f'no pause over {LONGEST_PAUSE_MS} ms when the {megabytes} MB paste was {what}')
 
 
 def check_paste(args, work, display, program, window, document, probe, machine, megabytes):
@@ -125,9 +139,7 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     if pauses and megabytes in PAUSE_CHECKED:
         raise pw.Failure(f'the window paused while {megabytes} MB were pasted: {pauses} (ms, s after Ctrl+V)')
     if pauses:
-        # Not yet within the goal: the one turn that moves the made items into the document
-        # holds the window once.
-        log(f'the {megabytes} MB paste still paused the window: {pauses} (ms, s after Ctrl+V)')
+        log(f'the {megabytes} MB paste paused the window: {pauses} (ms, s after Ctrl+V)')
     else:
         log(f'no pause over {LONGEST_PAUSE_MS} ms from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the paste')
 
@@ -145,8 +157,10 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     log(f'Ctrl+S saved "{TYPED}" followed by the whole {megabytes} MB text ({count} runs of words)')
 
     saved_after = document.stat().st_mtime_ns
+    since = time.monotonic()
     lc.keys(window, 'ctrl+z')
     time.sleep(1.0)
+    check_pauses(probe, since, machine, megabytes, 'undone')
     lc.keys(window, 'ctrl+s')
     pw.wait_for('the document saved after the undo', 120, lambda: document.stat().st_mtime_ns != saved_after,
                 program)
@@ -155,6 +169,15 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     if b'lorem' in stored or TYPED.encode() not in stored:
         raise pw.Failure(f'one Ctrl+Z did not take the whole {megabytes} MB paste out')
     log(f'one Ctrl+Z took the whole {megabytes} MB paste back out')
+
+    # A key typed drops the undone paste from the history, and its items with it: freed in the
+    # program's idle turns, never all at once. BackSpace takes the key back out.
+    since = time.monotonic()
+    pw.xdotool('type', '--delay', '60', 'x')
+    time.sleep(SETTLE_SECONDS)
+    check_pauses(probe, since, machine, megabytes, 'dropped from the history by the next key')
+    lc.keys(window, 'BackSpace')
+    time.sleep(0.5)
 
 
 def start_owner(args, work, text, *behaviour):

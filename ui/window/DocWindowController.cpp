@@ -1,5 +1,6 @@
 #include "ui/window/DocWindowController.h"
 
+#include "ui/window/IdleContentRelease.h"
 #include "ui/window/ImageConversionBar.h"
 #include "ui/window/LongPaste.h"
 
@@ -352,6 +353,8 @@ void DocWindowController::setupQ7()
     m_DocPresentationContext = std::make_unique<DocPresentationContext>(*m_shown, view.getQ7View());
     m_DocPresentationContext->rebuildView();
     m_layoutSlices = std::make_unique<WindowLayoutSlices>(*m_DocPresentationContext);
+    // Long texts the window lets go of (an undone paste the history drops) are freed in slices.
+    IdleContentRelease::instance();
     m_conversionBar->setContext(m_DocPresentationContext.get());
     m_longPaste = std::make_unique<LongPaste>(*m_shown, *m_DocPresentationContext, m_conversionBar, m_proxy.get());
     // The bar took its states while the paste held every command back, its own last step too.

@@ -1,6 +1,7 @@
 #include "ui/window/LongPaste.h"
 
 #include "ui/services/DocumentProxy.h"
+#include "ui/window/IdleContentRelease.h"
 #include "ui/window/ImageConversionBar.h"
 
 #include "core_engine/commands/q7_command_streams.h"
@@ -126,7 +127,12 @@ public:
     bool atEnd() const override { return m_at >= m_text.size(); }
     std::size_t done() const override { return static_cast<std::size_t>(m_at); }
     std::size_t total() const override { return static_cast<std::size_t>(m_text.size()); }
-    void release(bool) override { QString().swap(m_text); }
+    void release(bool) override
+    {
+        // A 20 MB text is 40 MB to give back to the system: in a later turn, not in the one
+        // that moves the paste into the document.
+        QTimer::singleShot(0, qApp, [text = std::exchange(m_text, QString())] { (void)text; });
+    }
 
 private:
     QString m_text;
@@ -516,34 +522,10 @@ void LongPaste::cancel()
 
 void LongPaste::dispose(std::unique_ptr<ContentStream> items)
 {
-    // Millions of items deleted at once would hold the window as long as making them did.
-    m_disposal.push_back(std::move(items));
-    if (m_disposing)
-        return;
-    m_disposing = true;
-    QTimer::singleShot(0, this, [this] { disposeSome(); });
-}
-
-void LongPaste::disposeSome()
-{
-    constexpr std::size_t kItemsPerTurn = 256 * 1024;
-    std::size_t left = kItemsPerTurn;
-    while (!m_disposal.empty() && left > 0) {
-        ContentStream& items = *m_disposal.back();
-        ContentPosition last = items.begin();
-        std::size_t n = 0;
-        for (; n < left && last != items.end(); ++n)
-            ++last;
-        items.erase(items.begin(), last);
-        left -= n;
-        if (items.isEmpty())
-            m_disposal.pop_back();
-    }
-    if (m_disposal.empty()) {
-        m_disposing = false;
-        return;
-    }
-    QTimer::singleShot(0, this, [this] { disposeSome(); });
+    // Millions of items deleted at once would hold the window as long as making them did: the
+    // program's release queue frees them over the coming idle turns.
+    if (IdleContentRelease* release = IdleContentRelease::instance())
+        release->queue().take(std::move(*items));
 }
 
 void LongPaste::finish(bool completed)

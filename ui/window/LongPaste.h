@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
-#include <vector>
 
 class QEvent;
 class QTimer;
@@ -99,8 +98,7 @@ private:
     void finish(bool completed);
     void scheduleStep();
     /// Lets go of items a piece at a time over the coming turns.
-    void dispose(std::unique_ptr<ContentStream> items);
-    void disposeSome();
+    static void dispose(std::unique_ptr<ContentStream> items);
 
     Document& m_document;
     DocPresentationContext& m_context;
@@ -115,8 +113,6 @@ private:
     /// The caret or the selected text the paste was asked for at.
     TextRangeRef m_target;
     bool m_replacesRange = false;
-    std::vector<std::unique_ptr<ContentStream>> m_disposal;
-    bool m_disposing = false;
     bool m_restyle = false;
     /// How many characters one piece takes; follows what a piece costs.
     static constexpr std::size_t kFirstPieceCharacters = 16 * 1024;

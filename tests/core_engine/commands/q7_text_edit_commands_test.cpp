@@ -8,6 +8,7 @@
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_text_edit_commands.h"
+#include "core_engine/document/q7_content_release_queue.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
@@ -271,6 +272,42 @@ TEST_F(TextEditCommands, APasteInPiecesIsOneStepAndTakingItBackLeavesNothing)
         EXPECT_EQ(state(), after);
         ASSERT_NE(document->undo(), nullptr);
     }
+}
+
+TEST_F(TextEditCommands, AnUndonePasteTheHistoryDropsGoesToTheReleaseQueueAndNothingElseChanges)
+{
+    // A paste long enough to be let go of in slices, in short paragraphs.
+    ContentReleaseQueue queue;
+    ContentStream pasted;
+    while (pasted.size() < ContentReleaseQueue::kDeferredItems + 10)
+        for (const char c : std::string("pasted words3"))
+            pasted.appendItem(item(c));
+    const std::size_t count = pasted.size();
+    const std::string before = state();
+    ASSERT_NE(document->executeCommand(std::make_unique<DocCMD_InsertText>(range(4, 4), std::move(pasted), false)),
+              nullptr);
+    const std::string pastedState = state();
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(queue.pending(), 0u) << "the undone paste stays for a redo";
+
+    // Typing drops the paste from the history: its items wait in the queue, none freed yet.
+    ASSERT_NE(document->executeCommand(std::make_unique<DocCMD_InsertCodepoint>(range(2, 2), 'q')), nullptr);
+    EXPECT_EQ(text(), "abq1cd2ef3");
+    EXPECT_EQ(document->getRedoCount(), 0u);
+    EXPECT_EQ(queue.pending(), count);
+    const std::string typed = state();
+
+    // Undo and redo go on exactly, between slices and after the last.
+    queue.releaseSome(count / 2);
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(state(), before);
+    queue.releaseAll();
+    ASSERT_NE(document->redo(), nullptr);
+    EXPECT_EQ(state(), typed);
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(state(), before);
+    EXPECT_NE(pastedState, before);
 }
 
 TEST_F(TextEditCommands, DeleteKeysFollowTheCaretAndRefuseTheFlowsEnds)

@@ -5,6 +5,7 @@
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/IdleContentRelease.h"
 #include "ui/window/ImageConversionBar.h"
 #include "ui/window/LongPaste.h"
 #include "ui/window/WindowBars.h"
@@ -12,6 +13,7 @@
 
 #include "application/q7_application_manager.h"
 #include "book/pw_book.h"
+#include "core_engine/commands/q7_text_edit_commands.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
@@ -186,6 +188,44 @@ TEST_F(LongPasteWindow, CancelledLeavesNothingPastedAndNoStep)
         EXPECT_TRUE(textOf(*flow) == before);
         EXPECT_EQ(document.getUndoCount(), undoCount);
     }
+}
+
+TEST_F(LongPasteWindow, AnUndonePasteTheNextEditDropsIsFreedOverIdleTurns)
+{
+    const QString text(static_cast<qsizetype>(LongPaste::kLongPasteCharacters * 4), QLatin1Char('w'));
+    LongPaste& paste = *window->longPaste();
+    Document& document = window->document();
+    IdleContentRelease& release = *IdleContentRelease::instance();
+    release.queue().releaseAll();
+    const std::u32string before = textOf(*flow);
+    ASSERT_TRUE(paste.startText(text, QStringLiteral("Pasting…")));
+    settle(paste);
+    const std::u32string pasted = textOf(*flow);
+    ASSERT_EQ(pasted.size(), before.size() + static_cast<std::size_t>(text.size()));
+    ASSERT_NE(document.undo(), nullptr);
+    EXPECT_EQ(release.queue().pending(), 0u) << "the undone paste is kept for a redo";
+
+    // The next edit drops it from the history: its items wait for the window's idle turns.
+    ASSERT_NE(document.executeCommand(
+                  std::make_unique<DocCMD_InsertCodepoint>(TextRangeRef(document.getBodyPages(), *flow, 2), 'q')),
+              nullptr);
+    EXPECT_EQ(release.queue().pending(), static_cast<std::size_t>(text.size()));
+    EXPECT_TRUE(release.isScheduled());
+    std::u32string typed = before;
+    typed.insert(2, 1, U'q');
+    EXPECT_TRUE(textOf(*flow) == typed);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (release.queue().pending() > 0 && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(release.queue().pending(), 0u);
+    EXPECT_FALSE(release.isScheduled());
+    // The history goes on as before.
+    ASSERT_NE(document.undo(), nullptr);
+    EXPECT_TRUE(textOf(*flow) == before);
+    ASSERT_NE(document.redo(), nullptr);
+    EXPECT_TRUE(textOf(*flow) == typed);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_content_release_queue.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/foundation/q7_exception.h"
@@ -134,7 +135,10 @@ ContentStream& ContentStream::operator=(ContentStream&& other) noexcept
 
 ContentStream::~ContentStream()
 {
-    clear();
+    // Millions of items (an undone long paste leaving the history) go to the thread's release
+    // queue, when it has one, to be freed over its idle turns instead of all at once here.
+    if (!ContentReleaseQueue::deferRelease(*this))
+        clear();
 }
 
 void ContentStream::persist(Archiver_IF& archiver) const

@@ -20,6 +20,7 @@
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_para_style.h"
@@ -589,12 +590,48 @@ bool findInParagraphLines(Flow& flow, ContentPosition position, int mode, LEFlow
     if (position == flow.end())
         return false;
     const auto isMark = [&flow](ContentPosition at) { return at != flow.end() && (*at)->isParagraphSeparator(); };
-    ContentPosition mark = position;
-    while (mark != flow.begin() && !isMark(std::prev(mark)))
-        --mark;
+    const auto startsParagraph = [&](ContentPosition at) { return at == flow.begin() || isMark(std::prev(at)); };
+    // The nearer end of the paragraph is looked for, both ways in step: the caret at the end of
+    // a long pasted paragraph would otherwise walk back over millions of items to its start.
+    ContentPosition start = position;
+    ContentPosition closing = position;
+    while (!startsParagraph(start) && !isMark(closing)) {
+        --start;
+        if (closing != flow.end())
+            ++closing;
+    }
+    if (!startsParagraph(start)) {
+        // Back from the line the paragraph's mark ends: a paragraph whose mark is laid out is
+        // laid out whole. The item's first layout item is the one taken, as going forward.
+        LEFlowCursor found(&flow, mode);
+        if (!findLineEndingWith(flow, closing, mode, found))
+            return false;
+        try {
+            for (;;) {
+                const ContentPosition at = found.currentContentPosition();
+                if (at == position) {
+                    cursor = found;
+                    while (!found.isAtBegin()) {
+                        found.prev();
+                        if (found.currentContentPosition() != position)
+                            break;
+                        cursor = found;
+                    }
+                    return true;
+                }
+                // Before the paragraph: the item is not laid out where its paragraph is.
+                if (found.isAtBegin() || (at != closing && isMark(at)))
+                    return false;
+                found.prev();
+            }
+        } catch (const Q7Exception&) {
+            // Lines that cannot be stepped back over: the caller searches from the start.
+            return false;
+        }
+    }
     LEFlowCursor found(&flow, mode);
-    if (mark != flow.begin()) {
-        if (!findLineEndingWith(flow, std::prev(mark), mode, found))
+    if (start != flow.begin()) {
+        if (!findLineEndingWith(flow, std::prev(start), mode, found))
             return false;
         found.next();
     }
