@@ -102,6 +102,7 @@ class Display:
         x.XGetImage.restype = ctypes.POINTER(XImage)
         x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                 ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
         x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                  ctypes.POINTER(XEvent)]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -125,15 +126,21 @@ class Display:
         self.x.XSync(self.display, 0)
         if not image:
             return None
-        img = image.contents
-        if img.bits_per_pixel != 32 or img.red_mask != 0xFF0000 or img.blue_mask != 0xFF:
-            raise Failure(f'unexpected pixel format: {img.bits_per_pixel} bits, masks '
-                          f'{img.red_mask:x} {img.green_mask:x} {img.blue_mask:x}')
-        raw = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+        # The image's pixels are Xlib's, not Python's: a check that polls for minutes would
+        # otherwise keep every picture it took.
+        try:
+            img = image.contents
+            if img.bits_per_pixel != 32 or img.red_mask != 0xFF0000 or img.blue_mask != 0xFF:
+                raise Failure(f'unexpected pixel format: {img.bits_per_pixel} bits, masks '
+                              f'{img.red_mask:x} {img.green_mask:x} {img.blue_mask:x}')
+            raw = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+            rows_count, row_bytes, columns = img.height, img.bytes_per_line, img.width
+        finally:
+            self.x.XDestroyImage(image)
         rows = []
-        for y in range(img.height):
-            line = raw[y * img.bytes_per_line: y * img.bytes_per_line + 4 * img.width]
-            rgb = bytearray(3 * img.width)
+        for y in range(rows_count):
+            line = raw[y * row_bytes: y * row_bytes + 4 * columns]
+            rgb = bytearray(3 * columns)
             rgb[0::3] = line[2::4]
             rgb[1::3] = line[1::4]
             rgb[2::3] = line[0::4]

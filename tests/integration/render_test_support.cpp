@@ -90,12 +90,40 @@ const Font_IF& dejaVuSans()
     return *font;
 }
 
+namespace {
+
+/// Removes a passing test's folder when the test ends; a failing test's stays to be looked at.
+class TemporaryFolderRemover : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        if (m_folder.empty())
+            return;
+        if (!test.result()->Failed()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+        }
+        m_folder.clear();
+    }
+
+    std::filesystem::path m_folder;
+};
+
+} // namespace
+
 std::string temporaryPath(const std::string& name)
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::filesystem::path folder = std::filesystem::temp_directory_path()
         / ("pw-render-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" + test->name());
     std::filesystem::create_directories(folder);
+    // The listeners own what is appended to them and outlive every test.
+    static TemporaryFolderRemover* remover = [] {
+        auto* listener = new TemporaryFolderRemover;
+        ::testing::UnitTest::GetInstance()->listeners().Append(listener);
+        return listener;
+    }();
+    remover->m_folder = folder;
     std::filesystem::path path = folder / name;
     std::filesystem::remove(path);
     return path.string();
