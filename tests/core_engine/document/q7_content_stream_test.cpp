@@ -6,6 +6,7 @@
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/document/document_test_support.h"
+#include "support/content_items.h"
 #include "support/recording_text_layout.h"
 
 #include <gtest/gtest.h>
@@ -442,6 +443,42 @@ TEST(ContentStreamItems, LinksExpandToTheirDisplayText)
     getLayoutExpansion(**std::next(stream.begin()))->expand(std::next(stream.begin()), out, nullptr);
     EXPECT_TRUE(out.empty());
     getLayoutExpansion(**std::next(stream.begin()))->expand(std::next(stream.begin()), out, nullptr);
+}
+
+// Every kind of item is reached through the one shared expansion, which works on the item at
+// the position it is given: a plain code point lays out as itself, each item by its own rule,
+// and a position that holds no code-point item is refused rather than misread.
+TEST(ContentStreamItems, TheSharedExpansionExpandsTheItemAtItsPosition)
+{
+    ContentStream stream;
+    stream.pushBack(std::make_unique<CodePointCSItem>('q', 2, 9));
+    stream.pushBack(std::make_unique<PWHyperlinkCSItem>("xy", "https://example.org", 4, 0));
+    stream.pushBack(std::make_unique<FakeContentItem>('z', 1));
+    const ContentPosition plain = stream.begin();
+    const ContentPosition link = std::next(plain);
+    const ContentPosition foreign = std::next(link);
+
+    LayoutExpansion_IF* expansion = getLayoutExpansion(**plain);
+    ASSERT_NE(expansion, nullptr);
+    EXPECT_EQ(getLayoutExpansion(**foreign), nullptr);
+    ExpandedItems out;
+    expansion->expand(plain, out, nullptr);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]->source, plain);
+    EXPECT_EQ(out[0]->generated, 0);
+    EXPECT_EQ(out[0]->count, 1);
+    EXPECT_EQ(out[0]->item, nullptr);
+
+    // The expansion follows the position, not the item it was asked for.
+    out.clear();
+    getLayoutExpansion(**plain)->expand(link, out, nullptr);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1]->item->getCodePoint(), 'y');
+    EXPECT_EQ(out[1]->source, link);
+
+    out.clear();
+    EXPECT_THROW(expansion->expand(foreign, out, nullptr), Q7ProgramError);
+    EXPECT_TRUE(out.empty());
 }
 
 TEST(AppendCodePointsFromUTF8, DecodesAndJoinsEncodedSurrogatePairs)

@@ -164,9 +164,10 @@ TEST(CharacterData, InvisibleCodePointsAreExactlyTheListedRanges)
 // Runs in a fresh process: the singleton must not exist yet and the allocator is armed.
 [[noreturn]] void failBuildsThenBuild()
 {
-    // In the names, in the line-break fill, in the word-break fill (each class table takes a
-    // couple of allocations for all its ranges; the two marker classes come between).
-    const long failAt[] = {100, 19332 + 2, 19332 + 6};
+    // In the names, in the line-break fill, in the word-break fill (after the object itself,
+    // the names take one allocation and each class table a couple for all its ranges; the two
+    // marker classes come between).
+    const long failAt[] = {2, 3, 7};
     for (long count : failAt) {
         const long live = g_liveAllocations.load();
         g_allocationsUntilFailure = count;

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <set>
 #include <string>
 #include <string_view>
@@ -179,6 +181,32 @@ TEST(CharacterNameTable, NamesPointIntoTheCompiledTextsAndAreNeverCopied)
             FAIL() << hex(cp) << " is not in the compiled table";
         }
     }
+}
+
+// Inserts in any order read back ascending, as a map would give them, and a code point that
+// already has a name keeps its first one.
+TEST(CharacterNameTable, InsertsInAnyOrderReadBackAscendingWithTheFirstName)
+{
+    CharacterNameTable table;
+    const std::pair<CodePoint, const char*> inserts[] = {
+        {0x41, "A"}, {0x10, "TEN"}, {0x1F600, "FACE"}, {0x20, "SPACE"}, {0x10, "AGAIN"}, {0x1F600, "LATER"}, {0x0, "NUL"},
+    };
+    const bool fresh[] = {true, true, true, true, false, false, true};
+    for (std::size_t i = 0; i < std::size(inserts); ++i) {
+        const auto [at, inserted] = table.emplace(inserts[i].first, inserts[i].second);
+        EXPECT_EQ(inserted, fresh[i]) << i;
+        EXPECT_EQ(at->first, inserts[i].first) << i;
+    }
+    std::vector<std::pair<CodePoint, std::string>> read;
+    for (const auto& [cp, name] : table)
+        read.emplace_back(cp, name);
+    EXPECT_EQ(read, (std::vector<std::pair<CodePoint, std::string>>{
+                        {0x0, "NUL"}, {0x10, "TEN"}, {0x20, "SPACE"}, {0x41, "A"}, {0x1F600, "FACE"}}));
+    EXPECT_EQ(table.find(0x20)->second, std::string("SPACE"));
+    EXPECT_EQ(table.find(0x21), table.end());
+    EXPECT_EQ(table.find(0x1F601), table.end());
+    const CharacterNameTable empty;
+    EXPECT_EQ(empty.find(0x41), empty.end());
 }
 
 TEST(CharacterNameTable, SecondFillChangesNothing)

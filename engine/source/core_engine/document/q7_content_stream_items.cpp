@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_text_layout_if.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 
 #include <string>
@@ -9,10 +10,31 @@
 
 namespace Q7_NS {
 
+namespace {
+
+/// The expansion of this folder's items: each carries it as a virtual of its own, so the one
+/// shared object forwards to the item at the position it is given.
+class CodePointExpansion final : public LayoutExpansion_IF {
+public:
+    void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container) override
+    {
+        auto* item = dynamic_cast<CodePointCSItem*>(*self);
+        if (item == nullptr)
+            throw Q7ProgramError("CodePointExpansion", "expand()", "the position holds no code-point item");
+        item->expand(self, out, container);
+    }
+};
+
+} // namespace
+
 LayoutExpansion_IF* getLayoutExpansion(ContentStreamItem_IF& item)
 {
     if (!item.supports(ContentStreamItem_IF::kLayoutExpansionInterfaceId))
         return nullptr;
+    if (dynamic_cast<CodePointCSItem*>(&item) != nullptr) {
+        static CodePointExpansion expansion;
+        return &expansion;
+    }
     return dynamic_cast<LayoutExpansion_IF*>(&item);
 }
 
@@ -33,6 +55,9 @@ std::unique_ptr<PWExpandedCSItem> makeRecord(ContentPosition source, int64_t ind
 } // namespace
 
 // ---- CodePointCSItem ----
+
+// A story holds one per character: a table pointer and three indices, nothing more.
+static_assert(sizeof(CodePointCSItem) <= 24, "a code-point item grew beyond a table pointer and three indices");
 
 CodePointCSItem::CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t customIndex)
     : CodePointCSItem(Special{}, codePoint, styleIndex, customIndex)

@@ -48,13 +48,16 @@ public:
 };
 
 /// The expansion part of an item that supports it (every item of this folder does); null
-/// otherwise.
+/// otherwise. For the items of this folder it expands the item at the position it is given,
+/// which must be the item's own (as every layout passes it).
 LayoutExpansion_IF* getLayoutExpansion(ContentStreamItem_IF& item);
 
 /// One Unicode code point with its style index (the paragraph style for U+2029) and a custom
 /// index that the model only carries. A story holds one per character, so they come from a
-/// pool: a heap block of its own would cost more than the item.
-class CodePointCSItem : public ContentStreamItem_IF, public LayoutExpansion_IF, public PooledAllocation<CodePointCSItem> {
+/// pool: a heap block of its own would cost more than the item. For the same reason the item
+/// has one table pointer: its expansion is a virtual of its own, offered as LayoutExpansion_IF
+/// by getLayoutExpansion rather than through a second base (8 bytes more per character).
+class CodePointCSItem : public ContentStreamItem_IF, public PooledAllocation<CodePointCSItem> {
 public:
     /// A U+2029 with style 0 is logged (a separator should name its paragraph style) and kept.
     CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t customIndex);
@@ -73,7 +76,9 @@ public:
     bool writesItself() const override { return false; }
     /// A lone code point writes itself as a one-character "Text" run; streams write runs.
     void persist(Archiver_IF& archiver) const override;
-    void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container) override;
+    /// Appends the records of the item at self (its own position), laid out into container
+    /// (may be null): one record standing for the item itself.
+    virtual void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container);
 
 protected:
     /// For the special items, which never log.

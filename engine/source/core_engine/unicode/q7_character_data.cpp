@@ -5,6 +5,7 @@
 #include <loki/Singleton.h>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace Q7_NS {
@@ -56,6 +57,7 @@ CharacterData::CharacterData()
 void CharacterData::fillNames()
 {
     const char* texts = unicode_tables::characterNameTexts().data();
+    m_Names.reserve(unicode_tables::characterNameEntries().size());
     for (const unicode_tables::CharacterNameEntry& entry : unicode_tables::characterNameEntries())
         insertName(entry.codePoint, texts + entry.textOffset);
 }
@@ -112,6 +114,36 @@ LineBreakClass CharacterData::lineBreakClass(CodePoint codePoint, LineBreakClass
 WordBreakClass CharacterData::wordBreakClass(CodePoint codePoint, WordBreakClass fallback) const
 {
     return m_wordBreakClasses.classOf(codePoint, fallback);
+}
+
+// ---------------------------------------------------------------- names
+
+std::pair<CharacterNameTable::iterator, bool> CharacterNameTable::emplace(CodePoint codePoint, const char* name)
+{
+    if (m_entries.empty() || m_entries.back().first < codePoint) {
+        m_entries.emplace_back(codePoint, name);
+        return {std::prev(m_entries.end()), true};
+    }
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), codePoint,
+                                     [](const value_type& entry, CodePoint key) { return entry.first < key; });
+    if (at != m_entries.end() && at->first == codePoint)
+        return {at, false};
+    return {m_entries.emplace(at, codePoint, name), true};
+}
+
+CharacterNameTable::const_iterator CharacterNameTable::find(CodePoint codePoint) const
+{
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), codePoint,
+                                     [](const value_type& entry, CodePoint key) { return entry.first < key; });
+    return at != m_entries.end() && at->first == codePoint ? at : m_entries.end();
+}
+
+const char* CharacterNameTable::at(CodePoint codePoint) const
+{
+    const const_iterator found = find(codePoint);
+    if (found == end())
+        throw std::out_of_range("CharacterNameTable::at(): no name for the code point");
+    return found->second;
 }
 
 // ---------------------------------------------------------------- class tables

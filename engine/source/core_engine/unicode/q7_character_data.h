@@ -158,13 +158,43 @@ private:
     std::map<CodePoint, std::int32_t> m_added;
 };
 
+/// Character names by code point, ascending: a sorted array of (code point, name) pairs, 16
+/// bytes a name where a map node took 48, and filled in order as the compiled table gives them.
+/// Reads as an ascending map; names are held by address.
+class CharacterNameTable {
+public:
+    using value_type = std::pair<CodePoint, const char*>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+    using iterator = const_iterator;
+    using const_reverse_iterator = std::vector<value_type>::const_reverse_iterator;
+
+    /// Insert-unique: a code point that already has a name keeps it. Ascending inserts append.
+    std::pair<iterator, bool> emplace(CodePoint codePoint, const char* name);
+    void reserve(std::size_t count) { m_entries.reserve(count); }
+    /// The entry of the code point, or end().
+    const_iterator find(CodePoint codePoint) const;
+    /// The name; std::out_of_range for a code point without one.
+    const char* at(CodePoint codePoint) const;
+
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+    const_reverse_iterator rbegin() const { return m_entries.rbegin(); }
+    const_reverse_iterator rend() const { return m_entries.rend(); }
+    bool operator==(const CharacterNameTable& other) const = default;
+
+private:
+    std::vector<value_type> m_entries; // ascending by code point
+};
+
 /// The per-code-point Unicode facts of the whole program: character names, line-break and
 /// word-break classes. Built once from compiled tables by characterDataInstance() and only
 /// read afterwards; the class tables keep the compiled ranges, each read as one entry per
 /// code point.
 class CharacterData {
 public:
-    using NameMap = std::map<CodePoint, const char*>;
+    using NameMap = CharacterNameTable;
     using LineBreakMap = CodePointClassTable;
     using WordBreakMap = CodePointClassTable;
 
