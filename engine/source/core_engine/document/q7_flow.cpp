@@ -478,8 +478,22 @@ void Flow::setFlowContainer(const LayoutContainer_IF* container, LE_IF* layoutNo
 
 long Flow::indexOfActiveFlowContainer(const LEFlowContainer_IF* flowContainer) const
 {
+    // A container is in the list once: where a recent answer (or the one after it) holds it,
+    // that is its index, without a walk along the containers of a long story for every line.
+    const std::size_t count = m_flowContainers.size();
+    for (std::size_t& hint : m_containerHints)
+        for (const std::size_t at : {hint, hint + 1})
+            if (at < count && m_flowContainers[at] == flowContainer) {
+                hint = at;
+                return static_cast<long>(at);
+            }
     auto found = std::find(m_flowContainers.begin(), m_flowContainers.end(), flowContainer);
-    return found == m_flowContainers.end() ? -1 : static_cast<long>(found - m_flowContainers.begin());
+    if (found == m_flowContainers.end())
+        return -1;
+    const std::size_t index = static_cast<std::size_t>(found - m_flowContainers.begin());
+    m_containerHints[m_nextContainerHint] = index;
+    m_nextContainerHint = 1 - m_nextContainerHint;
+    return static_cast<long>(index);
 }
 
 void Flow::resetLayout()
