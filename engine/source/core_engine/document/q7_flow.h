@@ -206,10 +206,6 @@ private:
 
     std::vector<LCInfo> m_lcInfos;
     std::vector<LEFlowContainer_IF*> m_flowContainers;
-    /// Where the last containers asked about stood: a pass asks about the container of each line
-    /// it sets and of the old line beside it, so the answer is nearly always at or just after one.
-    mutable std::size_t m_containerHints[2] = {0, 0};
-    mutable std::size_t m_nextContainerHint = 0;
     int64_t m_id = 0;
     ContentStream m_content;
     bool m_autoRelayout = false;
