@@ -22,6 +22,7 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_layout_viewers.h"
 
 #include <QImage>
 #include <QTest>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -95,6 +97,31 @@ TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAn
     EXPECT_EQ(linesOf(flow), whole);
     EXPECT_FALSE(flow.overflow());
     twin.flowContainers().clear();
+}
+
+// The last container the window shows bounds what an edit lays out at once: it is the last of
+// the story's containers on a spread in view, wherever the view stands in the book.
+TEST(WindowLayoutSlices, TheLastContainerShownIsTheLastOfTheStoryOnTheSpreadsInView)
+{
+    constexpr int kPages = 12;
+    pw_test::LongStoryWindow story(kPages, QSize(700, 800));
+    ASSERT_TRUE(story.showActive());
+    Flow& flow = story.flow();
+    DocPresentationContext& context = story.context();
+    const PageNumberContext& pages = PageNumberContext::instance();
+    for (const int64_t page : {0, 5, 10, kPages - 1}) {
+        context.gotoPage(page, kShowAtCurrentZoom);
+        story.settle();
+        const std::vector<const Spread*> shown = context.shownSpreads();
+        ASSERT_FALSE(shown.empty()) << "page " << page;
+        long expected = -1;
+        const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+        for (std::size_t index = 0; index < containers.size(); ++index)
+            if (std::find(shown.begin(), shown.end(), pages.spreadOf(*containers[index])) != shown.end())
+                expected = static_cast<long>(index);
+        ASSERT_GE(expected, 0) << "page " << page;
+        EXPECT_EQ(lastShownContainer(flow), std::optional<long>(expected)) << "page " << page;
+    }
 }
 
 TEST(WindowLayoutSlices, PageThumbnailsFollowTheSlicesToTheEndOfTheStory)

@@ -476,10 +476,51 @@ void Flow::setFlowContainer(const LayoutContainer_IF* container, LE_IF* layoutNo
 
 // ---- Layout support ----
 
+namespace {
+
+/// Where the last containers asked about stood in a flow's list. A pass asks about the
+/// container of each line it sets and of the old line beside it, so the answer is nearly always
+/// at or just after one of the two. A hint is only a place to look first: every answer is
+/// checked against the list, so one left by another flow (or a flow since gone) costs a look.
+struct ContainerHints {
+    const Flow* flow = nullptr;
+    std::size_t at[2] = {0, 0};
+    std::size_t next = 0;
+};
+
+ContainerHints& containerHints()
+{
+    static thread_local ContainerHints hints;
+    return hints;
+}
+
+} // namespace
+
 long Flow::indexOfActiveFlowContainer(const LEFlowContainer_IF* flowContainer) const
 {
+    // A container is in the list once: where a recent answer (or the one after it) holds it,
+    // that is its index, without a walk along the containers of a long story for every line.
+    ContainerHints& hints = containerHints();
+    const std::size_t count = m_flowContainers.size();
+    if (hints.flow == this) {
+        for (std::size_t& hint : hints.at) {
+            for (const std::size_t at : {hint, hint + 1}) {
+                if (at < count && m_flowContainers[at] == flowContainer) {
+                    hint = at;
+                    return static_cast<long>(at);
+                }
+            }
+        }
+    }
     auto found = std::find(m_flowContainers.begin(), m_flowContainers.end(), flowContainer);
-    return found == m_flowContainers.end() ? -1 : static_cast<long>(found - m_flowContainers.begin());
+    if (found == m_flowContainers.end())
+        return -1;
+    const std::size_t index = static_cast<std::size_t>(found - m_flowContainers.begin());
+    if (hints.flow != this)
+        hints = ContainerHints{this, {index, index}, 0};
+    hints.at[hints.next] = index;
+    hints.next = 1 - hints.next;
+    return static_cast<long>(index);
 }
 
 void Flow::resetLayout()

@@ -1,11 +1,16 @@
 #include "core_engine/presentation/q7_presentation_layout_viewer.h"
 
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/layout/q7_workspace.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_container_if.h"
 
 #include <algorithm>
+#include <list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,6 +39,33 @@ void PresentationLayoutViewer::shownLayoutLaidOut(Flow& flow)
         m_shownLaidOut(flow);
 }
 
+namespace {
+
+/// Gathers the flow containers of the spread's layout tree, not descending into a container's
+/// lines: the frames and paths hand out their own containers.
+void collectContainers(const LE_IF& node, std::vector<const LEFlowContainer_IF*>& found)
+{
+    LE_IF& mutableNode = const_cast<LE_IF&>(node);
+    if (LELayoutContainer_IF* layoutNode = layoutContainerNodeOf(mutableNode)) {
+        std::list<LEFlowContainer_IF*> containers;
+        layoutNode->collectFlowContainers(containers);
+        for (const LEFlowContainer_IF* container : containers)
+            if (container)
+                found.push_back(container);
+        return;
+    }
+    if (const auto* container = dynamic_cast<const LEFlowContainer_IF*>(&node)) {
+        found.push_back(container);
+        return;
+    }
+    std::unique_ptr<IterRO_IF<LE_IF*>> children = node.getChildIteratorRO();
+    for (; children && !children->isAtEnd(); children->next())
+        if (const LE_IF* child = children->current())
+            collectContainers(*child, found);
+}
+
+} // namespace
+
 long PresentationLayoutViewer::lastShownContainer(const Flow& flow) const
 {
     if (!m_context.getDocument())
@@ -41,14 +73,27 @@ long PresentationLayoutViewer::lastShownContainer(const Flow& flow) const
     const std::vector<const Spread*> shown = m_context.shownSpreads();
     if (shown.empty())
         return -1;
+    // Asked before every paint while slices are pending: the containers are looked for on the
+    // few spreads in view, not by walking every container of a long story up to its spread.
+    std::vector<const LEFlowContainer_IF*> onShown;
+    for (const Spread* spread : shown)
+        collectContainers(spread->getWorkspace().getRoot(), onShown);
     const PageNumberContext& pages = PageNumberContext::instance();
     const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
-    for (std::size_t index = containers.size(); index > 0; --index) {
-        const Spread* spread = pages.spreadOf(*containers[index - 1]);
+    long last = -1;
+    for (const LEFlowContainer_IF* container : onShown) {
+        const auto found = std::find(containers.begin(), containers.end(), container);
+        if (found == containers.end())
+            continue;
+        const long index = static_cast<long>(found - containers.begin());
+        if (index <= last)
+            continue;
+        // The spread the container reports is the one it is drawn on, as the pages say.
+        const Spread* spread = pages.spreadOf(*container);
         if (spread && std::find(shown.begin(), shown.end(), spread) != shown.end())
-            return static_cast<long>(index - 1);
+            last = index;
     }
-    return -1;
+    return last;
 }
 
 } // namespace Q7_NS
