@@ -143,6 +143,12 @@ def check_panel_follows(args, work, display, config, documents):
         seen_second = settled_panel(display, inspector, work, 'inspector-second', unlike=seen_first)
         work_in(first)
         again = settled_panel(display, inspector, work, 'inspector-first-again', unlike=seen_second)
+        # A slow program (built with the sanitizers) may hold still between two captures while
+        # its palettes are still being filled: only a picture that stays different fails.
+        deadline = time.monotonic() + pw.PAINT_TIMEOUT
+        while again != seen_first and time.monotonic() < deadline:
+            time.sleep(0.5)
+            again = settled_panel(display, inspector, work, 'inspector-first-again')
         if again != seen_first:
             raise pw.Failure('the inspector shows the first document differently the second time it is worked in')
         log('the inspector follows the window worked in')

@@ -164,10 +164,17 @@ def check_gallery(args, work, display, config, document):
                                 lambda: gallery(program), program))
         pw.wait_for('ThumbsGalleryVisible switched on', pw.WINDOW_TIMEOUT,
                     lambda: iw.setting(config, 'ThumbsGalleryVisible') == 'true', program)
-        rows = settled(display, panel, work, 'gallery-open')
+        # The pictures are drawn in idle turns after the gallery shows: a slow program (one
+        # built with the sanitizers) may hold still between two captures before it starts.
+        deadline = time.monotonic() + pw.PAINT_TIMEOUT
+        while True:
+            rows = settled(display, panel, work, 'gallery-open')
+            boxes = page_boxes(rows)
+            inked = [box for box in boxes if 0.02 < box[4] < 0.9]
+            if (len(boxes) >= 4 and len(inked) >= len(boxes) - 1) or time.monotonic() > deadline:
+                break
+            time.sleep(0.5)
         iw.screen(display, work, 'screen-gallery-open')
-        boxes = page_boxes(rows)
-        inked = [box for box in boxes if 0.02 < box[4] < 0.9]
         log(f'the gallery shows {len(boxes)} pages, {len(inked)} of them with ink on them')
         if len(boxes) < 4 or len(inked) < len(boxes) - 1:
             raise pw.Failure(f'the gallery shows {len(boxes)} page pictures, {len(inked)} with ink: '
