@@ -36,7 +36,14 @@ SETTLE_SECONDS = 3.0
 # the document takes about as long as at 2 MB (the visible lines' layout), yet a loaded machine
 # adds pauses of its own to a paste that runs for seconds: held to the limit where asked, else
 # measured and told.
-PAUSE_CHECKED = (2, 20) if os.environ.get('PW_LONG_PASTE_20MB_PAUSES') == '1' else (2,)
+# The sanitizers' build is unoptimised as well as checked, many times slower than the program a
+# user gets: its pauses are measured and told, not held to a limit meant for the real program.
+if os.environ.get('PW_SANITIZED_PROGRAM') == '1':
+    PAUSE_CHECKED = ()
+elif os.environ.get('PW_LONG_PASTE_20MB_PAUSES') == '1':
+    PAUSE_CHECKED = (2, 20)
+else:
+    PAUSE_CHECKED = (2,)
 
 
 # The text the failing owners offer, none of which may reach the document.
