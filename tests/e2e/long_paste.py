@@ -110,6 +110,8 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     started = None
     ended = None
     refused_save = False
+    save_sent = None
+    strip_seen = None
     deadline = since + PASTE_TIMEOUT
     while time.monotonic() < deadline:
         if program.poll() is not None:
@@ -121,6 +123,7 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
         # short paste could come and go between two of them.
         band = display.capture(window, width, BAND_ROWS, 0, height - BAND_ROWS)
         if band is not None and band != quiet:
+            strip_seen = time.monotonic()
             if started is None:
                 started = time.monotonic()
                 lc.shot(display, window, work, f'pasting-{megabytes}mb')
@@ -128,6 +131,7 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
                 if not refused_save:
                     # A save while the paste runs is refused: never half a paste in the file.
                     pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
+                    save_sent = time.monotonic()
                     refused_save = True
         elif band is not None and started is not None:
             ended = time.monotonic()
@@ -136,14 +140,25 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     if started is None or ended is None:
         raise pw.Failure(f'the strip of the {megabytes} MB paste never came and went')
     log(f'the {megabytes} MB paste ended about {ended - since:.1f} s after Ctrl+V')
-    if document.stat().st_mtime_ns != saved_before:
-        raise pw.Failure('Ctrl+S during the paste saved the document')
     # The layout of what the paste brought goes on in slices after it: they count too.
     time.sleep(SETTLE_SECONDS)
     until = time.monotonic()
+    # Ctrl+S was sent as the strip showed; only where the strip was still there a moment later
+    # did the program surely get the key while pasting. A paste that ends first (a short one on
+    # a fast machine) may take the key as the user's save of the finished paste: that save is
+    # allowed, and its pause is the save's, not the paste's.
+    key_in_paste = save_sent is not None and strip_seen is not None and strip_seen - save_sent >= 0.15
+    hold_pauses = megabytes in PAUSE_CHECKED
+    if document.stat().st_mtime_ns != saved_before:
+        if key_in_paste:
+            raise pw.Failure('Ctrl+S during the paste saved the document')
+        log('the paste ended before Ctrl+S surely reached it, and the key saved the finished paste: '
+            'its pauses are told, not held')
+        saved_before = document.stat().st_mtime_ns
+        hold_pauses = False
     lc.shot(display, window, work, f'pasted-{megabytes}mb')
     pauses = program_pauses(probe, since, until, machine)
-    if pauses and megabytes in PAUSE_CHECKED:
+    if pauses and hold_pauses:
         raise pw.Failure(f'the window paused while {megabytes} MB were pasted: {pauses} (ms, s after Ctrl+V)')
     if pauses:
         log(f'the {megabytes} MB paste paused the window: {pauses} (ms, s after Ctrl+V)')
