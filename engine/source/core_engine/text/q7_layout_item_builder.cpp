@@ -246,33 +246,28 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const MeasuredGlyph& 
     const bool leftRaggedTab =
         codePoint == kTab && m_paraStyle.layout.justification_type == ParagraphLayoutAttributes::LeftRagged;
 
-    GlyphItemFields fields;
-    fields.expandedPosition = record.expandedPosition;
-    fields.contentPosition = expanded.source;
-    fields.glyph = record.glyph;
-    fields.advance = record.advance();
-    fields.glyphBounds = &record.bounds();
-    fields.itemStyle = &style;
-    fields.secondaryIndex = m_secondaryIndices[index];
-    fields.kerning = record.kerning;
     if (&style != m_trackingStyle) {
         m_trackingStyle = &style;
         m_tracking = trackingOf(style);
     }
-    fields.tracking = m_tracking;
-    if (codePoint == kSpace || codePoint == kNoBreakSpace)
-        fields.stretchShrink = StretchShrink{0.5, 0.5};
-    fields.contentItem = true;
-    fields.collapsible = invisible && !leftRaggedTab;
-
-    std::unique_ptr<LayoutItem_IF> item = std::make_unique<GlyphLayoutItem>(fields);
+    const StretchShrink stretchShrink =
+        codePoint == kSpace || codePoint == kNoBreakSpace ? StretchShrink{0.5, 0.5} : StretchShrink{};
+    std::unique_ptr<LayoutItem_IF> item = std::make_unique<GlyphLayoutItem>(
+        record.expandedPosition, expanded.source, record.glyph, *record.metrics, &style, m_secondaryIndices[index],
+        record.kerning, m_tracking, stretchShrink, /*collapsible=*/invisible && !leftRaggedTab);
     if (leftRaggedTab)
         item = std::make_unique<LeftJustifiedTabLayoutItem>(std::move(item), m_paraStyle.layout.tab_stop);
     if (invisible) {
-        const auto markGlyph = static_cast<int32_t>(m_cache.glyphFor(*m_markFont, markFor(codePoint, expanded)));
-        item = std::make_unique<FilteredGlyphLayoutItem>(
-            std::move(item), markGlyph, m_markFont,
-            m_cache.metrics(*m_markFont, static_cast<Glyph>(markGlyph), style.font.effectiveSize));
+        // Blanks are most of the invisible characters, and nearly all in one style: the mark
+        // of the last one is reused rather than asked of the cache again.
+        const uint32_t markCodePoint = markFor(codePoint, expanded);
+        if (!m_lastMark.valid || m_lastMark.codePoint != markCodePoint || m_lastMark.style != &style) {
+            const Glyph markGlyph = m_cache.glyphFor(*m_markFont, markCodePoint);
+            m_lastMark = LastMark{true, markCodePoint, &style, static_cast<int32_t>(markGlyph),
+                                  m_cache.metrics(*m_markFont, markGlyph, style.font.effectiveSize)};
+        }
+        item = std::make_unique<FilteredGlyphLayoutItem>(std::move(item), m_lastMark.glyph, m_markFont,
+                                                         m_lastMark.metrics);
     }
     if (codePoint >= kPrivateUseFirst && codePoint <= kPrivateUseLast) {
         auto variable = std::make_unique<VariableLayoutItem>(std::move(item), /*mark=*/false);

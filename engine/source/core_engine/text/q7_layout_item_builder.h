@@ -125,6 +125,16 @@ private:
     const CSItemStyle* m_trackingStyle = nullptr;
     double m_tracking = 0.0;
     const CSItemStyle* m_lastStyle = nullptr;
+    /// The mark glyph last drawn for an invisible character: its mark's code point, the style
+    /// it was measured at, its glyph and what the mark font answered.
+    struct LastMark {
+        bool valid = false;
+        uint32_t codePoint = 0;
+        const CSItemStyle* style = nullptr;
+        int32_t glyph = 0;
+        GlyphMetrics metrics;
+    };
+    LastMark m_lastMark;
     LineRunKinds m_runKinds;
 };
 

@@ -73,6 +73,32 @@ GlyphLayoutItem::GlyphLayoutItem(const GlyphItemFields& fields)
 {
 }
 
+GlyphLayoutItem::GlyphLayoutItem(ExpandedPosition expandedPosition, ContentPosition contentPosition, int32_t glyph,
+                                 const GlyphMetrics& metrics, const CSItemStyle* itemStyle, int32_t secondaryIndex,
+                                 const PWPosition& kerning, double tracking, const StretchShrink& stretchShrink,
+                                 bool collapsible)
+    : m_expandedPosition(expandedPosition)
+    , m_contentPosition(contentPosition)
+    , m_itemStyle(itemStyle)
+    , m_advanceX(metrics.advance.x)
+    , m_advanceY(metrics.advance.y)
+    , m_boundsX(metrics.bounds.origin.x)
+    , m_boundsY(metrics.bounds.origin.y)
+    , m_boundsWidth(metrics.bounds.extents.width)
+    , m_boundsHeight(metrics.bounds.extents.height)
+    , m_kerningX(kerning.x)
+    , m_kerningY(kerning.y)
+    , m_tracking(tracking)
+    , m_stretchShrink(stretchShrink)
+    , m_glyph(glyph)
+    , m_secondaryIndex(secondaryIndex)
+    , m_boundsKind(metrics.bounds.kind)
+    , m_boundsValid(metrics.bounds.valid)
+    , m_contentItem(true)
+    , m_collapsible(collapsible)
+{
+}
+
 std::unique_ptr<LayoutItem_IF> GlyphLayoutItem::clone() const { return std::make_unique<GlyphLayoutItem>(*this); }
 
 std::string GlyphLayoutItem::description() const { return "GlyphLayoutItem[LayoutItem_IF]"; }
@@ -127,11 +153,17 @@ bool GlyphLayoutItem::createPlainGlyph(LineEnd, PlainGlyph& glyph) const
     GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
     if (!factory || !m_itemStyle || !m_contentItem)
         return false;
-    // What createNode asks for a content node; a plain glyph has no use for the advance.
+    // What createNode asks for a content node; a plain glyph has no use for the advance. The
+    // bounds are written in place: this runs once for every character laid out.
     GlyphNodeRequest request;
     request.glyph = m_glyph;
     request.style = m_itemStyle;
-    request.bounds = glyphBounds();
+    request.bounds.origin.x = m_boundsX;
+    request.bounds.origin.y = m_boundsY;
+    request.bounds.extents.width = m_boundsWidth;
+    request.bounds.extents.height = m_boundsHeight;
+    request.bounds.kind = m_boundsKind;
+    request.bounds.valid = m_boundsValid;
     return factory->makePlainGlyph(request, placementOf(m_contentPosition, m_itemStyle, m_expandedPosition), glyph);
 }
 

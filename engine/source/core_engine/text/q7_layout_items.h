@@ -34,6 +34,11 @@ struct GlyphItemFields {
 class GlyphLayoutItem final : public LayoutItem_IF, public PooledAllocation<GlyphLayoutItem> {
 public:
     explicit GlyphLayoutItem(const GlyphItemFields& fields);
+    /// A content item's glyph as the builder measured it: the fields a GlyphItemFields would
+    /// carry, handed over without filling one (a paragraph makes one item per character).
+    GlyphLayoutItem(ExpandedPosition expandedPosition, ContentPosition contentPosition, int32_t glyph,
+                    const GlyphMetrics& metrics, const CSItemStyle* itemStyle, int32_t secondaryIndex,
+                    const PWPosition& kerning, double tracking, const StretchShrink& stretchShrink, bool collapsible);
 
     std::unique_ptr<LayoutItem_IF> clone() const override;
     std::string description() const override;

@@ -439,9 +439,15 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
         return LEBaselineBase::keptGlyphBounds();
     // Each glyph at locationAt(along), its ink moved there, united as unitePlaced does.
     layout_detail::BoundsNumbers united = layout_detail::BoundsNumbers::of(PWBounds());
+    // A line's glyphs come in runs of one style: its record is looked up once per run.
+    const GlyphRunStyle* run = nullptr;
+    uint32_t runIndex = 0;
     for (const PlainGlyph& glyph : m_glyphs) {
-        const GlyphRunStyle::InkBox& ink =
-            GlyphRunStyle::at(static_cast<uint32_t>(glyph.run)).inkBox(static_cast<int32_t>(glyph.glyph));
+        if (!run || glyph.run != runIndex) {
+            runIndex = static_cast<uint32_t>(glyph.run);
+            run = &GlyphRunStyle::at(runIndex);
+        }
+        const GlyphRunStyle::InkBox& ink = run->inkBox(static_cast<int32_t>(glyph.glyph));
         if (!ink.valid)
             continue;
         double byX = m_last.x;
