@@ -116,7 +116,7 @@ void PortrayalGlyphNodeFactory::endLayoutPass()
 {
     if (m_passDepth > 0 && --m_passDepth == 0) {
         m_known.clear();
-        m_lastRun = nullptr;
+        m_lastRun[0] = m_lastRun[1] = nullptr;
     }
 }
 
@@ -139,7 +139,7 @@ HandleType<GlyphRenderStyle> PortrayalGlyphNodeFactory::renderStyleOf(const Glyp
         if (m_known.size() == kMaxKnownStyles)
             m_known.erase(m_known.begin());
         // The vector may move its entries.
-        m_lastRun = nullptr;
+        m_lastRun[0] = m_lastRun[1] = nullptr;
         m_known.push_back(KnownStyle{&style, substitute, mark, render});
     }
     return render;
@@ -207,18 +207,19 @@ const GlyphRunStyle& PortrayalGlyphNodeFactory::runStyleOf(const GlyphNodeReques
                run.baselineShift == placement.baselineShift && run.hidden == request.mark;
     };
     // Glyphs come in runs of one style: the last answer is checked first.
-    if (m_lastRun && m_lastRun->style == request.style && m_lastRun->mark == request.mark &&
-        m_lastRun->substituteFont == (request.mark ? request.substituteFont : nullptr) && matches(*m_lastRun->run))
-        return *m_lastRun->run;
+    KnownStyle*& last = m_lastRun[request.mark ? 1 : 0];
+    if (last && last->style == request.style && last->mark == request.mark &&
+        last->substituteFont == (request.mark ? request.substituteFont : nullptr) && matches(*last->run))
+        return *last->run;
     if (KnownStyle* entry = known(); entry && entry->run && matches(*entry->run)) {
-        m_lastRun = entry;
+        last = entry;
         return *entry->run;
     }
     const GlyphRunStyle& run = GlyphRunStyle::pooled(renderStyleOf(request), placement.ascent, placement.descent,
                                                      placement.baselineShift, request.mark);
     if (KnownStyle* entry = known()) {
         entry->run = &run;
-        m_lastRun = entry;
+        last = entry;
     }
     return run;
 }

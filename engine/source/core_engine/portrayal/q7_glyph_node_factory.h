@@ -52,8 +52,9 @@ private:
     };
     /// The render styles met in the current pass; empty outside a pass.
     std::vector<KnownStyle> m_known;
-    /// The entry of m_known that answered runStyleOf last; null when m_known changed since.
-    KnownStyle* m_lastRun = nullptr;
+    /// The entries of m_known that answered runStyleOf last for a glyph and for a mark (a
+    /// text's blanks, drawn as marks, alternate with its words); null when m_known changed since.
+    KnownStyle* m_lastRun[2] = {nullptr, nullptr};
     int m_passDepth = 0;
 };
 

@@ -153,17 +153,11 @@ bool GlyphLayoutItem::createPlainGlyph(LineEnd, PlainGlyph& glyph) const
     GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
     if (!factory || !m_itemStyle || !m_contentItem)
         return false;
-    // What createNode asks for a content node; a plain glyph has no use for the advance. The
-    // bounds are written in place: this runs once for every character laid out.
+    // What createNode asks for a content node; a plain glyph has no use for the advance.
     GlyphNodeRequest request;
     request.glyph = m_glyph;
     request.style = m_itemStyle;
-    request.bounds.origin.x = m_boundsX;
-    request.bounds.origin.y = m_boundsY;
-    request.bounds.extents.width = m_boundsWidth;
-    request.bounds.extents.height = m_boundsHeight;
-    request.bounds.kind = m_boundsKind;
-    request.bounds.valid = m_boundsValid;
+    request.bounds = glyphBounds();
     return factory->makePlainGlyph(request, placementOf(m_contentPosition, m_itemStyle, m_expandedPosition), glyph);
 }
 
@@ -256,8 +250,11 @@ std::unique_ptr<LE_IF> FilteredGlyphLayoutItem::createNode(LineEnd) const
 bool FilteredGlyphLayoutItem::createPlainGlyph(LineEnd, PlainGlyph& glyph) const
 {
     GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
-    const CSItemStyle* style = itemStyle();
-    if (!factory || !style || !m_font || !isContentItem())
+    // Every blank of a text comes here: its character is asked of the wrapped item directly
+    // rather than through this item's forwarding.
+    const LayoutItem_IF& character = wrapped();
+    const CSItemStyle* style = character.itemStyle();
+    if (!factory || !style || !m_font || !character.isContentItem())
         return false;
     GlyphNodeRequest request;
     request.glyph = m_substituteGlyph;
@@ -267,7 +264,7 @@ bool FilteredGlyphLayoutItem::createPlainGlyph(LineEnd, PlainGlyph& glyph) const
                                    : m_font->getGlyphBounds(static_cast<Glyph>(m_substituteGlyph),
                                                             style->font.effectiveSize);
     request.mark = true;
-    return factory->makePlainGlyph(request, placementOf(*this), glyph);
+    return factory->makePlainGlyph(request, placementOf(character), glyph);
 }
 
 // ---------------------------------------------------------------------------------------------
