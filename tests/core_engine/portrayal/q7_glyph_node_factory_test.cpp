@@ -645,6 +645,40 @@ TEST_F(GlyphNodeFactoryTest, ALayoutPassKeepsEachStylesRenderStyleOnlyUntilItEnd
     factory.endLayoutPass();
 }
 
+TEST_F(GlyphNodeFactoryTest, GlyphsAndMarksMetInTurnWithinAPassEachTakeTheirOwnRun)
+{
+    PortrayalGlyphNodeFactory factory;
+    PortrayalGlyphNodeFactory outsideAnyPass;
+    const CSItemStyle first = plain();
+    const CSItemStyle larger(m_font, 2.0 * kSize);
+    const auto runOf = [&](PortrayalGlyphNodeFactory& maker, const CSItemStyle& style, bool mark) {
+        GlyphNodeRequest request;
+        request.glyph = mark ? 0x00B7 : 'a';
+        request.style = &style;
+        request.mark = mark;
+        request.substituteFont = mark ? m_font : nullptr;
+        request.bounds = m_font->getGlyphBounds(static_cast<Glyph>(request.glyph), style.font.effectiveSize);
+        CSItemPlacement placement;
+        placement.ascent = style.font.effectiveMetrics.ascent;
+        placement.descent = style.font.effectiveMetrics.descent;
+        placement.baselineShift = style.font.baselineShift;
+        PlainGlyph glyph{};
+        return maker.makePlainGlyph(request, placement, glyph) ? static_cast<int64_t>(glyph.run) : -1;
+    };
+
+    // The words of a line and the blanks between them, in two sizes.
+    factory.beginLayoutPass();
+    for (const auto& [style, mark] : {std::pair{&first, false}, {&first, true}, {&first, false}, {&larger, true},
+                                      {&larger, false}, {&larger, true}, {&first, true}, {&first, false}}) {
+        const int64_t run = runOf(factory, *style, mark);
+        EXPECT_GE(run, 0);
+        EXPECT_EQ(run, runOf(outsideAnyPass, *style, mark)) << "mark " << mark << " size " << style->font.base_size;
+    }
+    EXPECT_NE(runOf(factory, first, false), runOf(factory, first, true));
+    EXPECT_NE(runOf(factory, first, true), runOf(factory, larger, true));
+    factory.endLayoutPass();
+}
+
 TEST_F(GlyphNodeFactoryTest, UnknownPageNumberIsABoxedLabelThatTakesItsRoom)
 {
     layOut(U"a\uE666", {0, 0});

@@ -6,6 +6,7 @@
 #include "text_layout_fixture.h"
 
 #include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_font_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,45 @@ TEST_F(LayoutItemBuilderTest, BreaksAreInsertedBeforeTheirItemsAndBlanksStretch)
     EXPECT_EQ(paragraph.items[2]->breakSpec(), (BreakSpec{kBreakAllowed, 0, 18}));
     // The space is drawn as a middle dot when invisibles are shown.
     EXPECT_EQ(paragraph.items[1]->glyph(), 0x00B7);
+}
+
+TEST_F(LayoutItemBuilderTest, EachInvisibleCharacterIsMarkedInItsOwnKindAndSize)
+{
+    pw_test::ScopedGlyphNodeFactory nodes;
+    const int32_t small = itemStyleIndex("FakeSans", 2.0);
+    const int32_t large = itemStyleIndex("FakeSans", 4.0);
+    // Blanks of one kind and size in a row, then one of another size, then of another kind.
+    const TextParagraph paragraph(U"a  b c\u00A0d e", paraStyle(),
+                                  std::vector<int32_t>{small, small, small, small, large, large, large, large, small,
+                                                       small});
+    struct Mark {
+        uint32_t glyph;
+        double size;
+    };
+    const std::vector<Mark> expected{{0x00B7, 2.0}, {0x00B7, 2.0}, {0x00B7, 4.0},
+                                     {0x2043, 4.0}, {0x00B7, 2.0}, {0x00A7, kSize}};
+    Font_IF& markFont = *FontManagerImpl::instance().getDefaultFont();
+    std::size_t next = 0;
+    for (const std::unique_ptr<LayoutItem_IF>& item : paragraph.items) {
+        if (item->description().rfind("FilteredGlyphLayoutItem", 0) != 0)
+            continue;
+        SCOPED_TRACE(next);
+        ASSERT_LT(next, expected.size());
+        const Mark& mark = expected[next++];
+        EXPECT_EQ(item->itemStyle()->font.base_size, mark.size);
+        ASSERT_NE(item->createNode(kInsideLine), nullptr);
+        const GlyphNodeRequest& drawn = nodes.factory().glyphRequests.back();
+        EXPECT_TRUE(drawn.mark);
+        EXPECT_EQ(drawn.glyph, static_cast<int32_t>(mark.glyph));
+        // The mark is measured at the size of the character it stands for.
+        const PWExtents& size = item->itemStyle()->font.effectiveSize;
+        EXPECT_EQ(drawn.advance.x, markFont.getAdvance(mark.glyph, size).x);
+        EXPECT_EQ(drawn.bounds.extents.height, markFont.getGlyphBounds(mark.glyph, size).extents.height);
+    }
+    EXPECT_EQ(next, expected.size());
+    EXPECT_NE(markFont.getAdvance(0x00B7, paragraph.items[0]->itemStyle()->font.effectiveSize).x,
+              markFont.getAdvance(0x00B7, CSItemStyle(&markFont, 4.0).font.effectiveSize).x)
+        << "the sizes must tell the marks apart";
 }
 
 TEST_F(LayoutItemBuilderTest, TrackingAddsToEveryGlyphOfTheStyle)
