@@ -27,50 +27,65 @@ void LEStrokedLineImpl::draw(StyledView_IF& view) const { view.portray(line, str
 
 namespace {
 
-/// As BoundsNumbers::uniteMoved with the box's bounds (GlyphRunStyle::ink) moved by (byX, byY),
-/// step for step, so that the union comes out the same to the last bit.
-void uniteMovedBox(layout_detail::BoundsNumbers& united, const GlyphRunStyle::InkBox& box, double byX, double byY)
-{
-    const double otherX = box.x + byX;
-    const double otherY = box.y + byY;
-    if (!united.valid) {
-        united = layout_detail::BoundsNumbers{true,
-                                              layout_detail::BoundsNumbers::kindOf(box.width, box.height),
-                                              otherX,
-                                              otherY,
-                                              box.width,
-                                              box.height,
-                                              (box.x + 0.5 * box.width) + byX,
-                                              (box.y + 0.5 * box.height) + byY};
-        return;
+/// Unites boxes (GlyphRunStyle::ink) moved by (byX, byY) as BoundsNumbers::uniteMoved unites
+/// them one after another, step for step, so that the union comes out the same to the last bit.
+/// The centre and the kind that uniteMoved sets at every step are set once at the end instead:
+/// each is made from the last extents alone, so only their last values count.
+class MovedBoxUnion {
+public:
+    void add(const GlyphRunStyle::InkBox& box, double byX, double byY)
+    {
+        const double otherX = box.x + byX;
+        const double otherY = box.y + byY;
+        if (!m_united.valid) {
+            m_united = layout_detail::BoundsNumbers{true,
+                                                    layout_detail::BoundsNumbers::kindOf(box.width, box.height),
+                                                    otherX,
+                                                    otherY,
+                                                    box.width,
+                                                    box.height,
+                                                    (box.x + 0.5 * box.width) + byX,
+                                                    (box.y + 0.5 * box.height) + byY};
+            return;
+        }
+        const double otherRight = otherX + box.width;
+        if (otherRight > m_united.x + m_united.width) {
+            m_united.width += otherRight - (m_united.x + m_united.width);
+            m_grown = true;
+        }
+        const double otherTop = otherY + box.height;
+        if (otherTop > m_united.y + m_united.height) {
+            m_united.height += otherTop - (m_united.y + m_united.height);
+            m_grown = true;
+        }
+        if (m_united.y > otherY) {
+            m_united.height += m_united.y - otherY;
+            m_united.y = otherY;
+            m_grown = true;
+        }
+        if (m_united.x > otherX) {
+            m_united.width += m_united.x - otherX;
+            m_united.x = otherX;
+            m_grown = true;
+        }
     }
-    bool changed = false;
-    const double otherRight = otherX + box.width;
-    if (otherRight > united.x + united.width) {
-        united.width += otherRight - (united.x + united.width);
-        changed = true;
+
+    PWBounds bounds() const
+    {
+        layout_detail::BoundsNumbers united = m_united;
+        // Until a box grows the union, the first box's centre stands as it was made.
+        if (m_grown) {
+            united.centreX = united.x + 0.5 * united.width;
+            united.centreY = united.y + 0.5 * united.height;
+            united.kind = layout_detail::BoundsNumbers::kindOf(united.width, united.height);
+        }
+        return united.bounds();
     }
-    const double otherTop = otherY + box.height;
-    if (otherTop > united.y + united.height) {
-        united.height += otherTop - (united.y + united.height);
-        changed = true;
-    }
-    if (united.y > otherY) {
-        united.height += united.y - otherY;
-        united.y = otherY;
-        changed = true;
-    }
-    if (united.x > otherX) {
-        united.width += united.x - otherX;
-        united.x = otherX;
-        changed = true;
-    }
-    if (changed) {
-        united.centreX = united.x + 0.5 * united.width;
-        united.centreY = united.y + 0.5 * united.height;
-    }
-    united.kind = layout_detail::BoundsNumbers::kindOf(united.width, united.height);
-}
+
+private:
+    layout_detail::BoundsNumbers m_united = layout_detail::BoundsNumbers::of(PWBounds());
+    bool m_grown = false;
+};
 
 } // namespace
 
@@ -438,7 +453,7 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
     if (!(std::fabs(m_angle) < kPWTolerance))
         return LEBaselineBase::keptGlyphBounds();
     // Each glyph at locationAt(along), its ink moved there, united as unitePlaced does.
-    layout_detail::BoundsNumbers united = layout_detail::BoundsNumbers::of(PWBounds());
+    MovedBoxUnion united;
     // A line's glyphs come in runs of one style: its record is looked up once per run.
     const GlyphRunStyle* run = nullptr;
     uint32_t runIndex = 0;
@@ -456,7 +471,7 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
             byX = m_first.x + m_direction.x * glyph.along;
             byY = m_first.y + m_direction.y * glyph.along;
         }
-        uniteMovedBox(united, ink, byX, byY);
+        united.add(ink, byX, byY);
     }
     return united.bounds();
 }
