@@ -212,9 +212,12 @@ void LayoutItemBuilder::buildRun(const FontRun& run, LayoutItemList& out)
 
 void LayoutItemBuilder::makeItems(const FontRun&, LayoutItemList& out)
 {
+    const auto entriesEnd = m_breaks.entries().end();
     for (const MeasuredGlyph& record : m_records) {
         const std::size_t index = indexOf(record.expandedPosition);
-        insertBreakBefore(index, kHyphenMinus, out);
+        // Most glyphs have no break before them: the next break's place is checked here.
+        if (m_nextBreak != entriesEnd && m_nextBreak->first <= index)
+            insertBreakBefore(index, kHyphenMinus, out);
         out.push_back(makeItem(record, *m_styles[index]));
     }
 }
@@ -242,7 +245,8 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const MeasuredGlyph& 
     const PWExpandedCSItem& expanded = **record.expandedPosition;
     const std::size_t index = indexOf(record.expandedPosition);
     const uint32_t codePoint = m_codePoints[index];
-    const bool invisible = TextCharacterClasses::isInvisible(codePoint);
+    // Printable ASCII, nearly all of a text, is told visible without the call.
+    const bool invisible = (codePoint <= 0x20 || codePoint >= 0x7F) && TextCharacterClasses::isInvisible(codePoint);
     const bool leftRaggedTab =
         codePoint == kTab && m_paraStyle.layout.justification_type == ParagraphLayoutAttributes::LeftRagged;
 
