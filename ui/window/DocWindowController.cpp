@@ -33,6 +33,7 @@
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_ruler_controller.h"
+#include "integration/canvas/q7_cairo_font_faces.h"
 
 #include <QAction>
 #include <QApplication>
@@ -573,6 +574,14 @@ void DocWindowController::receiveZoomChange()
         return;
     synchronizeWindowTitleWithDocumentName();
     m_DocViewOrganiser->synchScrollers();
+    // The glyphs cairo keeps of the zoom left (every size in every sub-pixel phase) would
+    // stay with the new zoom's: drawn with several zooms in turn the window would hold them
+    // all. Letting them go before the new zoom is drawn keeps about one zoom's glyphs.
+    const double zoom = m_DocPresentationContext->getZoom();
+    if (zoom != m_glyphZoom) {
+        m_glyphZoom = zoom;
+        releaseUnheldGlyphCaches();
+    }
 }
 
 void DocWindowController::receiveBoundedMove()

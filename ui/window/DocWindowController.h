@@ -175,6 +175,8 @@ private:
     QLabel* m_DocSizeOnDiskLabel = nullptr;
     int m_DocControllerNumber = 1;
     bool m_IsQ7Setup = false;
+    /// The zoom the view was last told of: glyphs drawn at another zoom are let go when it changes.
+    double m_glyphZoom = 0.0;
     /// Slides under way, of this window's bars or another's.
     int m_resizeAnimations = 0;
     /// The panels this window's shortcuts are lent to while it is the one worked in.

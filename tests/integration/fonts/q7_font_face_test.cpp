@@ -31,6 +31,25 @@ TEST(FontFace, OpensTheFileOnlyWhenFirstAsked)
     EXPECT_TRUE(face.isOpen());
 }
 
+TEST(FontFace, AFaceOpenedForItsMetricsAloneIsClosedAgain)
+{
+    FontFace measured(dejaVu("DejaVuSans"));
+    const FaceMetrics first = measured.metrics();
+    EXPECT_FALSE(measured.isOpen());
+    // Opened again when something needs the file, and then kept open.
+    EXPECT_EQ(measured.glyphIndex('x'), 91u);
+    EXPECT_TRUE(measured.isOpen());
+    EXPECT_EQ(measured.metrics().xHeight, first.xHeight);
+    EXPECT_TRUE(measured.isOpen());
+
+    // A face already open for drawing stays open when measured.
+    FontFace drawn(dejaVu("DejaVuSans-Bold"));
+    ASSERT_TRUE(drawn.face());
+    const FaceMetrics bold = drawn.metrics();
+    EXPECT_GT(bold.unitsPerEm, 0);
+    EXPECT_TRUE(drawn.isOpen());
+}
+
 // Expected values read from DejaVuSans.ttf with fontTools: head.unitsPerEm, hhea ascent,
 // descent and lineGap, post underline fields, OS/2 sFamilyClass; the OS/2 table is
 // version 1, so x-height and cap height are the glyf yMax of "x" and "H".

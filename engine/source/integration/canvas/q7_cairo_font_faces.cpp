@@ -139,6 +139,26 @@ cairo_font_face_t* phaseShiftedFace(cairo_font_face_t* face, int phaseX, int pha
     return found->second.get();
 }
 
+void releaseUnheldGlyphCaches()
+{
+    // cairo keeps up to kKeptFonts fonts that no one holds, dropping the oldest to make room
+    // for the next one let go of. Fonts of a face of our own, each let go of as soon as it is
+    // made, push out every font kept before them: one more than that many, since cairo holds
+    // the last font made as its most recent one. The face is new each time, so none of its
+    // fonts is found again among those kept (which would move it rather than push one out).
+    constexpr int kKeptFonts = 256;
+    CairoFontFacePtr filler(cairo_user_font_face_create());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    for (int i = 0; i <= kKeptFonts; ++i) {
+        cairo_matrix_t size;
+        cairo_matrix_init_scale(&size, 1.0 + i, 1.0 + i);
+        cairo_scaled_font_destroy(cairo_scaled_font_create(filler.get(), &size, &identity, options));
+    }
+    cairo_font_options_destroy(options);
+}
+
 cairo_font_face_t* cairoFontFaceFor(const Font_IF& font)
 {
     auto* platformFont = dynamic_cast<const PlatformFont*>(&font);

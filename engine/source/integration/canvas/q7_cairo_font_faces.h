@@ -23,4 +23,12 @@ inline constexpr int kGlyphPhases = 4;
 /// for the process with a reference to `face`. Main thread.
 cairo_font_face_t* phaseShiftedFace(cairo_font_face_t* face, int phaseX, int phaseY);
 
+/// Lets cairo free the glyphs (images, outlines, recordings) of every scaled font no one holds
+/// any longer. cairo keeps the fonts let go of last, with all their glyphs, for the next
+/// drawing at the same size; text drawn at many zooms, each in every quarter-pixel phase,
+/// leaves megabytes of glyphs that no view may show again. A font still held (a context's
+/// current font, the glyph ink's few) keeps its glyphs; a size drawn again afterwards has its
+/// glyphs made anew. Main thread.
+void releaseUnheldGlyphCaches();
+
 } // namespace Q7_NS

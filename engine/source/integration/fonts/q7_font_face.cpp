@@ -58,8 +58,16 @@ FaceMetrics FontFace::metrics() const
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_metrics)
         return *m_metrics;
+    const bool openedHere = !m_triedOpen;
     FT_Face face = openedFace();
     m_metrics = face ? readMetrics(face) : FaceMetrics::fallback();
+    // A face opened for its metrics alone goes again (the font menus measure every installed
+    // font): left open, each would keep FreeType's tables of it and its file's pages mapped.
+    // No one else can hold it yet; a later question opens it anew.
+    if (openedHere && m_face) {
+        m_face.reset();
+        m_triedOpen = false;
+    }
     return *m_metrics;
 }
 
