@@ -72,7 +72,12 @@ TEST(PooledAllocationTest, ManyObjectsLieInWholeAlignedBlocksGivenBackWhenAllAre
                 ++blockStarts;
         }
         EXPECT_EQ(addresses.size(), objects.size());
+#ifdef PW_LEAK_CHECKED
+        // Under the leak checker every slab is ordinary heap, with no whole blocks to find.
+        static_cast<void>(blockStarts);
+#else
         EXPECT_GE(blockStarts, 2) << "round " << round;
+#endif
         for (int i = 0; i < 120000; i += 997)
             ASSERT_EQ(objects[static_cast<std::size_t>(i)]->value, i);
     }
