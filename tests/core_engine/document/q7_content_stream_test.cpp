@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace Q7_NS::test {
 namespace {
@@ -293,6 +295,52 @@ TEST(ContentStream, CopyingAndAssigningClone)
     const ContentStream copy(three);
     EXPECT_EQ(textOf(copy), "xyz");
     EXPECT_THROW(copy.clone(), Q7NotImplementedError);
+}
+
+TEST(ContentStream, ItemsKeepEveryFieldWhereverTheyAreLinked)
+{
+    // A code point is kept in the bits of the item's links that addresses leave free, so every
+    // edit that relinks an item must leave it whole: code points of every plane, both halves.
+    const std::vector<int32_t> codePoints = {0, 'a', 0xFFFF, 0x10000, 0x1F600, 0x10FFFF, 0x2029, 0xE667};
+    using Fields = std::vector<std::array<int32_t, 3>>;
+    const auto fieldsOf = [](const ContentStream& stream) {
+        Fields fields;
+        for (const ContentStreamItem_IF* item : stream)
+            fields.push_back({item->getCodePoint(), item->styleIndex(), item->customIndex()});
+        return fields;
+    };
+    ContentStream stream;
+    Fields expected;
+    for (std::size_t i = 0; i < codePoints.size(); ++i) {
+        const auto style = static_cast<int32_t>(i + 1);
+        stream.pushBack(std::make_unique<CodePointCSItem>(codePoints[i], style, 100 + style));
+        expected.push_back({codePoints[i], style, 100 + style});
+    }
+    ASSERT_EQ(fieldsOf(stream), expected);
+
+    // Out and back in as an owner, moved to another stream and back, cloned, moved whole.
+    ErasedContentItems removed;
+    stream.erase(stream.iteratorAt(2), stream.iteratorAt(5), removed);
+    ContentStream other;
+    stream.takeRange(stream.begin(), 0, 2, other);
+    for (auto& item : removed)
+        other.pushFront(std::move(item));
+    stream.takeAll(stream.begin(), other);
+    const Fields relinked = {expected[4], expected[3], expected[2], expected[0], expected[1],
+                             expected[5], expected[6], expected[7]};
+    EXPECT_EQ(fieldsOf(stream), relinked);
+    ContentStream copy(stream);
+    EXPECT_EQ(fieldsOf(copy), relinked);
+    const ContentStream moved(std::move(copy));
+    EXPECT_EQ(fieldsOf(moved), relinked);
+
+    // An item given another's value keeps its place and takes the value whole.
+    auto& first = dynamic_cast<CodePointCSItem&>(**stream.begin());
+    first = CodePointCSItem(0x10FFFE, 7, 8);
+    Fields assigned = relinked;
+    assigned[0] = {0x10FFFE, 7, 8};
+    EXPECT_EQ(fieldsOf(stream), assigned);
+    EXPECT_EQ(stream.size(), assigned.size());
 }
 
 TEST(ContentStream, UnknownParagraphStyleGivesTheDefault)

@@ -1,6 +1,7 @@
 #include "text_layout_fixture.h"
 #include "text_nodes_fixture.h"
 
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/text/q7_column_flow_container.h"
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace Q7_NS::test {
@@ -47,7 +49,8 @@ protected:
         ASSERT_NE(baseline, nullptr);
         double offset = 0.0;
         for (const std::string& name : names) {
-            m_positions.push_back(nullptr);
+            m_items.push_back(std::make_unique<CodePointCSItem>('x', 0, 0));
+            m_positions.push_back(m_items.back().get());
             m_named.emplace(name, std::prev(m_positions.end()));
             baseline->segments().at(0)->addItemNode(contentNode(name, 2.0, std::prev(m_positions.end())), offset, 2.0);
             offset += 2.0;
@@ -65,6 +68,7 @@ protected:
 
     std::unique_ptr<Flow> m_flow;
     std::vector<std::unique_ptr<LEColumnFlowContainer>> m_columns;
+    std::vector<std::unique_ptr<CodePointCSItem>> m_items;
     ContentItemList m_positions;
     std::map<std::string, ContentPosition> m_named;
 };
@@ -127,7 +131,8 @@ TEST_F(FlowCursorTest, ContentPositionsAreFoundInBothDirections)
     EXPECT_EQ(at(cursor), "c1");
     EXPECT_TRUE(cursor.findContentPositionBackwards(m_named.at("a1")));
     EXPECT_EQ(at(cursor), "a1");
-    ContentItemList other{nullptr};
+    CodePointCSItem elsewhere('x', 0, 0);
+    ContentItemList other{&elsewhere};
     EXPECT_FALSE(cursor.findContentPosition(other.begin()));
     EXPECT_TRUE(cursor.isAtEnd());
     EXPECT_FALSE(cursor.findContentPositionBackwards(other.begin()));

@@ -153,9 +153,7 @@ std::unique_ptr<ContentStream_IF> ContentStream::clone() const
 
 void ContentStream::clear()
 {
-    for (ContentStreamItem_IF* item : m_items)
-        delete item;
-    m_items.clear();
+    m_items.clearAndDispose([](ContentStreamItem_IF* item) { delete item; });
     m_marks = 0;
     dropFinger();
 }
@@ -188,8 +186,7 @@ ContentPosition ContentStream::insert(ContentPosition position, ContentItemPosit
             marks += clones.back()->isParagraphSeparator() ? 1 : 0;
         }
     } catch (...) {
-        for (ContentStreamItem_IF* item : clones)
-            delete item;
+        clones.clearAndDispose([](ContentStreamItem_IF* item) { delete item; });
         throw;
     }
     const std::size_t count = clones.size();
@@ -307,8 +304,7 @@ void ContentStream::assign(const ContentStream_IF& other)
     m_marks = 0;
     dropFinger();
     insert(m_items.end(), other.begin(), other.end());
-    for (ContentStreamItem_IF* item : old)
-        delete item;
+    old.clearAndDispose([](ContentStreamItem_IF* item) { delete item; });
 }
 
 void ContentStream::setFinger(ContentItemPosition position, std::size_t index) const
@@ -449,10 +445,11 @@ void persistParagraphs(Archiver_IF& archiver, ContentItemPosition first, Content
         return;
     // The styled-text writer leaves out the last item of its range, which stands for the
     // paragraph mark; a trailing run without one gets a stand-in mark so that none of its
-    // own items is dropped.
-    CodePointCSItem standIn(ContentStreamItem_IF::kParagraphSeparator, 0, 0);
-    ContentItemList run(start, last);
-    run.push_back(&standIn);
+    // own items is dropped. The run is written from copies: an item lies in one list only.
+    ContentStream run;
+    for (ContentItemPosition it = start; it != last; ++it)
+        run.pushBack((*it)->clone());
+    run.pushBack(std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, 0, 0));
     persistParagraph(archiver, 0, run.begin(), run.end());
 }
 

@@ -91,8 +91,17 @@ public:
     void previous() override;
     bool isAtEnd() const override { return m_position == m_stream->end(); }
     bool isAtFirst() const override { return m_position == m_stream->begin(); }
-    ContentStreamItem_IF* const& current() const override { return *m_position; }
-    ContentStreamItem_IF*& current() override { return *m_position; }
+    ContentStreamItem_IF* const& current() const override
+    {
+        m_current = *m_position;
+        return m_current;
+    }
+    /// The item at the cursor; assigning to the result does not replace it in the stream.
+    ContentStreamItem_IF*& current() override
+    {
+        m_current = *m_position;
+        return m_current;
+    }
     /// Takes over the item and inserts it before the cursor, which stays on its item.
     void insert(ContentStreamItem_IF* const& item) override;
     /// Erases the item at the cursor (deleting it) and moves to the next one. Where the stream
@@ -113,6 +122,9 @@ public:
 private:
     ContentStream_IF* m_stream;
     ContentPosition m_position;
+    // The stream's items hold their own links, so a position has no stored pointer to lend:
+    // current() lends this copy of it.
+    mutable ContentStreamItem_IF* m_current = nullptr;
 };
 
 /// The plain content stream: the items of an ignored word, a copied range or a command's text.

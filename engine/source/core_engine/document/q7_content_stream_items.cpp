@@ -56,8 +56,10 @@ std::unique_ptr<PWExpandedCSItem> makeRecord(ContentPosition source, int64_t ind
 
 // ---- CodePointCSItem ----
 
-// A story holds one per character: a table pointer and three indices, nothing more.
-static_assert(sizeof(CodePointCSItem) <= 24, "a code-point item grew beyond a table pointer and three indices");
+// A story holds one per character: a table pointer, its links (which hold the code point
+// too) and two indices.
+static_assert(sizeof(CodePointCSItem) <= sizeof(void*) + sizeof(ContentItemLink) + 2 * sizeof(int32_t),
+              "a code-point item grew beyond a table pointer, its links and two indices");
 
 CodePointCSItem::CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t customIndex)
     : CodePointCSItem(Special{}, codePoint, styleIndex, customIndex)
@@ -67,10 +69,10 @@ CodePointCSItem::CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t 
 }
 
 CodePointCSItem::CodePointCSItem(Special, int32_t codePoint, int32_t styleIndex, int32_t customIndex)
-    : m_codePoint(codePoint)
-    , m_styleIndex(styleIndex)
+    : m_styleIndex(styleIndex)
     , m_customIndex(customIndex)
 {
+    setPayload(static_cast<uint32_t>(codePoint));
 }
 
 std::unique_ptr<ContentStreamItem_IF> CodePointCSItem::clone() const
@@ -80,7 +82,9 @@ std::unique_ptr<ContentStreamItem_IF> CodePointCSItem::clone() const
 
 void CodePointCSItem::persist(Archiver_IF& archiver) const
 {
-    ContentItemList self{const_cast<CodePointCSItem*>(this)};
+    // Written from a copy: the item itself may lie in a stream, and an item lies in one list.
+    CodePointCSItem copy(*this);
+    const ContentItemList self{&copy};
     archiver.writeStyledCharacters(self.begin(), self.end());
 }
 

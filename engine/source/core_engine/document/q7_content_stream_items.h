@@ -56,7 +56,8 @@ LayoutExpansion_IF* getLayoutExpansion(ContentStreamItem_IF& item);
 /// index that the model only carries. A story holds one per character, so they come from a
 /// pool: a heap block of its own would cost more than the item. For the same reason the item
 /// has one table pointer: its expansion is a virtual of its own, offered as LayoutExpansion_IF
-/// by getLayoutExpansion rather than through a second base (8 bytes more per character).
+/// by getLayoutExpansion rather than through a second base (8 bytes more per character); and
+/// its code point rides in the spare bits of its stream links.
 class CodePointCSItem : public ContentStreamItem_IF, public PooledAllocation<CodePointCSItem> {
 public:
     /// A U+2029 with style 0 is logged (a separator should name its paragraph style) and kept.
@@ -68,7 +69,7 @@ public:
     std::string getClassName() const override { return "CodePointCSItem"; }
     bool supports(int interfaceId) const override { return interfaceId == kLayoutExpansionInterfaceId; }
     std::unique_ptr<ContentStreamItem_IF> clone() const override;
-    int32_t getCodePoint() const override { return m_codePoint; }
+    int32_t getCodePoint() const override { return static_cast<int32_t>(payload()); }
     const int32_t& styleIndex() const override { return m_styleIndex; }
     int32_t& styleIndex() override { return m_styleIndex; }
     const int32_t& customIndex() const override { return m_customIndex; }
@@ -86,7 +87,6 @@ protected:
     CodePointCSItem(Special, int32_t codePoint, int32_t styleIndex, int32_t customIndex);
 
 private:
-    int32_t m_codePoint;
     int32_t m_styleIndex;
     int32_t m_customIndex;
 };

@@ -55,6 +55,33 @@ public:
     /// Feeds the next piece of the file; false once the read has failed.
     bool feed(const char* bytes, std::size_t count, bool last)
     {
+        return accept(bytes, count, last) && parsed(XML_Parse(m_parser, bytes, static_cast<int>(count), last ? 1 : 0));
+    }
+
+    /// Room for the next piece, of up to count bytes, in expat's own buffer: a file read
+    /// straight into it is held once, not also in a buffer of ours while the document (and
+    /// with it the layout a page sequence's end starts) is built. Throws std::bad_alloc when
+    /// expat has no room to give.
+    char* room(std::size_t count)
+    {
+        void* memory = XML_GetBuffer(m_parser, static_cast<int>(count));
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        return static_cast<char*>(memory);
+    }
+
+    /// feed for the count bytes just read into room() (at bytes).
+    bool feedRoom(const char* bytes, std::size_t count, bool last)
+    {
+        return accept(bytes, count, last) && parsed(XML_ParseBuffer(m_parser, static_cast<int>(count), last ? 1 : 0));
+    }
+
+private:
+    static DocumentParser& self(void* data) { return *static_cast<DocumentParser*>(data); }
+
+    /// The checks before a piece is parsed: the file's start, and that it is not empty.
+    bool accept(const char* bytes, std::size_t count, bool last)
+    {
         if (m_failed)
             return false;
         if (!m_checkedStart && !checkStart(bytes, count, last))
@@ -64,16 +91,18 @@ public:
             refuse("The file is empty", false);
             return fail();
         }
-        if (XML_Parse(m_parser, bytes, static_cast<int>(count), last ? 1 : 0) != XML_STATUS_OK) {
+        return true;
+    }
+
+    bool parsed(XML_Status status)
+    {
+        if (status != XML_STATUS_OK) {
             if (!m_stopped)
                 refuse(XML_ErrorString(XML_GetErrorCode(m_parser)), true);
             return fail();
         }
         return true;
     }
-
-private:
-    static DocumentParser& self(void* data) { return *static_cast<DocumentParser*>(data); }
 
     /// Refuses what expat would misread or report obscurely: UTF-16 text and files that are
     /// not text at all.
@@ -373,12 +402,12 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
     }
     try {
         DocumentParser parser(context);
-        std::vector<char> buffer;
         std::uint64_t total = 0;
         std::size_t fed = 0;
         while (true) {
-            buffer.resize(nextPieceSize(fed));
-            const std::size_t count = file.read(buffer.data(), buffer.size());
+            const std::size_t size = nextPieceSize(fed);
+            char* room = parser.room(size);
+            const std::size_t count = file.read(room, size);
             if (!file.error().empty()) {
                 context.message = file.error();
                 return false;
@@ -390,7 +419,7 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
                 return false;
             }
             const bool last = count == 0;
-            if (!parser.feed(buffer.data(), count, last))
+            if (!parser.feedRoom(room, count, last))
                 return false;
             fed += count;
             if (last)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core_engine/foundation/q7_content_item_list.h"
 #include "core_engine/foundation/q7_pooled_allocation.h"
 #include "core_engine/foundation/q7_text.h"
 
 #include <cstdint>
-#include <list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,9 +18,8 @@ class Persist_IF;
 using Attribute = std::pair<std::string, std::string>;
 /// Attributes in writing order; nothing is sorted, merged or checked for duplicates.
 using AttributeList = std::vector<Attribute>;
-/// The items of a content stream, in text order. A story holds a node per character, so the
-/// nodes come from a pool.
-using ContentItemList = std::list<ContentStreamItem_IF*, PooledNodeAllocator<ContentStreamItem_IF*>>;
+/// The items of a content stream, in text order, linked through the items themselves.
+using ContentItemList = BasicContentItemList<ContentStreamItem_IF>;
 /// A position in a content stream's item list.
 using ContentItemPosition = ContentItemList::const_iterator;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/foundation/q7_content_item_list.h"
 #include "core_engine/foundation/q7_persist.h"
 
 #include <cstdint>
@@ -10,8 +11,9 @@ namespace Q7_NS {
 
 /// One item of a content stream: a code point with a style index (the paragraph style for
 /// U+2029, the character style otherwise; 0 is the default of its kind) and a custom index.
-/// Items that stand for more than one character (page numbers, links) write themselves.
-class ContentStreamItem_IF : public Persist_IF {
+/// Items that stand for more than one character (page numbers, links) write themselves. The
+/// item carries the links of the one content stream (or item list) in which it lies.
+class ContentStreamItem_IF : public Persist_IF, public ContentItemLink {
 public:
     static constexpr int32_t kParagraphSeparator = 0x2029;
     static constexpr int32_t kPageNumberCodePoint = 0xE666;
