@@ -9,6 +9,8 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/text/q7_layout_viewers.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <vector>
 
@@ -36,10 +38,27 @@ void WindowLayoutSlices::schedule()
         m_timer.start();
 }
 
+void WindowLayoutSlices::fitPassBudget(std::chrono::steady_clock::duration taken)
+{
+    using std::chrono::steady_clock;
+    // A pass stops once its share is spent; what follows (the old lines dropped, the new ones
+    // put in their place, the repair asked for) grows with what it laid out. The share that
+    // would have kept the last slice within the budget, taken halfway, is the next one's: a
+    // slice slowed by something else moves it only so far.
+    if (taken <= steady_clock::duration::zero())
+        return;
+    const double share = std::chrono::duration<double>(m_passBudget) / std::chrono::duration<double>(taken);
+    const auto target = std::chrono::duration_cast<steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(kSliceBudget) * share);
+    const steady_clock::duration whole = kSliceBudget;
+    m_passBudget = std::clamp((m_passBudget + target) / 2, whole / 4, whole);
+}
+
 bool WindowLayoutSlices::runSlice()
 {
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     try {
-        Flow* flow = layOutPendingSlice(kSliceBudget);
+        Flow* flow = layOutPendingSlice(m_passBudget);
         if (!flow)
             return false;
         // Told before the window is repaired: the repair's paint clears the change bounds that
@@ -47,6 +66,7 @@ bool WindowLayoutSlices::runSlice()
         LayoutProgress::instance().post(*flow);
         m_context.requestRedraw(RA_RepairModel);
         m_context.performRedraw();
+        fitPassBudget(std::chrono::steady_clock::now() - start);
     } catch (const std::exception& exception) {
         // A slice that fails is not tried again and again: what is pending is laid out whole.
         q7Log("WindowLayoutSlices::runSlice() LAYOUT SLICE FAILED: %s, line %d", exception.what(), __LINE__);

@@ -15,7 +15,8 @@ class DocPresentationContext;
 /// later, and has the window show each slice; tells text layout what the window shows.
 class WindowLayoutSlices : public QObject {
 public:
-    /// Short enough that a key pressed meanwhile waits no longer than a frame.
+    /// Short enough that a key pressed meanwhile waits no longer than a frame: the whole
+    /// slice, its layout pass and the repair it asks for.
     static constexpr std::chrono::milliseconds kSliceBudget{4};
 
     /// The context (not owned) outlives the slices.
@@ -27,8 +28,11 @@ public:
 
 private:
     void schedule();
+    /// Fits the next layout pass's share of the budget to what the last slice took in all.
+    void fitPassBudget(std::chrono::steady_clock::duration taken);
 
     DocPresentationContext& m_context;
+    std::chrono::steady_clock::duration m_passBudget{kSliceBudget};
     QTimer m_timer;
     PresentationLayoutViewer m_viewer;
 };

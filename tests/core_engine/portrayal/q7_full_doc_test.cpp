@@ -147,6 +147,46 @@ TEST_F(FullDocTest, PortrayNamesTheSpreadInTheMasterBodyCacheAndFillsTheCanvas)
     EXPECT_EQ(count("restoreClippingRegion"), 2);
 }
 
+// A culling pass of a long document draws what testing every canvas draws, wherever the view
+// stands, and tests only the canvases near a view that shows a few.
+TEST_F(FullDocTest, ACullingPassDrawsTheCanvasesEveryCanvasTestedWouldDraw)
+{
+    Document document(210.0, 297.0, 41, 1, true);
+    LEFullDoc model(document, document.getBodyPages());
+    const std::size_t canvases = model.getChildCount();
+    ASSERT_EQ(canvases, 21u);
+    const double height = document.getBodyPages().getPasteboardExtents().height;
+    const double width = document.getBodyPages().getPasteboardExtents().width;
+    // Canvas k lies from 1.01 k canvas heights below the first canvas's bottom to one height
+    // above that.
+    struct Case {
+        const char* name;
+        double down;   // the view's top, in canvas heights below the first canvas's top
+        double height; // in canvas heights
+        bool few;
+    };
+    const Case cases[] = {{"the first canvas", 0.1, 0.5, true},  {"across two canvases", 6.9, 0.5, true},
+                          {"in a gap", 7.061, 0.008, true},      {"the last canvas", 20.5, 0.3, true},
+                          {"above them all", -3.0, 1.0, true},   {"below them all", 30.0, 2.0, true},
+                          {"eight of them", 4.5, 8.0, false},    {"the whole book", -1.0, 40.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double top = height * (1.0 - c.down);
+        view.setVisibleArea(PWBounds(PWPosition(-10.0, top - c.height * height), PWPosition(width / 2.0, top)));
+        view.clear();
+        for (auto child = model.getChildIterator(); !child->isAtEnd(); child->next())
+            child->current()->portray(view, PWLocation(), PortrayContext(), true);
+        const std::vector<std::string> everyCanvasTested = view.log();
+        const int testsOfEvery = view.visibilityTests();
+        view.clear();
+        model.portray(view, PWLocation(), PortrayContext(), true);
+        EXPECT_EQ(view.log(), everyCanvasTested);
+        if (c.few) {
+            EXPECT_LT(view.visibilityTests(), testsOfEvery);
+        }
+    }
+}
+
 TEST_F(FullDocTest, RebuildingFindsTheSameStyleIndexes)
 {
     Document document(210.0, 297.0, 3, 1, true);

@@ -16,7 +16,10 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
+#include "core_engine/layout/q7_layout_roots.h"
+#include "core_engine/layout/q7_workspace.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_main_model.h"
 #include "core_engine/render/q7_repaint_request_if.h"
 #include "core_engine/tools/q7_tool_base.h"
 #include "support/fake_application_manager.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -510,6 +514,135 @@ TEST_F(DocPresentationContextTest, SelectingTextAfterACommandStopsAtTheFlowEndAn
         EXPECT_EQ(flow.indexOf(selection->getStart().getIterator().position()), c.from);
         EXPECT_EQ(flow.indexOf(selection->getEnd().getIterator().position()), c.to);
     }
+}
+
+/// A document long enough that the view shows a few of its spreads at a time.
+class LongDocumentViewTest : public ::testing::Test {
+protected:
+    static constexpr std::size_t kPages = 41;
+
+    void SetUp() override
+    {
+        m_view = makeRecordingView(PWExtents(400, 300), nullptr, &m_buffer, &m_repaint);
+        m_app.tools[kPointerToolId] = &m_tool;
+        m_context = std::make_unique<DocPresentationContext>(m_document, *m_view);
+        m_context->rebuildView();
+        m_context->activate(PWPosition(200, 150), 0);
+        m_context->drawView(PWPosition(200, 150), 0);
+    }
+
+    /// Every spread tested, as the view's own culling tests it: what shownSpreads must find.
+    std::vector<const Spread*> everySpreadTested()
+    {
+        std::vector<const Spread*> shown;
+        PageManager& body = m_document.getBodyPages();
+        PageManager& masters = m_document.getMasterPages();
+        MainModel& model = m_context->mainModel();
+        for (std::size_t i = 0; i < body.getSpreadCount(); ++i) {
+            const LE_IF* node = model.getSpreadNode(static_cast<int64_t>(i));
+            if (!node || !m_view->isVisible(node->getBounds(), model.getSpreadLocation(static_cast<int64_t>(i))))
+                continue;
+            shown.push_back(&body.getSpread(i));
+            const int64_t master = m_document.getMasterSpreadIdxForBodySpreadIdx(static_cast<int64_t>(i));
+            if (master >= 0 && static_cast<std::size_t>(master) < masters.getSpreadCount())
+                shown.push_back(&masters.getSpread(static_cast<std::size_t>(master)));
+        }
+        return shown;
+    }
+
+    /// Records a change of `area` (spread coordinates) on the body spread.
+    void recordChange(std::size_t spread, const PWBounds& area)
+    {
+        LEWorkspaceRoot& root = m_document.getBodyPages().getSpread(spread).getWorkspace().getRoot();
+        root.recordChange(&root, &area);
+    }
+
+    PlatformTimerSeam::Scoped m_timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<ManualTimer>(); }};
+    pw_test::FakeApplicationManager m_app;
+    RecordingTool m_tool;
+    Document m_document{210.0, 297.0, kPages, 1, true};
+    CountingRepaint m_repaint;
+    FakeBufferContext* m_buffer = nullptr;
+    std::unique_ptr<BoundedView> m_view;
+    std::unique_ptr<DocPresentationContext> m_context;
+};
+
+TEST_F(LongDocumentViewTest, TheSpreadsShownAreThoseEverySpreadTestedWouldGiveWhereverTheViewStands)
+{
+    struct Case {
+        double zoom;
+        double down;
+        double across;
+    };
+    const Case cases[] = {{100, 0.0, 0.0},  {100, 0.5, 0.0},  {100, 1.0, 0.0},  {100, 0.37, 1.0},
+                          {400, 0.62, 0.5}, {400, 1.0, 1.0},  {25, 0.0, 0.0},   {25, 0.5, 0.5},
+                          {10, 0.5, 0.0},   {1000, 0.05, 0.9}};
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.zoom << "% at " << c.down << " down, " << c.across << " across");
+        m_context->setZoom(c.zoom);
+        m_context->scrollToFraction(DocPresentationContext::kVertical, &c.down);
+        m_context->scrollToFraction(DocPresentationContext::kHorizontal, &c.across);
+        const std::vector<const Spread*> expected = everySpreadTested();
+        EXPECT_EQ(m_context->shownSpreads(), expected);
+        seen += expected.size();
+    }
+    EXPECT_GT(seen, std::size(cases)) << "the view showed no spread: the cases test nothing";
+    // Where the view shows the whole book, every spread is in it.
+    m_context->setZoom(1);
+    EXPECT_EQ(m_context->shownSpreads(), everySpreadTested());
+    EXPECT_EQ(m_context->shownSpreads().size(), 2 * m_document.getBodyPages().getSpreadCount());
+}
+
+TEST_F(LongDocumentViewTest, ARepairCoversTheChangesInViewAndChangesAwayFromItAskForNoPaint)
+{
+    const double top = 0.0;
+    m_context->setZoom(100);
+    m_context->scrollToFraction(DocPresentationContext::kVertical, &top);
+    m_context->drawView(PWPosition(200, 150), 0);
+    const std::size_t last = m_document.getBodyPages().getSpreadCount() - 1;
+    const PWBounds area(PWPosition(20, 200), PWPosition(60, 220));
+    ASSERT_EQ(m_context->shownSpreads().front(), &m_document.getBodyPages().getSpread(0));
+    ASSERT_NE(m_context->shownSpreads().back(), &m_document.getBodyPages().getSpread(last));
+
+    // A change in view alone: the region the repair asks for.
+    recordChange(0, area);
+    m_context->requestRedraw(RA_RepairModel);
+    m_context->performRedraw();
+    const std::vector<PWBounds> inView = m_buffer->modelRegions();
+    ASSERT_EQ(inView.size(), 1u);
+    EXPECT_EQ(m_repaint.rects, 1);
+    m_context->drawView(PWPosition(200, 150), 0);
+    m_document.clearChangeBounds();
+
+    // The same change with one on the last spread: the repair asks for the same region.
+    recordChange(0, area);
+    recordChange(last, area);
+    m_context->requestRedraw(RA_RepairModel);
+    m_context->performRedraw();
+    ASSERT_EQ(m_buffer->modelRegions().size(), 1u);
+    EXPECT_EQ(m_buffer->modelRegions().front().origin, inView.front().origin);
+    EXPECT_EQ(m_buffer->modelRegions().front().extents, inView.front().extents);
+    m_context->drawView(PWPosition(200, 150), 0);
+    m_document.clearChangeBounds();
+
+    // Only the change away from the view: no paint is asked for, and one that comes anyway
+    // draws nothing of the model again.
+    m_repaint = CountingRepaint{};
+    const int clears = m_buffer->clears;
+    recordChange(last, area);
+    m_context->requestRedraw(RA_RepairModel);
+    m_context->performRedraw();
+    EXPECT_EQ(m_repaint.whole + m_repaint.rects, 0);
+    EXPECT_EQ(m_context->pendingDrawMode(), DWM_REPAIRED_MODEL);
+    m_context->drawView(PWPosition(200, 150), 0);
+    EXPECT_EQ(m_buffer->clears, clears);
+    m_document.clearChangeBounds();
+
+    // Nothing changed at all: nothing is left pending.
+    m_context->requestRedraw(RA_RepairModel);
+    m_context->performRedraw();
+    EXPECT_EQ(m_context->pendingDrawMode(), DWM_NONE);
 }
 
 } // namespace

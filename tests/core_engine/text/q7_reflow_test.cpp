@@ -997,31 +997,41 @@ std::u32string longText()
     return text + U"\nshort last paragraph";
 }
 
+/// The windows that set longText() window by window, and the program's own, with which it is
+/// set whole from all of its items but is still long enough to wait between two lines.
+const ParagraphWindow kStopWindows[] = {{64, 16}, ParagraphWindow{}};
+
 TEST_F(LongParagraphStopTest, AnEditStopsInsideALongParagraphOnceTheShownColumnsAreFullAndSlicesGoOnLineByLine)
 {
-    const WindowsRestored windows({64, 16});
-    start(60, longText());
-    ASSERT_FALSE(m_twin->overflow());
+    for (const ParagraphWindow& window : kStopWindows) {
+        SCOPED_TRACE(::testing::Message() << "windows of " << window.items << " items");
+        TearDown();
+        SetUp();
+        const WindowsRestored windows(window);
+        start(60, longText());
+        ASSERT_FALSE(m_twin->overflow());
 
-    edit([](Flow& flow) { flow.insertItem(flow.iteratorAt(5), std::make_unique<CodePointCSItem>('x', 0, 0)); });
-    ASSERT_TRUE(m_flow->layoutPending());
-    EXPECT_EQ(shown(*m_flow), shown(*m_twin));
-    // The pass went one line past the shown columns, not through the whole paragraph.
-    const std::size_t shownLines = shown(*m_twin).size();
-    EXPECT_LE(lineCount(*m_flow), shownLines + 3) << "the whole paragraph was laid out at once";
-    ASSERT_GT(lineCount(*m_twin), shownLines + 50);
+        edit([](Flow& flow) { flow.insertItem(flow.iteratorAt(5), std::make_unique<CodePointCSItem>('x', 0, 0)); });
+        ASSERT_TRUE(m_flow->layoutPending());
+        EXPECT_EQ(shown(*m_flow), shown(*m_twin));
+        // The pass went one line past the shown columns, not through the whole paragraph.
+        const std::size_t shownLines = shown(*m_twin).size();
+        EXPECT_LE(lineCount(*m_flow), shownLines + 3) << "the whole paragraph was laid out at once";
+        ASSERT_GT(lineCount(*m_twin), shownLines + 50);
 
-    const int slices = settle();
-    EXPECT_FALSE(m_flow->layoutPending());
-    EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
-    // A slice whose budget is spent at once sets one line of the paragraph.
-    EXPECT_GE(static_cast<std::size_t>(slices), lineCount(*m_twin) - shownLines - 3);
+        const int slices = settle();
+        EXPECT_FALSE(m_flow->layoutPending());
+        EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+        // A slice whose budget is spent at once sets one line of the paragraph.
+        EXPECT_GE(static_cast<std::size_t>(slices), lineCount(*m_twin) - shownLines - 3);
+    }
 }
 
 // Whatever happens while a long paragraph waits where a pass stopped inside it, the layout
 // settles to the one a full pass gives: edits before, at and after the stop, edits of the
 // paragraph's end and of the text after it, finishing at once as saving, exporting, printing
-// and searching do, and a paragraph that overflows the last column while it waits.
+// and searching do, and a paragraph that overflows the last column while it waits; the
+// paragraph set window by window and whole.
 TEST_F(LongParagraphStopTest, EveryEditAroundAStopInsideALongParagraphSettlesToAFullLayout)
 {
     const auto insert = [](std::size_t at, char32_t c) {
@@ -1070,34 +1080,36 @@ TEST_F(LongParagraphStopTest, EveryEditAroundAStopInsideALongParagraphSettlesToA
         {"overflow while waiting", 8, [](Flow&) {}},
         {"overflow and finish at once", 8, [](Flow&) {}, true},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        TearDown();
-        SetUp();
-        const WindowsRestored windows({64, 16});
-        start(test.columns, U"a first paragraph\n" + longText());
-        edit(insert(25, 'x'));
-        ASSERT_TRUE(m_flow->layoutPending());
-        // A few lines further on, the stop lies inside the paragraph beyond the shown columns.
-        for (int i = 0; i < 4; ++i)
-            layOutPendingSlice(std::chrono::nanoseconds(0));
-        ASSERT_TRUE(m_flow->layoutPending());
+    for (const ParagraphWindow& window : kStopWindows) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(::testing::Message() << test.name << ", windows of " << window.items << " items");
+            TearDown();
+            SetUp();
+            const WindowsRestored windows(window);
+            start(test.columns, U"a first paragraph\n" + longText());
+            edit(insert(25, 'x'));
+            ASSERT_TRUE(m_flow->layoutPending());
+            // A few lines further on, the stop lies inside the paragraph beyond the shown columns.
+            for (int i = 0; i < 4; ++i)
+                layOutPendingSlice(std::chrono::nanoseconds(0));
+            ASSERT_TRUE(m_flow->layoutPending());
 
-        edit(test.change);
-        EXPECT_EQ(shown(*m_flow), shown(*m_twin));
-        if (test.finishAtOnce) {
-            Flow::finishAllPendingLayout();
-            EXPECT_FALSE(m_flow->layoutPending());
-        } else {
-            settle();
+            edit(test.change);
+            EXPECT_EQ(shown(*m_flow), shown(*m_twin));
+            if (test.finishAtOnce) {
+                Flow::finishAllPendingLayout();
+                EXPECT_FALSE(m_flow->layoutPending());
+            } else {
+                settle();
+            }
+            EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+            EXPECT_EQ(m_flow->overflow(), m_twin->overflow());
+            if (m_twin->overflow()) {
+                EXPECT_EQ(indexOf(*m_flow, m_flow->flowContainers().back()->overflowPosition()),
+                          indexOf(*m_twin, m_twin->flowContainers().back()->overflowPosition()));
+            }
+            EXPECT_EQ(m_twin->overflow(), test.columns == 8);
         }
-        EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
-        EXPECT_EQ(m_flow->overflow(), m_twin->overflow());
-        if (m_twin->overflow()) {
-            EXPECT_EQ(indexOf(*m_flow, m_flow->flowContainers().back()->overflowPosition()),
-                      indexOf(*m_twin, m_twin->flowContainers().back()->overflowPosition()));
-        }
-        EXPECT_EQ(m_twin->overflow(), test.columns == 8);
     }
 }
 

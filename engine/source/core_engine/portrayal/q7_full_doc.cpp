@@ -84,6 +84,41 @@ ColourVal CanvasColours::master() { return masterColour() ? *masterColour() : st
 
 // ---------------------------------------------------------------------------------------------
 
+std::pair<std::size_t, std::size_t> stackedSpansInView(const std::vector<StackedSpan>& spans, double left,
+                                                       double right, const PWView_IF& view,
+                                                       const PWLocation& placement)
+{
+    if (spans.empty())
+        return {0, 0};
+    const double top = spans.front().top;
+    const double bottom = spans.back().bottom;
+    // A band across the whole width is shown whenever a span inside it is, so the bands from a
+    // span's bottom up to the top are hidden for the spans above the view only, and those from
+    // a span's top down to the bottom for the spans below it.
+    const auto shows = [&](double from, double to) {
+        return view.isVisible(PWBounds(PWPosition(left, from), PWPosition(right, to)), placement);
+    };
+    std::size_t low = 0;
+    std::size_t high = spans.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (shows(spans[middle].bottom, top))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const std::size_t first = low;
+    high = spans.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (shows(bottom, spans[middle].top))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return {first, low};
+}
+
 LEFullDoc::LEFullDoc(Document& document, PageManager& pageManager)
     : m_document(&document), m_pageManager(&pageManager)
 {
@@ -98,6 +133,16 @@ LEFullDoc::LEFullDoc(Document& document, PageManager& pageManager)
     }
     m_styledBounds = subtreeStyledBounds();
     m_bounds = subtreeBounds();
+    for (const LE_IF* child : childList()) {
+        const PWBounds bounds = child ? transformBounds(child->getStyledBounds(), child->getLocation()) : PWBounds();
+        const StackedSpan span{bounds.origin.y, bounds.origin.y + bounds.extents.height};
+        const bool below = m_spans.empty() || (span.bottom <= m_spans.back().bottom && span.top <= m_spans.back().top);
+        if (!bounds.valid || !below) {
+            m_spans.clear();
+            break;
+        }
+        m_spans.push_back(span);
+    }
 }
 
 LEFullDoc::~LEFullDoc() { deleteAllChildren(); }
@@ -107,7 +152,19 @@ std::unique_ptr<LE_IF> LEFullDoc::clone() const { cannotClone("LEFullDoc"); }
 void LEFullDoc::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                         bool cull)
 {
-    layout_detail::portrayChildren(childList(), view, composeLocation(parentLocation, getLocation()), context, cull);
+    const PWLocation composed = composeLocation(parentLocation, getLocation());
+    const LEChildList& children = childList();
+    if (!cull || m_spans.empty() || m_spans.size() != children.size()) {
+        layout_detail::portrayChildren(children, view, composed, context, cull);
+        return;
+    }
+    // A canvas out of view draws nothing: only those near it are asked.
+    const double left = m_styledBounds.origin.x;
+    const auto [first, end] =
+        stackedSpansInView(m_spans, left, left + m_styledBounds.extents.width, view, composed);
+    for (std::size_t index = first; index < end; ++index)
+        if (LE_IF* child = children[index])
+            child->portray(view, composed, context, cull);
 }
 
 bool LEFullDoc::hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor, bool)

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -46,6 +48,20 @@ struct CanvasColours {
     static ColourVal master();
 };
 
+/// The height a canvas takes up down the document, in the frame of the canvases' parent.
+struct StackedSpan {
+    double bottom = 0.0;
+    double top = 0.0;
+};
+
+/// Of spans stacked downwards (each span's bottom and top no higher than the one's before),
+/// across the width from left to right and placed by `placement`: the range [first, end) of
+/// those the view may show. Every span the view shows lies in it; found by halving, so that
+/// a book of two thousand pages is searched about as fast as one of two.
+std::pair<std::size_t, std::size_t> stackedSpansInView(const std::vector<StackedSpan>& spans, double left,
+                                                       double right, const PWView_IF& view,
+                                                       const PWLocation& placement);
+
 /// The screen model of a document window: one spread canvas per spread of the page sequence
 /// shown, stacked downwards from the first. Built whole in its constructor; a changed document
 /// gets a new model.
@@ -73,6 +89,9 @@ private:
     PWBounds m_styledBounds;
     Document* m_document;
     PageManager* m_pageManager;
+    /// Where each canvas lies, by child, while they are stacked in order: a culling pass
+    /// draws the few in view without testing every canvas of a long book.
+    std::vector<StackedSpan> m_spans;
 };
 
 /// The pasteboard around one spread: filled with the canvas colour and clipped, holding the

@@ -63,6 +63,14 @@ PWBounds wholePixelBounds(const PWView_IF& view, const PWBounds& bounds)
     return PWBounds(view.deviceToWorld(low), view.deviceToWorld(high));
 }
 
+/// Whether the pages shown, or the master pages beneath body pages, hold any change not yet
+/// drawn.
+bool anyChangeRecorded(Document& document, PageManager& pages)
+{
+    return pages.hasChangeBounds() ||
+           (&pages == &document.getBodyPages() && document.getMasterPages().hasChangeBounds());
+}
+
 /// The canvas stays active for the whole pass: an inactive one logs at every state change.
 class ActiveCanvasScope {
 public:
@@ -111,10 +119,13 @@ PWBounds DocPresentationContext::visibleModelBounds() const
 std::vector<const Spread*> DocPresentationContext::shownSpreads()
 {
     std::vector<const Spread*> shown;
-    const std::size_t count = m_pageManager->getSpreadCount();
     const bool body = m_pageManager == &m_document->getBodyPages();
     PageManager& masters = m_document->getMasterPages();
-    for (std::size_t i = 0; i < count; ++i) {
+    // Asked before every paint while layout slices are pending: only the spreads near the view
+    // are tested, never every spread of a long book.
+    const auto [first, near] = mainModel().spreadsNearView(*m_view);
+    const std::size_t end = std::min(near, m_pageManager->getSpreadCount());
+    for (std::size_t i = first; i < end; ++i) {
         const LE_IF* node = mainModel().getSpreadNode(static_cast<int64_t>(i));
         if (!node || !m_view->isVisible(node->getBounds(), mainModel().getSpreadLocation(static_cast<int64_t>(i))))
             continue;
@@ -180,13 +191,15 @@ PWBounds DocPresentationContext::changeBoundsInView()
             if (bounds.valid)
                 changed.unite(grown(bounds, at));
     };
-    const std::size_t count = m_pageManager->getSpreadCount();
-    if (m_pageManager->hasChangeBounds())
-        for (std::size_t i = 0; i < count; ++i)
-            add(m_pageManager->getSpread(i), i);
+    // A spread draws within its canvas: the changes of spreads away from the view cannot show
+    // in it, and a master spread's show only where the body spreads near the view lie on it.
+    const auto [first, near] = mainModel().spreadsNearView(*m_view);
+    const std::size_t end = std::min(near, m_pageManager->getSpreadCount());
+    for (std::size_t i = first; i < end; ++i)
+        add(m_pageManager->getSpread(i), i);
     if (m_pageManager == &m_document->getBodyPages()) {
         PageManager& masters = m_document->getMasterPages();
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = first; i < end; ++i) {
             const int64_t master = m_document->getMasterSpreadIdxForBodySpreadIdx(static_cast<int64_t>(i));
             if (master < 0 || static_cast<std::size_t>(master) >= masters.getSpreadCount())
                 continue;
@@ -248,7 +261,13 @@ void DocPresentationContext::performRedraw()
         if (m_overlayUnion.kind == PWBounds::Area)
             m_view->addOverlayRegion(m_overlayUnion);
         if (!m_view->hasDirtyRegions()) {
-            m_pending = DWM_NONE;
+            // Changes only where the view does not reach (the pages a layout slice set after
+            // it): nothing to ask the window for, and a paint meanwhile repairs nothing rather
+            // than drawing the whole view again.
+            if (anyChangeRecorded(*m_document, *m_pageManager))
+                m_redrawPosted = true;
+            else
+                m_pending = DWM_NONE;
             return;
         }
         m_view->invalidateModelRegions();

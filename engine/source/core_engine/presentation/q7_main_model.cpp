@@ -5,8 +5,12 @@
 #include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/portrayal/q7_full_doc.h"
 #include "core_engine/portrayal/q7_pickers.h"
+#include "core_engine/render/q7_view_if.h"
 
+#include <cstddef>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -74,6 +78,42 @@ void MainModel::rebuild()
     m_root.appendChild(std::make_unique<LEFullDoc>(*document, *pages));
     collectNodesSupporting(m_root, kLESpreadCanvasInterface, m_spreadCanvases);
     collectNodesSupporting(m_root, kLEPageInterface, m_pageHolders);
+    indexSpans();
+}
+
+void MainModel::indexSpans()
+{
+    m_spans.clear();
+    m_spanBox = PWBounds();
+    m_stacked = !m_spreadCanvases.empty();
+    m_spans.reserve(m_spreadCanvases.size());
+    for (std::size_t index = 0; m_stacked && index < m_spreadCanvases.size(); ++index) {
+        LE_IF& node = *m_spreadCanvases[index];
+        auto* canvas = interfaceCast<LESpreadCanvas_IF>(node, kLESpreadCanvasInterface);
+        if (!canvas || canvas->getSpreadIndex() != index) {
+            m_stacked = false;
+            break;
+        }
+        // The contents too: a spread larger than its pasteboard reaches past its canvas.
+        PWLocation at;
+        leLocationToGlobal(node, at);
+        PWBounds span = transformBounds(node.getBounds(), at);
+        if (const LE_IF* contents = canvas->getSpreadContents()) {
+            PWLocation inside;
+            leLocationToGlobal(*contents, inside);
+            span.unite(transformBounds(contents->getBounds(), inside));
+        }
+        const StackedSpan taken{span.origin.y, span.origin.y + span.extents.height};
+        if (!span.valid || !(taken.bottom <= taken.top) ||
+            (!m_spans.empty() && (taken.bottom > m_spans.back().bottom || taken.top > m_spans.back().top))) {
+            m_stacked = false;
+            break;
+        }
+        m_spans.push_back(taken);
+        m_spanBox.unite(span);
+    }
+    if (!m_stacked)
+        m_spans.clear();
 }
 
 void MainModel::portray(StyledView_IF& view, const PortrayContext& portrayContext)
@@ -126,6 +166,14 @@ PWLocation MainModel::getSpreadLocation(int64_t spreadIndex)
     if (const LE_IF* node = getSpreadNode(spreadIndex))
         leLocationToGlobal(*node, location);
     return location;
+}
+
+std::pair<std::size_t, std::size_t> MainModel::spreadsNearView(const PWView_IF& view) const
+{
+    if (!m_stacked)
+        return {0, std::numeric_limits<std::size_t>::max()};
+    const double left = m_spanBox.origin.x;
+    return stackedSpansInView(m_spans, left, left + m_spanBox.extents.width, view, PWLocation());
 }
 
 } // namespace Q7_NS

@@ -2,9 +2,12 @@
 
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/layout/q7_le_host.h"
+#include "core_engine/portrayal/q7_full_doc.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
@@ -37,6 +40,11 @@ public:
     LE_IF* getPageHolder(int64_t pageIndex);
     /// The spread node's location in the model; the identity without one.
     PWLocation getSpreadLocation(int64_t spreadIndex);
+    /// The spreads the view may show, as the range [first, end) of spread indices: every spread
+    /// whose canvas or contents the view shows lies in it. Found from the canvases' places down
+    /// the model, so that asking costs the same in a book of two thousand pages as in one of
+    /// two; a model whose canvases are not stacked in spread order answers every spread.
+    std::pair<std::size_t, std::size_t> spreadsNearView(const PWView_IF& view) const;
 
     LE_IF& getRoot() { return m_root; }
     /// Every spread canvas and every page holder, depth first, parents before children.
@@ -44,10 +52,18 @@ public:
     const std::vector<LE_IF*>& getPageHolders() const { return m_pageHolders; }
 
 private:
+    /// Notes where every canvas lies, after a rebuild.
+    void indexSpans();
+
     DocPresentationContext_IF* m_context;
     LEGroupHost m_root;
     std::vector<LE_IF*> m_spreadCanvases;
     std::vector<LE_IF*> m_pageHolders;
+    /// Where each spread's canvas and contents lie down the model, by spread index, and the
+    /// box around them all; only while m_stacked (each spread below the one before).
+    std::vector<StackedSpan> m_spans;
+    PWBounds m_spanBox;
+    bool m_stacked = false;
 };
 
 /// Appends the node and its descendants that support the interface id, depth first with a node

@@ -64,6 +64,29 @@ void collectContainers(const LE_IF& node, std::vector<const LEFlowContainer_IF*>
             collectContainers(*child, found);
 }
 
+/// The container's index in the story's list, looked for first around `hint` (the containers on
+/// the spreads in view follow each other in their story, and the view moves little between two
+/// questions), then along the whole list; -1 when it is not there.
+long indexInStory(const std::vector<LEFlowContainer_IF*>& containers, const LEFlowContainer_IF* container,
+                  std::size_t& hint)
+{
+    constexpr std::size_t kBefore = 4;
+    constexpr std::size_t kAfter = 16;
+    const std::size_t from = hint < containers.size() ? hint - std::min(hint, kBefore) : 0;
+    const std::size_t to = std::min(containers.size(), from + kBefore + kAfter);
+    for (std::size_t index = from; index < to; ++index) {
+        if (containers[index] == container) {
+            hint = index;
+            return static_cast<long>(index);
+        }
+    }
+    const auto found = std::find(containers.begin(), containers.end(), container);
+    if (found == containers.end())
+        return -1;
+    hint = static_cast<std::size_t>(found - containers.begin());
+    return static_cast<long>(hint);
+}
+
 } // namespace
 
 long PresentationLayoutViewer::lastShownContainer(const Flow& flow) const
@@ -82,10 +105,11 @@ long PresentationLayoutViewer::lastShownContainer(const Flow& flow) const
     const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
     long last = -1;
     for (const LEFlowContainer_IF* container : onShown) {
-        const auto found = std::find(containers.begin(), containers.end(), container);
-        if (found == containers.end())
+        // Another story's container is passed over without a search along this one's.
+        const Flow* owner = container->flow();
+        if (owner && owner != &flow)
             continue;
-        const long index = static_cast<long>(found - containers.begin());
+        const long index = indexInStory(containers, container, m_hint);
         if (index <= last)
             continue;
         // The spread the container reports is the one it is drawn on, as the pages say.

@@ -2,6 +2,7 @@
 
 #include "core_engine/text/q7_layout_viewers.h"
 
+#include <cstddef>
 #include <functional>
 
 namespace Q7_NS {
@@ -30,6 +31,8 @@ private:
     DocPresentationContext& m_context;
     std::function<void()> m_leftPending;
     std::function<void(Flow&)> m_shownLaidOut;
+    /// Where the last container found in view stood in its story: where the next search starts.
+    mutable std::size_t m_hint = 0;
 };
 
 } // namespace Q7_NS

@@ -138,6 +138,10 @@ struct PassLimit {
 /// large that building it takes more than a slice's worth of time.
 constexpr std::size_t kFirstWindowItems = 1 << 13;
 constexpr std::size_t kLargestWindowItems = 1 << 14;
+/// A paragraph set from all of its items at once may still wait between two of its lines in
+/// a pass that may stop, once it is longer than this: long enough that setting it whole would
+/// overrun a layout slice, short enough that the book's ordinary paragraphs are set whole.
+constexpr std::size_t kStoppableItems = 1 << 11;
 
 /// Where the layout of a long paragraph stands between two of its lines: all that its next
 /// line takes from the lines before it. The first-line indent is spent by then, and nothing
@@ -450,6 +454,9 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
                              : !longerThan(paragraph, 2 * g_window.items) ? 0
                              : mayStop                                      ? std::min(g_window.items, kFirstWindowItems)
                                                                             : g_window.items;
+    // One set whole waits between two lines too once it is long: its items stay with the
+    // context, as a window's do, for the pass that goes on.
+    const bool stopsWhole = mayStop && windowSize == 0 && (resume || longerThan(paragraph, kStoppableItems));
     const ContentPosition firstContent = resume ? resume->lineStart : paragraph.start;
     LayoutItemPosition at = resume && keptWindow
                                 ? resume->item
@@ -528,7 +535,7 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
         }
         // A long paragraph may wait between two lines, where the next line starts with the
         // first record of a content item: a later pass builds its window from there.
-        if (m_limit && windowSize != 0 && !firstLine && container && (*at)->isContentItem() &&
+        if (m_limit && (windowSize != 0 || stopsWhole) && !firstLine && container && (*at)->isContentItem() &&
             (**(*at)->expandedPosition()).index == 0 && m_limit->reached(manager)) {
             m_stoppedAt = ParagraphProgress{(*at)->contentPosition(), expansionContainer, windowSize, metrics, at};
             m_stoppedLine = placed;
