@@ -102,6 +102,9 @@ public:
     virtual bool atEnd() const = 0;
     virtual std::size_t done() const = 0;
     virtual std::size_t total() const = 0;
+    /// Whether an item taken so far, other than a paragraph mark, has a style index other than
+    /// 0: the layout looks through a long text for its fonts only then.
+    virtual bool styled() const = 0;
     /// The paste ended (completed or not): what was borrowed goes back.
     virtual void release(bool completed) { (void)completed; }
 };
@@ -127,6 +130,8 @@ public:
     bool atEnd() const override { return m_at >= m_text.size(); }
     std::size_t done() const override { return static_cast<std::size_t>(m_at); }
     std::size_t total() const override { return static_cast<std::size_t>(m_text.size()); }
+    // Plain text's characters take the style of the place they go to (index 0).
+    bool styled() const override { return false; }
     void release(bool) override
     {
         // A 20 MB text is 40 MB to give back to the system: in a later turn, not in the one
@@ -155,7 +160,9 @@ public:
     void take(ContentStream& into, std::size_t count) override
     {
         for (std::size_t n = 0; n < count && !atEnd(); ++n) {
-            into.appendItem((*m_item)->clone());
+            const ContentStreamItem_IF& item = **m_item;
+            m_styled = m_styled || (!item.isParagraphSeparator() && item.styleIndex() != 0);
+            into.appendItem(item.clone());
             ++m_done;
             if (++m_item == m_texts[m_text]->end()) {
                 ++m_text;
@@ -166,6 +173,7 @@ public:
     bool atEnd() const override { return m_text >= m_texts.size(); }
     std::size_t done() const override { return m_done; }
     std::size_t total() const override { return m_total; }
+    bool styled() const override { return m_styled; }
     void release(bool completed) override
     {
         // Fonts of another program's text become recent ones, as with an ordinary paste.
@@ -196,6 +204,7 @@ private:
     ContentItemPosition m_item;
     std::size_t m_done = 0;
     std::size_t m_total = 0;
+    bool m_styled = false;
 };
 
 LongPaste::LongPaste(Document& document, DocPresentationContext& context, ImageConversionBar* strip,
@@ -471,6 +480,7 @@ void LongPaste::complete()
     // caret follows; else at the place the paste was asked for.
     auto stream = std::make_unique<CommandStreamExecAll>();
     const bool current = currentPresentationContext() == &m_context;
+    const bool styled = m_source == nullptr || m_source->styled();
     bool placed = true;
     if (m_replacesRange) {
         std::unique_ptr<DocCMD_IF> deletion;
@@ -485,12 +495,12 @@ void LongPaste::complete()
         std::unique_ptr<DocCMD_IF> insertion;
         // The items stay where they are when no caret takes them.
         if (std::unique_ptr<DocCMDText_IF> atCaret =
-                current ? SelectionCMD_InsertText::createDocCMD(std::move(*items), m_restyle) : nullptr)
+                current ? SelectionCMD_InsertText::createDocCMD(std::move(*items), m_restyle, styled) : nullptr)
             insertion = std::make_unique<SelectionCMD_InsertText>(std::move(atCaret), count);
         else
             insertion = std::make_unique<DocCMD_InsertText>(
                 TextRangeRef(*m_target.m_PageManager, *m_target.m_Flow, m_target.m_Start), std::move(*items),
-                m_restyle);
+                m_restyle, styled);
         placed = m_document.executeStreamStep(*stream, std::move(insertion), StepKeeping::Keep);
     }
     // A step that failed cleared the history; the stream is not recorded.

@@ -5,6 +5,7 @@
 #include "core_engine/hyphenation/q7_hyphenator.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/text/q7_baseline_manager.h"
+#include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_glyph_runs.h"
 #include "core_engine/text/q7_le_layout_item.h"
@@ -1237,6 +1238,139 @@ TEST_F(LongParagraphStopTest, ALongPasteMovedInAndTakenBackOutSettlesToAFullLayo
     m_flow->eraseTaking(m_flow->iteratorAt(size - 3), size - 3, 3, none);
     EXPECT_TRUE(none.isEmpty());
     EXPECT_EQ(m_flow->size(), size);
+}
+
+
+// A caret after a long paste whose paragraph waits, and taking the paste back out meanwhile:
+// the old lines of the pasted text and of the waiting text after it are passed a line at a
+// time, so none of them is made into nodes, and the layout still settles to a full one.
+TEST_F(LongParagraphStopTest, ACaretAfterALongPasteAndItsUndoWhileItWaitsMakeNoNodesForTheLinesTheyPass)
+{
+    const WindowsRestored windows({64, 16});
+    const auto linesWithNodes = [this] {
+        std::size_t count = 0;
+        for (const LEFlowContainer_IF* container : m_flow->flowContainers())
+            for (std::size_t line = 0; line < container->baselineCount(); ++line) {
+                const auto* straight = dynamic_cast<const LEStraightBaseline*>(&container->baselineAt(line));
+                if (straight && straight->plainGlyphs().empty() && straight->hasChildren())
+                    ++count;
+            }
+        return count;
+    };
+    std::u32string run;
+    for (int i = 0; run.size() < 1500; ++i)
+        run += U"paste" + std::u32string(static_cast<std::size_t>(i % 5), U'e') + U" ";
+    const std::size_t at = 22;
+    for (const bool withMark : {true, false}) {
+        for (const bool caretFirst : {true, false}) {
+            SCOPED_TRACE(std::string(withMark ? "ending with a mark" : "no mark") + (caretFirst ? ", caret" : ", undo"));
+            TearDown();
+            SetUp();
+            const GlyphNodeFactorySeam::Scoped kept(std::make_shared<KeptGlyphFactory>());
+            start(60, U"first paragraph\nsecond one here\nthird\n" + longText());
+            ContentStream pasted;
+            for (const char32_t c : run)
+                pasted.pushBack(std::make_unique<CodePointCSItem>(static_cast<int32_t>(c), 0, 0));
+            if (withMark)
+                pasted.pushBack(
+                    std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, m_styleIndex, 0));
+            const std::size_t count = pasted.size();
+            m_flow->insertTaking(m_flow->iteratorAt(at), pasted);
+            for (int i = 0; i < 3; ++i)
+                layOutPendingSlice(std::chrono::nanoseconds(0));
+            ASSERT_TRUE(m_flow->layoutPending());
+            // Each pass makes the nodes of the line it goes on from, and no more.
+            const std::size_t passed = linesWithNodes();
+            ASSERT_LE(passed, 12U);
+            if (caretFirst) {
+                // The caret after the paste stands in text that waits: looking for its line
+                // passes the old lines without making their nodes.
+                FlowCursor caret(m_flow.get());
+                caret.setIterator(m_flow->iteratorAt(at + count));
+                EXPECT_LE(linesWithNodes(), passed + 1) << "the caret's search walked old lines item by item";
+                continue;
+            }
+            ContentStream back;
+            m_flow->eraseTaking(m_flow->iteratorAt(at), at, count, back);
+            EXPECT_EQ(back.size(), count);
+            EXPECT_LE(linesWithNodes(), passed + 2) << "old lines were walked item by item";
+            EXPECT_EQ(shown(*m_flow), shown(*m_twin));
+            settle();
+            EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin));
+        }
+    }
+}
+
+// With auto line spacing a paragraph's lines take the tallest font of all its text. A paste
+// whose own text is known to hold only the default style is not looked through for fonts, yet
+// the lines still take a taller font from the rest of the paragraph it goes into, from the
+// pasted text when that is styled, and the paragraph after it from the one before.
+TEST_F(LongParagraphStopTest, AutoSpacedLinesTakeTheTallestFontAroundAPasteTheLayoutDidNotLookThrough)
+{
+    const WindowsRestored windows({64, 16});
+    const std::u32string head = U"first paragraph\nsecond one here\nthird\n";
+    const int32_t autoSpaced =
+        paraStyleIndex([](CSParaStyle& s) { s.layout.line_spacing_type = ParagraphLayoutAttributes::Auto; });
+    const int32_t tall = itemStyleIndex("FakeSans", 3.0);
+    std::u32string run;
+    for (int i = 0; run.size() < 1500; ++i)
+        run += U"paste" + std::u32string(static_cast<std::size_t>(i % 5), U'e') + U" ";
+    // Where a tall character stands: nowhere, before or after the paste in its paragraph, in
+    // the paragraph before it, or in the pasted text itself.
+    constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
+    constexpr std::size_t kInPaste = static_cast<std::size_t>(-2);
+    struct Case {
+        const char* name;
+        std::size_t tallAt;
+    };
+    const Case cases[] = {{"no tall font", kNowhere},
+                          {"a tall font before the paste", 18},
+                          {"a tall font after the paste", 28},
+                          {"a tall font in the paragraph before", 3},
+                          {"a tall font in the pasted text", kInPaste}};
+    const std::size_t at = 22;
+    for (const Case& test : cases) {
+        for (const bool withMark : {false, true}) {
+            SCOPED_TRACE(std::string(test.name) + (withMark ? ", ending with a mark" : ", no mark"));
+            TearDown();
+            SetUp();
+            start(60, head + longText());
+            for (Flow* flow : {m_flow.get(), m_twin.get()}) {
+                for (auto mark = flow->begin(); mark != flow->end(); ++mark)
+                    if ((*mark)->isParagraphSeparator())
+                        (*mark)->styleIndex() = autoSpaced;
+                if (test.tallAt < flow->size())
+                    (*flow->iteratorAt(test.tallAt))->styleIndex() = tall;
+                reflowFlow(*flow);
+            }
+            const auto streamOf = [&] {
+                ContentStream stream;
+                for (std::size_t i = 0; i < run.size(); ++i)
+                    stream.pushBack(std::make_unique<CodePointCSItem>(
+                        static_cast<int32_t>(run[i]), test.tallAt == kInPaste && i == 700 ? tall : 0, 0));
+                if (withMark)
+                    stream.pushBack(
+                        std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, autoSpaced, 0));
+                return stream;
+            };
+            ContentStream pasted = streamOf();
+            const ContentStream copy = streamOf();
+            m_flow->insertTaking(m_flow->iteratorAt(at), pasted, /*fromHasStyledItems=*/test.tallAt == kInPaste);
+            m_twin->insert(m_twin->iteratorAt(at), copy.begin(), copy.end());
+            reflowFlow(*m_twin);
+            EXPECT_EQ(shown(*m_flow), shown(*m_twin)) << "pasted";
+            settle();
+            EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin)) << "settled";
+            // Typing in the paragraph after the pasted one leads it from the pasted one's fonts.
+            const std::size_t after = at + copy.size() + (withMark ? 3 : 12);
+            edit([after](Flow& flow) {
+                flow.insertItem(flow.iteratorAt(after), std::make_unique<CodePointCSItem>('y', 0, 0));
+            });
+            EXPECT_EQ(shown(*m_flow), shown(*m_twin)) << "typed after";
+            settle();
+            EXPECT_EQ(snapshot(*m_flow), snapshot(*m_twin)) << "typed after, settled";
+        }
+    }
 }
 
 } // namespace

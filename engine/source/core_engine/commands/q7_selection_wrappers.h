@@ -46,8 +46,8 @@ public:
     static std::unique_ptr<DocCMDText_IF> createDocCMD(ContentItemPosition first, ContentItemPosition last,
                                                        bool restyle);
     /// The items themselves at the caret, taken over (`items` is left empty only when a
-    /// command was made); null as above.
-    static std::unique_ptr<DocCMDText_IF> createDocCMD(ContentStream&& items, bool restyle);
+    /// command was made); null as above. `styledItems` as DocCMD_InsertText takes it.
+    static std::unique_ptr<DocCMDText_IF> createDocCMD(ContentStream&& items, bool restyle, bool styledItems = true);
 
     unsigned long m_ItemCount;
 };

@@ -148,16 +148,18 @@ void DocCMD_InsertContentStreamItem::undo(Document& document)
 
 DocCMD_InsertText::DocCMD_InsertText(TextRangeRef range, ContentItemPosition first, ContentItemPosition last,
                                      bool restyle)
-    : DocCMD_TextRangeBase(std::move(range)), m_Restyle(restyle)
+    : DocCMD_TextRangeBase(std::move(range)), m_Restyle(restyle), m_StyledItems(false)
 {
-    for (; first != last; ++first)
+    for (; first != last; ++first) {
+        m_StyledItems = m_StyledItems || (!(*first)->isParagraphSeparator() && (*first)->styleIndex() != 0);
         m_Items.appendItem((*first)->clone());
+    }
     m_ItemCount = m_Items.size();
 }
 
-DocCMD_InsertText::DocCMD_InsertText(TextRangeRef range, ContentStream&& items, bool restyle)
+DocCMD_InsertText::DocCMD_InsertText(TextRangeRef range, ContentStream&& items, bool restyle, bool styledItems)
     : DocCMD_TextRangeBase(std::move(range)), m_Items(std::move(items)), m_ItemCount(m_Items.size()),
-      m_Restyle(restyle)
+      m_Restyle(restyle), m_StyledItems(styledItems)
 {
 }
 
@@ -181,6 +183,7 @@ void DocCMD_InsertText::execute(Document& document)
     Flow& flow = *m_TextRange.m_Flow;
     if (m_Items.isEmpty())
         return;
+    bool styled = m_StyledItems;
     if (m_Restyle) {
         const ContentPosition closing = closingSeparator(flow, at);
         const int32_t paragraphIndex = closing != flow.end() ? (*closing)->styleIndex() : 0;
@@ -188,9 +191,10 @@ void DocCMD_InsertText::execute(Document& document)
             (at != flow.end() && (*at)->isParagraphSeparator()) ? 0 : insertionStyleIndexAt(0x41, flow, at);
         for (ContentPosition item = m_Items.begin(); item != m_Items.end(); ++item)
             (*item)->styleIndex() = (*item)->isParagraphSeparator() ? paragraphIndex : characterIndex;
+        styled = characterIndex != 0;
     }
     m_ItemCount = m_Items.size();
-    flow.insertTaking(at, m_Items);
+    flow.insertTaking(at, m_Items, styled);
 }
 
 void DocCMD_InsertText::undo(Document& document)
@@ -361,12 +365,13 @@ std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertText::createDocCMD(ContentItem
     return std::make_unique<DocCMD_InsertText>(std::move(*caret), first, last, restyle);
 }
 
-std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertText::createDocCMD(ContentStream&& items, bool restyle)
+std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertText::createDocCMD(ContentStream&& items, bool restyle,
+                                                                     bool styledItems)
 {
     std::optional<TextRangeRef> caret = caretRangeWithoutSelection();
     if (!caret)
         return nullptr;
-    return std::make_unique<DocCMD_InsertText>(std::move(*caret), std::move(items), restyle);
+    return std::make_unique<DocCMD_InsertText>(std::move(*caret), std::move(items), restyle, styledItems);
 }
 
 std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteSelectedText::createDocCMD(bool keepFinalSeparator)

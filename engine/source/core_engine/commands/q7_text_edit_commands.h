@@ -52,8 +52,10 @@ class DocCMD_InsertText : public DocCMD_TextRangeBase {
 public:
     /// Clones of [first, last).
     DocCMD_InsertText(TextRangeRef range, ContentItemPosition first, ContentItemPosition last, bool restyle);
-    /// Takes the items over, leaving `items` empty.
-    DocCMD_InsertText(TextRangeRef range, ContentStream&& items, bool restyle);
+    /// Takes the items over, leaving `items` empty. `styledItems`: false when the caller knows
+    /// that no item but a paragraph mark has a style index other than 0, so that the layout
+    /// need not look through a long text for its fonts.
+    DocCMD_InsertText(TextRangeRef range, ContentStream&& items, bool restyle, bool styledItems = true);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "DocCMD_InsertText"; }
     void execute(Document& document) override;
@@ -70,6 +72,8 @@ public:
     /// How many items the command inserts, wherever they are.
     std::size_t m_ItemCount = 0;
     bool m_Restyle;
+    /// False when no item but a paragraph mark has a style index other than 0.
+    bool m_StyledItems = true;
 };
 
 /// Removes a range of items (one item for a collapsed range) and keeps them for undo. The flow

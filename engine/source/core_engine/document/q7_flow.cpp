@@ -101,7 +101,7 @@ ContentPosition Flow::insert(ContentPosition position, ContentItemPosition first
     return relayoutInserted(atStart, before, result);
 }
 
-ContentPosition Flow::insertTaking(ContentPosition position, ContentStream& from)
+ContentPosition Flow::insertTaking(ContentPosition position, ContentStream& from, bool fromHasStyledItems)
 {
     const bool atStart = position == m_content.begin();
     const ContentPosition before = atStart ? m_content.end() : std::prev(position);
@@ -114,23 +114,28 @@ ContentPosition Flow::insertTaking(ContentPosition position, ContentStream& from
     const ContentPosition inserted = m_content.takeAll(position, from);
     // The paragraph the text went into starts where the one it went into did: only the items
     // before the insertion are walked back.
+    // Whether the paragraph holds styled items is noted on the way, as its own walk would.
+    bool styled = fromHasStyledItems;
     ContentPosition start = inserted;
-    while (start != m_content.begin() && !(*std::prev(start))->isParagraphSeparator())
+    while (start != m_content.begin() && !(*std::prev(start))->isParagraphSeparator()) {
         --start;
+        styled = styled || (*start)->styleIndex() != 0;
+    }
     // It ends with the text's own mark, or, for text without one, where that paragraph did:
     // only what followed the insertion is walked.
     ContentPosition end = position;
     if (marks == 0) {
-        while (end != m_content.end() && !(*end)->isParagraphSeparator())
+        while (end != m_content.end() && !(*end)->isParagraphSeparator()) {
+            styled = styled || (*end)->styleIndex() != 0;
             ++end;
+        }
         if (end == m_content.end()) {
             relayout();
             return position;
         }
         ++end;
     }
-    // Whether it holds styled items is not looked for in the new text.
-    const ParagraphIterator fromParagraph = ParagraphIterator::at(*this, ParagraphRange{start, end, true});
+    const ParagraphIterator fromParagraph = ParagraphIterator::at(*this, ParagraphRange{start, end, styled});
     // The old layout may still hold from the paragraph after the one that holds what followed
     // the text: a text ending with a mark split its paragraph, and both halves are new.
     ParagraphIterator to = fromParagraph;

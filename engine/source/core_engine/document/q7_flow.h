@@ -66,7 +66,10 @@ public:
     /// insert, moving every item of `from` before position instead of cloning it; `from` is
     /// left empty. Returns position. Text of at most one paragraph mark, at its end, is not
     /// walked to find the paragraphs it touches: a long paste costs the paragraph it goes into.
-    ContentPosition insertTaking(ContentPosition position, ContentStream& from);
+    /// `fromHasStyledItems`: false only when the caller knows that no item of `from` but a
+    /// paragraph mark has a style index other than 0 (text it made itself); the layout then
+    /// need not look through the text for the fonts that size its lines.
+    ContentPosition insertTaking(ContentPosition position, ContentStream& from, bool fromHasStyledItems = true);
     /// erase of the `count` items from `first` (item `firstIndex`), moving them to the end of
     /// `into` instead of handing each over: only what lies outside the range is walked when
     /// that is shorter, so taking a long paste back out costs the rest of the flow. Refuses a

@@ -4,6 +4,9 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
+#include "core_engine/text/q7_le_straight_baseline.h"
+
+#include <algorithm>
 
 namespace Q7_NS {
 
@@ -425,10 +428,30 @@ const ContentPosition& LEFlowCursor::currentContentPosition() const { return cur
 
 bool LEFlowCursor::findContentPosition(const ContentPosition& position)
 {
-    toBegin();
-    for (; !isAtEnd(); next())
-        if (currentCSItem()->contentPosition() == position)
-            return true;
+    // A line that keeps its glyphs as values is looked through without its nodes: only a line
+    // that holds the item is stepped through, so a search past a whole story's lines (for a
+    // caret in text still waiting to be laid out) makes no nodes on the way.
+    for (std::size_t index = 0; index < containerCount(); ++index) {
+        const LEFlowContainer_IF& container = containerAt(index);
+        const std::size_t count = container.baselineCount();
+        for (std::size_t line = 0; line < count; ++line) {
+            const LEBaseline_IF& baseline = container.baselineAt(line);
+            if (const auto* kept = dynamic_cast<const LEBaselineBase*>(&baseline);
+                kept != nullptr && !kept->plainGlyphs().empty() &&
+                std::none_of(kept->plainGlyphs().begin(), kept->plainGlyphs().end(),
+                             [&position](const PlainGlyph& glyph) { return glyph.position == position; }))
+                continue;
+            for (const std::unique_ptr<PW_LEBaselineCursor_IF> onLine = baseline.createCursor(m_mode);
+                 !onLine->isAtEnd(); onLine->next()) {
+                const LE_CSItem_IF* item = onLine->currentCSItem();
+                if (item != nullptr && item->contentPosition() == position) {
+                    *this = LEFlowCursor(m_flow, LEFlowContainerCursor(container, *onLine));
+                    return true;
+                }
+            }
+        }
+    }
+    toEnd();
     return false;
 }
 

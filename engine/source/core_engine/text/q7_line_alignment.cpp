@@ -81,6 +81,8 @@ LineMetrics lineMetricsForParagraph(const ParagraphRange& paragraph)
 
 void mergeAutoLineMetrics(LineMetrics& metrics, const ParagraphRange& paragraph)
 {
+    if (!paragraph.hasStyledItems)
+        return;
     ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
     LineMetrics most;
     bool any = false;

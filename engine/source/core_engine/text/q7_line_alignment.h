@@ -31,6 +31,8 @@ LineMetrics defaultLineMetrics();
 LineMetrics lineMetricsForStyle(const CSParaStyle& style);
 /// The paragraph's metrics; auto line spacing takes the tallest character style of its text.
 LineMetrics lineMetricsForParagraph(const ParagraphRange& paragraph);
+/// Nothing for a paragraph without styled items (ParagraphRange::hasStyledItems): only
+/// those can change the metrics, and a paragraph as long as a book is then not walked.
 void mergeAutoLineMetrics(LineMetrics& metrics, const ParagraphRange& paragraph);
 /// Distance from the last baseline of `previous` to the first of `next`: the larger of the
 /// space before and after, plus the previous descent and gap, plus the next ascent.

@@ -548,10 +548,23 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
 /// The paragraph that ends where `paragraph` starts; `paragraph` must not be the first.
 ParagraphRange previousParagraph(ContentStream_IF& content, const ParagraphRange& paragraph)
 {
-    ContentPosition start = std::prev(paragraph.start);
-    while (start != content.begin() && !(*std::prev(start))->isParagraphSeparator())
-        --start;
-    return ParagraphRange{start, paragraph.start, false};
+    ParagraphRange previous{std::prev(paragraph.start), paragraph.start, false};
+    while (previous.start != content.begin() && !(*std::prev(previous.start))->isParagraphSeparator()) {
+        --previous.start;
+        previous.hasStyledItems = previous.hasStyledItems || (*previous.start)->styleIndex() != 0;
+    }
+    return previous;
+}
+
+/// The metrics of the paragraph that ends where `paragraph` starts (not the first): read from
+/// its mark, and its text walked only where auto line spacing asks for its fonts, since the
+/// paragraph before may be a pasted one as long as a book.
+LineMetrics previousParagraphMetrics(ContentStream_IF& content, const ParagraphRange& paragraph)
+{
+    const ParagraphRange mark{std::prev(paragraph.start), paragraph.start, false};
+    if (paragraphStyleOf(mark).layout.line_spacing_type != ParagraphLayoutAttributes::Auto)
+        return lineMetricsForParagraph(mark);
+    return lineMetricsForParagraph(previousParagraph(content, paragraph));
 }
 
 /// Puts the cursor on a laid-out paragraph mark. A mark ends its line, so only the last node
@@ -788,6 +801,36 @@ LinePosition lineAfterMark(Flow& flow, LinePosition from, const ContentStreamIte
     return {containers.size(), 0};
 }
 
+/// Puts the cursor on the first line, from `from` on, that starts with the content position;
+/// at the end of the layout when none does. A paragraph's first item starts its line, so the
+/// old lines before it, of a long paragraph taken out say, are passed a line at a time, never
+/// walked item by item.
+void moveToLineStartingWith(Flow& flow, LinePosition from, ContentPosition position, int mode, LEFlowCursor& cursor)
+{
+    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
+    for (std::size_t index = from.container; index < containers.size(); ++index) {
+        LEFlowContainer_IF& container = *containers[index];
+        const std::size_t count = container.baselineCount();
+        for (std::size_t line = index == from.container ? from.line : 0; line < count; ++line) {
+            const LEBaseline_IF& baseline = container.baselineAt(line);
+            if (firstContentPosition(baseline) != position)
+                continue;
+            const std::unique_ptr<PW_LEBaselineCursor_IF> onLine = baseline.createCursor(mode);
+            if (onLine->isAtEnd())
+                continue;
+            LEFlowCursor found(&flow, LEFlowContainerCursor(container, *onLine));
+            // Nodes of no content item may come first: the item is looked for on this line only.
+            while (!found.isAtEnd() && found.currentBaseline() == &baseline && found.currentContentPosition() != position)
+                found.next();
+            if (!found.isAtEnd() && found.currentContentPosition() == position) {
+                cursor = found;
+                return;
+            }
+        }
+    }
+    cursor.moveToEnd();
+}
+
 /// The first old line, from `first` on, that holds none of the text [rangeStart, stop) a pass
 /// laid out anew, where the old lines are those an earlier pass left pending: text in order,
 /// none of it erased since, but possibly with new text (a pasted paragraph's) that no line
@@ -1001,7 +1044,7 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
     // in a text that may be as long as a book.
     const LineMetrics previous = resume        ? resume->progress.metrics
                                  : atFlowStart ? defaultLineMetrics()
-                                               : lineMetricsForParagraph(previousParagraph(flow, paragraph));
+                                               : previousParagraphMetrics(flow, paragraph);
     // The first text this pass lays out.
     const ContentPosition passStart = resume ? resume->progress.lineStart : paragraph.start;
 
@@ -1062,8 +1105,8 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
                     oldLayout = afterMark;
             }
         }
-        while (!oldLayout.isAtEnd() && oldLayout.currentContentPosition() != valid)
-            oldLayout.next();
+        if (oldLayout.isAtEnd() || oldLayout.currentContentPosition() != valid)
+            moveToLineStartingWith(flow, first, valid, kDirectMapped, oldLayout);
     }
 
     // The marks where earlier passes stopped: those this pass lays out past are settled.
