@@ -19,6 +19,7 @@ import os
 import pathlib
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -62,13 +63,50 @@ def long_paragraph(megabytes):
     return f'BEGIN{megabytes}MB ' + WORDS * count + f'END{megabytes}MB', count
 
 
+class QueueWaits:
+    """How long the program's window thread waited for a processor, read from the kernel's
+    scheduler figures every 10 ms. On a machine busier than its processors, the thread can be
+    ready to run and not run; this check's own ticks need so little processor time that they
+    may not see it. That wait is the machine's, not the program's."""
+
+    def __init__(self, pid):
+        self.path = pathlib.Path(f'/proc/{pid}/task/{pid}/schedstat')
+        self.samples = []
+        self.running = True
+        self.thread = threading.Thread(target=self.sample, daemon=True)
+        self.thread.start()
+
+    def sample(self):
+        while self.running:
+            try:
+                waited = int(self.path.read_text().split()[1])
+            except (OSError, IndexError, ValueError):
+                return  # no figures here, or the program ended: nothing is taken out
+            self.samples.append((time.monotonic(), waited))
+            time.sleep(0.01)
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+
+    def waited_ms(self, start, end):
+        """The wait between the first sample in the pause and the last: never more than it was."""
+        inside = [waited for at, waited in list(self.samples) if start <= at <= end]
+        return (inside[-1] - inside[0]) / 1e6 if len(inside) >= 2 else 0.0
+
+
 def program_pauses(probe, since, until, machine):
+    queue = getattr(machine, 'queue', None)
     found = []
     for line in probe.read_text().splitlines() if probe.exists() else []:
         milliseconds, end = line.split()
         milliseconds, end = int(milliseconds), float(end)
         start = end - milliseconds / 1000
         if end >= since and start <= until and milliseconds > LONGEST_PAUSE_MS and not machine.explains(start, end):
+            waited = queue.waited_ms(start, end) if queue is not None else 0.0
+            if milliseconds - waited <= LONGEST_PAUSE_MS:
+                log(f'a pause of {milliseconds} ms, {waited:.0f} ms of it waiting for a processor: the machine\'s')
+                continue
             found.append((milliseconds, round(end - since, 2)))
     return found
 
@@ -276,6 +314,7 @@ def check_long_paste(args, work, display):
     config = pw.settings_without_welcome(args, work)
     program = lc.start(args, work, config, [document], environment={'PW_EVENT_LOOP_PROBE': str(probe)})
     machine = MachinePauses()
+    machine.queue = QueueWaits(program.pid)
     try:
         window = pw.document_window(program)
         pw.xdotool('windowactivate', '--sync', str(window))
@@ -307,6 +346,7 @@ def check_long_paste(args, work, display):
         pw.end_program(program, display, [window])
     finally:
         machine.stop()
+        machine.queue.stop()
         if program.poll() is None:
             program.kill()
             program.wait()
