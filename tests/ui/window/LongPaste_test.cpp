@@ -102,7 +102,9 @@ TEST_F(LongPasteWindow, PiecesOverIdleTurnsThenOneUndoableStep)
     // make two paragraphs or two characters of one.
     const QString unit = QStringLiteral("ab\r\nc") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("\n");
     QString text;
-    while (static_cast<std::size_t>(text.size()) < 4 * LongPaste::kLongPasteCharacters)
+    // Pieces start at 16 K characters and at most double, up to 1 M, so even a turn no clock
+    // could see can't take 2 M in one: that makes the first turn with a piece deterministic.
+    while (static_cast<std::size_t>(text.size()) < 8 * LongPaste::kLongPasteCharacters)
         text += unit;
     const std::size_t units = static_cast<std::size_t>(text.size() / unit.size());
     // a b | c emoji |: six items for eight UTF-16 units.
@@ -118,10 +120,11 @@ TEST_F(LongPasteWindow, PiecesOverIdleTurnsThenOneUndoableStep)
     EXPECT_TRUE(strip.isVisible());
     EXPECT_EQ(strip.message()->text(), QStringLiteral("Pasting the test text…"));
 
-    // A few turns: the strip moves on, the document waits, and a key is refused.
-    for (int turn = 0; turn < 3 && paste.running(); ++turn)
+    // The first turn that takes a piece: the strip moves on, the document waits, and a key is
+    // refused.
+    for (int turn = 0; turn < 3 && paste.pasted() == 0; ++turn)
         QCoreApplication::processEvents();
-    ASSERT_TRUE(paste.running()) << "the whole text in three turns: no piece by piece";
+    ASSERT_TRUE(paste.running()) << "the whole text in one turn: no piece by piece";
     EXPECT_GT(paste.pasted(), 0u);
     EXPECT_LT(paste.pasted(), paste.total());
     QTest::keyClick(window->organiser().docViewHolder(), 'x');
@@ -150,7 +153,8 @@ TEST_F(LongPasteWindow, PiecesOverIdleTurnsThenOneUndoableStep)
 
 TEST_F(LongPasteWindow, CancelledLeavesNothingPastedAndNoStep)
 {
-    const QString text(static_cast<qsizetype>(LongPaste::kLongPasteCharacters * 4), QLatin1Char('w'));
+    // Too long for any one turn, however fast (see above).
+    const QString text(static_cast<qsizetype>(LongPaste::kLongPasteCharacters * 8), QLatin1Char('w'));
     Document& document = window->document();
     const std::u32string before = textOf(*flow);
     const std::size_t undoCount = document.getUndoCount();
