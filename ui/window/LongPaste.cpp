@@ -17,12 +17,16 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_clipboard.h"
 #include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_item_style.h"
+#include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "integration/clipboard/q7_platform_clipboard.h"
 #include "integration/clipboard/q7_x_selection_reader.h"
 #include "integration/text/q7_file_types.h"
 #include "integration/text/q7_platform_utils.h"
+#include "integration/text/q7_rtf_reader.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,12 +36,17 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <set>
+#include <string>
+#include <thread>
 #include <utility>
 
 namespace Q7_NS {
@@ -76,6 +85,26 @@ bool plainTextOnly(const QMimeData& data)
             return false;
     }
     return true;
+}
+
+/// The clipboard's RTF format when it holds styled text alone (no files or pictures); empty
+/// when not.
+QString richTextFormat(const QMimeData& data)
+{
+    if (data.hasUrls() || data.hasImage())
+        return QString();
+    QString rtf;
+    for (const QString& format : data.formats()) {
+        const QString lower = format.toLower();
+        if (lower == QLatin1String(ClipboardTypes::kPDF) || lower == QLatin1String(ClipboardTypes::kPostScript) ||
+            lower.startsWith(QLatin1String("image/")))
+            return QString();
+        // The names the engine's clipboard reads RTF under, its own first.
+        if (lower == QLatin1String(ClipboardTypes::kRTF) ||
+            (rtf.isEmpty() && (lower == QLatin1String("text/richtext") || lower == QLatin1String("application/rtf"))))
+            rtf = format;
+    }
+    return rtf;
 }
 
 /// Whether another program's clipboard text can be read off the window's thread: on an X
@@ -207,6 +236,106 @@ private:
     bool m_styled = false;
 };
 
+/// Another program's styled text, its RTF read into attributed text and turned into items
+/// piece by piece. Its fonts become recent ones once it is pasted, as with an ordinary paste.
+class LongPaste::DocumentSource final : public Source {
+public:
+    DocumentSource(std::unique_ptr<QTextDocument> document, bool foreign)
+        : m_document(std::move(document)), m_import(*m_document),
+          m_total(static_cast<std::size_t>(m_document->characterCount())), m_foreign(foreign)
+    {
+    }
+
+    void take(ContentStream& into, std::size_t count) override
+    {
+        const ContentStream& items = into;
+        // The last item before the piece: the piece's own items follow it.
+        const bool wasEmpty = items.isEmpty();
+        ContentItemPosition last = items.end();
+        if (!wasEmpty)
+            --last;
+        m_import.take(into, count);
+        if (!m_foreign)
+            return;
+        // The styles the piece used, each once: the fonts are looked up only at the end.
+        for (ContentItemPosition item = wasEmpty ? items.begin() : std::next(last); item != items.end(); ++item) {
+            const ContentStreamItem_IF& current = **item;
+            if (current.isParagraphSeparator())
+                m_paragraphStyles.insert(static_cast<uint32_t>(current.styleIndex()));
+            else if (current.styleIndex() != 0)
+                m_characterStyles.insert(static_cast<uint32_t>(current.styleIndex()));
+        }
+    }
+    bool atEnd() const override { return m_import.atEnd(); }
+    std::size_t done() const override { return std::min(m_import.done(), m_total); }
+    std::size_t total() const override { return m_total; }
+    bool styled() const override { return true; }
+    void release(bool completed) override
+    {
+        if (completed && m_foreign) {
+            ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
+            FontManagerImpl& fonts = FontManagerImpl::instance();
+            for (const uint32_t index : m_paragraphStyles)
+                fonts.addRecentFont(styles.getCSParaStyleHandle(index)->itemStyle.font.font);
+            for (const uint32_t index : m_characterStyles)
+                fonts.addRecentFont(styles.getCSItemStyleHandle(index)->font.font);
+        }
+        // The attributed text of a long paste takes a while to give back: in a later turn.
+        QTimer::singleShot(0, qApp, [document = std::shared_ptr<QTextDocument>(std::move(m_document))] {
+            (void)document;
+        });
+    }
+
+private:
+    std::unique_ptr<QTextDocument> m_document;
+    PlatformUtils::TextDocumentImport m_import;
+    std::size_t m_total;
+    bool m_foreign;
+    std::set<uint32_t> m_paragraphStyles;
+    std::set<uint32_t> m_characterStyles;
+};
+
+/// RTF read into attributed text on a worker thread: a long one would hold the window for
+/// seconds. The attributed text is handed to the window's thread when done; destroying the
+/// parse stops the worker, which gives up within moments, and waits for it.
+class LongPaste::RTFParse {
+public:
+    explicit RTFParse(std::string bytes)
+        : m_bytes(std::move(bytes)), m_window(QThread::currentThread()), m_worker([this] { run(); })
+    {
+    }
+    ~RTFParse()
+    {
+        m_stop.store(true);
+        m_worker.join();
+    }
+    RTFParse(const RTFParse&) = delete;
+    RTFParse& operator=(const RTFParse&) = delete;
+
+    bool finished() const { return m_finished.load(std::memory_order_acquire); }
+    /// Once finished: the attributed text, null when the data was not RTF.
+    std::unique_ptr<QTextDocument> take() { return std::move(m_document); }
+
+private:
+    void run()
+    {
+        std::unique_ptr<QTextDocument> document = readRTF(m_bytes, &m_stop);
+        std::string().swap(m_bytes);
+        if (document != nullptr)
+            document->moveToThread(m_window);
+        m_document = std::move(document);
+        m_finished.store(true, std::memory_order_release);
+    }
+
+    std::string m_bytes;
+    QThread* m_window;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    std::unique_ptr<QTextDocument> m_document;
+    // Last: the worker starts once everything it uses is made.
+    std::thread m_worker;
+};
+
 LongPaste::LongPaste(Document& document, DocPresentationContext& context, ImageConversionBar* strip,
                      DocumentProxy* proxy, QObject* parent)
     : QObject(parent), m_document(document), m_context(context), m_strip(strip), m_proxy(proxy),
@@ -240,10 +369,21 @@ bool LongPaste::start(CopyManagerBase& copies, bool restyle)
         // clipboard, which would turn all of it into items at once. Only the formats are asked
         // for first, which is quick: pictures, styled text and files keep the engine's way.
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (data == nullptr || !plainTextOnly(*data))
+        if (data == nullptr)
+            return false;
+        if (const QString rtf = richTextFormat(*data); !rtf.isEmpty()) {
+            if (clipboardReadOffThread())
+                return startReading(restyle, true);
+            QByteArray bytes = data->data(rtf);
+            // Short text goes the ordinary way, and text beyond the bound to its refusal.
+            if (static_cast<std::size_t>(bytes.size()) < kLongPasteCharacters || bytes.size() > kLargestText)
+                return false;
+            return startRTF(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), restyle);
+        }
+        if (!plainTextOnly(*data))
             return false;
         if (clipboardReadOffThread())
-            return startReading(restyle);
+            return startReading(restyle, false);
         QString text = data->text();
         // Short text goes the ordinary way, and text beyond the bound to its refusal. A UTF-16
         // unit is at most three bytes of UTF-8: only text near the bound is measured.
@@ -274,14 +414,21 @@ bool LongPaste::startText(const QString& text, const QString& label)
     return begin(std::make_unique<TextSource>(text), false, label);
 }
 
-bool LongPaste::startReading(bool restyle)
+bool LongPaste::startReading(bool restyle, bool rtf)
 {
     XSelectionReader::Options options;
     options.largestBytes = kMaxInsertedTextBytes;
+    options.rtf = rtf;
     auto reader = std::make_unique<XSelectionReader>(options);
     if (reader->waitFor(kReadWait)) {
         switch (reader->outcome()) {
         case XSelectionReader::Outcome::Read: {
+            if (rtf) {
+                std::string bytes = reader->takeBytes();
+                if (bytes.size() < kLongPasteCharacters)
+                    return false;
+                return startRTF(std::move(bytes), restyle);
+            }
             QString text = reader->takeText();
             // Short text goes the ordinary way, at once, as any paste.
             if (static_cast<std::size_t>(text.size()) < kLongPasteCharacters)
@@ -302,14 +449,45 @@ bool LongPaste::startReading(bool restyle)
     if (!hold(restyle, tr("Pasting text…")))
         return false;
     m_reader = std::move(reader);
+    m_readingRTF = rtf;
     m_readPoll->start();
     return true;
+}
+
+bool LongPaste::startRTF(std::string rtf, bool restyle)
+{
+    if (running() || busy(m_document) || rtf.empty() || !m_context.canSelectText() ||
+        m_context.selection().getTextSelection() == nullptr || !hold(restyle, tr("Pasting text…")))
+        return false;
+    m_parse = std::make_unique<RTFParse>(std::move(rtf));
+    m_readPoll->start();
+    return true;
+}
+
+void LongPaste::parseEnded()
+{
+    m_readPoll->stop();
+    std::unique_ptr<QTextDocument> document = m_parse->take();
+    m_parse.reset();
+    if (document == nullptr) {
+        finish(false);
+        tellReadFailure(tr("The styled text on the clipboard is not RTF that can be read."));
+        return;
+    }
+    const QString label = pastingLabel(static_cast<std::size_t>(document->characterCount()));
+    m_source = std::make_unique<DocumentSource>(std::move(document), !m_restyle);
+    if (m_strip != nullptr)
+        m_strip->showTask(label, [this] { cancel(); });
+    scheduleStep();
 }
 
 void LongPaste::pollReader()
 {
     if (m_reader == nullptr) {
-        m_readPoll->stop();
+        if (m_parse != nullptr && m_parse->finished())
+            parseEnded();
+        else if (m_parse == nullptr)
+            m_readPoll->stop();
         return;
     }
     if (m_reader->finished()) {
@@ -328,8 +506,15 @@ void LongPaste::readEnded()
     m_readPoll->stop();
     const XSelectionReader::Outcome outcome = m_reader->outcome();
     QString text = m_reader->takeText();
+    std::string rtf = m_reader->takeBytes();
     m_reader.reset();
     using Outcome = XSelectionReader::Outcome;
+    if (outcome == Outcome::Read && m_readingRTF && !rtf.empty()) {
+        // Already holding the document: the parse goes on behind the same strip.
+        m_parse = std::make_unique<RTFParse>(std::move(rtf));
+        m_readPoll->start();
+        return;
+    }
     if (outcome == Outcome::Read && !text.isEmpty()) {
         const QString label = pastingLabel(static_cast<std::size_t>(text.size()));
         m_source = std::make_unique<TextSource>(std::move(text));
@@ -518,11 +703,15 @@ void LongPaste::cancel()
 {
     if (!running())
         return;
-    // A read under way stops at once; nothing of it is kept.
+    // A read or a parse under way stops at once; nothing of it is kept.
     if (m_reader != nullptr) {
         m_readPoll->stop();
         m_reader->cancel();
         m_reader.reset();
+    }
+    if (m_parse != nullptr) {
+        m_readPoll->stop();
+        m_parse.reset();
     }
     // Nothing went into the document yet: the items made so far are let go of, and that alone.
     if (m_items)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 class QEvent;
 class QTimer;
@@ -56,7 +57,10 @@ public:
     /// Starts pasting a text (one paragraph per line), however long; false when the window
     /// has no caret or selected text, or the text is empty.
     bool startText(const QString& text, const QString& label);
-    bool running() const { return m_source != nullptr || m_reader != nullptr; }
+    /// Starts pasting styled text given as RTF, however long: it is read into attributed text
+    /// off the window's thread, then pasted as a text is. False as for startText.
+    bool startRTF(std::string rtf, bool restyle);
+    bool running() const { return m_source != nullptr || m_reader != nullptr || m_parse != nullptr; }
     /// Stops with nothing pasted; nothing when not running.
     void cancel();
     /// Whether a long paste into the document runs (in any window).
@@ -76,14 +80,18 @@ private:
     class Source;
     class TextSource;
     class ItemsSource;
+    class DocumentSource;
+    class RTFParse;
 
     /// Takes the window's caret or selected text as the paste's place and holds the document
     /// as the paste does; false when there is no such place.
     bool hold(bool restyle, const QString& label);
     bool begin(std::unique_ptr<Source> source, bool restyle, const QString& label);
-    /// Pastes the text of the clipboard's owner, read off the window's thread; false when the
-    /// ordinary paste is to read it instead (short text, or no text in the forms asked for).
-    bool startReading(bool restyle);
+    /// Pastes the text (or with `rtf` the RTF) of the clipboard's owner, read off the window's
+    /// thread; false when the ordinary paste is to read it instead (short text, or no text in
+    /// the forms asked for).
+    bool startReading(bool restyle, bool rtf);
+    void parseEnded();
     /// The reader ended (or shows how far it came): the text goes on to be pasted, or the user
     /// hears why not.
     void pollReader();
@@ -107,6 +115,9 @@ private:
     std::unique_ptr<Source> m_source;
     /// Another program's text being read for the paste; the items come once it is.
     std::unique_ptr<XSelectionReader> m_reader;
+    bool m_readingRTF = false;
+    /// Another program's RTF being read into attributed text.
+    std::unique_ptr<RTFParse> m_parse;
     QTimer* m_readPoll = nullptr;
     /// The items made so far, all going in at the end.
     std::unique_ptr<ContentStream> m_items;

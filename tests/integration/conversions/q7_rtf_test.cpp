@@ -11,9 +11,11 @@
 #include "integration/text/q7_platform_utils.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -320,6 +322,73 @@ TEST_F(RTF, HostileInputReadsWithoutFailingOrRunningLong)
     ContentStream deep;
     ASSERT_TRUE(getContentStreamFromRTFData(deep, inputs[0]));
     EXPECT_EQ(describe(deep).substr(describe(deep).size() - 7), "after\xC2\xB6");
+}
+
+TEST_F(RTF, ImportInPiecesMakesTheItemsOfTheWholeImport)
+{
+    // Fragments cut where a piece boundary would hurt: a surrogate pair split between two
+    // formats, a link over two formats, a form feed, line ends (which the document makes block
+    // ends), an empty block, and a last block without a mark.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextCharFormat plain;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat italicLink;
+    italicLink.setFontItalic(true);
+    italicLink.setAnchor(true);
+    italicLink.setAnchorHref(QStringLiteral("https://example.org/a"));
+    QTextCharFormat link = italicLink;
+    link.setFontItalic(false);
+    cursor.insertText(QStringLiteral("ab\r"), plain);
+    cursor.insertText(QStringLiteral("\ncd"), bold);
+    cursor.insertText(QString(QChar(0xD83D)), plain);
+    cursor.insertText(QString(QChar(0xDE00)) + QStringLiteral("e"), bold);
+    cursor.insertText(QStringLiteral("li"), italicLink);
+    cursor.insertText(QStringLiteral("nk"), link);
+    cursor.insertText(QStringLiteral("f\fg"), plain);
+    cursor.insertBlock();
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("last"), bold);
+
+    struct Item {
+        uint32_t codePoint;
+        int32_t style;
+        bool mark;
+        bool operator==(const Item&) const = default;
+    };
+    auto itemsOf = [](const ContentStream& stream) {
+        std::vector<Item> out;
+        for (const ContentStreamItem_IF* item : items(stream))
+            out.push_back({uint32_t(item->getCodePoint()), item->styleIndex(), item->isParagraphSeparator()});
+        return out;
+    };
+    ContentStream whole;
+    getContentStreamFromTextDocument(document, whole);
+    ASSERT_EQ(describe(whole), "ab\xC2\xB6\xC2\xB6" "cd\xF0\x9F\x98\x80" "e[link|https://example.org/a]f\xC2\xB6g\xC2\xB6\xC2\xB6last");
+    for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7)}) {
+        SCOPED_TRACE(piece);
+        TextDocumentImport import(document);
+        ContentStream pieces;
+        int takes = 0;
+        while (!import.atEnd() && takes < 100) {
+            import.take(pieces, piece);
+            ++takes;
+        }
+        EXPECT_GT(takes, 1);
+        EXPECT_EQ(describe(pieces), describe(whole));
+        EXPECT_TRUE(itemsOf(pieces) == itemsOf(whole));
+        EXPECT_EQ(import.done(), std::size_t(document.characterCount()));
+    }
+}
+
+TEST_F(RTF, AReadAskedToStopGivesUp)
+{
+    const std::string rtf = "{\\rtf1 " + std::string(300000, 'x') + "\\par}";
+    std::atomic<bool> stop{false};
+    EXPECT_NE(readRTF(rtf, &stop), nullptr);
+    stop = true;
+    EXPECT_EQ(readRTF(rtf, &stop), nullptr);
 }
 
 TEST_F(RTF, WriterEscapesTextAndWritesTheFinalMarkOnlyWhenThereIsOne)

@@ -194,6 +194,64 @@ TEST_F(LongPasteWindow, CancelledLeavesNothingPastedAndNoStep)
     }
 }
 
+TEST_F(LongPasteWindow, StyledTextIsReadOffTheWindowsThreadThenPastedInPiecesAsOneStep)
+{
+    // Enough RTF that reading it takes the worker a while and its items several turns.
+    std::string rtf = "{\\rtf1\\ansi ";
+    std::size_t units = 0;
+    while (rtf.size() < 8 * LongPaste::kLongPasteCharacters) {
+        rtf += "ab {\\b cd}\\par ";
+        ++units;
+    }
+    rtf += "}";
+    Document& document = window->document();
+    LongPaste& paste = *window->longPaste();
+    ImageConversionBar& strip = *window->conversionBar();
+    const std::u32string before = textOf(*flow);
+    const std::size_t undoCount = document.getUndoCount();
+
+    // Cancelled while the RTF is still being read: nothing pasted, and the window goes on.
+    ASSERT_TRUE(paste.startRTF(rtf, false));
+    EXPECT_TRUE(paste.running());
+    EXPECT_TRUE(strip.isVisible());
+    QTest::keyClick(window->organiser().docViewHolder(), Qt::Key_Escape);
+    EXPECT_FALSE(paste.running());
+    EXPECT_FALSE(LongPaste::busy(document));
+    EXPECT_TRUE(textOf(*flow) == before);
+    EXPECT_EQ(document.getUndoCount(), undoCount);
+
+    caretAt(10);
+    ASSERT_TRUE(paste.startRTF(rtf, false));
+    bool pieces = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (paste.running() && waited.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        pieces = pieces || (paste.pasted() > 0 && paste.pasted() < paste.total());
+        if (paste.running()) {
+            EXPECT_TRUE(textOf(*flow) == before) << "nothing goes in before the end";
+        }
+    }
+    ASSERT_FALSE(paste.running());
+    EXPECT_TRUE(pieces) << "the items were made over several turns";
+    EXPECT_FALSE(strip.isVisible());
+    std::u32string pasted;
+    for (std::size_t i = 0; i < units; ++i)
+        pasted += U"ab cd|";
+    const std::u32string after = textOf(*flow);
+    ASSERT_EQ(after.size(), before.size() + pasted.size());
+    EXPECT_TRUE(after.substr(10, pasted.size()) == pasted);
+    // The bold run kept its style: its items differ from the plain ones around them.
+    auto item = flow->begin();
+    std::advance(item, 10);
+    const int32_t plainStyle = (*item)->styleIndex();
+    std::advance(item, 3);
+    EXPECT_NE((*item)->styleIndex(), plainStyle) << "the bold run is styled as such";
+    EXPECT_EQ(document.getUndoCount(), undoCount + 1) << "one step in the history";
+    ASSERT_NE(document.undo(), nullptr);
+    EXPECT_TRUE(textOf(*flow) == before);
+}
+
 TEST_F(LongPasteWindow, AnUndonePasteTheNextEditDropsIsFreedOverIdleTurns)
 {
     const QString text(static_cast<qsizetype>(LongPaste::kLongPasteCharacters * 4), QLatin1Char('w'));

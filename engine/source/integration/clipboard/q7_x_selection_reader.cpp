@@ -26,6 +26,9 @@ using XEvent = XReply<xcb_generic_event_t>;
 
 /// The forms of text asked for, best first.
 constexpr std::array<const char*, 3> kTextTargets = {"UTF8_STRING", "text/plain;charset=utf-8", "STRING"};
+/// The names programs give RTF, best first.
+constexpr std::array<const char*, 3> kRTFTargets = {"text/rtf", "text/richtext", "application/rtf"};
+static_assert(kRTFTargets.size() == kTextTargets.size());
 /// The property of our window the owner writes into.
 constexpr const char* kProperty = "PW_SELECTION_TEXT";
 /// A property is read in pieces of this many 32-bit units: no single reply grows huge.
@@ -250,12 +253,19 @@ std::string XSelectionReader::target() const
     return m_target;
 }
 
-void XSelectionReader::end(Outcome outcome, QString text, std::string target)
+std::string XSelectionReader::takeBytes()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_bytes, std::string());
+}
+
+void XSelectionReader::end(Outcome outcome, QString text, std::string target, std::string bytes)
 {
     {
         std::lock_guard lock(m_mutex);
         m_outcome = outcome;
         m_text = std::move(text);
+        m_bytes = std::move(bytes);
         m_target = std::move(target);
     }
     m_ended.notify_all();
@@ -282,8 +292,9 @@ XSelectionReader::Outcome XSelectionReader::read(Connection& x)
     x.selection = x.atom(m_options.selection.c_str());
     x.property = x.atom(kProperty);
     x.incr = x.atom("INCR");
-    for (std::size_t i = 0; i < kTextTargets.size(); ++i)
-        x.targets[i] = x.atom(kTextTargets[i]);
+    const std::array<const char*, 3>& names = m_options.rtf ? kRTFTargets : kTextTargets;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        x.targets[i] = x.atom(names[i]);
     if (x.broken())
         return Outcome::Failed;
 
@@ -313,7 +324,7 @@ XSelectionReader::Outcome XSelectionReader::read(Connection& x)
         return x.failure;
     const xcb_timestamp_t time = reinterpret_cast<const xcb_property_notify_event_t*>(stamp.get())->time;
 
-    for (std::size_t i = 0; i < kTextTargets.size(); ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         if (x.targets[i] == XCB_NONE)
             continue;
         xcb_delete_property(x.connection, x.window, x.property);
@@ -337,11 +348,15 @@ XSelectionReader::Outcome XSelectionReader::read(Connection& x)
         // Some owners end the text with the C string's zero.
         if (!bytes.empty() && bytes.back() == '\0')
             bytes.pop_back();
+        if (m_options.rtf) {
+            end(Outcome::Read, QString(), names[i], std::move(bytes));
+            return Outcome::Read;
+        }
         const auto size = static_cast<qsizetype>(bytes.size());
-        QString text = std::strcmp(kTextTargets[i], "STRING") == 0 ? QString::fromLatin1(bytes.data(), size)
-                                                                    : QString::fromUtf8(bytes.data(), size);
+        QString text = std::strcmp(names[i], "STRING") == 0 ? QString::fromLatin1(bytes.data(), size)
+                                                            : QString::fromUtf8(bytes.data(), size);
         std::string().swap(bytes);
-        end(Outcome::Read, std::move(text), kTextTargets[i]);
+        end(Outcome::Read, std::move(text), names[i]);
         return Outcome::Read;
     }
     return Outcome::NoText;

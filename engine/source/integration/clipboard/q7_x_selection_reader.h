@@ -15,7 +15,8 @@ namespace Q7_NS {
 
 /// Another program's text on an X selection (the desktop's clipboard), read over an X
 /// connection of its own in a worker thread, so that a long transfer never holds the window's
-/// thread. Asks for UTF-8 text first, then plain text in UTF-8, then Latin-1; follows transfers
+/// thread. Asks for UTF-8 text first, then plain text in UTF-8, then Latin-1 (or, when made
+/// for RTF, for RTF under the names programs give it, kept as bytes); follows transfers
 /// in increments; stops as soon as the text passes the largest size allowed, when the owner
 /// stops answering or goes away, or when cancelled. Starts reading when made.
 class XSelectionReader {
@@ -47,6 +48,8 @@ public:
         std::uint64_t largestBytes = std::uint64_t(64) * 1024 * 1024;
         /// How long the owner may stay silent before the read gives up.
         std::chrono::milliseconds quietLimit{5000};
+        /// Reads RTF instead of text: takeBytes() gives it as it came.
+        bool rtf = false;
     };
 
     explicit XSelectionReader(Options options);
@@ -63,18 +66,21 @@ public:
     Outcome outcome() const;
     /// The text read (once Read), handed over: a second call gives an empty text.
     QString takeText();
+    /// The RTF read (once Read, for a reader made for RTF), handed over as takeText().
+    std::string takeBytes();
     /// The bytes received so far, and the size the owner announced for a transfer in increments
     /// (0 when unknown).
     std::uint64_t received() const { return m_received.load(); }
     std::uint64_t announced() const { return m_announced.load(); }
-    /// The form the text came in ("UTF8_STRING", "text/plain;charset=utf-8" or "STRING").
+    /// The form the text came in ("UTF8_STRING", "text/plain;charset=utf-8" or "STRING"; for RTF
+    /// "text/rtf", "text/richtext" or "application/rtf").
     std::string target() const;
 
 private:
     struct Connection;
     void run();
     Outcome read(Connection& x);
-    void end(Outcome outcome, QString text, std::string target);
+    void end(Outcome outcome, QString text, std::string target, std::string bytes = std::string());
 
     const Options m_options;
     /// Written by cancel() to wake the worker out of its wait for the X server.
@@ -86,6 +92,7 @@ private:
     mutable std::condition_variable m_ended;
     Outcome m_outcome = Outcome::Reading;
     QString m_text;
+    std::string m_bytes;
     std::string m_target;
     std::thread m_worker;
 };

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -154,68 +155,123 @@ CSItemStyle defaultItemStyle()
     return CSItemStyle(fonts.getDefaultFont(), fonts.getDefaultFontSize());
 }
 
-/// Walks attributed text as the import reads it, keeping the pending top-of-container flag.
-class TextDocumentImporter {
+} // namespace
+
+/// Walks attributed text as the import reads it, a block at a time and within a block a run of
+/// its units at a time, keeping the pending top-of-container flag between runs.
+class TextDocumentImport::Importer {
 public:
-    explicit TextDocumentImporter(ContentStream_IF& stream)
-        : m_stream(stream)
+    explicit Importer(const QTextDocument& document)
+        : m_block(document.begin())
     {
+        loadBlock();
     }
 
-    void importBlock(const QTextBlock& block, bool endsWithMark)
+    bool atEnd() const { return !m_block.isValid(); }
+    std::size_t done() const { return m_done; }
+
+    void take(ContentStream_IF& stream, std::size_t count)
     {
-        // The units of the block with the format of each.
-        QString text;
-        std::vector<int> formatOf;
-        std::vector<QTextCharFormat> formats;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        m_stream = &stream;
+        std::size_t taken = 0;
+        while (taken < count && m_block.isValid()) {
+            const qsizetype before = m_at;
+            importUnits(count - taken);
+            taken += std::size_t(m_at - before);
+            m_done += std::size_t(m_at - before);
+            if (m_at < m_text.size())
+                continue;
+            // The block's own mark, unless it is the document's last block.
+            const QTextBlock next = m_block.next();
+            if (next.isValid())
+                appendMark(m_block.charFormat(), m_block.blockFormat(), false);
+            ++taken;
+            ++m_done;
+            m_block = next;
+            loadBlock();
+        }
+        m_stream = nullptr;
+    }
+
+private:
+    /// The block's units with where each fragment's format begins.
+    void loadBlock()
+    {
+        m_text.clear();
+        m_formatStarts.clear();
+        m_formats.clear();
+        m_styleOf.clear();
+        m_at = 0;
+        if (!m_block.isValid())
+            return;
+        for (QTextBlock::iterator it = m_block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
                 continue;
-            formats.push_back(fragment.charFormat());
-            text += fragment.text();
-            formatOf.resize(text.size(), int(formats.size()) - 1);
+            m_formatStarts.push_back(m_text.size());
+            m_formats.push_back(fragment.charFormat());
+            m_text += fragment.text();
         }
-        std::vector<std::optional<uint32_t>> styleOf(formats.size());
-        qsizetype i = 0;
-        while (i < text.size()) {
-            const QTextCharFormat& format = formats[size_t(formatOf[size_t(i)])];
-            std::optional<uint32_t>& known = styleOf[size_t(formatOf[size_t(i)])];
+        m_styleOf.resize(m_formats.size());
+        m_format = 0;
+    }
+
+    /// The format of unit i; units are asked for in order, so the search only moves on.
+    std::size_t formatAt(qsizetype i)
+    {
+        if (m_format >= m_formatStarts.size() || m_formatStarts[m_format] > i)
+            m_format = 0;
+        while (m_format + 1 < m_formatStarts.size() && m_formatStarts[m_format + 1] <= i)
+            ++m_format;
+        return m_format;
+    }
+
+    /// Items for at least one and about `count` of the block's units from m_at on: a link's
+    /// units, and a CR with its LF, go together.
+    void importUnits(std::size_t count)
+    {
+        const QString& text = m_text;
+        const qsizetype end = std::min<qsizetype>(text.size(), m_at + qsizetype(std::min<std::size_t>(
+                                                                           count, std::size_t(text.size()))));
+        qsizetype i = m_at;
+        while (i < text.size() && (i < end || i == m_at)) {
+            const std::size_t formatIndex = formatAt(i);
+            const QTextCharFormat& format = m_formats[formatIndex];
+            std::optional<uint32_t>& known = m_styleOf[formatIndex];
             if (!known)
                 known = itemStyleIndex(format);
             const uint32_t style = *known;
             const QString link = linkOf(format);
             if (!link.isEmpty()) {
-                qsizetype end = i + 1;
-                while (end < text.size() && linkOf(formats[formatOf[end]]) == link)
-                    ++end;
+                qsizetype last = i + 1;
+                while (last < text.size() && linkOf(m_formats[formatAt(last)]) == link)
+                    ++last;
                 std::string display;
-                for (qsizetype k = i; k < end;) {
-                    qsizetype count = 1;
-                    const uint32_t codePoint = sanitiseImportedCodePoint(decodeAt(text, k, count));
+                for (qsizetype k = i; k < last;) {
+                    qsizetype units = 1;
+                    const uint32_t codePoint = sanitiseImportedCodePoint(decodeAt(text, k, units));
                     display += encodeUTF8(CodepointString(1, char32_t(codePoint)));
-                    k += count;
+                    k += units;
                 }
-                m_stream.pushBack(std::make_unique<PWHyperlinkCSItem>(display, link.toStdString(), int32_t(style), 0));
-                i = end;
+                m_stream->pushBack(std::make_unique<PWHyperlinkCSItem>(display, link.toStdString(), int32_t(style), 0));
+                i = last;
                 continue;
             }
-            qsizetype count = 1;
-            const uint32_t codePoint = decodeAt(text, i, count);
-            i += count;
+            qsizetype units = 1;
+            const uint32_t codePoint = decodeAt(text, i, units);
+            i += units;
             if (codePoint == 0x0D) {
                 if (i < text.size() && text.at(i).unicode() == 0x0A)
                     continue;
-                appendMark(format, block.blockFormat(), false);
+                appendMark(format, m_block.blockFormat(), false);
             } else if (endsParagraph(codePoint)) {
-                appendMark(format, block.blockFormat(), codePoint == kFormFeed);
+                appendMark(format, m_block.blockFormat(), codePoint == kFormFeed);
             } else {
-                m_stream.pushBack(std::make_unique<CodePointCSItem>(int32_t(sanitiseImportedCodePoint(codePoint)),
-                                                                    int32_t(style), 0));
+                m_stream->pushBack(std::make_unique<CodePointCSItem>(int32_t(sanitiseImportedCodePoint(codePoint)),
+                                                                     int32_t(style), 0));
             }
         }
-        if (endsWithMark)
-            appendMark(block.charFormat(), block.blockFormat(), false);
+        m_at = i;
     }
 
 private:
@@ -255,17 +311,27 @@ private:
         }
         paraStyle.updateLineHeight();
         const uint32_t index = ContentStyleManagerImpl::instance().registerCSParaStyle(paraStyle);
-        m_stream.pushBack(makeParagraphMark(int32_t(index)));
+        m_stream->pushBack(makeParagraphMark(int32_t(index)));
         if (formFeed)
             m_topOfContainerPending = true;
     }
 
     static constexpr size_t kRecentStyleCount = 16;
 
-    ContentStream_IF& m_stream;
+    ContentStream_IF* m_stream = nullptr;
+    QTextBlock m_block;
+    QString m_text;
+    std::vector<qsizetype> m_formatStarts;
+    std::vector<QTextCharFormat> m_formats;
+    std::vector<std::optional<uint32_t>> m_styleOf;
+    std::size_t m_format = 0;
+    qsizetype m_at = 0;
+    std::size_t m_done = 0;
     bool m_topOfContainerPending = false;
     std::vector<std::pair<QTextCharFormat, uint32_t>> m_recentStyles;
 };
+
+namespace {
 
 QColor qColourOf(const ColourVal& colour)
 {
@@ -377,11 +443,24 @@ void appendQStringToContentStream(const QString& string, ContentStream_IF& strea
     }
 }
 
+TextDocumentImport::TextDocumentImport(const QTextDocument& document)
+    : m_importer(std::make_unique<Importer>(document))
+{
+}
+
+TextDocumentImport::~TextDocumentImport() = default;
+
+void TextDocumentImport::take(ContentStream_IF& stream, std::size_t count) { m_importer->take(stream, count); }
+
+bool TextDocumentImport::atEnd() const { return m_importer->atEnd(); }
+
+std::size_t TextDocumentImport::done() const { return m_importer->done(); }
+
 void getContentStreamFromTextDocument(const QTextDocument& document, ContentStream_IF& stream)
 {
-    TextDocumentImporter importer(stream);
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        importer.importBlock(block, block.next().isValid());
+    TextDocumentImport import(document);
+    while (!import.atEnd())
+        import.take(stream, std::numeric_limits<std::size_t>::max());
 }
 
 void setItemStyleFromAttributes(CSItemStyle& style, const QTextCharFormat& format)

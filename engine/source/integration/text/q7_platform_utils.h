@@ -7,6 +7,7 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,28 @@ void appendQStringToContentStream(const QString& string, ContentStream_IF& strea
 /// Styled items, paragraph marks (one per block but the last) and hyperlink items. A form
 /// feed in a block ends a paragraph and puts the next paragraph at the top of a container.
 void getContentStreamFromTextDocument(const QTextDocument& document, ContentStream_IF& stream);
+
+/// The items getContentStreamFromTextDocument makes, made a piece at a time, so that a long
+/// text can be imported over several turns. The document must outlive it, unchanged.
+class TextDocumentImport {
+public:
+    explicit TextDocumentImport(const QTextDocument& document);
+    ~TextDocumentImport();
+    TextDocumentImport(const TextDocumentImport&) = delete;
+    TextDocumentImport& operator=(const TextDocumentImport&) = delete;
+
+    /// Appends the items of about `count` more of the document's characters (at least one; a
+    /// link's characters go together).
+    void take(ContentStream_IF& stream, std::size_t count);
+    bool atEnd() const;
+    /// The characters taken so far, each block's end counted as one: the document's
+    /// characterCount() once at the end.
+    std::size_t done() const;
+
+private:
+    class Importer;
+    std::unique_ptr<Importer> m_importer;
+};
 /// Font (resolved through the font manager; a missing font keeps its name with the default
 /// font standing in), size, super/subscript, colour, underline, strikethrough and outline.
 /// Attributes the format does not set leave the style as it was.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -150,8 +151,8 @@ bool isSkippedDestination(const std::string& word)
 
 class RTFReader {
 public:
-    explicit RTFReader(std::string_view data)
-        : m_data(data)
+    RTFReader(std::string_view data, const std::atomic<bool>* stop)
+        : m_data(data), m_stop(stop)
     {
         m_groups.emplace_back();
     }
@@ -159,6 +160,8 @@ public:
     std::unique_ptr<QTextDocument> read()
     {
         while (m_pos < m_data.size()) {
+            if ((m_pos & kStopCheckMask) == 0 && stopped())
+                return nullptr;
             const char c = m_data[m_pos++];
             if (c == '{')
                 openGroup();
@@ -177,6 +180,11 @@ public:
     }
 
 private:
+    /// How often the reader looks whether it is to stop: every 64 KB of the data.
+    static constexpr size_t kStopCheckMask = 64 * 1024 - 1;
+
+    bool stopped() const { return m_stop != nullptr && m_stop->load(std::memory_order_relaxed); }
+
     GroupState& state() { return m_groups.back(); }
     bool skipping() const { return m_overflowDepth > 0 || m_groups.back().destination == Destination::Skip; }
 
@@ -605,6 +613,8 @@ private:
                 cursor.insertText(run.text, run.format);
         };
         for (const Paragraph& paragraph : m_paragraphs) {
+            if (stopped())
+                return nullptr;
             fill(paragraph);
             cursor.setBlockCharFormat(paragraph.markFormat);
             cursor.insertBlock(QTextBlockFormat(), paragraph.markFormat);
@@ -616,6 +626,7 @@ private:
     }
 
     std::string_view m_data;
+    const std::atomic<bool>* m_stop;
     size_t m_pos = 0;
     std::vector<GroupState> m_groups;
     int m_overflowDepth = 0;
@@ -641,7 +652,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<QTextDocument> readRTF(std::string_view data)
+std::unique_ptr<QTextDocument> readRTF(std::string_view data, const std::atomic<bool>* stop)
 {
     // Leading white space and a byte-order mark are tolerated; anything else is not RTF.
     size_t start = 0;
@@ -651,7 +662,7 @@ std::unique_ptr<QTextDocument> readRTF(std::string_view data)
         ++start;
     if (data.substr(start, 5) != "{\\rtf")
         return nullptr;
-    return RTFReader(data.substr(start)).read();
+    return RTFReader(data.substr(start), stop).read();
 }
 
 } // namespace Q7_NS
