@@ -11,7 +11,8 @@ whole paste back out, and the next key drops it from the history (its items free
 program's idle turns): both held to the same limit. Before them, a small selection owner stands
 for a program that stops answering partway through (the strip shows, keys are refused, Escape
 ends the paste) and for one that goes away partway through (an alert says so); neither pastes
-anything, nor pauses the window.
+anything, nor pauses the window. Styled text (2 MB of RTF, as a word processor copies it) goes
+the same way, read and turned into attributed text off the window's thread.
 
 usage: long_paste.py --program PAGEWICK --driver PW_DRIVER --selection-owner OWNER --work FOLDER
 """
@@ -134,13 +135,25 @@ def check_pauses(probe, since, machine, megabytes, what):
         log(f'no pause over {LONGEST_PAUSE_MS} ms when the {megabytes} MB paste was {what}')
 
 
-def check_paste(args, work, display, program, window, document, probe, machine, megabytes):
+def rtf_of(text):
+    """The text as RTF, one word of each run of words bold: styled text, as a word processor
+    copies it."""
+    return '{\\rtf1\\ansi ' + text.replace('adipiscing elit', 'adipiscing {\\b elit}') + '}'
+
+
+def check_paste(args, work, display, program, window, document, probe, machine, megabytes, rtf=False):
     text, count = long_paragraph(megabytes)
+    name = f'{megabytes} MB' + (' RTF' if rtf else '')
+    tag = f'{megabytes}mb' + ('-rtf' if rtf else '')
     # xclip keeps running in the background as the clipboard's owner.
-    subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True, timeout=120)
+    if rtf:
+        subprocess.run(['xclip', '-selection', 'clipboard', '-t', 'text/rtf', '-i'], input=rtf_of(text).encode(),
+                       check=True, timeout=120)
+    else:
+        subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True, timeout=120)
     time.sleep(1.0)
     pw.xdotool('windowfocus', '--sync', str(window))
-    quiet = bottom_band(lc.shot(display, window, work, f'before-{megabytes}mb'), BAND_ROWS)
+    quiet = bottom_band(lc.shot(display, window, work, f'before-{tag}'), BAND_ROWS)
     width, height = tcd.geometry(window)
     saved_before = document.stat().st_mtime_ns
     since = time.monotonic()
@@ -153,7 +166,7 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     deadline = since + PASTE_TIMEOUT
     while time.monotonic() < deadline:
         if program.poll() is not None:
-            raise pw.Failure(f'the program ended while pasting {megabytes} MB')
+            raise pw.Failure(f'the program ended while pasting {name}')
         # The window's title is read as the paste goes on; the strip shows while it runs.
         if ': View ' not in pw.xdotool('getwindowname', str(window)):
             raise pw.Failure('the document window lost its title while pasting')
@@ -164,8 +177,8 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
             strip_seen = time.monotonic()
             if started is None:
                 started = time.monotonic()
-                lc.shot(display, window, work, f'pasting-{megabytes}mb')
-                log(f'the strip shows {started - since:.2f} s after Ctrl+V (pasting-{megabytes}mb.png)')
+                lc.shot(display, window, work, f'pasting-{tag}')
+                log(f'the strip shows {started - since:.2f} s after Ctrl+V (pasting-{tag}.png)')
                 if not refused_save:
                     # A save while the paste runs is refused: never half a paste in the file.
                     pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
@@ -176,8 +189,8 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
             break
         time.sleep(0.03)
     if started is None or ended is None:
-        raise pw.Failure(f'the strip of the {megabytes} MB paste never came and went')
-    log(f'the {megabytes} MB paste ended about {ended - since:.1f} s after Ctrl+V')
+        raise pw.Failure(f'the strip of the {name} paste never came and went')
+    log(f'the {name} paste ended about {ended - since:.1f} s after Ctrl+V')
     # The layout of what the paste brought goes on in slices after it: they count too.
     time.sleep(SETTLE_SECONDS)
     until = time.monotonic()
@@ -194,12 +207,12 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
             'its pauses are told, not held')
         saved_before = document.stat().st_mtime_ns
         hold_pauses = False
-    lc.shot(display, window, work, f'pasted-{megabytes}mb')
+    lc.shot(display, window, work, f'pasted-{tag}')
     pauses = program_pauses(probe, since, until, machine)
     if pauses and hold_pauses:
-        raise pw.Failure(f'the window paused while {megabytes} MB were pasted: {pauses} (ms, s after Ctrl+V)')
+        raise pw.Failure(f'the window paused while {name} were pasted: {pauses} (ms, s after Ctrl+V)')
     if pauses:
-        log(f'the {megabytes} MB paste paused the window: {pauses} (ms, s after Ctrl+V)')
+        log(f'the {name} paste paused the window: {pauses} (ms, s after Ctrl+V)')
     else:
         log(f'no pause over {LONGEST_PAUSE_MS} ms from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the paste')
 
@@ -210,32 +223,35 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     if LOST_WORDS.encode() in stored:
         raise pw.Failure('text of a failed read from the clipboard reached the document')
     words = stored.count(b'lorem ipsum')
-    if f'{TYPED}BEGIN{megabytes}MB'.encode() not in stored or f'END{megabytes}MB'.encode() not in stored \
+    # Styled text may be stored as runs of its own, apart from the typed word.
+    head = f'BEGIN{megabytes}MB' if rtf else f'{TYPED}BEGIN{megabytes}MB'
+    if head.encode() not in stored or TYPED.encode() not in stored or f'END{megabytes}MB'.encode() not in stored \
             or words != count:
-        raise pw.Failure(f'the saved file does not hold the whole {megabytes} MB text after "{TYPED}": '
+        raise pw.Failure(f'the saved file does not hold the whole {name} text after "{TYPED}": '
                          f'{words} of {count} runs of words')
-    log(f'Ctrl+S saved "{TYPED}" followed by the whole {megabytes} MB text ({count} runs of words)')
+    log(f'Ctrl+S saved "{TYPED}" followed by the whole {name} text ({count} runs of words)')
 
     saved_after = document.stat().st_mtime_ns
     since = time.monotonic()
     lc.keys(window, 'ctrl+z')
     time.sleep(1.0)
-    check_pauses(probe, since, machine, megabytes, 'undone')
+    check_pauses(probe, since, machine, megabytes, 'undone' + (' (RTF)' if rtf else ''))
     lc.keys(window, 'ctrl+s')
     pw.wait_for('the document saved after the undo', 120, lambda: document.stat().st_mtime_ns != saved_after,
                 program)
     time.sleep(1.0)
     stored = saved_text(document)
     if b'lorem' in stored or TYPED.encode() not in stored:
-        raise pw.Failure(f'one Ctrl+Z did not take the whole {megabytes} MB paste out')
-    log(f'one Ctrl+Z took the whole {megabytes} MB paste back out')
+        raise pw.Failure(f'one Ctrl+Z did not take the whole {name} paste out')
+    log(f'one Ctrl+Z took the whole {name} paste back out')
 
     # A key typed drops the undone paste from the history, and its items with it: freed in the
     # program's idle turns, never all at once. BackSpace takes the key back out.
     since = time.monotonic()
     pw.xdotool('type', '--delay', '60', 'x')
     time.sleep(SETTLE_SECONDS)
-    check_pauses(probe, since, machine, megabytes, 'dropped from the history by the next key')
+    check_pauses(probe, since, machine, megabytes,
+                 'dropped from the history by the next key' + (' (RTF)' if rtf else ''))
     lc.keys(window, 'BackSpace')
     time.sleep(0.5)
 
@@ -341,8 +357,8 @@ def check_long_paste(args, work, display):
         lc.keys(window, 'ctrl+s')
         time.sleep(1.0)
         check_failed_reads(args, work, display, program, window, probe, machine)
-        for megabytes in (2, 20):
-            check_paste(args, work, display, program, window, document, probe, machine, megabytes)
+        for megabytes, rtf in ((2, False), (2, True), (20, False)):
+            check_paste(args, work, display, program, window, document, probe, machine, megabytes, rtf)
         pw.end_program(program, display, [window])
     finally:
         machine.stop()
