@@ -260,10 +260,14 @@ public:
         // The styles the piece used, each once: the fonts are looked up only at the end.
         for (ContentItemPosition item = wasEmpty ? items.begin() : std::next(last); item != items.end(); ++item) {
             const ContentStreamItem_IF& current = **item;
+            const auto index = static_cast<uint32_t>(current.styleIndex());
             if (current.isParagraphSeparator())
-                m_paragraphStyles.insert(static_cast<uint32_t>(current.styleIndex()));
-            else if (current.styleIndex() != 0)
-                m_characterStyles.insert(static_cast<uint32_t>(current.styleIndex()));
+                m_paragraphStyles.insert(index);
+            else if (index != 0 && index != m_lastCharacterStyle)
+                m_characterStyles.insert(index);
+            // Runs of one style are the rule: each run is noted once.
+            if (!current.isParagraphSeparator())
+                m_lastCharacterStyle = index;
         }
     }
     bool atEnd() const override { return m_import.atEnd(); }
@@ -293,6 +297,7 @@ private:
     bool m_foreign;
     std::set<uint32_t> m_paragraphStyles;
     std::set<uint32_t> m_characterStyles;
+    uint32_t m_lastCharacterStyle = 0;
 };
 
 /// RTF read into attributed text on a worker thread: a long one would hold the window for

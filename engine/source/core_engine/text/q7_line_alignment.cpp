@@ -87,8 +87,13 @@ void mergeAutoLineMetrics(LineMetrics& metrics, const ParagraphRange& paragraph)
     LineMetrics most;
     bool any = false;
     bool all = true;
+    // Runs of one style are the rule: each run is looked up once, however long the paragraph.
+    int32_t previous = -1;
     for (auto it = paragraph.start; it != paragraph.end && !(*it)->isParagraphSeparator(); ++it) {
         const int32_t index = (*it)->styleIndex();
+        if (index == previous)
+            continue;
+        previous = index;
         if (index == 0) {
             all = false;
             continue;

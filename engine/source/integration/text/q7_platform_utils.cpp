@@ -158,13 +158,15 @@ CSItemStyle defaultItemStyle()
 } // namespace
 
 /// Walks attributed text as the import reads it, a block at a time and within a block a run of
-/// its units at a time, keeping the pending top-of-container flag between runs.
+/// its units at a time, keeping the pending top-of-container flag between runs. A block's
+/// fragments are read as the units come to them, and those done with are let go of: a block
+/// of millions of units in many formats is never gathered at once.
 class TextDocumentImport::Importer {
 public:
     explicit Importer(const QTextDocument& document)
         : m_block(document.begin())
     {
-        loadBlock();
+        startBlock();
     }
 
     bool atEnd() const { return !m_block.isValid(); }
@@ -175,11 +177,12 @@ public:
         m_stream = &stream;
         std::size_t taken = 0;
         while (taken < count && m_block.isValid()) {
+            dropDone();
             const qsizetype before = m_at;
             importUnits(count - taken);
             taken += std::size_t(m_at - before);
             m_done += std::size_t(m_at - before);
-            if (m_at < m_text.size())
+            if (!loaded(m_at))
                 continue;
             // The block's own mark, unless it is the document's last block.
             const QTextBlock next = m_block.next();
@@ -188,31 +191,58 @@ public:
             ++taken;
             ++m_done;
             m_block = next;
-            loadBlock();
+            startBlock();
         }
         m_stream = nullptr;
     }
 
 private:
-    /// The block's units with where each fragment's format begins.
-    void loadBlock()
+    void startBlock()
     {
         m_text.clear();
         m_formatStarts.clear();
         m_formats.clear();
+        m_links.clear();
         m_styleOf.clear();
+        m_format = 0;
         m_at = 0;
-        if (!m_block.isValid())
-            return;
-        for (QTextBlock::iterator it = m_block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
+        if (m_block.isValid())
+            m_fragment = m_block.begin();
+    }
+
+    /// Whether unit i of the buffer is beyond the block's end; reads fragments up to it.
+    bool loaded(qsizetype i)
+    {
+        while (i >= m_text.size() && !m_fragment.atEnd()) {
+            const QTextFragment fragment = m_fragment.fragment();
+            ++m_fragment;
             if (!fragment.isValid())
                 continue;
             m_formatStarts.push_back(m_text.size());
             m_formats.push_back(fragment.charFormat());
+            m_links.push_back(linkOf(m_formats.back()));
+            m_styleOf.emplace_back();
             m_text += fragment.text();
         }
-        m_styleOf.resize(m_formats.size());
+        return i >= m_text.size();
+    }
+
+    /// Lets go of the fragments before the one at m_at once they are most of the buffer, so that
+    /// what is kept stays small and the copying stays in proportion to the text.
+    void dropDone()
+    {
+        std::size_t first = formatAt(m_at);
+        const qsizetype cut = m_formatStarts.empty() ? m_at : m_formatStarts[first];
+        if (first == 0 || cut < m_text.size() - cut)
+            return;
+        m_text.remove(0, cut);
+        m_formatStarts.erase(m_formatStarts.begin(), m_formatStarts.begin() + std::ptrdiff_t(first));
+        m_formats.erase(m_formats.begin(), m_formats.begin() + std::ptrdiff_t(first));
+        m_links.erase(m_links.begin(), m_links.begin() + std::ptrdiff_t(first));
+        m_styleOf.erase(m_styleOf.begin(), m_styleOf.begin() + std::ptrdiff_t(first));
+        for (qsizetype& start : m_formatStarts)
+            start -= cut;
+        m_at -= cut;
         m_format = 0;
     }
 
@@ -230,26 +260,27 @@ private:
     /// units, and a CR with its LF, go together.
     void importUnits(std::size_t count)
     {
-        const QString& text = m_text;
-        const qsizetype end = std::min<qsizetype>(text.size(), m_at + qsizetype(std::min<std::size_t>(
-                                                                           count, std::size_t(text.size()))));
+        const qsizetype first = m_at;
         qsizetype i = m_at;
-        while (i < text.size() && (i < end || i == m_at)) {
+        while ((std::size_t(i - first) < count || i == first) && !loaded(i)) {
+            // The unit after this one too: a surrogate pair or a CR and LF may span two
+            // fragments. Read before the references below are taken: reading grows the tables.
+            loaded(i + 1);
             const std::size_t formatIndex = formatAt(i);
             const QTextCharFormat& format = m_formats[formatIndex];
             std::optional<uint32_t>& known = m_styleOf[formatIndex];
             if (!known)
                 known = itemStyleIndex(format);
             const uint32_t style = *known;
-            const QString link = linkOf(format);
-            if (!link.isEmpty()) {
+            // A copy (shared, not copied): reading on may grow the table under a reference.
+            if (const QString link = m_links[formatIndex]; !link.isEmpty()) {
                 qsizetype last = i + 1;
-                while (last < text.size() && linkOf(m_formats[formatAt(last)]) == link)
+                while (!loaded(last) && m_links[formatAt(last)] == link)
                     ++last;
                 std::string display;
                 for (qsizetype k = i; k < last;) {
                     qsizetype units = 1;
-                    const uint32_t codePoint = sanitiseImportedCodePoint(decodeAt(text, k, units));
+                    const uint32_t codePoint = sanitiseImportedCodePoint(decodeAt(m_text, k, units));
                     display += encodeUTF8(CodepointString(1, char32_t(codePoint)));
                     k += units;
                 }
@@ -258,10 +289,10 @@ private:
                 continue;
             }
             qsizetype units = 1;
-            const uint32_t codePoint = decodeAt(text, i, units);
+            const uint32_t codePoint = decodeAt(m_text, i, units);
             i += units;
             if (codePoint == 0x0D) {
-                if (i < text.size() && text.at(i).unicode() == 0x0A)
+                if (i < m_text.size() && m_text.at(i).unicode() == 0x0A)
                     continue;
                 appendMark(format, m_block.blockFormat(), false);
             } else if (endsParagraph(codePoint)) {
@@ -320,9 +351,14 @@ private:
 
     ContentStream_IF* m_stream = nullptr;
     QTextBlock m_block;
+    /// The block's next fragment to read.
+    QTextBlock::iterator m_fragment;
+    /// The units read of the block and not yet let go of; m_at is the next one to import.
     QString m_text;
     std::vector<qsizetype> m_formatStarts;
     std::vector<QTextCharFormat> m_formats;
+    /// Each format's link, empty for none.
+    std::vector<QString> m_links;
     std::vector<std::optional<uint32_t>> m_styleOf;
     std::size_t m_format = 0;
     qsizetype m_at = 0;
