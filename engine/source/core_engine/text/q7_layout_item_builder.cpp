@@ -138,10 +138,21 @@ void LayoutItemBuilder::build(LayoutItemList& out)
     bool generated = false;
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
         const ContentStreamItem_IF& content = expandedContent(*item);
-        if (!breaksReadTheItems)
-            m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
-        m_styles.push_back(&styleOf(content));
-        m_secondaryIndices.push_back(content.customIndex());
+        // Nearly every item is a plain character, whose fields are read here without the
+        // virtual calls that every other kind needs (told apart as the expander does).
+        if (typeid(content) == typeid(CodePointCSItem)) {
+            const auto& plain = static_cast<const CodePointCSItem&>(content);
+            const int32_t codePoint = plain.CodePointCSItem::getCodePoint();
+            if (!breaksReadTheItems)
+                m_codePoints.push_back(static_cast<uint32_t>(codePoint));
+            m_styles.push_back(&styleOf(plain.CodePointCSItem::styleIndex(), codePoint));
+            m_secondaryIndices.push_back(plain.CodePointCSItem::customIndex());
+        } else {
+            if (!breaksReadTheItems)
+                m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
+            m_styles.push_back(&styleOf(content));
+            m_secondaryIndices.push_back(content.customIndex());
+        }
         generated = generated || item->generated != 0;
     }
     if (breaksReadTheItems)
@@ -177,6 +188,18 @@ const CSItemStyle& LayoutItemBuilder::styleOf(const ContentStreamItem_IF& conten
     // in the default style while the node draws it in the paragraph's.
     if (index == 0 || content.getCodePoint() == static_cast<int32_t>(kParagraphSeparator))
         return m_paraStyle.itemStyle;
+    return pooledStyle(index);
+}
+
+inline const CSItemStyle& LayoutItemBuilder::styleOf(int32_t index, int32_t codePoint)
+{
+    if (index == 0 || codePoint == static_cast<int32_t>(kParagraphSeparator))
+        return m_paraStyle.itemStyle;
+    return pooledStyle(index);
+}
+
+const CSItemStyle& LayoutItemBuilder::pooledStyle(int32_t index)
+{
     if (index != m_lastStyleIndex) {
         m_lastStyle = ContentStyleManagerImpl::instance().getCSItemStyleHandle(static_cast<uint32_t>(index));
         m_lastStyleIndex = index;
