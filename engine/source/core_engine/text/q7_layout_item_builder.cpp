@@ -38,6 +38,15 @@ double trackingOf(const CSItemStyle& style)
 
 } // namespace
 
+inline double LayoutItemBuilder::trackingFor(const CSItemStyle& style)
+{
+    if (&style != m_trackingStyle) {
+        m_trackingStyle = &style;
+        m_tracking = trackingOf(style);
+    }
+    return m_tracking;
+}
+
 void ParagraphExpander::expand(ContentPosition first, ContentPosition last, ExpandedItems& out,
                                LEFlowContainer_IF* container)
 {
@@ -241,7 +250,17 @@ void LayoutItemBuilder::makeItems(const FontRun&, LayoutItemList& out)
         // Most glyphs have no break before them: the next break's place is checked here.
         if (m_nextBreak != entriesEnd && m_nextBreak->first <= index)
             insertBreakBefore(index, kHyphenMinus, out);
-        out.push_back(makeItem(record, *m_styles[index]));
+        const CSItemStyle& style = *m_styles[index];
+        const uint32_t codePoint = m_codePoints[index];
+        // Printable ASCII, nearly all of a text, is a plain glyph: no mark, tab, stretch or
+        // page number to weigh, so it is made here rather than along makeItem's long way.
+        if (codePoint > kSpace && codePoint < 0x7F) {
+            out.push_back(std::make_unique<GlyphLayoutItem>(
+                record.expandedPosition, (*record.expandedPosition)->source, record.glyph, *record.metrics, &style,
+                m_secondaryIndices[index], record.kerning, trackingFor(style), StretchShrink{}, /*collapsible=*/false));
+            continue;
+        }
+        out.push_back(makeItem(record, style));
     }
 }
 
@@ -273,15 +292,12 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const MeasuredGlyph& 
     const bool leftRaggedTab =
         codePoint == kTab && m_paraStyle.layout.justification_type == ParagraphLayoutAttributes::LeftRagged;
 
-    if (&style != m_trackingStyle) {
-        m_trackingStyle = &style;
-        m_tracking = trackingOf(style);
-    }
+    const double tracking = trackingFor(style);
     const StretchShrink stretchShrink =
         codePoint == kSpace || codePoint == kNoBreakSpace ? StretchShrink{0.5, 0.5} : StretchShrink{};
     std::unique_ptr<LayoutItem_IF> item = std::make_unique<GlyphLayoutItem>(
         record.expandedPosition, expanded.source, record.glyph, *record.metrics, &style, m_secondaryIndices[index],
-        record.kerning, m_tracking, stretchShrink, /*collapsible=*/invisible && !leftRaggedTab);
+        record.kerning, tracking, stretchShrink, /*collapsible=*/invisible && !leftRaggedTab);
     if (leftRaggedTab)
         item = std::make_unique<LeftJustifiedTabLayoutItem>(std::move(item), m_paraStyle.layout.tab_stop);
     if (invisible) {

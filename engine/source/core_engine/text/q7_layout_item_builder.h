@@ -109,6 +109,8 @@ private:
         return static_cast<std::size_t>(position - m_items.begin());
     }
     uint32_t markFor(uint32_t codePoint, const PWExpandedCSItem& item) const;
+    /// The style's tracking, worked out again only when the style changes.
+    double trackingFor(const CSItemStyle& style);
 
     const ExpandedItems& m_items;
     const BreakOpportunities& m_breaks;
