@@ -30,10 +30,7 @@ LineBreakClass TextCharacterClasses::rawLineBreakClass(CodePoint codePoint)
 LineBreakClass TextCharacterClasses::pairLineBreakClass(CodePoint codePoint)
 {
     // As the Unicode line-breaking algorithm resolves them when no context decides.
-    const LineBreakClass raw = rawLineBreakClass(codePoint);
-    if (raw == LineBreak::XX || raw == LineBreak::SG || raw == LineBreak::AI || raw == LineBreak::SA)
-        return LineBreak::AL;
-    return raw;
+    return pairClassOf(rawLineBreakClass(codePoint));
 }
 
 WordBreakClass TextCharacterClasses::wordBreakClass(CodePoint codePoint)

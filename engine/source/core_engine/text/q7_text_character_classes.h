@@ -15,6 +15,13 @@ public:
     static LineBreakClass rawLineBreakClass(CodePoint codePoint);
     /// The class the pair rules work with: XX, SG, AI and SA count as AL.
     static LineBreakClass pairLineBreakClass(CodePoint codePoint);
+    /// The pair class of a class read raw, for a caller that has read both.
+    static LineBreakClass pairClassOf(LineBreakClass raw)
+    {
+        const bool resolvedAsAlphabetic =
+            raw == LineBreak::XX || raw == LineBreak::SG || raw == LineBreak::AI || raw == LineBreak::SA;
+        return resolvedAsAlphabetic ? LineBreak::AL : raw;
+    }
     static WordBreakClass wordBreakClass(CodePoint codePoint);
     static bool isInvisible(CodePoint codePoint);
 };
