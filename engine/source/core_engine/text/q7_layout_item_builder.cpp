@@ -50,10 +50,16 @@ inline double LayoutItemBuilder::trackingFor(const CSItemStyle& style)
 void ParagraphExpander::expand(ContentPosition first, ContentPosition last, ExpandedItems& out,
                                LEFlowContainer_IF* container)
 {
-    // The spare records keep their order reversed: the last one is taken first.
-    for (auto record = out.rbegin(); record != out.rend(); ++record)
-        m_spare.push_back(std::move(*record));
-    out.clear();
+    // The records of the last paragraph are filled anew where they stand: out[0, filled)
+    // are this paragraph's, out[filled, end) the last one's not yet reached. Before an item
+    // that appends records of its own, and at the end, those left over become spares, kept
+    // in reverse order (the last one is taken first).
+    std::size_t filled = 0;
+    const auto spareLeftovers = [&] {
+        for (std::size_t i = out.size(); i > filled; --i)
+            m_spare.push_back(std::move(out[i - 1]));
+        out.resize(filled);
+    };
     out.reserve(kExpectedParagraphLength);
     for (ContentPosition at = first;; ++at) {
         ContentStreamItem_IF& item = **at;
@@ -61,25 +67,29 @@ void ParagraphExpander::expand(ContentPosition first, ContentPosition last, Expa
         // filled here as the item's own expansion would make it, and its type is told by a
         // comparison that costs a fraction of the cross-cast that every other kind needs.
         if (typeid(item) == typeid(CodePointCSItem)) {
-            std::unique_ptr<PWExpandedCSItem> record;
-            if (m_spare.empty()) {
-                record = std::make_unique<PWExpandedCSItem>();
-            } else {
-                record = std::move(m_spare.back());
-                m_spare.pop_back();
+            if (filled == out.size()) {
+                if (m_spare.empty()) {
+                    out.push_back(std::make_unique<PWExpandedCSItem>());
+                } else {
+                    out.push_back(std::move(m_spare.back()));
+                    m_spare.pop_back();
+                }
             }
-            record->source = at;
-            record->generated = 0;
-            record->index = 0;
-            record->count = 1;
-            record->item.reset();
-            out.push_back(std::move(record));
+            PWExpandedCSItem& record = *out[filled++];
+            record.source = at;
+            record.generated = 0;
+            record.index = 0;
+            record.count = 1;
+            record.item.reset();
         } else if (LayoutExpansion_IF* expansion = getLayoutExpansion(item)) {
+            spareLeftovers();
             expansion->expand(at, out, container);
+            filled = out.size();
         }
         if (at == last)
             break;
     }
+    spareLeftovers();
     // What the longest paragraph needed is kept, within reason.
     constexpr std::size_t kMaximumSpare = 1 << 16;
     if (m_spare.size() > kMaximumSpare)
