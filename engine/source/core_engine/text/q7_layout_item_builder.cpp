@@ -155,8 +155,12 @@ void LayoutItemBuilder::build(LayoutItemList& out)
     // A link's glyphs are generated from its display text: only generated records (or a link
     // item standing for itself) can make a link run.
     bool generated = false;
+    // Every item's style is one of these (a break takes the style of the item before it).
+    m_runKinds = LineRunKinds{false, false, false};
+    const CSItemStyle* lastSeen = nullptr;
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
         const ContentStreamItem_IF& content = expandedContent(*item);
+        const CSItemStyle* style;
         // Nearly every item is a plain character, whose fields are read here without the
         // virtual calls that every other kind needs (told apart as the expander does).
         if (typeid(content) == typeid(CodePointCSItem)) {
@@ -164,28 +168,25 @@ void LayoutItemBuilder::build(LayoutItemList& out)
             const int32_t codePoint = plain.CodePointCSItem::getCodePoint();
             if (!breaksReadTheItems)
                 m_codePoints.push_back(static_cast<uint32_t>(codePoint));
-            m_styles.push_back(&styleOf(plain.CodePointCSItem::styleIndex(), codePoint));
+            style = &styleOf(plain.CodePointCSItem::styleIndex(), codePoint);
             m_secondaryIndices.push_back(plain.CodePointCSItem::customIndex());
         } else {
             if (!breaksReadTheItems)
                 m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
-            m_styles.push_back(&styleOf(content));
+            style = &styleOf(content);
             m_secondaryIndices.push_back(content.customIndex());
         }
-        generated = generated || item->generated != 0;
+        m_styles.push_back(style);
+        if (style != lastSeen) {
+            lastSeen = style;
+            m_runKinds.underline = m_runKinds.underline || style->underline;
+            m_runKinds.strikethrough = m_runKinds.strikethrough || style->strikethrough;
+        }
+        generated |= item->generated != 0;
     }
+    m_runKinds.links = generated;
     if (breaksReadTheItems)
         m_codePoints = m_breaks.codePoints();
-    // Every item's style is one of these (a break takes the style of the item before it).
-    m_runKinds = LineRunKinds{false, false, generated};
-    const CSItemStyle* lastSeen = nullptr;
-    for (const CSItemStyle* style : m_styles) {
-        if (style == lastSeen)
-            continue;
-        lastSeen = style;
-        m_runKinds.underline = m_runKinds.underline || style->underline;
-        m_runKinds.strikethrough = m_runKinds.strikethrough || style->strikethrough;
-    }
     if (!m_runKinds.links) {
         m_runKinds.links = std::find(m_codePoints.begin(), m_codePoints.end(),
                                      static_cast<uint32_t>(ContentStreamItem_IF::kHyperlinkCodePoint)) !=
