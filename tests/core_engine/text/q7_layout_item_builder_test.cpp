@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace Q7_NS::test {
 namespace {
 
@@ -165,6 +168,54 @@ TEST_F(LayoutItemBuilderTest, HyphenationPointWrapsTheHyphenInTheStyleBeforeIt)
     EXPECT_EQ(hyphen.measure(kAtLineEnd, 0).x, 2.0);
     EXPECT_TRUE(hyphen.expandedPosition() == paragraph.expanded.end());
     EXPECT_TRUE(hyphen.contentPosition() == paragraph.stream.end());
+}
+
+
+/// Each record as "source:generated:index/count", a generated record with its code point.
+std::string recordsOf(ContentStream& stream, const ExpandedItems& records)
+{
+    std::string text;
+    for (const std::unique_ptr<PWExpandedCSItem>& record : records) {
+        // A record left from an earlier paragraph names no item of this one (-1).
+        long source = 0;
+        ContentPosition at = stream.begin();
+        for (; at != stream.end() && at != record->source; ++at)
+            ++source;
+        text += std::to_string(at == stream.end() ? -1 : source) + ":" +
+                std::to_string(record->generated) + ":" + std::to_string(record->index) + "/" +
+                std::to_string(record->count);
+        if (record->item)
+            text += "=" + std::to_string(record->item->getCodePoint());
+        text += " ";
+    }
+    return text;
+}
+
+TEST_F(LayoutItemBuilderTest, AnExpanderKeptFromParagraphToParagraphExpandsEachAsAFreshOneWould)
+{
+    // Longer and shorter paragraphs by turns, '@' a link laid out as its display text: the
+    // records of one paragraph are refilled for the next, around those a link appends.
+    ParagraphExpander kept;
+    ExpandedItems keptRecords;
+    const std::vector<std::u32string> paragraphs{U"abcdefgh", U"ab@c", U"abcdefghijkl", U"@",
+                                                 U"a@b@cdef", U"ab", U"@abcdefghij"};
+    for (std::size_t n = 0; n < paragraphs.size(); ++n) {
+        SCOPED_TRACE(n);
+        const std::u32string& text = paragraphs[n];
+        ContentStream stream;
+        for (char32_t c : text) {
+            if (c == U'@')
+                stream.appendItem(std::make_unique<PWHyperlinkCSItem>("xyz", "https://example.org", 0, 0));
+            else
+                stream.appendItem(std::make_unique<CodePointCSItem>(static_cast<int32_t>(c), 0, 0));
+        }
+        stream.appendParagraphSeparator(0);
+        kept.expand(stream.begin(), std::prev(stream.end()), keptRecords, nullptr);
+        ExpandedItems fresh;
+        expandParagraph(stream.begin(), std::prev(stream.end()), fresh, nullptr);
+        ASSERT_EQ(keptRecords.size(), fresh.size());
+        EXPECT_EQ(recordsOf(stream, keptRecords), recordsOf(stream, fresh));
+    }
 }
 
 } // namespace

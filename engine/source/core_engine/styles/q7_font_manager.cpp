@@ -107,6 +107,7 @@ void FontManagerImpl::initStandardSizes()
 
 void FontManagerImpl::loadAll()
 {
+    ++m_Generation;
     m_DefaultFont = nullptr;
     m_Fonts.clear();
     m_RecentFontNames.clear();

@@ -57,6 +57,10 @@ public:
     void addRecentFontsFromText(ContentItemPosition first, ContentItemPosition last);
     const std::set<std::string>& getRecentFontNames() const { return m_RecentFontNames; }
 
+    /// Counts the loads of the fonts: a font of one load may sit at the address of a font of an
+    /// earlier one, so what was learnt of fonts by address holds only while this stays the same.
+    uint64_t generation() const { return m_Generation; }
+
     /// The loaded fonts in load order.
     const std::vector<std::unique_ptr<Font_IF>>& getFonts() const { return m_Fonts; }
     const std::vector<uint32_t>& getStandardSizes() const { return m_StandardSizes; }
@@ -103,6 +107,7 @@ private:
     std::vector<uint32_t> m_StandardSizes;
     std::set<std::string> m_RecentFontNames;
     std::unique_ptr<Font_IF> m_MetricsOnlyFont;
+    uint64_t m_Generation = 0;
 };
 
 } // namespace Q7_NS

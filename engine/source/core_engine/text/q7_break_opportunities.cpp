@@ -180,8 +180,9 @@ void BreakOpportunities::rebuild()
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
         const uint32_t codePoint = expandedCodePoint(*item);
         m_codePoints.push_back(codePoint);
-        m_rawClasses.push_back(static_cast<int8_t>(TextCharacterClasses::rawLineBreakClass(codePoint)));
-        m_pairClasses.push_back(static_cast<int8_t>(TextCharacterClasses::pairLineBreakClass(codePoint)));
+        const LineBreakClass raw = TextCharacterClasses::rawLineBreakClass(codePoint);
+        m_rawClasses.push_back(static_cast<int8_t>(raw));
+        m_pairClasses.push_back(static_cast<int8_t>(TextCharacterClasses::pairClassOf(raw)));
     }
     addLineBreaks();
     if (m_style.layout.hyphenate)

@@ -1,5 +1,7 @@
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 
+#include "core_engine/styles/q7_font_manager.h"
+
 #include <algorithm>
 
 namespace Q7_NS {
@@ -7,6 +9,9 @@ namespace {
 
 constexpr int32_t kUnknownGlyph = -1;
 constexpr uint32_t kLastCodeUnit = 0xFFFF;
+// Each size of a font keeps its own pages and is looked for along a list: a cache that has
+// met this many (a size dragged through its values) is dropped rather than kept growing.
+constexpr std::size_t kMaximumSizedFonts = 256;
 
 } // namespace
 
@@ -40,6 +45,18 @@ const GlyphMetrics& GlyphMetricsCache::SizedFont::askMetrics(Glyph glyph)
     entries.metrics[slot] = GlyphMetrics{m_font->getGlyphBounds(glyph, m_size), m_font->getAdvance(glyph, m_size)};
     entries.known[slot] = true;
     return entries.metrics[slot];
+}
+
+std::shared_ptr<GlyphMetricsCache> GlyphMetricsCache::forPass()
+{
+    thread_local std::shared_ptr<GlyphMetricsCache> shared;
+    thread_local uint64_t sharedGeneration = 0;
+    const uint64_t generation = FontManagerImpl::instance().generation();
+    if (!shared || sharedGeneration != generation || shared->m_sizedFonts.size() > kMaximumSizedFonts) {
+        shared = std::make_shared<GlyphMetricsCache>();
+        sharedGeneration = generation;
+    }
+    return shared;
 }
 
 GlyphMetricsCache::GlyphMetricsCache() = default;

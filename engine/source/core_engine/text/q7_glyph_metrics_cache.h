@@ -9,9 +9,9 @@
 
 namespace Q7_NS {
 
-/// Remembers what fonts answered about glyph numbers, advances and bounds during one layout
-/// pass, so that each is asked of a font once per pass rather than once per glyph. Fonts are
-/// told apart by address: keep a cache no longer than the fonts it has seen (one reflow).
+/// Remembers what fonts answered about glyph numbers, advances and bounds, so that each is
+/// asked of a font once rather than once per glyph. Fonts are told apart by address: a cache
+/// is kept no longer than the fonts it has seen, which forPass sees to for the passes.
 class GlyphMetricsCache {
 public:
     /// What one font at one size answered; a run of text asks it directly.
@@ -52,6 +52,12 @@ public:
         std::vector<int32_t>* m_glyphs; ///< shared by every size of the font
         std::vector<std::unique_ptr<Page>> m_pages;
     };
+
+    /// The cache the layout passes of this thread share, so that a pass starts with what the
+    /// passes before it learnt. A new one stands in once the font manager has loaded its
+    /// fonts again (a font of the new load may take a freed font's address) or once the
+    /// cache has seen many sizes; a pass still holding the old one keeps it alive.
+    static std::shared_ptr<GlyphMetricsCache> forPass();
 
     GlyphMetricsCache();
     ~GlyphMetricsCache();

@@ -38,13 +38,28 @@ double trackingOf(const CSItemStyle& style)
 
 } // namespace
 
+inline double LayoutItemBuilder::trackingFor(const CSItemStyle& style)
+{
+    if (&style != m_trackingStyle) {
+        m_trackingStyle = &style;
+        m_tracking = trackingOf(style);
+    }
+    return m_tracking;
+}
+
 void ParagraphExpander::expand(ContentPosition first, ContentPosition last, ExpandedItems& out,
                                LEFlowContainer_IF* container)
 {
-    // The spare records keep their order reversed: the last one is taken first.
-    for (auto record = out.rbegin(); record != out.rend(); ++record)
-        m_spare.push_back(std::move(*record));
-    out.clear();
+    // The records of the last paragraph are filled anew where they stand: out[0, filled)
+    // are this paragraph's, out[filled, end) the last one's not yet reached. Before an item
+    // that appends records of its own, and at the end, those left over become spares, kept
+    // in reverse order (the last one is taken first).
+    std::size_t filled = 0;
+    const auto spareLeftovers = [&] {
+        for (std::size_t i = out.size(); i > filled; --i)
+            m_spare.push_back(std::move(out[i - 1]));
+        out.resize(filled);
+    };
     out.reserve(kExpectedParagraphLength);
     for (ContentPosition at = first;; ++at) {
         ContentStreamItem_IF& item = **at;
@@ -52,25 +67,29 @@ void ParagraphExpander::expand(ContentPosition first, ContentPosition last, Expa
         // filled here as the item's own expansion would make it, and its type is told by a
         // comparison that costs a fraction of the cross-cast that every other kind needs.
         if (typeid(item) == typeid(CodePointCSItem)) {
-            std::unique_ptr<PWExpandedCSItem> record;
-            if (m_spare.empty()) {
-                record = std::make_unique<PWExpandedCSItem>();
-            } else {
-                record = std::move(m_spare.back());
-                m_spare.pop_back();
+            if (filled == out.size()) {
+                if (m_spare.empty()) {
+                    out.push_back(std::make_unique<PWExpandedCSItem>());
+                } else {
+                    out.push_back(std::move(m_spare.back()));
+                    m_spare.pop_back();
+                }
             }
-            record->source = at;
-            record->generated = 0;
-            record->index = 0;
-            record->count = 1;
-            record->item.reset();
-            out.push_back(std::move(record));
+            PWExpandedCSItem& record = *out[filled++];
+            record.source = at;
+            record.generated = 0;
+            record.index = 0;
+            record.count = 1;
+            record.item.reset();
         } else if (LayoutExpansion_IF* expansion = getLayoutExpansion(item)) {
+            spareLeftovers();
             expansion->expand(at, out, container);
+            filled = out.size();
         }
         if (at == last)
             break;
     }
+    spareLeftovers();
     // What the longest paragraph needed is kept, within reason.
     constexpr std::size_t kMaximumSpare = 1 << 16;
     if (m_spare.size() > kMaximumSpare)
@@ -136,26 +155,38 @@ void LayoutItemBuilder::build(LayoutItemList& out)
     // A link's glyphs are generated from its display text: only generated records (or a link
     // item standing for itself) can make a link run.
     bool generated = false;
+    // Every item's style is one of these (a break takes the style of the item before it).
+    m_runKinds = LineRunKinds{false, false, false};
+    const CSItemStyle* lastSeen = nullptr;
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
         const ContentStreamItem_IF& content = expandedContent(*item);
-        if (!breaksReadTheItems)
-            m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
-        m_styles.push_back(&styleOf(content));
-        m_secondaryIndices.push_back(content.customIndex());
-        generated = generated || item->generated != 0;
+        const CSItemStyle* style;
+        // Nearly every item is a plain character, whose fields are read here without the
+        // virtual calls that every other kind needs (told apart as the expander does).
+        if (typeid(content) == typeid(CodePointCSItem)) {
+            const auto& plain = static_cast<const CodePointCSItem&>(content);
+            const int32_t codePoint = plain.CodePointCSItem::getCodePoint();
+            if (!breaksReadTheItems)
+                m_codePoints.push_back(static_cast<uint32_t>(codePoint));
+            style = &styleOf(plain.CodePointCSItem::styleIndex(), codePoint);
+            m_secondaryIndices.push_back(plain.CodePointCSItem::customIndex());
+        } else {
+            if (!breaksReadTheItems)
+                m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
+            style = &styleOf(content);
+            m_secondaryIndices.push_back(content.customIndex());
+        }
+        m_styles.push_back(style);
+        if (style != lastSeen) {
+            lastSeen = style;
+            m_runKinds.underline = m_runKinds.underline || style->underline;
+            m_runKinds.strikethrough = m_runKinds.strikethrough || style->strikethrough;
+        }
+        generated |= item->generated != 0;
     }
+    m_runKinds.links = generated;
     if (breaksReadTheItems)
         m_codePoints = m_breaks.codePoints();
-    // Every item's style is one of these (a break takes the style of the item before it).
-    m_runKinds = LineRunKinds{false, false, generated};
-    const CSItemStyle* lastSeen = nullptr;
-    for (const CSItemStyle* style : m_styles) {
-        if (style == lastSeen)
-            continue;
-        lastSeen = style;
-        m_runKinds.underline = m_runKinds.underline || style->underline;
-        m_runKinds.strikethrough = m_runKinds.strikethrough || style->strikethrough;
-    }
     if (!m_runKinds.links) {
         m_runKinds.links = std::find(m_codePoints.begin(), m_codePoints.end(),
                                      static_cast<uint32_t>(ContentStreamItem_IF::kHyperlinkCodePoint)) !=
@@ -177,6 +208,18 @@ const CSItemStyle& LayoutItemBuilder::styleOf(const ContentStreamItem_IF& conten
     // in the default style while the node draws it in the paragraph's.
     if (index == 0 || content.getCodePoint() == static_cast<int32_t>(kParagraphSeparator))
         return m_paraStyle.itemStyle;
+    return pooledStyle(index);
+}
+
+inline const CSItemStyle& LayoutItemBuilder::styleOf(int32_t index, int32_t codePoint)
+{
+    if (index == 0 || codePoint == static_cast<int32_t>(kParagraphSeparator))
+        return m_paraStyle.itemStyle;
+    return pooledStyle(index);
+}
+
+const CSItemStyle& LayoutItemBuilder::pooledStyle(int32_t index)
+{
     if (index != m_lastStyleIndex) {
         m_lastStyle = ContentStyleManagerImpl::instance().getCSItemStyleHandle(static_cast<uint32_t>(index));
         m_lastStyleIndex = index;
@@ -218,7 +261,17 @@ void LayoutItemBuilder::makeItems(const FontRun&, LayoutItemList& out)
         // Most glyphs have no break before them: the next break's place is checked here.
         if (m_nextBreak != entriesEnd && m_nextBreak->first <= index)
             insertBreakBefore(index, kHyphenMinus, out);
-        out.push_back(makeItem(record, *m_styles[index]));
+        const CSItemStyle& style = *m_styles[index];
+        const uint32_t codePoint = m_codePoints[index];
+        // Printable ASCII, nearly all of a text, is a plain glyph: no mark, tab, stretch or
+        // page number to weigh, so it is made here rather than along makeItem's long way.
+        if (codePoint > kSpace && codePoint < 0x7F) {
+            out.push_back(std::make_unique<GlyphLayoutItem>(
+                record.expandedPosition, (*record.expandedPosition)->source, record.glyph, *record.metrics, &style,
+                m_secondaryIndices[index], record.kerning, trackingFor(style), StretchShrink{}, /*collapsible=*/false));
+            continue;
+        }
+        out.push_back(makeItem(record, style));
     }
 }
 
@@ -250,15 +303,12 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const MeasuredGlyph& 
     const bool leftRaggedTab =
         codePoint == kTab && m_paraStyle.layout.justification_type == ParagraphLayoutAttributes::LeftRagged;
 
-    if (&style != m_trackingStyle) {
-        m_trackingStyle = &style;
-        m_tracking = trackingOf(style);
-    }
+    const double tracking = trackingFor(style);
     const StretchShrink stretchShrink =
         codePoint == kSpace || codePoint == kNoBreakSpace ? StretchShrink{0.5, 0.5} : StretchShrink{};
     std::unique_ptr<LayoutItem_IF> item = std::make_unique<GlyphLayoutItem>(
         record.expandedPosition, expanded.source, record.glyph, *record.metrics, &style, m_secondaryIndices[index],
-        record.kerning, m_tracking, stretchShrink, /*collapsible=*/invisible && !leftRaggedTab);
+        record.kerning, tracking, stretchShrink, /*collapsible=*/invisible && !leftRaggedTab);
     if (leftRaggedTab)
         item = std::make_unique<LeftJustifiedTabLayoutItem>(std::move(item), m_paraStyle.layout.tab_stop);
     if (invisible) {

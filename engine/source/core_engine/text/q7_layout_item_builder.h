@@ -100,11 +100,17 @@ private:
                                                  uint32_t hyphenCodePoint);
     /// The character style of an item: the paragraph's own for U+2029 and style index 0.
     const CSItemStyle& styleOf(const ContentStreamItem_IF& content);
+    /// As styleOf, for an item whose style index and code point are known.
+    const CSItemStyle& styleOf(int32_t index, int32_t codePoint);
+    /// The pool's style of a nonzero index, the last one asked for kept at hand.
+    const CSItemStyle& pooledStyle(int32_t index);
     std::size_t indexOf(ExpandedPosition position) const
     {
         return static_cast<std::size_t>(position - m_items.begin());
     }
     uint32_t markFor(uint32_t codePoint, const PWExpandedCSItem& item) const;
+    /// The style's tracking, worked out again only when the style changes.
+    double trackingFor(const CSItemStyle& style);
 
     const ExpandedItems& m_items;
     const BreakOpportunities& m_breaks;

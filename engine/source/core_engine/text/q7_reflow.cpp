@@ -161,7 +161,8 @@ struct ParagraphProgress {
 };
 
 /// The working data of one pass that is worth keeping from paragraph to paragraph: what fonts
-/// answered and the records of the last expansion. Everything else lives for one paragraph.
+/// answered (kept from pass to pass as well) and the records of the last expansion.
+/// Everything else lives for one paragraph.
 class PassContext {
 public:
     /// `lines`: where the lines that end paragraphs are noted; null notes nothing.
@@ -218,7 +219,7 @@ private:
     const LEBaseline_IF* m_stoppedLine = nullptr;
     LEFlowContainer_IF* m_stoppedContainer = nullptr;
     bool m_resumeFailed = false;
-    GlyphMetricsCache m_cache;
+    std::shared_ptr<GlyphMetricsCache> m_cache = GlyphMetricsCache::forPass();
     ParagraphExpander m_expander;
     ExpandedItems m_expanded;
     Window m_window;
@@ -397,7 +398,7 @@ LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, Con
     BreakOpportunities breaks(m_expanded, style);
     breaks.rebuild();
     LayoutItemBuilder builder(m_expanded, breaks, style, flowEnd,
-                              reachesEnd ? finalMarkOf(paragraph.end, flowEnd) : nullptr, m_cache);
+                              reachesEnd ? finalMarkOf(paragraph.end, flowEnd) : nullptr, *m_cache);
     builder.build(items);
     m_window.runKinds = builder.runKinds();
 

@@ -6,22 +6,20 @@
 namespace Q7_NS {
 namespace {
 
-constexpr CodePoint kCachedCodePoints = 0x10000;
+constexpr CodePoint kCachedWordBreakCodePoints = 0x10000;
 
-/// One class per code point of the Basic Multilingual Plane, filled on first read: the maps
-/// of the character data are ordered trees, far too slow to ask once per glyph. Entries hold
-/// the class plus one, so that the zero the tables start with means "not read yet" and they
-/// need no constructor (nothing can read them before they are set up).
-std::array<int8_t, kCachedCodePoints> g_lineBreakClasses;
-std::array<int8_t, kCachedCodePoints> g_wordBreakClasses;
+/// As the line-break classes' table, for the word-break classes.
+std::array<int8_t, kCachedWordBreakCodePoints> g_wordBreakClasses;
 
 } // namespace
 
-LineBreakClass TextCharacterClasses::rawLineBreakClass(CodePoint codePoint)
+std::array<int8_t, TextCharacterClasses::kCachedCodePoints> TextCharacterClasses::s_lineBreakClasses;
+
+LineBreakClass TextCharacterClasses::readLineBreakClass(CodePoint codePoint)
 {
     if (codePoint >= kCachedCodePoints)
         return characterDataInstance().lineBreakClass(codePoint, LineBreak::XX);
-    int8_t& cached = g_lineBreakClasses[codePoint];
+    int8_t& cached = s_lineBreakClasses[codePoint];
     if (cached == 0)
         cached = static_cast<int8_t>(characterDataInstance().lineBreakClass(codePoint, LineBreak::XX) + 1);
     return cached - 1;
@@ -30,15 +28,12 @@ LineBreakClass TextCharacterClasses::rawLineBreakClass(CodePoint codePoint)
 LineBreakClass TextCharacterClasses::pairLineBreakClass(CodePoint codePoint)
 {
     // As the Unicode line-breaking algorithm resolves them when no context decides.
-    const LineBreakClass raw = rawLineBreakClass(codePoint);
-    if (raw == LineBreak::XX || raw == LineBreak::SG || raw == LineBreak::AI || raw == LineBreak::SA)
-        return LineBreak::AL;
-    return raw;
+    return pairClassOf(rawLineBreakClass(codePoint));
 }
 
 WordBreakClass TextCharacterClasses::wordBreakClass(CodePoint codePoint)
 {
-    if (codePoint >= kCachedCodePoints)
+    if (codePoint >= kCachedWordBreakCodePoints)
         return characterDataInstance().wordBreakClass(codePoint, WordBreak::Other);
     int8_t& cached = g_wordBreakClasses[codePoint];
     if (cached == 0)
