@@ -349,7 +349,7 @@ TEST_F(GlyphNodeFactoryTest, ALineKeepingPlainGlyphsAsValuesShowsAndHandsOutWhat
     }
     // Every character and the paragraph's end mark.
     ASSERT_EQ(placed, text.size() + 1);
-    EXPECT_EQ(kept->plainGlyphs().size(), placed);
+    EXPECT_EQ(kept->keptGlyphCount(), placed);
     EXPECT_EQ(kept->getChildCount(), placed);
     EXPECT_TRUE(kept->hasChildren());
 
@@ -388,11 +388,11 @@ TEST_F(GlyphNodeFactoryTest, ALineKeepingPlainGlyphsAsValuesShowsAndHandsOutWhat
         }
     }
     EXPECT_TRUE(LineDrawing(*kept).drawsLike(LineDrawing(*nodes)));
-    EXPECT_EQ(kept->plainGlyphs().size(), placed) << "drawing and bounds made no nodes";
+    EXPECT_EQ(kept->keptGlyphCount(), placed) << "drawing and bounds made no nodes";
 
     // Asked for its children, the line makes them: the same glyphs at the same places.
     const LE_IF* first = kept->getFirstChild();
-    EXPECT_TRUE(kept->plainGlyphs().empty());
+    EXPECT_EQ(kept->keptGlyphCount(), 0U);
     ASSERT_EQ(kept->getChildCount(), placed);
     EXPECT_EQ(kept->getFirstChild(), first) << "the nodes are made once";
     const auto mine = kept->getChildIteratorRO();
@@ -427,7 +427,7 @@ TEST_F(GlyphNodeFactoryTest, ALineKeepingPlainGlyphsAsValuesShowsAndHandsOutWhat
     const LE_IF* otherNode = other.get();
     segment.addItemNode(std::move(other), 2.0, 1.0);
     ASSERT_TRUE(segment.addPlainGlyph(glyphOf('l'), 4.0));
-    EXPECT_TRUE(mixed->plainGlyphs().empty());
+    EXPECT_EQ(mixed->keptGlyphCount(), 0U);
     ASSERT_EQ(mixed->getChildCount(), 3U);
     const auto order = mixed->getChildIteratorRO();
     order->first();
@@ -446,8 +446,136 @@ TEST_F(GlyphNodeFactoryTest, ALineKeepingPlainGlyphsAsValuesShowsAndHandsOutWhat
     for (const LEStraightBaseline* line : {kept.get(), cleared.get()}) {
         EXPECT_FALSE(line->hasChildren());
         EXPECT_EQ(line->getChildCount(), 0U);
-        EXPECT_TRUE(line->plainGlyphs().empty());
+        EXPECT_EQ(line->keptGlyphCount(), 0U);
         EXPECT_FALSE(line->getBounds().valid);
+    }
+}
+
+// A kept glyph's content position must come back as given, whatever the order of the items
+// (one item's expansion, the next item, items skipped or gone back to, items far apart in the
+// stream and in memory): in the made nodes, the line's first and last positions, and the
+// search for an item on the line. A line whose items were erased, until it is laid out again,
+// makes its nodes without reading them.
+TEST_F(GlyphNodeFactoryTest, ALineHandsOutTheContentPositionsItsKeptGlyphsWereGiven)
+{
+    const std::u32string text = U"ab";
+    layOut(text, std::vector<int32_t>(text.size(), 0));
+    const std::unique_ptr<LE_IF> model = item('a').createNode(kInsideLine);
+    const PlainGlyph modelGlyph = dynamic_cast<const LEGlyphCSItem&>(*model).plainGlyph(0.0);
+    const std::vector<std::vector<std::size_t>> cases = {
+        {0, 1, 2, 3}, {1, 1, 2, 3, 3, 3, 4}, {5}, {0, 2, 3}, {1, 2, 4, 5}, {2, 1}, {3, 3, 3, 2},
+        {0, 79, 1, 78, 78, 40}, {79, 0},
+    };
+    for (const bool erased : {false, true}) {
+        for (const std::vector<std::size_t>& items : cases) {
+            SCOPED_TRACE(::testing::PrintToString(items) + (erased ? " erased" : ""));
+            ContentStream stream;
+            for (int32_t index = 0; index < 80; ++index)
+                stream.appendItem(std::make_unique<CodePointCSItem>('a' + index % 26, 0, 0));
+            std::vector<ContentPosition> positions;
+            for (auto at = stream.begin(); at != stream.end(); ++at)
+                positions.push_back(at);
+            LEStraightBaseline line(PWPosition(0.0, 0.0), PWPosition(50.0, 0.0), 5.0, nullptr, 3.0, 1.0);
+            ASSERT_TRUE(line.addSegment(0.0, 50.0));
+            for (std::size_t index = 0; index < items.size(); ++index) {
+                PlainGlyph glyph = modelGlyph;
+                glyph.position = positions.at(items[index]);
+                ASSERT_TRUE(line.segments().front()->addPlainGlyph(glyph, 2.0 * static_cast<double>(index)));
+            }
+            EXPECT_EQ(line.keptGlyphCount(), items.size());
+            EXPECT_EQ(firstContentPosition(line), positions[items.front()]);
+            EXPECT_EQ(lastContentPosition(line), positions[items.back()]);
+            for (std::size_t index = 0; index < positions.size(); ++index) {
+                const bool onLine = std::find(items.begin(), items.end(), index) != items.end();
+                EXPECT_EQ(line.keepsGlyphAt(positions[index]), onLine) << "item " << index;
+            }
+            if (erased)
+                stream.clear();
+            ASSERT_EQ(line.getChildCount(), items.size());
+            const auto made = line.getChildIteratorRO();
+            made->first();
+            for (std::size_t index = 0; index < items.size(); ++index, made->next()) {
+                ASSERT_FALSE(made->isAtEnd());
+                const auto& node = dynamic_cast<const LEGlyphCSItem&>(*made->current());
+                EXPECT_EQ(node.contentPosition(), positions[items[index]]) << "glyph " << index;
+                EXPECT_EQ(node.baselineDistance(), 2.0 * static_cast<double>(index));
+            }
+            EXPECT_EQ(line.keptGlyphCount(), 0U);
+        }
+    }
+}
+
+// A line keeps the runs and expansions of its glyphs once each, in a palette of a bounded
+// size, and past it keeps nodes. Glyphs that go back and forth between a few kinds, as many
+// as the palette holds, and one more, must each come out with their own run and expansion.
+TEST_F(GlyphNodeFactoryTest, ALineHandsOutTheRunAndExpansionOfEachKeptGlyph)
+{
+    layOut(U"ab", {0, indexOf(CSItemStyle(m_font, 2 * kSize))});
+    PlainGlyph a{};
+    PlainGlyph b{};
+    {
+        const std::unique_ptr<LE_IF> nodeA = item('a').createNode(kInsideLine);
+        const std::unique_ptr<LE_IF> nodeB = item('b').createNode(kInsideLine);
+        a = dynamic_cast<const LEGlyphCSItem&>(*nodeA).plainGlyph(0.0);
+        b = dynamic_cast<const LEGlyphCSItem&>(*nodeB).plainGlyph(0.0);
+    }
+    ASSERT_NE(a.run, b.run) << "each glyph's run is its own";
+    // One item's expansion of `kinds` glyphs, alternating between the two runs.
+    const auto glyphsOf = [&](std::size_t kinds) {
+        std::vector<PlainGlyph> glyphs;
+        for (std::size_t index = 0; index < kinds; ++index) {
+            PlainGlyph glyph = index % 2 == 0 ? a : b;
+            glyph.position = a.position;
+            glyph.expansionIndex = index / 2;
+            glyph.expansionLength = (kinds + 1) / 2;
+            glyphs.push_back(glyph);
+        }
+        // And the first kinds again, which the line has in its palette by then.
+        for (std::size_t index = 0; index < std::min<std::size_t>(kinds, 3); ++index)
+            glyphs.push_back(glyphs[index]);
+        return glyphs;
+    };
+    struct Case {
+        std::size_t kinds;
+        bool keptAsValues;
+    };
+    for (const Case& c : {Case{2, true}, Case{32, true}, Case{33, false}}) {
+        SCOPED_TRACE(c.kinds);
+        std::vector<PlainGlyph> glyphs = glyphsOf(c.kinds);
+        LEStraightBaseline line(PWPosition(0.0, 0.0), PWPosition(500.0, 0.0), 5.0, nullptr, 3.0, 1.0);
+        ASSERT_TRUE(line.addSegment(0.0, 500.0));
+        for (std::size_t index = 0; index < glyphs.size(); ++index)
+            ASSERT_TRUE(line.segments().front()->addPlainGlyph(glyphs[index], 1.5 * static_cast<double>(index)));
+        EXPECT_EQ(line.keptGlyphCount(), c.keptAsValues ? glyphs.size() : 0U);
+        // Bounded, then given one more glyph further on: the bounds take it in.
+        const PWBounds before = line.getBounds();
+        ASSERT_TRUE(line.segments().front()->addPlainGlyph(glyphs.front(), 400.0));
+        EXPECT_GT(line.getBounds().extents.width, before.extents.width);
+        EXPECT_GT(line.getStyledBounds().extents.width, before.extents.width);
+        glyphs.push_back(glyphs.front());
+        std::size_t visited = 0;
+        line.forEachKeptGlyph([&](const LEBaselineBase::KeptGlyph& kept) {
+            ASSERT_LT(visited, glyphs.size());
+            EXPECT_EQ(kept.run, glyphs[visited].run) << "glyph " << visited;
+            EXPECT_EQ(kept.glyph, glyphs[visited].glyph) << "glyph " << visited;
+            EXPECT_EQ(kept.expansionIndex, glyphs[visited].expansionIndex) << "glyph " << visited;
+            EXPECT_EQ(kept.along, visited + 1 == glyphs.size() ? 400.0 : 1.5 * static_cast<double>(visited));
+            ++visited;
+        });
+        EXPECT_EQ(visited, line.keptGlyphCount());
+        ASSERT_EQ(line.getChildCount(), glyphs.size());
+        const auto made = line.getChildIteratorRO();
+        made->first();
+        for (std::size_t index = 0; index < glyphs.size(); ++index, made->next()) {
+            ASSERT_FALSE(made->isAtEnd());
+            const auto& node = dynamic_cast<const LEGlyphCSItem&>(*made->current());
+            EXPECT_EQ(&node.runStyle(), &GlyphRunStyle::at(static_cast<uint32_t>(glyphs[index].run))) << index;
+            EXPECT_EQ(node.glyph(), static_cast<int32_t>(glyphs[index].glyph)) << index;
+            EXPECT_EQ(node.expansionIndex(), static_cast<int64_t>(glyphs[index].expansionIndex)) << index;
+            EXPECT_EQ(node.expansionLength(), static_cast<int64_t>(glyphs[index].expansionLength)) << index;
+            EXPECT_EQ(node.contentPosition(), a.position);
+            EXPECT_EQ(node.baselineDistance(), index + 1 == glyphs.size() ? 400.0 : 1.5 * static_cast<double>(index));
+        }
     }
 }
 
@@ -489,7 +617,7 @@ TEST_F(GlyphNodeFactoryTest, ALevelLineBoundsItsKeptGlyphsExactlyAsItsNodes)
             ASSERT_TRUE(kept->segments()[0]->addPlainGlyph(glyph->plainGlyph(0.0), offset));
             nodes->segments()[0]->addItemNode(std::move(node), offset, 1.0);
         }
-        ASSERT_EQ(kept->plainGlyphs().size(), placed);
+        ASSERT_EQ(kept->keptGlyphCount(), placed);
         const PWBounds mine = kept->getStyledBounds();
         const PWBounds theirs = nodes->getStyledBounds();
         EXPECT_TRUE(mine.valid);
@@ -499,7 +627,7 @@ TEST_F(GlyphNodeFactoryTest, ALevelLineBoundsItsKeptGlyphsExactlyAsItsNodes)
         EXPECT_EQ(mine.extents.width, theirs.extents.width);
         EXPECT_EQ(mine.extents.height, theirs.extents.height);
         EXPECT_EQ(mine.centre, theirs.centre);
-        EXPECT_EQ(kept->plainGlyphs().size(), placed) << "bounding made no nodes";
+        EXPECT_EQ(kept->keptGlyphCount(), placed) << "bounding made no nodes";
     }
 }
 

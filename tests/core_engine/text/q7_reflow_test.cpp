@@ -308,7 +308,7 @@ TEST_F(ReflowTest, AnEditMakesNoNodesForTheLinesItOnlyWalksPast)
         for (std::size_t line = 0; line < column.baselineCount(); ++line) {
             const auto* straight = dynamic_cast<const LEStraightBaseline*>(&column.baselineAt(line));
             EXPECT_NE(straight, nullptr);
-            if (straight && straight->plainGlyphs().empty())
+            if (straight && straight->keptGlyphCount() == 0)
                 ++count;
         }
         return count;
@@ -1252,7 +1252,7 @@ TEST_F(LongParagraphStopTest, ACaretAfterALongPasteAndItsUndoWhileItWaitsMakeNoN
         for (const LEFlowContainer_IF* container : m_flow->flowContainers())
             for (std::size_t line = 0; line < container->baselineCount(); ++line) {
                 const auto* straight = dynamic_cast<const LEStraightBaseline*>(&container->baselineAt(line));
-                if (straight && straight->plainGlyphs().empty() && straight->hasChildren())
+                if (straight && straight->keptGlyphCount() == 0 && straight->hasChildren())
                     ++count;
             }
         return count;

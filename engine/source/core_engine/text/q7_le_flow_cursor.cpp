@@ -437,9 +437,7 @@ bool LEFlowCursor::findContentPosition(const ContentPosition& position)
         for (std::size_t line = 0; line < count; ++line) {
             const LEBaseline_IF& baseline = container.baselineAt(line);
             if (const auto* kept = dynamic_cast<const LEBaselineBase*>(&baseline);
-                kept != nullptr && !kept->plainGlyphs().empty() &&
-                std::none_of(kept->plainGlyphs().begin(), kept->plainGlyphs().end(),
-                             [&position](const PlainGlyph& glyph) { return glyph.position == position; }))
+                kept != nullptr && kept->keptGlyphCount() != 0 && !kept->keepsGlyphAt(position))
                 continue;
             for (const std::unique_ptr<PW_LEBaselineCursor_IF> onLine = baseline.createCursor(m_mode);
                  !onLine->isAtEnd(); onLine->next()) {

@@ -56,8 +56,8 @@ double LEPathBaseline::descent() const
 PWBounds LEPathBaseline::getStyledBounds() const
 {
     PWBounds bounds = LEBaselineBase::getStyledBounds();
-    if (m_links)
-        bounds.unite(m_links->getStyledBounds());
+    if (const LEGroupHost* links = linkHost())
+        bounds.unite(links->getStyledBounds());
     if (hasSelection())
         bounds.unite(m_selectionBounds);
     return bounds;
@@ -147,7 +147,7 @@ void LEPathBaseline::setSelection(const LE_IF* first, const LE_IF* last, int kin
             const PWBounds bounds = item ? static_cast<const LE_IF*>(item)->getBounds() : PWBounds();
             regionFor(*last, bounds.valid ? bounds.origin.x + bounds.extents.width : 0.0);
         }
-        for (const auto& region : m_selectionRegions)
+        for (const auto& region : selectionRegions())
             m_selectionBounds.unite(transformBounds(region->getStyledBounds(), region->getLocation()));
     }
     recordChange(this, nullptr);
@@ -160,8 +160,8 @@ void LEPathBaseline::portray(StyledView_IF& view, const PWLocation& parentLocati
     if (cull && !view.isVisible(getRenderBounds(view), location))
         return;
     portrayRegions(view, location, context);
-    if (m_links)
-        m_links->portray(view, location, context, cull);
+    if (LEGroupHost* links = linkHost())
+        links->portray(view, location, context, cull);
     layout_detail::portrayChildren(childList(), view, location, context, cull);
 }
 

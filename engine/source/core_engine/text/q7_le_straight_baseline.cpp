@@ -8,7 +8,11 @@
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/text/q7_le_layout_item.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +30,45 @@ PWBounds LEStrokedLineImpl::getStyledBounds() const
 void LEStrokedLineImpl::draw(StyledView_IF& view) const { view.portray(line, stroke, 0); }
 
 namespace {
+
+// PlainGlyph's bit fields (the glyph, the expansion and the run) make up its last word.
+static_assert(sizeof(PlainGlyph) == 3 * sizeof(std::uint64_t));
+
+std::uint64_t bitFieldsOf(const PlainGlyph& glyph)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, reinterpret_cast<const unsigned char*>(&glyph) + 2 * sizeof(std::uint64_t), sizeof(bits));
+    return bits;
+}
+
+/// The bits of PlainGlyph's last word but its glyph's: the run and expansion fields.
+const std::uint64_t kDetailFields = [] {
+    PlainGlyph fields{};
+    const std::uint64_t ones = ~std::uint64_t{0};
+    std::memcpy(reinterpret_cast<unsigned char*>(&fields) + 2 * sizeof(std::uint64_t), &ones, sizeof(ones));
+    fields.glyph = 0;
+    return bitFieldsOf(fields);
+}();
+
+/// The eight bytes at `where`: a palette entry's run and expansion.
+std::uint64_t paletteBits(const void* where)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, where, sizeof(bits));
+    return bits;
+}
+
+PlainGlyph plainGlyphOf(const LEBaselineBase::KeptGlyph& kept, const ContentPosition& position)
+{
+    PlainGlyph glyph{};
+    glyph.position = position;
+    glyph.along = kept.along;
+    glyph.glyph = kept.glyph;
+    glyph.expansionIndex = kept.expansionIndex;
+    glyph.expansionLength = kept.expansionLength;
+    glyph.run = kept.run;
+    return glyph;
+}
 
 /// Unites boxes (GlyphRunStyle::ink) moved by (byX, byY) as BoundsNumbers::uniteMoved unites
 /// them one after another, step for step, so that the union comes out the same to the last bit.
@@ -98,23 +141,37 @@ LEBaselineBase::LEBaselineBase() = default;
 LEBaselineBase::~LEBaselineBase()
 {
     // The links' parent pointer is this node; the link host must not report to it.
-    if (m_links)
-        m_links->setParent(nullptr);
+    if (LEGroupHost* links = linkHost())
+        links->setParent(nullptr);
+}
+
+LEBaselineBase::LineExtras& LEBaselineBase::extras() const
+{
+    if (!m_extras)
+        m_extras = std::make_unique<LineExtras>();
+    return *m_extras;
+}
+
+const std::vector<std::unique_ptr<LETextSelectionRegion>>& LEBaselineBase::selectionRegions() const
+{
+    static const std::vector<std::unique_ptr<LETextSelectionRegion>> none;
+    return m_extras ? m_extras->selectionRegions : none;
 }
 
 // ---- the line's children, kept glyphs first ----
 
 void LEBaselineBase::makeGlyphNodes() const
 {
-    if (m_glyphs.empty())
+    if (m_keptCount == 0)
         return;
     LEChildList& list = ownChildList();
-    list.reserve(list.size() + m_glyphs.size());
+    list.reserve(list.size() + m_keptCount);
     auto& self = const_cast<LEBaselineBase&>(*this);
     const std::size_t before = list.size();
     try {
-        for (const PlainGlyph& glyph : m_glyphs)
-            list.push_back(LEGlyphCSItem::makeOnLine(glyph, self));
+        forEachKeptGlyph([&](const KeptGlyph& kept) {
+            list.push_back(LEGlyphCSItem::makeOnLine(plainGlyphOf(kept, kept.position), self));
+        });
     } catch (...) {
         // The glyphs stay kept as values: none of the half-made nodes remains.
         for (std::size_t index = before; index < list.size(); ++index)
@@ -122,32 +179,144 @@ void LEBaselineBase::makeGlyphNodes() const
         list.resize(before);
         throw;
     }
-    std::vector<PlainGlyph>().swap(m_glyphs);
+    dropKept();
 }
 
-void LEBaselineBase::addPlainGlyph(const PlainGlyph& glyph)
+void LEBaselineBase::addPlainGlyph(const PlainGlyph& glyph, double along)
 {
-    if (!ownChildList().empty()) {
-        std::unique_ptr<LE_IF> node(LEGlyphCSItem::makeOnLine(glyph, *this));
-        ChildPolicy::appendChild(std::move(node));
-        return;
+    // The common case (a glyph of a kind the palette has, its position near the last, with
+    // room made, on a line not yet in a column and not yet bounded) makes no call: it saves
+    // no registers, and has no bounds to forget.
+    const LEBoundsCache& cache = boundsCache();
+    if (m_keptCount != 0 && m_keptSize < m_keptRoom && !ChildPolicy::hasParent() &&
+        !(cache.hasBounds || cache.hasStyledBounds || cache.hasRenderBounds)) {
+        const uint32_t step = stepBetween(addressOf(m_lastKept), addressOf(glyph.position));
+        const std::uint64_t detailBits = bitFieldsOf(glyph) & kDetailFields;
+        for (uint32_t slot = 0; step != kFarStep && slot < m_paletteCount; ++slot) {
+            if (paletteBits(&m_kept[slot]) != detailBits)
+                continue;
+            writeKept(m_kept[m_keptSize++], glyph, along, slot, step);
+            ++m_keptCount;
+            m_lastKept = glyph.position;
+            return;
+        }
     }
-    m_glyphs.push_back(glyph);
+    addPlainGlyphSlowly(glyph, along);
+}
+
+void LEBaselineBase::writeKept(KeptEntry& entry, const PlainGlyph& glyph, double along, uint32_t slot, uint32_t step)
+{
+    std::memcpy(&entry, &along, sizeof(along));
+    entry.word = static_cast<uint32_t>(glyph.glyph) | slot << kPaletteShift | step << kStepShift;
+}
+
+void LEBaselineBase::addPlainGlyphSlowly(const PlainGlyph& glyph, double along)
+{
+    if (!ownChildList().empty())
+        return addGlyphNode(glyph, along);
+    const std::uint64_t detailBits = bitFieldsOf(glyph) & kDetailFields;
+    uint32_t slot = 0;
+    while (slot < m_paletteCount && paletteBits(&m_kept[slot]) != detailBits)
+        ++slot;
+    if (slot == kPaletteSize)
+        return addGlyphNode(glyph, along);
+    if (slot == m_paletteCount) {
+        KeptEntry entry{};
+        std::memcpy(&entry, &detailBits, sizeof(detailBits));
+        if (m_keptSize == m_keptRoom)
+            moveKeptTo(std::max<uint32_t>(4, 2 * m_keptRoom));
+        std::memmove(m_kept.get() + m_paletteCount + 1, m_kept.get() + m_paletteCount,
+                     (m_keptSize - m_paletteCount) * sizeof(KeptEntry));
+        m_kept[m_paletteCount] = entry;
+        ++m_keptSize;
+        ++m_paletteCount;
+    }
+    const std::uintptr_t address = addressOf(glyph.position);
+    const uint32_t step = m_keptCount == 0 ? kFarStep : stepBetween(addressOf(m_lastKept), address);
+    const uint32_t entries = step == kFarStep ? 2 : 1;
+    if (m_keptSize + entries > m_keptRoom)
+        moveKeptTo(std::max<uint32_t>(m_keptSize + entries, 2 * m_keptRoom));
+    writeKept(m_kept[m_keptSize++], glyph, along, slot, step);
+    if (step == kFarStep) {
+        KeptEntry& far = m_kept[m_keptSize++];
+        std::memcpy(&far, &address, sizeof(address));
+        far.word = 0;
+    }
+    ++m_keptCount;
+    m_lastKept = glyph.position;
     invalidateBounds();
+}
+
+LEBaselineBase::GlyphDetails LEBaselineBase::readDetails(const KeptEntry& entry)
+{
+    PlainGlyph details{};
+    const std::uint64_t bits = paletteBits(&entry);
+    std::memcpy(reinterpret_cast<unsigned char*>(&details) + 2 * sizeof(std::uint64_t), &bits, sizeof(bits));
+    return GlyphDetails{static_cast<uint32_t>(details.run), static_cast<uint32_t>(details.expansionIndex),
+                        static_cast<uint32_t>(details.expansionLength)};
+}
+
+void LEBaselineBase::addGlyphNode(const PlainGlyph& glyph, double along)
+{
+    // A position that is neither the last kept glyph's nor the item after it cannot be told
+    // from that one: it goes into its node, as do the glyphs before it.
+    makeGlyphNodes();
+    PlainGlyph placed = glyph;
+    placed.along = along;
+    std::unique_ptr<LE_IF> node(LEGlyphCSItem::makeOnLine(placed, *this));
+    ChildPolicy::appendChild(std::move(node));
+}
+
+bool LEBaselineBase::keepsGlyphAt(const ContentPosition& position) const
+{
+    if (m_keptCount == 0)
+        return false;
+    bool kept = false;
+    forEachKeptGlyph([&](const KeptGlyph& glyph) { kept = kept || glyph.position == position; });
+    return kept;
 }
 
 void LEBaselineBase::reserveItems(std::size_t count)
 {
-    if (ownChildList().empty())
-        m_glyphs.reserve(m_glyphs.size() + count);
-    else
+    if (!ownChildList().empty()) {
         reserveMoreChildren(count);
+        return;
+    }
+    // With the first glyph's position, and the palette of most lines: the text's run and the
+    // blanks'.
+    const std::size_t room = m_keptSize + count + 3;
+    if (room > m_keptRoom)
+        moveKeptTo(static_cast<uint32_t>(room));
+}
+
+void LEBaselineBase::moveKeptTo(uint32_t room) const
+{
+    if (room == 0) {
+        m_kept.reset();
+        m_keptRoom = 0;
+        return;
+    }
+    std::unique_ptr<KeptEntry[]> moved(new KeptEntry[room]);
+    if (m_keptSize != 0)
+        std::memcpy(moved.get(), m_kept.get(), m_keptSize * sizeof(KeptEntry));
+    m_kept = std::move(moved);
+    m_keptRoom = room;
+}
+
+void LEBaselineBase::dropKept() const
+{
+    m_kept.reset();
+    m_keptSize = 0;
+    m_keptRoom = 0;
+    m_keptCount = 0;
+    m_paletteCount = 0;
 }
 
 void LEBaselineBase::releaseSpareRoom()
 {
     shrinkChildList();
-    m_glyphs.shrink_to_fit();
+    if (m_keptRoom != m_keptSize)
+        moveKeptTo(m_keptSize);
 }
 
 void LEBaselineBase::appendChild(std::unique_ptr<LE_IF> child)
@@ -170,19 +339,19 @@ bool LEBaselineBase::hasChild(const LE_IF* child) const { return ChildPolicy::ha
 
 void LEBaselineBase::detachAllChildren()
 {
-    std::vector<PlainGlyph>().swap(m_glyphs);
+    dropKept();
     ChildPolicy::detachAllChildren();
 }
 
 void LEBaselineBase::deleteAllChildren()
 {
-    std::vector<PlainGlyph>().swap(m_glyphs);
+    dropKept();
     ChildPolicy::deleteAllChildren();
 }
 
-bool LEBaselineBase::hasChildren() const { return !m_glyphs.empty() || ChildPolicy::hasChildren(); }
+bool LEBaselineBase::hasChildren() const { return m_keptCount != 0 || ChildPolicy::hasChildren(); }
 
-std::size_t LEBaselineBase::getChildCount() const { return m_glyphs.size() + ChildPolicy::getChildCount(); }
+std::size_t LEBaselineBase::getChildCount() const { return m_keptCount + ChildPolicy::getChildCount(); }
 
 std::unique_ptr<IterRWI_IF<LE_IF*>> LEBaselineBase::getChildIterator()
 {
@@ -231,24 +400,24 @@ PWBounds LEBaselineBase::keptGlyphBounds() const
     // As uniteChildBounds over their nodes: the line's own bounds are none, and each glyph's
     // are its ink at the line's location at its distance.
     layout_detail::BoundsNumbers united = layout_detail::BoundsNumbers::of(PWBounds());
-    for (const PlainGlyph& glyph : m_glyphs) {
-        const PWBounds ink = GlyphRunStyle::at(static_cast<uint32_t>(glyph.run)).ink(static_cast<int32_t>(glyph.glyph));
+    forEachKeptGlyph([&](const KeptGlyph& glyph) {
+        const PWBounds ink = GlyphRunStyle::at(glyph.run).ink(static_cast<int32_t>(glyph.glyph));
         if (ink.valid)
             united.unitePlaced(ink, locationAt(glyph.along));
-    }
+    });
     return united.bounds();
 }
 
 void LEBaselineBase::portrayKeptGlyphs(StyledView_IF& view, const PWLocation& location, const PortrayContext& context,
                                        bool cull) const
 {
-    for (const PlainGlyph& glyph : m_glyphs) {
-        const GlyphRunStyle& run = GlyphRunStyle::at(static_cast<uint32_t>(glyph.run));
+    forEachKeptGlyph([&](const KeptGlyph& glyph) {
+        const GlyphRunStyle& run = GlyphRunStyle::at(glyph.run);
         if (run.hidden && (context.options & kShowInvisibleFlowItems) == 0)
-            continue;
+            return;
         portrayRunGlyph(view, run, static_cast<int32_t>(glyph.glyph), composeLocation(location, locationAt(glyph.along)),
                         context, cull);
-    }
+    });
 }
 
 const LEGroupHost& LEBaselineBase::noGroup()
@@ -269,20 +438,23 @@ bool LEBaselineBase::hasItems(int mode) const { return !createCursor(mode)->isAt
 void LEBaselineBase::clearSelection()
 {
     recordChange(this, nullptr);
-    m_selFirst = nullptr;
-    m_selLast = nullptr;
-    m_selectionRegions.clear();
+    if (m_extras) {
+        m_extras->selFirst = nullptr;
+        m_extras->selLast = nullptr;
+        m_extras->selectionRegions.clear();
+    }
 }
 
 void LEBaselineBase::addLinkRuns(std::unique_ptr<LE_IF> linkNode)
 {
     if (!linkNode)
         return;
-    if (!m_links) {
-        m_links = std::make_unique<LEGroupHost>();
-        m_links->setParent(this);
+    LineExtras& parts = extras();
+    if (!parts.links) {
+        parts.links = std::make_unique<LEGroupHost>();
+        parts.links->setParent(this);
     }
-    m_links->appendChild(std::move(linkNode));
+    parts.links->appendChild(std::move(linkNode));
     invalidateBounds();
 }
 
@@ -293,7 +465,7 @@ bool LEBaselineBase::hit(PWView_IF& view, const PWPosition& point, double& toler
         return false;
     // A hit names the glyph nodes it finds.
     const bool hitChild = layout_detail::hitChildren(childList(), view, point, tolerance, visitor);
-    for (const auto& region : m_selectionRegions)
+    for (const auto& region : selectionRegions())
         region->hit(view, mapIntoFrame(point, region->getLocation()), tolerance, visitor, suppressVisit);
     if (hitChild && visitor && !suppressVisit)
         visitor->visit(*this);
@@ -310,22 +482,23 @@ bool LEBaselineBase::beginSelection(const LE_IF*& first, const LE_IF*& last, boo
     if (!last)
         last = getLastChild();
     clearSelection();
-    m_selFirst = first;
-    m_selLast = last;
+    LineExtras& parts = extras();
+    parts.selFirst = first;
+    parts.selLast = last;
     return true;
 }
 
 void LEBaselineBase::addRegion(std::unique_ptr<LETextSelectionRegion> region)
 {
     region->setParent(this);
-    m_selectionRegions.push_back(std::move(region));
+    extras().selectionRegions.push_back(std::move(region));
 }
 
 void LEBaselineBase::portrayRegions(StyledView_IF& view, const PWLocation& location, const PortrayContext& context)
 {
     if (!(context.options & kShowTextSelection))
         return;
-    for (const auto& region : m_selectionRegions)
+    for (const auto& region : selectionRegions())
         region->portray(view, location, context, /*cull=*/false);
 }
 
@@ -342,16 +515,16 @@ std::optional<ContentPosition> contentPositionOf(const LE_IF* node)
 std::optional<ContentPosition> firstContentPosition(const LEBaseline_IF& line)
 {
     const auto* base = dynamic_cast<const LEBaselineBase*>(&line);
-    if (base && !base->plainGlyphs().empty())
-        return base->plainGlyphs().front().position;
+    if (base && base->keptGlyphCount() != 0)
+        return base->firstKeptPosition();
     return line.hasChildren() ? contentPositionOf(line.getFirstChild()) : std::nullopt;
 }
 
 std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line)
 {
     const auto* base = dynamic_cast<const LEBaselineBase*>(&line);
-    if (base && !base->plainGlyphs().empty())
-        return base->plainGlyphs().back().position;
+    if (base && base->keptGlyphCount() != 0)
+        return base->lastKeptPosition();
     return line.hasChildren() ? contentPositionOf(line.getLastChild()) : std::nullopt;
 }
 
@@ -359,15 +532,16 @@ std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line)
 
 LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth,
                                        const CSParaStyle* lineContext, double ascent, double descent)
-    : m_first(start), m_last(end), m_angle(0.0), m_length(0.0), m_hasDirection(false), m_depth(depth),
-      m_lineContext(lineContext),
-      m_ascent(ascent), m_descent(descent)
+    : m_firstX(start.x), m_firstY(start.y), m_lastX(end.x), m_lastY(end.y), m_angle(0.0), m_length(0.0),
+      m_directionX(0.0), m_directionY(0.0), m_depth(depth), m_lineContext(lineContext), m_ascent(ascent),
+      m_descent(descent), m_hasDirection(false)
 {
     const PWLineSegDef geometry(start, end);
     m_angle = geometry.angle();
     m_length = geometry.length();
     m_hasDirection = geometry.hasDirection();
-    m_direction = PWPosition(std::cos(m_angle), std::sin(m_angle));
+    m_directionX = std::cos(m_angle);
+    m_directionY = std::sin(m_angle);
 }
 
 std::unique_ptr<LE_IF> LEStraightBaseline::clone() const
@@ -377,8 +551,8 @@ std::unique_ptr<LE_IF> LEStraightBaseline::clone() const
 
 PWBounds LEBaselineBase::getBounds() const
 {
-    PWBounds bounds = m_glyphs.empty() ? subtreeBounds() : PWBounds();
-    if (!m_glyphs.empty()) {
+    PWBounds bounds = m_keptCount == 0 ? subtreeBounds() : PWBounds();
+    if (m_keptCount != 0) {
         LEBoundsCache& cache = boundsCache();
         if (!cache.hasBounds) {
             cache.bounds.set(keptGlyphBounds());
@@ -386,14 +560,14 @@ PWBounds LEBaselineBase::getBounds() const
         }
         bounds = cache.bounds.get();
     }
-    if (m_links)
-        bounds.unite(m_links->getBounds());
+    if (const LEGroupHost* links = linkHost())
+        bounds.unite(links->getBounds());
     return bounds;
 }
 
 PWBounds LEBaselineBase::getStyledBounds() const
 {
-    if (m_glyphs.empty())
+    if (m_keptCount == 0)
         return subtreeStyledBounds();
     // A glyph's styled bounds are its ink, as its plain ones are.
     LEBoundsCache& cache = boundsCache();
@@ -407,10 +581,10 @@ PWBounds LEBaselineBase::getStyledBounds() const
 PWBounds LEStraightBaseline::getStyledBounds() const
 {
     PWBounds bounds = LEBaselineBase::getStyledBounds();
-    if (m_links)
-        bounds.unite(m_links->getStyledBounds());
+    if (const LEGroupHost* links = linkHost())
+        bounds.unite(links->getStyledBounds());
     if (hasSelection())
-        for (const auto& region : m_selectionRegions)
+        for (const auto& region : selectionRegions())
             bounds.unite(transformBounds(region->getStyledBounds(), region->getLocation()));
     return bounds;
 }
@@ -427,9 +601,10 @@ bool LEStraightBaseline::addSegment(const double& start, const double& end)
 
 bool LEStraightBaseline::addSegmentFromPiece(const PWLineSegDef& piece)
 {
-    const PWPosition& direction = m_direction;
+    const PWPosition direction(m_directionX, m_directionY);
+    const PWPosition lineStart = first();
     const auto along = [&](const PWPosition& p) {
-        const PWPosition v = p - m_first;
+        const PWPosition v = p - lineStart;
         return v.x * direction.x + v.y * direction.y;
     };
     double s = along(piece.firstPoint());
@@ -442,9 +617,10 @@ bool LEStraightBaseline::addSegmentFromPiece(const PWLineSegDef& piece)
 
 const PWPath_IF& LEStraightBaseline::getPath() const
 {
-    if (!m_path)
-        m_path = std::make_unique<PWPathDef>(buildOutlinePath(getGeom()));
-    return *m_path;
+    LineExtras& parts = extras();
+    if (!parts.path)
+        parts.path = std::make_unique<PWPathDef>(buildOutlinePath(getGeom()));
+    return *parts.path;
 }
 
 PWBounds LEStraightBaseline::keptGlyphBounds() const
@@ -454,22 +630,28 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
         return LEBaselineBase::keptGlyphBounds();
     // Each glyph at locationAt(along), its ink moved there, united as unitePlaced does.
     MovedBoxUnion united;
-    // A line's glyphs come in runs of one style: its record is looked up once per run.
-    const GlyphRunStyle* run = nullptr;
-    uint32_t runIndex = 0;
-    for (const PlainGlyph& glyph : m_glyphs) {
-        if (!run || glyph.run != runIndex) {
-            runIndex = static_cast<uint32_t>(glyph.run);
-            run = &GlyphRunStyle::at(runIndex);
-        }
-        const GlyphRunStyle::InkBox& ink = run->inkBox(static_cast<int32_t>(glyph.glyph));
+    // Every line is bounded as it enters its column: the entries are read here without
+    // their positions, each palette entry's run record looked up once.
+    std::array<const GlyphRunStyle*, kPaletteSize> runs;
+    for (uint32_t index = 0; index < m_paletteCount; ++index)
+        runs[index] = &GlyphRunStyle::at(readDetails(m_kept[index]).run);
+    const KeptEntry* const end = m_kept.get() + m_keptSize;
+    for (const KeptEntry* at = m_kept.get() + m_paletteCount; at != end; ++at) {
+        const uint32_t word = at->word;
+        double along = 0.0;
+        std::memcpy(&along, at, sizeof(along));
+        // A far position's entry follows its glyph.
+        if (word >> kStepShift == kFarStep)
+            ++at;
+        const GlyphRunStyle::InkBox& ink =
+            runs[(word >> kPaletteShift) & (kPaletteSize - 1)]->inkBox(static_cast<int32_t>(word & kGlyphBits));
         if (!ink.valid)
             continue;
-        double byX = m_last.x;
-        double byY = m_last.y;
-        if (glyph.along < m_length) {
-            byX = m_first.x + m_direction.x * glyph.along;
-            byY = m_first.y + m_direction.y * glyph.along;
+        double byX = m_lastX;
+        double byY = m_lastY;
+        if (along < m_length) {
+            byX = m_firstX + m_directionX * along;
+            byY = m_firstY + m_directionY * along;
         }
         united.add(ink, byX, byY);
     }
@@ -480,23 +662,24 @@ PWLocation LEStraightBaseline::locationAt(double distanceAlong) const
 {
     const PWOrientation angle(m_angle);
     if (distanceAlong >= m_length)
-        return PWLocation(m_last, angle);
-    return PWLocation(m_first + m_direction * distanceAlong, angle);
+        return PWLocation(last(), angle);
+    return PWLocation(first() + PWPosition(m_directionX, m_directionY) * distanceAlong, angle);
 }
 
 void LEStraightBaseline::clearLine()
 {
     deleteAllChildren();
     clearSelection();
-    if (m_decorations)
-        m_decorations->deleteAllChildren();
+    if (m_extras && m_extras->decorations)
+        m_extras->decorations->deleteAllChildren();
 }
 
 LEGroupHost& LEStraightBaseline::decorations()
 {
-    if (!m_decorations)
-        m_decorations = std::make_unique<LEGroupHost>();
-    return *m_decorations;
+    LineExtras& parts = extras();
+    if (!parts.decorations)
+        parts.decorations = std::make_unique<LEGroupHost>();
+    return *parts.decorations;
 }
 
 std::unique_ptr<PW_LEBaselineCursor_IF> LEStraightBaseline::cursorAt(const PWPosition& point, int mode) const
@@ -531,7 +714,7 @@ void LEStraightBaseline::setSelection(const LE_IF* first, const LE_IF* last, int
     bool lastDefaulted = false;
     if (!beginSelection(first, last, lastDefaulted))
         return;
-    const double y = m_first.y;
+    const double y = m_firstY;
     const double bottom = y - m_descent;
     const double top = y + m_ascent;
     const double x0 = first->getLocation().position.x;
@@ -561,8 +744,7 @@ void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLo
     const bool guides = (context.options & kShowBaselineGuides) != 0;
     PWBounds cullBounds;
     if (guides)
-        cullBounds = PWBounds(PWPosition(m_first.x, m_first.y - m_descent),
-                              PWPosition(m_last.x, m_last.y + m_ascent));
+        cullBounds = PWBounds(PWPosition(m_firstX, m_firstY - m_descent), PWPosition(m_lastX, m_lastY + m_ascent));
     else
         cullBounds = getRenderBounds(view);
     if (!context.simplifiedDrawing)
@@ -570,21 +752,21 @@ void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLo
     if (cull && !view.isVisible(cullBounds, location))
         return;
     portrayRegions(view, location, context);
-    if (m_links)
-        m_links->portray(view, location, context, cull);
+    if (LEGroupHost* links = linkHost())
+        links->portray(view, location, context, cull);
     if (guides) {
         view.setTransform(location);
         for (const auto& segment : m_segments)
             segment->portrayGuide(view);
     }
-    if (m_glyphs.empty())
+    if (m_keptCount == 0)
         layout_detail::portrayChildren(ChildPolicy::childList(), view, location, context, cull);
     else
         portrayKeptGlyphs(view, location, context, cull);
     if (!context.simplifiedDrawing)
         view.endShadow();
-    if (m_decorations)
-        m_decorations->portray(view, location, context, cull);
+    if (m_extras && m_extras->decorations)
+        m_extras->decorations->portray(view, location, context, cull);
 }
 
 // ---- LEStraightBaselineSegment ----
@@ -633,9 +815,7 @@ void LEStraightBaselineSegment::addItemNode(std::unique_ptr<LE_IF> item, const d
 
 bool LEStraightBaselineSegment::addPlainGlyph(const PlainGlyph& glyph, const double& offset)
 {
-    PlainGlyph placed = glyph;
-    placed.along = m_startDist + offset;
-    m_owner->addPlainGlyph(placed);
+    m_owner->addPlainGlyph(glyph, m_startDist + offset);
     return true;
 }
 

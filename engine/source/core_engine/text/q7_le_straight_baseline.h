@@ -6,8 +6,13 @@
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_text_selection_region.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace Q7_NS {
@@ -28,12 +33,12 @@ using LEDecorationLine = LEHost<LEStrokedLineImpl, LE_IF, CompositeLeafImpl>;
 /// The parts both baseline kinds share: segments, selection regions and link highlights,
 /// the selected items, and the bounds that include the selection.
 ///
-/// A line keeps the plain glyphs a straight segment gives it (PlainGlyph, a third of a node's
-/// size and no object of its own) for as long as it has no other children and no caller asks
-/// for its children: it draws, bounds and describes them from those values. The first call
-/// that hands out or changes children (iterators, first and last child, the child list, a hit
-/// test, appending another node) makes their LEGlyphCSItem nodes, which the line then keeps as
-/// any children until it goes or is cleared.
+/// A line keeps the plain glyphs a straight segment gives it (in 12 bytes each, a sixth of a
+/// node's size, and no object of its own) for as long as it has no other children and no
+/// caller asks for its children: it draws, bounds and describes them from those values. The
+/// first call that hands out or changes children (iterators, first and last child, the child
+/// list, a hit test, appending another node) makes their LEGlyphCSItem nodes, which the line
+/// then keeps as any children until it goes or is cleared.
 class LEBaselineBase : public LEHostImpl<LENullImpl, LEBaseline_IF, CompositeNodeImpl> {
 protected:
     using ChildPolicy = CompositeNodeImpl<LEBaseline_IF>;
@@ -60,11 +65,31 @@ public:
     /// The children as nodes (made from the kept glyphs first).
     const LEChildList& childList() const;
 
+    /// A kept glyph's values: a PlainGlyph's. A book holds one per character.
+    struct KeptGlyph {
+        ContentPosition position;
+        double along = 0.0;
+        uint32_t glyph = 0;
+        uint32_t run = 0;
+        uint32_t expansionIndex = 0;
+        uint32_t expansionLength = 0;
+    };
+
     /// Adds a plain glyph following the line at its distance along it: kept as a value while
     /// the line has no nodes, else as a node after them.
-    void addPlainGlyph(const PlainGlyph& glyph);
-    /// The glyphs kept as values; empty once the line made their nodes.
-    const std::vector<PlainGlyph>& plainGlyphs() const { return m_glyphs; }
+    void addPlainGlyph(const PlainGlyph& glyph) { addPlainGlyph(glyph, glyph.along); }
+    /// As addPlainGlyph, at `along` instead of the glyph's own distance.
+    void addPlainGlyph(const PlainGlyph& glyph, double along);
+    /// The number of glyphs kept as values; none once the line made their nodes.
+    std::size_t keptGlyphCount() const { return m_keptCount; }
+    /// Calls visit(const KeptGlyph&) for each kept glyph, in order.
+    template <class Visit>
+    void forEachKeptGlyph(Visit&& visit) const;
+    /// The content positions of the first and last kept glyph; only while there are any.
+    ContentPosition firstKeptPosition() const { return positionAt(addressOf(m_kept[m_paletteCount + 1])); }
+    const ContentPosition& lastKeptPosition() const { return m_lastKept; }
+    /// Whether a kept glyph shows the item at the position.
+    bool keepsGlyphAt(const ContentPosition& position) const;
     /// Makes room for this many more children (kept glyphs or nodes) at once.
     void reserveItems(std::size_t count);
 
@@ -72,7 +97,7 @@ public:
     const LEBaselineSegments& segments() const override { return m_segments; }
     std::unique_ptr<PW_LEBaselineCursor_IF> createCursor(int mode) const override;
     bool hasItems(int mode) const override;
-    bool hasSelection() const override { return !m_selectionRegions.empty(); }
+    bool hasSelection() const override { return m_extras && !m_extras->selectionRegions.empty(); }
     void clearSelection() override;
     void addLinkRuns(std::unique_ptr<LE_IF> linkNode) override;
     void releaseSpareRoom() override;
@@ -83,10 +108,10 @@ public:
     bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
              bool suppressVisit) override;
 
-    const std::vector<std::unique_ptr<LETextSelectionRegion>>& selectionRegions() const { return m_selectionRegions; }
-    const LE_IF* selectionFirst() const { return m_selFirst; }
-    const LE_IF* selectionLast() const { return m_selLast; }
-    const LEGroupHost& links() const { return m_links ? *m_links : noGroup(); }
+    const std::vector<std::unique_ptr<LETextSelectionRegion>>& selectionRegions() const;
+    const LE_IF* selectionFirst() const { return m_extras ? m_extras->selFirst : nullptr; }
+    const LE_IF* selectionLast() const { return m_extras ? m_extras->selLast : nullptr; }
+    const LEGroupHost& links() const { return linkHost() ? *linkHost() : noGroup(); }
 
 protected:
     /// The defaulted ends of a selection; false when the line has no children.
@@ -97,21 +122,130 @@ protected:
     static const LEGroupHost& noGroup();
     /// Makes the nodes of the kept glyphs, in order, as the line's children.
     void makeGlyphNodes() const;
+    /// Appends the glyph's node at `along`, after the nodes of the kept glyphs.
+    void addGlyphNode(const PlainGlyph& glyph, double along);
+    /// addPlainGlyph's cases that make or move entries, or nodes.
+    void addPlainGlyphSlowly(const PlainGlyph& glyph, double along);
     /// The kept glyphs' ink (plain and styled bounds alike) united, each at its place.
     virtual PWBounds keptGlyphBounds() const;
     /// Draws the kept glyphs as their nodes would draw under the line at `location`.
     void portrayKeptGlyphs(StyledView_IF& view, const PWLocation& location, const PortrayContext& context,
                            bool cull) const;
 
+    /// What few lines of a book ever have: a selection, links, decorations, an outline.
+    struct LineExtras {
+        const LE_IF* selFirst = nullptr;
+        const LE_IF* selLast = nullptr;
+        std::vector<std::unique_ptr<LETextSelectionRegion>> selectionRegions;
+        std::unique_ptr<LEGroupHost> links;
+        /// The straight line's underlines and strikethroughs (not parented to the line).
+        std::unique_ptr<LEGroupHost> decorations;
+        /// The straight line's outline.
+        std::unique_ptr<PWPathDef> path;
+    };
+    /// Made on first use.
+    LineExtras& extras() const;
+    /// The link highlights, or null while the line has none.
+    LEGroupHost* linkHost() const { return m_extras ? m_extras->links.get() : nullptr; }
+
     LEBaselineSegments m_segments;
-    const LE_IF* m_selFirst = nullptr;
-    const LE_IF* m_selLast = nullptr;
-    std::vector<std::unique_ptr<LETextSelectionRegion>> m_selectionRegions;
-    /// Made with the first link run: most lines of a book have none.
-    std::unique_ptr<LEGroupHost> m_links;
-    /// The plain glyphs kept as values; never beside child nodes.
-    mutable std::vector<PlainGlyph> m_glyphs;
+    /// Made with the first of its parts: most lines of a book have none.
+    mutable std::unique_ptr<LineExtras> m_extras;
+    /// 12 bytes of the kept glyphs' list. The list starts with the line's palette: the runs
+    /// and expansions its glyphs have (PlainGlyph's bit fields in `low` and `high`, the
+    /// glyph's zero), since a line's glyphs share a few (the text's and the blanks' runs, and
+    /// no expansion but for a few). The glyphs follow: the distance along the line in `low`
+    /// and `high`, and in `word` the glyph's number, its place in the palette and how far its
+    /// content position lies from the glyph before's, in words of 8 bytes: items made one
+    /// after another lie close together. A position further away (and the first glyph's)
+    /// follows its glyph in an entry of its own, whole in `low` and `high`. The positions are
+    /// only ever compared and copied, never read through: a line may outlive items erased
+    /// until it is laid out again. The eight bytes of `low` and `high` are copied whole.
+    struct KeptEntry {
+        uint32_t low;
+        uint32_t high;
+        uint32_t word;
+    };
+    static_assert(sizeof(KeptEntry) == 12 && sizeof(ContentPosition) == sizeof(std::uintptr_t));
+    static_assert(std::is_trivially_copyable_v<ContentPosition>);
+    static std::uintptr_t addressOf(const KeptEntry& entry)
+    {
+        std::uintptr_t address = 0;
+        std::memcpy(&address, &entry, sizeof(address));
+        return address;
+    }
+    static std::uintptr_t addressOf(const ContentPosition& position) { return std::bit_cast<std::uintptr_t>(position); }
+    static ContentPosition positionAt(std::uintptr_t address) { return std::bit_cast<ContentPosition>(address); }
+    static constexpr uint32_t kGlyphBits = (uint32_t{1} << 20) - 1;
+    static constexpr uint32_t kPaletteShift = 20;
+    static constexpr uint32_t kStepShift = 25;
+    /// The step (7 bits) that says the position follows in an entry of its own.
+    static constexpr uint32_t kFarStep = 0x40;
+    /// The step from the position at `from` to the one at `to`, or kFarStep.
+    static uint32_t stepBetween(std::uintptr_t from, std::uintptr_t to)
+    {
+        const auto bytes = static_cast<std::intptr_t>(to - from);
+        if (bytes % 8 != 0 || bytes < -63 * 8 || bytes > 63 * 8)
+            return kFarStep;
+        return static_cast<uint32_t>(bytes / 8) & 0x7F;
+    }
+    /// A line with more kinds of glyph than this keeps nodes.
+    static constexpr uint32_t kPaletteSize = 32;
+    /// A palette entry's run and expansion.
+    struct GlyphDetails {
+        uint32_t run;
+        uint32_t expansionIndex;
+        uint32_t expansionLength;
+    };
+    static GlyphDetails readDetails(const KeptEntry& entry);
+    /// Writes the glyph, at `along`, of the palette's slot, its position `step` on.
+    static void writeKept(KeptEntry& entry, const PlainGlyph& glyph, double along, uint32_t slot, uint32_t step);
+
+    /// Gives the kept list room for `room` entries (at least its size).
+    void moveKeptTo(uint32_t room) const;
+    /// Empties the kept list and gives back its room.
+    void dropKept() const;
+
+    /// The plain glyphs kept as values after their palette; never beside child nodes. Held
+    /// by hand, not in a vector: adding a glyph where room was made then makes no call.
+    mutable std::unique_ptr<KeptEntry[]> m_kept;
+    mutable uint32_t m_keptSize = 0;
+    mutable uint32_t m_keptRoom = 0;
+    mutable uint32_t m_keptCount = 0;
+    /// The last kept glyph's position: the next one's step is taken from it.
+    ContentPosition m_lastKept;
+    mutable uint32_t m_paletteCount = 0;
 };
+
+template <class Visit>
+void LEBaselineBase::forEachKeptGlyph(Visit&& visit) const
+{
+    if (m_keptCount == 0)
+        return;
+    std::array<GlyphDetails, kPaletteSize> palette;
+    for (uint32_t index = 0; index < m_paletteCount; ++index)
+        palette[index] = readDetails(m_kept[index]);
+    KeptGlyph glyph;
+    std::uintptr_t address = 0;
+    // Bounds taken once: the visitor cannot change the list.
+    const KeptEntry* const end = m_kept.get() + m_keptSize;
+    for (const KeptEntry* at = m_kept.get() + m_paletteCount; at != end; ++at) {
+        const KeptEntry& entry = *at;
+        std::memcpy(&glyph.along, &entry, sizeof(double));
+        glyph.glyph = entry.word & kGlyphBits;
+        const uint32_t step = entry.word >> kStepShift;
+        if (step == kFarStep)
+            address = addressOf(*++at);
+        else
+            address += static_cast<std::uintptr_t>(std::intptr_t{static_cast<int32_t>(step ^ 0x40) - 0x40} * 8);
+        glyph.position = positionAt(address);
+        const GlyphDetails& details = palette[(entry.word >> kPaletteShift) & (kPaletteSize - 1)];
+        glyph.run = details.run;
+        glyph.expansionIndex = details.expansionIndex;
+        glyph.expansionLength = details.expansionLength;
+        visit(static_cast<const KeptGlyph&>(glyph));
+    }
+}
 
 /// The content position of the line's first (last) child when that child is a content node;
 /// nullopt otherwise. Read from the glyphs a line keeps without their nodes where it has
@@ -150,8 +284,11 @@ public:
     bool isStraight() const override { return true; }
 
     /// The line from its start to its end.
-    PWLineSegDef getGeom() const { return PWLineSegDef(m_first, m_last); }
-    const LEGroupHost& decorations() const { return m_decorations ? *m_decorations : noGroup(); }
+    PWLineSegDef getGeom() const { return PWLineSegDef(first(), last()); }
+    const LEGroupHost& decorations() const
+    {
+        return m_extras && m_extras->decorations ? *m_extras->decorations : noGroup();
+    }
     /// Makes the group on first use.
     LEGroupHost& decorations();
 
@@ -161,22 +298,26 @@ protected:
     PWBounds keptGlyphBounds() const override;
 
 private:
-    // The line's ends and what a PWLineSegDef between them computes, without its point list,
-    // bounds and vtables: a book holds tens of thousands of lines.
-    PWPosition m_first;
-    PWPosition m_last;
+    PWPosition first() const { return PWPosition(m_firstX, m_firstY); }
+    PWPosition last() const { return PWPosition(m_lastX, m_lastY); }
+
+    // The line's ends and what a PWLineSegDef between them computes, as bare numbers, without
+    // its point list, bounds and the vtables of PWPosition: a book holds tens of thousands of
+    // lines.
+    double m_firstX;
+    double m_firstY;
+    double m_lastX;
+    double m_lastY;
     double m_angle;
     double m_length;
-    bool m_hasDirection;
     /// cos and sin of the angle, which every item placed on the line needs.
-    PWPosition m_direction;
-    mutable std::unique_ptr<PWPathDef> m_path;
+    double m_directionX;
+    double m_directionY;
     double m_depth;
     const CSParaStyle* m_lineContext;
     double m_ascent;
     double m_descent;
-    /// Made with the first underline or strikethrough: most lines have none.
-    std::unique_ptr<LEGroupHost> m_decorations;
+    bool m_hasDirection;
 };
 
 /// A free stretch of a straight baseline.

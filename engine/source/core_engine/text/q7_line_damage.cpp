@@ -44,11 +44,11 @@ LineDrawing::LineDrawing(const LEBaseline_IF& line) : m_bounds(line.getStyledBou
     }
     // Kept glyphs are described as their nodes would be, without making them (a line keeps
     // glyphs only while it has no other children).
-    if (!straight->plainGlyphs().empty()) {
-        for (const PlainGlyph& glyph : straight->plainGlyphs())
-            m_items.push_back(Item{LayoutItemDrawing{&GlyphRunStyle::at(static_cast<uint32_t>(glyph.run)),
-                                                     static_cast<int32_t>(glyph.glyph)},
+    if (straight->keptGlyphCount() != 0) {
+        straight->forEachKeptGlyph([&](const LEBaselineBase::KeptGlyph& glyph) {
+            m_items.push_back(Item{LayoutItemDrawing{&GlyphRunStyle::at(glyph.run), static_cast<int32_t>(glyph.glyph)},
                                    straight->locationAt(glyph.along)});
+        });
         m_described = true;
         return;
     }
