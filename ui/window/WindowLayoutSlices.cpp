@@ -44,13 +44,13 @@ std::chrono::steady_clock::duration WindowLayoutSlices::fittedPassBudget(std::ch
     using std::chrono::steady_clock;
     // A pass stops once its share is spent; what follows (the old lines dropped, the new ones
     // put in their place, the repair asked for and painted) grows with what it laid out. The
-    // share that would have kept the last slice within the budget, taken halfway, is the next
-    // one's: a slice slowed by something else moves it only so far.
+    // share that would have made the last slice take the aim, taken halfway, is the next one's:
+    // a slice slowed by something else moves it only so far.
     if (taken <= steady_clock::duration::zero())
         return passBudget;
     const double share = std::chrono::duration<double>(passBudget) / std::chrono::duration<double>(taken);
     const auto target = std::chrono::duration_cast<steady_clock::duration>(
-        std::chrono::duration<double, std::milli>(kSliceBudget) * share);
+        std::chrono::duration<double, std::milli>(kSliceAim) * share);
     const steady_clock::duration whole = kSliceBudget;
     return std::clamp((passBudget + target) / 2, whole / 4, whole);
 }

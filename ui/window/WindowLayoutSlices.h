@@ -19,6 +19,9 @@ public:
     /// Short enough that a key pressed meanwhile waits no longer than a frame: the whole
     /// slice, its layout pass and the repair it asks for.
     static constexpr std::chrono::milliseconds kSliceBudget{4};
+    /// What the slices are fitted to: a little under the budget, since they spread around
+    /// what they aim at and a key waits for the one it arrives in.
+    static constexpr std::chrono::microseconds kSliceAim{std::chrono::microseconds(kSliceBudget) * 15 / 16};
 
     /// The context (not owned) outlives the slices.
     explicit WindowLayoutSlices(DocPresentationContext& context, QObject* parent = nullptr);
@@ -30,8 +33,8 @@ public:
     std::chrono::steady_clock::duration passBudget() const { return m_passBudget; }
 
     /// The layout pass's share of the budget after a slice that took `taken` in all with the
-    /// share `passBudget`: halfway to the share that would have kept it within the budget, and
-    /// never under a quarter of the budget or over the whole.
+    /// share `passBudget`: halfway to the share that would have made it take the aim, and never
+    /// under a quarter of the budget or over the whole.
     static std::chrono::steady_clock::duration fittedPassBudget(std::chrono::steady_clock::duration passBudget,
                                                                 std::chrono::steady_clock::duration taken);
 

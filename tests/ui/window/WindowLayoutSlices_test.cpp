@@ -100,19 +100,22 @@ TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAn
     twin.flowContainers().clear();
 }
 
-// A pass's share of the budget moves halfway to the share that would have kept the last slice
-// within the budget, between a quarter of the budget and the whole.
+// A pass's share of the budget moves halfway to the share that would have made the last slice
+// take the aim, a little under the budget, and stays between a quarter of the budget and the
+// whole.
 TEST(WindowLayoutSlices, ThePassBudgetMovesHalfwayToTheShareThatFits)
 {
     using namespace std::chrono_literals;
     using Duration = std::chrono::steady_clock::duration;
     static_assert(WindowLayoutSlices::kSliceBudget == 4ms);
+    static_assert(WindowLayoutSlices::kSliceAim == 3750us);
     const struct {
         Duration share;
         Duration taken;
         Duration next;
-    } cases[] = {{4ms, 4ms, 4ms},        {2ms, 4ms, 2ms},         {4ms, 8ms, 3ms},      {3ms, 2ms, 4ms},
-                 {2ms, 3200us, 2250us},  {1ms, 100ms, 1ms},       {1500us, 6ms, 1250us}, {2ms, 0ms, 2ms}};
+    } cases[] = {{3750us, 3750us, 3750us}, {4ms, 4ms, 3875us},        {2ms, 4ms, 1937500ns},
+                 {4ms, 8ms, 2937500ns},    {3ms, 2ms, 4ms},           {2ms, 3200us, 2171875ns},
+                 {1ms, 100ms, 1ms},        {1500us, 6ms, 1218750ns},  {2ms, 0ms, 2ms}};
     for (const auto& c : cases) {
         EXPECT_EQ(WindowLayoutSlices::fittedPassBudget(c.share, c.taken), c.next)
             << std::chrono::duration<double, std::milli>(c.share).count() << " ms taking "
