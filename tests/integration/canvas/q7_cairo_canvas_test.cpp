@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace Q7_NS;
@@ -632,4 +634,110 @@ TEST(CairoCanvas, DashedHairlinesDrawnInsideAClipSetThePixelsAWholeDrawingSetsTh
         wasInked = inked;
     }
     EXPECT_GT(changes, 80);
+}
+
+TEST(CairoCanvas, DashedOutlinesInDifferenceModeTurnEachPixelTheirDashesInkOnce)
+{
+    constexpr int kSize = 320;
+    // A background of every kind of pixel difference blending treats apart: light, dark,
+    // and translucent rows.
+    const auto paintBackground = [&](ImageCanvas& image) {
+        cairo_surface_t* surface = image.surface();
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int row = 0; row < kSize; ++row) {
+            for (int column = 0; column < kSize; ++column) {
+                const uint32_t alpha = row % 9 == 4 ? static_cast<uint32_t>(60 + column % 150) : 255u;
+                const uint32_t red = static_cast<uint32_t>(column * 37 + row * 11) % (alpha + 1);
+                const uint32_t green = static_cast<uint32_t>(column * 5 + row * 73) % (alpha + 1);
+                const uint32_t blue = static_cast<uint32_t>(column * row + 29) % (alpha + 1);
+                const uint32_t pixel = alpha << 24 | red << 16 | green << 8 | blue;
+                std::memcpy(data + row * stride + column * 4, &pixel, 4);
+            }
+        }
+        cairo_surface_mark_dirty(surface);
+    };
+    PWPolyLineDef frame;
+    for (const PWPosition& p : {PWPosition(5.3, 5.1), PWPosition(100.7, 5.1), PWPosition(100.7, 101.4),
+                                PWPosition(5.3, 101.4)})
+        frame.appendPoint(p);
+    frame.update();
+    // Open and turning back on itself, with runs on one line broken by a step.
+    PWPolyLineDef steps;
+    for (const PWPosition& p : {PWPosition(20.2, 30.6), PWPosition(60.4, 30.6), PWPosition(60.4, 50.5),
+                                PWPosition(80.1, 50.5), PWPosition(80.1, 30.6), PWPosition(95.3, 30.6)})
+        steps.appendPoint(p);
+    steps.update();
+    struct Case {
+        const char* name;
+        const PWPolyLineDef* path;
+        bool closed;
+        DashEntry dash;
+        std::optional<PWBounds> clip;
+    };
+    const Case cases[] = {
+        {"frame", &frame, true, DashEntry{0.9, 0.7}, std::nullopt},
+        {"frame, dashes under a pixel", &frame, true, DashEntry{0.2, 0.25}, std::nullopt},
+        {"frame, long dashes", &frame, true, DashEntry{3.1, 1.3}, std::nullopt},
+        {"frame in a clip over a corner", &frame, true, DashEntry{0.9, 0.7}, box(90, 80, 110, 110)},
+        {"steps", &steps, false, DashEntry{0.6, 0.6}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](ImageCanvas& image, uint16_t mode) {
+            StrokeAttributes stroke;
+            stroke.hairline = true;
+            stroke.dash.entries = {c.dash};
+            image.canvas().setAntialias(false);
+            if (c.clip)
+                image.canvas().setClippingRegion(rectangleRegion(*c.clip));
+            image.canvas().setDrawMode(mode);
+            image.canvas().setStrokeColour(rgb(0, 0, 0));
+            image.canvas().setStrokeAttributes(stroke);
+            image.canvas().portray(*c.path, c.closed);
+            image.canvas().setDrawMode(kNormalDrawMode);
+            if (c.clip)
+                image.canvas().restoreClippingRegion();
+            cairo_surface_flush(image.surface());
+        };
+        // The pixels the dashes ink, drawn in black on nothing.
+        ImageCanvas ink(kSize, kSize);
+        draw(ink, kNormalDrawMode);
+        ImageCanvas drawn(kSize, kSize);
+        paintBackground(drawn);
+        draw(drawn, kDifferenceDrawMode);
+        // Each inked pixel blended by itself.
+        ImageCanvas expected(kSize, kSize);
+        paintBackground(expected);
+        cairo_t* cr = expected.cairo();
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_reset_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        int inked = 0;
+        for (int row = 0; row < kSize; ++row) {
+            for (int column = 0; column < kSize; ++column) {
+                const int alpha = pixelAt(ink.surface(), column, row).alpha;
+                ASSERT_TRUE(alpha == 0 || alpha == 255) << column << ", " << row;
+                if (alpha == 0)
+                    continue;
+                ++inked;
+                cairo_rectangle(cr, column, row, 1, 1);
+                cairo_fill(cr);
+            }
+        }
+        cairo_restore(cr);
+        cairo_surface_flush(expected.surface());
+        EXPECT_GT(inked, 20);
+        // Compared as stored, premultiplied.
+        const unsigned char* a = cairo_image_surface_get_data(drawn.surface());
+        const unsigned char* b = cairo_image_surface_get_data(expected.surface());
+        const int stride = cairo_image_surface_get_stride(drawn.surface());
+        int differing = 0;
+        for (int offset = 0; offset < stride * kSize; offset += 4)
+            differing += std::memcmp(a + offset, b + offset, 4) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
 }
