@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <optional>
 #include <vector>
@@ -221,6 +222,54 @@ struct DashGroup {
     CairoSurfacePtr mask;
 };
 
+/// Cuts the group's mask down to the pixels its dashes ink: the blend costs for every pixel
+/// of the mask, and the room left for the stroke is most of it. False when out of memory.
+bool shrinkToInk(DashGroup& group)
+{
+    const unsigned char* data = cairo_image_surface_get_data(group.mask.get());
+    const int stride = cairo_image_surface_get_stride(group.mask.get());
+    const int width = group.right - group.left;
+    const int height = group.bottom - group.top;
+    int left = width;
+    int top = height;
+    int right = 0;
+    int bottom = 0;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            if (row[x] == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    if (left >= right) {
+        // Nothing inked: an empty mask blends nothing.
+        group.right = group.left;
+        group.bottom = group.top;
+        group.mask.reset();
+        return true;
+    }
+    CairoSurfacePtr tight(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
+    if (cairo_surface_status(tight.get()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_surface_flush(tight.get());
+    unsigned char* to = cairo_image_surface_get_data(tight.get());
+    const int toStride = cairo_image_surface_get_stride(tight.get());
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(to + static_cast<std::ptrdiff_t>(y - top) * toStride,
+                    data + static_cast<std::ptrdiff_t>(y) * stride + left, static_cast<std::size_t>(right - left));
+    cairo_surface_mark_dirty(tight.get());
+    group.mask = std::move(tight);
+    group.right = group.left + right;
+    group.bottom = group.top + bottom;
+    group.left += left;
+    group.top += top;
+    return true;
+}
+
 bool boxesMeet(const DashGroup& a, const DashGroup& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -338,7 +387,7 @@ bool strokeDashesThroughMasks(cairo_t* cr, const std::vector<DashStretch>& stret
         addStretches(mc, group.stretches);
         cairo_stroke(mc);
         cairo_surface_flush(group.mask.get());
-        if (cairo_status(mc) != CAIRO_STATUS_SUCCESS)
+        if (cairo_status(mc) != CAIRO_STATUS_SUCCESS || !shrinkToInk(group))
             return false;
     }
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -352,6 +401,8 @@ bool strokeDashesThroughMasks(cairo_t* cr, const std::vector<DashStretch>& stret
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
     for (const DashGroup& group : groups) {
+        if (!group.mask)
+            continue;
         CairoPatternPtr pattern(cairo_pattern_create_for_surface(group.mask.get()));
         cairo_matrix_t toMask;
         cairo_matrix_init(&toMask, mapping.scaleX, 0.0, 0.0, mapping.scaleY, mapping.offsetX - group.left,
