@@ -11,6 +11,7 @@
 #include <cstring>
 #include <list>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Q7_NS {
@@ -22,14 +23,34 @@ struct DashPoint {
     double y;
 };
 /// One "on" stretch of a dashed path, turning corners with it, in user space.
-using DashStretch = std::vector<DashPoint>;
+using DashStretch = std::span<const DashPoint>;
+
+/// The stretches of a dashed path, their points kept end to end: a frame's outline has
+/// hundreds of dashes of two or three points each.
+class DashStretches {
+public:
+    void add(const std::vector<DashPoint>& stretch)
+    {
+        m_points.insert(m_points.end(), stretch.begin(), stretch.end());
+        m_ends.push_back(m_points.size());
+    }
+    std::size_t size() const { return m_ends.size(); }
+    DashStretch operator[](std::size_t index) const
+    {
+        const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
+        return DashStretch(m_points.data() + begin, m_ends[index] - begin);
+    }
+
+private:
+    std::vector<DashPoint> m_points;
+    std::vector<std::size_t> m_ends;
+};
 
 /// The dashes of the current path (each "on" stretch, turning corners with the outline) that
 /// come within margin of the clip, walking the pattern as cairo's own dashing does:
 /// restarting at every subpath, from the offset, with closing segments dashed too. Nothing
 /// for a pattern it cannot walk.
-std::optional<std::vector<DashStretch>> dashesInClip(cairo_t* cr, std::vector<double> dashes, double offset,
-                                                     double margin)
+std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashes, double offset, double margin)
 {
     if (dashes.empty() || !std::isfinite(offset) || !std::isfinite(margin))
         return std::nullopt;
@@ -60,8 +81,8 @@ std::optional<std::vector<DashStretch>> dashesInClip(cairo_t* cr, std::vector<do
         return std::nullopt;
     }
     using Point = DashPoint;
-    DashStretch dash; // the stretch being drawn
-    std::vector<DashStretch> kept;
+    std::vector<DashPoint> dash; // the stretch being drawn
+    DashStretches kept;
     double lowX = 0.0;
     double lowY = 0.0;
     double highX = 0.0;
@@ -80,7 +101,7 @@ std::optional<std::vector<DashStretch>> dashesInClip(cairo_t* cr, std::vector<do
     };
     const auto finish = [&] {
         if (dash.size() >= 2 && highX >= left && lowX <= right && highY >= bottom && lowY <= top)
-            kept.push_back(dash);
+            kept.add(dash);
         dash.clear();
     };
     // A pattern far finer than a pixel would take forever to walk: cairo draws that one.
@@ -169,10 +190,12 @@ std::optional<std::vector<DashStretch>> dashesInClip(cairo_t* cr, std::vector<do
     return kept;
 }
 
-void addStretches(cairo_t* cr, const std::vector<DashStretch>& stretches)
+/// Makes the stretches from first up to last the current path.
+void addStretches(cairo_t* cr, const DashStretches& stretches, std::size_t first, std::size_t last)
 {
     cairo_new_path(cr);
-    for (const DashStretch& stretch : stretches) {
+    for (std::size_t index = first; index < last; ++index) {
+        const DashStretch stretch = stretches[index];
         cairo_move_to(cr, stretch.front().x, stretch.front().y);
         for (std::size_t i = 1; i < stretch.size(); ++i)
             cairo_line_to(cr, stretch[i].x, stretch[i].y);
@@ -214,7 +237,8 @@ struct PixelMapping {
 
 /// Dashes stroked together into one mask, with the pixels the mask spans.
 struct DashGroup {
-    std::vector<DashStretch> stretches;
+    std::size_t first = 0; // of the stretches, up to last
+    std::size_t last = 0;
     int left = 0;
     int top = 0;
     int right = 0; // exclusive
@@ -303,7 +327,7 @@ bool masksShareAPixel(const DashGroup& a, const DashGroup& b)
 /// frame's outline has hundreds. A run's mask holds the pixels cairo's own stroke of those
 /// dashes sets, so the blend reaches the same pixels once each, as a stroke of them all does.
 /// False, drawing nothing, for dashes off the pixel axes or runs whose pixels meet.
-bool strokeDashesThroughMasks(cairo_t* cr, const std::vector<DashStretch>& stretches, double lineWidth)
+bool strokeDashesThroughMasks(cairo_t* cr, const DashStretches& stretches, double lineWidth)
 {
     PixelMapping mapping;
     cairo_get_matrix(cr, &mapping.ctm);
@@ -327,7 +351,8 @@ bool strokeDashesThroughMasks(cairo_t* cr, const std::vector<DashStretch>& stret
     std::vector<DashGroup> groups;
     int runDirection = 0; // 1 along x, 2 along y, 0 no run open
     double runLine = 0.0;
-    for (const DashStretch& stretch : stretches) {
+    for (std::size_t index = 0; index < stretches.size(); ++index) {
+        const DashStretch stretch = stretches[index];
         int direction = 0;
         for (std::size_t i = 1; i < stretch.size(); ++i) {
             const bool alongX = stretch[i].y == stretch[i - 1].y;
@@ -342,10 +367,11 @@ bool strokeDashesThroughMasks(cairo_t* cr, const std::vector<DashStretch>& stret
             if (groups.size() == kMostGroups)
                 return false;
             groups.emplace_back();
+            groups.back().first = index;
         }
         runDirection = direction;
         runLine = line;
-        groups.back().stretches.push_back(stretch);
+        groups.back().last = index + 1;
     }
 
     for (DashGroup& group : groups) {
@@ -353,8 +379,8 @@ bool strokeDashesThroughMasks(cairo_t* cr, const std::vector<DashStretch>& stret
         double lowY = HUGE_VAL;
         double highX = -HUGE_VAL;
         double highY = -HUGE_VAL;
-        for (const DashStretch& stretch : group.stretches) {
-            for (const DashPoint& point : stretch) {
+        for (std::size_t index = group.first; index < group.last; ++index) {
+            for (const DashPoint& point : stretches[index]) {
                 const DashPoint p = mapping.toPixel(point);
                 lowX = std::min(lowX, p.x);
                 lowY = std::min(lowY, p.y);
@@ -384,7 +410,7 @@ bool strokeDashesThroughMasks(cairo_t* cr, const std::vector<DashStretch>& stret
         cairo_set_line_cap(mc, cairo_get_line_cap(cr));
         cairo_set_line_join(mc, cairo_get_line_join(cr));
         cairo_set_miter_limit(mc, cairo_get_miter_limit(cr));
-        addStretches(mc, group.stretches);
+        addStretches(mc, stretches, group.first, group.last);
         cairo_stroke(mc);
         cairo_surface_flush(group.mask.get());
         if (cairo_status(mc) != CAIRO_STATUS_SUCCESS || !shrinkToInk(group))
@@ -740,13 +766,13 @@ void PWCairoCanvas::strokeCurrentPath(cairo_t* cr)
         cairo_device_to_user_distance(cr, &pixelX, &pixelY);
         const double margin = std::max(cairo_get_line_width(cr), std::hypot(pixelX, pixelY)) * 2.0 +
                               2.0 * std::hypot(pixelX, pixelY);
-        if (std::optional<std::vector<DashStretch>> kept = dashesInClip(cr, dashes, offset, margin)) {
+        if (std::optional<DashStretches> kept = dashesInClip(cr, dashes, offset, margin)) {
             const double width = drawnLineWidth(cr, state.stroke.hairline, state.antialias);
             const bool masked = cairo_get_operator(cr) == CAIRO_OPERATOR_DIFFERENCE &&
                                 cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE &&
                                 strokeDashesThroughMasks(cr, *kept, width);
             if (!masked) {
-                addStretches(cr, *kept);
+                addStretches(cr, *kept, 0, kept->size());
                 cairo_set_dash(cr, nullptr, 0, 0.0);
                 strokePath(cr);
                 cairo_set_dash(cr, dashes.data(), dashCount, offset);
