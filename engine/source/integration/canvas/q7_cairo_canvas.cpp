@@ -299,26 +299,28 @@ bool boxesMeet(const DashGroup& a, const DashGroup& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-/// Whether some pixel is inked in the masks of both groups.
-bool masksShareAPixel(const DashGroup& a, const DashGroup& b)
+/// Takes the pixels inked in both masks out of the later one. One stroke of overlapping
+/// dashes blends each pixel once, where a mask each would blend it twice.
+void clearSharedPixels(const DashGroup& a, DashGroup& b)
 {
     const int left = std::max(a.left, b.left);
     const int right = std::min(a.right, b.right);
     const int top = std::max(a.top, b.top);
     const int bottom = std::min(a.bottom, b.bottom);
     const unsigned char* dataA = cairo_image_surface_get_data(a.mask.get());
-    const unsigned char* dataB = cairo_image_surface_get_data(b.mask.get());
+    cairo_surface_flush(b.mask.get());
+    unsigned char* dataB = cairo_image_surface_get_data(b.mask.get());
     const int strideA = cairo_image_surface_get_stride(a.mask.get());
     const int strideB = cairo_image_surface_get_stride(b.mask.get());
     for (int y = top; y < bottom; ++y) {
         const unsigned char* rowA = dataA + static_cast<std::ptrdiff_t>(y - a.top) * strideA;
-        const unsigned char* rowB = dataB + static_cast<std::ptrdiff_t>(y - b.top) * strideB;
+        unsigned char* rowB = dataB + static_cast<std::ptrdiff_t>(y - b.top) * strideB;
         for (int x = left; x < right; ++x) {
-            if (rowA[x - a.left] != 0 && rowB[x - b.left] != 0)
-                return true;
+            if (rowA[x - a.left] != 0)
+                rowB[x - b.left] = 0;
         }
     }
-    return false;
+    cairo_surface_mark_dirty(b.mask.get());
 }
 
 /// Strokes the dashes, drawn with difference blending and without antialiasing, through a
@@ -326,7 +328,7 @@ bool masksShareAPixel(const DashGroup& a, const DashGroup& b)
 /// at a time, at a price per composite far above that of the few pixels of a dash, and a
 /// frame's outline has hundreds. A run's mask holds the pixels cairo's own stroke of those
 /// dashes sets, so the blend reaches the same pixels once each, as a stroke of them all does.
-/// False, drawing nothing, for dashes off the pixel axes or runs whose pixels meet.
+/// False, drawing nothing, for dashes off the pixel axes.
 bool strokeDashesThroughMasks(cairo_t* cr, const DashStretches& stretches, double lineWidth)
 {
     PixelMapping mapping;
@@ -418,8 +420,8 @@ bool strokeDashesThroughMasks(cairo_t* cr, const DashStretches& stretches, doubl
     }
     for (std::size_t i = 0; i < groups.size(); ++i) {
         for (std::size_t j = i + 1; j < groups.size(); ++j) {
-            if (boxesMeet(groups[i], groups[j]) && masksShareAPixel(groups[i], groups[j]))
-                return false;
+            if (boxesMeet(groups[i], groups[j]))
+                clearSharedPixels(groups[i], groups[j]);
         }
     }
 
