@@ -38,25 +38,34 @@ void WindowLayoutSlices::schedule()
         m_timer.start();
 }
 
-void WindowLayoutSlices::fitPassBudget(std::chrono::steady_clock::duration taken)
+std::chrono::steady_clock::duration WindowLayoutSlices::fittedPassBudget(std::chrono::steady_clock::duration passBudget,
+                                                                     std::chrono::steady_clock::duration taken)
 {
     using std::chrono::steady_clock;
     // A pass stops once its share is spent; what follows (the old lines dropped, the new ones
-    // put in their place, the repair asked for) grows with what it laid out. The share that
-    // would have kept the last slice within the budget, taken halfway, is the next one's: a
-    // slice slowed by something else moves it only so far.
+    // put in their place, the repair asked for and painted) grows with what it laid out. The
+    // share that would have made the last slice take the aim, taken halfway, is the next one's:
+    // a slice slowed by something else moves it only so far.
     if (taken <= steady_clock::duration::zero())
-        return;
-    const double share = std::chrono::duration<double>(m_passBudget) / std::chrono::duration<double>(taken);
+        return passBudget;
+    const double share = std::chrono::duration<double>(passBudget) / std::chrono::duration<double>(taken);
     const auto target = std::chrono::duration_cast<steady_clock::duration>(
-        std::chrono::duration<double, std::milli>(kSliceBudget) * share);
+        std::chrono::duration<double, std::milli>(kSliceAim) * share);
     const steady_clock::duration whole = kSliceBudget;
-    m_passBudget = std::clamp((m_passBudget + target) / 2, whole / 4, whole);
+    return std::clamp((passBudget + target) / 2, whole / 4, whole);
 }
 
 bool WindowLayoutSlices::runSlice()
 {
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    using std::chrono::steady_clock;
+    const steady_clock::time_point start = steady_clock::now();
+    // Slices that follow each other run with the last one's repair painted in between, and a
+    // key pressed meanwhile waits for that paint too: it counts with the slice, as far as a
+    // budget's worth (more is the window doing something else, or idle).
+    steady_clock::duration painted = steady_clock::duration::zero();
+    if (m_lastSliceEnd)
+        painted = std::min<steady_clock::duration>(start - *m_lastSliceEnd, kSliceBudget);
+    m_lastSliceEnd.reset();
     try {
         Flow* flow = layOutPendingSlice(m_passBudget);
         if (!flow)
@@ -66,7 +75,7 @@ bool WindowLayoutSlices::runSlice()
         LayoutProgress::instance().post(*flow);
         m_context.requestRedraw(RA_RepairModel);
         m_context.performRedraw();
-        fitPassBudget(std::chrono::steady_clock::now() - start);
+        m_passBudget = fittedPassBudget(m_passBudget, steady_clock::now() - start + painted);
     } catch (const std::exception& exception) {
         // A slice that fails is not tried again and again: what is pending is laid out whole.
         q7Log("WindowLayoutSlices::runSlice() LAYOUT SLICE FAILED: %s, line %d", exception.what(), __LINE__);
@@ -81,7 +90,10 @@ bool WindowLayoutSlices::runSlice()
         m_context.requestRedraw(RA_FullModelRedraw);
         return false;
     }
-    return !Flow::flowsWithPendingLayout().empty();
+    if (Flow::flowsWithPendingLayout().empty())
+        return false;
+    m_lastSliceEnd = steady_clock::now();
+    return true;
 }
 
 } // namespace Q7_NS

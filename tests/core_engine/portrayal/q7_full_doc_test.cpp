@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Q7_NS;
@@ -133,6 +135,112 @@ TEST_F(FullDocTest, PasteboardHitsTheCanvasAndPagesHitTheirHolders)
             EXPECT_EQ(interfaceCast<LEPage_IF>(*pages.picked, kLEPageInterface)->getPage().pageNumber, c.pageNumber);
         }
     }
+}
+
+// A hit in a long document tests only the canvases near the point; it must pick what testing
+// every canvas in turn picks, on the canvases' very edges and in the gaps between them too.
+TEST_F(FullDocTest, AHitPicksWhatTestingEveryCanvasPicks)
+{
+    Document document(210.0, 297.0, 41, 1, true);
+    LEFullDoc model(document, document.getBodyPages());
+    ASSERT_EQ(model.getChildCount(), 21u);
+    const double width = document.getBodyPages().getPasteboardExtents().width;
+    const double height = document.getBodyPages().getPasteboardExtents().height;
+    const double gap = 0.01 * height;
+    const auto everyCanvas = [&](const PWPosition& point, double tolerance, LEVisitor_IF* visitor) {
+        if (!isPositionInBounds(layout_detail::widenBounds(model.getRenderBounds(view), tolerance), point))
+            return false;
+        return layout_detail::hitChildren(model.childList(), view, point, tolerance, visitor);
+    };
+    struct Point {
+        std::string name;
+        PWPosition at;
+    };
+    std::vector<Point> points{{"above the first", PWPosition(width / 2.0, height + 1.0)},
+                              {"far below the last", PWPosition(width / 2.0, -40.0 * height)},
+                              {"beside the first", PWPosition(-1.0, height / 2.0)},
+                              {"beside the last", PWPosition(width + 1.0, -20.0 * 1.01 * height + height / 2.0)}};
+    for (const std::size_t index : {0u, 1u, 9u, 19u, 20u}) {
+        const LE_IF& canvas = canvasAt(model, index);
+        const PWBounds bounds = transformBounds(canvas.getStyledBounds(), canvas.getLocation());
+        const double top = bounds.origin.y + bounds.extents.height;
+        const double bottom = bounds.origin.y;
+        const std::string name = "canvas " + std::to_string(index) + " ";
+        for (const auto& [where, y] : std::vector<std::pair<std::string, double>>{
+                 {"top edge", top},
+                 {"just above the top", std::nextafter(top, 1e300)},
+                 {"just under the top", std::nextafter(top, -1e300)},
+                 {"middle", (top + bottom) / 2.0},
+                 {"bottom edge", bottom},
+                 {"just under the bottom", std::nextafter(bottom, -1e300)},
+                 {"mid gap below", bottom - gap / 2.0}}) {
+            points.push_back({name + where, PWPosition(width / 3.0, y)});
+            points.push_back({name + where + " at the left edge", PWPosition(0.0, y)});
+        }
+    }
+    // 0.8 gap: a point in a gap reaches the canvases on both sides, and the lower one wins.
+    for (const double tolerance : {0.0, 1.0, 0.8 * gap, -1.0}) {
+        for (const Point& point : points) {
+            SCOPED_TRACE(point.name + ", tolerance " + std::to_string(tolerance));
+            KindPicker spreads(kLESpreadCanvasInterface);
+            KindPicker expectedSpreads(kLESpreadCanvasInterface);
+            KindPicker pages(kLEPageInterface);
+            KindPicker expectedPages(kLEPageInterface);
+            double used = tolerance;
+            EXPECT_EQ(model.hit(view, point.at, used, &spreads, false),
+                      everyCanvas(point.at, tolerance, &expectedSpreads));
+            EXPECT_EQ(spreads.picked, expectedSpreads.picked);
+            model.hit(view, point.at, used, &pages, false);
+            everyCanvas(point.at, tolerance, &expectedPages);
+            EXPECT_EQ(pages.picked, expectedPages.picked);
+        }
+    }
+    // The table reaches both outcomes: a gap within the tolerance is picked, one outside it not.
+    KindPicker inGap(kLESpreadCanvasInterface);
+    double tolerance = 0.8 * gap;
+    const PWBounds second = transformBounds(canvasAt(model, 1).getStyledBounds(), canvasAt(model, 1).getLocation());
+    model.hit(view, PWPosition(width / 3.0, second.origin.y - gap / 2.0), tolerance, &inGap, false);
+    EXPECT_EQ(inGap.picked, &canvasAt(model, 2));
+    KindPicker outside(kLESpreadCanvasInterface);
+    tolerance = 0.0;
+    EXPECT_FALSE(model.hit(view, PWPosition(width / 3.0, second.origin.y - gap / 2.0), tolerance, &outside, false));
+}
+
+// Halving needs spans whose bottoms and tops both fall down the list; a span that rises, has
+// no height of its own or holds a NaN cannot follow.
+TEST(StackedSpansTest, FollowingAndFindingSpansAroundAHeight)
+{
+    const std::vector<StackedSpan> none;
+    const std::vector<StackedSpan> spans{{90.0, 100.0}, {70.0, 80.0}, {50.0, 72.0}, {30.0, 40.0}};
+    EXPECT_TRUE(stacksBelow(none, {5.0, 5.0}));
+    EXPECT_FALSE(stacksBelow(none, {6.0, 5.0}));
+    EXPECT_FALSE(stacksBelow(none, {std::nan(""), 5.0}));
+    EXPECT_TRUE(stacksBelow(spans, {10.0, 40.0}));
+    EXPECT_FALSE(stacksBelow(spans, {10.0, 41.0}));
+    EXPECT_FALSE(stacksBelow(spans, {31.0, 35.0}));
+    EXPECT_FALSE(stacksBelow(spans, {10.0, std::nan("")}));
+
+    using Range = std::pair<std::size_t, std::size_t>;
+    const struct {
+        double y;
+        double reach;
+        Range range;
+    } cases[] = {{120.0, 0.0, {0, 0}},  {100.0, 0.0, {0, 1}}, {95.0, 0.0, {0, 1}}, {85.0, 0.0, {1, 1}},
+                 {85.0, 5.0, {0, 2}},   {75.0, 0.0, {1, 2}},  {72.0, 0.0, {1, 3}}, {60.0, 0.0, {2, 3}},
+                 {30.0, 0.0, {3, 4}},   {29.0, 0.5, {4, 4}},  {10.0, 0.0, {4, 4}}, {60.0, 100.0, {0, 4}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.y) + " within " + std::to_string(c.reach));
+        const Range range = stackedSpansAround(spans, c.y, c.reach);
+        EXPECT_EQ(range, c.range);
+        // Every span that comes within reach lies in the range.
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            const bool near = spans[i].bottom - c.reach <= c.y && c.y <= spans[i].top + c.reach;
+            if (near) {
+                EXPECT_TRUE(range.first <= i && i < range.second) << i;
+            }
+        }
+    }
+    EXPECT_EQ(stackedSpansAround(none, 1.0, 1.0), Range(0, 0));
 }
 
 TEST_F(FullDocTest, PortrayNamesTheSpreadInTheMasterBodyCacheAndFillsTheCanvas)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace Q7_NS::test {
@@ -105,6 +107,57 @@ TEST_F(MainModelTest, PicksTheSpreadAndThePageUnderAPosition)
     EXPECT_EQ(m_model.pickPageIndex(m_view, beside), -1);
     EXPECT_EQ(m_model.pickSpreadIndex(m_view, PWPosition(-1e6, 1e6)), -1);
     EXPECT_EQ(m_model.pickPageIndex(m_view, PWPosition(-1e6, 1e6)), -1);
+}
+
+// The spread under a position in a long book is the last whose pasteboard holds it, as the
+// canvases' own test says: before the first, on the edges, in the gaps and after the last.
+TEST_F(MainModelTest, PicksTheLastSpreadWhosePasteboardHoldsThePosition)
+{
+    Document book(210.0, 297.0, 41, 1, true);
+    pw_test::RecordingPresentationContext context;
+    context.document = &book;
+    context.pageManager = &book.getBodyPages();
+    MainModel model(context);
+    model.rebuild();
+    const std::vector<LE_IF*>& canvases = model.getSpreadCanvases();
+    ASSERT_EQ(canvases.size(), 21u);
+    const auto expected = [&](const PWPosition& point) {
+        int64_t picked = -1;
+        for (std::size_t i = 0; i < canvases.size(); ++i) {
+            PWLocation at;
+            leLocationToGlobal(*canvases[i], at);
+            if (isPositionInBounds(canvases[i]->getStyledBounds(), mapIntoFrame(point, at)))
+                picked = static_cast<int64_t>(i);
+        }
+        return picked;
+    };
+    const double width = canvases[0]->getStyledBounds().extents.width;
+    std::vector<PWPosition> points{PWPosition(width / 2.0, 1e4), PWPosition(width / 2.0, -1e6),
+                                   PWPosition(-0.5, centreOf(*canvases[3]).y), PWPosition(width / 2.0, std::nan(""))};
+    for (const std::size_t index : {0u, 7u, 20u}) {
+        PWLocation at;
+        leLocationToGlobal(*canvases[index], at);
+        const PWBounds bounds = canvases[index]->getStyledBounds();
+        const double top = at.position.y + bounds.origin.y + bounds.extents.height;
+        const double bottom = at.position.y + bounds.origin.y;
+        for (const double y : {top, std::nextafter(top, 1e300), std::nextafter(top, -1e300), bottom,
+                               std::nextafter(bottom, -1e300), bottom - 1.0})
+            for (const double x : {0.0, width / 2.0, width, std::nextafter(width, 1e300)})
+                points.emplace_back(x, y);
+    }
+    int spreads = 0;
+    for (const PWPosition& point : points) {
+        SCOPED_TRACE(std::to_string(point.x) + ", " + std::to_string(point.y));
+        const int64_t spread = model.pickSpreadIndex(m_view, point);
+        EXPECT_EQ(spread, expected(point));
+        spreads += spread >= 0 ? 1 : 0;
+        const int64_t page = model.pickPageIndex(m_view, point);
+        if (page >= 0) {
+            EXPECT_EQ(book.getBodyPages().getSpreadIdxForPageIdx(page), spread);
+        }
+    }
+    EXPECT_GT(spreads, 10);
+    EXPECT_LT(spreads, static_cast<int>(points.size()) - 10);
 }
 
 TEST_F(MainModelTest, ARebuildForTheMasterPagesReplacesEveryNode)

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace Q7_NS;
@@ -632,4 +634,141 @@ TEST(CairoCanvas, DashedHairlinesDrawnInsideAClipSetThePixelsAWholeDrawingSetsTh
         wasInked = inked;
     }
     EXPECT_GT(changes, 80);
+}
+
+namespace {
+
+/// A canvas on an image of size points a side at a backing scale, as a high-density
+/// screen's buffer is.
+struct ScaledCanvas {
+    ScaledCanvas(int size, int scale)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size * scale, size * scale))
+    {
+        cairo_surface_set_device_scale(surface.get(), scale, scale);
+        cairo.reset(cairo_create(surface.get()));
+        context = std::make_unique<CairoRenderContext>(cairo.get(), CairoMapping::Points);
+        context->setDeviceExtents(PWExtents(size, size));
+        canvas = std::make_unique<PWCairoCanvas>(*context);
+        EXPECT_TRUE(canvas->prepare());
+        canvas->activate();
+    }
+    CairoSurfacePtr surface;
+    CairoContextPtr cairo;
+    std::unique_ptr<CairoRenderContext> context;
+    std::unique_ptr<PWCairoCanvas> canvas;
+};
+
+} // namespace
+
+TEST(CairoCanvas, DashedOutlinesInDifferenceModeTurnEachPixelTheirDashesInkOnce)
+{
+    constexpr int kSize = 160;
+    // A background of every kind of pixel difference blending treats apart: light, dark,
+    // and translucent rows.
+    const auto paintBackground = [&](ScaledCanvas& image) {
+        cairo_surface_t* surface = image.surface.get();
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const int pixels = cairo_image_surface_get_width(surface);
+        for (int row = 0; row < pixels; ++row) {
+            for (int column = 0; column < pixels; ++column) {
+                const uint32_t alpha = row % 9 == 4 ? static_cast<uint32_t>(60 + column % 150) : 255u;
+                const uint32_t red = static_cast<uint32_t>(column * 37 + row * 11) % (alpha + 1);
+                const uint32_t green = static_cast<uint32_t>(column * 5 + row * 73) % (alpha + 1);
+                const uint32_t blue = static_cast<uint32_t>(column * row + 29) % (alpha + 1);
+                const uint32_t pixel = alpha << 24 | red << 16 | green << 8 | blue;
+                std::memcpy(data + row * stride + column * 4, &pixel, 4);
+            }
+        }
+        cairo_surface_mark_dirty(surface);
+    };
+    PWPolyLineDef frame;
+    for (const PWPosition& p : {PWPosition(2.3, 2.1), PWPosition(50.7, 2.1), PWPosition(50.7, 51.4),
+                                PWPosition(2.3, 51.4)})
+        frame.appendPoint(p);
+    frame.update();
+    // Open and turning back on itself, with runs on one line broken by a step.
+    PWPolyLineDef steps;
+    for (const PWPosition& p : {PWPosition(10.2, 15.6), PWPosition(30.4, 15.6), PWPosition(30.4, 25.5),
+                                PWPosition(40.1, 25.5), PWPosition(40.1, 15.6), PWPosition(48.3, 15.6)})
+        steps.appendPoint(p);
+    steps.update();
+    struct Case {
+        const char* name;
+        const PWPolyLineDef* path;
+        bool closed;
+        DashEntry dash;
+        std::optional<PWBounds> clip;
+        int scale;
+    };
+    const Case cases[] = {
+        {"frame", &frame, true, DashEntry{0.9, 0.7}, std::nullopt, 1},
+        {"frame, dashes under a pixel", &frame, true, DashEntry{0.2, 0.25}, std::nullopt, 1},
+        {"frame, long dashes", &frame, true, DashEntry{3.1, 1.3}, std::nullopt, 1},
+        {"frame in a clip over a corner", &frame, true, DashEntry{0.9, 0.7}, box(45, 40, 60, 60), 1},
+        {"steps", &steps, false, DashEntry{0.6, 0.6}, std::nullopt, 1},
+        {"frame at a backing scale of 2", &frame, true, DashEntry{0.9, 0.7}, std::nullopt, 2},
+        {"frame in a clip at a backing scale of 2", &frame, true, DashEntry{0.5, 0.3}, box(1, 30, 20, 60), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](ScaledCanvas& image, uint16_t mode) {
+            StrokeAttributes stroke;
+            stroke.hairline = true;
+            stroke.dash.entries = {c.dash};
+            image.canvas->setAntialias(false);
+            if (c.clip)
+                image.canvas->setClippingRegion(rectangleRegion(*c.clip));
+            image.canvas->setDrawMode(mode);
+            image.canvas->setStrokeColour(rgb(0, 0, 0));
+            image.canvas->setStrokeAttributes(stroke);
+            image.canvas->portray(*c.path, c.closed);
+            image.canvas->setDrawMode(kNormalDrawMode);
+            if (c.clip)
+                image.canvas->restoreClippingRegion();
+            cairo_surface_flush(image.surface.get());
+        };
+        // The pixels the dashes ink, drawn in black on nothing.
+        ScaledCanvas ink(kSize, c.scale);
+        draw(ink, kNormalDrawMode);
+        ScaledCanvas drawn(kSize, c.scale);
+        paintBackground(drawn);
+        draw(drawn, kDifferenceDrawMode);
+        // Each inked pixel blended by itself.
+        ScaledCanvas expected(kSize, c.scale);
+        paintBackground(expected);
+        cairo_t* cr = expected.cairo.get();
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_reset_clip(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        const int pixels = kSize * c.scale;
+        const double unit = 1.0 / c.scale;
+        int inked = 0;
+        for (int row = 0; row < pixels; ++row) {
+            for (int column = 0; column < pixels; ++column) {
+                const int alpha = pixelAt(ink.surface.get(), column, row).alpha;
+                ASSERT_TRUE(alpha == 0 || alpha == 255) << column << ", " << row;
+                if (alpha == 0)
+                    continue;
+                ++inked;
+                cairo_rectangle(cr, column * unit, row * unit, unit, unit);
+                cairo_fill(cr);
+            }
+        }
+        cairo_restore(cr);
+        cairo_surface_flush(expected.surface.get());
+        EXPECT_GT(inked, 20);
+        // Compared as stored, premultiplied.
+        const unsigned char* a = cairo_image_surface_get_data(drawn.surface.get());
+        const unsigned char* b = cairo_image_surface_get_data(expected.surface.get());
+        const int stride = cairo_image_surface_get_stride(drawn.surface.get());
+        int differing = 0;
+        for (int offset = 0; offset < stride * pixels; offset += 4)
+            differing += std::memcmp(a + offset, b + offset, 4) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
 }

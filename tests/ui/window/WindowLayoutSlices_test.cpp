@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -97,6 +98,58 @@ TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAn
     EXPECT_EQ(linesOf(flow), whole);
     EXPECT_FALSE(flow.overflow());
     twin.flowContainers().clear();
+}
+
+// A pass's share of the budget moves halfway to the share that would have made the last slice
+// take the aim, a little under the budget, and stays between a quarter of the budget and the
+// whole.
+TEST(WindowLayoutSlices, ThePassBudgetMovesHalfwayToTheShareThatFits)
+{
+    using namespace std::chrono_literals;
+    using Duration = std::chrono::steady_clock::duration;
+    static_assert(WindowLayoutSlices::kSliceBudget == 4ms);
+    static_assert(WindowLayoutSlices::kSliceAim == 3750us);
+    const struct {
+        Duration share;
+        Duration taken;
+        Duration next;
+    } cases[] = {{3750us, 3750us, 3750us}, {4ms, 4ms, 3875us},        {2ms, 4ms, 1937500ns},
+                 {4ms, 8ms, 2937500ns},    {3ms, 2ms, 4ms},           {2ms, 3200us, 2171875ns},
+                 {1ms, 100ms, 1ms},        {1500us, 6ms, 1218750ns},  {2ms, 0ms, 2ms}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowLayoutSlices::fittedPassBudget(c.share, c.taken), c.next)
+            << std::chrono::duration<double, std::milli>(c.share).count() << " ms taking "
+            << std::chrono::duration<double, std::milli>(c.taken).count() << " ms";
+    }
+}
+
+// Slices run one after another with the last one's repair painted in between: a window slow to
+// paint leaves the layout passes less of the budget, down to its floor, and still settles.
+TEST(WindowLayoutSlices, APaintBetweenSlicesCountsAgainstTheBudget)
+{
+    constexpr int kPages = 60;
+    pw_test::LongStoryWindow story(kPages, QSize(700, 800));
+    ASSERT_TRUE(story.showActive());
+    Flow& flow = story.flow();
+    DocPresentationContext& context = story.context();
+    context.setTool(kTextToolId);
+    FlowCursor caret(&flow);
+    caret.setIterator(flow.begin());
+    context.selection().setTextSelection(caret, true);
+    QTest::keyClick(&story.view(), Qt::Key_Return);
+    ASSERT_TRUE(flow.layoutPending());
+
+    WindowLayoutSlices& slices = *story.window().layoutSlices();
+    int run = 0;
+    while (run < 16 && slices.runSlice()) {
+        ++run;
+        // A paint longer than the budget itself.
+        std::this_thread::sleep_for(WindowLayoutSlices::kSliceBudget + std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(run, 16) << "the story settled before the budget could fall";
+    EXPECT_EQ(slices.passBudget(), WindowLayoutSlices::kSliceBudget / 4);
+    story.settle();
+    EXPECT_FALSE(flow.layoutPending());
 }
 
 // The last container the window shows bounds what an edit lays out at once: it is the last of

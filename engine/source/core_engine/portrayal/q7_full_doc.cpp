@@ -15,6 +15,8 @@
 #include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_render_styles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -119,6 +121,26 @@ std::pair<std::size_t, std::size_t> stackedSpansInView(const std::vector<Stacked
     return {first, low};
 }
 
+bool stacksBelow(const std::vector<StackedSpan>& spans, const StackedSpan& span)
+{
+    // Written so that a NaN anywhere fails: such a span cannot be searched by halving.
+    if (!(span.bottom <= span.top))
+        return false;
+    return spans.empty() || (span.bottom <= spans.back().bottom && span.top <= spans.back().top);
+}
+
+std::pair<std::size_t, std::size_t> stackedSpansAround(const std::vector<StackedSpan>& spans, double y,
+                                                       double reach)
+{
+    // Bottoms and tops both fall down the list: the spans whose bottom lies above y + reach
+    // come first, and those whose top lies below y - reach come last.
+    const auto from = std::partition_point(spans.begin(), spans.end(),
+                                           [&](const StackedSpan& span) { return span.bottom > y + reach; });
+    const auto to =
+        std::partition_point(from, spans.end(), [&](const StackedSpan& span) { return span.top >= y - reach; });
+    return {static_cast<std::size_t>(from - spans.begin()), static_cast<std::size_t>(to - spans.begin())};
+}
+
 LEFullDoc::LEFullDoc(Document& document, PageManager& pageManager)
     : m_document(&document), m_pageManager(&pageManager)
 {
@@ -136,8 +158,7 @@ LEFullDoc::LEFullDoc(Document& document, PageManager& pageManager)
     for (const LE_IF* child : childList()) {
         const PWBounds bounds = child ? transformBounds(child->getStyledBounds(), child->getLocation()) : PWBounds();
         const StackedSpan span{bounds.origin.y, bounds.origin.y + bounds.extents.height};
-        const bool below = m_spans.empty() || (span.bottom <= m_spans.back().bottom && span.top <= m_spans.back().top);
-        if (!bounds.valid || !below) {
+        if (!bounds.valid || !stacksBelow(m_spans, span)) {
             m_spans.clear();
             break;
         }
@@ -171,7 +192,24 @@ bool LEFullDoc::hit(PWView_IF& view, const PWPosition& point, double& tolerance,
 {
     if (!isPositionInBounds(layout_detail::widenBounds(getRenderBounds(view), tolerance), point))
         return false;
-    return layout_detail::hitChildren(childList(), view, point, tolerance, visitor);
+    const LEChildList& children = childList();
+    if (m_spans.empty() || m_spans.size() != children.size() || !std::isfinite(point.y) || !std::isfinite(tolerance))
+        return layout_detail::hitChildren(children, view, point, tolerance, visitor);
+    // A canvas is hit only within its pasteboard (widened by the tolerance) and tells the
+    // visitor nothing otherwise, so the canvases far from the point are left out: a click in a
+    // long book tests a few canvases instead of all. The spans were summed in this frame and
+    // the canvases test in their own, so the reach allows for rounding, and the canvases in
+    // reach still decide for themselves, in order.
+    const double magnitude = std::fabs(point.y) + std::fabs(m_spans.front().top) + std::fabs(m_spans.back().bottom);
+    const double reach = std::max(tolerance, 0.0) + 1e-9 * (magnitude + 1.0);
+    const auto [first, end] = stackedSpansAround(m_spans, point.y, reach);
+    bool anyHit = false;
+    for (std::size_t index = first; index < end; ++index) {
+        LE_IF* child = children[index];
+        if (child && child->hit(view, mapIntoFrame(point, child->getLocation()), tolerance, visitor, false))
+            anyHit = true;
+    }
+    return anyHit;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -54,6 +54,16 @@ struct StackedSpan {
     double top = 0.0;
 };
 
+/// Whether the span may follow those stacked so far: a height of its own, and its bottom and top
+/// no higher than the last one's. Halving over the spans needs every span to follow this way.
+bool stacksBelow(const std::vector<StackedSpan>& spans, const StackedSpan& span);
+
+/// Of spans stacked downwards, the range [first, end) of those that come within `reach` of the
+/// height `y`, found by halving. Every span that holds y, or lies less than reach from it, is in
+/// the range; y and reach must be finite.
+std::pair<std::size_t, std::size_t> stackedSpansAround(const std::vector<StackedSpan>& spans, double y,
+                                                       double reach);
+
 /// Of spans stacked downwards (each span's bottom and top no higher than the one's before),
 /// across the width from left to right and placed by `placement`: the range [first, end) of
 /// those the view may show. Every span the view shows lies in it; found by halving, so that

@@ -104,8 +104,7 @@ void MainModel::indexSpans()
             span.unite(transformBounds(contents->getBounds(), inside));
         }
         const StackedSpan taken{span.origin.y, span.origin.y + span.extents.height};
-        if (!span.valid || !(taken.bottom <= taken.top) ||
-            (!m_spans.empty() && (taken.bottom > m_spans.back().bottom || taken.top > m_spans.back().top))) {
+        if (!span.valid || !stacksBelow(m_spans, taken)) {
             m_stacked = false;
             break;
         }

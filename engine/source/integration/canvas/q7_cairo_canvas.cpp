@@ -8,33 +8,63 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Q7_NS {
 
 namespace {
 
-/// Replaces the current path by its dashes (each "on" stretch a path of its own, turning
-/// corners with the outline) that come within margin of the clip, walking the pattern as
-/// cairo's own dashing does: restarting at every subpath, from the offset, with closing
-/// segments dashed too. False, leaving the path alone, for a pattern it cannot walk.
-bool keepDashesInClip(cairo_t* cr, std::vector<double> dashes, double offset, double margin)
+struct DashPoint {
+    double x;
+    double y;
+};
+/// One "on" stretch of a dashed path, turning corners with it, in user space.
+using DashStretch = std::span<const DashPoint>;
+
+/// The stretches of a dashed path, their points kept end to end: a frame's outline has
+/// hundreds of dashes of two or three points each.
+class DashStretches {
+public:
+    void add(const std::vector<DashPoint>& stretch)
+    {
+        m_points.insert(m_points.end(), stretch.begin(), stretch.end());
+        m_ends.push_back(m_points.size());
+    }
+    std::size_t size() const { return m_ends.size(); }
+    DashStretch operator[](std::size_t index) const
+    {
+        const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
+        return DashStretch(m_points.data() + begin, m_ends[index] - begin);
+    }
+
+private:
+    std::vector<DashPoint> m_points;
+    std::vector<std::size_t> m_ends;
+};
+
+/// The dashes of the current path (each "on" stretch, turning corners with the outline) that
+/// come within margin of the clip, walking the pattern as cairo's own dashing does:
+/// restarting at every subpath, from the offset, with closing segments dashed too. Nothing
+/// for a pattern it cannot walk.
+std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashes, double offset, double margin)
 {
     if (dashes.empty() || !std::isfinite(offset) || !std::isfinite(margin))
-        return false;
+        return std::nullopt;
     // An odd pattern repeats with on and off swapped.
     if (dashes.size() % 2 != 0)
         dashes.insert(dashes.end(), dashes.begin(), dashes.end());
     double period = 0.0;
     for (double dash : dashes) {
         if (!std::isfinite(dash) || dash < 0.0)
-            return false;
+            return std::nullopt;
         period += dash;
     }
     if (!(period > 0.0))
-        return false;
+        return std::nullopt;
     double left = 0.0;
     double bottom = 0.0;
     double right = 0.0;
@@ -48,14 +78,11 @@ bool keepDashesInClip(cairo_t* cr, std::vector<double> dashes, double offset, do
     cairo_path_t* flat = cairo_copy_path_flat(cr);
     if (!flat || flat->status != CAIRO_STATUS_SUCCESS) {
         cairo_path_destroy(flat);
-        return false;
+        return std::nullopt;
     }
-    struct Point {
-        double x;
-        double y;
-    };
-    std::vector<Point> dash; // the stretch being drawn
-    std::vector<std::vector<Point>> kept;
+    using Point = DashPoint;
+    std::vector<DashPoint> dash; // the stretch being drawn
+    DashStretches kept;
     double lowX = 0.0;
     double lowY = 0.0;
     double highX = 0.0;
@@ -74,7 +101,7 @@ bool keepDashesInClip(cairo_t* cr, std::vector<double> dashes, double offset, do
     };
     const auto finish = [&] {
         if (dash.size() >= 2 && highX >= left && lowX <= right && highY >= bottom && lowY <= top)
-            kept.push_back(dash);
+            kept.add(dash);
         dash.clear();
     };
     // A pattern far finer than a pixel would take forever to walk: cairo draws that one.
@@ -159,13 +186,259 @@ bool keepDashesInClip(cairo_t* cr, std::vector<double> dashes, double offset, do
     finish();
     cairo_path_destroy(flat);
     if (tooMany)
-        return false;
+        return std::nullopt;
+    return kept;
+}
+
+/// Makes the stretches from first up to last the current path.
+void addStretches(cairo_t* cr, const DashStretches& stretches, std::size_t first, std::size_t last)
+{
     cairo_new_path(cr);
-    for (const std::vector<Point>& stretch : kept) {
+    for (std::size_t index = first; index < last; ++index) {
+        const DashStretch stretch = stretches[index];
         cairo_move_to(cr, stretch.front().x, stretch.front().y);
         for (std::size_t i = 1; i < stretch.size(); ++i)
             cairo_line_to(cr, stretch[i].x, stretch[i].y);
     }
+}
+
+/// The width a stroke on `cr` is drawn with. A hairline is half a device unit, one pixel at a
+/// backing scale of 2. Without antialiasing a narrower stroke than a pixel fills only the
+/// pixels whose centres it covers, so on a bitmap of one pixel a unit most such lines would
+/// vanish: it is widened to a pixel.
+double drawnLineWidth(cairo_t* cr, bool hairline, bool antialias)
+{
+    const double width = cairo_get_line_width(cr);
+    if (!hairline || antialias || cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
+        return width;
+    double pixelX = 1.0;
+    double pixelY = 0.0;
+    cairo_device_to_user_distance(cr, &pixelX, &pixelY);
+    const double pixel = std::hypot(pixelX, pixelY);
+    return std::isfinite(pixel) && pixel > width ? pixel : width;
+}
+
+/// Where user points of `cr` land in the pixels of the surface it draws into.
+struct PixelMapping {
+    cairo_matrix_t ctm;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+
+    DashPoint toPixel(const DashPoint& p) const
+    {
+        double x = p.x;
+        double y = p.y;
+        cairo_matrix_transform_point(&ctm, &x, &y);
+        return DashPoint{x * scaleX + offsetX, y * scaleY + offsetY};
+    }
+};
+
+/// Dashes stroked together into one mask, with the pixels the mask spans.
+struct DashGroup {
+    std::size_t first = 0; // of the stretches, up to last
+    std::size_t last = 0;
+    int left = 0;
+    int top = 0;
+    int right = 0; // exclusive
+    int bottom = 0;
+    CairoSurfacePtr mask;
+};
+
+/// Cuts the group's mask down to the pixels its dashes ink: the blend costs for every pixel
+/// of the mask, and the room left for the stroke is most of it. False when out of memory.
+bool shrinkToInk(DashGroup& group)
+{
+    const unsigned char* data = cairo_image_surface_get_data(group.mask.get());
+    const int stride = cairo_image_surface_get_stride(group.mask.get());
+    const int width = group.right - group.left;
+    const int height = group.bottom - group.top;
+    int left = width;
+    int top = height;
+    int right = 0;
+    int bottom = 0;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            if (row[x] == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    if (left >= right) {
+        // Nothing inked: an empty mask blends nothing.
+        group.right = group.left;
+        group.bottom = group.top;
+        group.mask.reset();
+        return true;
+    }
+    CairoSurfacePtr tight(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
+    if (cairo_surface_status(tight.get()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_surface_flush(tight.get());
+    unsigned char* to = cairo_image_surface_get_data(tight.get());
+    const int toStride = cairo_image_surface_get_stride(tight.get());
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(to + static_cast<std::ptrdiff_t>(y - top) * toStride,
+                    data + static_cast<std::ptrdiff_t>(y) * stride + left, static_cast<std::size_t>(right - left));
+    cairo_surface_mark_dirty(tight.get());
+    group.mask = std::move(tight);
+    group.right = group.left + right;
+    group.bottom = group.top + bottom;
+    group.left += left;
+    group.top += top;
+    return true;
+}
+
+bool boxesMeet(const DashGroup& a, const DashGroup& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+/// Takes the pixels inked in both masks out of the later one. One stroke of overlapping
+/// dashes blends each pixel once, where a mask each would blend it twice.
+void clearSharedPixels(const DashGroup& a, DashGroup& b)
+{
+    const int left = std::max(a.left, b.left);
+    const int right = std::min(a.right, b.right);
+    const int top = std::max(a.top, b.top);
+    const int bottom = std::min(a.bottom, b.bottom);
+    const unsigned char* dataA = cairo_image_surface_get_data(a.mask.get());
+    cairo_surface_flush(b.mask.get());
+    unsigned char* dataB = cairo_image_surface_get_data(b.mask.get());
+    const int strideA = cairo_image_surface_get_stride(a.mask.get());
+    const int strideB = cairo_image_surface_get_stride(b.mask.get());
+    for (int y = top; y < bottom; ++y) {
+        const unsigned char* rowA = dataA + static_cast<std::ptrdiff_t>(y - a.top) * strideA;
+        unsigned char* rowB = dataB + static_cast<std::ptrdiff_t>(y - b.top) * strideB;
+        for (int x = left; x < right; ++x) {
+            if (rowA[x - a.left] != 0)
+                rowB[x - b.left] = 0;
+        }
+    }
+    cairo_surface_mark_dirty(b.mask.get());
+}
+
+/// Strokes the dashes, drawn with difference blending and without antialiasing, through a
+/// mask for each straight run of them: cairo composites a blend without a fast path one dash
+/// at a time, at a price per composite far above that of the few pixels of a dash, and a
+/// frame's outline has hundreds. A run's mask holds the pixels cairo's own stroke of those
+/// dashes sets, so the blend reaches the same pixels once each, as a stroke of them all does.
+/// False, drawing nothing, for dashes off the pixel axes.
+bool strokeDashesThroughMasks(cairo_t* cr, const DashStretches& stretches, double lineWidth)
+{
+    PixelMapping mapping;
+    cairo_get_matrix(cr, &mapping.ctm);
+    if (mapping.ctm.xy != 0.0 || mapping.ctm.yx != 0.0)
+        return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    cairo_surface_get_device_scale(target, &mapping.scaleX, &mapping.scaleY);
+    cairo_surface_get_device_offset(target, &mapping.offsetX, &mapping.offsetY);
+    const double widthInPixels =
+        lineWidth * std::max(std::fabs(mapping.ctm.xx * mapping.scaleX), std::fabs(mapping.ctm.yy * mapping.scaleY));
+    if (!std::isfinite(widthInPixels) || widthInPixels > 16.0)
+        return false;
+    // Room for the line's width, its caps and mitred corners, and cairo's rounding.
+    const double margin = 2.0 * widthInPixels + 2.0;
+
+    // A run: single-segment dashes on one horizontal or vertical line; every other dash is a
+    // run of its own.
+    constexpr std::size_t kMostGroups = 64;
+    std::vector<DashGroup> groups;
+    int runDirection = 0; // 1 along x, 2 along y, 0 no run open
+    double runLine = 0.0;
+    for (std::size_t index = 0; index < stretches.size(); ++index) {
+        const DashStretch stretch = stretches[index];
+        int direction = 0;
+        for (std::size_t i = 1; i < stretch.size(); ++i) {
+            const bool alongX = stretch[i].y == stretch[i - 1].y;
+            const bool alongY = stretch[i].x == stretch[i - 1].x;
+            if (!alongX && !alongY)
+                return false;
+            if (i == 1 && stretch.size() == 2)
+                direction = alongX ? 1 : 2;
+        }
+        const double line = direction == 1 ? stretch.front().y : stretch.front().x;
+        if (direction == 0 || direction != runDirection || line != runLine || groups.empty()) {
+            if (groups.size() == kMostGroups)
+                return false;
+            groups.emplace_back();
+            groups.back().first = index;
+        }
+        runDirection = direction;
+        runLine = line;
+        groups.back().last = index + 1;
+    }
+
+    for (DashGroup& group : groups) {
+        double lowX = HUGE_VAL;
+        double lowY = HUGE_VAL;
+        double highX = -HUGE_VAL;
+        double highY = -HUGE_VAL;
+        for (std::size_t index = group.first; index < group.last; ++index) {
+            for (const DashPoint& point : stretches[index]) {
+                const DashPoint p = mapping.toPixel(point);
+                lowX = std::min(lowX, p.x);
+                lowY = std::min(lowY, p.y);
+                highX = std::max(highX, p.x);
+                highY = std::max(highY, p.y);
+            }
+        }
+        if (!(std::fabs(lowX) < 1e6 && std::fabs(lowY) < 1e6 && std::fabs(highX) < 1e6 && std::fabs(highY) < 1e6))
+            return false;
+        group.left = static_cast<int>(std::floor(lowX - margin));
+        group.top = static_cast<int>(std::floor(lowY - margin));
+        group.right = static_cast<int>(std::ceil(highX + margin));
+        group.bottom = static_cast<int>(std::ceil(highY + margin));
+        group.mask.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, group.right - group.left, group.bottom - group.top));
+        if (cairo_surface_status(group.mask.get()) != CAIRO_STATUS_SUCCESS)
+            return false;
+        // The stroke as cairo draws it on the target, moved by whole pixels.
+        CairoContextPtr maskContext(cairo_create(group.mask.get()));
+        cairo_t* mc = maskContext.get();
+        cairo_translate(mc, -group.left, -group.top);
+        cairo_scale(mc, mapping.scaleX, mapping.scaleY);
+        cairo_translate(mc, mapping.offsetX / mapping.scaleX, mapping.offsetY / mapping.scaleY);
+        cairo_transform(mc, &mapping.ctm);
+        cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
+        cairo_set_tolerance(mc, cairo_get_tolerance(cr));
+        cairo_set_line_width(mc, lineWidth);
+        cairo_set_line_cap(mc, cairo_get_line_cap(cr));
+        cairo_set_line_join(mc, cairo_get_line_join(cr));
+        cairo_set_miter_limit(mc, cairo_get_miter_limit(cr));
+        addStretches(mc, stretches, group.first, group.last);
+        cairo_stroke(mc);
+        cairo_surface_flush(group.mask.get());
+        if (cairo_status(mc) != CAIRO_STATUS_SUCCESS || !shrinkToInk(group))
+            return false;
+    }
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        for (std::size_t j = i + 1; j < groups.size(); ++j) {
+            if (boxesMeet(groups[i], groups[j]))
+                clearSharedPixels(groups[i], groups[j]);
+        }
+    }
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    for (const DashGroup& group : groups) {
+        if (!group.mask)
+            continue;
+        CairoPatternPtr pattern(cairo_pattern_create_for_surface(group.mask.get()));
+        cairo_matrix_t toMask;
+        cairo_matrix_init(&toMask, mapping.scaleX, 0.0, 0.0, mapping.scaleY, mapping.offsetX - group.left,
+                          mapping.offsetY - group.top);
+        cairo_pattern_set_matrix(pattern.get(), &toMask);
+        cairo_mask(cr, pattern.get());
+    }
+    cairo_restore(cr);
     return true;
 }
 
@@ -484,7 +757,8 @@ void PWCairoCanvas::strokeCurrentPath(cairo_t* cr)
     // path of its own, so a clipped pass sets exactly the pixels a whole one sets there.
     // Files (PDF) keep the dashed path as it is: a reader draws it at any zoom.
     const int dashCount = cairo_get_dash_count(cr);
-    if (m_context.state().stroke.hairline && dashCount > 0 &&
+    const RenderContextState& state = m_context.state();
+    if (state.stroke.hairline && dashCount > 0 &&
         cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
         std::vector<double> dashes(static_cast<std::size_t>(dashCount));
         double offset = 0.0;
@@ -494,10 +768,18 @@ void PWCairoCanvas::strokeCurrentPath(cairo_t* cr)
         cairo_device_to_user_distance(cr, &pixelX, &pixelY);
         const double margin = std::max(cairo_get_line_width(cr), std::hypot(pixelX, pixelY)) * 2.0 +
                               2.0 * std::hypot(pixelX, pixelY);
-        if (keepDashesInClip(cr, dashes, offset, margin)) {
-            cairo_set_dash(cr, nullptr, 0, 0.0);
-            strokePath(cr);
-            cairo_set_dash(cr, dashes.data(), dashCount, offset);
+        if (std::optional<DashStretches> kept = dashesInClip(cr, dashes, offset, margin)) {
+            const double width = drawnLineWidth(cr, state.stroke.hairline, state.antialias);
+            const bool masked = cairo_get_operator(cr) == CAIRO_OPERATOR_DIFFERENCE &&
+                                cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE &&
+                                strokeDashesThroughMasks(cr, *kept, width);
+            if (!masked) {
+                addStretches(cr, *kept, 0, kept->size());
+                cairo_set_dash(cr, nullptr, 0, 0.0);
+                strokePath(cr);
+                cairo_set_dash(cr, dashes.data(), dashCount, offset);
+            }
+            cairo_new_path(cr);
             return;
         }
     }
@@ -506,25 +788,16 @@ void PWCairoCanvas::strokeCurrentPath(cairo_t* cr)
 
 void PWCairoCanvas::strokePath(cairo_t* cr)
 {
-    // A hairline is half a device unit, one pixel at a backing scale of 2. Without
-    // antialiasing a narrower stroke than a pixel fills only the pixels whose centres it covers,
-    // so on a bitmap of one pixel a unit most such lines would vanish: it is widened to a pixel.
     const RenderContextState& state = m_context.state();
-    if (state.stroke.hairline && !state.antialias &&
-        cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
-        double pixelX = 1.0;
-        double pixelY = 0.0;
-        cairo_device_to_user_distance(cr, &pixelX, &pixelY);
-        const double pixel = std::hypot(pixelX, pixelY);
-        const double width = cairo_get_line_width(cr);
-        if (std::isfinite(pixel) && pixel > width) {
-            cairo_set_line_width(cr, pixel);
-            cairo_stroke(cr);
-            cairo_set_line_width(cr, width);
-            return;
-        }
+    const double width = cairo_get_line_width(cr);
+    const double drawn = drawnLineWidth(cr, state.stroke.hairline, state.antialias);
+    if (drawn == width) {
+        cairo_stroke(cr);
+        return;
     }
+    cairo_set_line_width(cr, drawn);
     cairo_stroke(cr);
+    cairo_set_line_width(cr, width);
 }
 
 void PWCairoCanvas::setFillRule(cairo_t* cr)
