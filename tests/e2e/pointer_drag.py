@@ -85,7 +85,17 @@ def drag_rectangle(display, program, window, work):
             return red_bounds(rows)
         return probe
 
-    before = pw.wait_for('red rectangle on the page', pw.PAINT_TIMEOUT, rectangle_shown('before'), program)
+    def settled():
+        # A window just opened may still fit its zoom to the frame the window manager gave it:
+        # the picture is taken once the title's zoom and the rectangle stay as they are.
+        zoom_then = pw.title_zoom(pw.xdotool('getwindowname', str(window)))
+        first = rectangle_shown('before')()
+        time.sleep(0.5)
+        second = rectangle_shown('before')()
+        zoom_now = pw.title_zoom(pw.xdotool('getwindowname', str(window)))
+        return second if first and first == second and zoom_then == zoom_now else None
+
+    before = pw.wait_for('red rectangle on the page, the view settled', pw.PAINT_TIMEOUT, settled, program)
     pw.write_png(work / 'before.png', shots['before'])
     left, top, right, bottom = before
     log(f'the rectangle shows at {before}')
