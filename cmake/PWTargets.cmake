@@ -4,6 +4,23 @@ function(pw_our_code target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# Debug information makes up most of a build's size: each of some forty test and benchmark
+# programs would carry its own copy of the engine's, 100-250 MB apiece, 10 GB in all. Test and
+# benchmark programs are linked without it (the objects keep it, so turning the option on only
+# links again) and the programs people run keep theirs compressed. The sanitizer builds keep it
+# whole, for the line numbers of their reports.
+option(PW_TEST_DEBUG_INFO "Keep debug information in the test and benchmark programs" OFF)
+function(pw_test_program target)
+  if(NOT PW_TEST_DEBUG_INFO AND NOT PW_SANITIZE AND NOT PW_FUZZ)
+    target_link_options(${target} PRIVATE "LINKER:--strip-debug")
+  endif()
+endfunction()
+function(pw_program target)
+  if(NOT PW_SANITIZE AND NOT PW_FUZZ)
+    target_link_options(${target} PRIVATE "LINKER:--compress-debug-sections=zlib")
+  endif()
+endfunction()
+
 # pw_add_test_suite(NAME name LABELS l1 [l2..] DIRS dir.. [EXCLUDE dir..] [LIBS lib..] [SHARDS n])
 # A suite with SHARDS runs as n CTest entries (name_1ofn ..), each a share of its tests, so that
 # a long suite runs on several cores and no entry nears the time limit. Under the sanitizers,
@@ -26,6 +43,7 @@ function(pw_add_test_suite)
   endif()
   add_executable(${S_NAME} ${sources})
   pw_our_code(${S_NAME})
+  pw_test_program(${S_NAME})
   target_include_directories(${S_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${S_NAME} PRIVATE ${S_LIBS} pw_test_support GTest::gtest GTest::gmock
     GTest::gtest_main)
