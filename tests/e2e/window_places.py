@@ -3,8 +3,8 @@
 (openbox on a virtual X server), as a user meets them: the welcome panel and the task chooser of
 a start without documents, then a document window with the inspector panel beside it. Each run
 shows every window where the run before left it, with its title bar (the frame's top) on the
-screen, and a run that ends by closing its last document leaves the inspector switched on for
-the next.
+screen; a new document's window and the inspector show theirs the first time too; and a run
+that ends by closing its last document leaves the inspector switched on for the next.
 
 usage: window_places.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 """
@@ -30,18 +30,28 @@ def log(message):
 
 
 def frame_of(window):
-    """The window's frame as the window manager drew it (title bar included): x, y, width, height."""
-    result = subprocess.run(['xwininfo', '-frame', '-id', str(window)], capture_output=True, text=True, timeout=30)
-    if result.returncode != 0:
+    """The window's frame as the window manager drew it (title bar included): x, y, width,
+    height; None before the window manager has framed it. xwininfo names the inside of a window
+    given by its id, whatever its -frame option says, so the frame is the inside grown by the
+    extents the window manager states."""
+    inside = subprocess.run(['xwininfo', '-id', str(window)], capture_output=True, text=True, timeout=30)
+    extents = subprocess.run(['xprop', '-id', str(window), '_NET_FRAME_EXTENTS'], capture_output=True, text=True,
+                             timeout=30)
+    if inside.returncode != 0 or extents.returncode != 0:
         return None
     values = {}
     for key, pattern in (('x', r'Absolute upper-left X:\s+(-?\d+)'), ('y', r'Absolute upper-left Y:\s+(-?\d+)'),
                          ('width', r'Width:\s+(\d+)'), ('height', r'Height:\s+(\d+)')):
-        found = re.search(pattern, result.stdout)
+        found = re.search(pattern, inside.stdout)
         if not found:
             return None
         values[key] = int(found.group(1))
-    return values['x'], values['y'], values['width'], values['height']
+    stated = re.search(r'=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)', extents.stdout)
+    if not stated:
+        return None
+    left, right, top, bottom = (int(value) for value in stated.groups())
+    return (values['x'] - left, values['y'] - top, values['width'] + left + right,
+            values['height'] + top + bottom)
 
 
 def inside_of(window):
@@ -143,6 +153,35 @@ def run_document(args, work, display, config, document, run):
     return places
 
 
+def run_new_document(args, work, display):
+    """A start that asks for a new document: the new, untitled document's window and the
+    inspector each show their title bars on the screen, their first time too (the window
+    manager frames them around the place they asked for, which filled the screen's height)."""
+    config = pw.settings_without_welcome(args, work, 'settings-new-document', 2)
+    output = open(work / 'pagewick-new-document.log', 'w')
+    program = subprocess.Popen([args.program], stdout=output, stderr=subprocess.STDOUT,
+                               env=pw.program_environment(config))
+    try:
+        sheet = pw.wait_for("window titled 'New Document'", pw.WINDOW_TIMEOUT,
+                            lambda: pw.visible_window_titled(program, 'New Document'), program)
+        pw.xdotool('key', '--window', str(sheet), 'Return')
+        window = pw.wait_for("window titled 'Untitled-1'", pw.WINDOW_TIMEOUT,
+                             lambda: pw.visible_window_titled(program, 'Untitled-1'), program)
+        inspector = pw.wait_for('the inspector panel', pw.WINDOW_TIMEOUT,
+                                lambda: pw.visible_window_titled(program, 'Inspector'), program)
+        places = {'new document window': settled_place(window, program),
+                  'inspector': settled_place(inspector, program)}
+        for name, place in places.items():
+            check_on_screen(name, place)
+        log('new document: ' + ', '.join(f'{name} frame at {place[0]}' for name, place in places.items()))
+        pw.end_program(program, display, [window], 'the new document closing')
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        output.close()
+
+
 def compare(before, after, run):
     for name, place in after.items():
         if name not in before:
@@ -167,6 +206,8 @@ def check(args, work, display):
                 compare(previous, places, run)
             log(f'run {run}: ' + ', '.join(f'{name} frame at {place[0]}' for name, place in places.items()))
             previous = places
+
+        run_new_document(args, work, display)
 
         document = work / 'Places.pwd'
         subprocess.run([args.driver, 'new', '--pages', '2', str(document)], check=True, timeout=120)

@@ -27,6 +27,9 @@ constexpr int kGraspableWidth = 40;
 // The title bar's height where the frame is not known (no window manager yet, or a place
 // stored without its frame).
 constexpr int kAssumedTitleHeight = 30;
+// How often, and for how long, a shown window is looked at for its frame.
+constexpr int kFramePollMilliseconds = 20;
+constexpr int kFramePolls = 100;
 
 bool resizable(const QWidget* window)
 {
@@ -171,6 +174,20 @@ WindowFrameMemory::WindowFrameMemory(QWidget* window, std::string key, UserDefau
     , m_key(std::move(key))
     , m_store(store)
 {
+    // A window manager that keeps the inside where the program put it frames the window
+    // without moving or resizing it, so no event tells when the frame is known: it is looked
+    // for until it is, or until a while has shown there is no window manager to frame it.
+    m_framePoll.setInterval(kFramePollMilliseconds);
+    connect(&m_framePoll, &QTimer::timeout, this, [this] {
+        if (!m_settling || !m_window->isVisible() || settle() || ++m_framePolls >= kFramePolls)
+            stopSettling();
+    });
+}
+
+void WindowFrameMemory::stopSettling()
+{
+    m_settling = false;
+    m_framePoll.stop();
 }
 
 bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
@@ -185,20 +202,18 @@ bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
             break;
         restore();
         m_settling = true;
-        QTimer::singleShot(0, this, [this] {
-            if (m_settling && settle())
-                m_settling = false;
-        });
+        m_framePolls = 0;
+        m_framePoll.start();
         break;
     case QEvent::Move:
     case QEvent::Resize:
         if (m_settling && m_window->isVisible() && settle())
-            m_settling = false;
+            stopSettling();
         break;
     case QEvent::Hide:
         if (event->spontaneous())
             break;
-        m_settling = false;
+        stopSettling();
         store();
         break;
     default:

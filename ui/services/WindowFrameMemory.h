@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 #include <string>
@@ -53,6 +54,7 @@ private:
     /// Moves (and for a resizable window shortens) the frame so that its title bar lies on
     /// the screen nearest to it; true once the frame's size was known to do so.
     bool settle();
+    void stopSettling();
 
     QWidget* m_window;
     std::string m_key;
@@ -60,6 +62,8 @@ private:
     // From each show until the window manager has framed the window: the frame's size is only
     // known then, and only then can the title bar be kept on a screen.
     bool m_settling = false;
+    QTimer m_framePoll;
+    int m_framePolls = 0;
 };
 
 } // namespace Q7_NS
