@@ -95,6 +95,12 @@ TaskChooserController::TaskChooserController(PWUserDefaultsManager& defaults, Do
     connect(cancel, &QPushButton::clicked, this, &TaskChooserController::recentFilesCancel);
     connect(m_RecentFilesOpenButton, &QPushButton::clicked, this, &TaskChooserController::openRecentFilesAndExit);
     connect(m_RecentFilesTableView, &QTableWidget::cellDoubleClicked, this, &TaskChooserController::openRecentFilesAndExit);
+    // Return in the table opens the row it stands on when none is chosen: the sheet opens with
+    // nothing selected, and the key then goes on to the open button.
+    connect(m_RecentFilesTableView, &QTableWidget::activated, this, [this](const QModelIndex& index) {
+        if (index.isValid() && m_RecentFilesTableView->selectionModel()->selectedRows().isEmpty())
+            m_RecentFilesTableView->selectRow(index.row());
+    });
     connect(m_RecentFilesTableView, &QTableWidget::itemSelectionChanged, this, [this] {
         m_RecentFilesOpenButton->setEnabled(!m_RecentFilesTableView->selectedItems().isEmpty());
     });

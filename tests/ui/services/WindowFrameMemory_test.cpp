@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include "ui/wait_until.h"
 
 using namespace Q7_NS;
 
@@ -159,7 +160,7 @@ TEST_F(WindowFrames, AWindowShownWithItsTitleBarOffTheScreenIsBroughtOntoIt)
         dialog.setGeometry(QRect(c.at, QSize(200, 120)));
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        QTRY_VERIFY(area.intersects(QRect(dialog.frameGeometry().topLeft(), QSize(dialog.width(), 10))));
+        PW_WAIT_UNTIL(area.intersects(QRect(dialog.frameGeometry().topLeft(), QSize(dialog.width(), 10))), 5000);
         EXPECT_GE(dialog.frameGeometry().top(), area.top());
         EXPECT_EQ(dialog.size(), QSize(200, 120));
     }
@@ -169,6 +170,6 @@ TEST_F(WindowFrames, AWindowShownWithItsTitleBarOffTheScreenIsBroughtOntoIt)
     tall.setGeometry(area.left(), area.top() - 50, 200, area.height() + 400);
     tall.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tall));
-    QTRY_VERIFY(tall.frameGeometry().top() >= area.top());
+    PW_WAIT_UNTIL(tall.frameGeometry().top() >= area.top(), 5000);
     EXPECT_LE(tall.frameGeometry().height(), area.height());
 }

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <optional>
+#include "ui/wait_until.h"
 
 using namespace Q7_NS;
 
@@ -151,7 +152,7 @@ TEST_F(ReviewRequests, TheStarSheetFollowsHalfASecondAfterTheActivation)
     usage = {1801, 21601, 3};
     manager->appBecameActive();
     EXPECT_EQ(manager->starsSheet(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(manager->starsSheet() && manager->starsSheet()->isVisible(), 2000);
+    PW_WAIT_UNTIL(manager->starsSheet() && manager->starsSheet()->isVisible(), 2000);
     EXPECT_EQ(manager->starsSheet()->parentWidget(), &mainWindow);
     EXPECT_EQ(manager->starsSheet()->windowModality(), Qt::WindowModal);
     EXPECT_EQ(manager->starsTextMsg()->text(), "Please click a star");

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include "ui/wait_until.h"
 
 using namespace Q7_NS;
 
@@ -111,10 +112,37 @@ TEST_F(StartupWindows, SelectedRecentDocumentsOpenInRowOrder)
     table.selectionModel()->select(table.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_TRUE(chooser.recentFilesOpenButton()->isEnabled());
     QTest::mouseClick(chooser.recentFilesOpenButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), std::size_t(3), 2000);
+    PW_WAIT_EQ(opened.size(), std::size_t(3), 2000);
     EXPECT_EQ(opened, (std::vector<QUrl>{recent[0], recent[2], recent[3]}));
     EXPECT_EQ(chooser.exitStatus(), TaskChooserController::kRecentDocumentsOpened);
     EXPECT_FALSE(chooser.isVisible());
+}
+
+TEST_F(StartupWindows, ReturnInTheRecentDocumentsOpensTheRowItStandsOnOnce)
+{
+    TaskChooserController chooser(*defaults, [this](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const QList<QUrl> recent = {QUrl::fromLocalFile("/docs/a/One.pwd"), QUrl::fromLocalFile("/docs/b/Two.pwd")};
+    chooser.loadRecentFiles(recent);
+    chooser.show();
+    chooser.openRecentDocument();
+    QTableWidget& table = *chooser.recentFilesTableView();
+    table.setFocus();
+    PW_WAIT_UNTIL(table.hasFocus(), 2000);
+    table.setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(table.selectedItems().isEmpty());
+    fprintf(stderr, "DBG enabled=%d sel=%d focus=%d\n", int(chooser.recentFilesOpenButton()->isEnabled()), int(table.selectedItems().size()), int(table.hasFocus()));
+    QTest::qWait(500);
+    fprintf(stderr, "DBG wait opened=%d sel=%d focus=%d\n", int(opened.size()), int(table.selectedItems().size()), int(table.hasFocus()));
+    QTest::keyClick(&table, Qt::Key_Return);
+    fprintf(stderr, "DBG after enabled=%d sel=%d opened=%d\n", int(chooser.recentFilesOpenButton()->isEnabled()), int(table.selectedItems().size()), int(opened.size()));
+    for (int i = 0; i < 10; ++i) { QTest::qWait(30); fprintf(stderr, "DBG t enabled=%d sel=%d opened=%d\n", int(chooser.recentFilesOpenButton()->isEnabled()), int(table.selectedItems().size()), int(opened.size())); }
+    PW_WAIT_EQ(opened.size(), std::size_t(1), 2000);
+    QTest::qWait(50);
+    EXPECT_EQ(opened, (std::vector<QUrl>{recent[0]}));
+    EXPECT_EQ(chooser.exitStatus(), TaskChooserController::kRecentDocumentsOpened);
 }
 
 TEST_F(StartupWindows, WelcomeHotAreasTurnPagesAndOpenTheVideosPage)

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "ui/wait_until.h"
 
 using namespace Q7_NS;
 
@@ -118,7 +119,7 @@ TEST_F(ImageConversionBarTest, CancelTakesBackThePicturesThatAreTheLastStepsAndK
     // A picture with another step after it keeps its placeholder (and its bytes) when cancelled.
     const std::shared_ptr<ImageConversion> kept = paste(kEndlessEPS);
     const std::shared_ptr<ImageConversion> finished = paste(kBoxEPS);
-    QTRY_VERIFY_WITH_TIMEOUT(finished->state() == ImageConversion::State::Finished, 30000);
+    PW_WAIT_UNTIL(finished->state() == ImageConversion::State::Finished, 30000);
     const std::size_t steps = document->getUndoCount();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -135,19 +136,19 @@ TEST_F(ImageConversionBarTest, AFinishedPictureStaysAndAFailedOneIsToldAndTakenB
     const std::size_t before = document->getUndoCount();
     const std::shared_ptr<ImageConversion> good = paste(kBoxEPS);
     EXPECT_TRUE(shown());
-    QTRY_VERIFY_WITH_TIMEOUT(good->state() == ImageConversion::State::Finished, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!shown(), 5000);
+    PW_WAIT_UNTIL(good->state() == ImageConversion::State::Finished, 30000);
+    PW_WAIT_UNTIL(!shown(), 5000);
     EXPECT_EQ(document->getUndoCount(), before + 1);
     EXPECT_TRUE(ImageConversionBar::documentHolds(*document, *good));
 
     const std::shared_ptr<ImageConversion> broken = paste(kBrokenEPS);
     // The failed picture's insertion is undone once the window hears of the end.
-    QTRY_COMPARE_WITH_TIMEOUT(document->getUndoCount(), before + 1, 30000);
+    PW_WAIT_EQ(document->getUndoCount(), before + 1, 30000);
     EXPECT_EQ(broken->state(), ImageConversion::State::Failed);
     EXPECT_FALSE(shown());
     EXPECT_FALSE(ImageConversionBar::documentHolds(*document, *broken));
     QMessageBox* alert = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((alert = window->findChild<QMessageBox*>()) != nullptr, 5000);
+    PW_WAIT_UNTIL((alert = window->findChild<QMessageBox*>()) != nullptr, 5000);
     EXPECT_EQ(alert->windowTitle(), "Unable to Use Image");
     EXPECT_TRUE(alert->text().contains("Ghostscript"));
 }

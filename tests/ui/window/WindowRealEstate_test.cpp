@@ -39,6 +39,7 @@
 #include <functional>
 #include <optional>
 #include <vector>
+#include "ui/wait_until.h"
 
 using namespace Q7_NS;
 
@@ -252,7 +253,7 @@ TEST_F(WindowRealEstateTest, SideBarSlidesOutWithEveryViewStillAndArrivesBesideA
     EXPECT_EQ(notes.names(), std::vector<QString>{kBegin});
     EXPECT_FALSE(window->getDocPresentationContext()->screenUpdatesEnabled()) << "the view keeps still";
     EXPECT_FALSE(other->getDocPresentationContext()->screenUpdatesEnabled()) << "so do the other windows' views";
-    QTRY_VERIFY_WITH_TIMEOUT(!holder.isSliding(), 5000);
+    PW_WAIT_UNTIL(!holder.isSliding(), 5000);
 
     EXPECT_FALSE(estate.sidebarShown());
     EXPECT_FALSE(m_settings.manager.showSidebar());
@@ -264,7 +265,7 @@ TEST_F(WindowRealEstateTest, SideBarSlidesOutWithEveryViewStillAndArrivesBesideA
         EXPECT_EQ(object, &estate) << name.toStdString();
     EXPECT_TRUE(window->getDocPresentationContext()->screenUpdatesEnabled());
     EXPECT_TRUE(other->getDocPresentationContext()->screenUpdatesEnabled());
-    QTRY_COMPARE(view.width(), viewWidth + WindowRealEstate::kSideBarWidth);
+    PW_WAIT_EQ(view.width(), viewWidth + WindowRealEstate::kSideBarWidth, 5000);
     // It slid: narrower at every step, through widths between full and none.
     ASSERT_FALSE(widths.empty());
     EXPECT_TRUE(std::is_sorted(widths.rbegin(), widths.rend()));
@@ -290,7 +291,7 @@ TEST_F(WindowRealEstateTest, RulersSlideOutCountingAsShownUntilTheyAreGoneAndTur
     EXPECT_TRUE(organiser.rulersVisible()) << "visible until they are gone";
     EXPECT_TRUE(organiser.unitChooser()->isVisible());
     EXPECT_FALSE(window->getDocPresentationContext()->screenUpdatesEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!organiser.rulersSliding(), 5000);
+    PW_WAIT_UNTIL(!organiser.rulersSliding(), 5000);
     EXPECT_FALSE(organiser.rulersVisible());
     EXPECT_FALSE(organiser.HRulerViewHolder()->isVisible());
     EXPECT_FALSE(organiser.unitChooser()->isVisible());
@@ -307,14 +308,14 @@ TEST_F(WindowRealEstateTest, RulersSlideOutCountingAsShownUntilTheyAreGoneAndTur
     ASSERT_TRUE(organiser.rulersSliding());
     EXPECT_TRUE(organiser.rulersVisible());
     window->commands().perform(103);
-    QTRY_VERIFY_WITH_TIMEOUT(!organiser.rulersSliding(), 5000);
+    PW_WAIT_UNTIL(!organiser.rulersSliding(), 5000);
     EXPECT_FALSE(organiser.rulersVisible());
     EXPECT_FALSE(m_settings.store.boolForKey("ShowRulers"));
     EXPECT_EQ(notes.names(), (std::vector<QString>{kBegin, kEnd}));
     EXPECT_FALSE(organiser.HRulerViewHolder()->isVisible());
 
     window->commands().perform(103);
-    QTRY_VERIFY_WITH_TIMEOUT(!organiser.rulersSliding(), 5000);
+    PW_WAIT_UNTIL(!organiser.rulersSliding(), 5000);
     EXPECT_TRUE(organiser.rulersVisible());
     EXPECT_EQ(organiser.HRulerViewHolder()->height(), RulerViewHolder::kThickness);
     EXPECT_EQ(organiser.VRulerViewHolder()->width(), RulerViewHolder::kThickness);
@@ -349,7 +350,7 @@ TEST_F(WindowRealEstateTest, ABarToggledAgainWhileItSlidesTurnsRoundAndAWindowCl
         ASSERT_TRUE(c.holder->isSliding());
         c.toggle();
         EXPECT_TRUE(c.holder->target()) << "on its way back";
-        QTRY_VERIFY_WITH_TIMEOUT(!c.holder->isSliding(), 5000);
+        PW_WAIT_UNTIL(!c.holder->isSliding(), 5000);
         EXPECT_TRUE(c.shown()) << "shown, where it is";
         EXPECT_EQ(c.holder->extent(), full);
         EXPECT_TRUE(c.holder->content().isVisible());
