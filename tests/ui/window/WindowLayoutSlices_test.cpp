@@ -16,9 +16,6 @@
 #include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
-#include "core_engine/presentation/q7_tool_if.h"
-#include "core_engine/selection/q7_selection_manager.h"
-#include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
@@ -55,10 +52,7 @@ TEST(WindowLayoutSlices, ReturnAtTheStartOfALongStoryShowsThePagesInViewAtOnceAn
     DocWindowController& window = story.window();
     DocPresentationContext& context = story.context();
     DocViewHolder& view = story.view();
-    context.setTool(kTextToolId);
-    FlowCursor caret(&flow);
-    caret.setIterator(flow.begin());
-    context.selection().setTextSelection(caret, true);
+    story.caretAtStart();
 
     // The same text with the Return, laid out whole.
     std::unique_ptr<Document> twinBook = pw_book::makeBenchmarkBook(kPages);
@@ -131,11 +125,7 @@ TEST(WindowLayoutSlices, APaintBetweenSlicesCountsAgainstTheBudget)
     pw_test::LongStoryWindow story(kPages, QSize(700, 800));
     ASSERT_TRUE(story.showActive());
     Flow& flow = story.flow();
-    DocPresentationContext& context = story.context();
-    context.setTool(kTextToolId);
-    FlowCursor caret(&flow);
-    caret.setIterator(flow.begin());
-    context.selection().setTextSelection(caret, true);
+    story.caretAtStart();
     QTest::keyClick(&story.view(), Qt::Key_Return);
     ASSERT_TRUE(flow.layoutPending());
 
@@ -184,12 +174,8 @@ TEST(WindowLayoutSlices, PageThumbnailsFollowTheSlicesToTheEndOfTheStory)
     ASSERT_TRUE(story.showActive());
     Document& document = story.document();
     Flow& flow = story.flow();
-    DocPresentationContext& context = story.context();
     DocViewHolder& view = story.view();
-    context.setTool(kTextToolId);
-    FlowCursor caret(&flow);
-    caret.setIterator(flow.begin());
-    context.selection().setTextSelection(caret, true);
+    story.caretAtStart();
 
     QCDocumentImageCache thumbnails(document, 0.2F, true);
     thumbnails.reload();

@@ -7,6 +7,9 @@
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/portrayal/q7_page_number_context.h"
+#include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
@@ -55,6 +58,14 @@ bool LongStoryWindow::showExposed()
     m_window->show();
     m_window->activateWindow();
     return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+void LongStoryWindow::caretAtStart()
+{
+    context().setTool(kTextToolId);
+    FlowCursor caret(m_flow);
+    caret.setIterator(m_flow->begin());
+    context().selection().setTextSelection(caret, true);
 }
 
 void LongStoryWindow::settle()

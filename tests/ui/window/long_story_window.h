@@ -45,6 +45,9 @@ public:
     bool showActive();
     bool showExposed();
 
+    /// The text tool, with the caret before the story's first character.
+    void caretAtStart();
+
     /// Lets the window run as it does between keys: its paints and its layout slices, until the
     /// story is laid out to its end (at most 30 s).
     void settle();
