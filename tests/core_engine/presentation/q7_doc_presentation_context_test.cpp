@@ -274,6 +274,41 @@ TEST_F(DocPresentationContextTest, APressAndFiveDragsReachTheToolAsOneDrag)
     EXPECT_EQ(m_tool.count("drag"), 1u);
 }
 
+// A quick drag told in four events or fewer (the window system merges moves) was all swallowed:
+// its release, when clearly away from the press, reaches the tool as the drag before the up; a
+// click whose hand shook a little stays a click.
+TEST_F(DocPresentationContextTest, AReleaseAwayFromThePressEndsADragWhoseEventsWereAllSwallowed)
+{
+    ready();
+    const struct {
+        int drags;
+        double releaseAt;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {2, 120.0, {"down", "drag", "up"}}, {0, 120.0, {"down", "drag", "up"}}, {4, 40.0, {"down", "drag", "up"}},
+        {3, 2.0, {"down", "up"}},           {0, 0.0, {"down", "up"}},
+        // Drags beyond the four swallowed reached the tool already: the release adds none.
+        {6, 120.0, {"down", "drag", "drag", "up"}},
+    };
+    for (const auto& c : cases) {
+        m_tool.log.clear();
+        m_context->mouseDown(viewCentre(), 0, 1);
+        for (int i = 1; i <= c.drags; ++i)
+            m_context->mouseDragged(viewCentre() + PWPosition(c.releaseAt * i / c.drags, 0), PWPosition(), 0);
+        m_context->mouseUp(viewCentre() + PWPosition(c.releaseAt, 0), 0, 1);
+        EXPECT_EQ(m_tool.log, c.heard) << c.drags << " drags, released " << c.releaseAt << " away";
+        if (c.heard.size() == 3) {
+            EXPECT_NEAR(m_tool.last.x, m_view->deviceToWorld(viewCentre() + PWPosition(c.releaseAt, 0)).x, 1e-3)
+                << "the drag the tool heard is at the release";
+        }
+        EXPECT_FALSE(m_context->isDragging());
+    }
+    // A release with no press before it is no drag either.
+    m_tool.log.clear();
+    m_context->mouseUp(viewCentre() + PWPosition(200, 0), 0, 1);
+    EXPECT_EQ(m_tool.log, (std::vector<std::string>{"up"}));
+}
+
 TEST_F(DocPresentationContextTest, PanningShowsTheOpenHandOnThePressAndTheClosedHandWhileItScrolls)
 {
     ready();

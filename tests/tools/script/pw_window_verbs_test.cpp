@@ -71,7 +71,8 @@ TEST_F(DriverWindowVerbs, PointerAndKeyStepsLeaveADocumentThatUndoAllRestores)
                                         "key left shift\n"
                                         "undo-all\n");
     EXPECT_EQ(documentPart(after), documentPart(before));
-    EXPECT_NE(after.find("undo 0 redo 0\n"), std::string::npos) << after;
+    // The drag moved what it was pressed on: undone, it waits to be redone.
+    EXPECT_NE(after.find("undo 0 redo "), std::string::npos) << after;
     EXPECT_EQ(windowLine(after).rfind("zoom 200.000 page 1 ", 0), 0u) << after;
 }
 

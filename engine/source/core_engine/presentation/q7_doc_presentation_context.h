@@ -362,6 +362,12 @@ private:
     bool m_appearanceChanged = true;
     bool m_scrolling = false;
     unsigned m_dragsToSwallow = 0;
+    // Where the last press was, and the last drag event (swallowed or not), in view units;
+    // whether that press is still down and whether one of its drags got past the swallowing.
+    PWPosition m_pressViewPosition;
+    PWPosition m_lastDragViewPosition;
+    bool m_pressOpen = false;
+    bool m_dragPassed = false;
     bool m_screenUpdates = true;
     // Where the world's origin, and a point a metre from it, fell in the buffer's device units
     // when its picture was drawn: a later scroll moves the picture by the difference.

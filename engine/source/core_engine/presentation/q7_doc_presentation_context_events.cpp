@@ -39,6 +39,10 @@ namespace Q7_NS {
 namespace {
 
 constexpr unsigned kDragsSwallowed = 4;
+/// How far from its press, in view units, a release whose drag events were all swallowed must
+/// lie to be a drag rather than a click with a shaking hand: the distance desktops take to start
+/// a drag.
+constexpr double kSwallowedDragDistance = 10.0;
 /// A double click on the pasteboard zooms to the selected graphics.
 constexpr long kDoubleClickCommand = toLong(PresentationCommandId::ZoomToShapeSelection);
 /// The smallest factor a zoom gesture may apply: a pinch of -1 or less must never give a zero
@@ -161,6 +165,9 @@ void DocPresentationContext::mouseDown(const PWPosition& v, uint64_t flags, int 
 {
     modifierPrologue(flags);
     m_dragsToSwallow = kDragsSwallowed;
+    m_pressViewPosition = m_lastDragViewPosition = v;
+    m_pressOpen = true;
+    m_dragPassed = false;
     if (!m_active)
         return;
     m_idle = false;
@@ -194,6 +201,15 @@ void DocPresentationContext::showPanningCursor(uint16_t cursorId)
 
 void DocPresentationContext::mouseUp(const PWPosition& v, uint64_t flags, int clicks)
 {
+    // The first drag events after a press are taken for the hand's shake and dropped. A quick
+    // drag that the window system told in no more events than that, its moves merged, would
+    // leave no trace: a release clearly away from its press is then the drag it was.
+    if (m_pressOpen && !m_dragPassed && m_active && !m_panning &&
+        std::hypot(v.x - m_pressViewPosition.x, v.y - m_pressViewPosition.y) > kSwallowedDragDistance) {
+        m_dragsToSwallow = 0;
+        mouseDragged(v, v - m_lastDragViewPosition, flags);
+    }
+    m_pressOpen = false;
     modifierPrologue(flags);
     m_dragging = false;
     if (!m_active)
@@ -218,12 +234,14 @@ void DocPresentationContext::mouseDragged(const PWPosition& v, const PWPosition&
 {
     modifierPrologue(flags);
     m_dragging = true;
+    m_lastDragViewPosition = v;
     if (m_dragsToSwallow > 0) {
         --m_dragsToSwallow;
         return;
     }
     if (!m_active)
         return;
+    m_dragPassed = true;
     m_idle = false;
     updateMousePosition(v);
     const PWPosition d = m_view->deviceExtentToWorld(movement);
