@@ -51,3 +51,10 @@ endfunction()
 pw_library_soname(PW_CUPS_SONAME "${CUPS_LIBRARIES}")
 find_library(PW_QPDF_LIBRARY_FILE NAMES qpdf HINTS ${PW_QPDF_LIBRARY_DIRS} REQUIRED)
 pw_library_soname(PW_QPDF_SONAME "${PW_QPDF_LIBRARY_FILE}")
+find_library(PW_POPPLER_GLIB_LIBRARY_FILE NAMES poppler-glib HINTS ${PW_POPPLER_GLIB_LIBRARY_DIRS} REQUIRED)
+pw_library_soname(PW_POPPLER_GLIB_SONAME "${PW_POPPLER_GLIB_LIBRARY_FILE}")
+# poppler-glib's headers (with GLib's and cairo's) without its libraries, for the code that
+# calls it through the functions it takes from the library once opened.
+add_library(pw_poppler_glib_headers INTERFACE)
+target_include_directories(pw_poppler_glib_headers INTERFACE ${PW_POPPLER_GLIB_INCLUDE_DIRS})
+target_compile_options(pw_poppler_glib_headers INTERFACE ${PW_POPPLER_GLIB_CFLAGS_OTHER})
