@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <unistd.h>
 
 namespace Q7_NS {
@@ -62,13 +63,16 @@ const Cups& cups()
     static const Cups loaded = [] {
         static PlatformLibrary library(PW_CUPS_LIBRARY);
         Cups calls;
-        calls.getDefault = library.function<decltype(calls.getDefault)>("cupsGetDefault");
-        calls.addOption = library.function<decltype(calls.addOption)>("cupsAddOption");
-        calls.printFile = library.function<decltype(calls.printFile)>("cupsPrintFile");
-        calls.freeOptions = library.function<decltype(calls.freeOptions)>("cupsFreeOptions");
-        calls.lastErrorString = library.function<decltype(calls.lastErrorString)>("cupsLastErrorString");
-        calls.getDests = library.function<decltype(calls.getDests)>("cupsGetDests");
-        calls.freeDests = library.function<decltype(calls.freeDests)>("cupsFreeDests");
+        const auto take = [](auto& function, const char* name) {
+            function = library.function<std::remove_reference_t<decltype(function)>>(name);
+        };
+        take(calls.getDefault, "cupsGetDefault");
+        take(calls.addOption, "cupsAddOption");
+        take(calls.printFile, "cupsPrintFile");
+        take(calls.freeOptions, "cupsFreeOptions");
+        take(calls.lastErrorString, "cupsLastErrorString");
+        take(calls.getDests, "cupsGetDests");
+        take(calls.freeDests, "cupsFreeDests");
         calls.error = library.error();
         return calls;
     }();
