@@ -5,8 +5,9 @@
 namespace Q7_NS {
 
 /// A system library opened when a feature first needs it instead of at the program's start.
-/// Printing and PDF page boxes pull in TLS, Kerberos and service-discovery libraries that most
-/// runs never touch; linked directly, every process would pay for loading and relocating them.
+/// Printing, PDF page boxes and PDF pictures pull in TLS, Kerberos, NSS and image-codec
+/// libraries that most runs never touch; linked directly, every process would pay for loading
+/// and relocating them.
 /// Once open, a library stays loaded until the process ends: the functions taken from it may
 /// be in use anywhere, and some of these libraries leave exit handlers behind.
 class PlatformLibrary {
