@@ -34,3 +34,27 @@ find_package(Qt6 REQUIRED COMPONENTS Gui)
 pkg_check_modules(PW_XCB REQUIRED IMPORTED_TARGET xcb)
 # Printing hands PDF spools to the system's print queues.
 find_package(Cups REQUIRED)
+
+# The file name a program loads a shared library by (its soname), for the libraries that are
+# opened when first needed instead of linked: read from the library the build would link.
+function(pw_library_soname out library)
+  get_filename_component(resolved "${library}" REALPATH)
+  get_filename_component(name "${library}" NAME)
+  if(CMAKE_OBJDUMP)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${resolved}" OUTPUT_VARIABLE headers ERROR_QUIET)
+    if(headers MATCHES "SONAME +([^ \n]+)")
+      set(name "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+pw_library_soname(PW_CUPS_SONAME "${CUPS_LIBRARIES}")
+find_library(PW_QPDF_LIBRARY_FILE NAMES qpdf HINTS ${PW_QPDF_LIBRARY_DIRS} REQUIRED)
+pw_library_soname(PW_QPDF_SONAME "${PW_QPDF_LIBRARY_FILE}")
+find_library(PW_POPPLER_GLIB_LIBRARY_FILE NAMES poppler-glib HINTS ${PW_POPPLER_GLIB_LIBRARY_DIRS} REQUIRED)
+pw_library_soname(PW_POPPLER_GLIB_SONAME "${PW_POPPLER_GLIB_LIBRARY_FILE}")
+# poppler-glib's headers (with GLib's and cairo's) without its libraries, for the code that
+# calls it through the functions it takes from the library once opened.
+add_library(pw_poppler_glib_headers INTERFACE)
+target_include_directories(pw_poppler_glib_headers INTERFACE ${PW_POPPLER_GLIB_INCLUDE_DIRS})
+target_compile_options(pw_poppler_glib_headers INTERFACE ${PW_POPPLER_GLIB_CFLAGS_OTHER})

@@ -1,6 +1,7 @@
 #include "ui/palettes/ImagePreview.h"
 
 #include "integration/images/q7_display_image.h"
+#include "integration/images/q7_poppler.h"
 
 #include "core_engine/render/q7_render_image_if.h"
 
@@ -30,7 +31,7 @@ QImage imagePreview(const RenderImage_IF& image, int side)
         CairoContextPtr cairo(cairo_create(target.get()));
         cairo_scale(cairo.get(), scale, scale);
         if (display->isVector()) {
-            poppler_page_render(display->page(), cairo.get());
+            poppler().pageRender(display->page(), cairo.get());
         } else {
             cairo_set_source_surface(cairo.get(), display->surface(), 0.0, 0.0);
             cairo_pattern_set_filter(cairo_get_source(cairo.get()), CAIRO_FILTER_GOOD);

@@ -76,6 +76,17 @@ public:
         return accept(bytes, count, last) && parsed(XML_ParseBuffer(m_parser, static_cast<int>(count), last ? 1 : 0));
     }
 
+    /// The bytes fed that expat has not parsed yet: the start of a token the last piece cut,
+    /// which it scans again with the next piece. Expat places its last event at that token's
+    /// start; before any event, everything fed counts.
+    std::size_t unparsed() const
+    {
+        const XML_Index at = XML_GetCurrentByteIndex(m_parser);
+        if (at < 0 || static_cast<std::size_t>(at) > m_total)
+            return m_total;
+        return m_total - static_cast<std::size_t>(at);
+    }
+
 private:
     static DocumentParser& self(void* data) { return *static_cast<DocumentParser*>(data); }
 
@@ -359,16 +370,19 @@ private:
     bool m_failed = false;
 };
 
-/// The size of the next piece to hand expat once `fed` bytes went before. Expat 2.5 scans a
-/// token cut by a piece's end again from its start when the next piece comes, so pieces of
-/// one size make a long token (a long attribute) cost in proportion to its length squared;
-/// pieces as long as everything fed so far keep the rescans to a constant times the file.
-std::size_t nextPieceSize(std::size_t fed)
+/// The size of the next piece to hand expat while `unparsed` bytes of a token the last piece
+/// cut wait for the rest. Expat 2.5 scans such a token again from its start when the next
+/// piece comes, so pieces of one size would make a long token (a long attribute) cost in
+/// proportion to its length squared: a piece twice as long as the waiting part keeps the
+/// rescans to a constant times the file. Between short tokens the pieces stay small, so that
+/// the parser's buffer is not a large share of the file while a page sequence's end lays the
+/// document out.
+std::size_t nextPieceSize(std::size_t unparsed)
 {
-    constexpr std::size_t kFirstPiece = 1 << 16;
+    constexpr std::size_t kSmallestPiece = 1 << 16;
     // Expat counts a piece's length in an int.
     constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
-    return std::clamp(fed, kFirstPiece, kLargestPiece);
+    return std::clamp(2 * std::min(unparsed, kLargestPiece), kSmallestPiece, kLargestPiece);
 }
 
 } // namespace
@@ -377,13 +391,11 @@ bool parseXMLData(std::string_view data, XMLLoadContext& context)
 {
     try {
         DocumentParser parser(context);
-        std::size_t fed = 0;
         do {
-            const std::size_t count = std::min(nextPieceSize(fed), data.size());
+            const std::size_t count = std::min(nextPieceSize(parser.unparsed()), data.size());
             if (!parser.feed(data.data(), count, count == data.size()))
                 return false;
             data.remove_prefix(count);
-            fed += count;
         } while (!data.empty());
         return true;
     } catch (const std::bad_alloc&) {
@@ -403,9 +415,8 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
     try {
         DocumentParser parser(context);
         std::uint64_t total = 0;
-        std::size_t fed = 0;
         while (true) {
-            const std::size_t size = nextPieceSize(fed);
+            const std::size_t size = nextPieceSize(parser.unparsed());
             char* room = parser.room(size);
             const std::size_t count = file.read(room, size);
             if (!file.error().empty()) {
@@ -421,7 +432,6 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
             const bool last = count == 0;
             if (!parser.feedRoom(room, count, last))
                 return false;
-            fed += count;
             if (last)
                 return true;
         }

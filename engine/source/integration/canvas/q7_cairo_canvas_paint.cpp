@@ -5,6 +5,7 @@
 
 #include "integration/canvas/q7_cairo_blur.h"
 #include "integration/images/q7_display_image.h"
+#include "integration/images/q7_poppler.h"
 
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
@@ -167,7 +168,7 @@ void PWCairoCanvas::drawDisplayImage(cairo_t* cr, const DisplayImage& image, dou
         cairo_clip(cr);
         if (alpha < 1.0)
             cairo_push_group(cr);
-        poppler_page_render(image.page(), cr);
+        poppler().pageRender(image.page(), cr);
         if (alpha < 1.0) {
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, alpha);

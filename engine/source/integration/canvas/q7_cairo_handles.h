@@ -29,13 +29,9 @@ struct CairoFontFaceDeleter {
 };
 using CairoFontFacePtr = std::unique_ptr<cairo_font_face_t, CairoFontFaceDeleter>;
 
-/// Any GObject (a poppler document or page), released with g_object_unref.
+/// A poppler document or page, released with poppler's g_object_unref.
 struct GObjectDeleter {
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
+    void operator()(gpointer object) const;
 };
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;

@@ -29,7 +29,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <poppler.h>
+#include "integration/images/q7_poppler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +104,7 @@ std::optional<std::pair<double, double>> drawablePageSize(PopplerPage* page, dou
 {
     double pageWidth = 0.0;
     double pageHeight = 0.0;
-    poppler_page_get_size(page, &pageWidth, &pageHeight);
+    poppler().pageGetSize(page, &pageWidth, &pageHeight);
     if (!(pageWidth > 0.0 && pageHeight > 0.0 && width > 0.0 && height > 0.0))
         return std::nullopt;
     return std::pair{pageWidth, pageHeight};
@@ -126,7 +126,7 @@ QByteArray pdfOfPage(PopplerPage* page, double width, double height)
         cairo_scale(cr.get(), scale, scale);
         cairo_rectangle(cr.get(), 0, 0, pageWidth, pageHeight);
         cairo_clip(cr.get());
-        poppler_page_render_for_printing(page, cr.get());
+        poppler().pageRenderForPrinting(page, cr.get());
         cairo_show_page(cr.get());
     }
     cairo_surface_finish(surface.get());
@@ -154,7 +154,7 @@ QImage bitmapOfPage(PopplerPage* page, double width, double height)
         CairoContextPtr cr(cairo_create(surface.get()));
         const double fit = std::min(image.width() / pageWidth, image.height() / pageHeight);
         cairo_scale(cr.get(), fit, fit);
-        poppler_page_render(page, cr.get());
+        poppler().pageRender(page, cr.get());
     }
     cairo_surface_finish(surface.get());
     return image;

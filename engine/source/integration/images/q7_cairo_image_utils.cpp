@@ -1,5 +1,7 @@
 #include "integration/images/q7_cairo_image_utils.h"
 
+#include "integration/images/q7_poppler.h"
+
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/render/q7_render_image_if.h"
 
@@ -150,7 +152,7 @@ std::shared_ptr<const DisplayImage> createScaledImageFromPDF_ForDisplay(PopplerP
         CairoContextPtr cr(cairo_create(bitmap.get()));
         const double scale = s * static_cast<double>(factor.value_or(1.0f));
         cairo_scale(cr.get(), scale, scale);
-        poppler_page_render(page, cr.get());
+        poppler().pageRender(page, cr.get());
     }
     return DisplayImage::fromSurface(std::move(bitmap));
 }

@@ -1,5 +1,7 @@
 #include "integration/images/q7_display_image.h"
 
+#include "integration/images/q7_poppler.h"
+
 namespace Q7_NS {
 
 DisplayImage::DisplayImage(CairoSurfacePtr surface, GObjectPtr<PopplerPage> page, double width, double height)
@@ -22,7 +24,7 @@ std::shared_ptr<const DisplayImage> DisplayImage::fromPDFPage(PopplerPage* page,
 {
     if (!page)
         return nullptr;
-    g_object_ref(page);
+    poppler().objectRef(page);
     return std::make_shared<const DisplayImage>(nullptr, GObjectPtr<PopplerPage>(page), width, height);
 }
 

@@ -11,7 +11,7 @@
 #include <QMetaObject>
 
 #include <glib.h>
-#include <poppler.h>
+#include "integration/images/q7_poppler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,26 +58,22 @@ std::optional<std::pair<double, double>> pdfPageSize(const std::vector<uint8_t>&
 {
     if (bytes.empty())
         return std::nullopt;
-    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
-    GError* error = nullptr;
-    PopplerDocument* document = poppler_document_new_from_bytes(data, nullptr, &error);
-    g_bytes_unref(data);
-    if (error)
-        g_error_free(error);
+    PopplerDocument* document = openPDFDocument(bytes);
     if (!document)
         return std::nullopt;
+    const Poppler& calls = poppler();
     std::optional<std::pair<double, double>> size;
-    if (poppler_document_get_n_pages(document) >= 1) {
-        if (PopplerPage* page = poppler_document_get_page(document, 0)) {
+    if (calls.documentGetNPages(document) >= 1) {
+        if (PopplerPage* page = calls.documentGetPage(document, 0)) {
             double width = 0, height = 0;
-            poppler_page_get_size(page, &width, &height);
+            calls.pageGetSize(page, &width, &height);
             if (std::isfinite(width) && std::isfinite(height) && width >= 1 && height >= 1 && width <= 1e6 &&
                 height <= 1e6)
                 size = std::pair(width, height);
-            g_object_unref(page);
+            calls.objectUnref(page);
         }
     }
-    g_object_unref(document);
+    calls.objectUnref(document);
     return size;
 }
 

@@ -4,6 +4,7 @@
 #include "integration/images/q7_cairo_image_utils.h"
 #include "integration/images/q7_child_process.h"
 #include "integration/images/q7_image_data.h"
+#include "integration/images/q7_poppler.h"
 
 #include "core_engine/foundation/q7_log.h"
 
@@ -154,7 +155,7 @@ TrialDrawing cachedTrial(const std::vector<uint8_t>& bytes, const std::atomic<bo
 void unrefObject(gpointer object)
 {
     if (object)
-        g_object_unref(object);
+        poppler().objectUnref(object);
 }
 
 cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length)
@@ -222,21 +223,16 @@ void PDFImage::open(std::vector<uint8_t> bytes)
     m_bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     // Undecodable bytes stay, so that a save writes them back.
     m_placeholder = true;
-    GBytes* data = g_bytes_new(m_bytes->data(), m_bytes->size());
-    GError* error = nullptr;
-    PopplerDocument* document = poppler_document_new_from_bytes(data, nullptr, &error);
-    g_bytes_unref(data);
-    if (error)
-        g_error_free(error);
+    PopplerDocument* document = openPDFDocument(*m_bytes);
     if (!document)
         return;
     m_document.reset(document, unrefObject);
-    if (poppler_document_get_n_pages(document) < 1)
+    if (poppler().documentGetNPages(document) < 1)
         return;
-    m_page.reset(poppler_document_get_page(document, 0), unrefObject);
+    m_page.reset(poppler().documentGetPage(document, 0), unrefObject);
     if (!m_page)
         return;
-    poppler_page_get_size(m_page.get(), &m_pageWidth, &m_pageHeight);
+    poppler().pageGetSize(m_page.get(), &m_pageWidth, &m_pageHeight);
     if (!std::isfinite(m_pageWidth) || !std::isfinite(m_pageHeight) || m_pageWidth < 1 || m_pageHeight < 1
         || m_pageWidth > 1e6 || m_pageHeight > 1e6)
         return;
@@ -312,7 +308,7 @@ void PDFImage::prepareDisplayImages()
 
 int PDFImage::pageCount() const
 {
-    return m_document ? poppler_document_get_n_pages(m_document.get()) : 0;
+    return m_document ? poppler().documentGetNPages(m_document.get()) : 0;
 }
 
 std::vector<uint8_t> PDFImage::persistedBytes() const
@@ -329,7 +325,7 @@ std::vector<uint8_t> PDFImage::persistedBytes() const
         CairoContextPtr cr(cairo_create(surface.get()));
         cairo_rectangle(cr.get(), 0, 0, m_pageWidth, m_pageHeight);
         cairo_clip(cr.get());
-        poppler_page_render_for_printing(m_page.get(), cr.get());
+        poppler().pageRenderForPrinting(m_page.get(), cr.get());
         cairo_show_page(cr.get());
         cr.reset();
         cairo_surface_finish(surface.get());

@@ -4,11 +4,14 @@
 
 #include "core_engine/document/q7_document.h"
 #include "integration/pdf/q7_pdf_output.h"
+#include "integration/q7_platform_library.h"
 
+// For the functions' types only: CUPS is loaded when printing first needs it.
 #include <cups/cups.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <unistd.h>
 
 namespace Q7_NS {
@@ -41,6 +44,40 @@ public:
 private:
     std::string m_path;
 };
+
+/// The CUPS functions printing uses, from the library loaded on first use.
+struct Cups {
+    decltype(&::cupsGetDefault) getDefault = nullptr;
+    decltype(&::cupsAddOption) addOption = nullptr;
+    decltype(&::cupsPrintFile) printFile = nullptr;
+    decltype(&::cupsFreeOptions) freeOptions = nullptr;
+    decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&::cupsGetDests) getDests = nullptr;
+    decltype(&::cupsFreeDests) freeDests = nullptr;
+    /// Why CUPS cannot be used; empty when every function above is there.
+    std::string error;
+};
+
+const Cups& cups()
+{
+    static const Cups loaded = [] {
+        static PlatformLibrary library(PW_CUPS_LIBRARY);
+        Cups calls;
+        const auto take = [](auto& function, const char* name) {
+            function = library.function<std::remove_reference_t<decltype(function)>>(name);
+        };
+        take(calls.getDefault, "cupsGetDefault");
+        take(calls.addOption, "cupsAddOption");
+        take(calls.printFile, "cupsPrintFile");
+        take(calls.freeOptions, "cupsFreeOptions");
+        take(calls.lastErrorString, "cupsLastErrorString");
+        take(calls.getDests, "cupsGetDests");
+        take(calls.freeDests, "cupsFreeDests");
+        calls.error = library.error();
+        return calls;
+    }();
+    return loaded;
+}
 
 } // namespace
 
@@ -86,7 +123,10 @@ OutputResult printDocument(Document& document, const PrintRequest& request)
     Flow::finishAllPendingLayout();
     if (request.copies < 1)
         return OutputResult::failure("At least one copy must be printed");
-    const char* printer = request.printer.empty() ? cupsGetDefault() : request.printer.c_str();
+    const Cups& system = cups();
+    if (!system.error.empty())
+        return OutputResult::failure("Printing needs CUPS: " + system.error);
+    const char* printer = request.printer.empty() ? system.getDefault() : request.printer.c_str();
     if (!printer)
         return OutputResult::failure("There is no printer to print to");
     SpoolFile spool;
@@ -98,19 +138,24 @@ OutputResult printDocument(Document& document, const PrintRequest& request)
 
     const std::string title = request.title.empty() ? document.title : request.title;
     cups_option_t* options = nullptr;
-    int optionCount = cupsAddOption("copies", std::to_string(request.copies).c_str(), 0, &options);
-    const int job = cupsPrintFile(printer, spool.path().c_str(), title.c_str(), optionCount, options);
-    cupsFreeOptions(optionCount, options);
+    int optionCount = system.addOption("copies", std::to_string(request.copies).c_str(), 0, &options);
+    const int job = system.printFile(printer, spool.path().c_str(), title.c_str(), optionCount, options);
+    system.freeOptions(optionCount, options);
     if (job == 0)
-        return OutputResult::failure(std::string("The printer ") + printer + " refused the job: " + cupsLastErrorString());
+        return OutputResult::failure(std::string("The printer ") + printer + " refused the job: " +
+                                     system.lastErrorString());
     return OutputResult::success();
 }
 
 PrinterList availablePrinters()
 {
     PrinterList list;
+    // Without CUPS there is no queue to list; printing itself says why.
+    const Cups& system = cups();
+    if (!system.error.empty())
+        return list;
     cups_dest_t* destinations = nullptr;
-    const int count = cupsGetDests(&destinations);
+    const int count = system.getDests(&destinations);
     for (int i = 0; i < count; ++i) {
         if (destinations[i].instance != nullptr)
             continue;
@@ -118,7 +163,7 @@ PrinterList availablePrinters()
         if (destinations[i].is_default)
             list.defaultName = destinations[i].name;
     }
-    cupsFreeDests(count, destinations);
+    system.freeDests(count, destinations);
     return list;
 }
 

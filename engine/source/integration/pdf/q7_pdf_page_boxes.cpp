@@ -1,9 +1,13 @@
 #include "integration/pdf/q7_pdf_page_boxes.h"
 
-// qpdf's C interface: its C++ headers do not build with clang in C++20.
+#include "integration/q7_platform_library.h"
+
+// qpdf's C interface (its C++ headers do not build with clang in C++20), for the functions'
+// types only: qpdf is loaded when a PDF first needs its boxes set.
 #include <qpdf/qpdf-c.h>
 
 #include <cmath>
+#include <type_traits>
 
 namespace Q7_NS {
 
@@ -16,11 +20,66 @@ bool isUsableBox(const PWBounds& box)
         && box.extents.height > 0;
 }
 
-/// One qpdf session, cleaned up however it ends.
+/// The qpdf functions the boxes need, from the library loaded on first use.
+struct QPDFCalls {
+    decltype(&::qpdf_init) init = nullptr;
+    decltype(&::qpdf_cleanup) cleanup = nullptr;
+    decltype(&::qpdf_set_suppress_warnings) setSuppressWarnings = nullptr;
+    decltype(&::qpdf_get_error) getError = nullptr;
+    decltype(&::qpdf_get_error_full_text) getErrorFullText = nullptr;
+    decltype(&::qpdf_has_error) hasError = nullptr;
+    decltype(&::qpdf_read) read = nullptr;
+    decltype(&::qpdf_get_num_pages) getNumPages = nullptr;
+    decltype(&::qpdf_get_page_n) getPageN = nullptr;
+    decltype(&::qpdf_oh_new_array) newArray = nullptr;
+    decltype(&::qpdf_oh_append_item) appendItem = nullptr;
+    decltype(&::qpdf_oh_new_real_from_double) newRealFromDouble = nullptr;
+    decltype(&::qpdf_oh_replace_key) replaceKey = nullptr;
+    decltype(&::qpdf_init_write) initWrite = nullptr;
+    decltype(&::qpdf_set_decode_level) setDecodeLevel = nullptr;
+    decltype(&::qpdf_write) write = nullptr;
+    /// Why qpdf cannot be used; empty when every function above is there.
+    std::string error;
+};
+
+const QPDFCalls& qpdf()
+{
+    static const QPDFCalls loaded = [] {
+        static PlatformLibrary library(PW_QPDF_LIBRARY);
+        QPDFCalls calls;
+        const auto take = [](auto& function, const char* name) {
+            function = library.function<std::remove_reference_t<decltype(function)>>(name);
+        };
+        take(calls.init, "qpdf_init");
+        take(calls.cleanup, "qpdf_cleanup");
+        take(calls.setSuppressWarnings, "qpdf_set_suppress_warnings");
+        take(calls.getError, "qpdf_get_error");
+        take(calls.getErrorFullText, "qpdf_get_error_full_text");
+        take(calls.hasError, "qpdf_has_error");
+        take(calls.read, "qpdf_read");
+        take(calls.getNumPages, "qpdf_get_num_pages");
+        take(calls.getPageN, "qpdf_get_page_n");
+        take(calls.newArray, "qpdf_oh_new_array");
+        take(calls.appendItem, "qpdf_oh_append_item");
+        take(calls.newRealFromDouble, "qpdf_oh_new_real_from_double");
+        take(calls.replaceKey, "qpdf_oh_replace_key");
+        take(calls.initWrite, "qpdf_init_write");
+        take(calls.setDecodeLevel, "qpdf_set_decode_level");
+        take(calls.write, "qpdf_write");
+        calls.error = library.error();
+        return calls;
+    }();
+    return loaded;
+}
+
+/// One qpdf session, cleaned up however it ends. Only made once qpdf() has loaded.
 class QPDFSession {
 public:
-    QPDFSession() : m_data(qpdf_init()) { qpdf_set_suppress_warnings(m_data, QPDF_TRUE); }
-    ~QPDFSession() { qpdf_cleanup(&m_data); }
+    explicit QPDFSession(const QPDFCalls& calls) : m_calls(calls), m_data(calls.init())
+    {
+        m_calls.setSuppressWarnings(m_data, QPDF_TRUE);
+    }
+    ~QPDFSession() { m_calls.cleanup(&m_data); }
     QPDFSession(const QPDFSession&) = delete;
     QPDFSession& operator=(const QPDFSession&) = delete;
 
@@ -30,8 +89,8 @@ public:
     {
         if ((code & QPDF_ERRORS) == 0)
             return false;
-        qpdf_error e = qpdf_get_error(m_data);
-        error = e ? qpdf_get_error_full_text(m_data, e) : "qpdf could not process the file";
+        qpdf_error e = m_calls.getError(m_data);
+        error = e ? m_calls.getErrorFullText(m_data, e) : "qpdf could not process the file";
         return true;
     }
     /// A rectangle array (left, bottom, right, top), points to two decimals as cairo writes.
@@ -39,13 +98,14 @@ public:
     {
         const double corners[] = {box.origin.x, box.origin.y, box.origin.x + box.extents.width,
                                   box.origin.y + box.extents.height};
-        qpdf_oh array = qpdf_oh_new_array(m_data);
+        qpdf_oh array = m_calls.newArray(m_data);
         for (double value : corners)
-            qpdf_oh_append_item(m_data, array, qpdf_oh_new_real_from_double(m_data, value, 3));
+            m_calls.appendItem(m_data, array, m_calls.newRealFromDouble(m_data, value, 3));
         return array;
     }
 
 private:
+    const QPDFCalls& m_calls;
     qpdf_data m_data;
 };
 
@@ -54,12 +114,17 @@ private:
 bool copyWithPageBoxes(const std::string& input, const std::string& output,
                        const std::vector<std::optional<PDFPageBoxes>>& boxes, std::string& error)
 {
-    QPDFSession session;
-    qpdf_data pdf = session.data();
-    if (session.failed(qpdf_read(pdf, input.c_str(), nullptr), error))
+    const QPDFCalls& calls = qpdf();
+    if (!calls.error.empty()) {
+        error = calls.error;
         return false;
-    const int pages = qpdf_get_num_pages(pdf);
-    if (qpdf_has_error(pdf) || pages < 0) {
+    }
+    QPDFSession session(calls);
+    qpdf_data pdf = session.data();
+    if (session.failed(calls.read(pdf, input.c_str(), nullptr), error))
+        return false;
+    const int pages = calls.getNumPages(pdf);
+    if (calls.hasError(pdf) || pages < 0) {
         session.failed(QPDF_ERRORS, error);
         return false;
     }
@@ -71,19 +136,19 @@ bool copyWithPageBoxes(const std::string& input, const std::string& output,
     for (std::size_t n = 0; n < boxes.size(); ++n) {
         if (!boxes[n] || !isUsableBox(boxes[n]->trim) || !isUsableBox(boxes[n]->bleed))
             continue;
-        const qpdf_oh page = qpdf_get_page_n(pdf, n);
-        qpdf_oh_replace_key(pdf, page, "/TrimBox", session.rectangle(boxes[n]->trim));
-        qpdf_oh_replace_key(pdf, page, "/BleedBox", session.rectangle(boxes[n]->bleed));
+        const qpdf_oh page = calls.getPageN(pdf, n);
+        calls.replaceKey(pdf, page, "/TrimBox", session.rectangle(boxes[n]->trim));
+        calls.replaceKey(pdf, page, "/BleedBox", session.rectangle(boxes[n]->bleed));
     }
-    if (qpdf_has_error(pdf)) {
+    if (calls.hasError(pdf)) {
         session.failed(QPDF_ERRORS, error);
         return false;
     }
-    if (session.failed(qpdf_init_write(pdf, output.c_str()), error))
+    if (session.failed(calls.initWrite(pdf, output.c_str()), error))
         return false;
     // Streams as they are: images keep their encoding, nothing is compressed twice.
-    qpdf_set_decode_level(pdf, qpdf_dl_none);
-    return !session.failed(qpdf_write(pdf), error);
+    calls.setDecodeLevel(pdf, qpdf_dl_none);
+    return !session.failed(calls.write(pdf), error);
 }
 
 } // namespace Q7_NS
