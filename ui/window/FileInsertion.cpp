@@ -19,6 +19,7 @@
 #include "core_engine/selection/q7_clipboard_graphics.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/styles/q7_font_manager.h"
+#include "integration/images/q7_image_conversion.h"
 #include "integration/images/q7_render_images.h"
 #include "integration/text/q7_file_types.h"
 
@@ -145,7 +146,10 @@ int FileInsertion::insertImageFiles(DocPresentationContext& context, const QStri
     for (const QString& path : paths) {
         const std::string file = path.toStdString();
         std::unique_ptr<RenderImage_IF> image = isImageFile(file) ? createRenderImageFromFile(file) : nullptr;
-        if (!image || !image->isValid() || image->isPlaceholder()) {
+        // A PDF or EPS picture is converted off the window's thread and stands as a sized
+        // placeholder until then, as a pasted or dropped one does: that is no failed read.
+        const bool converting = dynamic_cast<const ConvertingImage*>(image.get()) != nullptr;
+        if (!image || !image->isValid() || (image->isPlaceholder() && !converting)) {
             dialogs.alert(QObject::tr("Unable to Insert Image"),
                           QObject::tr("Cannot read the file:\n\n%1\n\n%2").arg(path, helpSentence()));
             continue;

@@ -32,10 +32,12 @@
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/tools/q7_tool_base.h"
+#include "integration/images/q7_image_conversion.h"
 #include "support/commands.h"
 #include "support/fake_screen_resolution.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
+#include "ui/wait_until.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -1158,6 +1160,49 @@ TEST_F(WindowCommandsTest, InsertedFilesBecomeCentredGraphicsOrReplaceTheSelecte
     EXPECT_EQ(doc.getUndoCount(), 1u);
     window->commands().perform(W::Undo);
     EXPECT_EQ(Q7_NS::test::persisted(doc), before);
+    window->close();
+}
+
+// In the program PDF and EPS pictures are converted off the window's thread: a file inserted
+// from the menu goes in at once as the conversion's placeholder, as a dropped one does, and the
+// picture replaces it when done; only a file that is no picture is refused.
+TEST_F(WindowCommandsTest, AnEPSOrPDFInsertedFromAFileIsConvertedBesideTheWindow)
+{
+    PW_REQUIRE_TOOL("gs");
+    struct Asynchronous {
+        Asynchronous() { ImageConversions::setAsynchronous(true); }
+        ~Asynchronous() { ImageConversions::setAsynchronous(false); }
+    } asynchronous;
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString eps = write("box.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 144 72\n"
+                                         "0 0 1 setrgbcolor 0 0 144 72 rectfill showpage\n%%EOF\n");
+    const QString notPDF = write("nothing.pdf", "%PDF-1.4 but nothing more");
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
+    Document& doc = window->document();
+    QStringList alerts;
+    auto dialogs = std::make_unique<ScriptedDialogs>(&alerts, QString());
+    dialogs->openPaths = {notPDF, eps};
+    window->commands().setDialogs(std::move(dialogs));
+    const std::size_t graphics = context(*window).getCurrentPageItemCount();
+
+    window->commands().perform(W::InsertGraphicFromFile);
+    ASSERT_EQ(alerts.size(), 1) << alerts.join("\n").toStdString();
+    EXPECT_TRUE(alerts.front().contains(notPDF)) << alerts.front().toStdString();
+    ASSERT_EQ(context(*window).getCurrentPageItemCount(), graphics + 1);
+    EXPECT_EQ(doc.getUndoCount(), 1u);
+    ASSERT_EQ(context(*window).selection().numSelectedGraphics(), 1u);
+    const DE_IF* placed = context(*window).selection().getSelectedDENodes().front();
+    const auto* converting = dynamic_cast<const ConvertingImage*>(placed->getImage());
+    ASSERT_NE(converting, nullptr) << "the picture is the conversion's";
+    PW_WAIT_UNTIL(converting->conversion()->state() == ImageConversion::State::Finished, 30000);
+    EXPECT_FALSE(converting->isPlaceholder());
+    EXPECT_EQ(doc.getUndoCount(), 1u) << "the finished picture stays";
     window->close();
 }
 
