@@ -117,6 +117,7 @@ void PortrayalGlyphNodeFactory::endLayoutPass()
     if (m_passDepth > 0 && --m_passDepth == 0) {
         m_known.clear();
         m_lastRun[0] = m_lastRun[1] = nullptr;
+        m_lastPlain[0] = m_lastPlain[1] = LastPlainRun{};
     }
 }
 
@@ -230,7 +231,19 @@ bool PortrayalGlyphNodeFactory::makePlainGlyph(const GlyphNodeRequest& request, 
     // A mark never casts a shadow.
     if (!request.style || (!request.mark && request.style->has_shadow) || isScript(*request.style))
         return false;
-    const GlyphRunStyle& run = runStyleOf(request, placement);
+    // Glyphs come in long runs of one style and placement: the last run is checked first.
+    LastPlainRun& last = m_lastPlain[request.mark ? 1 : 0];
+    const Font_IF* substitute = request.mark ? request.substituteFont : nullptr;
+    const GlyphRunStyle* found = last.run;
+    if (!found || last.style != request.style || last.substituteFont != substitute ||
+        last.ascent != placement.ascent || last.descent != placement.descent ||
+        last.baselineShift != placement.baselineShift) {
+        found = &runStyleOf(request, placement);
+        if (m_passDepth > 0)
+            last = LastPlainRun{request.style, substitute, placement.ascent, placement.descent,
+                                placement.baselineShift, found};
+    }
+    const GlyphRunStyle& run = *found;
     if (!LEGlyphCSItem::fits(run, placement.expansionIndex, placement.expansionLength) ||
         !run.noteInk(request.glyph, request.bounds))
         return false;
