@@ -244,16 +244,28 @@ bool PortrayalGlyphNodeFactory::makePlainGlyph(const GlyphNodeRequest& request, 
                                 placement.baselineShift, found};
     }
     const GlyphRunStyle& run = *found;
-    if (!LEGlyphCSItem::fits(run, placement.expansionIndex, placement.expansionLength) ||
-        !run.noteInk(request.glyph, request.bounds))
+    const bool fitted = last.run == found && last.fittedIndex == placement.expansionIndex &&
+                        last.fittedLength == placement.expansionLength;
+    if (!fitted) {
+        if (!LEGlyphCSItem::fits(run, placement.expansionIndex, placement.expansionLength))
+            return false;
+        if (last.run == found) {
+            last.fittedIndex = placement.expansionIndex;
+            last.fittedLength = placement.expansionLength;
+        }
+    }
+    if (!run.noteInk(request.glyph, request.bounds))
         return false;
-    // fits() and noteInk() keep each value within its bits.
-    glyph.position = placement.contentPosition;
-    glyph.along = 0.0;
-    glyph.glyph = static_cast<uint32_t>(request.glyph);
-    glyph.expansionIndex = static_cast<uint16_t>(placement.expansionIndex);
-    glyph.expansionLength = static_cast<uint16_t>(placement.expansionLength);
-    glyph.run = run.index();
+    // fits() and noteInk() keep each value within its bits. The bit fields are filled in a
+    // local value and stored at once, rather than each read and written back in place.
+    PlainGlyph made{};
+    made.position = placement.contentPosition;
+    made.along = 0.0;
+    made.glyph = static_cast<uint32_t>(request.glyph);
+    made.expansionIndex = static_cast<uint16_t>(placement.expansionIndex);
+    made.expansionLength = static_cast<uint16_t>(placement.expansionLength);
+    made.run = run.index();
+    glyph = made;
     return true;
 }
 

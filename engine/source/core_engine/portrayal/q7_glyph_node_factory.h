@@ -65,6 +65,9 @@ private:
         double descent = 0.0;
         double baselineShift = 0.0;
         const GlyphRunStyle* run = nullptr;
+        /// The expansion a glyph of the run last fitted with (nearly always the same one).
+        int64_t fittedIndex = -1;
+        int64_t fittedLength = -1;
     };
     LastPlainRun m_lastPlain[2];
     int m_passDepth = 0;

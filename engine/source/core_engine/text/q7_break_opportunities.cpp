@@ -171,18 +171,21 @@ void BreakOpportunities::rebuild()
     m_entries.clear();
     // About one opportunity per word: enough room that the vector seldom grows.
     m_entries.reserve(m_items.size() / 4 + 4);
-    m_codePoints.clear();
-    m_rawClasses.clear();
-    m_pairClasses.clear();
-    m_codePoints.reserve(m_items.size());
-    m_rawClasses.reserve(m_items.size());
-    m_pairClasses.reserve(m_items.size());
-    for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
-        const uint32_t codePoint = expandedCodePoint(*item);
-        m_codePoints.push_back(codePoint);
+    // Sized once and written by index: three appends a character, each checking its
+    // vector's room, cost more than filling the three at once.
+    const std::size_t count = m_items.size();
+    m_codePoints.resize(count);
+    m_rawClasses.resize(count);
+    m_pairClasses.resize(count);
+    uint32_t* const codePoints = m_codePoints.data();
+    int8_t* const rawClasses = m_rawClasses.data();
+    int8_t* const pairClasses = m_pairClasses.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint32_t codePoint = expandedCodePoint(*m_items[i]);
+        codePoints[i] = codePoint;
         const LineBreakClass raw = TextCharacterClasses::rawLineBreakClass(codePoint);
-        m_rawClasses.push_back(static_cast<int8_t>(raw));
-        m_pairClasses.push_back(static_cast<int8_t>(TextCharacterClasses::pairClassOf(raw)));
+        rawClasses[i] = static_cast<int8_t>(raw);
+        pairClasses[i] = static_cast<int8_t>(TextCharacterClasses::pairClassOf(raw));
     }
     addLineBreaks();
     if (m_style.layout.hyphenate)
