@@ -704,15 +704,17 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
     nodes.clear();
     for (LayoutItemPosition at = first; at != end; ++at) {
         const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
-        Made entry{at->get(), PlainGlyph{}, lineEnd, false};
+        // Made in its place in the list, where the item writes its plain glyph directly.
+        Made& entry = made.emplace_back(Made{at->get(), PlainGlyph{}, lineEnd, false});
         entry.plain = (*at)->createPlainGlyph(lineEnd, entry.glyph);
         if (!entry.plain) {
             std::unique_ptr<LE_IF> node = (*at)->createNode(lineEnd);
-            if (!node)
+            if (!node) {
+                made.pop_back();
                 continue;
+            }
             nodes.push_back(std::move(node));
         }
-        made.push_back(entry);
     }
     segment.willAddItemNodes(made.size());
     std::size_t nextNode = 0;
