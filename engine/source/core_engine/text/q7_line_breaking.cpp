@@ -1,6 +1,9 @@
 #include "core_engine/text/q7_line_breaking.h"
 
+#include "core_engine/text/q7_layout_items.h"
+
 #include <iterator>
+#include <typeinfo>
 
 namespace Q7_NS {
 namespace {
@@ -36,8 +39,18 @@ void measureCandidate(BreakSearchState& state)
 
 void addItem(LineMeasure& measure, const LayoutItem_IF& item, LineEnd lineEnd, double& position)
 {
-    const double width = item.measure(lineEnd, position).x;
-    const StretchShrink factors = item.stretchShrink();
+    double width;
+    StretchShrink factors;
+    // Nearly every item is a glyph: its class is final, so its width and factors are read
+    // without the two virtual calls.
+    if (typeid(item) == typeid(GlyphLayoutItem)) {
+        const auto& glyph = static_cast<const GlyphLayoutItem&>(item);
+        width = glyph.measure(lineEnd, position).x;
+        factors = glyph.stretchShrink();
+    } else {
+        width = item.measure(lineEnd, position).x;
+        factors = item.stretchShrink();
+    }
     measure.stretched += width * (1.0 + factors.stretch);
     measure.shrunk += width * (1.0 - factors.shrink);
     measure.natural += width;
