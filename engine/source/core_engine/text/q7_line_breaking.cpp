@@ -26,7 +26,11 @@ bool endsAtHyphenationPoint(const BreakSearchState& state)
 LayoutItemPosition afterNextBreak(LayoutItemPosition from, LayoutItemPosition end)
 {
     for (LayoutItemPosition at = from; at != end; ++at) {
-        if ((*at)->isBreakOpportunity())
+        const LayoutItem_IF& item = **at;
+        // A glyph item is never a break: most items are passed over without a virtual call.
+        if (typeid(item) == typeid(GlyphLayoutItem))
+            continue;
+        if (item.isBreakOpportunity())
             return std::next(at);
     }
     return end;
@@ -37,7 +41,9 @@ void measureCandidate(BreakSearchState& state)
     state.measureCandidate();
 }
 
-void addItem(LineMeasure& measure, const LayoutItem_IF& item, LineEnd lineEnd, double& position)
+// Inlined into the measuring loops: a call per item cost more than its few sums.
+[[gnu::always_inline]] inline void addItem(LineMeasure& measure, const LayoutItem_IF& item, LineEnd lineEnd,
+                                           double& position)
 {
     double width;
     StretchShrink factors;
