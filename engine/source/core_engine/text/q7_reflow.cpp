@@ -8,6 +8,7 @@
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_glyph_runs.h"
 #include "core_engine/text/q7_layout_item_builder.h"
+#include "core_engine/text/q7_layout_items.h"
 #include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
@@ -29,6 +30,7 @@
 #include <iterator>
 #include <chrono>
 #include <optional>
+#include <typeinfo>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -719,8 +721,15 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
     segment.willAddItemNodes(made.size());
     std::size_t nextNode = 0;
     for (const Made& entry : made) {
-        if (entry.plain && segment.addPlainGlyph(entry.glyph, entry.item->offset()))
-            continue;
+        if (entry.plain) {
+            // A glyph item's offset is read directly (its class is final).
+            const LayoutItem_IF& item = *entry.item;
+            const double offset = typeid(item) == typeid(GlyphLayoutItem)
+                                      ? static_cast<const GlyphLayoutItem&>(item).offset()
+                                      : item.offset();
+            if (segment.addPlainGlyph(entry.glyph, offset))
+                continue;
+        }
         // A line that keeps nodes only takes the plain glyph's node.
         std::unique_ptr<LE_IF> node = entry.plain ? entry.item->createNode(entry.lineEnd) : std::move(nodes[nextNode++]);
         segment.addItemNode(std::move(node), entry.item->offset(), entry.item->placedAdvance().x);
