@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 namespace Q7_NS {
 
@@ -102,6 +103,16 @@ private:
     bool m_collapsible;
     bool m_trailing = false;
 };
+
+/// Whether the item is a GlyphLayoutItem, told by one comparison of type_info addresses, so
+/// that the loops over a paragraph's items can take a glyph's direct, inlined calls:
+/// comparing type_info objects would compare the names' text for every other item. A second
+/// copy of the type_info (another shared library) only makes it answer false, and the caller
+/// then takes the virtual calls, which give the same values.
+inline bool isGlyphItem(const LayoutItem_IF& item)
+{
+    return &typeid(item) == &typeid(GlyphLayoutItem);
+}
 
 /// A place where a line may or must break. Inside a line it takes no room; at a line end it
 /// shows what it wraps (the hyphen glyph of a hyphenation point, or nothing).

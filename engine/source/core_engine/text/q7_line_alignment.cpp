@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <typeinfo>
 
 namespace Q7_NS {
 
@@ -24,7 +23,7 @@ void placeNatural(LayoutItemPosition from, LayoutItemPosition end, double offset
         LayoutItem_IF& item = **it;
         const LineEnd lineEnd = std::next(it) == end ? kAtLineEnd : kInsideLine;
         // Nearly every item is a glyph, whose final class takes direct calls.
-        if (typeid(item) == typeid(GlyphLayoutItem)) {
+        if (isGlyphItem(item)) {
             auto& glyph = static_cast<GlyphLayoutItem&>(item);
             glyph.setOffset(offset);
             const PWPosition measured = glyph.measure(lineEnd, offset);

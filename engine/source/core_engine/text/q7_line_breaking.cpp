@@ -3,7 +3,6 @@
 #include "core_engine/text/q7_layout_items.h"
 
 #include <iterator>
-#include <typeinfo>
 
 namespace Q7_NS {
 namespace {
@@ -28,7 +27,7 @@ LayoutItemPosition afterNextBreak(LayoutItemPosition from, LayoutItemPosition en
     for (LayoutItemPosition at = from; at != end; ++at) {
         const LayoutItem_IF& item = **at;
         // A glyph item is never a break: most items are passed over without a virtual call.
-        if (typeid(item) == typeid(GlyphLayoutItem))
+        if (isGlyphItem(item))
             continue;
         if (item.isBreakOpportunity())
             return std::next(at);
@@ -49,7 +48,7 @@ void measureCandidate(BreakSearchState& state)
     StretchShrink factors;
     // Nearly every item is a glyph: its class is final, so its width and factors are read
     // without the two virtual calls.
-    if (typeid(item) == typeid(GlyphLayoutItem)) {
+    if (isGlyphItem(item)) {
         const auto& glyph = static_cast<const GlyphLayoutItem&>(item);
         width = glyph.measure(lineEnd, position).x;
         factors = glyph.stretchShrink();

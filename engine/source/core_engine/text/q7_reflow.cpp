@@ -30,7 +30,6 @@
 #include <iterator>
 #include <chrono>
 #include <optional>
-#include <typeinfo>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -724,7 +723,7 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
         if (entry.plain) {
             // A glyph item's offset is read directly (its class is final).
             const LayoutItem_IF& item = *entry.item;
-            const double offset = typeid(item) == typeid(GlyphLayoutItem)
+            const double offset = isGlyphItem(item)
                                       ? static_cast<const GlyphLayoutItem&>(item).offset()
                                       : item.offset();
             if (segment.addPlainGlyph(entry.glyph, offset))
