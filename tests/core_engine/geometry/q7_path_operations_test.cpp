@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <list>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace Q7_NS;
@@ -227,6 +229,45 @@ bool rectanglesOf(const PWPath_IF& path, std::vector<std::array<double, 4>>& rec
 }
 
 } // namespace
+
+// A column keeps one intersector and one set of pieces for all its lines: each answer must be
+// the band's own, whatever the band before gave, and a band declined leaves the last answer.
+TEST(BandIntersection, AnswersEachBandAfreshWhenTheIntersectorAndPiecesAreKept)
+{
+    // A frame with a hole from x 30 to 70, y 20 to 80.
+    PWPathDef framed(box(0.0, 0.0, 100.0, 100.0));
+    framed.appendContour(PWContourDef(box(30.0, 20.0, 40.0, 60.0)), /*update=*/true);
+    framed.update();
+    const BandIntersector kept(framed);
+    BandPieces pieces;
+    using Ranges = std::vector<std::pair<double, double>>;
+    struct Step {
+        double bottom;
+        double top;
+        bool answered;
+        Ranges ranges; ///< what pieces holds after the step
+    };
+    const Step steps[] = {
+        {30.0, 34.0, true, {{0.0, 30.0}, {70.0, 100.0}}},
+        {5.0, 9.0, true, {{0.0, 100.0}}},
+        {18.0, 22.0, false, {{0.0, 100.0}}}, // the hole's lower edge lies inside the band
+        {40.0, 44.0, true, {{0.0, 30.0}, {70.0, 100.0}}},
+        {85.0, 90.0, true, {{0.0, 100.0}}},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        const PWBounds band(PWPosition(-5.0, step.bottom), PWPosition(105.0, step.top));
+        ASSERT_EQ(kept.intersect(band, pieces), step.answered) << "step " << i;
+        EXPECT_EQ(pieces.ranges, step.ranges) << "step " << i;
+        if (!step.answered)
+            continue;
+        BandPieces fresh;
+        ASSERT_TRUE(BandIntersector(framed).intersect(band, fresh)) << "step " << i;
+        EXPECT_EQ(pieces.ranges, fresh.ranges) << "step " << i;
+        EXPECT_EQ(pieces.bottom, fresh.bottom) << "step " << i;
+        EXPECT_EQ(pieces.top, fresh.top) << "step " << i;
+    }
+}
 
 // Lines that no runaround reaches skip the polygon boolean: what they get instead must be
 // the boolean's answer to the last bit, and the boolean must still answer every other band.

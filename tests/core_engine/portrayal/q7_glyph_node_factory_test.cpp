@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -804,6 +805,68 @@ TEST_F(GlyphNodeFactoryTest, GlyphsAndMarksMetInTurnWithinAPassEachTakeTheirOwnR
     }
     EXPECT_NE(runOf(factory, first, false), runOf(factory, first, true));
     EXPECT_NE(runOf(factory, first, true), runOf(factory, larger, true));
+    factory.endLayoutPass();
+}
+
+// Within a pass the factory answers a glyph from the run it found last: a change of placement
+// or of expansion must still give what a factory outside any pass gives for the same glyph.
+TEST_F(GlyphNodeFactoryTest, APlainGlyphWithinAPassTakesTheRunAndFitOfItsOwnPlacement)
+{
+    PortrayalGlyphNodeFactory factory;
+    PortrayalGlyphNodeFactory outsideAnyPass;
+    const CSItemStyle style = plain();
+    const double ascent = style.font.effectiveMetrics.ascent;
+    const double descent = style.font.effectiveMetrics.descent;
+    struct Step {
+        double ascent;
+        double descent;
+        double baselineShift;
+        int64_t expansionIndex;
+        int64_t expansionLength;
+        bool fits;
+    };
+    // The same style throughout, each step differing from the one before in one value.
+    const Step steps[] = {
+        {ascent, descent, 0.0, 0, 1, true},     {2.0 * ascent, descent, 0.0, 0, 1, true},
+        {ascent, descent, 0.0, 0, 1, true},     {ascent, 2.0 * descent, 0.0, 0, 1, true},
+        {ascent, descent, 0.5, 0, 1, true},     {ascent, descent, 0.0, 0, 1, true},
+        {ascent, descent, 0.0, 5000, 1, false}, {ascent, descent, 0.0, 0, 5000, false},
+        {ascent, descent, 0.0, 7, 2, true},     {ascent, descent, 0.0, 4095, 4095, true},
+        {ascent, descent, 0.0, 0, 1, true},
+    };
+    const auto make = [&](PortrayalGlyphNodeFactory& maker, const Step& step, PlainGlyph& glyph) {
+        GlyphNodeRequest request;
+        request.glyph = 'a';
+        request.style = &style;
+        request.bounds = m_font->getGlyphBounds(static_cast<Glyph>(request.glyph), style.font.effectiveSize);
+        CSItemPlacement placement;
+        placement.ascent = step.ascent;
+        placement.descent = step.descent;
+        placement.baselineShift = step.baselineShift;
+        placement.expansionIndex = step.expansionIndex;
+        placement.expansionLength = step.expansionLength;
+        return maker.makePlainGlyph(request, placement, glyph);
+    };
+
+    factory.beginLayoutPass();
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        PlainGlyph inPass{};
+        PlainGlyph expected{};
+        const bool made = make(factory, step, inPass);
+        ASSERT_EQ(made, step.fits) << "step " << i;
+        ASSERT_EQ(make(outsideAnyPass, step, expected), made) << "step " << i;
+        if (!made)
+            continue;
+        EXPECT_EQ(inPass.run, expected.run) << "step " << i;
+        const GlyphRunStyle& run = GlyphRunStyle::at(static_cast<uint32_t>(inPass.run));
+        EXPECT_EQ(run.ascent, step.ascent) << "step " << i;
+        EXPECT_EQ(run.descent, step.descent) << "step " << i;
+        EXPECT_EQ(run.baselineShift, step.baselineShift) << "step " << i;
+        EXPECT_EQ(inPass.expansionIndex, static_cast<uint64_t>(step.expansionIndex)) << "step " << i;
+        EXPECT_EQ(inPass.expansionLength, static_cast<uint64_t>(step.expansionLength)) << "step " << i;
+        EXPECT_EQ(inPass.glyph, static_cast<uint64_t>('a')) << "step " << i;
+    }
     factory.endLayoutPass();
 }
 

@@ -197,9 +197,8 @@ bool BandIntersector::intersect(const PWBounds& band, BandPieces& pieces) const
     }
     std::sort(walls.begin(), walls.end());
 
-    BandPieces found;
-    found.bottom = static_cast<double>(bottom) / kBooleanUnitsPerMm;
-    found.top = static_cast<double>(top) / kBooleanUnitsPerMm;
+    auto& ranges = m_ranges;
+    ranges.clear();
     // Even-odd: walls at the same x cancel in pairs; inside starts at an odd count.
     bool inside = false;
     ClipperLib::cInt start = 0;
@@ -216,14 +215,16 @@ bool BandIntersector::intersect(const PWBounds& band, BandPieces& pieces) const
                 if (from < to && to - from < kThinnest)
                     return false;
                 if (from < to)
-                    found.ranges.emplace_back(static_cast<double>(from) / kBooleanUnitsPerMm,
-                                               static_cast<double>(to) / kBooleanUnitsPerMm);
+                    ranges.emplace_back(static_cast<double>(from) / kBooleanUnitsPerMm,
+                                        static_cast<double>(to) / kBooleanUnitsPerMm);
             }
             inside = !inside;
         }
         i = same;
     }
-    pieces = std::move(found);
+    pieces.bottom = static_cast<double>(bottom) / kBooleanUnitsPerMm;
+    pieces.top = static_cast<double>(top) / kBooleanUnitsPerMm;
+    pieces.ranges.swap(ranges);
     return true;
 }
 

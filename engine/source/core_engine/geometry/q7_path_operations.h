@@ -50,6 +50,9 @@ private:
     std::vector<Edge> m_edges;
     /// Room for the walls a band meets, kept from band to band.
     mutable std::vector<long long> m_walls;
+    /// Room for the pieces of a band until it is known to be a row of rectangles; swapped
+    /// with the caller's, so that neither is made again for every line.
+    mutable std::vector<std::pair<double, double>> m_ranges;
     /// The region could be converted (finite coordinates in Clipper's range).
     bool m_usable = false;
 };

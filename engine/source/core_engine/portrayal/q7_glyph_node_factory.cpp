@@ -117,6 +117,7 @@ void PortrayalGlyphNodeFactory::endLayoutPass()
     if (m_passDepth > 0 && --m_passDepth == 0) {
         m_known.clear();
         m_lastRun[0] = m_lastRun[1] = nullptr;
+        m_lastPlain[0] = m_lastPlain[1] = LastPlainRun{};
     }
 }
 
@@ -230,17 +231,41 @@ bool PortrayalGlyphNodeFactory::makePlainGlyph(const GlyphNodeRequest& request, 
     // A mark never casts a shadow.
     if (!request.style || (!request.mark && request.style->has_shadow) || isScript(*request.style))
         return false;
-    const GlyphRunStyle& run = runStyleOf(request, placement);
-    if (!LEGlyphCSItem::fits(run, placement.expansionIndex, placement.expansionLength) ||
-        !run.noteInk(request.glyph, request.bounds))
+    // Glyphs come in long runs of one style and placement: the last run is checked first.
+    LastPlainRun& last = m_lastPlain[request.mark ? 1 : 0];
+    const Font_IF* substitute = request.mark ? request.substituteFont : nullptr;
+    const GlyphRunStyle* found = last.run;
+    if (!found || last.style != request.style || last.substituteFont != substitute ||
+        last.ascent != placement.ascent || last.descent != placement.descent ||
+        last.baselineShift != placement.baselineShift) {
+        found = &runStyleOf(request, placement);
+        if (m_passDepth > 0)
+            last = LastPlainRun{request.style, substitute, placement.ascent, placement.descent,
+                                placement.baselineShift, found};
+    }
+    const GlyphRunStyle& run = *found;
+    const bool fitted = last.run == found && last.fittedIndex == placement.expansionIndex &&
+                        last.fittedLength == placement.expansionLength;
+    if (!fitted) {
+        if (!LEGlyphCSItem::fits(run, placement.expansionIndex, placement.expansionLength))
+            return false;
+        if (last.run == found) {
+            last.fittedIndex = placement.expansionIndex;
+            last.fittedLength = placement.expansionLength;
+        }
+    }
+    if (!run.noteInk(request.glyph, request.bounds))
         return false;
-    // fits() and noteInk() keep each value within its bits.
-    glyph.position = placement.contentPosition;
-    glyph.along = 0.0;
-    glyph.glyph = static_cast<uint32_t>(request.glyph);
-    glyph.expansionIndex = static_cast<uint16_t>(placement.expansionIndex);
-    glyph.expansionLength = static_cast<uint16_t>(placement.expansionLength);
-    glyph.run = run.index();
+    // fits() and noteInk() keep each value within its bits. The bit fields are filled in a
+    // local value and stored at once, rather than each read and written back in place.
+    PlainGlyph made{};
+    made.position = placement.contentPosition;
+    made.along = 0.0;
+    made.glyph = static_cast<uint32_t>(request.glyph);
+    made.expansionIndex = static_cast<uint16_t>(placement.expansionIndex);
+    made.expansionLength = static_cast<uint16_t>(placement.expansionLength);
+    made.run = run.index();
+    glyph = made;
     return true;
 }
 

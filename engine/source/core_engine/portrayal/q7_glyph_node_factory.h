@@ -55,6 +55,21 @@ private:
     /// The entries of m_known that answered runStyleOf last for a glyph and for a mark (a
     /// text's blanks, drawn as marks, alternate with its words); null when m_known changed since.
     KnownStyle* m_lastRun[2] = {nullptr, nullptr};
+    /// The run makePlainGlyph found last for a glyph and for a mark, with the values that
+    /// chose it, read without going through m_known; pooled runs outlive a pass, the styles
+    /// named here only the pass, so it is forgotten when the pass ends.
+    struct LastPlainRun {
+        const CSItemStyle* style = nullptr;
+        const Font_IF* substituteFont = nullptr;
+        double ascent = 0.0;
+        double descent = 0.0;
+        double baselineShift = 0.0;
+        const GlyphRunStyle* run = nullptr;
+        /// The expansion a glyph of the run last fitted with (nearly always the same one).
+        int64_t fittedIndex = -1;
+        int64_t fittedLength = -1;
+    };
+    LastPlainRun m_lastPlain[2];
     int m_passDepth = 0;
 };
 

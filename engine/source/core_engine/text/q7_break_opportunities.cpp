@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace Q7_NS {
 namespace {
@@ -171,18 +172,26 @@ void BreakOpportunities::rebuild()
     m_entries.clear();
     // About one opportunity per word: enough room that the vector seldom grows.
     m_entries.reserve(m_items.size() / 4 + 4);
-    m_codePoints.clear();
-    m_rawClasses.clear();
-    m_pairClasses.clear();
-    m_codePoints.reserve(m_items.size());
-    m_rawClasses.reserve(m_items.size());
-    m_pairClasses.reserve(m_items.size());
-    for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
-        const uint32_t codePoint = expandedCodePoint(*item);
-        m_codePoints.push_back(codePoint);
+    // Sized once and written by index: three appends a character, each checking its
+    // vector's room, cost more than filling the three at once.
+    const std::size_t count = m_items.size();
+    m_codePoints.resize(count);
+    m_rawClasses.resize(count);
+    m_pairClasses.resize(count);
+    uint32_t* const codePoints = m_codePoints.data();
+    int8_t* const rawClasses = m_rawClasses.data();
+    int8_t* const pairClasses = m_pairClasses.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        // A plain character's code point is read without the virtual call other kinds need.
+        const ContentStreamItem_IF& content = expandedContent(*m_items[i]);
+        const uint32_t codePoint =
+            typeid(content) == typeid(CodePointCSItem)
+                ? static_cast<uint32_t>(static_cast<const CodePointCSItem&>(content).CodePointCSItem::getCodePoint())
+                : static_cast<uint32_t>(content.getCodePoint());
+        codePoints[i] = codePoint;
         const LineBreakClass raw = TextCharacterClasses::rawLineBreakClass(codePoint);
-        m_rawClasses.push_back(static_cast<int8_t>(raw));
-        m_pairClasses.push_back(static_cast<int8_t>(TextCharacterClasses::pairClassOf(raw)));
+        rawClasses[i] = static_cast<int8_t>(raw);
+        pairClasses[i] = static_cast<int8_t>(TextCharacterClasses::pairClassOf(raw));
     }
     addLineBreaks();
     if (m_style.layout.hyphenate)
@@ -212,12 +221,15 @@ void BreakOpportunities::addLineBreaks()
 
 std::pair<std::size_t, BreakSpec> BreakOpportunities::nextLineBreak(std::size_t start) const
 {
+    // Read through locals: the loop runs over every character of the paragraph.
+    const std::size_t size = m_items.size();
+    const int8_t* const pairClasses = m_pairClasses.data();
     for (std::size_t r = start;; ++r) {
         const std::size_t n = r + 1;
-        if (n >= m_items.size())
-            return {m_items.size(), BreakSpec{kBreakRequired, 0, 3}};
+        if (n >= size)
+            return {size, BreakSpec{kBreakRequired, 0, 3}};
         // Two letters never break (rule 25, before which no rule matches them): the common case.
-        if (m_pairClasses[r] == AL && m_pairClasses[n] == AL)
+        if (pairClasses[r] == AL && pairClasses[n] == AL)
             continue;
         const auto [L, R] = classesOf(r, n, start);
         const int32_t X = L == SP ? lookBack(r, SP, start) : XX;

@@ -206,6 +206,17 @@ void LEColumnFlowContainer::appendFreeSegments(LEStraightBaseline& baseline, dou
         // band that is a row of rectangles found directly, otherwise one clipper operation.
         const PWBounds box(PWPosition(s0, bottom), PWPosition(s1, top));
         if (m_wrapBands.intersect(box, m_pieces)) {
+            // Nearly every line of a plain column is one rectangle as high as its box: its
+            // top and bottom edges are the only ones filed, they overlap in full and nothing
+            // cuts them, so the line is free over the rectangle's width (when it has one),
+            // as the interval sets below would find at the cost of a few allocations a line.
+            if (m_pieces.ranges.size() == 1 && equal(m_pieces.top, top) && equal(m_pieces.bottom, bottom) &&
+                !equal(m_pieces.bottom, top)) {
+                const auto [x0, x1] = m_pieces.ranges.front();
+                if (x1 - x0 >= kTolerance)
+                    baseline.addSegmentFromPiece(PWLineSegDef(PWPosition(x0, y), PWPosition(x1, y)));
+                continue;
+            }
             classifyPieces(m_pieces, top, bottom);
         } else {
             PWPathDef band;

@@ -108,7 +108,7 @@ GlyphRunStyle::GlyphRunStyle(HandleType<GlyphRenderStyle> render, double ascent,
 {
 }
 
-bool GlyphRunStyle::noteInk(int32_t glyph, const PWBounds& ink) const
+bool GlyphRunStyle::noteFirstInk(int32_t glyph, const PWBounds& ink) const
 {
     if (glyph < 0 || glyph >= kMaxGlyph)
         return false;
@@ -124,12 +124,7 @@ bool GlyphRunStyle::noteInk(int32_t glyph, const PWBounds& ink) const
         box = given;
         return true;
     }
-    // Kind and validity are compared as one number made in registers: compared byte by byte,
-    // the compiler joins them through the stack, and that store stalls the load that follows
-    // on every glyph of a layout.
-    const auto tag = [](int kind, bool valid) { return kind * 2 + (valid ? 1 : 0); };
-    return box.x == given.x && box.y == given.y && box.width == given.width && box.height == given.height &&
-           tag(box.kind, box.valid) == tag(given.kind, given.valid);
+    return sameInk(box, ink);
 }
 
 PWBounds GlyphRunStyle::ink(int32_t glyph) const

@@ -43,7 +43,17 @@ public:
 
     /// Records the glyph's ink box; false, recording nothing, for a glyph beyond the table or
     /// one met before with another box (its node then keeps its own).
-    bool noteInk(int32_t glyph, const PWBounds& ink) const;
+    bool noteInk(int32_t glyph, const PWBounds& ink) const
+    {
+        // Nearly every glyph was met before: its box is compared here, without the call.
+        const std::size_t page = static_cast<std::size_t>(glyph) / kPageSize;
+        if (glyph >= 0 && page < m_pages.size() && m_pages[page]) {
+            const InkBox& box = (*m_pages[page])[static_cast<std::size_t>(glyph) % kPageSize];
+            if (box.known)
+                return sameInk(box, ink);
+        }
+        return noteFirstInk(glyph, ink);
+    }
     /// The box noted for the glyph.
     PWBounds ink(int32_t glyph) const;
 
@@ -84,6 +94,18 @@ private:
     static constexpr int32_t kMaxGlyph = 1 << 20;
 
     using Page = std::array<InkBox, kPageSize>;
+    /// noteInk for a glyph whose box is not known yet (or one beyond the table).
+    bool noteFirstInk(int32_t glyph, const PWBounds& ink) const;
+    static bool sameInk(const InkBox& box, const PWBounds& ink)
+    {
+        // Kind and validity are compared as one number made in registers: compared byte by
+        // byte, the compiler joins them through the stack, and that store stalls the load
+        // that follows on every glyph of a layout.
+        const auto tag = [](int kind, bool valid) { return kind * 2 + (valid ? 1 : 0); };
+        return box.x == ink.origin.x && box.y == ink.origin.y && box.width == ink.extents.width &&
+               box.height == ink.extents.height &&
+               tag(box.kind, box.valid) == tag(static_cast<int8_t>(ink.kind), ink.valid);
+    }
     mutable std::vector<std::unique_ptr<Page>> m_pages;
     uint32_t m_index = kNoIndex;
 };

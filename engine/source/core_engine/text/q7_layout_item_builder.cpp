@@ -113,13 +113,12 @@ void GLGLatin::run(ExpandedPosition first, ExpandedPosition last, const uint32_t
 {
     records.clear();
     GlyphMetricsCache::SizedFont& answers = m_cache.sizedFont(font, size);
+    // Each glyph's kerning towards the next is asked as the next is measured, in one pass.
     for (ExpandedPosition at = first; at != last; ++at) {
         const Glyph glyph = answers.glyphFor(codePoints[at - first]);
+        if (!records.empty())
+            records.back().kerning = font.getKerning(static_cast<Glyph>(records.back().glyph), glyph, size);
         records.emplace_back(static_cast<int32_t>(glyph), at, answers.metrics(glyph));
-    }
-    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-        records[i].kerning = font.getKerning(static_cast<Glyph>(records[i].glyph),
-                                             static_cast<Glyph>(records[i + 1].glyph), size);
     }
 }
 

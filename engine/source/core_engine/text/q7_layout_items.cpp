@@ -105,14 +105,6 @@ std::string GlyphLayoutItem::description() const { return "GlyphLayoutItem[Layou
 
 PWPosition GlyphLayoutItem::advance(LineEnd, double) const { return PWPosition(m_advanceX, m_advanceY); }
 
-PWPosition GlyphLayoutItem::measure(LineEnd, double) const
-{
-    PWPosition room(m_advanceX + m_kerningX + m_tracking, m_advanceY + m_kerningY + m_tracking);
-    if (room.x < 0.0)
-        room.x = 0.0;
-    return room;
-}
-
 PWBounds GlyphLayoutItem::glyphBounds() const
 {
     PWBounds bounds;
@@ -121,12 +113,6 @@ PWBounds GlyphLayoutItem::glyphBounds() const
     bounds.kind = m_boundsKind;
     bounds.valid = m_boundsValid;
     return bounds;
-}
-
-void GlyphLayoutItem::setPlacedAdvance(const PWPosition& advance)
-{
-    m_placedAdvanceX = advance.x;
-    m_placedAdvanceY = advance.y;
 }
 
 std::unique_ptr<LE_IF> GlyphLayoutItem::createNode(LineEnd) const

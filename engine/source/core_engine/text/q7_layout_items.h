@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 namespace Q7_NS {
 
@@ -46,7 +47,15 @@ public:
     PWPosition kerning() const override { return PWPosition(m_kerningX, m_kerningY); }
     double tracking() const override { return m_tracking; }
     /// Advance plus kerning, each component plus the tracking; a negative width counts as 0.
-    PWPosition measure(LineEnd lineEnd, double position) const override;
+    /// Inline, so that the line breaker and aligner, which read it for every glyph, can make
+    /// it a direct call once they know the item is a glyph.
+    PWPosition measure(LineEnd, double) const override
+    {
+        PWPosition room(m_advanceX + m_kerningX + m_tracking, m_advanceY + m_kerningY + m_tracking);
+        if (room.x < 0.0)
+            room.x = 0.0;
+        return room;
+    }
     StretchShrink stretchShrink() const override { return m_stretchShrink; }
     BreakSpec breakSpec() const override { return {}; }
     bool isBreakOpportunity() const override { return false; }
@@ -63,7 +72,11 @@ public:
     bool isTrailing() const override { return m_trailing; }
     void setOffset(double offset) override { m_offset = offset; }
     double offset() const override { return m_offset; }
-    void setPlacedAdvance(const PWPosition& advance) override;
+    void setPlacedAdvance(const PWPosition& advance) override
+    {
+        m_placedAdvanceX = advance.x;
+        m_placedAdvanceY = advance.y;
+    }
     PWPosition placedAdvance() const override { return PWPosition(m_placedAdvanceX, m_placedAdvanceY); }
     std::unique_ptr<LE_IF> createNode(LineEnd lineEnd) const override;
     bool createPlainGlyph(LineEnd lineEnd, PlainGlyph& glyph) const override;
@@ -90,6 +103,16 @@ private:
     bool m_collapsible;
     bool m_trailing = false;
 };
+
+/// Whether the item is a GlyphLayoutItem, told by one comparison of type_info addresses, so
+/// that the loops over a paragraph's items can take a glyph's direct, inlined calls:
+/// comparing type_info objects would compare the names' text for every other item. A second
+/// copy of the type_info (another shared library) only makes it answer false, and the caller
+/// then takes the virtual calls, which give the same values.
+inline bool isGlyphItem(const LayoutItem_IF& item)
+{
+    return &typeid(item) == &typeid(GlyphLayoutItem);
+}
 
 /// A place where a line may or must break. Inside a line it takes no room; at a line end it
 /// shows what it wraps (the hyphen glyph of a hyphenation point, or nothing).

@@ -3,6 +3,7 @@
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/text/q7_layout_items.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 
 #include <algorithm>
@@ -20,8 +21,18 @@ void placeNatural(LayoutItemPosition from, LayoutItemPosition end, double offset
 {
     for (auto it = from; it != end; ++it) {
         LayoutItem_IF& item = **it;
+        const LineEnd lineEnd = std::next(it) == end ? kAtLineEnd : kInsideLine;
+        // Nearly every item is a glyph, whose final class takes direct calls.
+        if (isGlyphItem(item)) {
+            auto& glyph = static_cast<GlyphLayoutItem&>(item);
+            glyph.setOffset(offset);
+            const PWPosition measured = glyph.measure(lineEnd, offset);
+            glyph.setPlacedAdvance(measured);
+            offset += measured.x;
+            continue;
+        }
         item.setOffset(offset);
-        const PWPosition measured = item.measure(std::next(it) == end ? kAtLineEnd : kInsideLine, offset);
+        const PWPosition measured = item.measure(lineEnd, offset);
         item.setPlacedAdvance(measured);
         offset += measured.x;
     }

@@ -1,5 +1,7 @@
 #include "core_engine/text/q7_line_breaking.h"
 
+#include "core_engine/text/q7_layout_items.h"
+
 #include <iterator>
 
 namespace Q7_NS {
@@ -23,7 +25,11 @@ bool endsAtHyphenationPoint(const BreakSearchState& state)
 LayoutItemPosition afterNextBreak(LayoutItemPosition from, LayoutItemPosition end)
 {
     for (LayoutItemPosition at = from; at != end; ++at) {
-        if ((*at)->isBreakOpportunity())
+        const LayoutItem_IF& item = **at;
+        // A glyph item is never a break: most items are passed over without a virtual call.
+        if (isGlyphItem(item))
+            continue;
+        if (item.isBreakOpportunity())
             return std::next(at);
     }
     return end;
@@ -34,10 +40,22 @@ void measureCandidate(BreakSearchState& state)
     state.measureCandidate();
 }
 
-void addItem(LineMeasure& measure, const LayoutItem_IF& item, LineEnd lineEnd, double& position)
+// Inlined into the measuring loops: a call per item cost more than its few sums.
+[[gnu::always_inline]] inline void addItem(LineMeasure& measure, const LayoutItem_IF& item, LineEnd lineEnd,
+                                           double& position)
 {
-    const double width = item.measure(lineEnd, position).x;
-    const StretchShrink factors = item.stretchShrink();
+    double width;
+    StretchShrink factors;
+    // Nearly every item is a glyph: its class is final, so its width and factors are read
+    // without the two virtual calls.
+    if (isGlyphItem(item)) {
+        const auto& glyph = static_cast<const GlyphLayoutItem&>(item);
+        width = glyph.measure(lineEnd, position).x;
+        factors = glyph.stretchShrink();
+    } else {
+        width = item.measure(lineEnd, position).x;
+        factors = item.stretchShrink();
+    }
     measure.stretched += width * (1.0 + factors.stretch);
     measure.shrunk += width * (1.0 - factors.shrink);
     measure.natural += width;

@@ -8,6 +8,7 @@
 #include "core_engine/text/q7_glyph_node_factory_if.h"
 #include "core_engine/text/q7_glyph_runs.h"
 #include "core_engine/text/q7_layout_item_builder.h"
+#include "core_engine/text/q7_layout_items.h"
 #include "core_engine/text/q7_layout_viewers.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
@@ -704,21 +705,30 @@ void placeLine(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPosi
     nodes.clear();
     for (LayoutItemPosition at = first; at != end; ++at) {
         const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
-        Made entry{at->get(), PlainGlyph{}, lineEnd, false};
+        // Made in its place in the list, where the item writes its plain glyph directly.
+        Made& entry = made.emplace_back(Made{at->get(), PlainGlyph{}, lineEnd, false});
         entry.plain = (*at)->createPlainGlyph(lineEnd, entry.glyph);
         if (!entry.plain) {
             std::unique_ptr<LE_IF> node = (*at)->createNode(lineEnd);
-            if (!node)
+            if (!node) {
+                made.pop_back();
                 continue;
+            }
             nodes.push_back(std::move(node));
         }
-        made.push_back(entry);
     }
     segment.willAddItemNodes(made.size());
     std::size_t nextNode = 0;
     for (const Made& entry : made) {
-        if (entry.plain && segment.addPlainGlyph(entry.glyph, entry.item->offset()))
-            continue;
+        if (entry.plain) {
+            // A glyph item's offset is read directly (its class is final).
+            const LayoutItem_IF& item = *entry.item;
+            const double offset = isGlyphItem(item)
+                                      ? static_cast<const GlyphLayoutItem&>(item).offset()
+                                      : item.offset();
+            if (segment.addPlainGlyph(entry.glyph, offset))
+                continue;
+        }
         // A line that keeps nodes only takes the plain glyph's node.
         std::unique_ptr<LE_IF> node = entry.plain ? entry.item->createNode(entry.lineEnd) : std::move(nodes[nextNode++]);
         segment.addItemNode(std::move(node), entry.item->offset(), entry.item->placedAdvance().x);
