@@ -30,6 +30,12 @@ public:
     {
         return reinterpret_cast<Function>(address(name));
     }
+    /// Sets `pointer` to the library's function `name`, as function() gives it.
+    template <class Function>
+    void take(Function& pointer, const char* name)
+    {
+        pointer = function<Function>(name);
+    }
 
 private:
     void* address(const char* name);

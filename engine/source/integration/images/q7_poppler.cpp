@@ -5,7 +5,6 @@
 
 #include "core_engine/foundation/q7_log.h"
 
-#include <type_traits>
 
 namespace Q7_NS {
 
@@ -15,20 +14,17 @@ const Poppler& poppler()
         static PlatformLibrary library(PW_POPPLER_GLIB_LIBRARY);
         Poppler calls;
         // The GLib functions are found among the libraries poppler-glib itself depends on.
-        const auto take = [](auto& function, const char* name) {
-            function = library.function<std::remove_reference_t<decltype(function)>>(name);
-        };
-        take(calls.documentNewFromBytes, "poppler_document_new_from_bytes");
-        take(calls.documentGetNPages, "poppler_document_get_n_pages");
-        take(calls.documentGetPage, "poppler_document_get_page");
-        take(calls.pageGetSize, "poppler_page_get_size");
-        take(calls.pageRender, "poppler_page_render");
-        take(calls.pageRenderForPrinting, "poppler_page_render_for_printing");
-        take(calls.objectRef, "g_object_ref");
-        take(calls.objectUnref, "g_object_unref");
-        take(calls.bytesNew, "g_bytes_new");
-        take(calls.bytesUnref, "g_bytes_unref");
-        take(calls.errorFree, "g_error_free");
+        library.take(calls.documentNewFromBytes, "poppler_document_new_from_bytes");
+        library.take(calls.documentGetNPages, "poppler_document_get_n_pages");
+        library.take(calls.documentGetPage, "poppler_document_get_page");
+        library.take(calls.pageGetSize, "poppler_page_get_size");
+        library.take(calls.pageRender, "poppler_page_render");
+        library.take(calls.pageRenderForPrinting, "poppler_page_render_for_printing");
+        library.take(calls.objectRef, "g_object_ref");
+        library.take(calls.objectUnref, "g_object_unref");
+        library.take(calls.bytesNew, "g_bytes_new");
+        library.take(calls.bytesUnref, "g_bytes_unref");
+        library.take(calls.errorFree, "g_error_free");
         calls.error = library.error();
         if (!calls.error.empty())
             q7Log("PDF pictures cannot be read: %s", calls.error.c_str());

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <type_traits>
 #include <unistd.h>
 
 namespace Q7_NS {
@@ -63,16 +62,13 @@ const Cups& cups()
     static const Cups loaded = [] {
         static PlatformLibrary library(PW_CUPS_LIBRARY);
         Cups calls;
-        const auto take = [](auto& function, const char* name) {
-            function = library.function<std::remove_reference_t<decltype(function)>>(name);
-        };
-        take(calls.getDefault, "cupsGetDefault");
-        take(calls.addOption, "cupsAddOption");
-        take(calls.printFile, "cupsPrintFile");
-        take(calls.freeOptions, "cupsFreeOptions");
-        take(calls.lastErrorString, "cupsLastErrorString");
-        take(calls.getDests, "cupsGetDests");
-        take(calls.freeDests, "cupsFreeDests");
+        library.take(calls.getDefault, "cupsGetDefault");
+        library.take(calls.addOption, "cupsAddOption");
+        library.take(calls.printFile, "cupsPrintFile");
+        library.take(calls.freeOptions, "cupsFreeOptions");
+        library.take(calls.lastErrorString, "cupsLastErrorString");
+        library.take(calls.getDests, "cupsGetDests");
+        library.take(calls.freeDests, "cupsFreeDests");
         calls.error = library.error();
         return calls;
     }();

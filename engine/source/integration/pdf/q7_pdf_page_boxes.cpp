@@ -7,7 +7,6 @@
 #include <qpdf/qpdf-c.h>
 
 #include <cmath>
-#include <type_traits>
 
 namespace Q7_NS {
 
@@ -47,25 +46,22 @@ const QPDFCalls& qpdf()
     static const QPDFCalls loaded = [] {
         static PlatformLibrary library(PW_QPDF_LIBRARY);
         QPDFCalls calls;
-        const auto take = [](auto& function, const char* name) {
-            function = library.function<std::remove_reference_t<decltype(function)>>(name);
-        };
-        take(calls.init, "qpdf_init");
-        take(calls.cleanup, "qpdf_cleanup");
-        take(calls.setSuppressWarnings, "qpdf_set_suppress_warnings");
-        take(calls.getError, "qpdf_get_error");
-        take(calls.getErrorFullText, "qpdf_get_error_full_text");
-        take(calls.hasError, "qpdf_has_error");
-        take(calls.read, "qpdf_read");
-        take(calls.getNumPages, "qpdf_get_num_pages");
-        take(calls.getPageN, "qpdf_get_page_n");
-        take(calls.newArray, "qpdf_oh_new_array");
-        take(calls.appendItem, "qpdf_oh_append_item");
-        take(calls.newRealFromDouble, "qpdf_oh_new_real_from_double");
-        take(calls.replaceKey, "qpdf_oh_replace_key");
-        take(calls.initWrite, "qpdf_init_write");
-        take(calls.setDecodeLevel, "qpdf_set_decode_level");
-        take(calls.write, "qpdf_write");
+        library.take(calls.init, "qpdf_init");
+        library.take(calls.cleanup, "qpdf_cleanup");
+        library.take(calls.setSuppressWarnings, "qpdf_set_suppress_warnings");
+        library.take(calls.getError, "qpdf_get_error");
+        library.take(calls.getErrorFullText, "qpdf_get_error_full_text");
+        library.take(calls.hasError, "qpdf_has_error");
+        library.take(calls.read, "qpdf_read");
+        library.take(calls.getNumPages, "qpdf_get_num_pages");
+        library.take(calls.getPageN, "qpdf_get_page_n");
+        library.take(calls.newArray, "qpdf_oh_new_array");
+        library.take(calls.appendItem, "qpdf_oh_append_item");
+        library.take(calls.newRealFromDouble, "qpdf_oh_new_real_from_double");
+        library.take(calls.replaceKey, "qpdf_oh_replace_key");
+        library.take(calls.initWrite, "qpdf_init_write");
+        library.take(calls.setDecodeLevel, "qpdf_set_decode_level");
+        library.take(calls.write, "qpdf_write");
         calls.error = library.error();
         return calls;
     }();
