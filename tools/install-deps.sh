@@ -19,7 +19,7 @@ PACKAGES=(
   time
   # The program under a virtual X server (the e2e tests, some with a small window manager), and
   # the spell checker.
-  xvfb xauth xdotool xclip libx11-6 openbox
+  xvfb xauth xdotool xclip libx11-6 openbox x11-utils
   hunspell hunspell-en-us libhunspell-dev
 )
 

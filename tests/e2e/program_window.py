@@ -376,9 +376,37 @@ def settings_without_welcome(args, work, name='settings-no-welcome', startup_act
 
 def document_window(program):
     """Waits for the program's visible document window (its title reads "name: View n @ z%"),
-    passing over the inspector panel and any other window the program shows."""
-    return int(wait_for('visible document window of the program', WINDOW_TIMEOUT,
-                        lambda: visible_window_titled(program, ': View '), program))
+    passing over the inspector panel and any other window the program shows, and for it to
+    stand still."""
+    window = int(wait_for('visible document window of the program', WINDOW_TIMEOUT,
+                          lambda: visible_window_titled(program, ': View '), program))
+    return settled(window, program)
+
+
+def window_manager_running():
+    result = subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], capture_output=True, text=True,
+                            timeout=30)
+    return 'window id' in result.stdout
+
+
+def settled(window, program):
+    """The window once it stands still. Under a window manager that is once it is framed and
+    its place and size stay the same for half a second: the program moves a window whose frame
+    put its title bar off the screen, and shortens one the frame made taller than the screen, as
+    soon as it learns the frame, so a size read before that would no longer fit the window."""
+    managed = window_manager_running()
+
+    def still():
+        first = xdotool('getwindowgeometry', '--shell', str(window))
+        if managed:
+            extents = subprocess.run(['xprop', '-id', str(window), '_NET_FRAME_EXTENTS'], capture_output=True,
+                                     text=True, timeout=30)
+            if '=' not in extents.stdout:
+                return None
+        time.sleep(0.5)
+        return bool(first) and first == xdotool('getwindowgeometry', '--shell', str(window))
+    wait_for(f'window {window} framed and still', WINDOW_TIMEOUT, still, program)
+    return window
 
 
 def visible_window_titled(program, words):
@@ -644,7 +672,7 @@ def inside_display(args):
 def under_xvfb(args, script=__file__, tools=(), options=()):
     """Runs the script again inside xvfb-run, on a display number of its own (-a); tools are the
     further programs the check needs, options its further command-line options."""
-    missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool', *tools) if not shutil.which(tool)]
+    missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool', 'xprop', *tools) if not shutil.which(tool)]
     if missing:
         raise Failure(f'{", ".join(missing)} not found: install them with tools/install-deps.sh')
     work = pathlib.Path(args.work)
