@@ -37,6 +37,22 @@ public:
         pointer = function<Function>(name);
     }
 
+    /// The table of functions `bind` takes from the library `fileName`, made by the first call
+    /// for each place that asks (each passes its own lambda) and kept for the process: Calls has
+    /// an `error` string, set to why the library or one of its functions is missing.
+    template <class Calls, class Bind>
+    static const Calls& calls(const char* fileName, Bind bind)
+    {
+        static const Calls made = [fileName, &bind] {
+            static PlatformLibrary library(fileName);
+            Calls table;
+            bind(library, table);
+            table.error = library.error();
+            return table;
+        }();
+        return made;
+    }
+
 private:
     void* address(const char* name);
 

@@ -10,27 +10,22 @@ namespace Q7_NS {
 
 const Poppler& poppler()
 {
-    static const Poppler loaded = [] {
-        static PlatformLibrary library(PW_POPPLER_GLIB_LIBRARY);
-        Poppler calls;
+    return PlatformLibrary::calls<Poppler>(PW_POPPLER_GLIB_LIBRARY, [](PlatformLibrary& library, Poppler& table) {
+        library.take(table.documentNewFromBytes, "poppler_document_new_from_bytes");
+        library.take(table.documentGetNPages, "poppler_document_get_n_pages");
+        library.take(table.documentGetPage, "poppler_document_get_page");
+        library.take(table.pageGetSize, "poppler_page_get_size");
+        library.take(table.pageRender, "poppler_page_render");
+        library.take(table.pageRenderForPrinting, "poppler_page_render_for_printing");
         // The GLib functions are found among the libraries poppler-glib itself depends on.
-        library.take(calls.documentNewFromBytes, "poppler_document_new_from_bytes");
-        library.take(calls.documentGetNPages, "poppler_document_get_n_pages");
-        library.take(calls.documentGetPage, "poppler_document_get_page");
-        library.take(calls.pageGetSize, "poppler_page_get_size");
-        library.take(calls.pageRender, "poppler_page_render");
-        library.take(calls.pageRenderForPrinting, "poppler_page_render_for_printing");
-        library.take(calls.objectRef, "g_object_ref");
-        library.take(calls.objectUnref, "g_object_unref");
-        library.take(calls.bytesNew, "g_bytes_new");
-        library.take(calls.bytesUnref, "g_bytes_unref");
-        library.take(calls.errorFree, "g_error_free");
-        calls.error = library.error();
-        if (!calls.error.empty())
-            q7Log("PDF pictures cannot be read: %s", calls.error.c_str());
-        return calls;
-    }();
-    return loaded;
+        library.take(table.objectRef, "g_object_ref");
+        library.take(table.objectUnref, "g_object_unref");
+        library.take(table.bytesNew, "g_bytes_new");
+        library.take(table.bytesUnref, "g_bytes_unref");
+        library.take(table.errorFree, "g_error_free");
+        if (!library.error().empty())
+            q7Log("PDF pictures cannot be read: %s", library.error().c_str());
+    });
 }
 
 PopplerDocument* openPDFDocument(const std::vector<uint8_t>& bytes)

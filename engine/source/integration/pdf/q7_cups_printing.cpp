@@ -59,20 +59,15 @@ struct Cups {
 
 const Cups& cups()
 {
-    static const Cups loaded = [] {
-        static PlatformLibrary library(PW_CUPS_LIBRARY);
-        Cups calls;
-        library.take(calls.getDefault, "cupsGetDefault");
-        library.take(calls.addOption, "cupsAddOption");
-        library.take(calls.printFile, "cupsPrintFile");
-        library.take(calls.freeOptions, "cupsFreeOptions");
-        library.take(calls.lastErrorString, "cupsLastErrorString");
-        library.take(calls.getDests, "cupsGetDests");
-        library.take(calls.freeDests, "cupsFreeDests");
-        calls.error = library.error();
-        return calls;
-    }();
-    return loaded;
+    return PlatformLibrary::calls<Cups>(PW_CUPS_LIBRARY, [](PlatformLibrary& library, Cups& table) {
+        library.take(table.getDefault, "cupsGetDefault");
+        library.take(table.addOption, "cupsAddOption");
+        library.take(table.printFile, "cupsPrintFile");
+        library.take(table.freeOptions, "cupsFreeOptions");
+        library.take(table.lastErrorString, "cupsLastErrorString");
+        library.take(table.getDests, "cupsGetDests");
+        library.take(table.freeDests, "cupsFreeDests");
+    });
 }
 
 } // namespace

@@ -43,29 +43,24 @@ struct QPDFCalls {
 
 const QPDFCalls& qpdf()
 {
-    static const QPDFCalls loaded = [] {
-        static PlatformLibrary library(PW_QPDF_LIBRARY);
-        QPDFCalls calls;
-        library.take(calls.init, "qpdf_init");
-        library.take(calls.cleanup, "qpdf_cleanup");
-        library.take(calls.setSuppressWarnings, "qpdf_set_suppress_warnings");
-        library.take(calls.getError, "qpdf_get_error");
-        library.take(calls.getErrorFullText, "qpdf_get_error_full_text");
-        library.take(calls.hasError, "qpdf_has_error");
-        library.take(calls.read, "qpdf_read");
-        library.take(calls.getNumPages, "qpdf_get_num_pages");
-        library.take(calls.getPageN, "qpdf_get_page_n");
-        library.take(calls.newArray, "qpdf_oh_new_array");
-        library.take(calls.appendItem, "qpdf_oh_append_item");
-        library.take(calls.newRealFromDouble, "qpdf_oh_new_real_from_double");
-        library.take(calls.replaceKey, "qpdf_oh_replace_key");
-        library.take(calls.initWrite, "qpdf_init_write");
-        library.take(calls.setDecodeLevel, "qpdf_set_decode_level");
-        library.take(calls.write, "qpdf_write");
-        calls.error = library.error();
-        return calls;
-    }();
-    return loaded;
+    return PlatformLibrary::calls<QPDFCalls>(PW_QPDF_LIBRARY, [](PlatformLibrary& library, QPDFCalls& table) {
+        library.take(table.init, "qpdf_init");
+        library.take(table.cleanup, "qpdf_cleanup");
+        library.take(table.setSuppressWarnings, "qpdf_set_suppress_warnings");
+        library.take(table.getError, "qpdf_get_error");
+        library.take(table.getErrorFullText, "qpdf_get_error_full_text");
+        library.take(table.hasError, "qpdf_has_error");
+        library.take(table.read, "qpdf_read");
+        library.take(table.getNumPages, "qpdf_get_num_pages");
+        library.take(table.getPageN, "qpdf_get_page_n");
+        library.take(table.newArray, "qpdf_oh_new_array");
+        library.take(table.appendItem, "qpdf_oh_append_item");
+        library.take(table.newRealFromDouble, "qpdf_oh_new_real_from_double");
+        library.take(table.replaceKey, "qpdf_oh_replace_key");
+        library.take(table.initWrite, "qpdf_init_write");
+        library.take(table.setDecodeLevel, "qpdf_set_decode_level");
+        library.take(table.write, "qpdf_write");
+    });
 }
 
 /// One qpdf session, cleaned up however it ends. Only made once qpdf() has loaded.
