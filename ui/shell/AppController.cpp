@@ -371,9 +371,6 @@ void AppController::setupAppearance()
         break;
     }
     }
-    // Widgets that paint with the named colours repaint in the new ones.
-    for (QWidget* widget : QApplication::allWidgets())
-        widget->update();
 }
 
 void AppController::setAppearanceForTag(int tag)

@@ -1,5 +1,6 @@
 #include "ui/window/DocViewHolder.h"
 
+#include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/services/FontMenus.h"
 #include "ui/window/CairoPaintFrame.h"
@@ -97,8 +98,11 @@ DocViewHolder::DocViewHolder(QWidget* parent)
     auto buffer = std::make_unique<CairoScreenBufferRenderContext>(host);
     auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
     auto screenView = std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), m_Repaint.get());
-    screenView->setBackgroundColour(engineColour(PW_UIColourManager::documentViewBackgroundColour()));
     m_Q7DocView = std::make_unique<BoundedView>(std::move(screenView));
+    // The view clears to the colour it was given last: each appearance gives it its own.
+    AppearanceFollower::follow(*this, [this] {
+        m_Q7DocView->setBackgroundColour(engineColour(PW_UIColourManager::documentViewBackgroundColour()));
+    });
     m_ShapeSelectionPopupMenu->setObjectName("shapeSelectionPopupMenu");
     m_NoSelectionPopupMenu->setObjectName("noSelectionPopupMenu");
     m_TextPopupMenu->setObjectName("textPopupMenu");
