@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,11 @@ public:
 
     static PaletteColourRoles& of(QWidget& widget)
     {
-        if (auto* roles = widget.findChild<PaletteColourRoles*>(QString(), Qt::FindDirectChildrenOnly))
-            return *roles;
+        // Not a Q_OBJECT class of its own, so qobject_cast would take any child for one.
+        for (QObject* child : widget.children()) {
+            if (auto* roles = dynamic_cast<PaletteColourRoles*>(child))
+                return *roles;
+        }
         return *new PaletteColourRoles(widget);
     }
 
