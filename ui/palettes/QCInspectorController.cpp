@@ -96,7 +96,8 @@ void QCInspectorController::applyBackgroundColours()
         if (PWBackgroundView* body = controller->paletteView().bodyView())
             body->setBgFillColour1(PW_UIColourManager::inspectorPaletteBackgroundColour());
     }
-    for (PWBackgroundView* view : {&m_PaletteManager->paletteHolderView(), static_cast<PWBackgroundView*>(m_PaletteManager)})
+    PWBackgroundView* const panelViews[] = {&m_PaletteManager->paletteHolderView(), m_PaletteManager};
+    for (PWBackgroundView* view : panelViews)
         view->setBgFillColour1(PW_UIColourManager::inspectorsPanelBackgroundColour());
 }
 

@@ -166,7 +166,8 @@ void PreferencesWindowController::buildControls()
 
     m_BottomBarBackground = new QFrame(this);
     m_BottomBarBackground->setAutoFillBackground(true);
-    AppearanceFollower::setPaletteColour(*m_BottomBarBackground, QPalette::Window, &PW_UIColourManager::quaternaryLabelColour);
+    AppearanceFollower::setPaletteColour(*m_BottomBarBackground, QPalette::Window,
+                                         &PW_UIColourManager::quaternaryLabelColour);
     auto* buttons = new QHBoxLayout(m_BottomBarBackground);
     m_CancelButton = new QPushButton(tr("Cancel"), m_BottomBarBackground);
     m_DoneButton = new QPushButton(tr("Done"), m_BottomBarBackground);

@@ -50,7 +50,8 @@ TaskChooserController::TaskChooserController(PWUserDefaultsManager& defaults, Do
 
     m_BottomBarBg = new QFrame(this);
     m_BottomBarBg->setAutoFillBackground(true);
-    AppearanceFollower::setPaletteColour(*m_BottomBarBg, QPalette::Window, &PW_UIColourManager::quaternaryLabelColour);
+    AppearanceFollower::setPaletteColour(*m_BottomBarBg, QPalette::Window,
+                                         &PW_UIColourManager::quaternaryLabelColour);
     auto* bottom = new QHBoxLayout(m_BottomBarBg);
     showAtStartupCheckbox = new QCheckBox(tr("Show this window at start-up"), m_BottomBarBg);
     m_VersionString = new QLabel(tr("Version %1").arg(QString::fromStdString(programShortVersion())), m_BottomBarBg);

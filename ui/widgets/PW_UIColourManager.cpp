@@ -113,7 +113,8 @@ void PW_UIColourManager::applyAppearance(Appearance appearance)
 {
     // A new style object polishes every widget again, with the palette it finds then: the
     // style is set once, and a switch changes only the palette.
-    if (QApplication::style() == nullptr || QApplication::style()->name().compare(QStringLiteral("Fusion"), Qt::CaseInsensitive) != 0)
+    const QStyle* style = QApplication::style();
+    if (style == nullptr || style->name().compare(QStringLiteral("Fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(appearance == Appearance::Dark ? darkPalette() : lightPalette());
     AppearanceFollower::appearanceDidChange();

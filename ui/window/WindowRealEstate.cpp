@@ -479,7 +479,8 @@ void WindowRealEstate::configureDrawingOptionsDisplay()
                                          lit ? &PW_UIColourManager::infoBarKeyActionHighlightBackgroundColour
                                              : &PW_UIColourManager::lockToolKeyActionBackgroundColour);
     AppearanceFollower::setPaletteColour(*m_CapsKeyAction, QPalette::WindowText,
-                                         lit ? &litKeyActionTextColour : &PW_UIColourManager::infoBarKeyActionTextColour);
+                                         lit ? &litKeyActionTextColour
+                                             : &PW_UIColourManager::infoBarKeyActionTextColour);
     m_CapsKeyAction->setProperty("lit", pc->getLockedToolOption());
 }
 

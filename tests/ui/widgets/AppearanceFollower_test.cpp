@@ -56,7 +56,8 @@ TEST_F(AppearanceFollowerTest, AFollowerRunsNowAndAfterEverySwitchWhileItsOwnerL
 {
     std::vector<QColor> seen;
     auto owner = std::make_unique<QObject>();
-    AppearanceFollower::follow(*owner, [&seen] { seen.push_back(PW_UIColourManager::inspectorPaletteBackgroundColour()); });
+    AppearanceFollower::follow(*owner,
+                               [&seen] { seen.push_back(PW_UIColourManager::inspectorPaletteBackgroundColour()); });
     ASSERT_EQ(seen.size(), 1U);
     EXPECT_EQ(seen.back(), QColor::fromRgbF(0.94F, 0.94F, 0.94F));
     PW_UIColourManager::applyAppearance(Look::Dark);

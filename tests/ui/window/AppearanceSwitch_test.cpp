@@ -97,7 +97,8 @@ std::vector<PictureText> welcomePictureTexts()
         const QString text = xml.readElementText();
         const QFontMetricsF metrics(font);
         const double width = metrics.horizontalAdvance(text);
-        texts.push_back({text, QRectF(x - width / 2.0, baseline - metrics.ascent(), width, metrics.height()).toAlignedRect()});
+        const QRectF box(x - width / 2.0, baseline - metrics.ascent(), width, metrics.height());
+        texts.push_back({text, box.toAlignedRect()});
     }
     EXPECT_GE(texts.size(), 5U);
     return texts;
