@@ -221,7 +221,7 @@ inline std::optional<TextContrast> textContrastOf(QWidget& widget)
 /// Every text under the root (the root included) whose contrast with its ground is below
 /// `minimum` (`recedingMinimum` for a disabled or faded control, which is meant to recede but
 /// still be seen), one line each; `where` names the part of the window a text belongs to.
-/// `measured`, when given, counts the texts measured.
+/// `measuredCount`, when given, counts the texts measured.
 inline std::vector<QString> illegibleTexts(QWidget& root, double minimum, double recedingMinimum,
                                            const std::function<QString(const QWidget&)>& where,
                                            int* measuredCount = nullptr)
