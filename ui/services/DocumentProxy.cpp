@@ -1,5 +1,6 @@
 #include "ui/services/DocumentProxy.h"
 
+#include "ui/services/ConvertingPictures.h"
 #include "ui/services/QtDocumentObserver.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
@@ -7,6 +8,7 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
+#include "integration/images/q7_image_conversion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -349,6 +351,12 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
         return false;
     if (!isDocumentEdited() || (m_changeCount == m_autosavedChangeCount && !m_autosavePath.isEmpty()))
         return false;
+    // Writing would wait for the picture, with the window stopped meanwhile: the autosave
+    // skips this turn and catches up at the next.
+    if (picturesConverting()) {
+        q7Log("DocumentProxy::autosave() SKIPPED: A PICTURE IS STILL BEING CONVERTED, line %d", __LINE__);
+        return false;
+    }
     if (m_autosavePath.isEmpty()) {
         const QString folder = autosaveFolder();
         if (!QDir().mkpath(folder)) {
@@ -387,6 +395,15 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
     if (writtenSize)
         *writtenSize = size;
     return true;
+}
+
+bool DocumentProxy::picturesConverting() const
+{
+    const std::vector<std::shared_ptr<ImageConversion>> running = ImageConversions::running();
+    return std::any_of(running.begin(), running.end(), [this](const std::shared_ptr<ImageConversion>& conversion) {
+        return conversion->state() == ImageConversion::State::Running &&
+               ConvertingPictures::documentHolds(*m_document, *conversion);
+    });
 }
 
 void DocumentProxy::setAutosaveInterval(double seconds)

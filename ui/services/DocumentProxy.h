@@ -106,7 +106,8 @@ public:
     std::unique_ptr<DocumentProxy> reopen(DocumentOpening& refused) const;
     /// Writes the document into the autosave folder when it changed since the last autosave
     /// (or was never autosaved while edited); true when it wrote. `writtenSize` is the size of
-    /// the autosave file written.
+    /// the autosave file written. While a picture of the document is being converted it
+    /// writes nothing (the write would wait for the picture): the next turn catches up.
     bool autosave(uint64_t* writtenSize = nullptr);
     /// While held (an edit of many steps under way, such as a long paste), autosave writes
     /// nothing: half an edit is no state to recover; the next autosave after it catches up.
@@ -168,6 +169,8 @@ private:
     DocumentProxy(std::unique_ptr<Document> document, ApplicationManagerImpl& manager, QString path);
     FileWriteStatus write(const QString& path, uint64_t& size, std::string* reason = nullptr);
     void removeAutosave();
+    /// Whether a picture the document shows is still being converted.
+    bool picturesConverting() const;
 
     ApplicationManagerImpl& m_manager;
     std::unique_ptr<Document> m_document;

@@ -1,6 +1,7 @@
 #include "ui/window/WindowCommands.h"
 
 #include "ui/services/DocumentProxy.h"
+#include "ui/window/ConversionSaveWait.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/ExternalChange.h"
@@ -221,6 +222,10 @@ bool WindowCommands::save(const QString& path)
         case ExternalChange::Answer::Cancel: return false;
         }
     }
+    // The file gets the converted pictures: a save asked for while some still convert waits
+    // for them, the window answering meanwhile.
+    if (!ConversionSaveWait::waitBeforeSave(*m_window))
+        return false;
     QString error;
     if (!proxy->save(path, &error)) {
         m_dialogs->alert(QObject::tr("Unable to Save"), error);
