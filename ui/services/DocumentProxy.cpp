@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace Q7_NS {
@@ -465,6 +466,36 @@ bool DocumentProxy::fileChangedOnDisk() const
         return false;
     const DiskStamp now = DiskStamp::of(m_path);
     return now.exists && !(now == m_diskStamp);
+}
+
+bool DocumentProxy::fileGoneFromDisk() const
+{
+    return !m_path.isEmpty() && m_diskStamp.exists && !DiskStamp::of(m_path).exists;
+}
+
+QString DocumentProxy::fileMovedTo() const
+{
+    if (!fileGoneFromDisk())
+        return QString();
+    // A rename within the folder (the file manager's) is found by the inode the directory's
+    // entries name, without a look at each file.
+    const QString folder = QFileInfo(m_path).absolutePath();
+    DIR* entries = ::opendir(QFile::encodeName(folder).constData());
+    if (entries == nullptr)
+        return QString();
+    QString found;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (entry->d_ino != m_diskStamp.inode)
+            continue;
+        const QString candidate = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+        const DiskStamp stamp = DiskStamp::of(candidate);
+        if (stamp.exists && stamp.device == m_diskStamp.device && stamp.inode == m_diskStamp.inode) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return found;
 }
 
 QString DocumentProxy::autosaveFileName(const QString& documentName)

@@ -99,8 +99,14 @@ public:
     /// and `error` holds the code's message. The write status is reset first.
     bool save(const QString& path, QString* error = nullptr, int* errorCode = nullptr);
     /// Whether another program wrote, replaced or grew the document's file since this one last
-    /// read or wrote it (a file that is gone counts as unchanged: saving brings it back).
+    /// read or wrote it (a file that is gone is told by fileGoneFromDisk instead).
     bool fileChangedOnDisk() const;
+    /// Whether the document's file, there when this program last read or wrote it, is no
+    /// longer at its path: moved, renamed or deleted by another program.
+    bool fileGoneFromDisk() const;
+    /// Where the document's file went when it was moved or renamed within its folder (the
+    /// same file, found by its inode); empty when it is still in place or cannot be found.
+    QString fileMovedTo() const;
     /// The document's file read again as it is on disk now, with the user's answers to its
     /// warnings; null with the refusal in `refused`. This object is left as it was.
     std::unique_ptr<DocumentProxy> reopen(DocumentOpening& refused) const;

@@ -207,8 +207,16 @@ bool WindowCommands::save(const QString& path)
     }
     if (path.isEmpty() && proxy->fileName().isEmpty())
         return saveAs();
-    // Writing over what another program put in the file since it was read is the user's call.
+    // Writing over what another program put in the file since it was read is the user's call,
+    // and so is bringing back a file that another program moved away or deleted.
     const bool ownFile = path.isEmpty() || QFileInfo(path).absoluteFilePath() == proxy->fileName();
+    if (ownFile && proxy->fileGoneFromDisk()) {
+        switch (ExternalChange::askGone(proxy->fileName(), proxy->fileMovedTo())) {
+        case ExternalChange::GoneAnswer::SaveHere: break;
+        case ExternalChange::GoneAnswer::SaveAs: return saveAs();
+        case ExternalChange::GoneAnswer::Cancel: return false;
+        }
+    }
     if (ownFile && proxy->fileChangedOnDisk()) {
         switch (ExternalChange::ask(proxy->fileName())) {
         case ExternalChange::Answer::KeepMine: break;
