@@ -2,6 +2,7 @@
 
 #include "ui/services/Program_IF.h"
 #include "ui/services/RecentDocuments.h"
+#include "ui/shell/OpenErrorText.h"
 
 #include <QObject>
 #include <QPalette>
@@ -65,8 +66,9 @@ public:
     /// Asks for files and opens them.
     void openDocument() override;
     /// Opens each file in a window of its own; a file already open brings its window to the
-    /// front; a file that cannot be opened is named with the reason in an alert, and the
-    /// others are untouched. Returns the number of files now shown.
+    /// front; a file that cannot be opened is named with the reason in an alert (beyond a few
+    /// such files, one alert lists them all), and the others are untouched. Returns the
+    /// number of files now shown.
     int openFiles(const QStringList& paths);
     bool openFile(const QString& path);
     /// A recent document, by path; a file gone is dropped from the list with an alert.
@@ -116,6 +118,9 @@ private:
     void windowGone();
     void afterLastWindow();
     void noteRecent(const QString& path);
+    /// Opens the file or brings its window forward; a file that cannot be opened goes on
+    /// `refused` with its reason (none when the user declined one of its warnings).
+    bool openFile(const QString& path, QList<OpenErrorText::Refusal>& refused);
     QWidget* dialogParent() const;
 
     ApplicationManagerImpl& m_manager;

@@ -10,6 +10,7 @@
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults.h"
 #include "core_engine/foundation/q7_interaction_services.h"
+#include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
 
 #include <QAbstractButton>
@@ -226,4 +227,47 @@ TEST(AppController, TheAppearanceChoiceIsStoredAppliedAndTicked)
     next.setupAppearance();
     EXPECT_EQ(PW_UIColourManager::currentAppearance(), PW_UIColourManager::Appearance::Dark);
     PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
+}
+
+TEST(AppController, FilesThatCannotBeOpenedAreToldOneByOneOrBeyondAFewInOneAlert)
+{
+    pw_test::qtTestApplication();
+    test::MemoryDefaultsStore store;
+    UserDefaultsEnvironment environment;
+    environment.shortVersion = "3.0.1";
+    registerUserDefaults(store, environment);
+    PWUserDefaultsManager defaults(store, environment.shortVersion);
+    ApplicationManagerImpl manager;
+    AppController app(manager, defaults, store, nullptr);
+    QTemporaryDir folder;
+    const auto missing = [&folder](int count) {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths.append(folder.filePath(QStringLiteral("Missing %1.pwd").arg(i)));
+        return paths;
+    };
+    for (const int count : {1, OpenErrorText::kAlertsOneByOne, 30}) {
+        SCOPED_TRACE(count);
+        pw_test::ScriptedModalAlert alerts;
+        const QStringList paths = missing(count);
+        EXPECT_EQ(app.openFiles(paths), 0);
+        if (count <= OpenErrorText::kAlertsOneByOne) {
+            ASSERT_EQ(alerts.asked.size(), static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                EXPECT_EQ(alerts.asked[i].title, OpenErrorText::title().toStdString());
+                EXPECT_NE(alerts.asked[i].message.find(QStringLiteral("Missing %1.pwd").arg(i).toStdString()),
+                          std::string::npos);
+            }
+            continue;
+        }
+        ASSERT_EQ(alerts.asked.size(), 1u) << "one alert for them all";
+        const std::string& message = alerts.asked[0].message;
+        EXPECT_EQ(alerts.asked[0].title, OpenErrorText::summaryTitle().toStdString());
+        EXPECT_NE(message.find("30 of the 30 documents could not be opened"), std::string::npos) << message;
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(message.find(paths[i].toStdString() + ":") != std::string::npos, i < OpenErrorText::kNamedInSummary)
+                << i;
+        EXPECT_NE(message.find("There is no such file."), std::string::npos);
+        EXPECT_NE(message.find("and 20 more"), std::string::npos);
+    }
 }
