@@ -8,7 +8,10 @@ and Cancel keeps the program and the edit. A second start with a file hands the 
 running program: one process, two windows. Damaged files (truncated, garbled, bad XML, an image
 renamed, empty), given on the command line or chosen with Ctrl+O, each get an alert naming the
 file, and the program goes on (or, with nothing else to show, ends with status 0). An autosave
-into a data folder that cannot be made is told once and leaves the window and its edit.
+into a data folder that cannot be made is told once and leaves the window and its edit. A start
+with the start-up action "Do Nothing" leaves the program's window, from which Ctrl+N makes a
+document; one whose start-up action cannot be read (text, nothing, a hexadecimal number) shows the
+task chooser.
 
 usage: lifecycle.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 """
@@ -299,7 +302,39 @@ def check_failed_autosave(args, work, display):
         stop(program)
 
 
+PROGRAM_WINDOW_TITLE = 'Pagewick Vuzuzuzaz'
+
+
+def check_start_without_a_document(args, work, display):
+    cases = (('do-nothing', '0'), ('text', 'abc'), ('nothing', ''), ('hexadecimal', '0x1'))
+    for name, action in cases:
+        config = pw.settings_without_welcome(args, work, f'settings-start-{name}', action)
+        program = start(args, work, config, [], f'pagewick-start-{name}.log')
+        try:
+            if action != '0':
+                chooser = window_titled(program, 'Choose a Task', f'the task chooser for the start-up action {action!r}')
+                display.ask_to_close(chooser)
+                status = program.wait(timeout=pw.EXIT_TIMEOUT)
+                if status != 0:
+                    raise pw.Failure(f'closing the task chooser ended the program with status {status}')
+                log(f'the start-up action {action!r} showed the task chooser')
+                continue
+            window = window_titled(program, PROGRAM_WINDOW_TITLE, 'the program window of "Do Nothing"')
+            shot(display, window, work, 'program-window')
+            keys(window, 'ctrl+n')
+            keys(window_titled(program, 'New Document'), 'Return')
+            document = window_titled(program, 'Untitled-1', 'the document made from the program window')
+            pw.wait_for('the program window closed', pw.WINDOW_TIMEOUT,
+                        lambda: not pw.visible_window_titled(program, PROGRAM_WINDOW_TITLE), program)
+            log('"Do Nothing" left the program window (program-window.png); Ctrl+N made a document in its place')
+            if pw.end_program(program, display, [document]) != 0:
+                raise pw.Failure('the program did not end cleanly after the document made from its window')
+        finally:
+            stop(program)
+
+
 def check(args, work, display):
+    check_start_without_a_document(args, work, display)
     check_life_cycle(args, work, display)
     check_second_start(args, work, display)
     check_damaged_files(args, work, display)

@@ -8,6 +8,7 @@
 #include "ui/shell/OpenErrorText.h"
 #include "ui/shell/PWViewOptionsController.h"
 #include "ui/shell/PreferencesWindowController.h"
+#include "ui/shell/ProgramWindow.h"
 #include "ui/shell/RecentDocumentsMenu.h"
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/TaskChooserController.h"
@@ -150,7 +151,21 @@ DocWindowController* AppController::showDocument(std::unique_ptr<DocumentProxy> 
     window->show();
     window->raise();
     window->activateWindow();
+    // The document is what the program shows now.
+    if (m_programWindow)
+        m_programWindow->stepAside();
     return window;
+}
+
+ProgramWindow* AppController::programWindow() const { return m_programWindow.data(); }
+
+void AppController::showProgramWindow()
+{
+    if (!m_programWindow)
+        m_programWindow = new ProgramWindow(*this);
+    m_programWindow->show();
+    m_programWindow->raise();
+    m_programWindow->activateWindow();
 }
 
 void AppController::documentWindowOpened(QWidget& window)
@@ -281,6 +296,8 @@ bool AppController::quit()
         m_quitting = false;
         return false;
     }
+    if (m_programWindow)
+        m_programWindow->stepAside();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return true;
 }

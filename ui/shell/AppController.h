@@ -22,6 +22,7 @@ class DocWindowController;
 class DocumentProxy;
 class HelpPages;
 class PWUserDefaultsManager;
+class ProgramWindow;
 class UserDefaultsStore_IF;
 
 /// The program's life with its documents: makes, opens and shows them, keeps the recent list,
@@ -91,6 +92,10 @@ public:
     /// the program; a Cancel keeps it running with that document's windows still open.
     bool quit() override;
     bool isQuitting() const { return m_quitting; }
+    /// Shows the program's window without a document (ProgramWindow), once.
+    void showProgramWindow();
+    /// The program's window without a document while it shows; null otherwise.
+    ProgramWindow* programWindow() const;
 
     // ---- the application's panels
     /// Runs the task chooser until it leaves a document open or is dismissed; false when it
@@ -134,6 +139,7 @@ private:
     bool m_quitting = false;
     bool m_chooserUp = false;
     bool m_lastWindowCheckQueued = false;
+    QPointer<ProgramWindow> m_programWindow;
 };
 
 } // namespace Q7_NS
