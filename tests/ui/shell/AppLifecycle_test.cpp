@@ -25,7 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
+#include <QLocalSocket>
+
+#include <chrono>
 #include <future>
+#include <thread>
 
 using namespace Q7_NS;
 
@@ -189,6 +194,60 @@ TEST(InstanceChannel, ALaterStartHandsItsFilesToTheRunningProgram)
     touch(name);
     InstanceChannel after([](const QStringList&) {});
     EXPECT_TRUE(after.listen(name));
+}
+
+TEST(InstanceChannel, ABusyProgramIsWaitedForAndFilesAreOpenedByOneProgramOnly)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    const QString name = folder.filePath("channel");
+    QList<QStringList> received;
+    auto channel = std::make_unique<InstanceChannel>([&received](const QStringList& paths) { received.append(paths); });
+    ASSERT_TRUE(channel->listen(name));
+    const auto settle = [](std::future<bool>& sent) {
+        while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QTest::qWait(10);
+        return sent.get();
+    };
+
+    // Busy for longer than a later start ever waited before: it still waits, and the files
+    // are handed over once the program answers.
+    auto sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/busy.pwd"}, name); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(6500)); // the program's loop does not turn
+    EXPECT_NE(sent.wait_for(std::chrono::milliseconds(0)), std::future_status::ready)
+        << "the later start gave up on a program that was only busy";
+    EXPECT_TRUE(settle(sent));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, (QList<QStringList>{{"/tmp/busy.pwd"}}));
+
+    // A start that had its answer but went away without saying to go opened the files itself:
+    // they are never opened here too.
+    auto gaveUp = std::async(std::launch::async, [name] {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(5000))
+            return false;
+        QByteArray message;
+        QDataStream out(&message, QIODevice::WriteOnly);
+        out << quint32(0x50574b32) << QStringList{"/tmp/given-up.pwd"};
+        socket.write(message);
+        socket.waitForBytesWritten(5000);
+        const bool answered = socket.waitForReadyRead(30000) && socket.readAll() == "ok";
+        socket.abort();
+        return answered;
+    });
+    EXPECT_TRUE(settle(gaveUp));
+    sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/after.pwd"}, name); });
+    EXPECT_TRUE(settle(sent));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return received.size() > 1; }, 5000));
+    EXPECT_EQ(received, (QList<QStringList>{{"/tmp/busy.pwd"}, {"/tmp/after.pwd"}}));
+
+    // A program that ends while a start waits for it leaves the files to that start.
+    sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/ended.pwd"}, name); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // busy, then gone
+    channel.reset();
+    EXPECT_FALSE(settle(sent));
+    EXPECT_EQ(received.size(), 2);
 }
 
 TEST(AppController, TheAppearanceChoiceIsStoredAppliedAndTicked)
