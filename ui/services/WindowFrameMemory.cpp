@@ -1,9 +1,11 @@
 #include "ui/services/WindowFrameMemory.h"
 
 #include "application/q7_user_defaults.h"
+#include "core_engine/foundation/q7_log.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QRect>
 #include <QScreen>
 #include <QStringList>
@@ -34,6 +36,14 @@ constexpr int kFramePolls = 100;
 bool resizable(const QWidget* window)
 {
     return window->minimumSize() != window->maximumSize();
+}
+
+/// The least size the window takes: its own minimum, or its layout's once that has set it.
+QSize minimumSize(QWidget& window)
+{
+    if (QLayout* layout = window.layout())
+        layout->activate();
+    return window.minimumSize();
 }
 
 /// The bounding box of every screen's free area; empty without a screen.
@@ -233,8 +243,16 @@ void WindowFrameMemory::restore()
     // The inside goes where it was, as restoreGeometry places it: the window manager puts the
     // frame around it, so the window neither creeps by its title bar nor loses it.
     QRect inside = frame->inside;
-    if (!resizable(m_window))
+    if (!resizable(m_window)) {
         inside.setSize(m_window->size());
+    } else if (const QSize least = minimumSize(*m_window);
+               inside.width() < least.width() || inside.height() < least.height()) {
+        // Smaller than the window can be: no size the user gave it, and what Qt would make of
+        // it (the minimum, at the stored place) is no place the user left it either.
+        q7Log("WindowFrameMemory::restore() IGNORES %s: %dx%d IS BELOW THE WINDOW'S MINIMUM %dx%d, line %d",
+              m_key.c_str(), inside.width(), inside.height(), least.width(), least.height(), __LINE__);
+        return;
+    }
     m_window->setGeometry(inside);
 }
 

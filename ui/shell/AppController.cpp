@@ -8,6 +8,7 @@
 #include "ui/shell/OpenErrorText.h"
 #include "ui/shell/PWViewOptionsController.h"
 #include "ui/shell/PreferencesWindowController.h"
+#include "ui/shell/ProgramWindow.h"
 #include "ui/shell/RecentDocumentsMenu.h"
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/TaskChooserController.h"
@@ -43,12 +44,25 @@ void tell(const QString& title, const QString& message)
     runModalAlert(title.toStdString(), message.toStdString(), {"OK"});
 }
 
-/// The alert for a file that cannot be opened; the reason goes to the standard error too, for
-/// the log of a run that nobody watched.
+/// The alerts for files that cannot be opened, of `asked` files: one each for a few, else one
+/// for all of them. Each reason goes to the standard error too, for the log of a run that
+/// nobody watched.
+void refuseFiles(const QList<OpenErrorText::Refusal>& refused, int asked)
+{
+    for (const OpenErrorText::Refusal& refusal : refused)
+        std::cerr << "pagewick: " << refusal.path.toStdString() << ": " << refusal.reason.toStdString() << "\n";
+    if (refused.size() > OpenErrorText::kAlertsOneByOne) {
+        // Thirty alerts in a row would take thirty clicks before the program could be used.
+        tell(OpenErrorText::summaryTitle(), OpenErrorText::summary(refused, asked));
+        return;
+    }
+    for (const OpenErrorText::Refusal& refusal : refused)
+        tell(OpenErrorText::title(), OpenErrorText::message(refusal.path, refusal.reason));
+}
+
 void refuseFile(const QString& path, const QString& reason)
 {
-    std::cerr << "pagewick: " << path.toStdString() << ": " << reason.toStdString() << "\n";
-    tell(OpenErrorText::title(), OpenErrorText::message(path, reason));
+    refuseFiles({OpenErrorText::Refusal{path, reason}}, 1);
 }
 
 } // namespace
@@ -137,7 +151,21 @@ DocWindowController* AppController::showDocument(std::unique_ptr<DocumentProxy> 
     window->show();
     window->raise();
     window->activateWindow();
+    // The document is what the program shows now.
+    if (m_programWindow)
+        m_programWindow->stepAside();
     return window;
+}
+
+ProgramWindow* AppController::programWindow() const { return m_programWindow.data(); }
+
+void AppController::showProgramWindow()
+{
+    if (!m_programWindow)
+        m_programWindow = new ProgramWindow(*this);
+    m_programWindow->show();
+    m_programWindow->raise();
+    m_programWindow->activateWindow();
 }
 
 void AppController::documentWindowOpened(QWidget& window)
@@ -168,14 +196,24 @@ void AppController::openDocument()
 int AppController::openFiles(const QStringList& paths)
 {
     int shown = 0;
+    QList<OpenErrorText::Refusal> refused;
     for (const QString& path : paths) {
-        if (openFile(path))
+        if (openFile(path, refused))
             ++shown;
     }
+    refuseFiles(refused, static_cast<int>(paths.size()));
     return shown;
 }
 
 bool AppController::openFile(const QString& path)
+{
+    QList<OpenErrorText::Refusal> refused;
+    const bool shown = openFile(path, refused);
+    refuseFiles(refused, 1);
+    return shown;
+}
+
+bool AppController::openFile(const QString& path, QList<OpenErrorText::Refusal>& refused)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (DocWindowController* window : documentWindows()) {
@@ -186,15 +224,15 @@ bool AppController::openFile(const QString& path)
         }
     }
     if (const QString unusable = OpenErrorText::unusableFileReason(absolute); !unusable.isEmpty()) {
-        refuseFile(absolute, unusable);
+        refused.append({absolute, unusable});
         return false;
     }
-    DocumentOpening refused;
-    std::unique_ptr<DocumentProxy> document = DocumentProxy::open(absolute, m_manager, refused);
+    DocumentOpening refusal;
+    std::unique_ptr<DocumentProxy> document = DocumentProxy::open(absolute, m_manager, refusal);
     if (!document) {
         // A warning the user declined needs no further word.
-        if (refused.errorCode != kOpenErrorDeclined)
-            refuseFile(absolute, OpenErrorText::readerReason(QString::fromStdString(refused.recoverySuggestion)));
+        if (refusal.errorCode != kOpenErrorDeclined)
+            refused.append({absolute, OpenErrorText::readerReason(QString::fromStdString(refusal.recoverySuggestion))});
         return false;
     }
     showDocument(std::move(document));
@@ -258,6 +296,8 @@ bool AppController::quit()
         m_quitting = false;
         return false;
     }
+    if (m_programWindow)
+        m_programWindow->stepAside();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return true;
 }

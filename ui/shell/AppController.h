@@ -2,6 +2,7 @@
 
 #include "ui/services/Program_IF.h"
 #include "ui/services/RecentDocuments.h"
+#include "ui/shell/OpenErrorText.h"
 
 #include <QObject>
 #include <QPalette>
@@ -21,6 +22,7 @@ class DocWindowController;
 class DocumentProxy;
 class HelpPages;
 class PWUserDefaultsManager;
+class ProgramWindow;
 class UserDefaultsStore_IF;
 
 /// The program's life with its documents: makes, opens and shows them, keeps the recent list,
@@ -65,8 +67,9 @@ public:
     /// Asks for files and opens them.
     void openDocument() override;
     /// Opens each file in a window of its own; a file already open brings its window to the
-    /// front; a file that cannot be opened is named with the reason in an alert, and the
-    /// others are untouched. Returns the number of files now shown.
+    /// front; a file that cannot be opened is named with the reason in an alert (beyond a few
+    /// such files, one alert lists them all), and the others are untouched. Returns the
+    /// number of files now shown.
     int openFiles(const QStringList& paths);
     bool openFile(const QString& path);
     /// A recent document, by path; a file gone is dropped from the list with an alert.
@@ -89,6 +92,10 @@ public:
     /// the program; a Cancel keeps it running with that document's windows still open.
     bool quit() override;
     bool isQuitting() const { return m_quitting; }
+    /// Shows the program's window without a document (ProgramWindow), once.
+    void showProgramWindow();
+    /// The program's window without a document while it shows; null otherwise.
+    ProgramWindow* programWindow() const;
 
     // ---- the application's panels
     /// Runs the task chooser until it leaves a document open or is dismissed; false when it
@@ -116,6 +123,9 @@ private:
     void windowGone();
     void afterLastWindow();
     void noteRecent(const QString& path);
+    /// Opens the file or brings its window forward; a file that cannot be opened goes on
+    /// `refused` with its reason (none when the user declined one of its warnings).
+    bool openFile(const QString& path, QList<OpenErrorText::Refusal>& refused);
     QWidget* dialogParent() const;
 
     ApplicationManagerImpl& m_manager;
@@ -129,6 +139,7 @@ private:
     bool m_quitting = false;
     bool m_chooserUp = false;
     bool m_lastWindowCheckQueued = false;
+    QPointer<ProgramWindow> m_programWindow;
 };
 
 } // namespace Q7_NS

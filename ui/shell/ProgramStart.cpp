@@ -317,9 +317,11 @@ int ProgramStart::run(int& argc, char** argv)
         StartupWindows::Actions actions;
         actions.newDocument = [&app] { app.newDocument(); };
         actions.taskChooser = [&app] { app.taskChooserPanel(); };
+        actions.programWindow = [&app] { app.showProgramWindow(); };
+        actions.anyDocumentOpen = [&app] { return app.anyDocumentOpen(); };
         StartupWindows::followStartupAction(defaults, actions);
-        // Nothing chosen: no window is left for the user to close.
-        if (AppController::documentWindows().isEmpty())
+        // The task chooser dismissed: the user has left the program before it began.
+        if (AppController::documentWindows().isEmpty() && app.programWindow() == nullptr)
             return 0;
     }
     startUsageMetrics();

@@ -1,6 +1,7 @@
 #include "ui/window/DocWindowController.h"
 
 #include "ui/window/IdleContentRelease.h"
+#include "ui/window/ConversionSaveWait.h"
 #include "ui/window/ImageConversionBar.h"
 #include "ui/window/LongPaste.h"
 
@@ -610,6 +611,12 @@ void DocWindowController::receiveUnitChange()
 
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
+    // A save of the document waits for its pictures: its windows stay until it has written.
+    if (ConversionSaveWait::waiting(*m_shown)) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
     // Half a paste is never reviewed or saved: it is taken back first, and the question that
     // follows is about the document as it was before it.
     if (m_longPaste)

@@ -87,7 +87,7 @@ public:
     WindowLayoutSlices* layoutSlices() { return m_layoutSlices.get(); }
     LongPaste* longPaste() override { return m_longPaste.get(); }
     /// The strip over the information bar: pictures being converted, a long paste.
-    ImageConversionBar* conversionBar() const { return m_conversionBar; }
+    ImageConversionBar* conversionBar() const override { return m_conversionBar; }
     bool isQ7Setup() const override { return m_IsQ7Setup; }
     int controllerNumber() const { return m_DocControllerNumber; }
     void setControllerNumber(int number);

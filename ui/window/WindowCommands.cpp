@@ -1,6 +1,7 @@
 #include "ui/window/WindowCommands.h"
 
 #include "ui/services/DocumentProxy.h"
+#include "ui/window/ConversionSaveWait.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/ExternalChange.h"
@@ -206,8 +207,16 @@ bool WindowCommands::save(const QString& path)
     }
     if (path.isEmpty() && proxy->fileName().isEmpty())
         return saveAs();
-    // Writing over what another program put in the file since it was read is the user's call.
+    // Writing over what another program put in the file since it was read is the user's call,
+    // and so is bringing back a file that another program moved away or deleted.
     const bool ownFile = path.isEmpty() || QFileInfo(path).absoluteFilePath() == proxy->fileName();
+    if (ownFile && proxy->fileGoneFromDisk()) {
+        switch (ExternalChange::askGone(proxy->fileName(), proxy->fileMovedTo())) {
+        case ExternalChange::GoneAnswer::SaveHere: break;
+        case ExternalChange::GoneAnswer::SaveAs: return saveAs();
+        case ExternalChange::GoneAnswer::Cancel: return false;
+        }
+    }
     if (ownFile && proxy->fileChangedOnDisk()) {
         switch (ExternalChange::ask(proxy->fileName())) {
         case ExternalChange::Answer::KeepMine: break;
@@ -221,6 +230,10 @@ bool WindowCommands::save(const QString& path)
         case ExternalChange::Answer::Cancel: return false;
         }
     }
+    // The file gets the converted pictures: a save asked for while some still convert waits
+    // for them, the window answering meanwhile.
+    if (!ConversionSaveWait::waitBeforeSave(*m_window))
+        return false;
     QString error;
     if (!proxy->save(path, &error)) {
         m_dialogs->alert(QObject::tr("Unable to Save"), error);
