@@ -3,9 +3,11 @@
 #include "ui/widgets/PWColourWell.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QColorDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -56,7 +58,13 @@ QWidget& PWColourPanel::window()
     m_chooser->setObjectName(QStringLiteral("sharedColourChooser"));
     scroller->setWidget(m_chooser);
     layout->addWidget(scroller);
+    // The chooser's two halves stand side by side; in a column narrower than that (beside the
+    // inspectors) they stand one above the other, the colour field on top.
+    m_halves = nullptr;
+    if (QLayout* whole = m_chooser->layout(); whole != nullptr && whole->count() > 0)
+        m_halves = qobject_cast<QBoxLayout*>(whole->itemAt(0)->layout());
     const QSize chooserSize = m_chooser->sizeHint();
+    m_sideBySideWidth = chooserSize.width();
     panel->resize(chooserSize.width() + scroller->verticalScrollBar()->sizeHint().width(), chooserSize.height());
     connect(m_chooser, &QColorDialog::currentColorChanged, this, &PWColourPanel::colourChanged);
     // Nothing the chooser does as a dialog may leave the panel empty.
@@ -112,6 +120,15 @@ void PWColourPanel::toggleVisible()
         orderOut();
     else
         orderFront();
+}
+
+void PWColourPanel::fitHalves(int width)
+{
+    if (m_halves == nullptr || m_halves->direction() == QBoxLayout::TopToBottom)
+        return;
+    const QBoxLayout::Direction wanted = width < m_sideBySideWidth ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight;
+    if (m_halves->direction() != wanted)
+        m_halves->setDirection(wanted);
 }
 
 PWColourWell* PWColourPanel::activeWell() const { return m_well.data(); }
@@ -198,6 +215,8 @@ bool PWColourPanel::eventFilter(QObject* watched, QEvent* event)
             orderOut();
             return true;
         }
+    } else if (type == QEvent::Resize && watched == m_window) {
+        fitHalves(static_cast<QResizeEvent*>(event)->size().width());
     } else if (type == QEvent::Hide && watched == m_window && !m_window->isVisible()) {
         hidden();
     }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QBoxLayout;
 class QColorDialog;
 class QTimer;
 class QWidget;
@@ -65,9 +66,13 @@ private:
     void colourChanged(const QColor& colour);
     void hidden();
     void setActiveWell(PWColourWell* well);
+    /// Stacks the chooser's halves when the panel is narrower than they are side by side.
+    void fitHalves(int width);
 
     QPointer<QWidget> m_window;
     QColorDialog* m_chooser = nullptr;
+    QBoxLayout* m_halves = nullptr;
+    int m_sideBySideWidth = 0;
     QPointer<PWColourWell> m_well;
     QColor m_pending;
     QTimer* m_settle;

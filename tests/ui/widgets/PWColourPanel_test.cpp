@@ -9,6 +9,7 @@
 
 #include <QColorDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -182,7 +183,7 @@ TEST_F(ColourPanelTest, AWellSwitchedOffOrGoneTakesNothing)
     EXPECT_EQ(m_first->colour(), QColor(6, 6, 6));
 }
 
-TEST_F(ColourPanelTest, ThePanelTakesAFrameSmallerThanTheChooserAndStaysWhole)
+TEST_F(ColourPanelTest, ThePanelTakesAnyFrameAndStacksTheChooserInANarrowColumn)
 {
     QWidget& window = m_panel.window();
     const QSize chooser = m_panel.chooser().sizeHint();
@@ -191,6 +192,26 @@ TEST_F(ColourPanelTest, ThePanelTakesAFrameSmallerThanTheChooserAndStaysWhole)
     window.move(30, 40);
     PW_WAIT_EQ(window.size(), small, 2000);
     EXPECT_EQ(window.pos(), QPoint(30, 40));
+    // In a column as narrow as the inspectors the colour field comes first, whole, above the
+    // swatches; in a wide panel the two halves stand side by side.
+    QWidget* field = colourField(m_panel.chooser());
+    ASSERT_NE(field, nullptr);
+    const auto placeOf = [&window](QWidget* part) { return QRect(part->mapTo(&window, QPoint()), part->size()); };
+    QWidget* screenPick = nullptr;
+    for (QPushButton* button : m_panel.chooser().findChildren<QPushButton*>())
+        if (button->text().contains(QStringLiteral("Screen")))
+            screenPick = button;
+    ASSERT_NE(screenPick, nullptr);
+    window.resize(300, 432);
+    PW_WAIT_EQ(window.width(), 300, 2000);
+    QCoreApplication::processEvents();
+    EXPECT_LE(placeOf(field).right(), 300) << "the whole field is in view";
+    EXPECT_GE(placeOf(field).left(), 0);
+    EXPECT_LT(placeOf(field).bottom(), placeOf(screenPick).top());
+    window.resize(chooser.width() + 60, chooser.height() + 20);
+    PW_WAIT_EQ(window.width(), chooser.width() + 60, 2000);
+    QCoreApplication::processEvents();
+    EXPECT_GT(placeOf(field).left(), placeOf(screenPick).right());
     // Escape in the chooser puts the panel away; shown again it still holds the chooser.
     QTest::keyClick(&m_panel.chooser(), Qt::Key_Escape);
     EXPECT_FALSE(m_panel.isVisible());
@@ -198,3 +219,4 @@ TEST_F(ColourPanelTest, ThePanelTakesAFrameSmallerThanTheChooserAndStaysWhole)
     EXPECT_TRUE(m_panel.isVisible());
     EXPECT_TRUE(m_panel.chooser().isVisible());
 }
+

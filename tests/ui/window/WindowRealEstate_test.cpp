@@ -3,8 +3,6 @@
 #include "../fresh_settings.h"
 
 #include "ui/palettes/PaletteManager.h"
-#include "ui/palettes/QCHUDSpreadGallery.h"
-#include "ui/palettes/QCInspectorController.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/shell/UserDefaultsViewStore.h"
@@ -491,25 +489,38 @@ TEST(WindowArrangements, FramesBesideTheInspectorsColoursAndGalleryOnA1920By1080
               QRect(10, 620, 100, 200));
 }
 
-TEST_F(WindowRealEstateTest, EveryArrangementIsOfferedAndPlacesTheProgramsOwnPanelsWhicheverShowedBefore)
+TEST_F(WindowRealEstateTest, EveryArrangementIsOfferedAndPlacesThePanelsWhicheverShowedBefore)
 {
     std::unique_ptr<DocWindowController> window = show();
     window->menus().validateAll();
     for (int tag = 1200; tag <= 1205; ++tag)
         EXPECT_TRUE(window->menus().action(tag)->isEnabled()) << tag;
 
-    QCInspectorControllerSingleton& inspectors = QCInspectorControllerSingleton::sharedInstance();
-    QCHUDSpreadGallerySingleton& gallery = QCHUDSpreadGallerySingleton::sharedInstance();
+    // The program's colour panel; the inspectors and the gallery stand-ins that keep nothing in
+    // the settings (the suite's shared settings manager may outlive the store it was made on).
     PWColourPanel& colours = PWColourPanel::sharedInstance();
+    QWidget inspectors(nullptr, Qt::Tool);
+    QWidget gallery(nullptr, Qt::Tool);
+    WindowArrangements::Panels& panels = WindowArrangements::panels();
+    struct Restore {
+        WindowArrangements::Panels& panels;
+        WindowArrangements::Panels kept = panels;
+        ~Restore() { panels = kept; }
+    } restore{panels};
+    panels.inspectors = [&inspectors] { return &inspectors; };
+    panels.showInspectors = [&inspectors](bool show) { inspectors.setVisible(show); };
+    panels.gallery = [&gallery] { return &gallery; };
+    panels.showGallery = [&gallery](bool show) { gallery.setVisible(show); };
+
     const QRect area = window->screen()->availableGeometry();
     const int limit = static_cast<int>(0.4 * area.height());
-    // Narrowed by the user to leave the document room on the small test screen: the columns
-    // are as wide as the inspectors are now.
-    inspectors.showInspectors();
-    inspectors.window()->resize(area.width() / 4, inspectors.window()->height());
-    // Shown once, the colour panel's frame includes its decorations from now on.
-    colours.orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&colours.window()));
+    // As wide as the user left the inspectors: the columns take that width.
+    inspectors.resize(area.width() / 4, 300);
+    // Shown once, each panel's frame includes its decorations from now on.
+    for (QWidget* panel : {&inspectors, &gallery, &colours.window()}) {
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    }
     const struct {
         int tag;
         bool inspectors, colours, gallery;
@@ -522,15 +533,12 @@ TEST_F(WindowRealEstateTest, EveryArrangementIsOfferedAndPlacesTheProgramsOwnPan
     for (const bool shownBefore : {false, true}) {
         for (const auto& a : arrangements) {
             SCOPED_TRACE(testing::Message() << a.tag << (shownBefore ? " from all shown" : " from none shown"));
-            if (shownBefore) {
-                inspectors.showInspectors();
-                gallery.showThumbnailGallery();
+            inspectors.setVisible(shownBefore);
+            gallery.setVisible(shownBefore);
+            if (shownBefore)
                 colours.orderFront();
-            } else {
-                inspectors.hideInspectors();
-                gallery.hideThumbnailGallery();
+            else
                 colours.orderOut();
-            }
             colours.window().resize(colours.window().width(), shownBefore ? area.height() : limit * 3 / 4);
             const int colourHeight = colours.window().frameGeometry().height();
             window->commands().perform(a.tag);
@@ -540,17 +548,17 @@ TEST_F(WindowRealEstateTest, EveryArrangementIsOfferedAndPlacesTheProgramsOwnPan
             EXPECT_EQ(gallery.isVisible(), a.gallery);
             EXPECT_TRUE(QTest::qWaitFor([&window] { return window->isActiveWindow(); }, 5000))
                 << "the document window is worked in again";
-            const int inspectorWidth = inspectors.window()->frameGeometry().width();
+            const int inspectorWidth = inspectors.frameGeometry().width();
             const ArrangementFrames expected =
                 *WindowArrangements::frames(a.tag, area, inspectorWidth, std::min(colourHeight, limit));
             EXPECT_EQ(window->frameGeometry(), WindowArrangements::toScreen(expected.document, area));
             EXPECT_EQ(window->frameGeometry().left(), area.left());
             EXPECT_EQ(window->frameGeometry().height(), area.height());
             if (a.inspectors) {
-                EXPECT_EQ(inspectors.window()->frameGeometry(), WindowArrangements::toScreen(*expected.inspectors, area));
+                EXPECT_EQ(inspectors.frameGeometry(), WindowArrangements::toScreen(*expected.inspectors, area));
             }
             if (a.gallery) {
-                EXPECT_EQ(gallery.window()->frameGeometry(), WindowArrangements::toScreen(*expected.gallery, area));
+                EXPECT_EQ(gallery.frameGeometry(), WindowArrangements::toScreen(*expected.gallery, area));
             }
             if (!a.colours)
                 continue;
@@ -561,14 +569,12 @@ TEST_F(WindowRealEstateTest, EveryArrangementIsOfferedAndPlacesTheProgramsOwnPan
             EXPECT_EQ(panel.bottom(), area.bottom());
             EXPECT_EQ(panel.width(), inspectorWidth);
             // The column's other panel fills the rest of it, one point above.
-            const QRect above = a.tag == 1204 ? gallery.window()->frameGeometry() : inspectors.window()->frameGeometry();
+            const QRect above = a.tag == 1204 ? gallery.frameGeometry() : inspectors.frameGeometry();
             EXPECT_EQ(above.top(), area.top());
             EXPECT_EQ(above.bottom() + 2, panel.top());
             EXPECT_EQ(above.left(), panel.left());
         }
     }
-    inspectors.hideInspectors();
-    gallery.hideThumbnailGallery();
     colours.orderOut();
     window->close();
 }
