@@ -141,19 +141,20 @@ const WebItemRow kWebItems[] = {
 const QStringList& DocToolBar::defaultItemIdentifiers()
 {
     static const QStringList identifiers = {
-        kSeparatorItem, "Save",    "Print",   kSeparatorItem, "UndoRedo",  "CutCopyPaste",     kSeparatorItem,
-        "Snap",         "Guides",  kSeparatorItem,            "Order",     "Grouping",         "HAlign",
-        "VAlign",       "Flip",    "Rotate 90",               "Rotate 5",  kSeparatorItem,     kFlexibleSpaceItem,
-        "Videos",       "Templates", "Home"};
+        kSeparatorItem, "Save", "Print",
+        kSeparatorItem, "UndoRedo", "CutCopyPaste",
+        kSeparatorItem, "Snap", "Guides",
+        kSeparatorItem, "Order", "Grouping", "HAlign", "VAlign", "Flip", "Rotate 90", "Rotate 5",
+        kSeparatorItem, kFlexibleSpaceItem, "Videos", "Templates", "Home"};
     return identifiers;
 }
 
 const QStringList& DocToolBar::allowedItemIdentifiers()
 {
     static const QStringList identifiers = {
-        kSeparatorItem, kSpaceItem, kFlexibleSpaceItem, "Save",  "Print",    "UndoRedo", "CutCopyPaste",
-        "Snap",         "Guides",   "Grouping",         "Order", "VAlign",   "HAlign",   "Flip",
-        "Rotate 90",    "Rotate 5", "Home",             "Videos", "Templates"};
+        kSeparatorItem, kSpaceItem, kFlexibleSpaceItem,
+        "Save", "Print", "UndoRedo", "CutCopyPaste", "Snap", "Guides", "Grouping", "Order", "VAlign", "HAlign",
+        "Flip", "Rotate 90", "Rotate 5", "Home", "Videos", "Templates"};
     return identifiers;
 }
 

@@ -7,7 +7,6 @@
 #include "ui/services/ViewChoiceSettings.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
-#include "ui/window/WindowArrangements.h"
 #include "ui/window/WindowRealEstate.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/LinkEditing.h"

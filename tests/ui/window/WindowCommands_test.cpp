@@ -810,13 +810,16 @@ TEST_F(WindowCommandsTest, ToolBarHoldsItsItemsInOrderWithTheWebPagesAtItsFarEnd
     const QString line = DocToolBar::kSeparatorItem;
     const QString gap = DocToolBar::kSpaceItem;
     const QString rest = DocToolBar::kFlexibleSpaceItem;
-    const QStringList defaults = {line,     "Save",     "Print",  line,      "UndoRedo", "CutCopyPaste", line,
-                                  "Snap",   "Guides",   line,     "Order",   "Grouping", "HAlign",       "VAlign",
-                                  "Flip",   "Rotate 90", "Rotate 5", line,   rest,       "Videos",       "Templates",
-                                  "Home"};
-    const QStringList allowed = {line,    gap,        rest,     "Save",     "Print",     "UndoRedo", "CutCopyPaste",
-                                 "Snap",  "Guides",   "Grouping", "Order",  "VAlign",    "HAlign",   "Flip",
-                                 "Rotate 90", "Rotate 5", "Home", "Videos", "Templates"};
+    const QStringList defaults = {
+        line, "Save", "Print",
+        line, "UndoRedo", "CutCopyPaste",
+        line, "Snap", "Guides",
+        line, "Order", "Grouping", "HAlign", "VAlign", "Flip", "Rotate 90", "Rotate 5",
+        line, rest, "Videos", "Templates", "Home"};
+    const QStringList allowed = {
+        line, gap, rest,
+        "Save", "Print", "UndoRedo", "CutCopyPaste", "Snap", "Guides", "Grouping", "Order", "VAlign", "HAlign",
+        "Flip", "Rotate 90", "Rotate 5", "Home", "Videos", "Templates"};
     EXPECT_EQ(DocToolBar::defaultItemIdentifiers(), defaults);
     EXPECT_EQ(DocToolBar::allowedItemIdentifiers(), allowed);
 
