@@ -11,6 +11,7 @@
 #include "ui/services/Program_IF.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
+#include "ui/services/ViewChoiceSettings.h"
 #include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/InterfaceUtilities.h"
 #include "ui/widgets/UnitTables.h"
@@ -369,6 +370,7 @@ void DocWindowController::setupQ7()
                               *holder.noSelectionPopupMenu());
     m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>([this] { receiveUnitChange(); });
     m_AppRuntimeConfigObserver->subscribe(&runtimeConfig());
+    receiveSpeedBoostStateChange();
     // Each change of the view options is taken up a moment later, once the options window has
     // written them all.
     connect(&ShellNotifications::instance(), &ShellNotifications::posted, this, [this](const QString& name) {
@@ -377,6 +379,8 @@ void DocWindowController::setupQ7()
                 if (m_DocPresentationContext)
                     m_DocPresentationContext->reloadViewDefaults();
             });
+        else if (name == QLatin1String(PWNotificationSpeedBoostStateChange))
+            receiveSpeedBoostStateChange();
         else if (name == QLatin1String(PWNotificationBeginResizeAnimation))
             beginResizeAnimation();
         else if (name == QLatin1String(PWNotificationEndResizeAnimation))
@@ -387,6 +391,13 @@ void DocWindowController::setupQ7()
     m_realEstate->setupQ7(*m_DocPresentationContext);
     if (isActiveWindow())
         activateContext();
+}
+
+void DocWindowController::receiveSpeedBoostStateChange()
+{
+    // Switched in any window (or read at set-up), the boost holds for every window alike.
+    if (m_DocPresentationContext)
+        m_DocPresentationContext->setSpeedBoost(storedChoice("EnableSpeedBoost", true));
 }
 
 void DocWindowController::beginResizeAnimation()

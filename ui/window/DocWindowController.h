@@ -139,6 +139,8 @@ public:
     void receiveBoundedMove();
     void receiveDocumentEditStatusChange();
     void receiveDocumentPageSizeChange();
+    /// The speed boost was switched: the context takes the setting.
+    void receiveSpeedBoostStateChange();
 
 public slots:
     /// The working units changed: the unit chooser and the page-size label follow.

@@ -140,9 +140,10 @@ bool WindowCommands::ready() const
     return m_window->isQ7Setup() && context() != nullptr;
 }
 
-MenuItemState WindowCommands::validate(CommandTag tag) const
+MenuItemState WindowCommands::validate(CommandTag tag) const { return validate(windowCommandRow(tag), tag.value); }
+
+MenuItemState WindowCommands::validate(const WindowCommandRow& row, int tag) const
 {
-    const WindowCommandRow& row = windowCommandRow(tag);
     const bool anyTime = (row.flags & WindowCommandRow::kAnyTime) != 0;
     // Nothing may change the selection under an open link editor.
     if (LinkEditing::popoverOpen())
@@ -152,7 +153,7 @@ MenuItemState WindowCommands::validate(CommandTag tag) const
         return {};
     if (!anyTime && (!ready() || !context()->isActive()))
         return {};
-    const WindowCommandScope scope{*m_window, const_cast<WindowCommands&>(*this), context(), tag.value};
+    const WindowCommandScope scope{*m_window, const_cast<WindowCommands&>(*this), context(), tag};
     MenuItemState state;
     state.enabled = row.enabled == nullptr || row.enabled(scope);
     if (row.state != nullptr)

@@ -17,6 +17,7 @@
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/layout/q7_layout_roots.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_main_model.h"
@@ -417,6 +418,35 @@ TEST_F(DocPresentationContextTest, DestroyingTheContextLetsGoOfTheToolAndTheAppl
     m_context.reset();
     EXPECT_EQ(m_tool.context(), nullptr);
     EXPECT_EQ(m_app.currentPC, nullptr);
+}
+
+TEST_F(DocPresentationContextTest, SpeedBoostMarksEveryViewModeForFastImagesAndOutlivesViewChanges)
+{
+    ready();
+    auto boosted = [this](int mode) { return (m_context->getPortrayContext(mode).options & kFastDrawing) != 0; };
+    EXPECT_FALSE(m_context->speedBoost());
+    m_context->setSpeedBoost(true);
+    EXPECT_TRUE(m_context->speedBoost());
+    for (int mode : {0, 1, 2})
+        EXPECT_TRUE(boosted(mode)) << mode;
+    // What the window's view options change leaves the boost alone.
+    m_context->changePortrayContext(kShowGridBit);
+    m_context->reloadViewDefaults();
+    m_context->setImageDisplayQuality(5);
+    m_context->setEditMode(1);
+    m_context->setEditMode(0);
+    for (int mode : {0, 1, 2})
+        EXPECT_TRUE(boosted(mode)) << mode;
+    // While the view is resized it draws fast, and with the boost its images take the fast quality.
+    m_context->beginResizeAnimation();
+    EXPECT_TRUE(m_context->getPortrayContext().simplifiedDrawing);
+    EXPECT_TRUE(boosted(0));
+    m_context->endResizeAnimation();
+    m_context->setSpeedBoost(false);
+    EXPECT_FALSE(m_context->speedBoost());
+    for (int mode : {0, 1, 2})
+        EXPECT_FALSE(boosted(mode)) << mode;
+    EXPECT_NE(m_context->getPortrayContext(0).options & kShowGrid, 0u) << "the other options are kept";
 }
 
 TEST_F(DocPresentationContextTest, SwitchingToolsDeactivatesTheOldAndUnknownIdsThrow)

@@ -7,6 +7,7 @@
 #include "ui/window/PrintDialog.h"
 #include "ui/window/SlidingBar.h"
 #include "ui/window/TextDragImage.h"
+#include "ui/window/WebPages.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowFontMenus.h"
 #include "ui/window/WindowMenus.h"
@@ -778,7 +779,7 @@ TEST_F(WindowCommandsTest, ToolBarShowsIconsWithTheirItemsLabelsFitsAWindowAndKe
     }
     EXPECT_FALSE(bar.saveButton()->icon().isNull());
     const QList<QLabel*> captions = bar.findChildren<QLabel*>(QStringLiteral("toolbarItemLabel"));
-    ASSERT_EQ(captions.size(), 13);
+    ASSERT_EQ(captions.size(), 16);
     // Items the 900-wide window cannot hold go to the bar's overflow; none is hidden by the mode.
     for (QLabel* caption : captions)
         EXPECT_FALSE(caption->isHidden()) << caption->text().toStdString();
@@ -800,6 +801,106 @@ TEST_F(WindowCommandsTest, ToolBarShowsIconsWithTheirItemsLabelsFitsAWindowAndKe
         std::unique_ptr<DocWindowController> next = show(pw_book::makeBenchmarkBook(1));
         EXPECT_EQ(next->bars().toolBar()->displayMode(), c.mode);
         next->close();
+    }
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, ToolBarHoldsItsItemsInOrderWithTheWebPagesAtItsFarEnd)
+{
+    const QString line = DocToolBar::kSeparatorItem;
+    const QString gap = DocToolBar::kSpaceItem;
+    const QString rest = DocToolBar::kFlexibleSpaceItem;
+    const QStringList defaults = {
+        line, "Save", "Print",
+        line, "UndoRedo", "CutCopyPaste",
+        line, "Snap", "Guides",
+        line, "Order", "Grouping", "HAlign", "VAlign", "Flip", "Rotate 90", "Rotate 5",
+        line, rest, "Videos", "Templates", "Home"};
+    const QStringList allowed = {
+        line, gap, rest,
+        "Save", "Print", "UndoRedo", "CutCopyPaste", "Snap", "Guides", "Grouping", "Order", "VAlign", "HAlign",
+        "Flip", "Rotate 90", "Rotate 5", "Home", "Videos", "Templates"};
+    EXPECT_EQ(DocToolBar::defaultItemIdentifiers(), defaults);
+    EXPECT_EQ(DocToolBar::allowedItemIdentifiers(), allowed);
+
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
+    window->resize(1600, 700);
+    DocToolBar& bar = *window->bars().toolBar();
+    bar.setDisplayMode(DocToolBar::DisplayMode::IconsAndLabels);
+    EXPECT_EQ(bar.itemIdentifiers(), defaults);
+    PW_WAIT_UNTIL(bar.width() >= 1500, 2000);
+    // After the flexible space the web items stand at the bar's far end, Videos, Templates, Home.
+    const auto left = [&bar](QWidget* widget) { return widget->mapTo(&bar, QPoint()).x(); };
+    const int lastCommand = left(bar.button(WindowTag::Rotate5Anticlockwise));
+    int previous = lastCommand;
+    for (const char* identifier : {"Videos", "Templates", "Home"}) {
+        QToolButton* button = bar.webButton(QString::fromLatin1(identifier));
+        ASSERT_NE(button, nullptr) << identifier;
+        EXPECT_TRUE(button->isVisible()) << identifier;
+        EXPECT_GT(left(button), previous) << identifier;
+        previous = left(button);
+    }
+    EXPECT_GT(left(bar.webButton("Home")), bar.width() - 120) << "pushed to the end, not beside Rotate";
+    EXPECT_GT(left(bar.webButton("Videos")) - lastCommand, 400) << "the flexible space takes the room left";
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, ToolBarWebItemsOpenTheirPagesAsLinksAreFollowedAndSaySoWhenThereIsNone)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
+    DocToolBar& bar = *window->bars().toolBar();
+    RecordingDesktop desktop;
+    // The program's own addresses, opened through a desktop that records them.
+    {
+        const WebPageSeam::Scoped route({unowned<LinkDesktop_IF>(desktop), nullptr});
+        const struct {
+            const char* identifier;
+            const char* label;
+            const char* tip;
+            const char* page;
+        } items[] = {
+            {"Home", "Website", "Go to Pagewick Vuzuzuzaz Website", "https://pagewick.example/"},
+            {"Videos", "Videos", "Watch Pagewick Vuzuzuzaz Video Tutorials",
+             "https://pagewick.example/video-tutorials/"},
+            {"Templates", "Templates", "Browse Pagewick Vuzuzuzaz Templates", "https://pagewick.example/templates/"},
+        };
+        for (const auto& item : items) {
+            SCOPED_TRACE(item.identifier);
+            QToolButton* button = bar.webButton(QString::fromLatin1(item.identifier));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), item.label);
+            EXPECT_EQ(button->toolTip(), item.tip);
+            EXPECT_FALSE(button->icon().isNull());
+            EXPECT_TRUE(button->isEnabled());
+            desktop.opened.clear();
+            button->click();
+            EXPECT_EQ(desktop.opened, std::vector<QUrl>{QUrl(item.page)});
+        }
+        EXPECT_TRUE(desktop.questions.isEmpty()) << "web pages open without a question";
+        EXPECT_TRUE(desktop.alerts.isEmpty());
+    }
+    // A table without the page's address: the item says so, and nothing opens.
+    const struct {
+        const char* name;
+        const char* addresses;
+        bool agree;
+        int questions, alerts, opened;
+    } cases[] = {
+        {"no address for videos", "3000 https://site.example/\n", false, 0, 1, 0},
+        {"an address that does not parse", "3001 ht!tp://\n", false, 0, 1, 0},
+        {"a file address, refused", "3001 file:///tmp/videos.html\n", false, 1, 0, 0},
+        {"a file address, agreed", "3001 file:///tmp/videos.html\n", true, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingDesktop other;
+        other.agree = c.agree;
+        const WebPageSeam::Scoped route(
+            {unowned<LinkDesktop_IF>(other), std::make_shared<const WebPages>(std::string(c.addresses))});
+        bar.webButton("Videos")->click();
+        EXPECT_EQ(other.questions.size(), c.questions);
+        EXPECT_EQ(other.alerts.size(), c.alerts);
+        EXPECT_EQ(static_cast<int>(other.opened.size()), c.opened);
     }
     window->close();
 }
@@ -828,7 +929,7 @@ TEST_F(WindowCommandsTest, TextOnlyToolBarShowsEachItemAsAMenuOfItsCommandsThatA
     }
     const std::vector<std::pair<QString, std::vector<int>>> expected = {
         {"Undo Redo", {41, 42}},        {"Clipboard", {43, 44, 60, 70}},     {"Snap", {134, 135}},
-        {"Show", {106, 105}},           {"Grouping", {216, 217}},            {"Order", {201, 200, 202, 203}},
+        {"Show", {106, 105}},           {"Order", {201, 200, 202, 203}},     {"Grouping", {216, 217}},
         {"H-Align", {204, 205, 206}},   {"V-Align", {207, 208, 209}},        {"Flip", {214, 215}},
         {"Rotate 90\u00B0", {240, 241}}, {"Rotate 5\u00B0", {242, 243}}};
     EXPECT_EQ(forms, expected);
@@ -837,7 +938,7 @@ TEST_F(WindowCommandsTest, TextOnlyToolBarShowsEachItemAsAMenuOfItsCommandsThatA
     EXPECT_TRUE(bar.saveButton()->isVisible());
     EXPECT_EQ(bar.saveButton()->toolButtonStyle(), Qt::ToolButtonTextOnly);
 
-    QMenu& order = *bar.menuForms()[5]->menu();
+    QMenu& order = *bar.menuForms()[4]->menu();
     QMenu& show = *bar.menuForms()[3]->menu();
     const auto entry = [](QMenu& menu, WindowTag tag) {
         for (QAction* action : menu.actions())

@@ -122,6 +122,11 @@ public:
     bool changePortrayContext(int bit);
     void setImageDisplayQuality(int quality);
     void reloadViewDefaults();
+    /// The speed boost: while the view scrolls, pans, resizes or drags, images are drawn at
+    /// their fast quality in every view mode. Off at construction; the window sets it from the
+    /// settings.
+    void setSpeedBoost(bool on);
+    bool speedBoost() const;
     void setSnapToGrid(bool on);
     void setSnapToMargins(bool on);
     void setCrosshairsVisible(bool on);
