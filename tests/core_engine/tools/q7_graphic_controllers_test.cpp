@@ -133,7 +133,7 @@ TEST_F(ControllersTest, HolderHasOneNodeControllerOfCodeZeroPerVertexWithCircleH
     EXPECT_EQ(holder.ownerController(), nullptr);
 }
 
-TEST_F(ControllersTest, HandlesKeepTheirScreenSizeAndAreHitByTheirOutlineOnly)
+TEST_F(ControllersTest, HandlesKeepTheirScreenSizeAndAreHitALittleBeyondTheirBox)
 {
     auto element = rectangle(0, 0, 40, 30);
     const auto graphic = element->createLE();
@@ -151,26 +151,31 @@ TEST_F(ControllersTest, HandlesKeepTheirScreenSizeAndAreHitByTheirOutlineOnly)
     EXPECT_NEAR(atTwo.extents.width, atOne.extents.width / 2.0, 1e-9);
     EXPECT_EQ(handle->getBounds().extents.width, plain.extents.width) << "plain bounds do not follow the zoom";
 
-    // 1.5 from the centre of a 1.4 handle misses, even with a wide tolerance; 1.3 hits. At
-    // zoom 2 the handle covers half as many model millimetres.
+    // A handle takes a press anywhere in its box (2.8 screen millimetres square for a circle
+    // of radius 1.4) and within 0.8 screen millimetres around it, a few pixels, but no further
+    // however wide the tolerance; at zoom 2 that covers half as many model millimetres.
     struct Case {
         double factor;
-        double distance;
+        PWPosition point; // screen millimetres from the handle's centre
         bool hit;
     };
-    const Case cases[] = {{1.0, 1.5, false}, {1.0, 1.3, true}, {0.5, 0.75, false}, {0.5, 0.65, true},
-                          {1.0, 0.0, true}};
+    const Case cases[] = {
+        {1.0, {0.0, 0.0}, true},   {1.0, {1.5, 0.0}, true},   {1.0, {2.1, 0.0}, true},
+        {1.0, {2.3, 0.0}, false},  {1.0, {0.0, -2.1}, true},  {1.0, {0.0, -2.3}, false},
+        {1.0, {2.1, 2.1}, true},   {1.0, {2.3, 1.0}, false},  {0.5, {2.1, 0.0}, true},
+        {0.5, {2.3, 0.0}, false},  {0.5, {-2.1, 2.1}, true},  {0.5, {-1.0, 2.3}, false},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.factor) + " at " + std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
         zoomed.factor = c.factor;
+        const PWPosition at(c.point.x * c.factor, c.point.y * c.factor);
         VisitLog log;
         double t = 5.0;
-        EXPECT_EQ(handle->hit(zoomed, PWPosition(c.distance, 0), t, &log, false), c.hit)
-            << c.factor << " " << c.distance;
+        EXPECT_EQ(handle->hit(zoomed, at, t, &log, false), c.hit);
         EXPECT_EQ(log.nodes.size(), c.hit ? 1u : 0u);
-        VisitLog diagonal;
-        const double d = c.distance / std::sqrt(2.0);
-        EXPECT_EQ(handle->hit(zoomed, PWPosition(d, d), t, &diagonal, true), c.hit);
-        EXPECT_TRUE(diagonal.nodes.empty()) << "a suppressed visit reports nothing";
+        VisitLog suppressed;
+        EXPECT_EQ(handle->hit(zoomed, at, t, &suppressed, true), c.hit);
+        EXPECT_TRUE(suppressed.nodes.empty()) << "a suppressed visit reports nothing";
     }
 }
 

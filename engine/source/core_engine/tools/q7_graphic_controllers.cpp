@@ -36,6 +36,10 @@ constexpr double kEdgeTip = static_cast<double>(2.4f);
 constexpr double kHandleOpacity = static_cast<double>(0.8f);
 constexpr unsigned kCircleSteps = 20;
 constexpr double kHolderPickTolerance = 5.0;
+// How far beside its box a handle still takes a press, in screen millimetres: three pixels of
+// a 96 dpi screen. The controllers ask their handles within their render bounds grown by one
+// screen millimetre, so the reach must stay below that.
+constexpr double kHandleReach = 0.8;
 
 enum StockColourId : int {
     kBlack = 1,
@@ -365,9 +369,12 @@ PWBounds LEGraphicHandleController::getRenderBounds(PWView_IF& view) const
 bool LEGraphicHandleController::hit(PWView_IF& view, const PWPosition& point, double&, LEVisitor_IF* visitor,
                                     bool suppressVisit)
 {
-    PWRegionDef region(scaledOutline(view));
-    region.update();
-    if (!isPositionInRegion(region, point))
+    // A handle is a few pixels across: a press aimed at it lands on its edge or just beside it
+    // as often as inside, so it takes every press within its box and a little around it, the
+    // same on screen at any zoom.
+    const double reach = kHandleReach * std::fabs(viewFactor(view).x);
+    const PWBounds within = layout_detail::widenBounds(scaledOutline(view).bounds(), reach);
+    if (!within.valid || !isPositionInBounds(within, point))
         return false;
     if (visitor && !suppressVisit)
         visitor->visit(*this);
