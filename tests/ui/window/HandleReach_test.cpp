@@ -187,17 +187,18 @@ TEST_F(HandleReachTest, APressOnADrawnHandleOrJustBesideItResizesAtEveryZoom)
         ASSERT_TRUE(edge.has_value()) << "no handle drawn at the corner";
 
         const struct {
-            int beside; // pixels up and left of the handle's outermost pixel
+            QPoint beside; // from the handle's outermost pixel
             bool takesHandle;
-        } cases[] = {{0, true}, {2, true}, {12, false}};
+        } cases[] = {{{0, 0}, true}, {{-2, 0}, true}, {{0, -2}, true}, {{-12, -12}, false}};
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::to_string(c.beside) + " pixels beside the handle");
+            SCOPED_TRACE(std::to_string(c.beside.x()) + ", " + std::to_string(c.beside.y()) +
+                         " pixels from the handle's outermost pixel");
             // A second click on the middle would be a double click, which hands over to the
             // text tool; each press here is far from the one before it.
             if (&c != cases)
                 select();
             const PWBounds before = bounds();
-            const QPoint at = *edge - QPoint(c.beside, c.beside);
+            const QPoint at = *edge + c.beside;
             drag(at, QPoint(-20, -20), Qt::NoModifier, Qt::NoModifier);
             const PWBounds after = bounds();
             if (c.takesHandle) {
