@@ -111,6 +111,51 @@ TEST_F(GroupOrderCommands, EveryStackingModeMovesTheSelectionAndUndoRestoresTheW
     EXPECT_EQ(createOrderGraphicsDocCMD(0), nullptr);
 }
 
+TEST_F(GroupOrderCommands, RestackingAndGroupingHandTheViewTheGraphicsThemselvesEveryWay)
+{
+    // The view selects what the record names after each run: the graphics that moved, wherever
+    // they stand now, after the execute, the undo and the redo alike.
+    const auto selected = [this] {
+        std::vector<int> out;
+        for (const LE_IF* node : context.selection.graphics)
+            out.push_back(static_cast<int>(std::find(original.begin(), original.end(), node->getDE()) -
+                                           original.begin()));
+        return out;
+    };
+    const struct {
+        const char* name;
+        int mode; // -1 for a group
+        std::vector<int> chosen;
+    } cases[] = {
+        {"to front", DocCMD_OrderGraphics::kToFront, {1, 3}},
+        {"to back", DocCMD_OrderGraphics::kToBack, {2, 4}},
+        {"forwards", DocCMD_OrderGraphics::kForwards, {0}},
+        {"backwards", DocCMD_OrderGraphics::kBackwards, {6}},
+        {"group", -1, {kRectangle, kLine}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.chosen);
+        std::unique_ptr<DocCMD_IF> command;
+        if (c.mode >= 0)
+            command = std::make_unique<SelectionCMD_OrderGraphics>(createOrderGraphicsDocCMD(c.mode));
+        else
+            command = std::make_unique<SelectionCMD_GroupGraphics>();
+        ASSERT_NE(send(std::move(command)), nullptr);
+        if (c.mode >= 0) {
+            EXPECT_EQ(selected(), c.chosen) << "after the execute";
+        }
+        ASSERT_NE(document->undo(), nullptr);
+        EXPECT_EQ(order(), "0123456");
+        EXPECT_EQ(selected(), c.chosen) << "after the undo";
+        ASSERT_NE(document->redo(), nullptr);
+        if (c.mode >= 0) {
+            EXPECT_EQ(selected(), c.chosen) << "after the redo";
+        }
+        ASSERT_NE(document->undo(), nullptr);
+    }
+}
+
 TEST_F(GroupOrderCommands, AGroupTakesThePlaceBelowItsTopmostMemberAndNothingMovesOnThePage)
 {
     const PWBounds rectangle = transformBounds(graphic(kRectangle).getBounds(), graphic(kRectangle).getLocation());

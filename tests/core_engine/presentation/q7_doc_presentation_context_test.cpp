@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -39,9 +40,23 @@ namespace {
 class CountingRepaint : public RepaintRequest_IF {
 public:
     void setNeedsDisplay() override { ++whole; }
-    void setNeedsDisplayInRect(const PWBounds&) override { ++rects; }
+    void setNeedsDisplayInRect(const PWBounds& rect) override
+    {
+        ++rects;
+        asked.push_back(rect);
+    }
+    /// Whether a rectangle asked for holds the device rectangle.
+    bool covered(const PWBounds& device) const
+    {
+        return std::any_of(asked.begin(), asked.end(), [&](const PWBounds& rect) {
+            return rect.origin.x <= device.origin.x && rect.origin.y <= device.origin.y &&
+                   rect.origin.x + rect.extents.width >= device.origin.x + device.extents.width &&
+                   rect.origin.y + rect.extents.height >= device.origin.y + device.extents.height;
+        });
+    }
     int whole = 0;
     int rects = 0;
+    std::vector<PWBounds> asked;
 };
 
 /// A platform timer that only remembers whether it runs.
@@ -242,6 +257,32 @@ TEST_F(DocPresentationContextTest, RedrawsAskForRepaintsOnceAndDropDirectPassesW
     EXPECT_EQ(m_repaint.whole, 1);
     m_context->drawView(viewCentre(), 0);
     EXPECT_EQ(m_buffer->clears, clears + 1);
+}
+
+TEST_F(DocPresentationContextTest, AnOverlayDrawnInAPassNobodyAskedForIsPaintedOverWhenItGoes)
+{
+    // The window system paints the view of its own accord (a menu closed over it) while the
+    // tool shows handles: nothing was asked, yet the pass draws them. A command from a menu then
+    // takes them away, and the next redraw must ask for their place to be painted again.
+    for (const long reason : {long(RA_RepairModel), long(RA_GraphicsSelectionChange)}) {
+        SCOPED_TRACE(reason);
+        ready();
+        const PWPosition at = m_context->getModelPosition();
+        m_tool.overlay = PWBounds(at + PWPosition(10, 10), at + PWPosition(20, 16));
+        m_context->drawView(viewCentre(), 0);
+        const PWPosition a = m_view->worldToDevice(m_tool.overlay.origin);
+        const PWPosition b = m_view->worldToDevice(m_tool.overlay.origin +
+                                                   PWPosition(m_tool.overlay.extents.width, m_tool.overlay.extents.height));
+        const PWBounds drawn(PWPosition(std::min(a.x, b.x), std::min(a.y, b.y)),
+                             PWPosition(std::max(a.x, b.x), std::max(a.y, b.y)));
+
+        m_tool.overlay = PWBounds();
+        m_repaint = CountingRepaint{};
+        m_context->requestRedraw(reason);
+        m_context->performRedraw();
+        EXPECT_TRUE(m_repaint.covered(drawn)) << m_repaint.rects << " rectangles asked for";
+        m_context->drawView(viewCentre(), 0);
+    }
 }
 
 TEST_F(DocPresentationContextTest, EveryKindOfPassDrawsOnAnActiveCanvasAndLeavesItInactive)

@@ -271,6 +271,78 @@ TEST_F(WindowCommandsTest, ArrangeItemsFollowHowManyGraphicsAreSelected)
     window->close();
 }
 
+TEST_F(WindowCommandsTest, RestackingKeepsTheSameGraphicSelectedForTheNextCommand)
+{
+    // Three overlapping graphics, bottom to top; the selected one moves through the stack and
+    // must stay the selection wherever it lands, so that Delete takes it and nothing else.
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    std::vector<DE_IF*> elements;
+    for (int i = 0; i < 3; ++i)
+        elements.push_back(addRectangle(*document, PWPosition(30.0 + 15.0 * i, 40.0 + 10.0 * i))->getDE());
+    std::unique_ptr<DocWindowController> window = show(std::move(document));
+    WorkspaceLayer& workspace = window->document().getBodyPages().getSpread(0).getWorkspace().getLayer(0);
+    DE_IF& layer = *workspace.getDocumentRoot().asDE();
+    const auto nodeOf = [&](DE_IF* element) -> LE_IF* {
+        for (auto it = workspace.getLayoutRoot().getChildIteratorRO(); !it->isAtEnd(); it->next())
+            if (it->current()->getDE() == element)
+                return it->current();
+        return nullptr;
+    };
+    // The stack bottom to top, each graphic by its place in `elements` (3 for one not there):
+    // the elements outlive a deletion and its undo, their layout nodes do not.
+    const auto stack = [&] {
+        std::vector<int> order;
+        for (auto it = layer.getChildIteratorRO(); !it->isAtEnd(); it->next())
+            order.push_back(static_cast<int>(std::find(elements.begin(), elements.end(), it->current()) -
+                                             elements.begin()));
+        return order;
+    };
+    SelectionManager& selection = context(*window).selection();
+    const struct {
+        W tag;
+        bool byKey;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int selected;
+        std::vector<int> after;
+    } cases[] = {
+        {W::BringToFront, false, {}, {}, 0, {1, 2, 0}},
+        {W::BringToFront, true, Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier, 0, {1, 2, 0}},
+        {W::BringForwards, false, {}, {}, 0, {1, 0, 2}},
+        {W::BringForwards, true, Qt::Key_BracketRight, Qt::ControlModifier, 1, {0, 2, 1}},
+        {W::SendBackwards, false, {}, {}, 2, {0, 2, 1}},
+        {W::SendBackwards, true, Qt::Key_BracketLeft, Qt::ControlModifier, 1, {1, 0, 2}},
+        {W::SendToBack, false, {}, {}, 2, {2, 0, 1}},
+        {W::SendToBack, true, Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier, 1, {1, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(windowTagName(static_cast<int>(c.tag))) + (c.byKey ? " by its key" : " from the menu") +
+                     ", graphic " + std::to_string(c.selected));
+        ASSERT_EQ(stack(), (std::vector<int>{0, 1, 2}));
+        selection.clearSelection(true);
+        selection.addGraphic(nodeOf(elements[c.selected]), true);
+        if (c.byKey)
+            QTest::keyClick(window.get(), c.key, c.modifiers);
+        else
+            window->menus().action(c.tag)->trigger();
+        EXPECT_EQ(stack(), c.after);
+        EXPECT_EQ(selection.getSelectedGraphics(), std::vector<LE_IF*>{nodeOf(elements[c.selected])});
+
+        // The next command acts on what is shown selected.
+        window->menus().action(W::DeleteSelection)->trigger();
+        std::vector<int> left = c.after;
+        left.erase(std::find(left.begin(), left.end(), c.selected));
+        EXPECT_EQ(stack(), left) << "another graphic than the restacked one went";
+
+        // Undoing the deletion and the restacking gives back the stack, the graphic selected.
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(stack(), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(selection.getSelectedDENodes(), std::vector<DE_IF*>{elements[c.selected]});
+    }
+    window->close();
+}
+
 TEST_F(WindowCommandsTest, RotateClockwiseTurnsTheGraphicTo270DegreesAndCtrlZUndoesIt)
 {
     auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);

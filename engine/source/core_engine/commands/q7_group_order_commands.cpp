@@ -173,6 +173,8 @@ void DocCMD_GroupGraphics::undo(Document& document)
         member.setLocation(location);
         member.locationChanged();
     }
+    // The members stand at their recorded places again: the record names them for the view.
+    m_GraphicsRef.resolve(document);
     relayoutWrapped(*this);
 }
 
@@ -364,6 +366,9 @@ void DocCMD_OrderGraphics::undo(Document& document)
             CompositeUtils::bringChildToFront(*element);
         recordChange(*node);
     }
+    // The old order is back, and with it the recorded indices: the record names the graphics
+    // again for the view.
+    m_GraphicsRef.resolve(document);
     relayoutWrapped(*this);
 }
 

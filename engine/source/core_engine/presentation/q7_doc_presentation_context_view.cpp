@@ -33,19 +33,6 @@
 
 namespace Q7_NS {
 
-namespace {
-
-LE_IF* childAt(LE_IF& parent, std::size_t index)
-{
-    std::unique_ptr<IterRWI_IF<LE_IF*>> child = parent.getChildIterator();
-    for (std::size_t i = 0; child && !child->isAtEnd(); child->next(), ++i)
-        if (i == index)
-            return child->current();
-    return nullptr;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- notifications
 
 void DocPresentationContext::notifyZoomChange()
@@ -344,12 +331,11 @@ void DocPresentationContext::selectGraphicsAfterCommand(GraphicsRef& r, bool not
     if (static_cast<std::size_t>(m_layer) >= workspace.getLayerCount())
         return;
     LEGroupHost& layer = workspace.getLayer(static_cast<std::size_t>(m_layer)).getLayoutRoot();
-    for (long index : r.m_ChildIndices) {
-        if (index < 0 || static_cast<std::size_t>(index) >= layer.getChildCount())
-            continue;
-        if (LE_IF* graphic = childAt(layer, static_cast<std::size_t>(index)))
+    // The graphics as the command just found them, wherever it put them: the record's indices
+    // are the places they had before it ran, and a restacking leaves other graphics there.
+    for (LE_IF* graphic : r.m_LayoutGraphics)
+        if (graphic != nullptr && graphic->getParent() == &layer)
             m_selection.addGraphic(graphic, /*notify=*/false);
-    }
     if (notify)
         graphicSelectionChanged();
 }

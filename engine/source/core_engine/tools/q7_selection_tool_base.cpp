@@ -428,6 +428,12 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
     }
     if (!decided) {
         LE_IF* graphic = pickGraphic(position);
+        // A shift-press on a handle is a shift-click on the graphic it belongs to, wherever in
+        // the handle's reach it lands, on the graphic or just beside it.
+        if (shift && !m_grabHandlesWithShift)
+            if (LEGraphicControl_IF* controller = hitController(position);
+                controller && controller->handleCode() != kBodyCode && controller->controlledGraphic())
+                graphic = controller->controlledGraphic();
         if (graphic == nullptr) {
             selection.clearGraphicSelection(/*notify=*/true);
             m_dragRect.start(position);
