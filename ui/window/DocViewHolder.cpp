@@ -538,9 +538,12 @@ void DocViewHolder::keyPressEvent(QKeyEvent* event)
             return;
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-            // A screenful up or down, whatever the tool. The engine's y axis points up.
+            // A screenful up or down, whatever the tool. The engine's y axis points up. The
+            // scroll only moves the view: drawn here, each press shows at once rather than
+            // whenever something else next has the window drawn, several screens on.
             if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
                 context.scrollPage(DocPresentationContext::kVertical, event->key() == Qt::Key_PageDown);
+                context.performRedraw();
                 return;
             }
             event->ignore();
