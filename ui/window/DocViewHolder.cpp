@@ -156,6 +156,11 @@ PWPosition DocViewHolder::viewPosition(const QPointF& widgetPoint) const
     return PWPosition(widgetPoint.x(), height() - widgetPoint.y());
 }
 
+QPointF DocViewHolder::widgetPoint(const PWPosition& viewPosition) const
+{
+    return QPointF(viewPosition.x, height() - viewPosition.y);
+}
+
 void DocViewHolder::noteNativeModifiers(quint32 nativeModifiers) { g_CapsLock = (nativeModifiers & kX11LockMask) != 0; }
 
 uint64_t DocViewHolder::modifierFlags(Qt::KeyboardModifiers modifiers)
@@ -607,7 +612,7 @@ QPointF DocViewHolder::textInputPoint() const
     const PWPosition device = m_Q7DocView->worldToDevice(model);
     if (!std::isfinite(device.x) || !std::isfinite(device.y))
         return middle;
-    return QPointF(device.x, height() - device.y);
+    return widgetPoint(device);
 }
 
 QVariant DocViewHolder::inputMethodQuery(Qt::InputMethodQuery query) const
