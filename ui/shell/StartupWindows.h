@@ -9,11 +9,10 @@
 
 namespace Q7_NS {
 
-class HelpPages;
 class PWUserDefaultsManager;
 
-/// The windows of a start without documents: the welcome panel when the settings ask for it,
-/// then what the start-up action says (the task chooser, a new document, or nothing).
+/// What a start without documents does once the welcome panel (when the settings ask for it)
+/// is done: what the start-up action says (the task chooser, a new document, or nothing).
 class StartupWindows {
 public:
     /// What the chooser's answers do.
@@ -26,8 +25,6 @@ public:
         std::function<void()> taskChooser;
     };
 
-    /// Runs the welcome panel modally when the settings ask for it. `help` may be null.
-    static void showWelcomePanelIfAsked(PWUserDefaultsManager& defaults, const HelpPages* help);
     /// Start-up action 1 runs the task chooser, 2 makes a new document, others do nothing.
     static void followStartupAction(PWUserDefaultsManager& defaults, const Actions& actions);
     /// Runs the task chooser modally and carries out its answer.
