@@ -1380,7 +1380,7 @@ TEST_F(WindowCommandsTest, TheViewsContextMenuFollowsTheSelectionAndRunsItsItems
         return shown;
     };
     EXPECT_EQ(view.contextMenuForSelection(), view.noSelectionPopupMenu());
-    EXPECT_TRUE(titles(view.noSelectionPopupMenu()).contains("Insert &Image from File..."));
+    EXPECT_TRUE(titles(view.noSelectionPopupMenu()).contains("Insert I&mage from File..."));
 
     selection.addGraphic(box, true);
     QMenu* graphics = view.contextMenuForSelection();
