@@ -1,5 +1,7 @@
 #include "ui/shell/ProgramStart.h"
 
+#include "ui/widgets/AlertTitleRoom.h"
+
 #include "ui/shell/AppController.h"
 #include "ui/shell/DesktopAlertPresenter.h"
 #include "ui/shell/DesktopModalAlert.h"
@@ -21,6 +23,7 @@
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/widgets/AlertTitleRoom.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_usage_metrics.h"
@@ -248,6 +251,7 @@ int ProgramStart::run(int& argc, char** argv)
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    AlertTitleRoom::install();
     // The font menus' warm-up thread ends before the application, on every way out of here.
     struct EndFontWarmUp {
         ~EndFontWarmUp()
