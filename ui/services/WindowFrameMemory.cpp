@@ -26,9 +26,6 @@ namespace {
 constexpr int64_t kFarthest = 1 << 24;
 // How much of the title bar has to lie on a screen for the window to be caught and moved.
 constexpr int kGraspableWidth = 40;
-// The title bar's height where the frame is not known (no window manager yet, or a place
-// stored without its frame).
-constexpr int kAssumedTitleHeight = 30;
 // How often, and for how long, a shown window is looked at for its frame.
 constexpr int kFramePollMilliseconds = 20;
 constexpr int kFramePolls = 100;
@@ -58,7 +55,9 @@ QRect desktopArea()
 /// The band across the frame's top that holds the title bar.
 QRect titleBar(const QRect& inside, const QRect& frame)
 {
-    const int height = inside.top() > frame.top() ? inside.top() - frame.top() : kAssumedTitleHeight;
+    // Where the frame is not known (no window manager yet, or a place stored without its frame),
+    // the title bar's height is assumed.
+    const int height = inside.top() > frame.top() ? inside.top() - frame.top() : WindowFrameMemory::kAssumedTitleHeight;
     return QRect(frame.left(), frame.top(), frame.width(), std::min(height, frame.height()));
 }
 

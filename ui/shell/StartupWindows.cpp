@@ -1,18 +1,8 @@
 #include "ui/shell/StartupWindows.h"
 
-#include "ui/shell/WelcomePanelController.h"
-
 #include "application/q7_user_defaults.h"
 
 namespace Q7_NS {
-
-void StartupWindows::showWelcomePanelIfAsked(PWUserDefaultsManager& defaults, const HelpPages* help)
-{
-    if (!defaults.showWelcomeScreenAtStartup())
-        return;
-    WelcomePanelController panel(defaults, help);
-    panel.exec();
-}
 
 void StartupWindows::followStartupAction(PWUserDefaultsManager& defaults, const Actions& actions)
 {

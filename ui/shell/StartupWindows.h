@@ -9,11 +9,10 @@
 
 namespace Q7_NS {
 
-class HelpPages;
 class PWUserDefaultsManager;
 
-/// The windows of a start without documents: the welcome panel when the settings ask for it,
-/// then what the start-up action says (the task chooser, a new document, or the program's
+/// What a start without documents does once the welcome panel (when the settings ask for it)
+/// is done: what the start-up action says (the task chooser, a new document, or the program's
 /// window without a document).
 class StartupWindows {
 public:
@@ -31,8 +30,6 @@ public:
         std::function<bool()> anyDocumentOpen;
     };
 
-    /// Runs the welcome panel modally when the settings ask for it. `help` may be null.
-    static void showWelcomePanelIfAsked(PWUserDefaultsManager& defaults, const HelpPages* help);
     /// Start-up action 1 runs the task chooser, 2 makes a new document, 0 ("Do Nothing")
     /// opens no document. Whatever it did, the user is left a window to work from: without a
     /// document, the program's window, unless the user dismissed the task chooser (which,

@@ -160,6 +160,11 @@ PWPosition DocViewHolder::viewPosition(const QPointF& widgetPoint) const
     return PWPosition(widgetPoint.x(), height() - widgetPoint.y());
 }
 
+QPointF DocViewHolder::widgetPoint(const PWPosition& viewPosition) const
+{
+    return QPointF(viewPosition.x, height() - viewPosition.y);
+}
+
 void DocViewHolder::noteNativeModifiers(quint32 nativeModifiers) { g_CapsLock = (nativeModifiers & kX11LockMask) != 0; }
 
 uint64_t DocViewHolder::modifierFlags(Qt::KeyboardModifiers modifiers)
@@ -542,9 +547,12 @@ void DocViewHolder::keyPressEvent(QKeyEvent* event)
             return;
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-            // A screenful up or down, whatever the tool. The engine's y axis points up.
+            // A screenful up or down, whatever the tool. The engine's y axis points up. The
+            // scroll only moves the view: drawn here, each press shows at once rather than
+            // whenever something else next has the window drawn, several screens on.
             if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
                 context.scrollPage(DocPresentationContext::kVertical, event->key() == Qt::Key_PageDown);
+                context.performRedraw();
                 return;
             }
             event->ignore();
@@ -608,7 +616,7 @@ QPointF DocViewHolder::textInputPoint() const
     const PWPosition device = m_Q7DocView->worldToDevice(model);
     if (!std::isfinite(device.x) || !std::isfinite(device.y))
         return middle;
-    return QPointF(device.x, height() - device.y);
+    return widgetPoint(device);
 }
 
 QVariant DocViewHolder::inputMethodQuery(Qt::InputMethodQuery query) const

@@ -691,14 +691,47 @@ DocWindowController* DocWindowController::addWindow()
     if (Program_IF* program = Program_IF::instance())
         program->documentWindowOpened(*added);
     added->show();
-    // Its size is this window's, cut back where the step would take it off the screen (a new
-    // window fills the screen's height).
-    const QRect frame = geometry().translated(kCascadeStep, kCascadeStep);
-    if (const QScreen* shownOn = screen(); shownOn != nullptr && shownOn->availableGeometry().contains(frame.topLeft()))
-        added->setGeometry(frame.intersected(shownOn->availableGeometry()));
+    added->cascadeFrom(*this);
     added->raise();
     added->activateWindow();
     return added;
+}
+
+void DocWindowController::cascadeFrom(const QWidget& other)
+{
+    const QScreen* shownOn = other.screen();
+    if (shownOn == nullptr)
+        return;
+    const QRect area = shownOn->availableGeometry();
+    // Frame from frame: the window manager may still move a window it has not framed yet (one
+    // opened a moment before), but it puts a frame where it is asked to.
+    const QRect otherFrame = other.frameGeometry();
+    const QPoint corner = otherFrame.topLeft() + QPoint(kCascadeStep, kCascadeStep);
+    if (!area.contains(corner))
+        return;
+    // The other window's size, cut back where the step would take it off the screen (a new
+    // window fills the screen's height), with room for a frame the other one has not got yet.
+    QSize decoration = otherFrame.size() - other.size();
+    if (decoration.isNull())
+        decoration = QSize(0, WindowFrameMemory::kAssumedTitleHeight);
+    int right = area.right();
+    // Nor does it go under the inspector panel beside it.
+    if (const QCInspectorController* panel = QCInspectorControllerSingleton::sharedInstance().window();
+        panel != nullptr && panel->isVisible() && panel->frameGeometry().left() > otherFrame.center().x())
+        right = std::min(right, panel->frameGeometry().left() - 2);
+    resize(std::min(other.width(), right + 1 - corner.x() - decoration.width()),
+           std::min(other.height(), area.bottom() + 1 - corner.y() - decoration.height()));
+    move(corner);
+}
+
+bool DocWindowController::wouldHide(const QWidget& other) const
+{
+    // A window not framed yet stands where its inside will; a framed one's frame stands where
+    // it was put: either corner of the other may be the one to compare.
+    const QPoint corner = geometry().topLeft();
+    const int apart = std::min((corner - other.geometry().topLeft()).manhattanLength(),
+                               (corner - other.pos()).manhattanLength());
+    return apart < kCascadeStep;
 }
 
 bool DocWindowController::isLastWindowOfDocument() const

@@ -70,6 +70,13 @@ public:
     /// Opens another window on the document, with its own view, scroll and zoom, a step below
     /// and right of this one where the screen has room; beeps and returns null at the limit.
     DocWindowController* addWindow();
+    /// Stands a step below and right of `other` (a window on the screen), as large as `other`
+    /// as far as the screen's usable area allows; stays where it is when the step would take
+    /// its corner off that area.
+    void cascadeFrom(const QWidget& other);
+    /// Whether the window, where it stands, would hide `other`: their corners are less than a
+    /// cascade step apart.
+    bool wouldHide(const QWidget& other) const;
     /// The open windows of the document (this one alone without a document object), in the
     /// order they were made.
     QList<QPointer<DocWindowController>> documentWindows() const;

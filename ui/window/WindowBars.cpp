@@ -1,6 +1,8 @@
 #include "ui/window/WindowBars.h"
 
 #include "ui/widgets/InterfaceImage.h"
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/WebPages.h"
 #include "ui/window/WindowCommands.h"
@@ -551,6 +553,9 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
     // window beside the inspectors keeps its buttons; the first item shows the current zoom.
     m_presets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_presets->setObjectName("zoomPresets");
+    // Chosen with the mouse, the pop-up leaves the keys with the view (held, it would take
+    // Page Up and Page Down and the arrows to step through the zooms).
+    m_presets->setFocusPolicy(Qt::NoFocus);
     m_presets->addItem(zoomText(100.0));
     m_presets->insertSeparator(1);
     for (int preset : kPresets)
@@ -587,6 +592,8 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
     m_presets->setMinimumWidth(m_presets->sizeHint().width());
     connect(m_presets, qOverload<int>(&QComboBox::activated), this, &ZoomBar::presetChosen);
     connect(m_field, &QLineEdit::editingFinished, this, &ZoomBar::zoomTyped);
+    // The zoom typed, the keys go back to the view, as they do after a pop-up's choice.
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { m_window->organiser().docViewHolder()->setFocus(); });
 }
 
 void ZoomBar::showZoomToButtons(std::size_t count)
@@ -669,6 +676,8 @@ PageNavigationBar::PageNavigationBar(DocWindow_IF& window, WindowCommands& comma
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(0);
     m_pages->setObjectName("pagePopUp");
+    // As the zoom pop-up: a page chosen, Page Up and Page Down still scroll the view.
+    m_pages->setFocusPolicy(Qt::NoFocus);
     // "Page 150 of 200" is wider than the first "Page 1 of 2": the pop-up grows with its text.
     m_pages->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const struct {

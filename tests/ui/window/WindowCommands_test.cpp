@@ -41,6 +41,7 @@
 #include "ui/wait_until.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,8 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1550,7 +1553,7 @@ TEST_F(WindowCommandsTest, TheViewsContextMenuFollowsTheSelectionAndRunsItsItems
         return shown;
     };
     EXPECT_EQ(view.contextMenuForSelection(), view.noSelectionPopupMenu());
-    EXPECT_TRUE(titles(view.noSelectionPopupMenu()).contains("Insert &Image from File..."));
+    EXPECT_TRUE(titles(view.noSelectionPopupMenu()).contains("Insert I&mage from File..."));
 
     selection.addGraphic(box, true);
     QMenu* graphics = view.contextMenuForSelection();
@@ -1603,6 +1606,92 @@ TEST(TextDragImage, ShowsTheTextAtSixtyPercentAndOnlyItsFirstLines)
             << c.text.toStdString();
         EXPECT_LE(image.width(), TextDragImage::kMaximumWidth + 2);
     }
+}
+
+TEST_F(WindowCommandsTest, EveryPageDownAndPageUpShowsItsScreenfulAtOnce)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 4, 1, false));
+    DocViewHolder& holder = *window->organiser().docViewHolder();
+    QScrollBar& bar = *window->organiser().verticalScroller();
+    context(*window).setZoom(100.0);
+    context(*window).performRedraw();
+    QCoreApplication::processEvents();
+    // What the screen shows: the window's backing store, which holds only what was painted.
+    const auto picture = [&holder] {
+        QWidget& top = *holder.window();
+        const QPoint at = holder.mapTo(&top, QPoint(0, 0));
+        return top.screen()->grabWindow(top.winId(), at.x(), at.y(), holder.width(), holder.height()).toImage();
+    };
+    // Each press is drawn before the next key comes: the picture and the scroll bar move with
+    // every one, not only when something else later has the window drawn again.
+    std::vector<std::pair<QImage, int>> seen{{picture(), bar.value()}};
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(&holder, Qt::Key_PageDown);
+        QCoreApplication::processEvents();
+        EXPECT_NE(picture(), seen.back().first) << "the screen stayed where it was";
+        EXPECT_GT(bar.value(), seen.back().second) << "the scroll bar stayed where it was";
+        seen.emplace_back(picture(), bar.value());
+    }
+    for (int press = 3; press >= 1; --press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(&holder, Qt::Key_PageUp);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar.value(), seen[static_cast<std::size_t>(press - 1)].second);
+        EXPECT_EQ(picture(), seen[static_cast<std::size_t>(press - 1)].first) << "Page Up goes back the same way";
+    }
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, PageDownReachesTheViewWhateverWasClickedInTheWindow)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 4, 1, false));
+    DocViewHolder& holder = *window->organiser().docViewHolder();
+    context(*window).setZoom(100.0);
+    // Only the view and the fields typed into may take the keyboard with a click: anything else
+    // that did would take Page Up and Page Down from the view (a scroll area scrolls itself, a
+    // pop-up steps through its items).
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->isVisible() && (child->focusPolicy() & Qt::ClickFocus) && child != &holder &&
+            qobject_cast<QLineEdit*>(child) == nullptr)
+            ADD_FAILURE() << child->metaObject()->className() << " " << child->objectName().toStdString()
+                          << " takes the keyboard when clicked";
+    }
+    const auto named = [&window](const char* name) { return window->findChild<QWidget*>(name); };
+    const auto firstButtonOf = [&window](const char* bar) {
+        QWidget* parent = window->findChild<QWidget*>(bar);
+        return parent != nullptr ? parent->findChild<QToolButton*>() : nullptr;
+    };
+    const std::pair<const char*, QWidget*> clicked[] = {
+        {"a shape of the library", named("shapeTool200")},
+        {"a tool of the tool-kit", firstButtonOf("toolkitBar")},
+        {"a button of the page bar", firstButtonOf("pageBar")},
+        {"the vertical scroll bar", window->organiser().verticalScroller()},
+    };
+    for (const auto& [what, widget] : clicked) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(widget, nullptr);
+        holder.setFocus();
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QCoreApplication::processEvents();
+        const double top = 0.0;
+        context(*window).scrollToFraction(1, &top);
+        const double before = context(*window).getBoundedView().getLocation().position.y;
+        const double screenful = context(*window).getBoundedView().getVisibleExtents().height;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        EXPECT_NEAR(before - context(*window).getBoundedView().getLocation().position.y, screenful, 1e-6)
+            << "Page Down went to " << QApplication::focusWidget()->metaObject()->className();
+    }
+    // A zoom typed into its field gives the keys back to the view.
+    auto* field = window->findChild<QLineEdit*>("zoomField");
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, "150");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_NEAR(context(*window).getZoom(), 150.0, 1e-9);
+    EXPECT_EQ(QApplication::focusWidget(), &holder);
+    window->close();
 }
 
 TEST_F(WindowCommandsTest, PageDownAndPageUpScrollAScreenfulWhateverTheTool)
