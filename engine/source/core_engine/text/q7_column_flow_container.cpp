@@ -95,6 +95,8 @@ LEColumnFlowContainer::~LEColumnFlowContainer()
     if (LineDamageBatch* batch = LineDamageBatch::open())
         batch->forget(*this);
     m_baselines->setParent(nullptr);
+    // A cursor may still name this column, even one that holds no line.
+    Flow::advanceLayoutEpoch();
 }
 
 std::unique_ptr<LE_IF> LEColumnFlowContainer::clone() const
