@@ -125,22 +125,25 @@ TEST_F(KeptCaretAcrossRelayout, ArrowKeysAfterTheLinesWereRebuiltMoveAsOverTheLi
     const std::string range = "select 0\ntool 1\nclick 100 100 2\n";
     ASSERT_EQ(window(caret), "window tool 1 text selection caret flow 0 at 1747");
     ASSERT_EQ(window(range), "window tool 1 text selection range flow 0 from 1747 to 1748 mode 2");
+    // The keys before the relayout run in both runs; a second line move goes on aiming for the
+    // place along the line where the first one started.
     const struct {
         const char* start;
-        const char* between;
+        const char* before;
+        const char* relayout;
         const char* keys;
     } cases[] = {
-        {"caret", "width 80\nundo\n", "key up\n"},
-        {"caret", "width 80\nundo\n", "key left\n"},
-        {"caret", "width 80\nundo\n", "key backspace\n"},
-        {"caret", "size 100 100\nsize 170 257\n", "key down\n"},
-        {"caret", "key down\nwidth 80\nundo\n", "key down\n"},
-        {"range", "width 80\nundo\n", "key down\n"},
+        {"caret", "", "width 80\nundo\n", "key up\n"},
+        {"caret", "", "width 80\nundo\n", "key left\n"},
+        {"caret", "", "width 80\nundo\n", "key backspace\n"},
+        {"caret", "", "size 100 100\nsize 170 257\n", "key down\n"},
+        {"caret", "key down\n", "width 80\nundo\n", "key down\n"},
+        {"range", "", "width 80\nundo\n", "key down\n"},
     };
     for (const auto& c : cases) {
-        const std::string start = std::string(c.start) == "caret" ? caret : range;
-        SCOPED_TRACE(std::string(c.start) + " then " + c.between + c.keys);
-        const std::string kept = window(start + c.between + c.keys);
+        const std::string start = (std::string(c.start) == "caret" ? caret : range) + c.before;
+        SCOPED_TRACE(std::string(c.start) + " then " + c.before + c.relayout + c.keys);
+        const std::string kept = window(start + c.relayout + c.keys);
         EXPECT_EQ(kept.rfind("window tool 1 text selection ", 0), 0u) << kept;
         EXPECT_EQ(kept, window(start + c.keys));
     }
