@@ -42,6 +42,24 @@ TEST_F(GroupOrderVerbs, ArrangedGraphicsUndoToTheStartingDump)
     }
 }
 
+TEST_F(GroupOrderVerbs, UndoAllBesideAFarAwayGraphicGivesBackTheFileByteForByte)
+{
+    // A graphic sent 1e20 mm away, then grouped with others, cut and put back: in a group that
+    // reaches so far the others' own places round away, and undo must not need them. A graphic
+    // nudged to a hair left of zero is written as zero, never "-0.000000".
+    dumpAfter("", "--save " + path("start.xml"));
+    const std::string steps = "select 1\nmove -20.0000001 0\nselect 2\nmove 0 -1e20\nselect 0,1,2\ngroup\nundo\n"
+                              "select 2\ncut\nselect 0,1\nundo\nselect 0,1,2\ngroup\nselect 0\nmove 3.3 0.7\n";
+    dumpAfter(steps, "--save " + path("changed.xml"));
+    const std::string changed = file("changed.xml");
+    EXPECT_NE(changed, file("start.xml"));
+    EXPECT_EQ(changed.find("\"-0.000000\""), std::string::npos);
+    dumpAfter(steps + "undo-all\n", "--save " + path("undone.xml"));
+    EXPECT_TRUE(file("undone.xml") == file("start.xml")) << "undo-all gives back the file";
+    dumpAfter(steps + "undo-all\nredo-all\n", "--save " + path("redone.xml"));
+    EXPECT_TRUE(file("redone.xml") == changed) << "redo-all gives back the changed file";
+}
+
 TEST_F(GroupOrderVerbs, RefusalsSayWhy)
 {
     const struct {
