@@ -185,6 +185,39 @@ TEST_F(GroupOrderCommands, AGroupTakesThePlaceBelowItsTopmostMemberAndNothingMov
     EXPECT_FALSE(SelectionCMD_GroupGraphics().isValid()) << "one graphic is no group";
 }
 
+TEST_F(GroupOrderCommands, UndoPutsEveryMemberBackToTheLastBitBesideAFarAwayOne)
+{
+    // Inside a group reaching 1e20 mm away, a member's own place is lost to rounding; undo must
+    // not need it. Places with many bits show any rounding on the way back too.
+    const struct {
+        double rectangleY;
+        double lineY;
+    } cases[] = {{-1e20, 240.123456789}, {1e20, -0.1}, {-3e5, 0.3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rectangleY);
+        DE_IF& far = graphic(kRectangle);
+        far.setLocation(PWLocation(PWPosition(5.805, c.rectangleY), PWOrientation(0.0)));
+        far.locationChanged();
+        DE_IF& line = graphic(kLine);
+        line.setLocation(PWLocation(PWPosition(80.7, c.lineY), PWOrientation(0.25)));
+        line.locationChanged();
+        const PWLocation farBefore = far.getLocation();
+        const PWLocation lineBefore = line.getLocation();
+        const PWLocation groupBefore = graphic(kGroup).getLocation();
+
+        select({kRectangle, kGroup, kLine});
+        EXPECT_EQ(roundTrip(std::make_unique<SelectionCMD_GroupGraphics>()), "g3456");
+        ASSERT_NE(document->undo(), nullptr);
+        EXPECT_EQ(order(), "0123456");
+        for (const auto& [member, before] : {std::pair{&far, farBefore}, std::pair{&line, lineBefore},
+                                             std::pair{&graphic(kGroup), groupBefore}}) {
+            EXPECT_EQ(member->getLocation().position.x, before.position.x);
+            EXPECT_EQ(member->getLocation().position.y, before.position.y);
+            EXPECT_EQ(member->getLocation().orientation.angle, before.orientation.angle);
+        }
+    }
+}
+
 TEST_F(GroupOrderCommands, UngroupingUndoesToTheVeryGroupWithItsOwnValues)
 {
     // The group has values of its own that a group made afresh would not have.
