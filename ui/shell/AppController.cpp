@@ -138,12 +138,10 @@ bool AppController::showStartWindows(const QStringList& paths, int recovered)
         }
         return true;
     }
-    // A file that cannot be opened was named in an alert; with nothing open, the program's
-    // window stays for the user to go on from.
-    if (!paths.isEmpty()) {
-        showProgramWindow();
-        return true;
-    }
+    // A file that cannot be opened was named in an alert; with nothing open the program has
+    // done what it was asked.
+    if (!paths.isEmpty())
+        return false;
     if (welcome) {
         showWelcomePanel([this] { followStartupAction(); });
         return true;

@@ -4,7 +4,6 @@
 
 #include "ui/services/DocumentProxy.h"
 #include "ui/shell/AppController.h"
-#include "ui/shell/ProgramWindow.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/shell/TaskChooserController.h"
 #include "ui/shell/WelcomePanelController.h"
@@ -185,15 +184,12 @@ TEST_F(StartWindowsTest, AFileHandedOverWhileTheTaskChooserWaitsIsItsAnswer)
     EXPECT_EQ(newDocumentSheets, 0);
 }
 
-TEST_F(StartWindowsTest, FilesThatCannotBeOpenedLeaveTheProgramWindowAfterTheirAlerts)
+TEST_F(StartWindowsTest, FilesThatCannotBeOpenedEndTheStartAfterTheirAlerts)
 {
     settings(true, 1);
-    EXPECT_TRUE(app->showStartWindows({folder.filePath("Missing.pwd"), folder.filePath("Gone.pwd")}, 0));
+    EXPECT_FALSE(app->showStartWindows({folder.filePath("Missing.pwd"), folder.filePath("Gone.pwd")}, 0));
     EXPECT_EQ(alerts.asked.size(), 2u);
-    ASSERT_NE(app->programWindow(), nullptr) << "the user is left a window to go on from";
-    EXPECT_TRUE(app->programWindow()->isVisible());
-    EXPECT_TRUE(AppController::documentWindows().isEmpty());
-    EXPECT_EQ(app->welcomePanel(), nullptr) << "the welcome panel waits for a start without files";
+    EXPECT_EQ(app->welcomePanel(), nullptr) << "a start that ends shows no welcome panel";
     // With an autosave recovered the program goes on, the welcome panel beside it.
     EXPECT_TRUE(app->showStartWindows({folder.filePath("Missing.pwd")}, 1));
     EXPECT_NE(app->welcomePanel(), nullptr);
