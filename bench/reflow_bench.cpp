@@ -1,8 +1,14 @@
 // Lays out the 200-page benchmark book as a document load does, then times one keystroke
 // (a character typed and laid out again from its paragraph) in the middle of page 100 and at
 // the start of the story, and reports the process's memory after the layout: the bytes the
-// layout takes per laid-out character and the peak resident memory.
+// layout takes per laid-out character and the peak resident memory. Beside the layout, the same
+// text shaped with HarfBuzz and broken greedily (harfbuzz_pass.h), paragraph by paragraph and
+// from a cache of shaped words, and the layout's time as a share of the paragraph pass's, the
+// two run in turn. bench/layout_instructions.sh counts the instructions of each with callgrind.
 #include "bench_engine.h"
+#if PW_BENCH_HARFBUZZ
+#include "harfbuzz_pass.h"
+#endif
 
 #include "book/pw_book.h"
 
@@ -26,6 +32,9 @@
 #include <string>
 
 using namespace Q7_NS;
+#if PW_BENCH_HARFBUZZ
+using pw_bench::HarfBuzzPass;
+#endif
 
 namespace {
 
@@ -131,17 +140,81 @@ void typeAt(benchmark::State& state, Flow& flow, ContentPosition at)
     }
 }
 
+/// One whole layout of the book; a function of its own, which callgrind is told to count.
+[[gnu::noinline]] void fullLayoutOnce(Flow& flow)
+{
+    layOut(flow);
+    benchmark::DoNotOptimize(flow.overflow());
+}
+
 void BM_FullLayout(benchmark::State& state)
 {
     Book& book = Book::instance();
-    for (auto _ : state) {
-        layOut(*book.flow);
-        benchmark::DoNotOptimize(book.flow->overflow());
-    }
+    for (auto _ : state)
+        fullLayoutOnce(*book.flow);
     state.counters["containers"] = static_cast<double>(book.flow->flowContainers().size());
     state.counters["overflow"] = book.flow->overflow() ? 1.0 : 0.0;
 }
 BENCHMARK(BM_FullLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+#if PW_BENCH_HARFBUZZ
+HarfBuzzPass& harfBuzzPass()
+{
+    static HarfBuzzPass pass(kPages);
+    return pass;
+}
+
+[[gnu::noinline]] std::size_t harfBuzzParagraphsOnce(HarfBuzzPass& pass) { return pass.shapeParagraphs(); }
+[[gnu::noinline]] std::size_t harfBuzzWordsOnce(HarfBuzzPass& pass) { return pass.shapeWords(); }
+
+/// The book's text shaped paragraph by paragraph and broken greedily into its columns' width.
+void BM_HarfBuzzParagraphs(benchmark::State& state)
+{
+    HarfBuzzPass& pass = harfBuzzPass();
+    std::size_t lines = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lines = harfBuzzParagraphsOnce(pass));
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["glyphs"] = static_cast<double>(pass.glyphsSet());
+}
+BENCHMARK(BM_HarfBuzzParagraphs)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/// The same from shaped words, each distinct word shaped once (before the timing).
+void BM_HarfBuzzWords(benchmark::State& state)
+{
+    HarfBuzzPass& pass = harfBuzzPass();
+    pass.shapeWords();
+    std::size_t lines = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lines = harfBuzzWordsOnce(pass));
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["words"] = static_cast<double>(pass.distinctWords());
+}
+BENCHMARK(BM_HarfBuzzWords)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// The layout and the paragraph pass in turn, so that a machine's load weighs on both alike:
+/// the layout's time as a share of the pass's (goal: at most 0.5).
+void BM_FullLayoutToHarfBuzz(benchmark::State& state)
+{
+    Book& book = Book::instance();
+    HarfBuzzPass& pass = harfBuzzPass();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration layout{};
+    Clock::duration shaping{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        fullLayoutOnce(*book.flow);
+        const Clock::time_point middle = Clock::now();
+        benchmark::DoNotOptimize(harfBuzzParagraphsOnce(pass));
+        layout += middle - start;
+        shaping += Clock::now() - middle;
+    }
+    state.counters["layout_ms"] = std::chrono::duration<double, std::milli>(layout).count() / state.iterations();
+    state.counters["harfbuzz_ms"] = std::chrono::duration<double, std::milli>(shaping).count() / state.iterations();
+    state.counters["ratio"] = std::chrono::duration<double>(layout) / std::chrono::duration<double>(shaping);
+}
+BENCHMARK(BM_FullLayoutToHarfBuzz)->Unit(benchmark::kMillisecond)->Iterations(10);
+#endif
 
 void BM_KeystrokeMiddleOfPage100(benchmark::State& state)
 {
