@@ -1,0 +1,187 @@
+#pragma once
+
+// What the whole and the incremental passes of the reflow share: the pass context that sets a
+// paragraph's lines, where a pass may stop, and the index of the lines that end paragraphs.
+// Not part of text layout's interface (q7_reflow.h is).
+
+#include "core_engine/text/q7_baseline_manager.h"
+#include "core_engine/text/q7_glyph_metrics_cache.h"
+#include "core_engine/text/q7_layout_item_builder.h"
+#include "core_engine/text/q7_line_alignment.h"
+#include "core_engine/text/q7_reflow.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace Q7_NS::reflow_detail {
+
+/// Where the lines that end paragraphs lie in the flow laid out last, by paragraph mark: an
+/// edit finds the line of the mark before its paragraph here instead of walking every line
+/// of the story before it. The entries are hints, each checked against the layout before it is
+/// used, so lines replaced or containers gone since they were noted cost a walk, never a fault.
+class MarkLines {
+public:
+    struct Line {
+        LEFlowContainer_IF* container = nullptr;
+        const LEBaseline_IF* baseline = nullptr;
+    };
+
+    /// The index of this flow. The flows laid out last keep theirs (a document lays out a few
+    /// flows in turn); the one longest unused gives its place to a new one.
+    static MarkLines& of(const Flow& flow);
+
+    void note(const ContentStreamItem_IF* mark, LEFlowContainer_IF* container, const LEBaseline_IF* baseline)
+    {
+        m_lines[mark] = Line{container, baseline};
+    }
+
+    /// The noted line of the mark if it is still a line of the flow that ends with the mark.
+    Line find(const Flow& flow, ContentPosition mark) const;
+    /// As find, for the mark's item.
+    Line findItem(const Flow& flow, const ContentStreamItem_IF* mark) const;
+
+private:
+    static constexpr std::size_t kKeptFlows = 4;
+
+    const Flow* m_flow = nullptr;
+    std::unordered_map<const ContentStreamItem_IF*, Line> m_lines;
+};
+
+using Clock = std::chrono::steady_clock;
+
+/// Where a pass may leave the rest of the story for later: once its lines are past the
+/// container `lastContainer`, or once the deadline has passed; at a paragraph end either way, or
+/// between two lines of a paragraph long enough to be set window by window.
+struct PassLimit {
+    std::optional<std::size_t> lastContainer;
+    Clock::time_point deadline = Clock::time_point::max();
+
+    bool reached(const BaselineManager& manager) const
+    {
+        if (lastContainer && manager.containerIndex() > *lastContainer)
+            return true;
+        return deadline != Clock::time_point::max() && Clock::now() >= deadline;
+    }
+    /// Whether the pass may stop before the story's end at all.
+    bool any() const { return lastContainer || deadline != Clock::time_point::max(); }
+};
+
+/// Where the layout of a long paragraph stands between two of its lines: all that its next
+/// line takes from the lines before it. The first-line indent is spent by then, and nothing
+/// else passes from line to line: each line's breaks, hyphens and alignment (the last line's
+/// included) come from its own items, and the items from the window built around its start.
+struct ParagraphProgress {
+    /// The first content item of the next line; its first expanded record starts the line.
+    ContentPosition lineStart;
+    /// The container the paragraph's page-dependent items were expanded for (its first line's).
+    LEFlowContainer_IF* expansionContainer = nullptr;
+    std::size_t windowSize = 0;
+    /// The paragraph's metrics (with automatic spacing they take in every item of it).
+    LineMetrics metrics;
+    /// The next line's first item in the window the pass context still holds, which the next
+    /// pass goes on with instead of building it again.
+    LayoutItemPosition item;
+};
+
+/// The working data of one pass that is worth keeping from paragraph to paragraph: what fonts
+/// answered (kept from pass to pass as well) and the records of the last expansion.
+/// Everything else lives for one paragraph.
+class PassContext {
+public:
+    /// `lines`: where the lines that end paragraphs are noted; null notes nothing.
+    explicit PassContext(MarkLines* lines = nullptr) : m_lines(lines) {}
+    void setLines(MarkLines* lines) { m_lines = lines; }
+
+    /// `resume`: the paragraph goes on from there instead of from its start, in the window this
+    /// context holds when `keptWindow` (the context is the one that stopped there), else in one
+    /// built anew.
+    LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
+                                 ContentPosition& stop, const ParagraphProgress* resume = nullptr,
+                                 bool keptWindow = false);
+
+    /// Lets the pass stop between two lines of a long paragraph once the limit is reached
+    /// (layoutParagraph then answers Deferred); null: never.
+    void setLimit(const PassLimit* limit) { m_limit = limit; }
+    /// After Deferred: where the paragraph stands, and its last line set and that line's container.
+    const ParagraphProgress& stoppedAt() const { return m_stoppedAt; }
+    const LEBaseline_IF* stoppedLine() const { return m_stoppedLine; }
+    LEFlowContainer_IF* stoppedContainer() const { return m_stoppedContainer; }
+    /// Whether a paragraph asked to go on from a line start found no item there (the pass then
+    /// answered Complete having set nothing).
+    bool resumeFailed() const { return m_resumeFailed; }
+
+private:
+    /// The laid-out items of the stretch of a paragraph being set: the whole paragraph, or
+    /// for a long one a window of it with room for context on both sides.
+    struct Window {
+        LayoutItemList items;
+        /// A line whose search looked at no item from here on is set as the whole paragraph's
+        /// items would set it; items.end() when the window reaches the paragraph's end.
+        LayoutItemPosition decidable;
+        /// The runs the items may hold beside their glyphs.
+        LineRunKinds runKinds;
+    };
+
+    /// Expands the content from first to last (inclusive) for the container; with no
+    /// container left, every item stands for itself (the paragraph overflows before a page
+    /// could matter).
+    void expandRange(ContentPosition first, ContentPosition last, LEFlowContainer_IF* container);
+    /// Builds the items of the window whose lines start at content `from` (its expansion
+    /// record `fromIndex`) and runs for `size` content items (0: the whole paragraph). Returns
+    /// the item the lines start at; items.end() when no item stands for `from`.
+    LayoutItemPosition buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd, const CSParaStyle& style,
+                                   LEFlowContainer_IF* container, ContentPosition from, int64_t fromIndex,
+                                   std::size_t size);
+    struct Setting;
+    /// What came of setting one segment of a line.
+    enum class SegmentSet {
+        Placed,
+        /// Nothing was placed: the piece of a split word waits for a wider segment.
+        Passed,
+        /// The line reached past the window: the segment is set again from a window built for it.
+        WindowBuilt,
+        /// The window built for the line found no item for its start.
+        NoItem,
+    };
+
+    /// The paragraph's style, metrics, window and first item.
+    Setting startParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
+                           const ParagraphProgress* resume, bool keptWindow);
+    /// Sets the items of one line on the baseline's segments, from the first not yet placed;
+    /// false when a window built for the line found no item for its start.
+    bool setLine(Setting& setting, LEBaseline_IF& baseline, const BaselineManager& manager);
+    /// Breaks the items that fit the segment (less the indents that fall on it), aligns and
+    /// places them.
+    SegmentSet setSegment(Setting& setting, LEBaseline_IF& baseline, std::size_t index, double indent,
+                          const BaselineManager& manager);
+    /// Builds the window that starts with the line being set; false when no item stands for
+    /// its start there.
+    bool buildWindowForLine(Setting& setting);
+    /// Whether the pass stops before the next line, having reached its limit inside a paragraph
+    /// long enough to wait between two lines.
+    bool mayWaitBefore(const Setting& setting, const BaselineManager& manager, const LEFlowContainer_IF* container) const;
+    /// Whether the line ends with the paragraph's own mark (the flow's final mark is never
+    /// looked up: no paragraph follows it).
+    static bool endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line);
+
+    MarkLines* m_lines;
+    const PassLimit* m_limit = nullptr;
+    ParagraphProgress m_stoppedAt;
+    const LEBaseline_IF* m_stoppedLine = nullptr;
+    LEFlowContainer_IF* m_stoppedContainer = nullptr;
+    bool m_resumeFailed = false;
+    std::shared_ptr<GlyphMetricsCache> m_cache = GlyphMetricsCache::forPass();
+    ParagraphExpander m_expander;
+    ExpandedItems m_expanded;
+    Window m_window;
+};
+
+/// The metrics of the paragraph that ends where `paragraph` starts (not the first).
+LineMetrics previousParagraphMetrics(ContentStream_IF& content, const ParagraphRange& paragraph);
+/// Puts the cursor on a laid-out paragraph mark; false when no line ends with it.
+bool findLineEndingWith(Flow& flow, ContentPosition mark, int mode, LEFlowCursor& cursor);
+
+} // namespace Q7_NS::reflow_detail
