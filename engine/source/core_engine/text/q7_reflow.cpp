@@ -54,6 +54,11 @@ constexpr std::size_t kLargestWindowItems = 1 << 14;
 /// a pass that may stop, once it is longer than this: long enough that setting it whole would
 /// overrun a layout slice, short enough that the book's ordinary paragraphs are set whole.
 constexpr std::size_t kStoppableItems = 1 << 11;
+/// The smallest window a pass with a budget builds however little time is left: a few lines.
+constexpr std::size_t kSmallestWindowItems = 1 << 9;
+/// Builds and finishes this small say too little about the machine's pace to go by.
+constexpr std::size_t kTimedWindowItems = 1 << 8;
+constexpr std::size_t kTimedFinishLines = 8;
 
 /// A long paragraph is set window by window, so that its items (a few hundred bytes a
 /// character) never exist for the whole of a paragraph as long as a book. The context on
@@ -211,6 +216,47 @@ ParagraphRange previousParagraph(ContentStream_IF& content, const ParagraphRange
 
 namespace reflow_detail {
 
+Clock::time_point passClockNow()
+{
+    const LayoutPassClock& clock = LayoutPassClockSeam::installed();
+    return clock ? clock() : Clock::now();
+}
+
+PassCosts& passCosts()
+{
+    thread_local PassCosts costs;
+    return costs;
+}
+
+namespace {
+
+double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+void takeIn(double& figure, double sample) { figure = figure > 0.0 ? (figure + sample) / 2.0 : sample; }
+
+} // namespace
+
+void PassCosts::noteWindow(std::size_t items, Clock::duration took)
+{
+    if (items >= kTimedWindowItems && took > Clock::duration::zero())
+        takeIn(windowItemsPerMs, static_cast<double>(items) / milliseconds(took));
+}
+
+void PassCosts::noteFinish(std::size_t lines, Clock::duration took)
+{
+    if (lines >= kTimedFinishLines)
+        takeIn(finishMsPerLine, milliseconds(took) / static_cast<double>(lines));
+}
+
+Clock::duration PassLimit::timeLeft(std::size_t lines) const
+{
+    if (!budget)
+        return Clock::duration::max();
+    const auto finishing = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(passCosts().finishMsPerLine * static_cast<double>(lines)));
+    return *budget - (passClockNow() - started) - finishing;
+}
+
 MarkLines& MarkLines::of(const Flow& flow)
 {
     static std::vector<std::unique_ptr<MarkLines>> recent; // the latest first
@@ -284,6 +330,7 @@ LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, Con
     const ContentPosition limit = size == 0 ? paragraph.end : advancedBy(from, size, paragraph.end);
     const ContentPosition end = size == 0 ? paragraph.end : advancedBy(limit, g_window.context, paragraph.end);
     const bool reachesEnd = end == paragraph.end;
+    const Clock::time_point buildStart = Clock::now();
     expandRange(first, std::prev(end), container);
     BreakOpportunities breaks(m_expanded, style);
     breaks.rebuild();
@@ -291,6 +338,7 @@ LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, Con
                               reachesEnd ? finalMarkOf(paragraph.end, flowEnd) : nullptr, *m_cache);
     builder.build(items);
     m_window.runKinds = builder.runKinds();
+    passCosts().noteWindow(m_expanded.size(), Clock::now() - buildStart);
 
     const auto isRecordOf = [&](const LayoutItem_IF& item, ContentPosition content, int64_t index) {
         return item.isContentItem() && item.contentPosition() == content &&
@@ -361,11 +409,23 @@ PassContext::Setting PassContext::startParagraph(const ParagraphRange& paragraph
     Setting setting(paragraph, flowEnd, style, resume ? resume->metrics : lineMetricsForParagraph(paragraph));
     setting.expansionContainer = resume ? resume->expansionContainer : manager.currentContainer();
     const bool mayStop = m_limit && m_limit->any();
-    setting.largestWindow = mayStop ? std::min(g_window.items, kLargestWindowItems) : g_window.items;
-    setting.windowSize = resume                                        ? resume->windowSize
-                         : !longerThan(paragraph, 2 * g_window.items) ? 0
-                         : mayStop                                      ? std::min(g_window.items, kFirstWindowItems)
-                                                                        : g_window.items;
+    const bool budgeted = m_limit && m_limit->budget;
+    // A pass with a budget keeps to windows whose items (with their context) the item pools
+    // keep between windows: larger ones would have their memory given back and taken anew,
+    // page by page, every time.
+    setting.largestWindow = std::min(g_window.items, budgeted ? kFirstWindowItems : mayStop ? kLargestWindowItems
+                                                                                           : g_window.items);
+    if (resume) {
+        setting.windowSize = resume->windowSize;
+    } else if (budgeted) {
+        // Set whole only when building all of it fits the time left.
+        const std::size_t first = windowWithinBudget(std::min(g_window.items, kFirstWindowItems));
+        setting.windowSize = longerThan(paragraph, first) ? first : 0;
+    } else {
+        setting.windowSize = !longerThan(paragraph, 2 * g_window.items) ? 0
+                             : mayStop                                    ? std::min(g_window.items, kFirstWindowItems)
+                                                                          : g_window.items;
+    }
     // One set whole waits between two lines too once it is long: its items stay with the
     // context, as a window's do, for the pass that goes on.
     setting.stopsWhole = mayStop && setting.windowSize == 0 && (resume || longerThan(paragraph, kStoppableItems));
@@ -387,7 +447,8 @@ bool PassContext::buildWindowForLine(Setting& setting)
     if (setting.windowStartsWithLine)
         setting.windowSize *= 2;
     else
-        setting.windowSize = std::max(setting.windowSize, std::min(2 * setting.windowSize, setting.largestWindow));
+        setting.windowSize = windowWithinBudget(
+            std::max(setting.windowSize, std::min(2 * setting.windowSize, setting.largestWindow)));
     setting.at = buildWindow(setting.paragraph, setting.flowEnd, setting.style, setting.expansionContainer, lineStart,
                              lineStartIndex, setting.windowSize);
     setting.windowStartsWithLine = true;
@@ -447,14 +508,30 @@ bool PassContext::setLine(Setting& setting, LEBaseline_IF& baseline, const Basel
     return true;
 }
 
+std::size_t PassContext::windowWithinBudget(std::size_t wanted) const
+{
+    const double rate = passCosts().windowItemsPerMs;
+    if (!m_limit || !m_limit->budget || rate <= 0.0)
+        return wanted;
+    const double left = std::max(0.0, std::chrono::duration<double, std::milli>(m_limit->timeLeft(0)).count());
+    const double items = rate * left / 2.0 - 2.0 * static_cast<double>(g_window.context);
+    const std::size_t least = std::min(kSmallestWindowItems, wanted);
+    return items <= static_cast<double>(least) ? least : std::min(wanted, static_cast<std::size_t>(items));
+}
+
 bool PassContext::mayWaitBefore(const Setting& setting, const BaselineManager& manager,
                                 const LEFlowContainer_IF* container) const
 {
-    // A long paragraph may wait between two lines, where the next line starts with the first
-    // record of a content item: a later pass builds its window from there.
+    // A paragraph may wait between two lines where the next line starts with the first record
+    // of a content item: a later pass builds its window from there, or goes on in the items
+    // this context keeps.
     const LayoutItem_IF& next = **setting.at;
-    return m_limit && (setting.windowSize != 0 || setting.stopsWhole) && !setting.firstLine && container &&
-           next.isContentItem() && (**next.expandedPosition()).index == 0 && m_limit->reached(manager);
+    if (!m_limit || setting.firstLine || !container || !next.isContentItem() || (**next.expandedPosition()).index != 0)
+        return false;
+    // Past the containers a window shows only a long one waits; any once the time is spent,
+    // since a paragraph of a few thousand characters on a loaded machine would overrun a slice.
+    const bool longParagraph = setting.windowSize != 0 || setting.stopsWhole;
+    return (longParagraph && m_limit->pastContainer(manager)) || m_limit->timeSpent(manager);
 }
 
 LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd,

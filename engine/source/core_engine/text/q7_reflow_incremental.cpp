@@ -16,6 +16,7 @@
 #include "core_engine/text/q7_line_damage.h"
 
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_text_layout_if.h"
 
 #include <algorithm>
 #include <chrono>
@@ -618,6 +619,8 @@ void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIter
     const PassWalk walk =
         walkParagraphs(flow, from, to, limit, *context, manager, resume, keptWindow, pendingMarks);
     context->setLimit(nullptr);
+    limit.walkEnded = Clock::now();
+    limit.linesSet = manager.linesAccepted();
     if (walk.lost) {
         // The line the paragraph stopped at is not where its items say: set it all again.
         flow.clearLayoutPending();
@@ -724,11 +727,19 @@ void reflowPendingWithin(Flow& flow, const PassLimit& limit)
 
 } // namespace
 
-void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
+void reflowPending(Flow& flow, std::chrono::steady_clock::duration budget)
 {
     PassLimit limit;
-    limit.deadline = deadline;
-    reflowPendingWithin(flow, limit);
+    if (budget != TextLayout_IF::kNoBudget)
+        limit.budget = budget;
+    limit.start();
+    {
+        // Opened here, so that the damage the pass records as it closes counts with its finish.
+        const LineDamageBatch damage;
+        reflowPendingWithin(flow, limit);
+    }
+    if (limit.walkEnded)
+        passCosts().noteFinish(limit.linesSet, Clock::now() - *limit.walkEnded);
 }
 
 long firstPendingContainer(Flow& flow)

@@ -52,21 +52,60 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
+/// What a pass with a budget reads the time from (LayoutPassClockSeam, else the steady clock).
+Clock::time_point passClockNow();
+
+/// What the parts of a pass that cannot stop half-way took lately on this thread, which a pass
+/// with a budget plans in: building a window of items, and finishing the pass (its lines put
+/// into their containers with their bounds and damage).
+struct PassCosts {
+    /// Items of a window built per millisecond; 0 until a build was timed.
+    double windowItemsPerMs = 0.0;
+    /// Milliseconds of finishing per line set.
+    double finishMsPerLine = 0.0;
+
+    /// Takes in a timed build of `items` items or finish of `lines` lines (short ones say too
+    /// little to go by), halfway from the last figure.
+    void noteWindow(std::size_t items, Clock::duration took);
+    void noteFinish(std::size_t lines, Clock::duration took);
+};
+PassCosts& passCosts();
+
 /// Where a pass may leave the rest of the story for later: once its lines are past the
-/// container `lastContainer`, or once the deadline has passed; at a paragraph end either way, or
-/// between two lines of a paragraph long enough to be set window by window.
+/// container `lastContainer`, at a paragraph end or between two lines of a paragraph long
+/// enough to be set window by window (what a window shows is laid out whole); or once it has
+/// spent its budget by its own clock, at the end of any line, keeping in hand what finishing
+/// the lines it set will take.
 struct PassLimit {
     std::optional<std::size_t> lastContainer;
-    Clock::time_point deadline = Clock::time_point::max();
+    /// What the pass may spend, counted from start(); none: the pass is not limited in time.
+    std::optional<Clock::duration> budget;
+    Clock::time_point started{};
 
-    bool reached(const BaselineManager& manager) const
+    /// Starts the pass's clock.
+    void start()
     {
-        if (lastContainer && manager.containerIndex() > *lastContainer)
-            return true;
-        return deadline != Clock::time_point::max() && Clock::now() >= deadline;
+        if (budget)
+            started = passClockNow();
     }
+    bool pastContainer(const BaselineManager& manager) const
+    {
+        return lastContainer && manager.containerIndex() > *lastContainer;
+    }
+    /// What is left of the budget, with finishing `lines` lines kept in hand (none without one).
+    Clock::duration timeLeft(std::size_t lines) const;
+    bool timeSpent(const BaselineManager& manager) const
+    {
+        return budget && timeLeft(manager.linesAccepted()) <= Clock::duration::zero();
+    }
+    bool reached(const BaselineManager& manager) const { return pastContainer(manager) || timeSpent(manager); }
     /// Whether the pass may stop before the story's end at all.
-    bool any() const { return lastContainer || deadline != Clock::time_point::max(); }
+    bool any() const { return lastContainer || budget; }
+
+    /// When the pass's walk over the paragraphs ended and how many lines it set, for the time
+    /// its finish takes to be noted.
+    mutable std::optional<Clock::time_point> walkEnded;
+    mutable std::size_t linesSet = 0;
 };
 
 /// Where the layout of a long paragraph stands between two of its lines: all that its next
@@ -160,6 +199,9 @@ private:
     /// Builds the window that starts with the line being set; false when no item stands for
     /// its start there.
     bool buildWindowForLine(Setting& setting);
+    /// The window size `wanted`, or in a pass with a budget a smaller one that building leaves
+    /// time for (with its context, in half the time left); never under a line's worth.
+    std::size_t windowWithinBudget(std::size_t wanted) const;
     /// Whether the pass stops before the next line, having reached its limit inside a paragraph
     /// long enough to wait between two lines.
     bool mayWaitBefore(const Setting& setting, const BaselineManager& manager, const LEFlowContainer_IF* container) const;
