@@ -80,6 +80,35 @@ public:
     void addPlainGlyph(const PlainGlyph& glyph) { addPlainGlyph(glyph, glyph.along); }
     /// As addPlainGlyph, at `along` instead of the glyph's own distance.
     void addPlainGlyph(const PlainGlyph& glyph, double along);
+    /// The run and expansion of a plain glyph (its bit fields but the glyph's), which glyphs
+    /// of one run share.
+    static std::uint64_t detailBitsOf(const PlainGlyph& glyph);
+    /// The plain glyph at `position` of these run and expansion bits.
+    static PlainGlyph plainGlyphWith(const ContentPosition& position, uint32_t glyph, std::uint64_t details);
+    /// As addPlainGlyph for the glyph at `position` whose run and expansion are `details`
+    /// (detailBitsOf): a text's glyphs come by the thousand in a few runs, and the common case
+    /// is written here without making a PlainGlyph of each.
+    void addPlainGlyph(const ContentPosition& position, uint32_t glyph, std::uint64_t details, double along)
+    {
+        const LEBoundsCache& cache = boundsCache();
+        if (m_keptCount != 0 && m_keptSize < m_keptRoom && !ChildPolicy::hasParent() &&
+            !(cache.hasBounds || cache.hasStyledBounds || cache.hasRenderBounds)) {
+            const uint32_t step = stepBetween(addressOf(m_lastKept), addressOf(position));
+            for (uint32_t slot = 0; step != kFarStep && slot < m_paletteCount; ++slot) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &m_kept[slot], sizeof(bits));
+                if (bits != details)
+                    continue;
+                KeptEntry& entry = m_kept[m_keptSize++];
+                std::memcpy(&entry, &along, sizeof(along));
+                entry.word = glyph | slot << kPaletteShift | step << kStepShift;
+                ++m_keptCount;
+                m_lastKept = position;
+                return;
+            }
+        }
+        addPlainGlyphSlowly(plainGlyphWith(position, glyph, details), along);
+    }
     /// The number of glyphs kept as values; none once the line made their nodes.
     std::size_t keptGlyphCount() const { return m_keptCount; }
     /// Calls visit(const KeptGlyph&) for each kept glyph, in order.
@@ -253,6 +282,74 @@ void LEBaselineBase::forEachKeptGlyph(Visit&& visit) const
 std::optional<ContentPosition> firstContentPosition(const LEBaseline_IF& line);
 std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line);
 
+namespace text_detail {
+
+/// Unites boxes (GlyphRunStyle::ink) moved by (byX, byY) as BoundsNumbers::uniteMoved unites
+/// them one after another, step for step, so that the union comes out the same to the last bit.
+/// The centre and the kind that uniteMoved sets at every step are set once at the end instead:
+/// each is made from the last extents alone, so only their last values count.
+class MovedBoxUnion {
+public:
+    void add(const GlyphRunStyle::InkBox& box, double byX, double byY)
+    {
+        add(box.x, box.y, box.width, box.height, byX, byY);
+    }
+    [[gnu::always_inline]] void add(double x, double y, double width, double height, double byX, double byY)
+    {
+        const double otherX = x + byX;
+        const double otherY = y + byY;
+        if (!m_united.valid) {
+            m_united = layout_detail::BoundsNumbers{true,
+                                                    layout_detail::BoundsNumbers::kindOf(width, height),
+                                                    otherX,
+                                                    otherY,
+                                                    width,
+                                                    height,
+                                                    (x + 0.5 * width) + byX,
+                                                    (y + 0.5 * height) + byY};
+            return;
+        }
+        const double otherRight = otherX + width;
+        if (otherRight > m_united.x + m_united.width) {
+            m_united.width += otherRight - (m_united.x + m_united.width);
+            m_grown = true;
+        }
+        const double otherTop = otherY + height;
+        if (otherTop > m_united.y + m_united.height) {
+            m_united.height += otherTop - (m_united.y + m_united.height);
+            m_grown = true;
+        }
+        if (m_united.y > otherY) {
+            m_united.height += m_united.y - otherY;
+            m_united.y = otherY;
+            m_grown = true;
+        }
+        if (m_united.x > otherX) {
+            m_united.width += m_united.x - otherX;
+            m_united.x = otherX;
+            m_grown = true;
+        }
+    }
+
+    PWBounds bounds() const
+    {
+        layout_detail::BoundsNumbers united = m_united;
+        // Until a box grows the union, the first box's centre stands as it was made.
+        if (m_grown) {
+            united.centreX = united.x + 0.5 * united.width;
+            united.centreY = united.y + 0.5 * united.height;
+            united.kind = layout_detail::BoundsNumbers::kindOf(united.width, united.height);
+        }
+        return united.bounds();
+    }
+
+private:
+    layout_detail::BoundsNumbers m_united = layout_detail::BoundsNumbers::of(PWBounds());
+    bool m_grown = false;
+};
+
+} // namespace text_detail
+
 /// A baseline straight across one column at a depth below the column's top.
 class LEStraightBaseline final : public LEBaselineBase {
 public:
@@ -291,6 +388,36 @@ public:
     }
     /// Makes the group on first use.
     LEGroupHost& decorations();
+
+    /// The ink of glyphs added to the line, united as they are added just as keptGlyphBounds
+    /// unites it, so that a line set glyph by glyph need not be gone over for its bounds.
+    class InkUnion {
+    public:
+        /// The ink box of a glyph kept at `along`.
+        [[gnu::always_inline]] void add(const LEStraightBaseline& line, const PWBounds& ink, double along)
+        {
+            ++m_glyphs;
+            if (!ink.valid)
+                return;
+            double byX = line.m_lastX;
+            double byY = line.m_lastY;
+            if (along < line.m_length) {
+                byX = line.m_firstX + line.m_directionX * along;
+                byY = line.m_firstY + line.m_directionY * along;
+            }
+            m_union.add(ink.origin.x, ink.origin.y, ink.extents.width, ink.extents.height, byX, byY);
+        }
+        std::size_t glyphs() const { return m_glyphs; }
+        PWBounds bounds() const { return m_union.bounds(); }
+
+    private:
+        text_detail::MovedBoxUnion m_union;
+        std::size_t m_glyphs = 0;
+    };
+    /// Takes the bounds of its kept glyphs from the union made as they were added, when the
+    /// union took in every one of them and the line is level (where keptGlyphBounds would unite
+    /// the same boxes in the same order); otherwise they are united when first asked for.
+    void takeKeptGlyphBounds(const InkUnion& ink);
 
 protected:
     /// As the base's, from the ink boxes' numbers and the line's direction: a book's every

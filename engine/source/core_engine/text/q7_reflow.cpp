@@ -20,13 +20,16 @@
 #include "core_engine/text/q7_line_alignment.h"
 #include "core_engine/text/q7_line_breaking.h"
 #include "core_engine/text/q7_line_damage.h"
+#include "core_engine/text/q7_line_items.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/styles/q7_font_manager.h"
 
 #include <algorithm>
 #include <iterator>
@@ -65,6 +68,8 @@ constexpr std::size_t kTimedFinishLines = 8;
 /// either side of a window makes what an item is (its break opportunities, its kerning) what
 /// it would be among all of the paragraph's items.
 ParagraphWindow g_window;
+
+bool g_shapedWords = true;
 
 /// `from` moved on by up to n items, stopping at `end`.
 ContentPosition advancedBy(ContentPosition from, std::size_t n, ContentPosition end)
@@ -116,23 +121,31 @@ bool isJustified(int32_t justification)
 
 /// Whether the line [start, end) ends its paragraph: the item before its final break is the
 /// paragraph mark's glyph.
-bool endsParagraph(LayoutItemPosition start, LayoutItemPosition end, ContentPosition flowEnd)
+/// Whether the item stands for a content item, and which.
+bool isContentItem(LayoutItemPosition at) { return (*at)->isContentItem(); }
+bool isContentItem(ShapedItemPosition at) { return at->isContentItem(); }
+ContentPosition contentPositionOf(LayoutItemPosition at) { return (*at)->contentPosition(); }
+ContentPosition contentPositionOf(ShapedItemPosition at) { return at->position; }
+
+template <LineItemPosition Position>
+bool endsParagraph(Position start, Position end, ContentPosition flowEnd)
 {
     if (std::distance(start, end) < 2)
         return false;
-    const LayoutItem_IF& beforeBreak = **std::prev(end, 2);
-    return beforeBreak.isContentItem() && beforeBreak.contentPosition() != flowEnd &&
-           (*beforeBreak.contentPosition())->isParagraphSeparator();
+    const Position beforeBreak = std::prev(end, 2);
+    return isContentItem(beforeBreak) && contentPositionOf(beforeBreak) != flowEnd &&
+           (*contentPositionOf(beforeBreak))->isParagraphSeparator();
 }
 
 /// The widths of a piece of a split word: every item measured as inside the line.
-LineMeasure measureInsideLine(LayoutItemPosition start, LayoutItemPosition end)
+template <LineItemPosition Position>
+LineMeasure measureInsideLine(Position start, Position end)
 {
     LineMeasure measure;
     double position = 0.0;
-    for (LayoutItemPosition at = start; at != end; ++at) {
-        const double width = (*at)->measure(kInsideLine, position).x;
-        const StretchShrink factors = (*at)->stretchShrink();
+    for (Position at = start; at != end; ++at) {
+        const double width = LineItems<Position>::measure(at, kInsideLine, position).x;
+        const StretchShrink factors = LineItems<Position>::stretchShrink(at);
         measure.stretched += width * (1.0 + factors.stretch);
         measure.shrunk += width * (1.0 - factors.shrink);
         measure.natural += width;
@@ -318,13 +331,17 @@ void PassContext::expandRange(ContentPosition first, ContentPosition last, LEFlo
     }
 }
 
-LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd,
-                                            const CSParaStyle& style, LEFlowContainer_IF* container,
-                                            ContentPosition from, int64_t fromIndex, std::size_t size)
+std::size_t PassContext::buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd,
+                                     const CSParaStyle& style, LEFlowContainer_IF* container, ContentPosition from,
+                                     int64_t fromIndex, std::size_t size)
 {
     LayoutItemList& items = m_window.items;
     // The old items point into the expanded records, which are about to be made again.
     items.clear();
+    m_window.shaped.clear();
+    m_window.isShaped = false;
+    m_runs.clear();
+    m_lastRun[0] = m_lastRun[1] = 0;
     // The stretch built: the window with its context, clipped to the paragraph.
     const ContentPosition first = size == 0 ? paragraph.start : movedBackBy(from, g_window.context, paragraph.start);
     const ContentPosition limit = size == 0 ? paragraph.end : advancedBy(from, size, paragraph.end);
@@ -336,6 +353,22 @@ LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, Con
     breaks.rebuild();
     LayoutItemBuilder builder(m_expanded, breaks, style, flowEnd,
                               reachesEnd ? finalMarkOf(paragraph.end, flowEnd) : nullptr, *m_cache);
+    // A paragraph set whole from shaped words where it can be: its lines are those its layout
+    // items would set.
+    if (size == 0 && g_shapedWords && builder.buildShaped(m_window.shaped)) {
+        m_window.isShaped = true;
+        m_window.runKinds = LineRunKinds{false, false, false};
+        m_window.decidable = m_window.shaped.size();
+        passCosts().noteWindow(m_expanded.size(), Clock::now() - buildStart);
+        std::size_t start = 0;
+        // Every shaped glyph stands for a plain character, the first (and only) record of its item.
+        if (first != from || fromIndex != 0) {
+            while (start != m_window.shaped.size() &&
+                   !(m_window.shaped[start].isContentItem() && m_window.shaped[start].position == from && fromIndex == 0))
+                ++start;
+        }
+        return start;
+    }
     builder.build(items);
     m_window.runKinds = builder.runKinds();
     passCosts().noteWindow(m_expanded.size(), Clock::now() - buildStart);
@@ -349,7 +382,7 @@ LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, Con
         while (start != items.end() && !isRecordOf(**start, from, fromIndex))
             ++start;
     }
-    m_window.decidable = items.end();
+    m_window.decidable = items.size();
     if (!reachesEnd) {
         // The first item of the first record that stands for `limit` or comes after it.
         auto record = m_expanded.begin();
@@ -357,12 +390,25 @@ LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, Con
             ++record;
         for (LayoutItemPosition at = start; at != items.end(); ++at) {
             if ((*at)->isContentItem() && (*at)->expandedPosition() >= record) {
-                m_window.decidable = at;
+                m_window.decidable = static_cast<std::size_t>(at - items.begin());
                 break;
             }
         }
     }
-    return start;
+    return static_cast<std::size_t>(start - items.begin());
+}
+
+ContentPosition PassContext::contentPositionAt(std::size_t index) const
+{
+    return m_window.isShaped ? m_window.shaped[index].position : m_window.items[index]->contentPosition();
+}
+
+bool PassContext::startsContentItem(std::size_t index) const
+{
+    if (m_window.isShaped)
+        return m_window.shaped[index].isContentItem();
+    const LayoutItem_IF& item = *m_window.items[index];
+    return item.isContentItem() && (**item.expandedPosition()).index == 0;
 }
 
 bool PassContext::endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line)
@@ -393,8 +439,8 @@ struct PassContext::Setting {
     /// A paragraph set whole that may still wait between two of its lines.
     bool stopsWhole = false;
     bool justified = false;
-    /// The first item not yet placed.
-    LayoutItemPosition at;
+    /// The first item not yet placed, by its index in the window.
+    std::size_t at = 0;
     /// A paragraph that goes on from one of its lines has had its first line.
     bool firstLine = true;
     /// The window was built for the line being set, which still reached beyond it.
@@ -441,9 +487,11 @@ PassContext::Setting PassContext::startParagraph(const ParagraphRange& paragraph
 bool PassContext::buildWindowForLine(Setting& setting)
 {
     // The line reaches into the window's context: it is set from a window that starts with
-    // it, a larger one if even that one is too short for the line.
-    const ContentPosition lineStart = (*setting.at)->contentPosition();
-    const int64_t lineStartIndex = (**(*setting.at)->expandedPosition()).index;
+    // it, a larger one if even that one is too short for the line. (Only layout items make
+    // windows: a paragraph is set from shaped items only whole.)
+    const LayoutItem_IF& first = *m_window.items[setting.at];
+    const ContentPosition lineStart = first.contentPosition();
+    const int64_t lineStartIndex = (**first.expandedPosition()).index;
     if (setting.windowStartsWithLine)
         setting.windowSize *= 2;
     else
@@ -452,11 +500,13 @@ bool PassContext::buildWindowForLine(Setting& setting)
     setting.at = buildWindow(setting.paragraph, setting.flowEnd, setting.style, setting.expansionContainer, lineStart,
                              lineStartIndex, setting.windowSize);
     setting.windowStartsWithLine = true;
-    return setting.at != m_window.items.end();
+    return setting.at != m_window.size();
 }
 
-PassContext::SegmentSet PassContext::setSegment(Setting& setting, LEBaseline_IF& baseline, std::size_t index,
-                                                double indent, const BaselineManager& manager)
+template <LineItemPosition Position>
+PassContext::SegmentSet PassContext::setSegmentOf(Position begin, Position listEnd, Setting& setting,
+                                                  LEBaseline_IF& baseline, std::size_t index, double indent,
+                                                  const BaselineManager& manager, LineInk& ink)
 {
     const ParagraphLayoutAttributes& layout = setting.style.layout;
     LEBaselineSegments& segments = baseline.segments();
@@ -464,10 +514,10 @@ PassContext::SegmentSet PassContext::setSegment(Setting& setting, LEBaseline_IF&
     const double leftInset = index == 0 ? indent : 0.0;
     const double rightInset = index + 1 == segments.size() ? layout.right_indent : 0.0;
     const double width = segment.length() - leftInset - rightInset;
-    const LayoutItemPosition start = setting.at;
-    BreakSearchState state(start, m_window.items.end());
-    LayoutItemPosition end = setting.justified ? findJustifiedBreak(width, state) : findRaggedBreak(width, state);
-    if (state.furthest > m_window.decidable)
+    const Position start = begin + static_cast<std::ptrdiff_t>(setting.at);
+    BasicBreakSearchState<Position> state(start, listEnd);
+    Position end = setting.justified ? findJustifiedBreak(width, state) : findRaggedBreak(width, state);
+    if (state.furthest > begin + static_cast<std::ptrdiff_t>(m_window.decidable))
         return buildWindowForLine(setting) ? SegmentSet::WindowBuilt : SegmentSet::NoItem;
     const bool split = end != state.candidateEnd;
     LineMeasure measure = state.candidateMeasure;
@@ -480,11 +530,158 @@ PassContext::SegmentSet PassContext::setSegment(Setting& setting, LEBaseline_IF&
     }
     const bool lastLine = !split && endsParagraph(start, end, setting.flowEnd);
     alignLine(layout.justification_type, start, end, segment.length(), leftInset, rightInset, measure, lastLine, split);
-    placeLine(baseline, start, end, segment, split, setting.flowEnd, m_window.runKinds);
-    setting.at = end;
+    if constexpr (std::is_same_v<Position, ShapedItemPosition>)
+        placeShapedLine(start, end, segment, split, ink);
+    else
+        placeLine(baseline, start, end, segment, split, setting.flowEnd, m_window.runKinds);
+    setting.at = static_cast<std::size_t>(end - begin);
     setting.firstLine = false;
     setting.windowStartsWithLine = false;
     return SegmentSet::Placed;
+}
+
+PassContext::SegmentSet PassContext::setSegment(Setting& setting, LEBaseline_IF& baseline, std::size_t index,
+                                                double indent, const BaselineManager& manager, LineInk& ink)
+{
+    if (m_window.isShaped)
+        return setSegmentOf(m_window.shaped.begin(), m_window.shaped.end(), setting, baseline, index, indent, manager,
+                            ink);
+    return setSegmentOf(m_window.items.cbegin(), m_window.items.cend(), setting, baseline, index, indent, manager, ink);
+}
+
+const PassContext::KnownRun* PassContext::knownRun(const ShapedItem& item)
+{
+    std::size_t& last = m_lastRun[item.mark ? 1 : 0];
+    if (last < m_runs.size() && m_runs[last].style == item.style && m_runs[last].mark == item.mark)
+        return &m_runs[last];
+    for (std::size_t index = 0; index < m_runs.size(); ++index) {
+        if (m_runs[index].style == item.style && m_runs[index].mark == item.mark) {
+            last = index;
+            return &m_runs[index];
+        }
+    }
+    return nullptr;
+}
+
+bool PassContext::plainGlyphOf(const ShapedItem& item, PlainGlyph& glyph)
+{
+    if (const KnownRun* known = knownRun(item)) {
+        // What the factory does for every further glyph of the run: its ink must be the one
+        // the run has for that glyph.
+        if (!known->run->noteInk(static_cast<int32_t>(item.drawn), item.metrics->bounds))
+            return false;
+        glyph = LEBaselineBase::plainGlyphWith(item.position, item.drawn, known->details);
+        return true;
+    }
+    GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
+    if (!factory)
+        return false;
+    // Asked as the layout item asks: a character's own glyph, or its mark in the mark font.
+    GlyphNodeRequest request;
+    request.glyph = static_cast<int32_t>(item.drawn);
+    request.style = item.style;
+    request.substituteFont = item.mark ? FontManagerImpl::instance().getDefaultFont() : nullptr;
+    request.bounds = item.metrics->bounds;
+    request.mark = item.mark;
+    CSItemPlacement placement;
+    placement.contentPosition = item.position;
+    placement.ascent = item.style->font.effectiveMetrics.ascent;
+    placement.descent = item.style->font.effectiveMetrics.descent;
+    placement.baselineShift = item.style->font.baselineShift;
+    placement.expansionIndex = 0;
+    placement.expansionLength = 1;
+    if (!factory->makePlainGlyph(request, placement, glyph))
+        return false;
+    m_runs.push_back(KnownRun{item.style, item.mark, &GlyphRunStyle::at(static_cast<uint32_t>(glyph.run)),
+                              LEBaselineBase::detailBitsOf(glyph)});
+    return true;
+}
+
+std::unique_ptr<LE_IF> PassContext::nodeOf(const ShapedItem& item, LineEnd lineEnd) const
+{
+    if (item.kind == ShapedItem::Kind::Break) {
+        // A hyphenation point's hyphen, as makeBreakItem makes it.
+        GlyphItemFields fields;
+        fields.expandedPosition = m_expanded.end();
+        fields.contentPosition = item.position;
+        fields.glyph = static_cast<int32_t>(item.drawn);
+        fields.advance = item.metrics->advance;
+        fields.glyphBounds = &item.metrics->bounds;
+        fields.itemStyle = item.style;
+        fields.secondaryIndex = item.secondaryIndex;
+        fields.tracking = item.tracking;
+        fields.contentItem = false;
+        return GlyphLayoutItem(fields).createNode(lineEnd);
+    }
+    const ExpandedPosition record = m_expanded.begin() + static_cast<std::ptrdiff_t>(item.record);
+    const StretchShrink factors = item.stretchy ? StretchShrink{0.5, 0.5} : StretchShrink{};
+    std::unique_ptr<LayoutItem_IF> layoutItem =
+        std::make_unique<GlyphLayoutItem>(record, item.position, static_cast<int32_t>(item.drawn), *item.metrics,
+                                          item.style, item.secondaryIndex, PWPosition(), item.tracking, factors,
+                                          item.collapsible);
+    if (item.mark)
+        layoutItem = std::make_unique<FilteredGlyphLayoutItem>(std::move(layoutItem), static_cast<int32_t>(item.drawn),
+                                                               FontManagerImpl::instance().getDefaultFont(),
+                                                               *item.metrics);
+    return layoutItem->createNode(lineEnd);
+}
+
+void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition end, LEBaselineSegment_IF& segment,
+                                  bool split, LineInk& ink)
+{
+    // As placeLine: the line's room is made once for every glyph and the hyphen at its end.
+    const bool hyphenAtEnd = !split && first != end && std::prev(end)->kind == ShapedItem::Kind::Break &&
+                             std::prev(end)->breakSpec.hyphen != 0;
+    std::size_t count = hyphenAtEnd ? 1 : 0;
+    for (ShapedItemPosition at = first; at != end; ++at)
+        count += at->kind == ShapedItem::Kind::Glyph ? 1 : 0;
+    segment.willAddItemNodes(count);
+    const double segmentStart = segment.startOffset();
+    // The run of the glyphs before, which nearly every glyph shares.
+    const CSItemStyle* lastStyle = nullptr;
+    bool lastMark = false;
+    const KnownRun* known = nullptr;
+    for (ShapedItemPosition at = first; at != end; ++at) {
+        const ShapedItem& item = *at;
+        if (item.kind == ShapedItem::Kind::Break) {
+            if (hyphenAtEnd && std::next(at) == end) {
+                if (std::unique_ptr<LE_IF> node = nodeOf(item, kAtLineEnd))
+                    segment.addItemNode(std::move(node), item.offset, item.placedWidth);
+            }
+            continue;
+        }
+        // The common case, a glyph of a run met before on a straight line, goes to the line
+        // directly, as its segment would pass it on.
+        if (ink.line) {
+            if (item.style != lastStyle || item.mark != lastMark) {
+                known = knownRun(item);
+                lastStyle = item.style;
+                lastMark = item.mark;
+            }
+            if (known && known->run->noteInk(static_cast<int32_t>(item.drawn), item.metrics->bounds)) {
+                const double along = segmentStart + item.offset;
+                ink.line->addPlainGlyph(item.position, item.drawn, known->details, along);
+                ink.united.add(*ink.line, item.metrics->bounds, along);
+                continue;
+            }
+        }
+        // The runs known may grow here.
+        lastStyle = nullptr;
+        PlainGlyph glyph{};
+        if (!plainGlyphOf(item, glyph)) {
+            const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
+            if (std::unique_ptr<LE_IF> node = nodeOf(item, lineEnd))
+                segment.addItemNode(std::move(node), item.offset, item.placedWidth);
+            continue;
+        }
+        if (segment.addPlainGlyph(glyph, item.offset)) {
+            if (ink.line)
+                ink.united.add(*ink.line, item.metrics->bounds, segment.startOffset() + item.offset);
+            continue;
+        }
+        // A segment that keeps no plain glyphs takes the node the glyph's values make.
+        segment.addItemNode(LEGlyphCSItem::make(glyph), item.offset, item.placedWidth);
+    }
 }
 
 bool PassContext::setLine(Setting& setting, LEBaseline_IF& baseline, const BaselineManager& manager)
@@ -492,8 +689,12 @@ bool PassContext::setLine(Setting& setting, LEBaseline_IF& baseline, const Basel
     const ParagraphLayoutAttributes& layout = setting.style.layout;
     const double indent = setting.firstLine ? layout.first_indent : layout.left_indent;
     const std::size_t segments = baseline.segments().size();
-    for (std::size_t index = 0; index < segments && setting.at != m_window.items.end(); ++index) {
-        switch (setSegment(setting, baseline, index, indent, manager)) {
+    // The shaped glyphs' ink, united as they are placed on a straight line.
+    LineInk ink;
+    if (m_window.isShaped)
+        ink.line = dynamic_cast<LEStraightBaseline*>(&baseline);
+    for (std::size_t index = 0; index < segments && setting.at != m_window.size(); ++index) {
+        switch (setSegment(setting, baseline, index, indent, manager, ink)) {
         case SegmentSet::Placed:
         case SegmentSet::Passed:
             break;
@@ -505,6 +706,8 @@ bool PassContext::setLine(Setting& setting, LEBaseline_IF& baseline, const Basel
             return false;
         }
     }
+    if (ink.line)
+        ink.line->takeKeptGlyphBounds(ink.united);
     return true;
 }
 
@@ -525,8 +728,7 @@ bool PassContext::mayWaitBefore(const Setting& setting, const BaselineManager& m
     // A paragraph may wait between two lines where the next line starts with the first record
     // of a content item: a later pass builds its window from there, or goes on in the items
     // this context keeps.
-    const LayoutItem_IF& next = **setting.at;
-    if (!m_limit || setting.firstLine || !container || !next.isContentItem() || (**next.expandedPosition()).index != 0)
+    if (!m_limit || setting.firstLine || !container || !startsContentItem(setting.at))
         return false;
     // Past the containers a window shows only a long one waits; any once the time is spent,
     // since a paragraph of a few thousand characters on a loaded machine would overrun a slice.
@@ -542,8 +744,7 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
     if (paragraph.start == paragraph.end)
         return LayoutStatus::Complete;
     Setting setting = startParagraph(paragraph, flowEnd, manager, resume, keptWindow);
-    const LayoutItemList& items = m_window.items;
-    if (items.empty() || setting.at == items.end()) {
+    if (m_window.size() == 0 || setting.at == m_window.size()) {
         m_resumeFailed = resume != nullptr;
         return LayoutStatus::Complete;
     }
@@ -551,24 +752,25 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
         std::unique_ptr<LEBaseline_IF> baseline = manager.nextBaseline(paragraph, setting.metrics, setting.firstLine);
         LEFlowContainer_IF* container = manager.currentContainer();
         if (!baseline) {
-            stop = (*setting.at)->contentPosition();
+            stop = contentPositionAt(setting.at);
             return LayoutStatus::Overflow;
         }
         if (!setLine(setting, *baseline, manager))
             return LayoutStatus::Complete;
         baseline->releaseSpareRoom();
         // Looked at before the manager takes the line, which it may drop.
-        const bool endsWithMark = setting.at == items.end() && endsWithOwnMark(paragraph, flowEnd, *baseline);
+        // (A window built for a line changes the items.)
+        const bool endsWithMark = setting.at == m_window.size() && endsWithOwnMark(paragraph, flowEnd, *baseline);
         const LEBaseline_IF* placed = baseline.get();
         if (!manager.acceptLine(std::move(baseline), setting.metrics))
             return LayoutStatus::Refused;
-        if (setting.at == items.end()) {
+        if (setting.at == m_window.size()) {
             if (endsWithMark && m_lines && container)
                 m_lines->note(*std::prev(paragraph.end), container, placed);
             return LayoutStatus::Complete;
         }
         if (mayWaitBefore(setting, manager, container)) {
-            m_stoppedAt = ParagraphProgress{(*setting.at)->contentPosition(), setting.expansionContainer,
+            m_stoppedAt = ParagraphProgress{contentPositionAt(setting.at), setting.expansionContainer,
                                             setting.windowSize, setting.metrics, setting.at};
             m_stoppedLine = placed;
             m_stoppedContainer = container;
@@ -690,6 +892,10 @@ bool findInParagraphLines(Flow& flow, ContentPosition position, int mode, LEFlow
 }
 
 ParagraphWindow paragraphWindow() { return g_window; }
+
+bool shapedWordLayout() { return g_shapedWords; }
+
+void setShapedWordLayout(bool on) { g_shapedWords = on; }
 
 void setParagraphWindow(const ParagraphWindow& window)
 {

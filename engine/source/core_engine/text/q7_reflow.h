@@ -41,6 +41,13 @@ ParagraphWindow paragraphWindow();
 /// Sets the windows (tests make them small); sizes of 0 are taken as 1.
 void setParagraphWindow(const ParagraphWindow& window);
 
+/// Whether a paragraph of plain characters set whole is set from shaped words, which a font at
+/// a size shapes once for every pass after, copied into its lines (the default), or from layout
+/// items as every other paragraph is. Either way its lines come out the same, which tests and
+/// measurements compare.
+bool shapedWordLayout();
+void setShapedWordLayout(bool on);
+
 /// Lays out the whole flow through its active flow containers from scratch, and records in
 /// the flow whether its text overflowed the last container.
 void reflowFlow(Flow& flow);

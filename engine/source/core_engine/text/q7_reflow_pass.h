@@ -8,13 +8,16 @@
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 #include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_line_alignment.h"
+#include "core_engine/text/q7_le_straight_baseline.h"
 #include "core_engine/text/q7_reflow.h"
+#include "core_engine/text/q7_shaped_items.h"
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace Q7_NS::reflow_detail {
 
@@ -120,9 +123,9 @@ struct ParagraphProgress {
     std::size_t windowSize = 0;
     /// The paragraph's metrics (with automatic spacing they take in every item of it).
     LineMetrics metrics;
-    /// The next line's first item in the window the pass context still holds, which the next
-    /// pass goes on with instead of building it again.
-    LayoutItemPosition item;
+    /// The next line's first item (its index) in the window the pass context still holds,
+    /// which the next pass goes on with instead of building it again.
+    std::size_t item = 0;
 };
 
 /// The working data of one pass that is worth keeping from paragraph to paragraph: what fonts
@@ -154,15 +157,36 @@ public:
 
 private:
     /// The laid-out items of the stretch of a paragraph being set: the whole paragraph, or
-    /// for a long one a window of it with room for context on both sides.
+    /// for a long one a window of it with room for context on both sides; for a paragraph of
+    /// plain characters set whole, its shaped items instead.
     struct Window {
         LayoutItemList items;
-        /// A line whose search looked at no item from here on is set as the whole paragraph's
-        /// items would set it; items.end() when the window reaches the paragraph's end.
-        LayoutItemPosition decidable;
+        ShapedItems shaped;
+        bool isShaped = false;
+        /// A line whose search looked at no item from this index on is set as the whole
+        /// paragraph's items would set it; the size when the window reaches the paragraph's end.
+        std::size_t decidable = 0;
         /// The runs the items may hold beside their glyphs.
         LineRunKinds runKinds;
+
+        std::size_t size() const { return isShaped ? shaped.size() : items.size(); }
     };
+    /// A line's shaped glyphs' ink, united as they are placed on a straight line.
+    struct LineInk {
+        LEStraightBaseline* line = nullptr;
+        LEStraightBaseline::InkUnion united;
+    };
+    /// The run the glyph node factory gave a style's plain glyphs (or its marks) in the
+    /// paragraph being set: the factory is asked once per style, not once per glyph.
+    struct KnownRun {
+        const CSItemStyle* style;
+        bool mark;
+        const GlyphRunStyle* run;
+        /// The run and expansion bits of its glyphs (LEBaselineBase::detailBitsOf).
+        std::uint64_t details;
+    };
+    /// The style's known run, the last one found first; null before the factory was asked.
+    const KnownRun* knownRun(const ShapedItem& item);
 
     /// Expands the content from first to last (inclusive) for the container; with no
     /// container left, every item stands for itself (the paragraph overflows before a page
@@ -171,9 +195,8 @@ private:
     /// Builds the items of the window whose lines start at content `from` (its expansion
     /// record `fromIndex`) and runs for `size` content items (0: the whole paragraph). Returns
     /// the item the lines start at; items.end() when no item stands for `from`.
-    LayoutItemPosition buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd, const CSParaStyle& style,
-                                   LEFlowContainer_IF* container, ContentPosition from, int64_t fromIndex,
-                                   std::size_t size);
+    std::size_t buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd, const CSParaStyle& style,
+                            LEFlowContainer_IF* container, ContentPosition from, int64_t fromIndex, std::size_t size);
     struct Setting;
     /// What came of setting one segment of a line.
     enum class SegmentSet {
@@ -195,7 +218,24 @@ private:
     /// Breaks the items that fit the segment (less the indents that fall on it), aligns and
     /// places them.
     SegmentSet setSegment(Setting& setting, LEBaseline_IF& baseline, std::size_t index, double indent,
-                          const BaselineManager& manager);
+                          const BaselineManager& manager, LineInk& ink);
+    /// setSegment over the window's items of one kind.
+    template <LineItemPosition Position>
+    SegmentSet setSegmentOf(Position begin, Position listEnd, Setting& setting, LEBaseline_IF& baseline,
+                            std::size_t index, double indent, const BaselineManager& manager, LineInk& ink);
+    /// placeLine for shaped items: each glyph goes to the segment as the plain glyph (or, on a
+    /// segment that keeps none, the node) its layout item would have made, and a hyphenation
+    /// point at the line's end as its hyphen's node.
+    void placeShapedLine(ShapedItemPosition first, ShapedItemPosition end, LEBaselineSegment_IF& segment, bool split,
+                         LineInk& ink);
+    /// The plain glyph the layout item of a shaped glyph would make; false where it would make
+    /// a node instead.
+    bool plainGlyphOf(const ShapedItem& item, PlainGlyph& glyph);
+    /// The node the layout item of a shaped item would make at a line end or inside a line.
+    std::unique_ptr<LE_IF> nodeOf(const ShapedItem& item, LineEnd lineEnd) const;
+    /// The content position of the window's item at the index; whether it starts a content item.
+    ContentPosition contentPositionAt(std::size_t index) const;
+    bool startsContentItem(std::size_t index) const;
     /// Builds the window that starts with the line being set; false when no item stands for
     /// its start there.
     bool buildWindowForLine(Setting& setting);
@@ -219,6 +259,9 @@ private:
     ParagraphExpander m_expander;
     ExpandedItems m_expanded;
     Window m_window;
+    std::vector<KnownRun> m_runs;
+    /// The runs of m_runs found last for a glyph and for a mark.
+    std::size_t m_lastRun[2] = {0, 0};
 };
 
 /// The metrics of the paragraph that ends where `paragraph` starts (not the first).

@@ -2,7 +2,6 @@
 
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/text/q7_break_kind.h"
-#include "core_engine/text/q7_glyph_runs.h"
 #include "core_engine/text/q7_layout_item_if.h"
 
 #include <concepts>
@@ -29,23 +28,29 @@ struct ShapedItem {
     /// Where the alignment put the item on its segment, and the room it gave it.
     double offset = 0.0;
     double placedWidth = 0.0;
-    /// A glyph's values as a straight line keeps them (the distance along the line is the
-    /// line's to set); for a break, its content position is the flow's end.
-    PlainGlyph glyph{};
-    /// The metrics of the glyph drawn (a mark's for a mark), or of a hyphenation point's hyphen.
+    /// The glyph drawn: the character's, an invisible one's mark, a hyphenation point's hyphen.
+    Glyph drawn = 0;
+    /// The content position the item stands for; the flow's end for a break.
+    ContentPosition position;
+    /// The metrics of the glyph drawn.
     const GlyphMetrics* metrics = nullptr;
     /// The character style: the item's own, or for a break the style of the item before it.
     const CSItemStyle* style = nullptr;
-    /// A hyphen's glyph and the tracking it takes from the item before it.
-    int32_t hyphenGlyph = 0;
+    /// The advance of the character's own glyph (a mark's character's, a hyphen's) and the
+    /// tracking of its style (a break's from the item before it): with the kerning, its width.
+    double advance = 0.0;
     double tracking = 0.0;
     int32_t secondaryIndex = 0;
+    /// The expanded record a glyph stands for, by its index among the paragraph's.
+    uint32_t record = 0;
     BreakSpec breakSpec;
     Kind kind = Kind::Glyph;
     /// Takes no visible room at a line end (blanks, and breaks that show nothing).
     bool collapsible = false;
     /// A blank, which justification stretches and shrinks by half its width.
     bool stretchy = false;
+    /// An invisible character's glyph, drawn as its mark in the default font.
+    bool mark = false;
     /// Set by the alignment: a collapsible item after the line's last visible one.
     bool trailing = false;
 
