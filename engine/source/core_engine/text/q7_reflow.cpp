@@ -32,6 +32,7 @@
 #include "core_engine/styles/q7_font_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <chrono>
 #include <optional>
@@ -568,7 +569,7 @@ bool PassContext::plainGlyphOf(const ShapedItem& item, PlainGlyph& glyph)
     if (const KnownRun* known = knownRun(item)) {
         // What the factory does for every further glyph of the run: its ink must be the one
         // the run has for that glyph.
-        if (!known->run->noteInk(static_cast<int32_t>(item.drawn), item.metrics->bounds))
+        if (!holdsInk(*known, item))
             return false;
         glyph = LEBaselineBase::plainGlyphWith(item.position, item.drawn, known->details);
         return true;
@@ -593,7 +594,8 @@ bool PassContext::plainGlyphOf(const ShapedItem& item, PlainGlyph& glyph)
     if (!factory->makePlainGlyph(request, placement, glyph))
         return false;
     m_runs.push_back(KnownRun{item.style, item.mark, &GlyphRunStyle::at(static_cast<uint32_t>(glyph.run)),
-                              LEBaselineBase::detailBitsOf(glyph)});
+                              LEBaselineBase::detailBitsOf(glyph),
+                              std::make_unique<std::array<const GlyphMetrics*, 256>>()});
     return true;
 }
 
@@ -637,50 +639,63 @@ void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition e
         count += at->kind == ShapedItem::Kind::Glyph ? 1 : 0;
     segment.willAddItemNodes(count);
     const double segmentStart = segment.startOffset();
-    // The run of the glyphs before, which nearly every glyph shares.
-    const CSItemStyle* lastStyle = nullptr;
-    bool lastMark = false;
-    const KnownRun* known = nullptr;
+    // The common case, a glyph of a run met before on a straight line, is written to the line
+    // directly, as its segment would pass it on. A line's glyphs alternate between a text's
+    // run and its blanks' marks: the run and palette slot of each are kept apart.
+    std::optional<LEBaselineBase::KeptWriter> writer;
+    if (ink.line)
+        writer.emplace(*ink.line);
+    struct Known {
+        const CSItemStyle* style = nullptr;
+        const KnownRun* run = nullptr;
+        uint32_t slot = 0;
+    };
+    std::array<Known, 2> knownOf{};
+    const auto forget = [&] { knownOf = {}; };
     for (ShapedItemPosition at = first; at != end; ++at) {
         const ShapedItem& item = *at;
         if (item.kind == ShapedItem::Kind::Break) {
             if (hyphenAtEnd && std::next(at) == end) {
+                if (writer)
+                    writer->done();
                 if (std::unique_ptr<LE_IF> node = nodeOf(item, kAtLineEnd))
                     segment.addItemNode(std::move(node), item.offset, item.placedWidth);
             }
             continue;
         }
-        // The common case, a glyph of a run met before on a straight line, goes to the line
-        // directly, as its segment would pass it on.
-        if (ink.line) {
-            if (item.style != lastStyle || item.mark != lastMark) {
-                known = knownRun(item);
-                lastStyle = item.style;
-                lastMark = item.mark;
+        if (writer && writer->open()) {
+            Known& known = knownOf[item.mark ? 1 : 0];
+            if (item.style != known.style) {
+                known.style = item.style;
+                known.run = knownRun(item);
+                known.slot = known.run ? writer->slotOf(known.run->details) : LEBaselineBase::KeptWriter::kNoSlot;
             }
-            if (known && known->run->noteInk(static_cast<int32_t>(item.drawn), item.metrics->bounds)) {
+            if (known.slot != LEBaselineBase::KeptWriter::kNoSlot && holdsInk(*known.run, item)) {
                 const double along = segmentStart + item.offset;
-                ink.line->addPlainGlyph(item.position, item.drawn, known->details, along);
-                ink.united.add(*ink.line, item.metrics->bounds, along);
-                continue;
+                if (writer->write(item.position, item.drawn, known.slot, along)) {
+                    ink.united.add(item.metrics->bounds, along);
+                    continue;
+                }
             }
         }
-        // The runs known may grow here.
-        lastStyle = nullptr;
+        // Through the segment; the runs known and the line's palette may grow here.
+        if (writer)
+            writer->done();
+        forget();
         PlainGlyph glyph{};
         if (!plainGlyphOf(item, glyph)) {
             const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
             if (std::unique_ptr<LE_IF> node = nodeOf(item, lineEnd))
                 segment.addItemNode(std::move(node), item.offset, item.placedWidth);
-            continue;
-        }
-        if (segment.addPlainGlyph(glyph, item.offset)) {
+        } else if (segment.addPlainGlyph(glyph, item.offset)) {
             if (ink.line)
-                ink.united.add(*ink.line, item.metrics->bounds, segment.startOffset() + item.offset);
-            continue;
+                ink.united.add(item.metrics->bounds, segment.startOffset() + item.offset);
+        } else {
+            // A segment that keeps no plain glyphs takes the node the glyph's values make.
+            segment.addItemNode(LEGlyphCSItem::make(glyph), item.offset, item.placedWidth);
         }
-        // A segment that keeps no plain glyphs takes the node the glyph's values make.
-        segment.addItemNode(LEGlyphCSItem::make(glyph), item.offset, item.placedWidth);
+        if (writer)
+            writer->reopen();
     }
 }
 
@@ -693,6 +708,8 @@ bool PassContext::setLine(Setting& setting, LEBaseline_IF& baseline, const Basel
     LineInk ink;
     if (m_window.isShaped)
         ink.line = dynamic_cast<LEStraightBaseline*>(&baseline);
+    if (ink.line)
+        ink.united.follow(*ink.line);
     for (std::size_t index = 0; index < segments && setting.at != m_window.size(); ++index) {
         switch (setSegment(setting, baseline, index, indent, manager, ink)) {
         case SegmentSet::Placed:

@@ -12,6 +12,7 @@
 #include "core_engine/text/q7_reflow.h"
 #include "core_engine/text/q7_shaped_items.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -184,9 +185,24 @@ private:
         const GlyphRunStyle* run;
         /// The run and expansion bits of its glyphs (LEBaselineBase::detailBitsOf).
         std::uint64_t details;
+        /// The metrics of glyphs whose ink the run was found to hold, by glyph number modulo
+        /// the table's size: the metrics of a font at a size are one record per glyph while
+        /// the paragraph is set, so a glyph met again needs no second look at the run's ink.
+        std::unique_ptr<std::array<const GlyphMetrics*, 256>> noted;
     };
     /// The style's known run, the last one found first; null before the factory was asked.
     const KnownRun* knownRun(const ShapedItem& item);
+    /// Whether the run holds the ink of the item's glyph (GlyphRunStyle::noteInk).
+    static bool holdsInk(const KnownRun& known, const ShapedItem& item)
+    {
+        const GlyphMetrics*& noted = (*known.noted)[item.drawn % 256];
+        if (noted == item.metrics)
+            return true;
+        if (!known.run->noteInk(static_cast<int32_t>(item.drawn), item.metrics->bounds))
+            return false;
+        noted = item.metrics;
+        return true;
+    }
 
     /// Expands the content from first to last (inclusive) for the container; with no
     /// container left, every item stands for itself (the paragraph overflows before a page
