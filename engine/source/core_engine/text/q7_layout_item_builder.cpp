@@ -158,6 +158,7 @@ void LayoutItemBuilder::readItems()
     m_runKinds = LineRunKinds{false, false, false};
     m_allPlain = true;
     const CSItemStyle* lastSeen = nullptr;
+    bool allPlain = true;
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
         const ContentStreamItem_IF& content = expandedContent(*item);
         const CSItemStyle* style;
@@ -184,8 +185,10 @@ void LayoutItemBuilder::readItems()
             m_runKinds.strikethrough = m_runKinds.strikethrough || style->strikethrough;
         }
         generated |= item->generated != 0;
-        m_allPlain = m_allPlain && item->generated == 0 && !item->item && item->index == 0 && item->count == 1;
+        // Without branches: nearly every record is plain.
+        allPlain &= (item->generated == 0) & (item->item == nullptr) & (item->index == 0) & (item->count == 1);
     }
+    m_allPlain = m_allPlain && allPlain;
     m_runKinds.links = generated;
     if (breaksReadTheItems)
         m_codePoints = m_breaks.codePoints();

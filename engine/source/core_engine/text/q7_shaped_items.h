@@ -30,6 +30,7 @@ struct ShapedItem {
     double placedWidth = 0.0;
     /// The glyph drawn: the character's, an invisible one's mark, a hyphenation point's hyphen.
     Glyph drawn = 0;
+    int32_t secondaryIndex = 0;
     /// The content position the item stands for; the flow's end for a break.
     ContentPosition position;
     /// The metrics of the glyph drawn.
@@ -40,7 +41,6 @@ struct ShapedItem {
     /// tracking of its style (a break's from the item before it): with the kerning, its width.
     double advance = 0.0;
     double tracking = 0.0;
-    int32_t secondaryIndex = 0;
     /// The expanded record a glyph stands for, by its index among the paragraph's.
     uint32_t record = 0;
     BreakSpec breakSpec;
