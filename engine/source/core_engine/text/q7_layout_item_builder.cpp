@@ -158,7 +158,7 @@ void LayoutItemBuilder::readItems()
     m_runKinds = LineRunKinds{false, false, false};
     m_allPlain = true;
     const CSItemStyle* lastSeen = nullptr;
-    bool allPlain = true;
+    int allPlain = 1;
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
         const ContentStreamItem_IF& content = expandedContent(*item);
         const CSItemStyle* style;
@@ -186,9 +186,10 @@ void LayoutItemBuilder::readItems()
         }
         generated |= item->generated != 0;
         // Without branches: nearly every record is plain.
-        allPlain &= (item->generated == 0) & (item->item == nullptr) & (item->index == 0) & (item->count == 1);
+        allPlain &= static_cast<int>(item->generated == 0) & static_cast<int>(item->item == nullptr) &
+                    static_cast<int>(item->index == 0) & static_cast<int>(item->count == 1);
     }
-    m_allPlain = m_allPlain && allPlain;
+    m_allPlain = m_allPlain && allPlain != 0;
     m_runKinds.links = generated;
     if (breaksReadTheItems)
         m_codePoints = m_breaks.codePoints();
