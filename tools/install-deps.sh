@@ -13,6 +13,8 @@ PACKAGES=(
   hyphen-en-us libhyphen-dev python3-pyphen wamerican
   libxml2-utils unzip locales epubcheck
   binutils
+  # Only the layout benchmark's comparison pass shapes text with HarfBuzz.
+  libharfbuzz-dev valgrind
   libcups2-dev
   # Another program's clipboard text read off the window's thread.
   libxcb1-dev

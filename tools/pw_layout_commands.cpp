@@ -24,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 using namespace Q7_NS;
 
@@ -72,7 +73,52 @@ std::string lineText(const LEBaseline_IF& baseline)
     return encodeUTF8(text);
 }
 
-void printFlow(const char* sequence, const Flow& flow)
+/// The shortest text that reads back as the same double: a change in the last bit shows.
+std::string exactNumber(double value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+std::string exactBounds(const PWBounds& bounds)
+{
+    if (!bounds.valid)
+        return "none";
+    return exactNumber(bounds.origin.x) + " " + exactNumber(bounds.origin.y) + " " +
+           exactNumber(bounds.extents.width) + " " + exactNumber(bounds.extents.height);
+}
+
+/// Where everything on the line lies, exactly: its bounds, its free segments, and each node
+/// (the content index and expansion of a character's node, its code point) with its location;
+/// a glyph's own box is its font's, which the line's bounds take in.
+void printLineExactly(const LEBaseline_IF& baseline, const std::unordered_map<const ContentStreamItem_IF*, std::size_t>& indices)
+{
+    // The bounds first: handing out the children below may change how the line keeps them.
+    std::cout << "    bounds " << exactBounds(baseline.getBounds()) << " styled "
+              << exactBounds(baseline.getStyledBounds()) << "\n    segments";
+    for (const auto& segment : baseline.segments())
+        std::cout << " " << exactNumber(segment->startOffset()) << "+" << exactNumber(segment->length());
+    std::cout << "\n";
+    std::unique_ptr<IterRO_IF<LE_IF*>> children = baseline.getChildIteratorRO();
+    for (children->first(); !children->isAtEnd(); children->next()) {
+        const LE_IF& node = *children->current();
+        std::cout << "    ";
+        if (const auto* item = interfaceCast<LE_CSItem_IF>(node, kLECSItemInterface)) {
+            const auto found = indices.find(*item->contentPosition());
+            std::cout << (found == indices.end() ? std::string("?") : std::to_string(found->second)) << ":"
+                      << item->expansionIndex() << "/" << item->expansionLength() << " U+" << std::hex
+                      << (**item->contentPosition()).getCodePoint() << std::dec;
+        } else {
+            std::cout << node.getDebugName();
+        }
+        const PWLocation location = node.getLocation();
+        std::cout << " at " << exactNumber(location.position.x) << " " << exactNumber(location.position.y) << " "
+                  << exactNumber(location.orientation.angle) << "\n";
+    }
+}
+
+void printFlow(const char* sequence, const Flow& flow, bool exact)
 {
     const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
     std::size_t lines = 0;
@@ -81,6 +127,11 @@ void printFlow(const char* sequence, const Flow& flow)
     std::cout << sequence << " flow " << flow.id() << ": " << containers.size() << " containers, " << lines
               << " lines, " << (flow.overflow() ? "overflow" : "no overflow") << "\n";
     TextLayout_IF* layout = textLayout();
+    std::unordered_map<const ContentStreamItem_IF*, std::size_t> indices;
+    if (exact) {
+        for (auto at = flow.begin(); at != flow.end(); ++at)
+            indices.emplace(*at, indices.size());
+    }
     for (std::size_t c = 0; c < containers.size(); ++c) {
         const LEFlowContainer_IF& container = *containers[c];
         const long page = layout ? layout->pageNumberOf(container) : -1;
@@ -91,15 +142,17 @@ void printFlow(const char* sequence, const Flow& flow)
                 std::cout << " page " << page;
             std::cout << " line " << i << " depth " << formatNumber(baseline.depth()) << ": \""
                       << lineText(baseline) << "\"\n";
+            if (exact)
+                printLineExactly(baseline, indices);
         }
     }
 }
 
-void printFlows(const char* sequence, PageManager& pages)
+void printFlows(const char* sequence, PageManager& pages, bool exact)
 {
     FlowManager& flows = pages.getFlowManager();
     for (std::size_t i = 0; i < flows.size(); ++i)
-        printFlow(sequence, flows.flowAt(i));
+        printFlow(sequence, flows.flowAt(i), exact);
 }
 
 /// A whole unsigned number and nothing else.
@@ -135,13 +188,14 @@ int32_t paragraphStyleAt(Flow& flow, ContentPosition position)
 
 int printLayout(int argc, char** argv)
 {
-    if (argc != 3)
+    const bool exact = argc == 4 && std::string(argv[3]) == "--exact";
+    if (argc != 3 && !exact)
         return 2;
     std::unique_ptr<Document> document = openDocumentFile(argv[2]);
     if (!document)
         return 1;
-    printFlows("body", document->getBodyPages());
-    printFlows("master", document->getMasterPages());
+    printFlows("body", document->getBodyPages(), exact);
+    printFlows("master", document->getMasterPages(), exact);
     return 0;
 }
 

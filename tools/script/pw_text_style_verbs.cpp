@@ -1,5 +1,7 @@
 // The script verbs that restyle the selected text: its font, size, bold and italic, and the
-// justification and leading of the paragraphs the selection or caret touches.
+// justification and leading of the paragraphs the selection or caret touches; its decorations,
+// script, tracking and proportions, and the paragraphs' hyphenation, tab stops, indents and
+// spacing.
 
 #include "script/pw_text_verbs.h"
 
@@ -142,6 +144,120 @@ const ScriptVerbRegistration kLeading{
                        throw ScriptError("a leading runs from 0.1 to 3276.7 points");
                    sendParagraphCommand(std::make_unique<SelectionCMD_SetLineSpacing>(
                        static_cast<int16_t>(tenths), static_cast<int>(ParagraphLayoutAttributes::Absolute)));
+               }}};
+
+} // namespace
+
+} // namespace pw_tools
+
+namespace pw_tools {
+
+namespace {
+
+/// A verb that turns one character attribute of the selected characters on or off.
+template <class Styler>
+ScriptVerb switchVerb(std::string usage)
+{
+    return ScriptVerb{std::move(usage), [](ScriptSession&, const std::vector<std::string>& arguments) {
+                          expectScriptArguments(arguments, 1);
+                          const bool on = parseScriptWord(arguments.front(), {{"on", 1}, {"off", 0}}) != 0;
+                          sendCharacterCommand(std::make_unique<SelectionCMD_ModifyText<Styler>>(on));
+                      }};
+}
+
+/// A verb that gives one character attribute of the selected characters a number.
+template <class Styler>
+ScriptVerb numberVerb(std::string usage)
+{
+    return ScriptVerb{std::move(usage), [](ScriptSession&, const std::vector<std::string>& arguments) {
+                          expectScriptArguments(arguments, 1);
+                          sendCharacterCommand(
+                              std::make_unique<SelectionCMD_ModifyText<Styler>>(parseScriptReal(arguments.front())));
+                      }};
+}
+
+const ScriptVerbRegistration kUnderline{
+    scriptVerbs(), std::string("underline"),
+    switchVerb<CSItemStylerSetTextUnderlineState>("underline on|off: the selected characters are underlined or not")};
+const ScriptVerbRegistration kStrikethrough{
+    scriptVerbs(), std::string("strikethrough"),
+    switchVerb<CSItemStylerSetTextStrikethroughState>(
+        "strikethrough on|off: the selected characters are struck through or not")};
+const ScriptVerbRegistration kOutline{
+    scriptVerbs(), std::string("outline"),
+    switchVerb<CSItemStylerSetTextOutlineState>("outline on|off: the selected characters are drawn outlined or filled")};
+const ScriptVerbRegistration kTextShadow{
+    scriptVerbs(), std::string("text.shadow"),
+    switchVerb<CSItemStylerSetTextShadowState>("text.shadow on|off: the selected characters cast a shadow or not")};
+const ScriptVerbRegistration kTracking{
+    scriptVerbs(), std::string("tracking"),
+    numberVerb<CSItemStylerSetTracking>(
+        "tracking PERCENT: the room added after each selected character, in hundredths of its size")};
+const ScriptVerbRegistration kTextWidth{
+    scriptVerbs(), std::string("text.width"),
+    numberVerb<CSItemStylerSetCharWidth>("text.width PERCENT: the selected characters' width (100 is normal)")};
+const ScriptVerbRegistration kTextHeight{
+    scriptVerbs(), std::string("text.height"),
+    numberVerb<CSItemStylerSetCharHeight>("text.height PERCENT: the selected characters' height (100 is normal)")};
+
+const ScriptVerbRegistration kScript{
+    scriptVerbs(), std::string("script"),
+    ScriptVerb{"script sub|super|none: the selected characters are set as subscript, superscript or neither",
+               [](ScriptSession&, const std::vector<std::string>& arguments) {
+                   expectScriptArguments(arguments, 1);
+                   const int kind = parseScriptWord(arguments.front(), {{"none", 0}, {"sub", 1}, {"super", 2}});
+                   if (kind == 2)
+                       sendCharacterCommand(
+                           std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetTextSuperscriptState>>(true));
+                   else
+                       sendCharacterCommand(
+                           std::make_unique<SelectionCMD_ModifyText<CSItemStylerSetTextSubscriptState>>(kind == 1));
+               }}};
+
+const ScriptVerbRegistration kHyphenate{
+    scriptVerbs(), std::string("para.hyphenate"),
+    ScriptVerb{"para.hyphenate on|off: the paragraphs at the text selection are hyphenated or not",
+               [](ScriptSession&, const std::vector<std::string>& arguments) {
+                   expectScriptArguments(arguments, 1);
+                   const bool on = parseScriptWord(arguments.front(), {{"on", 1}, {"off", 0}}) != 0;
+                   sendParagraphCommand(std::make_unique<SelectionCMD_TextHyphenate>(on));
+               }}};
+
+const ScriptVerbRegistration kTabStop{
+    scriptVerbs(), std::string("para.tab"),
+    ScriptVerb{"para.tab MM: the distance between the tab stops of the paragraphs at the text selection",
+               [](ScriptSession&, const std::vector<std::string>& arguments) {
+                   expectScriptArguments(arguments, 1);
+                   sendParagraphCommand(
+                       std::make_unique<SelectionCMD_SetParagraphTabStopDist>(parseScriptReal(arguments.front())));
+               }}};
+
+const ScriptVerbRegistration kIndent{
+    scriptVerbs(), std::string("para.indent"),
+    ScriptVerb{"para.indent first|left|right MM: an indent of the paragraphs at the text selection",
+               [](ScriptSession&, const std::vector<std::string>& arguments) {
+                   expectScriptArguments(arguments, 2);
+                   const int which = parseScriptWord(arguments.front(), {{"first", 0}, {"left", 1}, {"right", 2}});
+                   const double millimetres = parseScriptReal(arguments.back());
+                   if (which == 0)
+                       sendParagraphCommand(std::make_unique<SelectionCMD_SetParagraphFirstIndent>(millimetres));
+                   else if (which == 1)
+                       sendParagraphCommand(std::make_unique<SelectionCMD_SetParagraphLeftIndent>(millimetres));
+                   else
+                       sendParagraphCommand(std::make_unique<SelectionCMD_SetParagraphRightIndent>(millimetres));
+               }}};
+
+const ScriptVerbRegistration kSpacing{
+    scriptVerbs(), std::string("para.space"),
+    ScriptVerb{"para.space before|after MM: the room before or after the paragraphs at the text selection",
+               [](ScriptSession&, const std::vector<std::string>& arguments) {
+                   expectScriptArguments(arguments, 2);
+                   const bool before = parseScriptWord(arguments.front(), {{"before", 1}, {"after", 0}}) != 0;
+                   const double millimetres = parseScriptReal(arguments.back());
+                   if (before)
+                       sendParagraphCommand(std::make_unique<SelectionCMD_SetSpaceBeforeParagraph>(millimetres));
+                   else
+                       sendParagraphCommand(std::make_unique<SelectionCMD_SetSpaceAfterParagraph>(millimetres));
                }}};
 
 } // namespace

@@ -632,6 +632,85 @@ TEST_F(GlyphNodeFactoryTest, ALevelLineBoundsItsKeptGlyphsExactlyAsItsNodes)
     }
 }
 
+// A line set from shaped words has its glyphs written through a KeptWriter, which holds the
+// list's numbers aside and hands a glyph it cannot write (no room left, a run not in the
+// palette yet) back to addPlainGlyph; its ink is united as the glyphs are written. The line
+// must keep, hand out and bound the glyphs exactly as one given them one by one, and as nodes.
+TEST_F(GlyphNodeFactoryTest, GlyphsWrittenThroughALinesWriterAreThoseAddedOneByOne)
+{
+    const std::u32string text = U"Ink, boxes and\u00A0blanks.";
+    layOut(text, std::vector<int32_t>(text.size(), 0));
+    std::vector<PlainGlyph> glyphs;
+    std::vector<std::unique_ptr<LE_IF>> nodes;
+    for (const auto& layoutItem : m_items) {
+        std::unique_ptr<LE_IF> node = layoutItem->createNode(kInsideLine);
+        if (const auto* glyph = dynamic_cast<const LEGlyphCSItem*>(node.get())) {
+            glyphs.push_back(glyph->plainGlyph(0.0));
+            nodes.push_back(std::move(node));
+        }
+    }
+    ASSERT_GT(glyphs.size(), 20U);
+    const std::vector<double> offsets = {0.0, 1.25, 3.5, 8.9, 9.0, 12.0};
+    const auto makeLine = [] {
+        auto line = std::make_unique<LEStraightBaseline>(PWPosition(-17.3, 251.7), PWPosition(-8.3, 251.7), 5.0,
+                                                         nullptr, 3.0, 1.0);
+        EXPECT_TRUE(line->addSegment(0.0, 9.0));
+        return line;
+    };
+    const std::unique_ptr<LEStraightBaseline> oneByOne = makeLine();
+    const std::unique_ptr<LEStraightBaseline> written = makeLine();
+    const std::unique_ptr<LEStraightBaseline> asNodes = makeLine();
+    LEStraightBaseline::InkUnion ink;
+    ink.follow(*written);
+    std::size_t handedBack = 0;
+    {
+        LEBaselineBase::KeptWriter writer(*written);
+        for (std::size_t index = 0; index < glyphs.size(); ++index) {
+            const PlainGlyph& glyph = glyphs[index];
+            const double along = offsets[index % offsets.size()];
+            ASSERT_TRUE(oneByOne->segments()[0]->addPlainGlyph(glyph, along));
+            asNodes->segments()[0]->addItemNode(std::move(nodes[index]), along, 1.0);
+            ink.add(GlyphRunStyle::at(static_cast<uint32_t>(glyph.run)).ink(static_cast<int32_t>(glyph.glyph)), along);
+            const uint32_t slot = writer.open() ? writer.slotOf(LEBaselineBase::detailBitsOf(glyph))
+                                                : LEBaselineBase::KeptWriter::kNoSlot;
+            if (slot != LEBaselineBase::KeptWriter::kNoSlot &&
+                writer.write(glyph.position, static_cast<uint32_t>(glyph.glyph), slot, along))
+                continue;
+            ++handedBack;
+            writer.done();
+            written->addPlainGlyph(glyph, along);
+            writer.reopen();
+        }
+    }
+    EXPECT_LT(handedBack, glyphs.size() / 2) << "most glyphs were written by the writer";
+    EXPECT_GT(handedBack, 1U) << "the first glyph, the blanks' first and a full list go back to the line";
+    written->takeKeptGlyphBounds(ink);
+
+    ASSERT_EQ(written->keptGlyphCount(), glyphs.size());
+    std::vector<LEBaselineBase::KeptGlyph> expected;
+    oneByOne->forEachKeptGlyph([&](const LEBaselineBase::KeptGlyph& kept) { expected.push_back(kept); });
+    std::size_t visited = 0;
+    written->forEachKeptGlyph([&](const LEBaselineBase::KeptGlyph& kept) {
+        ASSERT_LT(visited, expected.size());
+        EXPECT_EQ(kept.position, expected[visited].position) << visited;
+        EXPECT_EQ(kept.along, expected[visited].along) << visited;
+        EXPECT_EQ(kept.glyph, expected[visited].glyph) << visited;
+        EXPECT_EQ(kept.run, expected[visited].run) << visited;
+        ++visited;
+    });
+    EXPECT_EQ(visited, expected.size());
+    // The bounds taken from the union are the nodes' to the last bit.
+    const PWBounds mine = written->getStyledBounds();
+    const PWBounds theirs = asNodes->getStyledBounds();
+    EXPECT_TRUE(mine.valid);
+    EXPECT_EQ(mine.kind, theirs.kind);
+    EXPECT_EQ(mine.origin, theirs.origin);
+    EXPECT_EQ(mine.extents.width, theirs.extents.width);
+    EXPECT_EQ(mine.extents.height, theirs.extents.height);
+    EXPECT_EQ(mine.centre, theirs.centre);
+    EXPECT_EQ(written->keptGlyphCount(), glyphs.size()) << "bounding made no nodes";
+}
+
 TEST_F(GlyphNodeFactoryTest, OnlyGlyphsThatNeedMoreThanAPlainGlyphKeepTheContentNodeAroundTheirGlyph)
 {
     layOut(U"a", {0});

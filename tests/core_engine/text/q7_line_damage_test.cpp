@@ -126,5 +126,35 @@ TEST_F(LineDamageTest, OneLeavingLineIsTwinToOneEnteringLineOnly)
     EXPECT_EQ(column.tops, (std::vector<double>{11}));
 }
 
+TEST_F(LineDamageTest, LinesEnteredBeforeOthersLeaveAreTwinsAsTheyWereThoughTheyGoBeforeTheBatchCloses)
+{
+    // Lines that enter where nothing left are described only once a line leaves: then all of
+    // them are, while they still exist, since one of them may be the next to go.
+    RecordingTarget column;
+    {
+        LineDamageBatch batch;
+        auto passing = std::make_unique<LEStraightBaseline>(PWPosition(0, 10), PWPosition(30, 10), 5.0, nullptr,
+                                                            2.0, 1.0);
+        batch.lineEntered(column, *passing, area(10));
+        batch.lineEntered(column, line(0, 20), area(20));
+        batch.lineLeaving(column, *passing, area(10));
+        passing.reset();
+        batch.lineLeaving(column, line(0, 30), area(30));
+        batch.lineEntered(column, line(0, 30), area(30));
+        EXPECT_TRUE(column.tops.empty());
+    }
+    // The line that came and went twins itself; the one at 30 was laid out again where it was.
+    EXPECT_EQ(column.tops, (std::vector<double>{20}));
+
+    // With nothing leaving, every entered line is repainted.
+    RecordingTarget fresh;
+    {
+        LineDamageBatch batch;
+        batch.lineEntered(fresh, line(0, 5), area(5));
+        batch.lineEntered(fresh, line(0, 6), area(6));
+    }
+    EXPECT_EQ(fresh.tops, (std::vector<double>{5, 6}));
+}
+
 } // namespace
 } // namespace Q7_NS::test

@@ -171,6 +171,49 @@ TEST_F(PendingLayoutTest, ScrollingPastAnEditLaysOutOnlyUpToTheNewView)
     settle();
 }
 
+TEST_F(PendingLayoutTest, ASliceStopsAtTheFirstLineEndPastItsBudgetInsideAnyParagraph)
+{
+    // Paragraphs of 150 words, about 50 lines each, yet with 900 characters far short of a
+    // paragraph that could wait between two lines because of its length alone.
+    for (int i = 0; i < 8; ++i) {
+        addColumn(20, 400);
+        addColumn(m_twin, 20, 400);
+    }
+    std::u32string text;
+    for (int i = 0; i < 600; ++i)
+        text += U"word" + std::u32string(1, static_cast<char32_t>(U'a' + i % 26)) + (i % 150 == 149 ? U"\n" : U" ");
+    setText(text);
+    setText(m_twin, text);
+    reflowFlow(m_twin);
+    m_whole = snapshot(m_twin);
+    for (LEFlowContainer_IF* container : m_flow->flowContainers())
+        container->clearBaselines();
+    m_flow->deferLayout();
+
+    // The pass's clock moves on by a millisecond each time the pass reads it: once as it
+    // starts, then once after each line, so a slice of 8 ms sets at most 8 lines.
+    std::chrono::steady_clock::time_point now{};
+    const LayoutPassClockSeam::Scoped clock([&now] { return now += std::chrono::milliseconds(1); });
+    const auto lineCount = [this] {
+        std::size_t count = 0;
+        for (const LEFlowContainer_IF* container : m_flow->flowContainers())
+            count += container->baselineCount();
+        return count;
+    };
+    std::size_t laidOut = 0;
+    int slices = 0;
+    while (layOutPendingSlice(std::chrono::milliseconds(8)) != nullptr) {
+        const std::size_t count = lineCount();
+        EXPECT_LE(count - laidOut, 8u) << "slice " << slices;
+        EXPECT_GT(count, laidOut) << "slice " << slices << " laid out nothing";
+        laidOut = count;
+        ++slices;
+        ASSERT_LT(slices, 1000) << "the slices never settle";
+    }
+    EXPECT_GE(static_cast<std::size_t>(slices), m_whole.size() / 8);
+    EXPECT_EQ(snapshot(*m_flow), m_whole);
+}
+
 TEST_F(PendingLayoutTest, AFlowWithoutContainersIsLaidOutAtOnce)
 {
     setText(U"a few words\nand a second paragraph");

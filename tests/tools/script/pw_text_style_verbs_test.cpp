@@ -71,3 +71,53 @@ TEST_F(TextStyleVerbs, StyledTextUndoesToTheVeryFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextStyleVerbs, EachAttributeVerbStoresItsValueAndUndoesToTheVeryFile)
+{
+    dumpAfter("", "before.xml");
+    struct Case {
+        const char* steps;
+        const char* stored;
+    };
+    // Characters 5 to 30 of the book's first paragraph, or that paragraph.
+    const Case cases[] = {
+        {"select-text 0 5 30\nunderline on\n", "underline=\"true\""},
+        {"select-text 0 5 30\nstrikethrough on\n", "strikethrough=\"true\""},
+        {"select-text 0 5 30\noutline on\n", "outline=\"true\""},
+        {"select-text 0 5 30\ntext.shadow on\n", "has_shadow=\"true\""},
+        {"select-text 0 5 30\ntracking 25\n", "tracking=\"25.000000\""},
+        {"select-text 0 5 30\ntext.width 70\n", "width_stretch=\"0.700000\""},
+        {"select-text 0 5 30\ntext.height 150\n", "height_stretch=\"1.500000\""},
+        {"select-text 0 5 30\nscript super\n", "sub_super_script=\"super_script\""},
+        {"select-text 0 5 30\nscript sub\n", "sub_super_script=\"sub_script\""},
+        {"caret 0 5\npara.hyphenate on\n", "hyphenate=\"true\""},
+        {"caret 0 5\npara.tab 17\n", "tab_stop=\"17.000000\""},
+        {"caret 0 5\npara.indent first 6\n", "first_indent=\"6.000000\""},
+        {"caret 0 5\npara.indent left 3\n", "left_indent=\"3.000000\""},
+        {"caret 0 5\npara.indent right 4\n", "right_indent=\"4.000000\""},
+        {"caret 0 5\npara.space before 4\n", "padding_before=\"4.000000\""},
+        {"caret 0 5\npara.space after 2.5\n", "padding_after=\"2.500000\""},
+    };
+    std::string all;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        EXPECT_EQ(file("before.xml").find(c.stored), std::string::npos) << "the book has it already";
+        dumpAfter(c.steps, "styled.xml");
+        EXPECT_NE(file("styled.xml").find(c.stored), std::string::npos);
+        all += c.steps;
+    }
+    dumpAfter(all + "undo-all\n", "undone.xml");
+    EXPECT_EQ(file("undone.xml"), file("before.xml"));
+    // "script none" takes a superscript back to the plain text's style.
+    dumpAfter("select-text 0 5 30\nscript super\nscript none\n", "plain.xml");
+    EXPECT_EQ(file("plain.xml").find("sub_super_script=\"super_script\""), std::string::npos);
+
+    std::ofstream(path("steps.txt")) << "caret 0 3\nunderline on\n";
+    EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt")), 1) << "a caret has no characters";
+    std::ofstream(path("steps.txt")) << "caret 0 3\npara.indent middle 3\n";
+    EXPECT_EQ(run("script " + path("book.xml") + " " + path("steps.txt")), 1) << "no such indent";
+}
+
+} // namespace

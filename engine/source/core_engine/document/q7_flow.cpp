@@ -371,7 +371,7 @@ void Flow::movePendingMarksBefore(ContentPosition next, const std::vector<const 
     setPendingMarks(std::move(marks));
 }
 
-void Flow::layOutPending(std::chrono::steady_clock::time_point deadline)
+void Flow::layOutPending(std::chrono::steady_clock::duration budget)
 {
     if (m_pendingMarks.empty())
         return;
@@ -381,7 +381,7 @@ void Flow::layOutPending(std::chrono::steady_clock::time_point deadline)
         return;
     }
     m_layoutStamp = nextLayoutStamp();
-    layout->reflowPending(*this, deadline);
+    layout->reflowPending(*this, budget);
 }
 
 void Flow::layOutPendingThrough(std::size_t lastContainer)
@@ -414,7 +414,7 @@ void Flow::finishLayout()
     // the layout is done whole rather than left half done.
     while (layoutPending()) {
         const std::vector<const ContentStreamItem_IF*> before = m_pendingMarks;
-        layOutPending(TextLayout_IF::kNoDeadline);
+        layOutPending(TextLayout_IF::kNoBudget);
         if (layoutPending() && m_pendingMarks == before) {
             clearLayoutPending();
             relayout();

@@ -156,8 +156,8 @@ public:
     /// Set by text layout only; empty clears.
     void setPendingMarks(std::vector<const ContentStreamItem_IF*> marks);
     void clearLayoutPending() { setPendingMarks({}); }
-    /// Lays out what is pending, up to the first line end after the deadline.
-    void layOutPending(std::chrono::steady_clock::time_point deadline);
+    /// Lays out what is pending, up to the first line end after the pass has spent `budget`.
+    void layOutPending(std::chrono::steady_clock::duration budget);
     /// What text layout keeps between passes to go on where one stopped inside a paragraph.
     /// The flow only holds it; it goes when nothing is pending any more.
     class LayoutResume_IF {

@@ -18,7 +18,7 @@ void TextLayout_IF::reflowInserted(Flow& flow, const ParagraphIterator&, const P
     reflowFlow(flow);
 }
 
-void TextLayout_IF::reflowPending(Flow& flow, std::chrono::steady_clock::time_point)
+void TextLayout_IF::reflowPending(Flow& flow, std::chrono::steady_clock::duration)
 {
     flow.clearLayoutPending();
     reflowFlow(flow);
@@ -26,7 +26,7 @@ void TextLayout_IF::reflowPending(Flow& flow, std::chrono::steady_clock::time_po
 
 void TextLayout_IF::reflowPendingThrough(Flow& flow, std::size_t)
 {
-    reflowPending(flow, kNoDeadline);
+    reflowPending(flow, kNoBudget);
 }
 
 } // namespace Q7_NS

@@ -33,13 +33,14 @@ public:
     /// new ones, as a long text pasted into a long story needs.
     virtual void reflowInserted(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to);
     /// Lays out what an earlier pass left pending (Flow::pendingMarks), and stops at the first
-    /// paragraph end after the deadline, or in a long paragraph at the first line end after
-    /// it. Without an override: the whole flow, at once.
-    virtual void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline);
+    /// line end after it has spent `budget` by its own clock. Without an override: the whole
+    /// flow, at once.
+    virtual void reflowPending(Flow& flow, std::chrono::steady_clock::duration budget);
     /// Lays out what is pending up to the first paragraph end past the flow container of index
     /// `lastContainer` (among the flow's active containers). Without an override: all of it.
     virtual void reflowPendingThrough(Flow& flow, std::size_t lastContainer);
-    static constexpr std::chrono::steady_clock::time_point kNoDeadline = std::chrono::steady_clock::time_point::max();
+    /// A budget that is never spent.
+    static constexpr std::chrono::steady_clock::duration kNoBudget = std::chrono::steady_clock::duration::max();
 
     /// Appends the flow containers of a container's layout node (one per column of a frame,
     /// one for a path) to the flow's list (Flow::flowContainers).

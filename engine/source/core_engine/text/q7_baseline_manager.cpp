@@ -73,6 +73,7 @@ void BaselineManager::makeCurrent(LEBaseline_IF* baseline, const LineMetrics& me
 {
     m_current = baseline;
     m_previous = metrics;
+    ++m_accepted;
 }
 
 std::unique_ptr<LEBaseline_IF> BaselineManager::nextBaseline(const ParagraphRange&, const LineMetrics& metrics,

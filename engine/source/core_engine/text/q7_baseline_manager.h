@@ -42,6 +42,8 @@ public:
     LEBaseline_IF* currentBaseline() const { return m_current; }
     const LineMetrics& previousMetrics() const { return m_previous; }
     std::size_t containerIndex() const { return m_index; }
+    /// The lines accepted so far.
+    std::size_t linesAccepted() const { return m_accepted; }
 
 protected:
     const std::vector<LEFlowContainer_IF*>& containers() const { return m_containers; }
@@ -60,6 +62,7 @@ private:
     std::size_t m_index;
     LEBaseline_IF* m_current;
     LineMetrics m_previous;
+    std::size_t m_accepted = 0;
 };
 
 /// The baseline manager of an incremental pass: it keeps the new lines aside, compares each

@@ -133,13 +133,6 @@ std::size_t utf8Length(unsigned char lead)
 
 } // namespace
 
-const ContentStreamItem_IF& expandedContent(const PWExpandedCSItem& expanded)
-{
-    if (expanded.item)
-        return *expanded.item;
-    return **expanded.source;
-}
-
 Hyphenator& hyphenatorInstance()
 {
     LoadedHyphenator& loaded = HyphenatorHolder::Instance();

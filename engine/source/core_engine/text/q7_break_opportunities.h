@@ -15,7 +15,10 @@ class Hyphenator;
 
 /// The content item an expanded item lays out: its generated item when it has one, else the
 /// content-stream item it stands for.
-const ContentStreamItem_IF& expandedContent(const PWExpandedCSItem& expanded);
+inline const ContentStreamItem_IF& expandedContent(const PWExpandedCSItem& expanded)
+{
+    return expanded.item ? *expanded.item : **expanded.source;
+}
 inline uint32_t expandedCodePoint(const PWExpandedCSItem& expanded)
 {
     return static_cast<uint32_t>(expandedContent(expanded).getCodePoint());

@@ -3,6 +3,8 @@
 #include "core_engine/styles/q7_font_manager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 namespace Q7_NS {
 namespace {
@@ -12,14 +14,76 @@ constexpr uint32_t kLastCodeUnit = 0xFFFF;
 // Each size of a font keeps its own pages and is looked for along a list: a cache that has
 // met this many (a size dragged through its values) is dropped rather than kept growing.
 constexpr std::size_t kMaximumSizedFonts = 256;
+/// The most glyphs of shaped words one font at one size keeps.
+constexpr std::size_t kMaximumWordGlyphs = std::size_t(1) << 20;
 
 } // namespace
+
+/// The words a font at a size shaped: their code points and glyphs side by side in two lists,
+/// found through a hash of the code points (words of one hash chained).
+struct GlyphMetricsCache::SizedFont::Words {
+    struct Entry {
+        uint32_t text;
+        uint32_t count;
+        uint32_t glyphs;
+        uint32_t next;
+    };
+    static constexpr uint32_t kNone = UINT32_MAX;
+    std::unordered_map<uint64_t, uint32_t> index;
+    std::vector<Entry> entries;
+    std::vector<uint32_t> text;
+    std::vector<ShapedGlyph> glyphs;
+};
 
 GlyphMetricsCache::SizedFont::SizedFont(const Font_IF& font, const PWExtents& size, std::vector<int32_t>& glyphs)
     : m_font(&font)
     , m_size(size)
     , m_glyphs(&glyphs)
 {
+}
+
+GlyphMetricsCache::SizedFont::~SizedFont() = default;
+
+const ShapedGlyph* GlyphMetricsCache::SizedFont::word(const uint32_t* codePoints, std::size_t count)
+{
+    if (!m_words)
+        m_words = std::make_unique<Words>();
+    Words& words = *m_words;
+    // 64-bit FNV-1a over the code points.
+    uint64_t hash = 14695981039346656037ULL;
+    for (std::size_t i = 0; i < count; ++i) {
+        hash ^= codePoints[i];
+        hash *= 1099511628211ULL;
+    }
+    auto found = words.index.find(hash);
+    if (found != words.index.end()) {
+        for (uint32_t at = found->second; at != Words::kNone; at = words.entries[at].next) {
+            const Words::Entry& entry = words.entries[at];
+            if (entry.count == count && std::equal(codePoints, codePoints + count, words.text.begin() + entry.text))
+                return &words.glyphs[entry.glyphs];
+        }
+    }
+    // A story of words never met again (random letters) would keep every one: past this many
+    // glyphs the words are shaped afresh as they come.
+    if (words.glyphs.size() + count > kMaximumWordGlyphs) {
+        words = Words();
+        found = words.index.end();
+    }
+    const Words::Entry entry{static_cast<uint32_t>(words.text.size()), static_cast<uint32_t>(count),
+                             static_cast<uint32_t>(words.glyphs.size()),
+                             found == words.index.end() ? Words::kNone : found->second};
+    words.text.insert(words.text.end(), codePoints, codePoints + count);
+    // As the Latin generator shapes a run: each glyph's kerning towards the next is asked as
+    // the next is met.
+    for (std::size_t i = 0; i < count; ++i) {
+        const Glyph glyph = glyphFor(codePoints[i]);
+        if (i > 0)
+            words.glyphs.back().kerning = m_font->getKerning(words.glyphs.back().glyph, glyph, m_size);
+        words.glyphs.push_back(ShapedGlyph{glyph, &metrics(glyph), PWPosition()});
+    }
+    words.index[hash] = static_cast<uint32_t>(words.entries.size());
+    words.entries.push_back(entry);
+    return &words.glyphs[entry.glyphs];
 }
 
 Glyph GlyphMetricsCache::SizedFont::askGlyph(uint32_t codePoint)

@@ -9,6 +9,15 @@
 
 namespace Q7_NS {
 
+/// One glyph of a word as a font at a size shapes it: the Latin generator's record of a
+/// character, with its kerning towards the next glyph of the word.
+struct ShapedGlyph {
+    Glyph glyph;
+    /// Kept by the glyph cache, which outlives the word.
+    const GlyphMetrics* metrics;
+    PWPosition kerning;
+};
+
 /// Remembers what fonts answered about glyph numbers, advances and bounds, so that each is
 /// asked of a font once rather than once per glyph. Fonts are told apart by address: a cache
 /// is kept no longer than the fonts it has seen, which forPass sees to for the passes.
@@ -18,6 +27,9 @@ public:
     class SizedFont {
     public:
         SizedFont(const Font_IF& font, const PWExtents& size, std::vector<int32_t>& glyphs);
+        ~SizedFont();
+        SizedFont(const SizedFont&) = delete;
+        SizedFont& operator=(const SizedFont&) = delete;
 
         const Font_IF& font() const { return *m_font; }
         const PWExtents& size() const { return m_size; }
@@ -36,8 +48,14 @@ public:
                 return m_pages[page]->metrics[glyph % kPageSize];
             return askMetrics(glyph);
         }
+        /// The glyphs of the word of these code points, one per code point, shaped the first
+        /// time the word is met and kept with the font's other answers, for every pass after.
+        /// Valid until the next word is asked for.
+        const ShapedGlyph* word(const uint32_t* codePoints, std::size_t count);
 
     private:
+        struct Words;
+
         static constexpr std::size_t kPageSize = 256;
         struct Page {
             std::array<GlyphMetrics, kPageSize> metrics;
@@ -51,6 +69,7 @@ public:
         PWExtents m_size;
         std::vector<int32_t>* m_glyphs; ///< shared by every size of the font
         std::vector<std::unique_ptr<Page>> m_pages;
+        std::unique_ptr<Words> m_words;
     };
 
     /// The cache the layout passes of this thread share, so that a pass starts with what the

@@ -138,11 +138,11 @@ LayoutItemBuilder::LayoutItemBuilder(const ExpandedItems& items, const BreakOppo
 {
 }
 
-void LayoutItemBuilder::build(LayoutItemList& out)
+void LayoutItemBuilder::readItems()
 {
-    clear(out);
-    out.reserve(m_items.size() + m_breaks.entries().size() + 1);
-    m_records.reserve(m_items.size());
+    if (m_read)
+        return;
+    m_read = true;
     m_codePoints.clear();
     m_styles.clear();
     m_codePoints.reserve(m_items.size());
@@ -156,7 +156,9 @@ void LayoutItemBuilder::build(LayoutItemList& out)
     bool generated = false;
     // Every item's style is one of these (a break takes the style of the item before it).
     m_runKinds = LineRunKinds{false, false, false};
+    m_allPlain = true;
     const CSItemStyle* lastSeen = nullptr;
+    int allPlain = 1;
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
         const ContentStreamItem_IF& content = expandedContent(*item);
         const CSItemStyle* style;
@@ -174,6 +176,7 @@ void LayoutItemBuilder::build(LayoutItemList& out)
                 m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));
             style = &styleOf(content);
             m_secondaryIndices.push_back(content.customIndex());
+            m_allPlain = false;
         }
         m_styles.push_back(style);
         if (style != lastSeen) {
@@ -182,7 +185,11 @@ void LayoutItemBuilder::build(LayoutItemList& out)
             m_runKinds.strikethrough = m_runKinds.strikethrough || style->strikethrough;
         }
         generated |= item->generated != 0;
+        // Without branches: nearly every record is plain.
+        allPlain &= static_cast<int>(item->generated == 0) & static_cast<int>(item->item == nullptr) &
+                    static_cast<int>(item->index == 0) & static_cast<int>(item->count == 1);
     }
+    m_allPlain = m_allPlain && allPlain != 0;
     m_runKinds.links = generated;
     if (breaksReadTheItems)
         m_codePoints = m_breaks.codePoints();
@@ -191,6 +198,14 @@ void LayoutItemBuilder::build(LayoutItemList& out)
                                      static_cast<uint32_t>(ContentStreamItem_IF::kHyperlinkCodePoint)) !=
                            m_codePoints.end();
     }
+}
+
+void LayoutItemBuilder::build(LayoutItemList& out)
+{
+    clear(out);
+    out.reserve(m_items.size() + m_breaks.entries().size() + 1);
+    m_records.reserve(m_items.size());
+    readItems();
     m_nextBreak = m_breaks.entries().begin();
     for (ExpandedPosition at = m_items.begin(); at != m_items.end();) {
         const FontRun run = nextFontRun(at);
@@ -198,6 +213,27 @@ void LayoutItemBuilder::build(LayoutItemList& out)
         at = run.last;
     }
     insertBreakItems(kHyphenMinus, out);
+}
+
+bool LayoutItemBuilder::buildShaped(ShapedItems& out)
+{
+    out.clear();
+    readItems();
+    if (!m_allPlain || m_runKinds.underline || m_runKinds.strikethrough || m_runKinds.links)
+        return false;
+    out.reserve(m_items.size() + m_breaks.entries().size() + 1);
+    m_nextBreak = m_breaks.entries().begin();
+    for (ExpandedPosition at = m_items.begin(); at != m_items.end();) {
+        const FontRun run = nextFontRun(at);
+        if (!shapeRun(run, out)) {
+            out.clear();
+            return false;
+        }
+        at = run.last;
+    }
+    if (!out.empty())
+        appendShapedBreak(BreakSpec{kBreakRequired, 0, kParagraphEndBreakCode}, out);
+    return true;
 }
 
 const CSItemStyle& LayoutItemBuilder::styleOf(const ContentStreamItem_IF& content)
@@ -250,6 +286,179 @@ void LayoutItemBuilder::buildRun(const FontRun& run, LayoutItemList& out)
     m_generator.run(run.first, run.last, &m_codePoints[indexOf(run.first)], *run.style->font.font,
                     run.style->font.effectiveSize, m_records);
     makeItems(run, out);
+}
+
+namespace {
+
+/// A character a word is made of: drawn by its own glyph, and set as a plain glyph item.
+bool isWordCharacter(uint32_t codePoint)
+{
+    if (codePoint > kSpace && codePoint < 0x7F)
+        return true;
+    return !(codePoint >= kPrivateUseFirst && codePoint <= kPrivateUseLast) &&
+           !TextCharacterClasses::isInvisible(codePoint);
+}
+
+/// Whether a line keeps the style's glyphs as plain glyphs: no shadow, no script shift.
+bool drawsPlainGlyphs(const CSItemStyle& style)
+{
+    return !style.has_shadow && style.font.sub_super_script != MarkupFont::Subscript &&
+           style.font.sub_super_script != MarkupFont::Superscript;
+}
+
+/// A glyph item's room, as GlyphLayoutItem::measure works it out.
+double glyphWidth(double advance, double kerning, double tracking)
+{
+    const double width = advance + kerning + tracking;
+    return width < 0.0 ? 0.0 : width;
+}
+
+} // namespace
+
+bool LayoutItemBuilder::shapeRun(const FontRun& run, ShapedItems& out)
+{
+    if (!drawsPlainGlyphs(*run.style))
+        return false;
+    GlyphMetricsCache::SizedFont& font = m_cache.sizedFont(*run.style->font.font, run.style->font.effectiveSize);
+    const std::size_t last = indexOf(run.last);
+    // The last glyph of the run so far, whose kerning towards the next the next one gives.
+    std::size_t kerned = out.size();
+    Glyph kernedGlyph = 0;
+    const auto kernTowards = [&](Glyph next) {
+        if (kerned == out.size())
+            return;
+        ShapedItem& item = out[kerned];
+        const double kerning = font.font().getKerning(kernedGlyph, next, font.size()).x;
+        item.width = item.widthAtEnd = glyphWidth(item.advance, kerning, item.tracking);
+    };
+    for (std::size_t index = indexOf(run.first); index < last;) {
+        if (m_styles[index] != run.style && !drawsPlainGlyphs(*m_styles[index]))
+            return false;
+        const uint32_t codePoint = m_codePoints[index];
+        if (isWordCharacter(codePoint)) {
+            std::size_t end = index + 1;
+            while (end < last && isWordCharacter(m_codePoints[end]) &&
+                   (m_styles[end] == run.style || drawsPlainGlyphs(*m_styles[end])))
+                ++end;
+            const ShapedGlyph* word = font.word(&m_codePoints[index], end - index);
+            kernTowards(word[0].glyph);
+            appendShapedWord(index, end, word, out);
+            kerned = out.size() - 1;
+            kernedGlyph = word[end - index - 1].glyph;
+            index = end;
+            continue;
+        }
+        if ((codePoint >= kPrivateUseFirst && codePoint <= kPrivateUseLast) ||
+            (codePoint == kTab && m_paraStyle.layout.justification_type == ParagraphLayoutAttributes::LeftRagged))
+            return false;
+        const Glyph glyph = font.glyphFor(codePoint);
+        kernTowards(glyph);
+        appendShapedGlyph(index, glyph, font.metrics(glyph), out);
+        kerned = out.size() - 1;
+        kernedGlyph = glyph;
+        ++index;
+    }
+    return true;
+}
+
+void LayoutItemBuilder::appendShapedWord(std::size_t first, std::size_t end, const ShapedGlyph* word,
+                                         ShapedItems& out)
+{
+    const auto entriesEnd = m_breaks.entries().end();
+    const CSItemStyle* style = nullptr;
+    double tracking = 0.0;
+    for (std::size_t at = first; at < end; ++at) {
+        if (m_nextBreak != entriesEnd && m_nextBreak->first <= at)
+            appendShapedBreakBefore(at, out);
+        if (m_styles[at] != style) {
+            style = m_styles[at];
+            tracking = trackingFor(*style);
+        }
+        const ShapedGlyph& shaped = word[at - first];
+        const double width = glyphWidth(shaped.metrics->advance.x, shaped.kerning.x, tracking);
+        ShapedItem& item = out.emplace_back();
+        item.width = width;
+        item.widthAtEnd = width;
+        item.advance = shaped.metrics->advance.x;
+        item.tracking = tracking;
+        item.drawn = shaped.glyph;
+        item.position = m_items[at]->source;
+        item.metrics = shaped.metrics;
+        item.style = style;
+        item.secondaryIndex = m_secondaryIndices[at];
+        item.record = static_cast<uint32_t>(at);
+    }
+}
+
+void LayoutItemBuilder::appendShapedGlyph(std::size_t index, Glyph glyph, const GlyphMetrics& metrics,
+                                          ShapedItems& out)
+{
+    appendShapedBreakBefore(index, out);
+    const CSItemStyle& style = *m_styles[index];
+    const uint32_t codePoint = m_codePoints[index];
+    ShapedItem& item = out.emplace_back();
+    item.advance = metrics.advance.x;
+    item.tracking = trackingFor(style);
+    item.width = item.widthAtEnd = glyphWidth(item.advance, 0.0, item.tracking);
+    item.style = &style;
+    item.secondaryIndex = m_secondaryIndices[index];
+    item.position = m_items[index]->source;
+    item.drawn = glyph;
+    item.metrics = &metrics;
+    item.record = static_cast<uint32_t>(index);
+    // Printable ASCII, nearly all of a text, is told visible without the call.
+    if ((codePoint > kSpace && codePoint < 0x7F) || !TextCharacterClasses::isInvisible(codePoint))
+        return;
+    // An invisible character is drawn, when invisibles are shown, as its mark.
+    item.collapsible = true;
+    item.stretchy = codePoint == kSpace || codePoint == kNoBreakSpace;
+    item.mark = true;
+    const uint32_t markCodePoint = markFor(codePoint, *m_items[index]);
+    if (!m_lastMark.valid || m_lastMark.codePoint != markCodePoint || m_lastMark.style != &style) {
+        const Glyph markGlyph = m_cache.glyphFor(*m_markFont, markCodePoint);
+        const GlyphMetrics& markMetrics = m_cache.metrics(*m_markFont, markGlyph, style.font.effectiveSize);
+        m_lastMark = LastMark{true, markCodePoint, &style, static_cast<int32_t>(markGlyph), markMetrics,
+                              &markMetrics};
+    }
+    item.drawn = static_cast<Glyph>(m_lastMark.glyph);
+    item.metrics = m_lastMark.kept;
+}
+
+void LayoutItemBuilder::appendShapedBreakBefore(std::size_t index, ShapedItems& out)
+{
+    const auto entriesEnd = m_breaks.entries().end();
+    if (m_nextBreak == entriesEnd || m_nextBreak->first > index)
+        return;
+    while (m_nextBreak != entriesEnd && m_nextBreak->first < index)
+        ++m_nextBreak;
+    // A break needs an item before it; one before the paragraph's first is dropped.
+    if (m_nextBreak == entriesEnd || m_nextBreak->first != index || out.empty())
+        return;
+    appendShapedBreak(m_nextBreak->second, out);
+}
+
+void LayoutItemBuilder::appendShapedBreak(const BreakSpec& breakSpec, ShapedItems& out)
+{
+    // As makeBreakItem: the item before lends its style, tracking and secondary index.
+    const ShapedItem before = out.back();
+    ShapedItem& item = out.emplace_back();
+    item.kind = ShapedItem::Kind::Break;
+    item.breakSpec = breakSpec;
+    item.style = before.style;
+    item.tracking = before.tracking;
+    item.secondaryIndex = before.secondaryIndex;
+    item.position = m_flowEnd;
+    if (!breakSpec.hyphen) {
+        item.collapsible = true;
+        return;
+    }
+    const Font_IF& font = *before.style->font.font;
+    const Glyph hyphen = m_cache.glyphFor(font, kHyphenMinus);
+    const GlyphMetrics& metrics = m_cache.metrics(font, hyphen, before.style->font.effectiveSize);
+    item.drawn = hyphen;
+    item.metrics = &metrics;
+    item.advance = metrics.advance.x;
+    item.widthAtEnd = glyphWidth(item.advance, 0.0, item.tracking);
 }
 
 void LayoutItemBuilder::makeItems(const FontRun&, LayoutItemList& out)
@@ -316,8 +525,9 @@ std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const MeasuredGlyph& 
         const uint32_t markCodePoint = markFor(codePoint, expanded);
         if (!m_lastMark.valid || m_lastMark.codePoint != markCodePoint || m_lastMark.style != &style) {
             const Glyph markGlyph = m_cache.glyphFor(*m_markFont, markCodePoint);
-            m_lastMark = LastMark{true, markCodePoint, &style, static_cast<int32_t>(markGlyph),
-                                  m_cache.metrics(*m_markFont, markGlyph, style.font.effectiveSize)};
+            const GlyphMetrics& markMetrics = m_cache.metrics(*m_markFont, markGlyph, style.font.effectiveSize);
+            m_lastMark = LastMark{true, markCodePoint, &style, static_cast<int32_t>(markGlyph), markMetrics,
+                                  &markMetrics};
         }
         item = std::make_unique<FilteredGlyphLayoutItem>(std::move(item), m_lastMark.glyph, m_markFont,
                                                          m_lastMark.metrics);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core_engine/styles/q7_font_if.h"
+#include "core_engine/text/q7_glyph_metrics_cache.h"
 #include "core_engine/text/q7_layout_item_if.h"
+#include "core_engine/text/q7_shaped_items.h"
 
 #include <cstdint>
 #include <utility>
@@ -77,6 +79,13 @@ public:
 
     /// Empties out, then fills it with the paragraph's items.
     void build(LayoutItemList& out);
+    /// Empties out, then fills it with the shaped items that stand for the paragraph's layout
+    /// items, each word's glyphs taken from the words its font has shaped: for a paragraph of
+    /// plain characters (each its own expanded record; no field, link or private-use
+    /// character; no tab where a left-ragged paragraph makes it a tab item) in styles that
+    /// are neither underlined, struck through, shadowed nor raised or lowered. False, with
+    /// out empty, for any other paragraph, which build sets.
+    bool buildShaped(ShapedItems& out);
     /// The kinds of run the items built last may hold (none of a kind means surely none).
     const LineRunKinds& runKinds() const { return m_runKinds; }
     static void clear(LayoutItemList& items) { items.clear(); }
@@ -88,7 +97,19 @@ private:
         const CSItemStyle* style;
     };
 
+    /// Reads the code point, style and secondary index of every expanded item, once.
+    void readItems();
     FontRun nextFontRun(ExpandedPosition from);
+    /// buildShaped's run: false when it meets a character only a layout item of its own can set.
+    bool shapeRun(const FontRun& run, ShapedItems& out);
+    /// Appends the shaped glyph of expanded item `index`: `glyph` of the run's font with its
+    /// metrics, or for an invisible character the glyph of its mark.
+    void appendShapedGlyph(std::size_t index, Glyph glyph, const GlyphMetrics& metrics, ShapedItems& out);
+    /// Appends the glyphs of the word that the expanded items [first, end) make.
+    void appendShapedWord(std::size_t first, std::size_t end, const ShapedGlyph* word, ShapedItems& out);
+    /// Appends the break the break opportunities hold before expanded item index, if any.
+    void appendShapedBreakBefore(std::size_t index, ShapedItems& out);
+    void appendShapedBreak(const BreakSpec& breakSpec, ShapedItems& out);
     void buildRun(const FontRun& run, LayoutItemList& out);
     void makeItems(const FontRun& run, LayoutItemList& out);
     std::unique_ptr<LayoutItem_IF> makeItem(const MeasuredGlyph& record, const CSItemStyle& style);
@@ -139,9 +160,14 @@ private:
         const CSItemStyle* style = nullptr;
         int32_t glyph = 0;
         GlyphMetrics metrics;
+        /// The same answers where the glyph cache keeps them.
+        const GlyphMetrics* kept = nullptr;
     };
     LastMark m_lastMark;
     LineRunKinds m_runKinds;
+    bool m_read = false;
+    /// Every expanded item stands for a plain character of its own.
+    bool m_allPlain = true;
 };
 
 } // namespace Q7_NS

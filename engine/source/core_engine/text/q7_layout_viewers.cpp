@@ -56,7 +56,7 @@ Flow* layOutPendingSlice(std::chrono::steady_clock::duration budget)
     if (pending.empty())
         return nullptr;
     Flow* flow = pending.front();
-    flow->layOutPending(std::chrono::steady_clock::now() + budget);
+    flow->layOutPending(budget);
     return flow;
 }
 

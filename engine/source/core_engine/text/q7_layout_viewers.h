@@ -40,7 +40,8 @@ std::optional<long> lastShownContainer(const Flow& flow);
 void noteLayoutLeftPending();
 
 /// Lays out the next slice of pending layout: the flow whose layout was left first, until the
-/// first paragraph end (in a long paragraph, line end) after the budget is spent. Returns that flow; null when none was pending.
+/// first line end after the slice has spent its budget by its own clock. Returns that flow;
+/// null when none was pending.
 Flow* layOutPendingSlice(std::chrono::steady_clock::duration budget);
 
 /// Lays out, up to the last container some viewer shows, the pending layout of every flow

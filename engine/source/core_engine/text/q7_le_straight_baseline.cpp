@@ -70,66 +70,6 @@ PlainGlyph plainGlyphOf(const LEBaselineBase::KeptGlyph& kept, const ContentPosi
     return glyph;
 }
 
-/// Unites boxes (GlyphRunStyle::ink) moved by (byX, byY) as BoundsNumbers::uniteMoved unites
-/// them one after another, step for step, so that the union comes out the same to the last bit.
-/// The centre and the kind that uniteMoved sets at every step are set once at the end instead:
-/// each is made from the last extents alone, so only their last values count.
-class MovedBoxUnion {
-public:
-    void add(const GlyphRunStyle::InkBox& box, double byX, double byY)
-    {
-        const double otherX = box.x + byX;
-        const double otherY = box.y + byY;
-        if (!m_united.valid) {
-            m_united = layout_detail::BoundsNumbers{true,
-                                                    layout_detail::BoundsNumbers::kindOf(box.width, box.height),
-                                                    otherX,
-                                                    otherY,
-                                                    box.width,
-                                                    box.height,
-                                                    (box.x + 0.5 * box.width) + byX,
-                                                    (box.y + 0.5 * box.height) + byY};
-            return;
-        }
-        const double otherRight = otherX + box.width;
-        if (otherRight > m_united.x + m_united.width) {
-            m_united.width += otherRight - (m_united.x + m_united.width);
-            m_grown = true;
-        }
-        const double otherTop = otherY + box.height;
-        if (otherTop > m_united.y + m_united.height) {
-            m_united.height += otherTop - (m_united.y + m_united.height);
-            m_grown = true;
-        }
-        if (m_united.y > otherY) {
-            m_united.height += m_united.y - otherY;
-            m_united.y = otherY;
-            m_grown = true;
-        }
-        if (m_united.x > otherX) {
-            m_united.width += m_united.x - otherX;
-            m_united.x = otherX;
-            m_grown = true;
-        }
-    }
-
-    PWBounds bounds() const
-    {
-        layout_detail::BoundsNumbers united = m_united;
-        // Until a box grows the union, the first box's centre stands as it was made.
-        if (m_grown) {
-            united.centreX = united.x + 0.5 * united.width;
-            united.centreY = united.y + 0.5 * united.height;
-            united.kind = layout_detail::BoundsNumbers::kindOf(united.width, united.height);
-        }
-        return united.bounds();
-    }
-
-private:
-    layout_detail::BoundsNumbers m_united = layout_detail::BoundsNumbers::of(PWBounds());
-    bool m_grown = false;
-};
-
 } // namespace
 
 // ---- LEBaselineBase ----
@@ -202,6 +142,17 @@ void LEBaselineBase::addPlainGlyph(const PlainGlyph& glyph, double along)
         }
     }
     addPlainGlyphSlowly(glyph, along);
+}
+
+std::uint64_t LEBaselineBase::detailBitsOf(const PlainGlyph& glyph) { return bitFieldsOf(glyph) & kDetailFields; }
+
+PlainGlyph LEBaselineBase::plainGlyphWith(const ContentPosition& position, uint32_t glyph, std::uint64_t details)
+{
+    PlainGlyph plain{};
+    std::memcpy(reinterpret_cast<unsigned char*>(&plain) + 2 * sizeof(std::uint64_t), &details, sizeof(details));
+    plain.position = position;
+    plain.glyph = glyph;
+    return plain;
 }
 
 void LEBaselineBase::writeKept(KeptEntry& entry, const PlainGlyph& glyph, double along, uint32_t slot, uint32_t step)
@@ -629,7 +580,7 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
     if (!(std::fabs(m_angle) < kPWTolerance))
         return LEBaselineBase::keptGlyphBounds();
     // Each glyph at locationAt(along), its ink moved there, united as unitePlaced does.
-    MovedBoxUnion united;
+    text_detail::MovedBoxUnion united;
     // Every line is bounded as it enters its column: the entries are read here without
     // their positions, each palette entry's run record looked up once.
     std::array<const GlyphRunStyle*, kPaletteSize> runs;
@@ -656,6 +607,20 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
         united.add(ink, byX, byY);
     }
     return united.bounds();
+}
+
+void LEStraightBaseline::takeKeptGlyphBounds(const InkUnion& ink)
+{
+    if (m_keptCount == 0 || ink.glyphs() != m_keptCount || !(std::fabs(m_angle) < kPWTolerance))
+        return;
+    LEBoundsCache& cache = boundsCache();
+    if (cache.hasBounds || cache.hasStyledBounds)
+        return;
+    const PWBounds bounds = ink.bounds();
+    cache.bounds.set(bounds);
+    cache.styledBounds.set(bounds);
+    cache.hasBounds = true;
+    cache.hasStyledBounds = true;
 }
 
 PWLocation LEStraightBaseline::locationAt(double distanceAlong) const

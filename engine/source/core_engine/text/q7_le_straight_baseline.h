@@ -80,6 +80,18 @@ public:
     void addPlainGlyph(const PlainGlyph& glyph) { addPlainGlyph(glyph, glyph.along); }
     /// As addPlainGlyph, at `along` instead of the glyph's own distance.
     void addPlainGlyph(const PlainGlyph& glyph, double along);
+    /// The run and expansion of a plain glyph (its bit fields but the glyph's), which glyphs
+    /// of one run share.
+    static std::uint64_t detailBitsOf(const PlainGlyph& glyph);
+    /// The plain glyph at `position` of these run and expansion bits.
+    static PlainGlyph plainGlyphWith(const ContentPosition& position, uint32_t glyph, std::uint64_t details);
+    /// Writes a line's plain glyphs one after another while the line stays as addPlainGlyph's
+    /// common case finds it (glyphs kept, room made, not in a column, not bounded), with the
+    /// list's numbers held here rather than read from the line and written back for each: a
+    /// text's glyphs come by the thousand in a few runs. A glyph it cannot write (no room left,
+    /// a position far from the last, a run the palette lacks) goes to addPlainGlyph between
+    /// done() and reopen().
+    class KeptWriter;
     /// The number of glyphs kept as values; none once the line made their nodes.
     std::size_t keptGlyphCount() const { return m_keptCount; }
     /// Calls visit(const KeptGlyph&) for each kept glyph, in order.
@@ -215,6 +227,88 @@ protected:
     /// The last kept glyph's position: the next one's step is taken from it.
     ContentPosition m_lastKept;
     mutable uint32_t m_paletteCount = 0;
+
+public:
+    class KeptWriter {
+    public:
+        explicit KeptWriter(LEBaselineBase& line)
+            : m_line(&line)
+        {
+            reopen();
+        }
+        ~KeptWriter() { done(); }
+        KeptWriter(const KeptWriter&) = delete;
+        KeptWriter& operator=(const KeptWriter&) = delete;
+
+        /// slotOf's answer for a run the palette lacks.
+        static constexpr uint32_t kNoSlot = kPaletteSize;
+
+        /// Whether glyphs may be written.
+        bool open() const { return m_open; }
+        /// The palette's slot of glyphs of these run and expansion bits (detailBitsOf);
+        /// kNoSlot when the palette has none.
+        uint32_t slotOf(std::uint64_t details) const
+        {
+            for (uint32_t slot = 0; slot < m_line->m_paletteCount; ++slot) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &m_line->m_kept[slot], sizeof(bits));
+                if (bits == details)
+                    return slot;
+            }
+            return kPaletteSize;
+        }
+        /// Writes the glyph of the palette's slot at `along`, as addPlainGlyph would; false,
+        /// having written nothing, when it cannot.
+        [[gnu::always_inline]] bool write(const ContentPosition& position, uint32_t glyph, uint32_t slot, double along)
+        {
+            if (m_size == m_room)
+                return false;
+            const std::uintptr_t address = addressOf(position);
+            const uint32_t step = stepBetween(m_last, address);
+            if (step == kFarStep)
+                return false;
+            KeptEntry& entry = m_entries[m_size++];
+            std::memcpy(&entry, &along, sizeof(along));
+            entry.word = glyph | slot << kPaletteShift | step << kStepShift;
+            m_last = address;
+            ++m_written;
+            return true;
+        }
+        /// Gives the line what was written; nothing more is written until reopen().
+        void done()
+        {
+            if (!m_open)
+                return;
+            m_open = false;
+            m_line->m_keptSize = m_size;
+            m_line->m_keptCount += m_written;
+            m_line->m_lastKept = positionAt(m_last);
+        }
+        /// Takes the line's numbers again, after a change made to it through its own calls.
+        void reopen()
+        {
+            LEBaselineBase& line = *m_line;
+            const LEBoundsCache& cache = line.boundsCache();
+            m_open = line.m_keptCount != 0 && !line.ChildPolicy::hasParent() &&
+                     !(cache.hasBounds || cache.hasStyledBounds || cache.hasRenderBounds);
+            if (!m_open)
+                return;
+            m_entries = line.m_kept.get();
+            m_size = line.m_keptSize;
+            m_room = line.m_keptRoom;
+            m_last = addressOf(line.m_lastKept);
+            m_written = 0;
+        }
+
+    private:
+        LEBaselineBase* m_line;
+        KeptEntry* m_entries = nullptr;
+        uint32_t m_size = 0;
+        uint32_t m_room = 0;
+        uint32_t m_written = 0;
+        std::uintptr_t m_last = 0;
+        bool m_open = false;
+    };
 };
 
 template <class Visit>
@@ -252,6 +346,74 @@ void LEBaselineBase::forEachKeptGlyph(Visit&& visit) const
 /// them, so that layout's walks over a story's lines make no nodes.
 std::optional<ContentPosition> firstContentPosition(const LEBaseline_IF& line);
 std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line);
+
+namespace text_detail {
+
+/// Unites boxes (GlyphRunStyle::ink) moved by (byX, byY) as BoundsNumbers::uniteMoved unites
+/// them one after another, step for step, so that the union comes out the same to the last bit.
+/// The centre and the kind that uniteMoved sets at every step are set once at the end instead:
+/// each is made from the last extents alone, so only their last values count.
+class MovedBoxUnion {
+public:
+    void add(const GlyphRunStyle::InkBox& box, double byX, double byY)
+    {
+        add(box.x, box.y, box.width, box.height, byX, byY);
+    }
+    [[gnu::always_inline]] void add(double x, double y, double width, double height, double byX, double byY)
+    {
+        const double otherX = x + byX;
+        const double otherY = y + byY;
+        if (!m_united.valid) {
+            m_united = layout_detail::BoundsNumbers{true,
+                                                    layout_detail::BoundsNumbers::kindOf(width, height),
+                                                    otherX,
+                                                    otherY,
+                                                    width,
+                                                    height,
+                                                    (x + 0.5 * width) + byX,
+                                                    (y + 0.5 * height) + byY};
+            return;
+        }
+        const double otherRight = otherX + width;
+        if (otherRight > m_united.x + m_united.width) {
+            m_united.width += otherRight - (m_united.x + m_united.width);
+            m_grown = true;
+        }
+        const double otherTop = otherY + height;
+        if (otherTop > m_united.y + m_united.height) {
+            m_united.height += otherTop - (m_united.y + m_united.height);
+            m_grown = true;
+        }
+        if (m_united.y > otherY) {
+            m_united.height += m_united.y - otherY;
+            m_united.y = otherY;
+            m_grown = true;
+        }
+        if (m_united.x > otherX) {
+            m_united.width += m_united.x - otherX;
+            m_united.x = otherX;
+            m_grown = true;
+        }
+    }
+
+    PWBounds bounds() const
+    {
+        layout_detail::BoundsNumbers united = m_united;
+        // Until a box grows the union, the first box's centre stands as it was made.
+        if (m_grown) {
+            united.centreX = united.x + 0.5 * united.width;
+            united.centreY = united.y + 0.5 * united.height;
+            united.kind = layout_detail::BoundsNumbers::kindOf(united.width, united.height);
+        }
+        return united.bounds();
+    }
+
+private:
+    layout_detail::BoundsNumbers m_united = layout_detail::BoundsNumbers::of(PWBounds());
+    bool m_grown = false;
+};
+
+} // namespace text_detail
 
 /// A baseline straight across one column at a depth below the column's top.
 class LEStraightBaseline final : public LEBaselineBase {
@@ -291,6 +453,55 @@ public:
     }
     /// Makes the group on first use.
     LEGroupHost& decorations();
+
+    /// The ink of glyphs added to the line, united as they are added just as keptGlyphBounds
+    /// unites it, so that a line set glyph by glyph need not be gone over for its bounds.
+    class InkUnion {
+    public:
+        /// Follows `line`, whose ends and direction are read here once.
+        void follow(const LEStraightBaseline& line)
+        {
+            m_firstX = line.m_firstX;
+            m_firstY = line.m_firstY;
+            m_lastX = line.m_lastX;
+            m_lastY = line.m_lastY;
+            m_length = line.m_length;
+            m_directionX = line.m_directionX;
+            m_directionY = line.m_directionY;
+        }
+        /// The ink box of a glyph kept at `along` on the line followed, moved as locationAt
+        /// moves it.
+        [[gnu::always_inline]] void add(const PWBounds& ink, double along)
+        {
+            ++m_glyphs;
+            if (!ink.valid)
+                return;
+            double byX = m_lastX;
+            double byY = m_lastY;
+            if (along < m_length) {
+                byX = m_firstX + m_directionX * along;
+                byY = m_firstY + m_directionY * along;
+            }
+            m_union.add(ink.origin.x, ink.origin.y, ink.extents.width, ink.extents.height, byX, byY);
+        }
+        std::size_t glyphs() const { return m_glyphs; }
+        PWBounds bounds() const { return m_union.bounds(); }
+
+    private:
+        text_detail::MovedBoxUnion m_union;
+        std::size_t m_glyphs = 0;
+        double m_firstX = 0.0;
+        double m_firstY = 0.0;
+        double m_lastX = 0.0;
+        double m_lastY = 0.0;
+        double m_length = 0.0;
+        double m_directionX = 0.0;
+        double m_directionY = 0.0;
+    };
+    /// Takes the bounds of its kept glyphs from the union made as they were added, when the
+    /// union took in every one of them and the line is level (where keptGlyphBounds would unite
+    /// the same boxes in the same order); otherwise they are united when first asked for.
+    void takeKeptGlyphBounds(const InkUnion& ink);
 
 protected:
     /// As the base's, from the ink boxes' numbers and the line's direction: a book's every

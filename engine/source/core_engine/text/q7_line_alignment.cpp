@@ -5,6 +5,7 @@
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/text/q7_layout_items.h"
 #include "core_engine/text/q7_le_baseline_if.h"
+#include "core_engine/text/q7_line_items.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,24 +18,12 @@ namespace {
 constexpr double kTolerance = 1e-6;
 
 /// Places the items from `from` to `end` at natural widths from `offset`.
-void placeNatural(LayoutItemPosition from, LayoutItemPosition end, double offset)
+template <LineItemPosition Position>
+void placeNatural(Position from, Position end, double offset)
 {
     for (auto it = from; it != end; ++it) {
-        LayoutItem_IF& item = **it;
         const LineEnd lineEnd = std::next(it) == end ? kAtLineEnd : kInsideLine;
-        // Nearly every item is a glyph, whose final class takes direct calls.
-        if (isGlyphItem(item)) {
-            auto& glyph = static_cast<GlyphLayoutItem&>(item);
-            glyph.setOffset(offset);
-            const PWPosition measured = glyph.measure(lineEnd, offset);
-            glyph.setPlacedAdvance(measured);
-            offset += measured.x;
-            continue;
-        }
-        item.setOffset(offset);
-        const PWPosition measured = item.measure(lineEnd, offset);
-        item.setPlacedAdvance(measured);
-        offset += measured.x;
+        offset += LineItems<Position>::placeNaturally(it, lineEnd, offset);
     }
 }
 
@@ -135,14 +124,16 @@ double paragraphLeading(const LineMetrics& next, const LineMetrics& previous)
     return std::max(before, after) + previous.descent + previous.lineGap + next.ascent;
 }
 
-void alignLine(int32_t justification, LayoutItemPosition start, LayoutItemPosition end, double segmentLength,
-               double leftInset, double rightInset, const LineMeasure& measure, bool lastLine, bool split)
+template <LineItemPosition Position>
+void alignLine(int32_t justification, Position start, Position end, double segmentLength, double leftInset,
+               double rightInset, const LineMeasure& measure, bool lastLine, bool split)
 {
-    LayoutItemPosition trailingStart = end;
+    using Items = LineItems<Position>;
+    Position trailingStart = end;
     if (!split) {
-        while (trailingStart != start && (*std::prev(trailingStart))->isCollapsible()) {
+        while (trailingStart != start && Items::isCollapsible(std::prev(trailingStart))) {
             --trailingStart;
-            (*trailingStart)->setTrailing(true);
+            Items::setTrailing(trailingStart);
         }
     }
     if (justification >= ParagraphLayoutAttributes::FullJustify && justification <= 6) {
@@ -158,9 +149,9 @@ void alignLine(int32_t justification, LayoutItemPosition start, LayoutItemPositi
     placeNatural(start, end, offset);
 }
 
-void justifyLine(int32_t justification, LayoutItemPosition start, LayoutItemPosition end,
-                 LayoutItemPosition trailingStart, double segmentLength, double leftInset, double rightInset,
-                 const LineMeasure& measure, bool lastLine)
+template <LineItemPosition Position>
+void justifyLine(int32_t justification, Position start, Position end, Position trailingStart, double segmentLength,
+                 double leftInset, double rightInset, const LineMeasure& measure, bool lastLine)
 {
     const double available = segmentLength - leftInset - rightInset;
     if (available < measure.natural) {
@@ -183,9 +174,10 @@ void justifyLine(int32_t justification, LayoutItemPosition start, LayoutItemPosi
     placeNatural(start, end, offset);
 }
 
-void compressLine(LayoutItemPosition start, LayoutItemPosition end, double available, double leftInset,
-                  const LineMeasure& measure)
+template <LineItemPosition Position>
+void compressLine(Position start, Position end, double available, double leftInset, const LineMeasure& measure)
 {
+    using Items = LineItems<Position>;
     const double shrinkRoom = measure.natural - measure.shrunk;
     const double ratio = (measure.natural - available) / shrinkRoom;
     if (!(shrinkRoom > kTolerance) || !std::isfinite(ratio)) {
@@ -194,41 +186,39 @@ void compressLine(LayoutItemPosition start, LayoutItemPosition end, double avail
     }
     double offset = leftInset;
     for (auto it = start; it != end; ++it) {
-        LayoutItem_IF& item = **it;
-        item.setOffset(offset);
-        PWPosition placed = item.measure(std::next(it) == end ? kAtLineEnd : kInsideLine, offset);
-        if (!item.isTrailing())
-            placed.x *= 1.0 - item.stretchShrink().shrink * ratio;
-        item.setPlacedAdvance(placed);
+        auto placed = Items::measure(it, std::next(it) == end ? kAtLineEnd : kInsideLine, offset);
+        if (!Items::isTrailing(it))
+            placed.x *= 1.0 - Items::stretchShrink(it).shrink * ratio;
+        Items::place(it, offset, placed);
         offset += placed.x;
     }
 }
 
-void stretchLine(LayoutItemPosition start, LayoutItemPosition end, LayoutItemPosition trailingStart,
-                 double available, double leftInset, const LineMeasure& measure)
+template <LineItemPosition Position>
+void stretchLine(Position start, Position end, Position trailingStart, double available, double leftInset,
+                 const LineMeasure& measure)
 {
+    using Items = LineItems<Position>;
     const double slack = available - measure.natural;
     const double stretchRoom = measure.stretched - measure.natural;
     if (std::fabs(stretchRoom) > kTolerance) {
         const double ratio = slack / stretchRoom;
         double offset = leftInset;
         for (auto it = start; it != end; ++it) {
-            LayoutItem_IF& item = **it;
-            item.setOffset(offset);
-            PWPosition placed = item.measure(std::next(it) == end ? kAtLineEnd : kInsideLine, offset);
-            if (!item.isTrailing())
-                placed.x *= 1.0 + item.stretchShrink().stretch * ratio;
-            item.setPlacedAdvance(placed);
+            auto placed = Items::measure(it, std::next(it) == end ? kAtLineEnd : kInsideLine, offset);
+            if (!Items::isTrailing(it))
+                placed.x *= 1.0 + Items::stretchShrink(it).stretch * ratio;
+            Items::place(it, offset, placed);
             offset += placed.x;
         }
         return;
     }
     // No blanks: the slack is spread as letter spacing over the gaps after the glyphs.
-    LayoutItemPosition lastVisible = trailingStart == start ? end : std::prev(trailingStart);
+    Position lastVisible = trailingStart == start ? end : std::prev(trailingStart);
     int count = 0;
     if (lastVisible != end) {
         for (auto it = lastVisible; it != start; --it)
-            if (it == lastVisible || !(*it)->isBreakOpportunity())
+            if (it == lastVisible || !Items::isBreakOpportunity(it))
                 ++count;
     }
     if (count < 1) {
@@ -238,18 +228,30 @@ void stretchLine(LayoutItemPosition start, LayoutItemPosition end, LayoutItemPos
     const double gap = slack / count;
     double offset = leftInset;
     for (auto it = start; it != end; ++it) {
-        LayoutItem_IF& item = **it;
         const LineEnd lineEnd = std::next(it) == end ? kAtLineEnd : kInsideLine;
-        item.setOffset(offset);
-        PWPosition placed = item.measure(lineEnd, offset);
-        if (it != lastVisible && !item.isTrailing() && !item.isBreakOpportunity()) {
-            placed = item.measure(lineEnd, offset + gap);
+        auto placed = Items::measure(it, lineEnd, offset);
+        if (it != lastVisible && !Items::isTrailing(it) && !Items::isBreakOpportunity(it)) {
+            placed = Items::measure(it, lineEnd, offset + gap);
             placed.x += gap;
         }
-        item.setPlacedAdvance(placed);
+        Items::place(it, offset, placed);
         offset += placed.x;
     }
 }
+
+// The alignment of both kinds of item list.
+#define PW_LINE_ALIGNMENT_INSTANCES(Position)                                                                       \
+    template void alignLine<Position>(int32_t, Position, Position, double, double, double, const LineMeasure&, bool, \
+                                      bool);                                                                        \
+    template void justifyLine<Position>(int32_t, Position, Position, Position, double, double, double,              \
+                                        const LineMeasure&, bool);                                                  \
+    template void compressLine<Position>(Position, Position, double, double, const LineMeasure&);                   \
+    template void stretchLine<Position>(Position, Position, Position, double, double, const LineMeasure&);
+
+PW_LINE_ALIGNMENT_INSTANCES(LayoutItemPosition)
+PW_LINE_ALIGNMENT_INSTANCES(ShapedItemPosition)
+
+#undef PW_LINE_ALIGNMENT_INSTANCES
 
 namespace {
 

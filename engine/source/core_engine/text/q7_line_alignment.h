@@ -40,19 +40,47 @@ double paragraphLeading(const LineMetrics& next, const LineMetrics& previous);
 
 /// Gives the items of a line segment their offsets and placed advances for the paragraph's
 /// justification type (ParagraphLayoutAttributes::Justification). Trailing blanks are marked
-/// (unless the line ends in a split word) and hang beyond the aligned text.
-void alignLine(int32_t justification, LayoutItemPosition start, LayoutItemPosition end, double segmentLength,
-               double leftInset, double rightInset, const LineMeasure& measure, bool lastLine, bool split);
+/// (unless the line ends in a split word) and hang beyond the aligned text. Position is
+/// LayoutItemPosition or ShapedItemPosition.
+template <LineItemPosition Position>
+void alignLine(int32_t justification, Position start, Position end, double segmentLength, double leftInset,
+               double rightInset, const LineMeasure& measure, bool lastLine, bool split);
 /// The justified types (3 to 6); `trailingStart` is the first trailing blank or `end`.
-void justifyLine(int32_t justification, LayoutItemPosition start, LayoutItemPosition end,
-                 LayoutItemPosition trailingStart, double segmentLength, double leftInset, double rightInset,
-                 const LineMeasure& measure, bool lastLine);
+template <LineItemPosition Position>
+void justifyLine(int32_t justification, Position start, Position end, Position trailingStart, double segmentLength,
+                 double leftInset, double rightInset, const LineMeasure& measure, bool lastLine);
 /// Shrinks the shrinkable items of an overfull line. Without shrink room (or with a line
 /// that needs none) the items keep their natural widths: never a division by zero.
-void compressLine(LayoutItemPosition start, LayoutItemPosition end, double available, double leftInset,
-                  const LineMeasure& measure);
-void stretchLine(LayoutItemPosition start, LayoutItemPosition end, LayoutItemPosition trailingStart,
-                 double available, double leftInset, const LineMeasure& measure);
+template <LineItemPosition Position>
+void compressLine(Position start, Position end, double available, double leftInset, const LineMeasure& measure);
+template <LineItemPosition Position>
+void stretchLine(Position start, Position end, Position trailingStart, double available, double leftInset,
+                 const LineMeasure& measure);
+
+// For layout items, whatever kind of iterator the caller holds.
+inline void alignLine(int32_t justification, LayoutItemPosition start, LayoutItemPosition end, double segmentLength,
+                      double leftInset, double rightInset, const LineMeasure& measure, bool lastLine, bool split)
+{
+    alignLine<LayoutItemPosition>(justification, start, end, segmentLength, leftInset, rightInset, measure, lastLine,
+                                  split);
+}
+inline void justifyLine(int32_t justification, LayoutItemPosition start, LayoutItemPosition end,
+                        LayoutItemPosition trailingStart, double segmentLength, double leftInset, double rightInset,
+                        const LineMeasure& measure, bool lastLine)
+{
+    justifyLine<LayoutItemPosition>(justification, start, end, trailingStart, segmentLength, leftInset, rightInset,
+                                    measure, lastLine);
+}
+inline void compressLine(LayoutItemPosition start, LayoutItemPosition end, double available, double leftInset,
+                         const LineMeasure& measure)
+{
+    compressLine<LayoutItemPosition>(start, end, available, leftInset, measure);
+}
+inline void stretchLine(LayoutItemPosition start, LayoutItemPosition end, LayoutItemPosition trailingStart,
+                        double available, double leftInset, const LineMeasure& measure)
+{
+    stretchLine<LayoutItemPosition>(start, end, trailingStart, available, leftInset, measure);
+}
 
 /// The underline and strikethrough runs of a placed line, handed to the segment.
 void buildUnderlineRuns(LayoutItemPosition start, LayoutItemPosition end, LEBaselineSegment_IF& segment);

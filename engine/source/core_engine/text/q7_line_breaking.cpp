@@ -1,61 +1,47 @@
 #include "core_engine/text/q7_line_breaking.h"
 
-#include "core_engine/text/q7_layout_items.h"
+#include "core_engine/text/q7_line_items.h"
 
 #include <iterator>
 
 namespace Q7_NS {
 namespace {
 
-bool endsAtForcedBreak(const BreakSearchState& state)
+template <LineItemPosition Position>
+bool endsAtForcedBreak(const BasicBreakSearchState<Position>& state)
 {
     if (state.candidateEnd == state.candidateStart)
         return false;
-    return (*std::prev(state.candidateEnd))->breakSpec().kind == kBreakRequired;
+    return LineItems<Position>::breakSpec(std::prev(state.candidateEnd)).kind == kBreakRequired;
 }
 
-bool endsAtHyphenationPoint(const BreakSearchState& state)
+template <LineItemPosition Position>
+bool endsAtHyphenationPoint(const BasicBreakSearchState<Position>& state)
 {
     if (state.candidateEnd == state.candidateStart)
         return false;
-    return (*std::prev(state.candidateEnd))->breakSpec().hyphen != 0;
+    return LineItems<Position>::breakSpec(std::prev(state.candidateEnd)).hyphen != 0;
 }
 
 /// Just after the first break opportunity at or after from, or end.
-LayoutItemPosition afterNextBreak(LayoutItemPosition from, LayoutItemPosition end)
+template <LineItemPosition Position>
+Position afterNextBreak(Position from, Position end)
 {
-    for (LayoutItemPosition at = from; at != end; ++at) {
-        const LayoutItem_IF& item = **at;
-        // A glyph item is never a break: most items are passed over without a virtual call.
-        if (isGlyphItem(item))
+    for (Position at = from; at != end; ++at) {
+        if (LineItems<Position>::isPlainGlyph(at))
             continue;
-        if (item.isBreakOpportunity())
+        if (LineItems<Position>::isBreakOpportunity(at))
             return std::next(at);
     }
     return end;
 }
 
-void measureCandidate(BreakSearchState& state)
-{
-    state.measureCandidate();
-}
-
 // Inlined into the measuring loops: a call per item cost more than its few sums.
-[[gnu::always_inline]] inline void addItem(LineMeasure& measure, const LayoutItem_IF& item, LineEnd lineEnd,
-                                           double& position)
+template <LineItemPosition Position>
+[[gnu::always_inline]] inline void addItem(LineMeasure& measure, Position at, LineEnd lineEnd, double& position)
 {
-    double width;
     StretchShrink factors;
-    // Nearly every item is a glyph: its class is final, so its width and factors are read
-    // without the two virtual calls.
-    if (isGlyphItem(item)) {
-        const auto& glyph = static_cast<const GlyphLayoutItem&>(item);
-        width = glyph.measure(lineEnd, position).x;
-        factors = glyph.stretchShrink();
-    } else {
-        width = item.measure(lineEnd, position).x;
-        factors = item.stretchShrink();
-    }
+    const double width = LineItems<Position>::width(at, lineEnd, position, factors);
     measure.stretched += width * (1.0 + factors.stretch);
     measure.shrunk += width * (1.0 - factors.shrink);
     measure.natural += width;
@@ -64,7 +50,8 @@ void measureCandidate(BreakSearchState& state)
 
 } // namespace
 
-BreakSearchState::BreakSearchState(LayoutItemPosition lineStart, LayoutItemPosition listEnd)
+template <LineItemPosition Position>
+BasicBreakSearchState<Position>::BasicBreakSearchState(Position lineStart, Position listEnd)
     : lineStart(lineStart)
     , listEnd(listEnd)
     , firstWordEnd(afterNextBreak(lineStart, listEnd))
@@ -78,10 +65,11 @@ BreakSearchState::BreakSearchState(LayoutItemPosition lineStart, LayoutItemPosit
     firstWordMeasure = candidateMeasure;
 }
 
-void BreakSearchState::measureCandidate()
+template <LineItemPosition Position>
+void BasicBreakSearchState<Position>::measureCandidate()
 {
-    const LayoutItemPosition start = candidateStart;
-    const LayoutItemPosition end = candidateEnd;
+    const Position start = candidateStart;
+    const Position end = candidateEnd;
     if (end > furthest)
         furthest = end;
     LineMeasure measure;
@@ -89,14 +77,14 @@ void BreakSearchState::measureCandidate()
         candidateMeasure = measure;
         return;
     }
-    LayoutItemPosition kept = end;
-    while (kept != start && (*std::prev(kept))->isCollapsible())
+    Position kept = end;
+    while (kept != start && LineItems<Position>::isCollapsible(std::prev(kept)))
         --kept;
     double position = 0.0;
-    LayoutItemPosition insideEnd = kept;
+    Position insideEnd = kept;
     if (kept == end) {
         insideEnd = std::prev(end);
-        addItem(measure, **insideEnd, kAtLineEnd, position);
+        addItem(measure, insideEnd, kAtLineEnd, position);
     }
     // The items inside the line are measured from the final item's width on. When that and
     // the start are those of an earlier measure, only the items after it are new: the sums
@@ -113,7 +101,7 @@ void BreakSearchState::measureCandidate()
         previousInside = inside;
     }
     for (; inside.end != insideEnd; ++inside.end)
-        addItem(inside.measure, **inside.end, kInsideLine, inside.position);
+        addItem(inside.measure, inside.end, kInsideLine, inside.position);
     // The final item's widths first, then the line's: measureItems adds them in this order too.
     measure.stretched += inside.measure.stretched;
     measure.shrunk += inside.measure.shrunk;
@@ -121,23 +109,26 @@ void BreakSearchState::measureCandidate()
     candidateMeasure = measure;
 }
 
-void BreakSearchState::takeFirstWord()
+template <LineItemPosition Position>
+void BasicBreakSearchState<Position>::takeFirstWord()
 {
     candidateStart = lineStart;
     candidateEnd = firstWordEnd;
     candidateMeasure = firstWordMeasure;
 }
 
-LineMeasure measureItems(LayoutItemPosition start, LayoutItemPosition end)
+template <LineItemPosition Position>
+LineMeasure measureItems(Position start, Position end)
 {
-    BreakSearchState state(start, start);
+    BasicBreakSearchState<Position> state(start, start);
     state.candidateStart = start;
     state.candidateEnd = end;
     state.measureCandidate();
     return state.candidateMeasure;
 }
 
-void advanceCandidate(BreakSearchState& state)
+template <LineItemPosition Position>
+void advanceCandidate(BasicBreakSearchState<Position>& state)
 {
     if (state.candidateEnd == state.listEnd) {
         state.candidateStart = state.listEnd;
@@ -145,45 +136,47 @@ void advanceCandidate(BreakSearchState& state)
         return;
     }
     state.candidateEnd = afterNextBreak(state.candidateEnd, state.listEnd);
-    measureCandidate(state);
+    state.measureCandidate();
 }
 
-void stepBackToPreviousBreak(BreakSearchState& state)
+template <LineItemPosition Position>
+void stepBackToPreviousBreak(BasicBreakSearchState<Position>& state)
 {
     if (state.candidateIsEndRange()) {
         state.candidateStart = state.lineStart;
         state.candidateEnd = state.listEnd;
-        measureCandidate(state);
+        state.measureCandidate();
         return;
     }
     if (state.candidateEnd == state.firstWordEnd || state.candidateEnd == state.lineStart)
         return;
     // The candidate's final item is its own break; look for the one before it.
-    LayoutItemPosition at = std::prev(state.candidateEnd);
-    const LayoutItemPosition least = std::prev(state.firstWordEnd);
+    Position at = std::prev(state.candidateEnd);
+    const Position least = std::prev(state.firstWordEnd);
     while (at != least) {
         --at;
-        if ((*at)->isBreakOpportunity())
+        if (LineItems<Position>::isBreakOpportunity(at))
             break;
     }
     state.candidateEnd = std::next(at);
-    measureCandidate(state);
+    state.measureCandidate();
 }
 
-LayoutItemPosition splitWord(double width, const BreakSearchState& state)
+template <LineItemPosition Position>
+Position splitWord(double width, const BasicBreakSearchState<Position>& state)
 {
     double sum = 0.0;
-    for (LayoutItemPosition at = state.lineStart; at != state.firstWordEnd; ++at) {
-        const LayoutItem_IF& item = **at;
+    for (Position at = state.lineStart; at != state.firstWordEnd; ++at) {
         // The room an item takes inside the line, tracking included, as the line measures it.
-        sum += item.measure(kInsideLine, sum).x;
+        sum += LineItems<Position>::measure(at, kInsideLine, sum).x;
         if (sum > width)
             return at;
     }
     return state.firstWordEnd;
 }
 
-LayoutItemPosition findRaggedBreak(double width, BreakSearchState& state)
+template <LineItemPosition Position>
+Position findRaggedBreak(double width, BasicBreakSearchState<Position>& state)
 {
     state.takeFirstWord();
     if (state.lineStart == state.listEnd)
@@ -203,7 +196,8 @@ LayoutItemPosition findRaggedBreak(double width, BreakSearchState& state)
     }
 }
 
-LayoutItemPosition findJustifiedBreak(double width, BreakSearchState& state)
+template <LineItemPosition Position>
+Position findJustifiedBreak(double width, BasicBreakSearchState<Position>& state)
 {
     state.takeFirstWord();
     if (state.lineStart == state.listEnd)
@@ -219,12 +213,13 @@ LayoutItemPosition findJustifiedBreak(double width, BreakSearchState& state)
     }
 }
 
-LayoutItemPosition resolveOverfullLine(double width, BreakSearchState& state)
+template <LineItemPosition Position>
+Position resolveOverfullLine(double width, BasicBreakSearchState<Position>& state)
 {
     if (state.candidateMeasure.shrunk <= width)
         return state.candidateEnd;
 
-    BreakSearchState previous = state;
+    BasicBreakSearchState<Position> previous = state;
     bool foundPrevious = false;
     while (!previous.candidateIsFirstWord()) {
         stepBackToPreviousBreak(previous);
@@ -233,7 +228,7 @@ LayoutItemPosition resolveOverfullLine(double width, BreakSearchState& state)
             break;
         }
     }
-    BreakSearchState hyphenated = state;
+    BasicBreakSearchState<Position> hyphenated = state;
     if (foundPrevious) {
         if (previous.candidateMeasure.stretched >= width) {
             state = previous;
@@ -242,7 +237,7 @@ LayoutItemPosition resolveOverfullLine(double width, BreakSearchState& state)
         state = findHyphenationBreak(width, previous, state, hyphenated) ? hyphenated : previous;
         return state.candidateEnd;
     }
-    BreakSearchState firstWord = state;
+    BasicBreakSearchState<Position> firstWord = state;
     firstWord.takeFirstWord();
     if (findHyphenationBreak(width, firstWord, state, hyphenated)) {
         state = hyphenated;
@@ -251,10 +246,11 @@ LayoutItemPosition resolveOverfullLine(double width, BreakSearchState& state)
     return splitWord(width, state);
 }
 
-bool findHyphenationBreak(double width, const BreakSearchState& lower, const BreakSearchState& overfull,
-                          BreakSearchState& result)
+template <LineItemPosition Position>
+bool findHyphenationBreak(double width, const BasicBreakSearchState<Position>& lower,
+                          const BasicBreakSearchState<Position>& overfull, BasicBreakSearchState<Position>& result)
 {
-    BreakSearchState candidate = overfull;
+    BasicBreakSearchState<Position> candidate = overfull;
     const auto stepToHyphenationPoint = [&]() {
         for (;;) {
             if (candidate.candidateEnd == lower.candidateEnd || candidate.candidateIsFirstWord())
@@ -276,7 +272,8 @@ bool findHyphenationBreak(double width, const BreakSearchState& lower, const Bre
     return true;
 }
 
-LayoutItemPosition placeSplitWord(const BreakSearchState& state, LayoutItemPosition splitEnd, bool widerSegmentFollows)
+template <LineItemPosition Position>
+Position placeSplitWord(const BasicBreakSearchState<Position>& state, Position splitEnd, bool widerSegmentFollows)
 {
     const auto pieceItems = static_cast<std::size_t>(std::distance(state.lineStart, splitEnd));
     if (pieceItems >= kMinimumSplitItems)
@@ -302,5 +299,25 @@ void breakIntoLines(const LayoutItemList& items, double width, LineSearch search
         start = end;
     }
 }
+
+// The searches over both kinds of item list.
+#define PW_LINE_SEARCH_INSTANCES(Position)                                                                          \
+    template struct BasicBreakSearchState<Position>;                                                                \
+    template LineMeasure measureItems<Position>(Position, Position);                                                \
+    template Position findRaggedBreak<Position>(double, BasicBreakSearchState<Position>&);                          \
+    template Position findJustifiedBreak<Position>(double, BasicBreakSearchState<Position>&);                       \
+    template void advanceCandidate<Position>(BasicBreakSearchState<Position>&);                                     \
+    template void stepBackToPreviousBreak<Position>(BasicBreakSearchState<Position>&);                              \
+    template Position resolveOverfullLine<Position>(double, BasicBreakSearchState<Position>&);                      \
+    template bool findHyphenationBreak<Position>(double, const BasicBreakSearchState<Position>&,                    \
+                                                 const BasicBreakSearchState<Position>&,                            \
+                                                 BasicBreakSearchState<Position>&);                                 \
+    template Position splitWord<Position>(double, const BasicBreakSearchState<Position>&);                          \
+    template Position placeSplitWord<Position>(const BasicBreakSearchState<Position>&, Position, bool);
+
+PW_LINE_SEARCH_INSTANCES(LayoutItemPosition)
+PW_LINE_SEARCH_INSTANCES(ShapedItemPosition)
+
+#undef PW_LINE_SEARCH_INSTANCES
 
 } // namespace Q7_NS

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/text/q7_layout_item_if.h"
+#include "core_engine/text/q7_shaped_items.h"
 
 #include <cstddef>
 #include <vector>
@@ -17,24 +18,26 @@ struct LineMeasure {
 /// Where a line search stands: the line start, the end of the first word (just after the
 /// first break opportunity at or after the start, or the list end) and the candidate line,
 /// which always ends just after a break opportunity or at the list end. A candidate equal to
-/// the end range (both ends at the list end) means there is none. Cheap to copy.
-struct BreakSearchState {
-    LayoutItemPosition lineStart;
-    LayoutItemPosition listEnd;
-    LayoutItemPosition firstWordEnd;
+/// the end range (both ends at the list end) means there is none. Cheap to copy. Position is
+/// LayoutItemPosition (layout items) or ShapedItemPosition (shaped items).
+template <LineItemPosition Position>
+struct BasicBreakSearchState {
+    Position lineStart;
+    Position listEnd;
+    Position firstWordEnd;
     LineMeasure firstWordMeasure;
-    LayoutItemPosition candidateStart;
-    LayoutItemPosition candidateEnd;
+    Position candidateStart;
+    Position candidateEnd;
     LineMeasure candidateMeasure;
 
     /// A search of the items from lineStart to listEnd, with the first word as candidate.
-    BreakSearchState(LayoutItemPosition lineStart, LayoutItemPosition listEnd);
+    BasicBreakSearchState(Position lineStart, Position listEnd);
 
     /// The items from lineStart to insideEnd as measured inside a line from insideFrom: the
     /// part of the last measure that the next candidate of the same search can extend instead
     /// of measuring the line again from its start.
     struct InsideMeasure {
-        LayoutItemPosition end;
+        Position end;
         double from = 0.0;
         double position = 0.0;
         LineMeasure measure;
@@ -44,7 +47,7 @@ struct BreakSearchState {
     InsideMeasure previousInside;
     /// Just after the last item the search has looked at: what lies beyond cannot have
     /// changed its outcome.
-    LayoutItemPosition furthest;
+    Position furthest;
 
     bool candidateIsEndRange() const { return candidateStart == listEnd && candidateEnd == listEnd; }
     bool candidateIsFirstWord() const { return candidateStart == lineStart && candidateEnd == firstWordEnd; }
@@ -53,33 +56,50 @@ struct BreakSearchState {
     void measureCandidate();
 };
 
+using BreakSearchState = BasicBreakSearchState<LayoutItemPosition>;
+using ShapedBreakSearchState = BasicBreakSearchState<ShapedItemPosition>;
+
 /// The widths of the items from start to end as a line ending there: trailing collapsible
 /// items are left out, a final item that is not collapsible is measured as the line's end (a
 /// hyphenation point counts its hyphen) and the items before it from the position after it.
-LineMeasure measureItems(LayoutItemPosition start, LayoutItemPosition end);
+template <LineItemPosition Position>
+LineMeasure measureItems(Position start, Position end);
+
+/// As measureItems, for layout items whatever kind of iterator the caller holds.
+inline LineMeasure measureItems(LayoutItemPosition start, LayoutItemPosition end)
+{
+    return measureItems<LayoutItemPosition>(start, end);
+}
 
 /// The end (exclusive) of the line a ragged paragraph sets in `width` mm from the state's line
 /// start, over every break opportunity. Equal to the state's candidate end when the line ends
 /// at a break opportunity; otherwise the first word was split, and the line start itself
 /// means that not even one item fits.
-LayoutItemPosition findRaggedBreak(double width, BreakSearchState& state);
+template <LineItemPosition Position>
+Position findRaggedBreak(double width, BasicBreakSearchState<Position>& state);
 /// As findRaggedBreak for justified paragraphs: a line may be compressed down to its shrunk
 /// width, and a hyphenation point is used only when the previous ordinary break would leave a
 /// line that cannot be stretched to the width.
-LayoutItemPosition findJustifiedBreak(double width, BreakSearchState& state);
+template <LineItemPosition Position>
+Position findJustifiedBreak(double width, BasicBreakSearchState<Position>& state);
 
 /// Moves the candidate end forward to just after the next break opportunity (or to the list
 /// end; from the list end the candidate becomes the end range) and measures it again.
-void advanceCandidate(BreakSearchState& state);
-void stepBackToPreviousBreak(BreakSearchState& state);
-LayoutItemPosition resolveOverfullLine(double width, BreakSearchState& state);
+template <LineItemPosition Position>
+void advanceCandidate(BasicBreakSearchState<Position>& state);
+template <LineItemPosition Position>
+void stepBackToPreviousBreak(BasicBreakSearchState<Position>& state);
+template <LineItemPosition Position>
+Position resolveOverfullLine(double width, BasicBreakSearchState<Position>& state);
 /// The latest candidate between lower (exclusive) and overfull that ends at a hyphenation
 /// point and fits the width (naturally or shrunk); false when there is none.
-bool findHyphenationBreak(double width, const BreakSearchState& lower, const BreakSearchState& overfull,
-                          BreakSearchState& result);
+template <LineItemPosition Position>
+bool findHyphenationBreak(double width, const BasicBreakSearchState<Position>& lower,
+                          const BasicBreakSearchState<Position>& overfull, BasicBreakSearchState<Position>& result);
 /// The first item from the line start with which the items' advances and kerning exceed the
 /// width; the first word's end when they never do.
-LayoutItemPosition splitWord(double width, const BreakSearchState& state);
+template <LineItemPosition Position>
+Position splitWord(double width, const BasicBreakSearchState<Position>& state);
 
 /// The fewest items of a split word that are placed in a segment while a wider segment may
 /// still follow; shorter pieces wait for it.
@@ -90,7 +110,8 @@ inline constexpr std::size_t kMinimumSplitItems = 20;
 /// segment is wider, waiting would push the rest of the flow out of its containers, so the
 /// piece is placed and at least one item with it (a single item wider than every segment
 /// is placed overhanging). Returns the end to place, or the line start to try the next segment.
-LayoutItemPosition placeSplitWord(const BreakSearchState& state, LayoutItemPosition splitEnd, bool widerSegmentFollows);
+template <LineItemPosition Position>
+Position placeSplitWord(const BasicBreakSearchState<Position>& state, Position splitEnd, bool widerSegmentFollows);
 
 /// Which search sets a paragraph's lines.
 enum class LineSearch { Ragged, Justified };

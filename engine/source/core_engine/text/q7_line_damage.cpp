@@ -106,6 +106,7 @@ void LineDamageBatch::lineLeaving(LineDamageTarget_IF& target, const LEBaseline_
         target.recordLineDamage(area);
         return;
     }
+    describeEntered();
     m_left.push_back(Held{&target, area, LineDrawing(line)});
     recordAllOnceTooMany();
 }
@@ -116,8 +117,17 @@ void LineDamageBatch::lineEntered(LineDamageTarget_IF& target, const LEBaseline_
         target.recordLineDamage(area);
         return;
     }
-    m_entered.push_back(Held{&target, area, LineDrawing(line)});
+    m_entered.push_back(Held{&target, area, LineDrawing(), &line});
     recordAllOnceTooMany();
+}
+
+void LineDamageBatch::describeEntered()
+{
+    for (; m_undescribed < m_entered.size(); ++m_undescribed) {
+        Held& held = m_entered[m_undescribed];
+        held.drawing = LineDrawing(*held.line);
+        held.line = nullptr;
+    }
 }
 
 void LineDamageBatch::recordAllOnceTooMany()
@@ -141,17 +151,23 @@ void LineDamageBatch::recordAll()
             line.target->recordLineDamage(line.area);
     m_left.clear();
     m_entered.clear();
+    m_undescribed = 0;
 }
 
 void LineDamageBatch::forget(const LineDamageTarget_IF& target)
 {
     const auto of = [&target](const Held& held) { return held.target == &target; };
+    // The lines still to describe keep their place after those described.
+    const auto undescribed = std::count_if(m_entered.begin(), m_entered.begin() + static_cast<long>(m_undescribed), of);
+    m_undescribed -= static_cast<std::size_t>(undescribed);
     std::erase_if(m_left, of);
     std::erase_if(m_entered, of);
 }
 
 void LineDamageBatch::recordHeld()
 {
+    if (!m_left.empty())
+        describeEntered();
     std::vector<Held> left = std::move(m_left);
     std::vector<Held> entered = std::move(m_entered);
     std::vector<bool> matched(left.size(), false);

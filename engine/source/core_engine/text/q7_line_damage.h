@@ -13,6 +13,8 @@ class LEBaseline_IF;
 /// What one laid-out line draws, kept as values so that it outlives the line.
 class LineDrawing {
 public:
+    /// A line not described (yet): it draws like no other.
+    LineDrawing() = default;
     explicit LineDrawing(const LEBaseline_IF& line);
 
     /// Whether both lines are known to draw the same pixels: neither holds a selection, a
@@ -77,7 +79,14 @@ private:
         LineDamageTarget_IF* target;
         PWBounds area;
         LineDrawing drawing;
+        /// An entered line not described yet; null once it is.
+        const LEBaseline_IF* line = nullptr;
     };
+    /// Describes the entered lines not described yet, while they are all still in their
+    /// containers. Only a line that left can be an entered line's twin: until one leaves, the
+    /// lines a pass lays out (all of them, where nothing was laid out before) are not
+    /// described at all.
+    void describeEntered();
     void recordHeld();
     /// Past this many held lines the reflow moves so much text that nearly everything it
     /// touched repaints anyway: what is held is recorded, and later lines are recorded as
@@ -90,6 +99,8 @@ private:
     bool m_recordingAll = false;
     std::vector<Held> m_left;
     std::vector<Held> m_entered;
+    /// The entered lines from here on are not described yet.
+    std::size_t m_undescribed = 0;
 };
 
 } // namespace Q7_NS

@@ -1,5 +1,7 @@
 #include "core_engine/text/q7_reflow.h"
 
+#include "core_engine/text/q7_reflow_pass.h"
+
 #include "core_engine/text/q7_baseline_manager.h"
 #include "core_engine/text/q7_baseline_cursor.h"
 #include "core_engine/text/q7_break_opportunities.h"
@@ -18,15 +20,19 @@
 #include "core_engine/text/q7_line_alignment.h"
 #include "core_engine/text/q7_line_breaking.h"
 #include "core_engine/text/q7_line_damage.h"
+#include "core_engine/text/q7_line_items.h"
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_object_id_if.h"
 #include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/styles/q7_font_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <chrono>
 #include <optional>
@@ -34,105 +40,14 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
 namespace Q7_NS {
+
+using namespace reflow_detail;
 
 namespace {
 
 /// Segments within this of each other are the same width.
 constexpr double kWidthTolerance = 1e-6;
-
-
-/// Where the lines that end paragraphs lie in the flow laid out last, by paragraph mark: an
-/// edit finds the line of the mark before its paragraph here instead of walking every line
-/// of the story before it. The entries are hints, each checked against the layout before it is
-/// used, so lines replaced or containers gone since they were noted cost a walk, never a fault.
-class MarkLines {
-public:
-    struct Line {
-        LEFlowContainer_IF* container = nullptr;
-        const LEBaseline_IF* baseline = nullptr;
-    };
-
-    /// The index of this flow. The flows laid out last keep theirs (a document lays out a few
-    /// flows in turn); the one longest unused gives its place to a new one.
-    static MarkLines& of(const Flow& flow)
-    {
-        static std::vector<std::unique_ptr<MarkLines>> recent; // the latest first
-        auto found = std::find_if(recent.begin(), recent.end(),
-                                  [&flow](const std::unique_ptr<MarkLines>& index) { return index->m_flow == &flow; });
-        if (found == recent.end()) {
-            if (recent.size() < kKeptFlows)
-                recent.push_back(std::make_unique<MarkLines>());
-            found = std::prev(recent.end());
-            (*found)->m_lines.clear();
-            (*found)->m_flow = &flow;
-        }
-        std::rotate(recent.begin(), found, std::next(found));
-        return *recent.front();
-    }
-
-    void note(const ContentStreamItem_IF* mark, LEFlowContainer_IF* container, const LEBaseline_IF* baseline)
-    {
-        m_lines[mark] = Line{container, baseline};
-    }
-
-    /// The noted line of the mark if it is still a line of the flow that ends with the mark.
-    Line find(const Flow& flow, ContentPosition mark) const
-    {
-        const auto found = m_lines.find(*mark);
-        if (found == m_lines.end())
-            return {};
-        const Line line = found->second;
-        // Nothing noted is looked into before the flow's own lists vouch for it.
-        if (flow.indexOfActiveFlowContainer(line.container) < 0 || line.container->indexOfBaseline(line.baseline) < 0)
-            return {};
-        const std::optional<ContentPosition> item = lastContentPosition(*line.baseline);
-        if (!item || *item != mark)
-            return {};
-        return line;
-    }
-
-    /// As find, for the mark's item.
-    Line findItem(const Flow& flow, const ContentStreamItem_IF* mark) const
-    {
-        const auto found = m_lines.find(mark);
-        if (found == m_lines.end())
-            return {};
-        const Line line = found->second;
-        if (flow.indexOfActiveFlowContainer(line.container) < 0 || line.container->indexOfBaseline(line.baseline) < 0)
-            return {};
-        const std::optional<ContentPosition> item = lastContentPosition(*line.baseline);
-        if (!item || *item == const_cast<Flow&>(flow).end() || **item != mark)
-            return {};
-        return line;
-    }
-
-private:
-    static constexpr std::size_t kKeptFlows = 4;
-
-    const Flow* m_flow = nullptr;
-    std::unordered_map<const ContentStreamItem_IF*, Line> m_lines;
-};
-
-using Clock = std::chrono::steady_clock;
-
-/// Where a pass may leave the rest of the story for later: once its lines are past the
-/// container `lastContainer`, or once the deadline has passed; at a paragraph end either way, or
-/// between two lines of a paragraph long enough to be set window by window.
-struct PassLimit {
-    std::optional<std::size_t> lastContainer;
-    Clock::time_point deadline = Clock::time_point::max();
-
-    bool reached(const BaselineManager& manager) const
-    {
-        if (lastContainer && manager.containerIndex() > *lastContainer)
-            return true;
-        return deadline != Clock::time_point::max() && Clock::now() >= deadline;
-    }
-    /// Whether the pass may stop before the story's end at all.
-    bool any() const { return lastContainer || deadline != Clock::time_point::max(); }
-};
 
 /// The windows of a long paragraph in a pass that may stop early: the first one enough for a
 /// few columns of lines, later ones larger (the context around each costs less), but none so
@@ -143,94 +58,19 @@ constexpr std::size_t kLargestWindowItems = 1 << 14;
 /// a pass that may stop, once it is longer than this: long enough that setting it whole would
 /// overrun a layout slice, short enough that the book's ordinary paragraphs are set whole.
 constexpr std::size_t kStoppableItems = 1 << 11;
-
-/// Where the layout of a long paragraph stands between two of its lines: all that its next
-/// line takes from the lines before it. The first-line indent is spent by then, and nothing
-/// else passes from line to line: each line's breaks, hyphens and alignment (the last line's
-/// included) come from its own items, and the items from the window built around its start.
-struct ParagraphProgress {
-    /// The first content item of the next line; its first expanded record starts the line.
-    ContentPosition lineStart;
-    /// The container the paragraph's page-dependent items were expanded for (its first line's).
-    LEFlowContainer_IF* expansionContainer = nullptr;
-    std::size_t windowSize = 0;
-    /// The paragraph's metrics (with automatic spacing they take in every item of it).
-    LineMetrics metrics;
-    /// The next line's first item in the window the pass context still holds, which the next
-    /// pass goes on with instead of building it again.
-    LayoutItemPosition item;
-};
-
-/// The working data of one pass that is worth keeping from paragraph to paragraph: what fonts
-/// answered (kept from pass to pass as well) and the records of the last expansion.
-/// Everything else lives for one paragraph.
-class PassContext {
-public:
-    /// `lines`: where the lines that end paragraphs are noted; null notes nothing.
-    explicit PassContext(MarkLines* lines = nullptr) : m_lines(lines) {}
-    void setLines(MarkLines* lines) { m_lines = lines; }
-
-    /// `resume`: the paragraph goes on from there instead of from its start, in the window this
-    /// context holds when `keptWindow` (the context is the one that stopped there), else in one
-    /// built anew.
-    LayoutStatus layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd, BaselineManager& manager,
-                                 ContentPosition& stop, const ParagraphProgress* resume = nullptr,
-                                 bool keptWindow = false);
-
-    /// Lets the pass stop between two lines of a long paragraph once the limit is reached
-    /// (layoutParagraph then answers Deferred); null: never.
-    void setLimit(const PassLimit* limit) { m_limit = limit; }
-    /// After Deferred: where the paragraph stands, and its last line set and that line's container.
-    const ParagraphProgress& stoppedAt() const { return m_stoppedAt; }
-    const LEBaseline_IF* stoppedLine() const { return m_stoppedLine; }
-    LEFlowContainer_IF* stoppedContainer() const { return m_stoppedContainer; }
-    /// Whether a paragraph asked to go on from a line start found no item there (the pass then
-    /// answered Complete having set nothing).
-    bool resumeFailed() const { return m_resumeFailed; }
-
-private:
-    /// The laid-out items of the stretch of a paragraph being set: the whole paragraph, or
-    /// for a long one a window of it with room for context on both sides.
-    struct Window {
-        LayoutItemList items;
-        /// A line whose search looked at no item from here on is set as the whole paragraph's
-        /// items would set it; items.end() when the window reaches the paragraph's end.
-        LayoutItemPosition decidable;
-        /// The runs the items may hold beside their glyphs.
-        LineRunKinds runKinds;
-    };
-
-    /// Expands the content from first to last (inclusive) for the container; with no
-    /// container left, every item stands for itself (the paragraph overflows before a page
-    /// could matter).
-    void expandRange(ContentPosition first, ContentPosition last, LEFlowContainer_IF* container);
-    /// Builds the items of the window whose lines start at content `from` (its expansion
-    /// record `fromIndex`) and runs for `size` content items (0: the whole paragraph). Returns
-    /// the item the lines start at; items.end() when no item stands for `from`.
-    LayoutItemPosition buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd, const CSParaStyle& style,
-                                   LEFlowContainer_IF* container, ContentPosition from, int64_t fromIndex,
-                                   std::size_t size);
-    /// Whether the line ends with the paragraph's own mark (the flow's final mark is never
-    /// looked up: no paragraph follows it).
-    static bool endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line);
-
-    MarkLines* m_lines;
-    const PassLimit* m_limit = nullptr;
-    ParagraphProgress m_stoppedAt;
-    const LEBaseline_IF* m_stoppedLine = nullptr;
-    LEFlowContainer_IF* m_stoppedContainer = nullptr;
-    bool m_resumeFailed = false;
-    std::shared_ptr<GlyphMetricsCache> m_cache = GlyphMetricsCache::forPass();
-    ParagraphExpander m_expander;
-    ExpandedItems m_expanded;
-    Window m_window;
-};
+/// The smallest window a pass with a budget builds however little time is left: a few lines.
+constexpr std::size_t kSmallestWindowItems = 1 << 9;
+/// Builds and finishes this small say too little about the machine's pace to go by.
+constexpr std::size_t kTimedWindowItems = 1 << 8;
+constexpr std::size_t kTimedFinishLines = 8;
 
 /// A long paragraph is set window by window, so that its items (a few hundred bytes a
 /// character) never exist for the whole of a paragraph as long as a book. The context on
 /// either side of a window makes what an item is (its break opportunities, its kerning) what
 /// it would be among all of the paragraph's items.
 ParagraphWindow g_window;
+
+bool g_shapedWords = true;
 
 /// `from` moved on by up to n items, stopping at `end`.
 ContentPosition advancedBy(ContentPosition from, std::size_t n, ContentPosition end)
@@ -282,23 +122,31 @@ bool isJustified(int32_t justification)
 
 /// Whether the line [start, end) ends its paragraph: the item before its final break is the
 /// paragraph mark's glyph.
-bool endsParagraph(LayoutItemPosition start, LayoutItemPosition end, ContentPosition flowEnd)
+/// Whether the item stands for a content item, and which.
+bool isContentItem(LayoutItemPosition at) { return (*at)->isContentItem(); }
+bool isContentItem(ShapedItemPosition at) { return at->isContentItem(); }
+ContentPosition contentPositionOf(LayoutItemPosition at) { return (*at)->contentPosition(); }
+ContentPosition contentPositionOf(ShapedItemPosition at) { return at->position; }
+
+template <LineItemPosition Position>
+bool endsParagraph(Position start, Position end, ContentPosition flowEnd)
 {
     if (std::distance(start, end) < 2)
         return false;
-    const LayoutItem_IF& beforeBreak = **std::prev(end, 2);
-    return beforeBreak.isContentItem() && beforeBreak.contentPosition() != flowEnd &&
-           (*beforeBreak.contentPosition())->isParagraphSeparator();
+    const Position beforeBreak = std::prev(end, 2);
+    return isContentItem(beforeBreak) && contentPositionOf(beforeBreak) != flowEnd &&
+           (*contentPositionOf(beforeBreak))->isParagraphSeparator();
 }
 
 /// The widths of a piece of a split word: every item measured as inside the line.
-LineMeasure measureInsideLine(LayoutItemPosition start, LayoutItemPosition end)
+template <LineItemPosition Position>
+LineMeasure measureInsideLine(Position start, Position end)
 {
     LineMeasure measure;
     double position = 0.0;
-    for (LayoutItemPosition at = start; at != end; ++at) {
-        const double width = (*at)->measure(kInsideLine, position).x;
-        const StretchShrink factors = (*at)->stretchShrink();
+    for (Position at = start; at != end; ++at) {
+        const double width = LineItems<Position>::measure(at, kInsideLine, position).x;
+        const StretchShrink factors = LineItems<Position>::stretchShrink(at);
         measure.stretched += width * (1.0 + factors.stretch);
         measure.shrunk += width * (1.0 - factors.shrink);
         measure.natural += width;
@@ -367,6 +215,107 @@ void addLinkRuns(LEBaseline_IF& baseline, LayoutItemPosition first, LayoutItemPo
     }
 }
 
+/// The paragraph that ends where `paragraph` starts; `paragraph` must not be the first.
+ParagraphRange previousParagraph(ContentStream_IF& content, const ParagraphRange& paragraph)
+{
+    ParagraphRange previous{std::prev(paragraph.start), paragraph.start, false};
+    while (previous.start != content.begin() && !(*std::prev(previous.start))->isParagraphSeparator()) {
+        --previous.start;
+        previous.hasStyledItems = previous.hasStyledItems || (*previous.start)->styleIndex() != 0;
+    }
+    return previous;
+}
+
+} // namespace
+
+namespace reflow_detail {
+
+Clock::time_point passClockNow()
+{
+    const LayoutPassClock& clock = LayoutPassClockSeam::installed();
+    return clock ? clock() : Clock::now();
+}
+
+PassCosts& passCosts()
+{
+    thread_local PassCosts costs;
+    return costs;
+}
+
+namespace {
+
+double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+void takeIn(double& figure, double sample) { figure = figure > 0.0 ? (figure + sample) / 2.0 : sample; }
+
+} // namespace
+
+void PassCosts::noteWindow(std::size_t items, Clock::duration took)
+{
+    if (items >= kTimedWindowItems && took > Clock::duration::zero())
+        takeIn(windowItemsPerMs, static_cast<double>(items) / milliseconds(took));
+}
+
+void PassCosts::noteFinish(std::size_t lines, Clock::duration took)
+{
+    if (lines >= kTimedFinishLines)
+        takeIn(finishMsPerLine, milliseconds(took) / static_cast<double>(lines));
+}
+
+Clock::duration PassLimit::timeLeft(std::size_t lines) const
+{
+    if (!budget)
+        return Clock::duration::max();
+    const auto finishing = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(passCosts().finishMsPerLine * static_cast<double>(lines)));
+    return *budget - (passClockNow() - started) - finishing;
+}
+
+MarkLines& MarkLines::of(const Flow& flow)
+{
+    static std::vector<std::unique_ptr<MarkLines>> recent; // the latest first
+    auto found = std::find_if(recent.begin(), recent.end(),
+                              [&flow](const std::unique_ptr<MarkLines>& index) { return index->m_flow == &flow; });
+    if (found == recent.end()) {
+        if (recent.size() < kKeptFlows)
+            recent.push_back(std::make_unique<MarkLines>());
+        found = std::prev(recent.end());
+        (*found)->m_lines.clear();
+        (*found)->m_flow = &flow;
+    }
+    std::rotate(recent.begin(), found, std::next(found));
+    return *recent.front();
+}
+
+MarkLines::Line MarkLines::find(const Flow& flow, ContentPosition mark) const
+{
+    const auto found = m_lines.find(*mark);
+    if (found == m_lines.end())
+        return {};
+    const Line line = found->second;
+    // Nothing noted is looked into before the flow's own lists vouch for it.
+    if (flow.indexOfActiveFlowContainer(line.container) < 0 || line.container->indexOfBaseline(line.baseline) < 0)
+        return {};
+    const std::optional<ContentPosition> item = lastContentPosition(*line.baseline);
+    if (!item || *item != mark)
+        return {};
+    return line;
+}
+
+MarkLines::Line MarkLines::findItem(const Flow& flow, const ContentStreamItem_IF* mark) const
+{
+    const auto found = m_lines.find(mark);
+    if (found == m_lines.end())
+        return {};
+    const Line line = found->second;
+    if (flow.indexOfActiveFlowContainer(line.container) < 0 || line.container->indexOfBaseline(line.baseline) < 0)
+        return {};
+    const std::optional<ContentPosition> item = lastContentPosition(*line.baseline);
+    if (!item || *item == const_cast<Flow&>(flow).end() || **item != mark)
+        return {};
+    return line;
+}
+
 void PassContext::expandRange(ContentPosition first, ContentPosition last, LEFlowContainer_IF* container)
 {
     if (container) {
@@ -383,25 +332,47 @@ void PassContext::expandRange(ContentPosition first, ContentPosition last, LEFlo
     }
 }
 
-LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd,
-                                            const CSParaStyle& style, LEFlowContainer_IF* container,
-                                            ContentPosition from, int64_t fromIndex, std::size_t size)
+std::size_t PassContext::buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd,
+                                     const CSParaStyle& style, LEFlowContainer_IF* container, ContentPosition from,
+                                     int64_t fromIndex, std::size_t size)
 {
     LayoutItemList& items = m_window.items;
     // The old items point into the expanded records, which are about to be made again.
     items.clear();
+    m_window.shaped.clear();
+    m_window.isShaped = false;
+    m_runs.clear();
+    m_lastRun[0] = m_lastRun[1] = 0;
     // The stretch built: the window with its context, clipped to the paragraph.
     const ContentPosition first = size == 0 ? paragraph.start : movedBackBy(from, g_window.context, paragraph.start);
     const ContentPosition limit = size == 0 ? paragraph.end : advancedBy(from, size, paragraph.end);
     const ContentPosition end = size == 0 ? paragraph.end : advancedBy(limit, g_window.context, paragraph.end);
     const bool reachesEnd = end == paragraph.end;
+    const Clock::time_point buildStart = Clock::now();
     expandRange(first, std::prev(end), container);
     BreakOpportunities breaks(m_expanded, style);
     breaks.rebuild();
     LayoutItemBuilder builder(m_expanded, breaks, style, flowEnd,
                               reachesEnd ? finalMarkOf(paragraph.end, flowEnd) : nullptr, *m_cache);
+    // A paragraph set whole from shaped words where it can be: its lines are those its layout
+    // items would set.
+    if (size == 0 && g_shapedWords && builder.buildShaped(m_window.shaped)) {
+        m_window.isShaped = true;
+        m_window.runKinds = LineRunKinds{false, false, false};
+        m_window.decidable = m_window.shaped.size();
+        passCosts().noteWindow(m_expanded.size(), Clock::now() - buildStart);
+        std::size_t start = 0;
+        // Every shaped glyph stands for a plain character, the first (and only) record of its item.
+        if (first != from || fromIndex != 0) {
+            while (start != m_window.shaped.size() &&
+                   !(m_window.shaped[start].isContentItem() && m_window.shaped[start].position == from && fromIndex == 0))
+                ++start;
+        }
+        return start;
+    }
     builder.build(items);
     m_window.runKinds = builder.runKinds();
+    passCosts().noteWindow(m_expanded.size(), Clock::now() - buildStart);
 
     const auto isRecordOf = [&](const LayoutItem_IF& item, ContentPosition content, int64_t index) {
         return item.isContentItem() && item.contentPosition() == content &&
@@ -412,7 +383,7 @@ LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, Con
         while (start != items.end() && !isRecordOf(**start, from, fromIndex))
             ++start;
     }
-    m_window.decidable = items.end();
+    m_window.decidable = items.size();
     if (!reachesEnd) {
         // The first item of the first record that stands for `limit` or comes after it.
         auto record = m_expanded.begin();
@@ -420,12 +391,25 @@ LayoutItemPosition PassContext::buildWindow(const ParagraphRange& paragraph, Con
             ++record;
         for (LayoutItemPosition at = start; at != items.end(); ++at) {
             if ((*at)->isContentItem() && (*at)->expandedPosition() >= record) {
-                m_window.decidable = at;
+                m_window.decidable = static_cast<std::size_t>(at - items.begin());
                 break;
             }
         }
     }
-    return start;
+    return static_cast<std::size_t>(start - items.begin());
+}
+
+ContentPosition PassContext::contentPositionAt(std::size_t index) const
+{
+    return m_window.isShaped ? m_window.shaped[index].position : m_window.items[index]->contentPosition();
+}
+
+bool PassContext::startsContentItem(std::size_t index) const
+{
+    if (m_window.isShaped)
+        return m_window.shaped[index].isContentItem();
+    const LayoutItem_IF& item = *m_window.items[index];
+    return item.isContentItem() && (**item.expandedPosition()).index == 0;
 }
 
 bool PassContext::endsWithOwnMark(const ParagraphRange& paragraph, ContentPosition flowEnd, const LEBaseline_IF& line)
@@ -436,6 +420,339 @@ bool PassContext::endsWithOwnMark(const ParagraphRange& paragraph, ContentPositi
     return item && *item == std::prev(paragraph.end);
 }
 
+/// What every line of the paragraph being set shares, and where its lines stand.
+struct PassContext::Setting {
+    Setting(const ParagraphRange& paragraph, ContentPosition flowEnd, const CSParaStyle& style, const LineMetrics& metrics)
+        : paragraph(paragraph), flowEnd(flowEnd), style(style), metrics(metrics)
+    {
+    }
+
+    const ParagraphRange& paragraph;
+    ContentPosition flowEnd;
+    const CSParaStyle& style;
+    LineMetrics metrics;
+    /// Every window is expanded for the container the paragraph starts in, as the paragraph
+    /// would be whole.
+    LEFlowContainer_IF* expansionContainer = nullptr;
+    std::size_t largestWindow = 0;
+    /// The content items of the current window; 0 while the paragraph is set whole.
+    std::size_t windowSize = 0;
+    /// A paragraph set whole that may still wait between two of its lines.
+    bool stopsWhole = false;
+    bool justified = false;
+    /// The first item not yet placed, by its index in the window.
+    std::size_t at = 0;
+    /// A paragraph that goes on from one of its lines has had its first line.
+    bool firstLine = true;
+    /// The window was built for the line being set, which still reached beyond it.
+    bool windowStartsWithLine = false;
+};
+
+PassContext::Setting PassContext::startParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd,
+                                                 BaselineManager& manager, const ParagraphProgress* resume,
+                                                 bool keptWindow)
+{
+    const CSParaStyle& style = paragraphStyleOf(paragraph);
+    Setting setting(paragraph, flowEnd, style, resume ? resume->metrics : lineMetricsForParagraph(paragraph));
+    setting.expansionContainer = resume ? resume->expansionContainer : manager.currentContainer();
+    const bool mayStop = m_limit && m_limit->any();
+    const bool budgeted = m_limit && m_limit->budget;
+    // A pass with a budget keeps to windows whose items (with their context) the item pools
+    // keep between windows: larger ones would have their memory given back and taken anew,
+    // page by page, every time.
+    setting.largestWindow = std::min(g_window.items, budgeted ? kFirstWindowItems : mayStop ? kLargestWindowItems
+                                                                                           : g_window.items);
+    if (resume) {
+        setting.windowSize = resume->windowSize;
+    } else if (budgeted) {
+        // Set whole only when building all of it fits the time left.
+        const std::size_t first = windowWithinBudget(std::min(g_window.items, kFirstWindowItems));
+        setting.windowSize = longerThan(paragraph, first) ? first : 0;
+    } else {
+        setting.windowSize = !longerThan(paragraph, 2 * g_window.items) ? 0
+                             : mayStop                                    ? std::min(g_window.items, kFirstWindowItems)
+                                                                          : g_window.items;
+    }
+    // One set whole waits between two lines too once it is long: its items stay with the
+    // context, as a window's do, for the pass that goes on.
+    setting.stopsWhole = mayStop && setting.windowSize == 0 && (resume || longerThan(paragraph, kStoppableItems));
+    setting.justified = isJustified(style.layout.justification_type);
+    setting.firstLine = resume == nullptr;
+    const ContentPosition firstContent = resume ? resume->lineStart : paragraph.start;
+    setting.at = resume && keptWindow ? resume->item
+                                      : buildWindow(paragraph, flowEnd, style, setting.expansionContainer, firstContent,
+                                                    0, setting.windowSize);
+    return setting;
+}
+
+bool PassContext::buildWindowForLine(Setting& setting)
+{
+    // The line reaches into the window's context: it is set from a window that starts with
+    // it, a larger one if even that one is too short for the line. (Only layout items make
+    // windows: a paragraph is set from shaped items only whole.)
+    const LayoutItem_IF& first = *m_window.items[setting.at];
+    const ContentPosition lineStart = first.contentPosition();
+    const int64_t lineStartIndex = (**first.expandedPosition()).index;
+    if (setting.windowStartsWithLine)
+        setting.windowSize *= 2;
+    else
+        setting.windowSize = windowWithinBudget(
+            std::max(setting.windowSize, std::min(2 * setting.windowSize, setting.largestWindow)));
+    setting.at = buildWindow(setting.paragraph, setting.flowEnd, setting.style, setting.expansionContainer, lineStart,
+                             lineStartIndex, setting.windowSize);
+    setting.windowStartsWithLine = true;
+    return setting.at != m_window.size();
+}
+
+template <LineItemPosition Position>
+PassContext::SegmentSet PassContext::setSegmentOf(Position begin, Position listEnd, Setting& setting,
+                                                  LEBaseline_IF& baseline, std::size_t index, double indent,
+                                                  const BaselineManager& manager, LineInk& ink)
+{
+    const ParagraphLayoutAttributes& layout = setting.style.layout;
+    LEBaselineSegments& segments = baseline.segments();
+    LEBaselineSegment_IF& segment = *segments[index];
+    const double leftInset = index == 0 ? indent : 0.0;
+    const double rightInset = index + 1 == segments.size() ? layout.right_indent : 0.0;
+    const double width = segment.length() - leftInset - rightInset;
+    const Position start = begin + static_cast<std::ptrdiff_t>(setting.at);
+    BasicBreakSearchState<Position> state(start, listEnd);
+    Position end = setting.justified ? findJustifiedBreak(width, state) : findRaggedBreak(width, state);
+    if (state.furthest > begin + static_cast<std::ptrdiff_t>(m_window.decidable))
+        return buildWindowForLine(setting) ? SegmentSet::WindowBuilt : SegmentSet::NoItem;
+    const bool split = end != state.candidateEnd;
+    LineMeasure measure = state.candidateMeasure;
+    if (split) {
+        end = placeSplitWord(state, end,
+                             widerSegmentFollows(baseline, index, width, layout.right_indent, manager.currentContainer()));
+        if (end == start)
+            return SegmentSet::Passed;
+        measure = measureInsideLine(start, end);
+    }
+    const bool lastLine = !split && endsParagraph(start, end, setting.flowEnd);
+    alignLine(layout.justification_type, start, end, segment.length(), leftInset, rightInset, measure, lastLine, split);
+    if constexpr (std::is_same_v<Position, ShapedItemPosition>)
+        placeShapedLine(start, end, segment, split, ink);
+    else
+        placeLine(baseline, start, end, segment, split, setting.flowEnd, m_window.runKinds);
+    setting.at = static_cast<std::size_t>(end - begin);
+    setting.firstLine = false;
+    setting.windowStartsWithLine = false;
+    return SegmentSet::Placed;
+}
+
+PassContext::SegmentSet PassContext::setSegment(Setting& setting, LEBaseline_IF& baseline, std::size_t index,
+                                                double indent, const BaselineManager& manager, LineInk& ink)
+{
+    if (m_window.isShaped)
+        return setSegmentOf(m_window.shaped.begin(), m_window.shaped.end(), setting, baseline, index, indent, manager,
+                            ink);
+    return setSegmentOf(m_window.items.cbegin(), m_window.items.cend(), setting, baseline, index, indent, manager, ink);
+}
+
+const PassContext::KnownRun* PassContext::knownRun(const ShapedItem& item)
+{
+    std::size_t& last = m_lastRun[item.mark ? 1 : 0];
+    if (last < m_runs.size() && m_runs[last].style == item.style && m_runs[last].mark == item.mark)
+        return &m_runs[last];
+    for (std::size_t index = 0; index < m_runs.size(); ++index) {
+        if (m_runs[index].style == item.style && m_runs[index].mark == item.mark) {
+            last = index;
+            return &m_runs[index];
+        }
+    }
+    return nullptr;
+}
+
+bool PassContext::plainGlyphOf(const ShapedItem& item, PlainGlyph& glyph)
+{
+    if (const KnownRun* known = knownRun(item)) {
+        // What the factory does for every further glyph of the run: its ink must be the one
+        // the run has for that glyph.
+        if (!holdsInk(*known, item))
+            return false;
+        glyph = LEBaselineBase::plainGlyphWith(item.position, item.drawn, known->details);
+        return true;
+    }
+    GlyphNodeFactory_IF* factory = GlyphNodeFactorySeam::installed().get();
+    if (!factory)
+        return false;
+    // Asked as the layout item asks: a character's own glyph, or its mark in the mark font.
+    GlyphNodeRequest request;
+    request.glyph = static_cast<int32_t>(item.drawn);
+    request.style = item.style;
+    request.substituteFont = item.mark ? FontManagerImpl::instance().getDefaultFont() : nullptr;
+    request.bounds = item.metrics->bounds;
+    request.mark = item.mark;
+    CSItemPlacement placement;
+    placement.contentPosition = item.position;
+    placement.ascent = item.style->font.effectiveMetrics.ascent;
+    placement.descent = item.style->font.effectiveMetrics.descent;
+    placement.baselineShift = item.style->font.baselineShift;
+    placement.expansionIndex = 0;
+    placement.expansionLength = 1;
+    if (!factory->makePlainGlyph(request, placement, glyph))
+        return false;
+    m_runs.push_back(KnownRun{item.style, item.mark, &GlyphRunStyle::at(static_cast<uint32_t>(glyph.run)),
+                              LEBaselineBase::detailBitsOf(glyph),
+                              std::make_unique<std::array<const GlyphMetrics*, 256>>()});
+    return true;
+}
+
+std::unique_ptr<LE_IF> PassContext::nodeOf(const ShapedItem& item, LineEnd lineEnd) const
+{
+    if (item.kind == ShapedItem::Kind::Break) {
+        // A hyphenation point's hyphen, as makeBreakItem makes it.
+        GlyphItemFields fields;
+        fields.expandedPosition = m_expanded.end();
+        fields.contentPosition = item.position;
+        fields.glyph = static_cast<int32_t>(item.drawn);
+        fields.advance = item.metrics->advance;
+        fields.glyphBounds = &item.metrics->bounds;
+        fields.itemStyle = item.style;
+        fields.secondaryIndex = item.secondaryIndex;
+        fields.tracking = item.tracking;
+        fields.contentItem = false;
+        return GlyphLayoutItem(fields).createNode(lineEnd);
+    }
+    const ExpandedPosition record = m_expanded.begin() + static_cast<std::ptrdiff_t>(item.record);
+    const StretchShrink factors = item.stretchy ? StretchShrink{0.5, 0.5} : StretchShrink{};
+    std::unique_ptr<LayoutItem_IF> layoutItem =
+        std::make_unique<GlyphLayoutItem>(record, item.position, static_cast<int32_t>(item.drawn), *item.metrics,
+                                          item.style, item.secondaryIndex, PWPosition(), item.tracking, factors,
+                                          item.collapsible);
+    if (item.mark)
+        layoutItem = std::make_unique<FilteredGlyphLayoutItem>(std::move(layoutItem), static_cast<int32_t>(item.drawn),
+                                                               FontManagerImpl::instance().getDefaultFont(),
+                                                               *item.metrics);
+    return layoutItem->createNode(lineEnd);
+}
+
+void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition end, LEBaselineSegment_IF& segment,
+                                  bool split, LineInk& ink)
+{
+    // As placeLine: the line's room is made once for every glyph and the hyphen at its end.
+    const bool hyphenAtEnd = !split && first != end && std::prev(end)->kind == ShapedItem::Kind::Break &&
+                             std::prev(end)->breakSpec.hyphen != 0;
+    std::size_t count = hyphenAtEnd ? 1 : 0;
+    for (ShapedItemPosition at = first; at != end; ++at)
+        count += at->kind == ShapedItem::Kind::Glyph ? 1 : 0;
+    segment.willAddItemNodes(count);
+    const double segmentStart = segment.startOffset();
+    // The common case, a glyph of a run met before on a straight line, is written to the line
+    // directly, as its segment would pass it on. A line's glyphs alternate between a text's
+    // run and its blanks' marks: the run and palette slot of each are kept apart.
+    std::optional<LEBaselineBase::KeptWriter> writer;
+    if (ink.line)
+        writer.emplace(*ink.line);
+    struct Known {
+        const CSItemStyle* style = nullptr;
+        const KnownRun* run = nullptr;
+        uint32_t slot = 0;
+    };
+    std::array<Known, 2> knownOf{};
+    const auto forget = [&] { knownOf = {}; };
+    for (ShapedItemPosition at = first; at != end; ++at) {
+        const ShapedItem& item = *at;
+        if (item.kind == ShapedItem::Kind::Break) {
+            if (hyphenAtEnd && std::next(at) == end) {
+                if (writer)
+                    writer->done();
+                if (std::unique_ptr<LE_IF> node = nodeOf(item, kAtLineEnd))
+                    segment.addItemNode(std::move(node), item.offset, item.placedWidth);
+            }
+            continue;
+        }
+        if (writer && writer->open()) {
+            Known& known = knownOf[item.mark ? 1 : 0];
+            if (item.style != known.style) {
+                known.style = item.style;
+                known.run = knownRun(item);
+                known.slot = known.run ? writer->slotOf(known.run->details) : LEBaselineBase::KeptWriter::kNoSlot;
+            }
+            if (known.slot != LEBaselineBase::KeptWriter::kNoSlot && holdsInk(*known.run, item)) {
+                const double along = segmentStart + item.offset;
+                if (writer->write(item.position, item.drawn, known.slot, along)) {
+                    ink.united.add(item.metrics->bounds, along);
+                    continue;
+                }
+            }
+        }
+        // Through the segment; the runs known and the line's palette may grow here.
+        if (writer)
+            writer->done();
+        forget();
+        PlainGlyph glyph{};
+        if (!plainGlyphOf(item, glyph)) {
+            const LineEnd lineEnd = !split && std::next(at) == end ? kAtLineEnd : kInsideLine;
+            if (std::unique_ptr<LE_IF> node = nodeOf(item, lineEnd))
+                segment.addItemNode(std::move(node), item.offset, item.placedWidth);
+        } else if (segment.addPlainGlyph(glyph, item.offset)) {
+            if (ink.line)
+                ink.united.add(item.metrics->bounds, segment.startOffset() + item.offset);
+        } else {
+            // A segment that keeps no plain glyphs takes the node the glyph's values make.
+            segment.addItemNode(LEGlyphCSItem::make(glyph), item.offset, item.placedWidth);
+        }
+        if (writer)
+            writer->reopen();
+    }
+}
+
+bool PassContext::setLine(Setting& setting, LEBaseline_IF& baseline, const BaselineManager& manager)
+{
+    const ParagraphLayoutAttributes& layout = setting.style.layout;
+    const double indent = setting.firstLine ? layout.first_indent : layout.left_indent;
+    const std::size_t segments = baseline.segments().size();
+    // The shaped glyphs' ink, united as they are placed on a straight line.
+    LineInk ink;
+    if (m_window.isShaped)
+        ink.line = dynamic_cast<LEStraightBaseline*>(&baseline);
+    if (ink.line)
+        ink.united.follow(*ink.line);
+    for (std::size_t index = 0; index < segments && setting.at != m_window.size(); ++index) {
+        switch (setSegment(setting, baseline, index, indent, manager, ink)) {
+        case SegmentSet::Placed:
+        case SegmentSet::Passed:
+            break;
+        case SegmentSet::WindowBuilt:
+            // The same segment again, from the window built for the line.
+            --index;
+            break;
+        case SegmentSet::NoItem:
+            return false;
+        }
+    }
+    if (ink.line)
+        ink.line->takeKeptGlyphBounds(ink.united);
+    return true;
+}
+
+std::size_t PassContext::windowWithinBudget(std::size_t wanted) const
+{
+    const double rate = passCosts().windowItemsPerMs;
+    if (!m_limit || !m_limit->budget || rate <= 0.0)
+        return wanted;
+    const double left = std::max(0.0, std::chrono::duration<double, std::milli>(m_limit->timeLeft(0)).count());
+    const double items = rate * left / 2.0 - 2.0 * static_cast<double>(g_window.context);
+    const std::size_t least = std::min(kSmallestWindowItems, wanted);
+    return items <= static_cast<double>(least) ? least : std::min(wanted, static_cast<std::size_t>(items));
+}
+
+bool PassContext::mayWaitBefore(const Setting& setting, const BaselineManager& manager,
+                                const LEFlowContainer_IF* container) const
+{
+    // A paragraph may wait between two lines where the next line starts with the first record
+    // of a content item: a later pass builds its window from there, or goes on in the items
+    // this context keeps.
+    if (!m_limit || setting.firstLine || !container || !startsContentItem(setting.at))
+        return false;
+    // Past the containers a window shows only a long one waits; any once the time is spent,
+    // since a paragraph of a few thousand characters on a loaded machine would overrun a slice.
+    const bool longParagraph = setting.windowSize != 0 || setting.stopsWhole;
+    return (longParagraph && m_limit->pastContainer(manager)) || m_limit->timeSpent(manager);
+}
+
 LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, ContentPosition flowEnd,
                                           BaselineManager& manager, ContentPosition& stop,
                                           const ParagraphProgress* resume, bool keptWindow)
@@ -443,119 +760,40 @@ LayoutStatus PassContext::layoutParagraph(const ParagraphRange& paragraph, Conte
     m_resumeFailed = false;
     if (paragraph.start == paragraph.end)
         return LayoutStatus::Complete;
-    const CSParaStyle& style = paragraphStyleOf(paragraph);
-    const LineMetrics metrics = resume ? resume->metrics : lineMetricsForParagraph(paragraph);
-    const ParagraphLayoutAttributes& layout = style.layout;
-
-    // Every window is expanded for the container the paragraph starts in, as the paragraph
-    // would be whole.
-    LEFlowContainer_IF* const expansionContainer = resume ? resume->expansionContainer : manager.currentContainer();
-    const bool mayStop = m_limit && m_limit->any();
-    const std::size_t largestWindow = mayStop ? std::min(g_window.items, kLargestWindowItems) : g_window.items;
-    std::size_t windowSize = resume                                        ? resume->windowSize
-                             : !longerThan(paragraph, 2 * g_window.items) ? 0
-                             : mayStop                                      ? std::min(g_window.items, kFirstWindowItems)
-                                                                            : g_window.items;
-    // One set whole waits between two lines too once it is long: its items stay with the
-    // context, as a window's do, for the pass that goes on.
-    const bool stopsWhole = mayStop && windowSize == 0 && (resume || longerThan(paragraph, kStoppableItems));
-    const ContentPosition firstContent = resume ? resume->lineStart : paragraph.start;
-    LayoutItemPosition at = resume && keptWindow
-                                ? resume->item
-                                : buildWindow(paragraph, flowEnd, style, expansionContainer, firstContent, 0, windowSize);
-    const LayoutItemList& items = m_window.items;
-    if (items.empty() || at == items.end()) {
+    Setting setting = startParagraph(paragraph, flowEnd, manager, resume, keptWindow);
+    if (m_window.size() == 0 || setting.at == m_window.size()) {
         m_resumeFailed = resume != nullptr;
         return LayoutStatus::Complete;
     }
-
-    const bool justified = isJustified(layout.justification_type);
-    // A paragraph that goes on from one of its lines has had its first line.
-    bool firstLine = resume == nullptr;
-    // The window was built for the line being set, which still reached beyond it.
-    bool windowStartsWithLine = false;
     for (;;) {
-        std::unique_ptr<LEBaseline_IF> baseline = manager.nextBaseline(paragraph, metrics, firstLine);
+        std::unique_ptr<LEBaseline_IF> baseline = manager.nextBaseline(paragraph, setting.metrics, setting.firstLine);
         LEFlowContainer_IF* container = manager.currentContainer();
         if (!baseline) {
-            stop = (*at)->contentPosition();
+            stop = contentPositionAt(setting.at);
             return LayoutStatus::Overflow;
         }
-        const double indent = firstLine ? layout.first_indent : layout.left_indent;
-        LEBaselineSegments& segments = baseline->segments();
-        for (std::size_t index = 0; index < segments.size() && at != items.end(); ++index) {
-            LEBaselineSegment_IF& segment = *segments[index];
-            const double leftInset = index == 0 ? indent : 0.0;
-            const double rightInset = index + 1 == segments.size() ? layout.right_indent : 0.0;
-            const double width = segment.length() - leftInset - rightInset;
-            BreakSearchState state(at, items.end());
-            LayoutItemPosition end = justified ? findJustifiedBreak(width, state) : findRaggedBreak(width, state);
-            if (state.furthest > m_window.decidable) {
-                // The line reaches into the window's context: set it from a window that starts
-                // with it, a larger one if even that one is too short for the line.
-                const ContentPosition lineStart = (*at)->contentPosition();
-                const int64_t lineStartIndex = (**(*at)->expandedPosition()).index;
-                if (windowStartsWithLine)
-                    windowSize *= 2;
-                else
-                    windowSize = std::max(windowSize, std::min(2 * windowSize, largestWindow));
-                at = buildWindow(paragraph, flowEnd, style, expansionContainer, lineStart, lineStartIndex, windowSize);
-                windowStartsWithLine = true;
-                if (at == items.end())
-                    return LayoutStatus::Complete;
-                --index;
-                continue;
-            }
-            const bool split = end != state.candidateEnd;
-            LineMeasure measure = state.candidateMeasure;
-            if (split) {
-                end = placeSplitWord(state, end,
-                                     widerSegmentFollows(*baseline, index, width, layout.right_indent,
-                                                         manager.currentContainer()));
-                if (end == at)
-                    continue;
-                measure = measureInsideLine(at, end);
-            }
-            const bool lastLine = !split && endsParagraph(at, end, flowEnd);
-            alignLine(layout.justification_type, at, end, segment.length(), leftInset, rightInset, measure, lastLine,
-                      split);
-            placeLine(*baseline, at, end, segment, split, flowEnd, m_window.runKinds);
-            at = end;
-            firstLine = false;
-            windowStartsWithLine = false;
-        }
+        if (!setLine(setting, *baseline, manager))
+            return LayoutStatus::Complete;
         baseline->releaseSpareRoom();
         // Looked at before the manager takes the line, which it may drop.
-        const bool endsWithMark = at == items.end() && endsWithOwnMark(paragraph, flowEnd, *baseline);
+        // (A window built for a line changes the items.)
+        const bool endsWithMark = setting.at == m_window.size() && endsWithOwnMark(paragraph, flowEnd, *baseline);
         const LEBaseline_IF* placed = baseline.get();
-        if (!manager.acceptLine(std::move(baseline), metrics))
+        if (!manager.acceptLine(std::move(baseline), setting.metrics))
             return LayoutStatus::Refused;
-        if (at == items.end()) {
+        if (setting.at == m_window.size()) {
             if (endsWithMark && m_lines && container)
                 m_lines->note(*std::prev(paragraph.end), container, placed);
             return LayoutStatus::Complete;
         }
-        // A long paragraph may wait between two lines, where the next line starts with the
-        // first record of a content item: a later pass builds its window from there.
-        if (m_limit && (windowSize != 0 || stopsWhole) && !firstLine && container && (*at)->isContentItem() &&
-            (**(*at)->expandedPosition()).index == 0 && m_limit->reached(manager)) {
-            m_stoppedAt = ParagraphProgress{(*at)->contentPosition(), expansionContainer, windowSize, metrics, at};
+        if (mayWaitBefore(setting, manager, container)) {
+            m_stoppedAt = ParagraphProgress{contentPositionAt(setting.at), setting.expansionContainer,
+                                            setting.windowSize, setting.metrics, setting.at};
             m_stoppedLine = placed;
             m_stoppedContainer = container;
             return LayoutStatus::Deferred;
         }
     }
-}
-
-/// The paragraph that ends where `paragraph` starts; `paragraph` must not be the first.
-ParagraphRange previousParagraph(ContentStream_IF& content, const ParagraphRange& paragraph)
-{
-    ParagraphRange previous{std::prev(paragraph.start), paragraph.start, false};
-    while (previous.start != content.begin() && !(*std::prev(previous.start))->isParagraphSeparator()) {
-        --previous.start;
-        previous.hasStyledItems = previous.hasStyledItems || (*previous.start)->styleIndex() != 0;
-    }
-    return previous;
 }
 
 /// The metrics of the paragraph that ends where `paragraph` starts (not the first): read from
@@ -605,7 +843,7 @@ bool findLineEndingWith(Flow& flow, ContentPosition mark, int mode, LEFlowCursor
     return false;
 }
 
-} // namespace
+} // namespace reflow_detail
 
 bool findInParagraphLines(Flow& flow, ContentPosition position, int mode, LEFlowCursor& cursor)
 {
@@ -671,6 +909,10 @@ bool findInParagraphLines(Flow& flow, ContentPosition position, int mode, LEFlow
 }
 
 ParagraphWindow paragraphWindow() { return g_window; }
+
+bool shapedWordLayout() { return g_shapedWords; }
+
+void setShapedWordLayout(bool on) { g_shapedWords = on; }
 
 void setParagraphWindow(const ParagraphWindow& window)
 {
@@ -791,606 +1033,6 @@ void removeReplacedLines(Flow& flow, LinePosition first, LinePosition end)
         else
             container.removeBaselineRange(from, to);
     }
-}
-
-namespace {
-
-/// The line after the one that ends with the mark, looking from `from` on; the end of the
-/// layout when no line does (the mark lies in overmatter, or was never laid out).
-LinePosition lineAfterMark(Flow& flow, LinePosition from, const ContentStreamItem_IF* mark)
-{
-    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
-    for (std::size_t index = from.container; index < containers.size(); ++index) {
-        const LEFlowContainer_IF& container = *containers[index];
-        const std::size_t count = container.baselineCount();
-        for (std::size_t line = index == from.container ? from.line : 0; line < count; ++line) {
-            const std::optional<ContentPosition> item = lastContentPosition(container.baselineAt(line));
-            if (item && *item != flow.end() && **item == mark)
-                return {index, line + 1};
-        }
-    }
-    return {containers.size(), 0};
-}
-
-/// Puts the cursor on the first line, from `from` on, that starts with the content position;
-/// at the end of the layout when none does. A paragraph's first item starts its line, so the
-/// old lines before it, of a long paragraph taken out say, are passed a line at a time, never
-/// walked item by item.
-void moveToLineStartingWith(Flow& flow, LinePosition from, ContentPosition position, int mode, LEFlowCursor& cursor)
-{
-    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
-    for (std::size_t index = from.container; index < containers.size(); ++index) {
-        LEFlowContainer_IF& container = *containers[index];
-        const std::size_t count = container.baselineCount();
-        for (std::size_t line = index == from.container ? from.line : 0; line < count; ++line) {
-            const LEBaseline_IF& baseline = container.baselineAt(line);
-            if (firstContentPosition(baseline) != position)
-                continue;
-            const std::unique_ptr<PW_LEBaselineCursor_IF> onLine = baseline.createCursor(mode);
-            if (onLine->isAtEnd())
-                continue;
-            LEFlowCursor found(&flow, LEFlowContainerCursor(container, *onLine));
-            // Nodes of no content item may come first: the item is looked for on this line only.
-            while (!found.isAtEnd() && found.currentBaseline() == &baseline && found.currentContentPosition() != position)
-                found.next();
-            if (!found.isAtEnd() && found.currentContentPosition() == position) {
-                cursor = found;
-                return;
-            }
-        }
-    }
-    cursor.moveToEnd();
-}
-
-/// The first old line, from `first` on, that holds none of the text [rangeStart, stop) a pass
-/// laid out anew, where the old lines are those an earlier pass left pending: text in order,
-/// none of it erased since, but possibly with new text (a pasted paragraph's) that no line
-/// holds yet. One walk along the lines and the text finds it.
-LinePosition endOfPendingLines(Flow& flow, LinePosition first, ContentPosition rangeStart, ContentPosition stop)
-{
-    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
-    ContentPosition at = rangeStart;
-    for (std::size_t index = first.container; index < containers.size(); ++index) {
-        const LEFlowContainer_IF& container = *containers[index];
-        const std::size_t count = container.baselineCount();
-        for (std::size_t line = index == first.container ? first.line : 0; line < count; ++line) {
-            const LEBaseline_IF& baseline = container.baselineAt(line);
-            const std::optional<ContentPosition> item = firstContentPosition(baseline);
-            if (!item)
-                continue;
-            while (at != stop && at != *item)
-                ++at;
-            if (at == stop)
-                return {index, line};
-        }
-    }
-    return {containers.size(), 0};
-}
-
-/// Where the line that ends with the mark lies; nullopt when no line does.
-std::optional<LinePosition> lineOfMark(Flow& flow, ContentPosition mark)
-{
-    constexpr int kDirectMapped = 1;
-    LEFlowCursor cursor(&flow, kDirectMapped);
-    if (!findLineEndingWith(flow, mark, kDirectMapped, cursor))
-        return std::nullopt;
-    LEFlowContainer_IF& container = const_cast<LEFlowContainer_IF&>(cursor.containerCursor()->container());
-    const long index = flow.indexOfActiveFlowContainer(&container);
-    const long line = container.indexOfBaseline(cursor.currentBaseline());
-    if (index < 0 || line < 0)
-        return std::nullopt;
-    return LinePosition{static_cast<std::size_t>(index), static_cast<std::size_t>(line)};
-}
-
-/// The position of the first pending mark, found through its line; nullopt when no line ends
-/// with it (its layout is then best done whole).
-std::optional<ContentPosition> firstPendingMarkPosition(Flow& flow)
-{
-    const ContentStreamItem_IF* mark = flow.pendingMarks().front();
-    if (!mark)
-        return flow.end();
-    // The line that ends with the mark: from the index of paragraph ends, else a walk.
-    MarkLines& index = MarkLines::of(flow);
-    if (const MarkLines::Line noted = index.findItem(flow, mark); noted.baseline)
-        return *lastContentPosition(*noted.baseline);
-    for (LEFlowContainer_IF* container : flow.flowContainers()) {
-        const std::size_t count = container->baselineCount();
-        for (std::size_t line = 0; line < count; ++line) {
-            const LEBaseline_IF& baseline = container->baselineAt(line);
-            const std::optional<ContentPosition> item = lastContentPosition(baseline);
-            if (!item || *item == flow.end() || !(**item)->isParagraphSeparator())
-                continue;
-            index.note(**item, container, &baseline);
-            if (**item == mark)
-                return *item;
-        }
-    }
-    return std::nullopt;
-}
-
-bool lineBefore(LinePosition a, LinePosition b)
-{
-    return a.container < b.container || (a.container == b.container && a.line < b.line);
-}
-
-/// Whether a pass that starts after the line of `previousMark` (the flow's start when it is
-/// the end) starts no later than the layout left pending: only then can it take the pending
-/// marks into account as it passes them.
-bool startsWithinFreshLayout(Flow& flow, ContentPosition previousMark)
-{
-    const ContentStreamItem_IF* first = flow.pendingMarks().front();
-    if (previousMark == flow.end())
-        return true;
-    if (!first)
-        return false;
-    if (*previousMark == first)
-        return true;
-    const std::optional<LinePosition> start = lineOfMark(flow, previousMark);
-    const std::optional<ContentPosition> pendingMark = firstPendingMarkPosition(flow);
-    if (!start || !pendingMark || *pendingMark == flow.end())
-        return false;
-    const std::optional<LinePosition> pending = lineOfMark(flow, *pendingMark);
-    return pending && !lineBefore(*pending, *start);
-}
-
-/// Where a pass stopped inside a long paragraph, kept with the flow (Flow::layoutResume) so
-/// that the next slice goes on from that line instead of setting the paragraph from its start.
-/// The lines after its last line hold only text after that line, if any: none of the text
-/// before it appears twice.
-struct ParagraphResume {
-    /// The pending mark before the paragraph; null for the flow's first paragraph.
-    const ContentStreamItem_IF* entry = nullptr;
-    ParagraphRange paragraph;
-    ParagraphProgress progress;
-    /// The last line set, and its container.
-    LEFlowContainer_IF* lineContainer = nullptr;
-    const LEBaseline_IF* line = nullptr;
-    /// False once the text may have changed under it before a pass went through its paragraph
-    /// (an edit further on finishes what is pending first): the paragraph is then set again.
-    bool trusted = true;
-    /// The pass context that stopped, with the window the paragraph goes on in.
-    std::shared_ptr<PassContext> context;
-};
-
-/// The resumes of one flow, at most one per pending mark.
-class ParagraphResumes final : public Flow::LayoutResume_IF {
-public:
-    std::vector<ParagraphResume> list;
-};
-
-std::vector<ParagraphResume>* resumesOf(Flow& flow)
-{
-    auto* resumes = dynamic_cast<ParagraphResumes*>(flow.layoutResume());
-    return resumes ? &resumes->list : nullptr;
-}
-
-/// The resume of the pending mark; null when the pass that stopped after it stopped at a
-/// paragraph end. A copy is taken before the resumes change.
-std::optional<ParagraphResume> findResume(Flow& flow, const ContentStreamItem_IF* entry)
-{
-    if (const std::vector<ParagraphResume>* list = resumesOf(flow)) {
-        for (const ParagraphResume& resume : *list)
-            if (resume.entry == entry)
-                return resume;
-    }
-    return std::nullopt;
-}
-
-/// Where the resume's last line lies; nullopt when it is no longer a line of the flow, or the
-/// container its paragraph was expanded for is gone.
-std::optional<LinePosition> resumeLine(const Flow& flow, const ParagraphResume& resume)
-{
-    const long index = flow.indexOfActiveFlowContainer(resume.lineContainer);
-    if (index < 0 || flow.indexOfActiveFlowContainer(resume.progress.expansionContainer) < 0)
-        return std::nullopt;
-    const long line = resume.lineContainer->indexOfBaseline(resume.line);
-    if (line < 0)
-        return std::nullopt;
-    return LinePosition{static_cast<std::size_t>(index), static_cast<std::size_t>(line)};
-}
-
-/// After the pending marks are set: keeps the resumes of marks still pending, `added` in place
-/// of any other of its mark, and drops the rest.
-void keepResumes(Flow& flow, std::optional<ParagraphResume> added, const ContentStreamItem_IF* dropped = nullptr,
-                 bool drop = false)
-{
-    std::vector<ParagraphResume> kept;
-    if (std::vector<ParagraphResume>* list = resumesOf(flow)) {
-        const std::vector<const ContentStreamItem_IF*>& pending = flow.pendingMarks();
-        for (ParagraphResume& resume : *list) {
-            if ((added && resume.entry == added->entry) || (drop && resume.entry == dropped))
-                continue;
-            if (std::find(pending.begin(), pending.end(), resume.entry) != pending.end())
-                kept.push_back(resume);
-        }
-    }
-    if (added && flow.layoutPending())
-        kept.push_back(std::move(*added));
-    if (kept.empty()) {
-        flow.setLayoutResume(nullptr);
-        return;
-    }
-    auto resumes = std::make_unique<ParagraphResumes>();
-    resumes->list = std::move(kept);
-    flow.setLayoutResume(std::move(resumes));
-}
-
-/// Puts the cursor on the last item of the line; false when the line holds none.
-bool putOnLastItem(Flow& flow, LEFlowContainer_IF& container, const LEBaseline_IF& line, int mode,
-                   LEFlowCursor& cursor)
-{
-    std::unique_ptr<PW_LEBaselineCursor_IF> onLine = line.createCursor(mode);
-    onLine->moveToEnd();
-    onLine->prev();
-    if (onLine->isAtEnd())
-        return false;
-    cursor = LEFlowCursor(&flow, LEFlowContainerCursor(container, *onLine));
-    return true;
-}
-
-/// The pending mark before the paragraph; null for the flow's first.
-const ContentStreamItem_IF* markBefore(Flow& flow, const ParagraphRange& paragraph)
-{
-    return paragraph.start == flow.begin() ? nullptr : *std::prev(paragraph.start);
-}
-
-/// `pendingOnly`: the pass goes on from where an earlier one stopped; the lines after its start
-/// are that pass's old ones, text in order, and the first of them is where old layout may
-/// still be valid. `resume`: it goes on inside the paragraph `from` stands at, after the
-/// resume's line.
-void reflowWithin(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to, const PassLimit& limit,
-                  bool pendingOnly = false, const ParagraphResume* resume = nullptr)
-{
-    const GlyphNodeLayoutPass nodes;
-    const LineDamageBatch damage;
-    if (from.isAtEnd()) {
-        // Only a content that does not end in a paragraph mark names no paragraph here; its
-        // last paragraph is then unknown, and a full pass is as cheap as finding it.
-        reflowFlow(flow);
-        return;
-    }
-    const ParagraphRange& paragraph = from.current();
-    const bool atFlowStart = paragraph.start == flow.begin();
-    // A paragraph that goes on is its own previous one: its metrics are kept, not found again
-    // in a text that may be as long as a book.
-    const LineMetrics previous = resume        ? resume->progress.metrics
-                                 : atFlowStart ? defaultLineMetrics()
-                                               : previousParagraphMetrics(flow, paragraph);
-    // The first text this pass lays out.
-    const ContentPosition passStart = resume ? resume->progress.lineStart : paragraph.start;
-
-    // The new lines go after the line that holds the previous paragraph's mark (or the line
-    // where the paragraph stopped); the old lines from there on are replaced, empty ones included.
-    constexpr int kDirectMapped = 1;
-    const std::vector<LEFlowContainer_IF*>& containers = flow.flowContainers();
-    const LinePosition layoutEnd{containers.size(), 0};
-    LEBaseline_IF* current = nullptr;
-    LinePosition first;
-    // The old layout still valid after the edit begins at `to`, a few lines after the start:
-    // walking there from the start costs the edited paragraphs only, not the whole story.
-    LEFlowCursor oldLayout(&flow, kDirectMapped);
-    if (resume) {
-        const std::optional<LinePosition> line = resumeLine(flow, *resume);
-        if (!line || !putOnLastItem(flow, *resume->lineContainer, *resume->line, kDirectMapped, oldLayout)) {
-            // Nowhere to go on from: everything is set again rather than left pending for ever.
-            flow.clearLayoutPending();
-            reflowFlow(flow);
-            return;
-        }
-        current = const_cast<LEBaseline_IF*>(resume->line);
-        first = {line->container, line->line + 1};
-    } else if (!atFlowStart) {
-        const ContentPosition mark = std::prev(paragraph.start);
-        if (!findLineEndingWith(flow, mark, kDirectMapped, oldLayout) && !oldLayout.findContentPosition(mark))
-            return;
-        current = oldLayout.currentBaseline();
-        LEFlowContainer_IF& container = const_cast<LEFlowContainer_IF&>(oldLayout.containerCursor()->container());
-        const long index = flow.indexOfActiveFlowContainer(&container);
-        const long line = container.indexOfBaseline(current);
-        if (index < 0 || line < 0)
-            return;
-        first = {static_cast<std::size_t>(index), static_cast<std::size_t>(line) + 1};
-    }
-    if (pendingOnly) {
-        // Walking item by item to the first paragraph would cross the whole story when no old
-        // line holds it (new text): the old lines are compared from the first one on instead.
-        if ((resume || !atFlowStart) && !oldLayout.moveToNextLine())
-            oldLayout.moveToEnd();
-    } else if (to.isAtEnd()) {
-        oldLayout.moveToEnd();
-    } else {
-        const ContentPosition valid = to.current().start;
-        // Straight to the line after the one that ends the paragraph before it, from the index
-        // of paragraph ends: the old lines of a long paragraph taken out (a paste undone) are
-        // not walked item by item.
-        if (valid != flow.begin()) {
-            const MarkLines::Line noted = MarkLines::of(flow).find(flow, std::prev(valid));
-            LEFlowCursor afterMark(&flow, kDirectMapped);
-            if (noted.baseline &&
-                putOnLastItem(flow, *noted.container, *noted.baseline, kDirectMapped, afterMark) &&
-                afterMark.moveToNextLine() && afterMark.currentContentPosition() == valid) {
-                const long index = flow.indexOfActiveFlowContainer(noted.container);
-                const long line = noted.container->indexOfBaseline(noted.baseline);
-                if (index >= 0 && line >= 0 &&
-                    !lineBefore({static_cast<std::size_t>(index), static_cast<std::size_t>(line) + 1}, first))
-                    oldLayout = afterMark;
-            }
-        }
-        if (oldLayout.isAtEnd() || oldLayout.currentContentPosition() != valid)
-            moveToLineStartingWith(flow, first, valid, kDirectMapped, oldLayout);
-    }
-
-    // The marks where earlier passes stopped: those this pass lays out past are settled.
-    const std::vector<const ContentStreamItem_IF*> pendingMarks = flow.pendingMarks();
-    std::size_t passed = 0;
-    const ContentStreamItem_IF* startMark = atFlowStart ? nullptr : *std::prev(paragraph.start);
-    if (!pendingMarks.empty() && pendingMarks.front() == startMark)
-        passed = 1;
-
-    RepairBaselineManager manager(flow, current, previous, first.container, oldLayout);
-    // A pass that goes on where one stopped goes on in its window.
-    const bool keptWindow = resume && resume->context;
-    const std::shared_ptr<PassContext> context = keptWindow ? resume->context : std::make_shared<PassContext>();
-    PassContext& pass = *context;
-    pass.setLines(&MarkLines::of(flow));
-    pass.setLimit(&limit);
-    ContentPosition stop = flow.end();
-    LayoutStatus status = LayoutStatus::Complete;
-    // Only a mark whose old line exists can be where the pass stops: the edited paragraphs are
-    // laid out whole, unless one is long enough to stop between two of its lines.
-    bool withinValidLayout = to.isAtEnd() ? false : to.current().start == paragraph.start;
-    const ContentPosition validStart = to.isAtEnd() ? flow.end() : to.current().start;
-    const ContentStreamItem_IF* deferredAt = nullptr;
-    ContentPosition deferredPosition = flow.end();
-    // The paragraph the pass stopped in (a long one, between two lines) or was refused in.
-    std::optional<ParagraphRange> stoppedIn;
-    bool stoppedWithinValidLayout = false;
-    std::optional<ParagraphRange> refusedIn;
-    bool firstParagraph = true;
-    for (ParagraphIterator walker = from; !walker.isAtEnd(); walker.advance()) {
-        const ParagraphRange& range = walker.current();
-        if (range.start == validStart)
-            withinValidLayout = true;
-        const ParagraphProgress* progress = resume && firstParagraph ? &resume->progress : nullptr;
-        firstParagraph = false;
-        status = pass.layoutParagraph(range, flow.end(), manager, stop, progress, keptWindow);
-        if (pass.resumeFailed()) {
-            // The line the paragraph stopped at is not where its items say: set it all again.
-            flow.clearLayoutPending();
-            reflowFlow(flow);
-            return;
-        }
-        if (status == LayoutStatus::Deferred) {
-            stoppedIn = range;
-            stoppedWithinValidLayout = withinValidLayout;
-            break;
-        }
-        if (status == LayoutStatus::Refused)
-            refusedIn = range;
-        if (status != LayoutStatus::Complete)
-            break;
-        if (range.end == flow.end() || range.start == range.end)
-            continue;
-        const ContentStreamItem_IF* mark = *std::prev(range.end);
-        if (!mark->isParagraphSeparator())
-            continue;
-        while (passed < pendingMarks.size() && pendingMarks[passed] == mark)
-            ++passed;
-        if (withinValidLayout && limit.reached(manager)) {
-            deferredAt = mark;
-            deferredPosition = std::prev(range.end);
-            break;
-        }
-    }
-
-    LinePosition end = layoutEnd;
-    std::optional<ParagraphResume> stoppedResume;
-    if (stoppedIn) {
-        const ContentPosition resumeAt = pass.stoppedAt().lineStart;
-        if (pendingOnly) {
-            end = endOfPendingLines(flow, first, passStart, resumeAt);
-        } else {
-            // The old lines of the edited paragraphs go, up to the line after the mark that ends
-            // them; in the paragraphs after those, the old lines of the text laid out anew.
-            LinePosition edited = first;
-            if (to.isAtEnd())
-                edited = layoutEnd;
-            else if (validStart != paragraph.start)
-                edited = lineAfterMark(flow, first, *std::prev(validStart));
-            end = stoppedWithinValidLayout && lineBefore(edited, layoutEnd)
-                      ? endOfPendingLines(flow, edited, validStart, resumeAt)
-                      : edited;
-        }
-        const ContentStreamItem_IF* entry = markBefore(flow, *stoppedIn);
-        // An earlier stop in the same paragraph left its first lines and none of the rest after
-        // them: they go as well, or text would follow them twice.
-        if (const std::optional<ParagraphResume> earlier = findResume(flow, entry)) {
-            if (const std::optional<LinePosition> line = resumeLine(flow, *earlier)) {
-                const LinePosition after{line->container, line->line + 1};
-                if (lineBefore(end, after))
-                    end = after;
-            }
-        }
-        const LinePosition reached{manager.containerIndex(), 0};
-        if (lineBefore(end, reached))
-            end = reached;
-        std::vector<const ContentStreamItem_IF*> stillPending{entry};
-        for (std::size_t index = passed; index < pendingMarks.size(); ++index)
-            if (pendingMarks[index] != entry)
-                stillPending.push_back(pendingMarks[index]);
-        flow.setPendingMarks(std::move(stillPending));
-        stoppedResume = ParagraphResume{entry, *stoppedIn, pass.stoppedAt(), pass.stoppedContainer(),
-                                        pass.stoppedLine(), true, context};
-    } else if (deferredAt) {
-        end = pendingOnly ? endOfPendingLines(flow, first, passStart, std::next(deferredPosition))
-                          : lineAfterMark(flow, first, deferredAt);
-        // Old lines of later text in the containers the new lines reached would come before
-        // them: they go too, and their text waits for the pass that goes on from here.
-        const LinePosition reached{manager.containerIndex(), 0};
-        if (lineBefore(end, reached))
-            end = reached;
-        std::vector<const ContentStreamItem_IF*> stillPending{deferredAt};
-        // The later stops stay; the seams this pass went through are gone.
-        stillPending.insert(stillPending.end(), pendingMarks.begin() + static_cast<long>(passed), pendingMarks.end());
-        flow.setPendingMarks(std::move(stillPending));
-    } else {
-        switch (status) {
-        case LayoutStatus::Overflow:
-            flow.setOverflow(stop);
-            flow.clearLayoutPending();
-            break;
-        case LayoutStatus::Refused: {
-            // The unchanged line and every line after it stay, and so does every stop after it.
-            const long index = flow.indexOfActiveFlowContainer(manager.unchangedContainer());
-            const long line = manager.unchangedContainer()->indexOfBaseline(manager.unchangedLine());
-            if (index >= 0 && line >= 0)
-                end = {static_cast<std::size_t>(index), static_cast<std::size_t>(line)};
-            if (pendingMarks.empty())
-                break;
-            std::vector<const ContentStreamItem_IF*> remaining(pendingMarks.begin() + static_cast<long>(passed),
-                                                               pendingMarks.end());
-            // Met among the first lines of a paragraph where an earlier pass stopped: no line
-            // holds the rest of that paragraph, which still waits.
-            const ContentStreamItem_IF* entry = refusedIn ? markBefore(flow, *refusedIn) : nullptr;
-            if (refusedIn && passed > 0 && pendingMarks[passed - 1] == entry) {
-                if (const std::optional<ParagraphResume> earlier = findResume(flow, entry)) {
-                    const std::optional<LinePosition> lastLine = resumeLine(flow, *earlier);
-                    if (!lastLine || !lineBefore(*lastLine, end))
-                        remaining.insert(remaining.begin(), entry);
-                }
-            }
-            flow.setPendingMarks(std::move(remaining));
-            break;
-        }
-        case LayoutStatus::Complete:
-        case LayoutStatus::Deferred:
-            flow.clearOverflow();
-            flow.clearLayoutPending();
-            break;
-        }
-    }
-    pass.setLimit(nullptr);
-    removeReplacedLines(flow, first, end);
-    manager.commitBaselines();
-    keepResumes(flow, stoppedResume);
-    if (deferredAt || stoppedIn)
-        noteLayoutLeftPending();
-}
-
-/// Takes back the trust of every resume of the flow: its text changed before a pass could see
-/// where.
-void distrustResumes(Flow& flow)
-{
-    if (std::vector<ParagraphResume>* list = resumesOf(flow))
-        for (ParagraphResume& resume : *list)
-            resume.trusted = false;
-}
-
-} // namespace
-
-void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to)
-{
-    if (flow.layoutPending() && !from.isAtEnd()) {
-        const ContentPosition start = from.current().start;
-        const ContentPosition previousMark = start == flow.begin() ? flow.end() : std::prev(start);
-        // A pass that starts among lines already out of date could not tell which of them
-        // it settles: what is pending goes first. The edit may have changed a paragraph where
-        // an earlier pass stopped, so none goes on from where it stopped.
-        if (!startsWithinFreshLayout(flow, previousMark)) {
-            distrustResumes(flow);
-            flow.finishLayout();
-        }
-    }
-    PassLimit limit;
-    if (const std::optional<long> shown = lastShownContainer(flow))
-        limit.lastContainer = static_cast<std::size_t>(std::max(0L, *shown));
-    reflowWithin(flow, from, to, limit);
-}
-
-namespace {
-
-/// Lays out what is pending from the first pending mark (or the line a long paragraph stopped
-/// after) until the limit is reached.
-void reflowPendingWithin(Flow& flow, const PassLimit& limit)
-{
-    if (!flow.layoutPending())
-        return;
-    const ContentStreamItem_IF* entry = flow.pendingMarks().front();
-    const std::optional<ParagraphResume> resume = findResume(flow, entry);
-    if (resume && resume->trusted && resumeLine(flow, *resume)) {
-        const ParagraphIterator from = ParagraphIterator::at(flow, resume->paragraph);
-        reflowWithin(flow, from, from, limit, /*pendingOnly=*/true, &*resume);
-        return;
-    }
-    const std::optional<ContentPosition> mark = firstPendingMarkPosition(flow);
-    if (!mark) {
-        flow.clearLayoutPending();
-        reflowFlow(flow);
-        return;
-    }
-    if (resume) {
-        // The lines after the mark may be the first lines of a paragraph whose rest no line
-        // holds; none of them can be trusted to meet the new layout: they go, and the layout
-        // goes on without comparing.
-        LinePosition after;
-        if (*mark != flow.end()) {
-            const std::optional<LinePosition> line = lineOfMark(flow, *mark);
-            if (!line) {
-                flow.clearLayoutPending();
-                reflowFlow(flow);
-                return;
-            }
-            after = {line->container, line->line + 1};
-        }
-        {
-            const LineDamageBatch damage;
-            removeReplacedLines(flow, after, {flow.flowContainers().size(), 0});
-        }
-        keepResumes(flow, std::nullopt, entry, /*drop=*/true);
-    }
-    ParagraphIterator from(flow);
-    if (*mark != flow.end()) {
-        const ContentPosition next = std::next(*mark);
-        if (next == flow.end()) {
-            flow.clearLayoutPending();
-            return;
-        }
-        from = ParagraphIterator::containing(flow, next);
-    }
-    reflowWithin(flow, from, from, limit, /*pendingOnly=*/true);
-}
-
-} // namespace
-
-void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
-{
-    PassLimit limit;
-    limit.deadline = deadline;
-    reflowPendingWithin(flow, limit);
-}
-
-long firstPendingContainer(Flow& flow)
-{
-    if (!flow.layoutPending())
-        return -1;
-    // Where a long paragraph stopped, its lines are right up to the last one set.
-    if (const std::optional<ParagraphResume> resume = findResume(flow, flow.pendingMarks().front());
-        resume && resume->trusted) {
-        if (const std::optional<LinePosition> line = resumeLine(flow, *resume))
-            return static_cast<long>(line->container);
-    }
-    const std::optional<ContentPosition> mark = firstPendingMarkPosition(flow);
-    if (!mark || *mark == flow.end())
-        return 0;
-    const std::optional<LinePosition> line = lineOfMark(flow, *mark);
-    return line ? static_cast<long>(line->container) : 0;
-}
-
-void reflowPendingThrough(Flow& flow, std::size_t lastContainer)
-{
-    PassLimit limit;
-    limit.lastContainer = lastContainer;
-    reflowPendingWithin(flow, limit);
 }
 
 } // namespace Q7_NS

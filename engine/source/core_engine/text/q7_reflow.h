@@ -4,8 +4,11 @@
 #include "core_engine/document/q7_paragraph_iterator.h"
 #include "core_engine/text/q7_layout_item_if.h"
 
+#include "core_engine/foundation/q7_seam.h"
+
 #include <chrono>
 #include <cstddef>
+#include <functional>
 
 namespace Q7_NS {
 
@@ -38,6 +41,13 @@ ParagraphWindow paragraphWindow();
 /// Sets the windows (tests make them small); sizes of 0 are taken as 1.
 void setParagraphWindow(const ParagraphWindow& window);
 
+/// Whether a paragraph of plain characters set whole is set from shaped words, which a font at
+/// a size shapes once for every pass after, copied into its lines (the default), or from layout
+/// items as every other paragraph is. Either way its lines come out the same, which tests and
+/// measurements compare.
+bool shapedWordLayout();
+void setShapedWordLayout(bool on);
+
 /// Lays out the whole flow through its active flow containers from scratch, and records in
 /// the flow whether its text overflowed the last container.
 void reflowFlow(Flow& flow);
@@ -53,9 +63,13 @@ void reflowFlow(Flow& flow);
 void reflowFrom(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to);
 
 /// Lays out what an earlier pass left pending, from the first pending mark on (or from the line
-/// where it stopped inside a long paragraph), up to the first paragraph end after the deadline,
-/// or in a long paragraph the first line end after it (then leaving the rest pending again).
-void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline);
+/// where it stopped inside a paragraph), up to the first line end after the pass has spent
+/// `budget` by its own clock, which starts with the pass (then leaving the rest pending again).
+void reflowPending(Flow& flow, std::chrono::steady_clock::duration budget);
+
+/// The clock a pass with a budget reads: the steady clock, unless a test installs its own.
+using LayoutPassClock = std::function<std::chrono::steady_clock::time_point()>;
+using LayoutPassClockSeam = Seam<LayoutPassClock>;
 
 /// Lays out what an earlier pass left pending, from where it stopped, up to the first line end
 /// past the flow container `lastContainer` (an index among the flow's active containers), then

@@ -29,9 +29,9 @@ void ReflowTextLayout::reflowInserted(Flow& flow, const ParagraphIterator& from,
         Q7_NS::reflowFlow(flow);
 }
 
-void ReflowTextLayout::reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline)
+void ReflowTextLayout::reflowPending(Flow& flow, std::chrono::steady_clock::duration budget)
 {
-    Q7_NS::reflowPending(flow, deadline);
+    Q7_NS::reflowPending(flow, budget);
 }
 
 void ReflowTextLayout::reflowPendingThrough(Flow& flow, std::size_t lastContainer)

@@ -13,7 +13,7 @@ public:
     /// Incrementally while a window shows the flow (the pass stops at what it shows);
     /// completely otherwise.
     void reflowInserted(Flow& flow, const ParagraphIterator& from, const ParagraphIterator& to) override;
-    void reflowPending(Flow& flow, std::chrono::steady_clock::time_point deadline) override;
+    void reflowPending(Flow& flow, std::chrono::steady_clock::duration budget) override;
     void reflowPendingThrough(Flow& flow, std::size_t lastContainer) override;
     /// A frame or path node appends its own flow containers when it belongs to the flow; a
     /// flow container of the flow is appended itself; any other node appends its children that

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core_engine/styles/q7_font_if.h"
+#include "core_engine/text/q7_break_kind.h"
+#include "core_engine/text/q7_layout_item_if.h"
+
+#include <concepts>
+#include <cstdint>
+#include <vector>
+
+namespace Q7_NS {
+
+class CSItemStyle;
+
+/// One item of a paragraph set from shaped words: a character's glyph (a blank's or a mark's
+/// drawn as its mark) or a place where the line may break, as plain values side by side. It
+/// answers what the layout item of the same character or break would answer, so that lines
+/// are broken, aligned and placed from a paragraph's shaped items exactly as from its layout
+/// items, without an object made and turned into the line's glyph for every character.
+struct ShapedItem {
+    enum class Kind : uint8_t { Glyph, Break };
+
+    /// The room the item takes inside a line (a glyph's advance with its kerning and tracking,
+    /// never below 0; nothing for a break), and at the end of one (a hyphenation point shows
+    /// its hyphen there).
+    double width = 0.0;
+    double widthAtEnd = 0.0;
+    /// Where the alignment put the item on its segment, and the room it gave it.
+    double offset = 0.0;
+    double placedWidth = 0.0;
+    /// The glyph drawn: the character's, an invisible one's mark, a hyphenation point's hyphen.
+    Glyph drawn = 0;
+    int32_t secondaryIndex = 0;
+    /// The content position the item stands for; the flow's end for a break.
+    ContentPosition position;
+    /// The metrics of the glyph drawn.
+    const GlyphMetrics* metrics = nullptr;
+    /// The character style: the item's own, or for a break the style of the item before it.
+    const CSItemStyle* style = nullptr;
+    /// The advance of the character's own glyph (a mark's character's, a hyphen's) and the
+    /// tracking of its style (a break's from the item before it): with the kerning, its width.
+    double advance = 0.0;
+    double tracking = 0.0;
+    /// The expanded record a glyph stands for, by its index among the paragraph's.
+    uint32_t record = 0;
+    BreakSpec breakSpec;
+    Kind kind = Kind::Glyph;
+    /// Takes no visible room at a line end (blanks, and breaks that show nothing).
+    bool collapsible = false;
+    /// A blank, which justification stretches and shrinks by half its width.
+    bool stretchy = false;
+    /// An invisible character's glyph, drawn as its mark in the default font.
+    bool mark = false;
+    /// Set by the alignment: a collapsible item after the line's last visible one.
+    bool trailing = false;
+
+    bool isBreakOpportunity() const { return kind == Kind::Break && breakSpec.kind != kNoBreak; }
+    /// Every glyph stands for a content item of its own; breaks stand for none.
+    bool isContentItem() const { return kind == Kind::Glyph; }
+};
+
+using ShapedItems = std::vector<ShapedItem>;
+/// Line searches and alignment take the items through these, as they take layout items
+/// through LayoutItemPosition (whose items they may change too).
+using ShapedItemPosition = ShapedItems::iterator;
+
+/// The positions the line searches and the alignment take: in layout items or in shaped items.
+template <class Position>
+concept LineItemPosition = std::same_as<Position, LayoutItemPosition> || std::same_as<Position, ShapedItemPosition>;
+
+} // namespace Q7_NS
