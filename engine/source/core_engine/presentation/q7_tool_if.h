@@ -36,6 +36,19 @@ enum ToolEvent : int {
 #undef Q7_TOOL_EVENT
 };
 
+/// Whether an event lies between two of the list, both included.
+constexpr bool toolEventBetween(int event, ToolEvent first, ToolEvent last)
+{
+    return event >= first && event <= last;
+}
+
+/// The events that tell a tool of its context (from the notification to the reset), not of
+/// the mouse or the keys.
+constexpr bool isContextEvent(int event)
+{
+    return toolEventBetween(event, kToolEventContextNotification, kToolEventReset);
+}
+
 /// The event's name ("kToolEventMouseDown"), for logs and tests; null for a value no row names.
 const char* toolEventName(int event);
 

@@ -893,14 +893,14 @@ void TextTool::updateState(int event, uint64_t)
         picked = true;
         const uint64_t flags = m_context->getModifierFlags();
         const bool cmd = (flags & kModCommand) != 0;
-        const bool hoverEvent = (event >= 1 && event <= 5) || event == kToolEventReset ||
+        const bool hoverEvent = toolEventBetween(event, kToolEventContextNotification, kToolEventViewMoved) || event == kToolEventReset ||
                                 event == kToolEventMouseMoved;
         const auto fromRest = [&]() { return buttonDown ? (cmd ? kPressedCommand : pressClass())
                                                         : (cmd ? kCommandHeld : hoverClass()); };
         switch (m_state) {
         case kConstructed:
         case kDeactivated:
-            if ((event >= 1 && event <= 8) || event == kToolEventMouseMoved || event == kToolEventMouseDown ||
+            if (isContextEvent(event) || event == kToolEventMouseMoved || event == kToolEventMouseDown ||
                 event == kToolEventMouseUp)
                 next = fromRest();
             break;
@@ -950,7 +950,7 @@ void TextTool::updateState(int event, uint64_t)
                 next = kPressedCommand;
             break;
         case kOutsideDown:
-            if ((event >= 1 && event <= 8) || event == kToolEventMouseMoved || event == kToolEventMouseDragged ||
+            if (isContextEvent(event) || event == kToolEventMouseMoved || event == kToolEventMouseDragged ||
                 event == kToolEventMouseDown)
                 next = fromRest();
             else if (event == kToolEventMouseUp)
