@@ -21,7 +21,7 @@ const char* toolIdName(long toolId)
 #define Q7_TOOL_ID(name, value) \
     case name:                  \
         return #name;
-#include "core_engine/presentation/q7_tool_ids.def"
+#include "core_engine/commands/q7_tool_ids.def"
 #undef Q7_TOOL_ID
     default:
         return nullptr;
