@@ -292,13 +292,12 @@ def bare_numbers(repo):
         values = set().union(*(lists.get(k, set()) for k in kinds))
         what = ' or '.join(kinds)
         rules.append((re.compile(r'(?:' + holder + r')\s*' + COMPARE + r'\s*' + NUMBER), values, what, 'compares'))
-        rules.append((re.compile(r'(?<![\w.])' + NUMBER + r'\s*' + COMPARE + r'\s*(?:' + holder + r')'), values, what,
-                      'compares'))
+        rules.append((re.compile(r'(?<![\w.])' + NUMBER + r'\s*' + COMPARE + r'\s*(?:\w+(?:\.|->))*(?:' + holder + r')'),
+                      values, what, 'compares'))
     for taker, kinds in TAKERS:
         values = set().union(*(lists.get(k, set()) for k in kinds))
         what = ' or '.join(kinds)
-        rules.append((re.compile(r'(?<!\w)' + taker + r'\s*\(\s*' + NUMBER + r'\s*[,)]'), values,
-                      what, 'hands'))
+        rules.append((re.compile(r'(?<!\w)' + taker + r'\s*\(\s*' + NUMBER + r'\s*[,)]'), values, what, 'hands'))
     for path, _, shown in sources(repo):
         for number, line in enumerate(path.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
             code = code_of(line)
