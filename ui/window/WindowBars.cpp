@@ -482,17 +482,18 @@ constexpr long highestToolkitTool()
 /// pointer's; those above them show none.
 constexpr long kHighestToolkitTool = highestToolkitTool();
 
-constexpr const ToolButtonRow* findZoomBarTool()
+constexpr std::size_t zoomBarToolIndex()
 {
-    for (const ToolButtonRow& row : kToolButtons)
-        if (row.place == ToolPlace::ZoomBar)
-            return &row;
-    return nullptr;
+    std::size_t index = 0;
+    while (index < std::size(kToolButtons) && kToolButtons[index].place != ToolPlace::ZoomBar)
+        ++index;
+    return index;
 }
 
+static_assert(zoomBarToolIndex() < std::size(kToolButtons), "one tool's button stands in the zoom bar");
+
 /// The tool whose button stands in the zoom bar.
-constexpr const ToolButtonRow* kZoomBarTool = findZoomBarTool();
-static_assert(kZoomBarTool != nullptr, "one tool's button stands in the zoom bar");
+constexpr const ToolButtonRow& kZoomBarTool = kToolButtons[zoomBarToolIndex()];
 
 } // namespace
 
@@ -559,7 +560,7 @@ QToolButton* ToolkitBar::button(CommandTag command) const
 
 ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent)
     : QWidget(parent), m_window(&window), m_presets(new QComboBox(this)), m_field(new QLineEdit(this)),
-      m_zoomTool(makeButton(this, tr(kZoomBarTool->text), tr(kZoomBarTool->tip)))
+      m_zoomTool(makeButton(this, tr(kZoomBarTool.text), tr(kZoomBarTool.tip)))
 {
     setObjectName("zoomBar");
     auto* layout = new QHBoxLayout(this);
@@ -583,10 +584,10 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
     layout->addWidget(m_field);
     m_zoomTool->setCheckable(true);
     layout->addWidget(m_zoomTool);
-    connect(m_zoomTool, &QToolButton::pressed, this, [&commands] { commands.perform(kZoomBarTool->command); });
+    connect(m_zoomTool, &QToolButton::pressed, this, [&commands] { commands.perform(kZoomBarTool.command); });
     connect(m_zoomTool, &QToolButton::clicked, this, [this] {
         const DocPresentationContext* context = m_window->getDocPresentationContext();
-        m_zoomTool->setChecked(context != nullptr && context->getToolId() == kZoomBarTool->tool);
+        m_zoomTool->setChecked(context != nullptr && context->getToolId() == kZoomBarTool.tool);
     });
     const struct {
         PresentationCommandId command;
@@ -682,7 +683,7 @@ void ZoomBar::zoomTyped()
     updateZoomDisplay();
 }
 
-void ZoomBar::selectTool(long toolId) { m_zoomTool->setChecked(toolId == kZoomBarTool->tool); }
+void ZoomBar::selectTool(long toolId) { m_zoomTool->setChecked(toolId == kZoomBarTool.tool); }
 
 // ---------------------------------------------------------------- page navigation
 
