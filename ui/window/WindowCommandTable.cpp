@@ -144,7 +144,7 @@ int viewOptionBit(int tag) { return WindowRealEstate::displayOptionBitOfTag(tag)
 
 void markViewOption(const Scope& s, MenuItemState& state)
 {
-    setOn(state, (s.context().getPortrayContext(0).options >> viewOptionBit(s.tag)) & 1u);
+    setOn(state, (s.context().getPortrayContext(DocPresentationContext::kNormalView).options >> viewOptionBit(s.tag)) & 1u);
 }
 
 // The window keeps the choice in the settings for the next start.
@@ -159,7 +159,7 @@ void markEditMode(const Scope& s, MenuItemState& state) { setOn(state, s.context
 void markImageDisplay(const Scope& s, MenuItemState& state)
 {
     // While the speed boost draws a moving view fast, no quality is the one shown.
-    const PortrayContext& normal = s.context().getPortrayContext(0);
+    const PortrayContext& normal = s.context().getPortrayContext(DocPresentationContext::kNormalView);
     const bool boostedPass = normal.simplifiedDrawing && (normal.options & kFastDrawing) != 0;
     setOn(state, normal.imageDisplayQuality == imageQualityOf(s.tag) && !boostedPass);
 }

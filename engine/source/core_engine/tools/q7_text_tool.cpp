@@ -20,6 +20,7 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_drag_hooks_if.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_le_layout_item.h"
@@ -701,7 +702,7 @@ void TextTool::buildFeedback()
     } else if (m_state == kOverGraphicWithoutFlow && !hoverIsStraightLine() && m_hoverLabel) {
         PortrayContext portrayContext = m_context->getPortrayContext();
         portrayContext.options = kLabelPortrayOptions;
-        portrayContext.imageDisplayQuality = 7;
+        portrayContext.imageDisplayQuality = kImageQualityNone;
         m_hoverLabel->portray(m_context->getBoundedView(), PWLocation(), portrayContext, /*cull=*/false);
     }
     const TextSelection* text = m_context->selection().getTextSelection();
