@@ -12,6 +12,7 @@
 #include "core_engine/layout/q7_layout_roots.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/render/q7_styled_view.h"
 #include "core_engine/render/q7_view_2d.h"
 #include "integration/canvas/q7_cairo_canvas.h"
@@ -39,7 +40,7 @@ constexpr double kPointsPerMillimetre = 72.0 / 25.4;
 constexpr double kMinGreaterImageDimension = 50.0;
 // The portrayal printing uses, with its first flag set and images at display quality 4.
 constexpr uint64_t kThumbnailOptionBits = 0x438000;
-constexpr int kThumbnailImageQuality = 4;
+constexpr int kThumbnailImageQuality = kImageQualityThumbnail;
 const QColor kEmptyHalfColour = QColor::fromRgbF(0.4F, 0.4F, 0.4F, 1.0F);
 
 float clampedScale(float factor) { return std::clamp(factor, 0.0F, 1.0F); }

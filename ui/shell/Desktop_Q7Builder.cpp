@@ -12,6 +12,7 @@
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/render/q7_interface_colours.h"
 #include "core_engine/render/q7_render_image_if.h"
+#include "core_engine/shapes/q7_preset_shapes.h"
 #include "core_engine/unicode/q7_character_data.h"
 
 #include <QApplication>
@@ -102,34 +103,29 @@ private:
 
 const std::vector<long>& Desktop_Q7Builder::toolIdentifiers()
 {
-    static const std::vector<long> ids = {
-        0,   1,   15,  16,  3,   5,   6,   7,   10,  11,  12,  13,  30,                              //
-        100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,                                   //
-        200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211,                                   //
-        300, 301, 302, 303,                                                                           //
-        400, 401, 402, 403, 404, 405, 406, 407,                                                       //
-        500, 501, 502, 503, 504, 505, 506, 507,                                                       //
-        600, 601, 602, 603,                                                                           //
-        701, 702, 704, 703, 709, 706, 707, 708,
-    };
+    static const std::vector<long> ids = [] {
+        std::vector<long> list = {
+#define Q7_TOOL(id, ...) id,
+#include "core_engine/commands/q7_tools.def"
+#undef Q7_TOOL
+        };
+        for (const PWPresetShape& preset : presetShapes())
+            list.push_back(preset.id);
+        return list;
+    }();
     return ids;
 }
 
 const std::vector<long>& Desktop_Q7Builder::presentationCommandIdentifiers()
 {
     static const std::vector<long> ids = [] {
-        std::vector<long> list = {4001, 4002, 4003, 4004, 4005, 4006, 4010, 4011, 4012, 4020, 4021,
-                                  4030, 4031, 4032, 4033, 4034, 4050, 4051, 4052, 4053, 4054, 4055};
-        for (long id = 4080; id <= 4092; ++id)
-            list.push_back(id);
-        for (long id = 5000; id <= 5004; ++id)
-            list.push_back(id);
-        for (long id : {5030L, 5031L, 5033L, 5034L, 5035L, 5036L})
-            list.push_back(id);
-        for (long id = 5050; id <= 5065; ++id)
-            list.push_back(id);
-        for (long id = 5100; id <= 5111; ++id)
-            list.push_back(id);
+        std::vector<long> list = {
+#define Q7_PRESENTATION_COMMAND(name, value) toLong(PresentationCommandId::name),
+#include "core_engine/commands/q7_presentation_command_ids.def"
+#undef Q7_PRESENTATION_COMMAND
+        };
+        // The free place between the line and the paragraph selections carries no command.
+        std::erase(list, toLong(PresentationCommandId::SelectUnassigned));
         return list;
     }();
     return ids;

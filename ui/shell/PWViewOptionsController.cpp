@@ -4,6 +4,7 @@
 #include "ui/services/WindowFrameMemory.h"
 
 #include "application/q7_user_defaults.h"
+#include "core_engine/render/q7_image_display_quality.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,9 +20,9 @@ namespace Q7_NS {
 
 namespace {
 
-constexpr int64_t kOriginalQuality = 0;
-constexpr int64_t kMediumQuality = 5;
-constexpr int64_t kLowQuality = 6;
+constexpr int64_t kOriginalQuality = kImageQualityFull;
+constexpr int64_t kMediumQuality = kImageQualityMedium;
+constexpr int64_t kLowQuality = kImageQualityFast;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "ui/window/WidgetRepaintRequest.h"
 
 #include "application/q7_drag_manager.h"
+#include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
@@ -57,9 +58,7 @@ namespace {
 
 // X11's LockMask in a key event's native modifier state.
 constexpr quint32 kX11LockMask = 0x2;
-// Presentation commands: select the next and the previous graphic on the canvas.
-constexpr long kSelectNextShapeCommand = 5002;
-constexpr long kSelectPreviousShapeCommand = 5003;
+using P = PresentationCommandId;
 
 bool g_CapsLock = false;
 
@@ -465,13 +464,21 @@ long DocViewHolder::textNavigationCommand(int key, Qt::KeyboardModifiers modifie
         long extend;   // Shift, or Ctrl+Shift
         bool control;
     };
+    // Nothing moves the caret by a plain arrow: the tool does.
+    constexpr long kToTool = 0;
     static constexpr Binding kBindings[] = {
-        {Qt::Key_Left, 0, 5051, false},     {Qt::Key_Right, 0, 5050, false},
-        {Qt::Key_Up, 0, 5055, false},       {Qt::Key_Down, 0, 5054, false},
-        {Qt::Key_Home, 5103, 5057, false},  {Qt::Key_End, 5102, 5056, false},
-        {Qt::Key_Left, 5101, 5053, true},   {Qt::Key_Right, 5100, 5052, true},
-        {Qt::Key_Up, 5107, 5061, true},     {Qt::Key_Down, 5106, 5060, true},
-        {Qt::Key_Home, 5111, 5065, true},   {Qt::Key_End, 5110, 5064, true},
+        {Qt::Key_Left, kToTool, toLong(P::SelectBackwardsOneChar), false},
+        {Qt::Key_Right, kToTool, toLong(P::SelectForwardsOneChar), false},
+        {Qt::Key_Up, kToTool, toLong(P::SelectBackwardsToPrevLine), false},
+        {Qt::Key_Down, kToTool, toLong(P::SelectForwardsToNextLine), false},
+        {Qt::Key_Home, toLong(P::MoveBackwardsToLineStart), toLong(P::SelectBackwardsToLineStart), false},
+        {Qt::Key_End, toLong(P::MoveForwardsToLineEnd), toLong(P::SelectForwardsToLineEnd), false},
+        {Qt::Key_Left, toLong(P::MoveBackwardsToWordStart), toLong(P::SelectBackwardsOneWord), true},
+        {Qt::Key_Right, toLong(P::MoveForwardsToWordEnd), toLong(P::SelectForwardsOneWord), true},
+        {Qt::Key_Up, toLong(P::MoveBackwardsToParagraphStart), toLong(P::SelectBackwardsToParagraphStart), true},
+        {Qt::Key_Down, toLong(P::MoveForwardsToParagraphEnd), toLong(P::SelectForwardsToParagraphEnd), true},
+        {Qt::Key_Home, toLong(P::MoveBackwardsToFlowStart), toLong(P::SelectBackwardsToFlowStart), true},
+        {Qt::Key_End, toLong(P::MoveForwardsToFlowEnd), toLong(P::SelectForwardsToFlowEnd), true},
     };
     for (const Binding& binding : kBindings)
         if (binding.key == key && binding.control == control)
@@ -512,13 +519,13 @@ void DocViewHolder::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Tab:
             if (DocPresentationContext_IF* current = applicationManager() ? applicationManager()->getCurrentPC() : nullptr;
                 current && current->canSelectGraphics())
-                applicationManager()->sendPresentationCommand(kSelectNextShapeCommand);
+                applicationManager()->sendPresentationCommand(toLong(P::SelectNextShapeOnCanvas));
             else
                 context.keyTyped(9);
             return;
         case Qt::Key_Backtab:
             if (applicationManager())
-                applicationManager()->sendPresentationCommand(kSelectPreviousShapeCommand);
+                applicationManager()->sendPresentationCommand(toLong(P::SelectPrevShapeOnCanvas));
             return;
         case Qt::Key_Up:
             context.moveUp();

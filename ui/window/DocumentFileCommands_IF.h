@@ -32,7 +32,9 @@ public:
     /// Saves to the document's own file (`path` empty) or to `path`.
     virtual bool save(const QString& path) = 0;
     virtual bool saveAs() = 0;
-    /// 0 pages, 1 reader spreads, 2 booklet; `path` empty asks for one.
+    /// The PDF forms exportPDF writes.
+    enum PDFForm : int { kPDFPages = 0, kPDFReaderSpreads = 1, kPDFBooklet = 2 };
+    /// One of the PDF forms (PDFForm); `path` empty asks for one.
     virtual bool exportPDF(int form, const QString& path) = 0;
     /// The flow of the text selection as RTF or EPUB; `path` empty asks for one.
     virtual bool exportFlow(bool epub, const QString& path) = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/window/WindowTags.h"
+
 #include <QRect>
 
 #include <functional>
@@ -18,14 +20,14 @@ struct ArrangementFrames {
     std::optional<QRect> gallery;
 };
 
-/// The six arrangements (1200 to 1205) that put the document window beside the inspector panel,
+/// The six arrangements (ArrangementDocInspectors to ArrangementDocThumbs) that put the document window beside the inspector panel,
 /// the colour panel and the spread gallery: the panels stand in one or two columns at the right
 /// edge of the screen's usable area, one point apart, the colour panel at the bottom of its
 /// column, and the document window fills the rest.
 class WindowArrangements {
 public:
-    static constexpr int kFirst = 1200;
-    static constexpr int kLast = 1205;
+    static constexpr int kFirst = static_cast<int>(WindowTag::ArrangementDocInspectors);
+    static constexpr int kLast = static_cast<int>(WindowTag::ArrangementDocThumbs);
 
     /// The panels an arrangement places, each with how it is shown and hidden; the program's
     /// own unless a test gives others.
@@ -40,7 +42,7 @@ public:
 
     /// The frames of arrangement `tag` on the usable area, for an inspector panel `inspectorWidth`
     /// wide and a colour panel `colourHeight` tall (at most 0.4 of the area's height); empty for
-    /// a tag outside 1200 to 1205. Frames are in the area's coordinates, y growing upwards from
+    /// a tag outside kFirst to kLast. Frames are in the area's coordinates, y growing upwards from
     /// its bottom edge, as the arrangement is described; `toScreen` turns them downwards.
     static std::optional<ArrangementFrames> frames(int tag, const QRect& area, int inspectorWidth, int colourHeight);
     /// A frame measured from the area's bottom edge as a frame on a screen whose y grows

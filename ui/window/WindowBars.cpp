@@ -448,38 +448,52 @@ namespace {
 
 using P = PresentationCommandId;
 
-/// The tool-selecting command of tool identifiers 0 to 16; identifiers without a button of their
-/// own show the pointer's.
-constexpr P kToolCommands[] = {
-    P::SelectPointerTool,     P::SelectTextTool,      P::SelectPointerTool,   P::SelectRotateTool,
-    P::SelectPointerTool,     P::SelectTextOnPathTool, P::SelectReshapeTool,  P::SelectFlowLinkTool,
-    P::SelectPointerTool,     P::SelectPointerTool,   P::SelectLineSegmentTool, P::SelectMultiLineTool,
-    P::SelectCurveTool,       P::SelectScribbleTool,  P::SelectPointerTool,   P::SelectImageTool,
-    P::SelectTextBoxTool};
+/// Where a tool's button stands.
+enum class ToolPlace { Toolkit, ZoomBar };
 
-/// A tool-kit button: its name (read out by assistive tools, and what finds the button), its
-/// tool tip and its picture.
+/// A tool's button: the tool, its select command, where it stands, its name (read out by
+/// assistive tools, and what finds the button), its tool tip and its picture.
 struct ToolButtonRow {
+    long tool;
     P command;
+    ToolPlace place;
     const char* text;
     const char* tip;
     const char* image;
 };
 
-const ToolButtonRow kToolButtons[] = {
-    {P::SelectPointerTool, "Arrow", "Pointer", "tool-pointer"},
-    {P::SelectTextTool, "Text", "Text", "tool-text"},
-    {P::SelectImageTool, "Image", "Image", "tool-image"},
-    {P::SelectTextBoxTool, "Box", "Text Box", "tool-text-box"},
-    {P::SelectRotateTool, "Rotate", "Rotate", "tool-rotate"},
-    {P::SelectTextOnPathTool, "Path Text", "Text along Path", "tool-text-path"},
-    {P::SelectReshapeTool, "Nodes", "Reshape", "tool-reshape"},
-    {P::SelectFlowLinkTool, "Link", "Flow Link", "tool-flow-link"},
-    {P::SelectLineSegmentTool, "Line", "Straight Line", "tool-line"},
-    {P::SelectMultiLineTool, "Poly", "Multi-line", "tool-multi-line"},
-    {P::SelectCurveTool, "Curve", "Bezier Curve", "tool-curve"},
-    {P::SelectScribbleTool, "Free", "Freeform", "tool-scribble"},
+constexpr ToolButtonRow kToolButtons[] = {
+#define Q7_TOOL(id, value, cls, displayName, command, commandValue, place, text, tip, image) \
+    {id, P::command, ToolPlace::place, text, tip, image},
+#include "core_engine/commands/q7_tools.def"
+#undef Q7_TOOL
 };
+
+constexpr long highestToolkitTool()
+{
+    long highest = 0;
+    for (const ToolButtonRow& row : kToolButtons)
+        if (row.place == ToolPlace::Toolkit && row.tool > highest)
+            highest = row.tool;
+    return highest;
+}
+
+/// Identifiers up to the highest tool-kit tool's without a button of their own show the
+/// pointer's; those above them show none.
+constexpr long kHighestToolkitTool = highestToolkitTool();
+
+constexpr std::size_t zoomBarToolIndex()
+{
+    std::size_t index = 0;
+    while (index < std::size(kToolButtons) && kToolButtons[index].place != ToolPlace::ZoomBar)
+        ++index;
+    return index;
+}
+
+static_assert(zoomBarToolIndex() < std::size(kToolButtons), "one tool's button stands in the zoom bar");
+
+/// The tool whose button stands in the zoom bar.
+constexpr const ToolButtonRow& kZoomBarTool = kToolButtons[zoomBarToolIndex()];
 
 } // namespace
 
@@ -491,6 +505,8 @@ ToolkitBar::ToolkitBar(WindowCommands& commands, QWidget* parent) : QWidget(pare
     layout->setSpacing(1);
     layout->setAlignment(Qt::AlignLeft);
     for (const ToolButtonRow& row : kToolButtons) {
+        if (row.place != ToolPlace::Toolkit)
+            continue;
         QToolButton* button = makeButton(this, tr(row.text), tr(row.tip));
         button->setObjectName(QString::fromLatin1(row.image));
         // The picture alone shows; the text stays the button's name for assistive tools.
@@ -516,9 +532,12 @@ ToolkitBar::ToolkitBar(WindowCommands& commands, QWidget* parent) : QWidget(pare
 
 std::optional<int> ToolkitBar::commandForTool(long toolId)
 {
-    if (toolId < 0 || toolId >= static_cast<long>(std::size(kToolCommands)))
+    for (const ToolButtonRow& row : kToolButtons)
+        if (row.place == ToolPlace::Toolkit && row.tool == toolId)
+            return static_cast<int>(row.command);
+    if (toolId < kPointerToolId || toolId > kHighestToolkitTool)
         return std::nullopt;
-    return static_cast<int>(kToolCommands[toolId]);
+    return static_cast<int>(PresentationCommandId::SelectPointerTool);
 }
 
 void ToolkitBar::selectTool(long toolId)
@@ -541,7 +560,7 @@ QToolButton* ToolkitBar::button(CommandTag command) const
 
 ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent)
     : QWidget(parent), m_window(&window), m_presets(new QComboBox(this)), m_field(new QLineEdit(this)),
-      m_zoomTool(makeButton(this, tr("Zoom"), tr("Zoom Tool")))
+      m_zoomTool(makeButton(this, tr(kZoomBarTool.text), tr(kZoomBarTool.tip)))
 {
     setObjectName("zoomBar");
     auto* layout = new QHBoxLayout(this);
@@ -565,10 +584,10 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
     layout->addWidget(m_field);
     m_zoomTool->setCheckable(true);
     layout->addWidget(m_zoomTool);
-    connect(m_zoomTool, &QToolButton::pressed, this, [&commands] { commands.perform(PresentationCommandId::SelectZoomTool); });
+    connect(m_zoomTool, &QToolButton::pressed, this, [&commands] { commands.perform(kZoomBarTool.command); });
     connect(m_zoomTool, &QToolButton::clicked, this, [this] {
         const DocPresentationContext* context = m_window->getDocPresentationContext();
-        m_zoomTool->setChecked(context != nullptr && context->getToolId() == kZoomToolId);
+        m_zoomTool->setChecked(context != nullptr && context->getToolId() == kZoomBarTool.tool);
     });
     const struct {
         PresentationCommandId command;
@@ -664,7 +683,7 @@ void ZoomBar::zoomTyped()
     updateZoomDisplay();
 }
 
-void ZoomBar::selectTool(long toolId) { m_zoomTool->setChecked(toolId == kZoomToolId); }
+void ZoomBar::selectTool(long toolId) { m_zoomTool->setChecked(toolId == kZoomBarTool.tool); }
 
 // ---------------------------------------------------------------- page navigation
 

@@ -134,52 +134,32 @@ bool textRange(const Scope& s) { return s.hasTextRange(); }
 bool graphicsSelected(const Scope& s) { return s.selectedGraphics() != 0; }
 bool graphicsOrTextRange(const Scope& s) { return s.selectedGraphics() != 0 || s.hasTextRange(); }
 bool selectionHasImages(const Scope& s) { return s.copies().selectionHasImages(s.context()); }
-bool notPreview(const Scope& s) { return s.context().getEditMode() != 1; }
+bool notPreview(const Scope& s) { return s.context().getEditMode() != DocPresentationContext::kPreview; }
 int64_t currentSpread(const Scope& s) { return s.context().getCurrentSpreadIndex(); }
 
 // ---------------------------------------------------------------- the view
 
 /// The display-option bit of the normal view that the item toggles.
-int viewOptionBit(int tag)
-{
-    switch (static_cast<WindowTag>(tag)) {
-    case W::ShowGrid: return kShowGridBit;
-    case W::ShowShapeOutlines: return kShowShapeOutlinesBit;
-    case W::ShowColumnsAndGutters: return kShowColumnsAndGuttersBit;
-    case W::ShowMarginsAndBleed: return kShowMarginsAndBleedBit;
-    case W::ShowInvisibles: return kShowInvisibleFlowItemsBit;
-    case W::ShowDisplayOption9: return kShowBaselineGuidesBit;
-    case W::ShowDisplayOption10: return kOutlineGlyphInkBoxesBit;
-    case W::ShowRunarounds: return kShowRunaroundsBit;
-    case W::ShowHyperlinks: return kShowHyperlinksBit;
-    default: return -1;
-    }
-}
+int viewOptionBit(int tag) { return WindowRealEstate::displayOptionBitOfTag(tag); }
 
 void markViewOption(const Scope& s, MenuItemState& state)
 {
-    setOn(state, (s.context().getPortrayContext(0).options >> viewOptionBit(s.tag)) & 1u);
+    setOn(state, (s.context().getPortrayContext(DocPresentationContext::kNormalView).options >> viewOptionBit(s.tag)) & 1u);
 }
 
 // The window keeps the choice in the settings for the next start.
 void toggleViewOption(const Scope& s) { s.window.realEstate().changePortrayContext(s.tag); }
 
-int editModeOf(int tag)
-{
-    return tag == static_cast<int>(W::PreviewView) ? 1 : tag == static_cast<int>(W::OutlineView) ? 2 : 0;
-}
+int editModeOf(int tag) { return WindowRealEstate::editModeOfTag(tag); }
 
-int imageQualityOf(int tag)
-{
-    return tag == static_cast<int>(W::ImagesMediumQuality) ? 5 : tag == static_cast<int>(W::ImagesFast) ? 6 : 0;
-}
+int imageQualityOf(int tag) { return WindowRealEstate::imageQualityOfTag(tag); }
 
 void markEditMode(const Scope& s, MenuItemState& state) { setOn(state, s.context().getEditMode() == editModeOf(s.tag)); }
 
 void markImageDisplay(const Scope& s, MenuItemState& state)
 {
     // While the speed boost draws a moving view fast, no quality is the one shown.
-    const PortrayContext& normal = s.context().getPortrayContext(0);
+    const PortrayContext& normal = s.context().getPortrayContext(DocPresentationContext::kNormalView);
     const bool boostedPass = normal.simplifiedDrawing && (normal.options & kFastDrawing) != 0;
     setOn(state, normal.imageDisplayQuality == imageQualityOf(s.tag) && !boostedPass);
 }
@@ -291,7 +271,8 @@ void order(long operation) { send(std::make_unique<SelectionCMD_OrderGraphics>(c
 void align(const Scope& s)
 {
     // Left, centre, right, top, middle and bottom in the order of their tags.
-    static const int kCodes[] = {3, 10, 1, 0, 11, 2};
+    static const int kCodes[] = {kAlignModeLeft, kAlignModeHCentre, kAlignModeRight,
+                                 kAlignModeTop,  kAlignModeVMiddle, kAlignModeBottom};
     const int code = kCodes[s.tag - static_cast<int>(W::AlignLeft)];
     send(std::make_unique<SelectionCMD_AlignGraphics>(createAlignSelectedGraphicsCMD(code)));
 }
@@ -563,11 +544,11 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { s.commands.insertImageFromFile(true); }},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Export as PDF...", .keys = "Ctrl+E",
-     .perform = [](const Scope& s) { s.commands.exportPDF(0, QString()); }, .flags = kAnyTime, .name = "export-pdf"},
+     .perform = [](const Scope& s) { s.commands.exportPDF(DocumentFileCommands_IF::kPDFPages, QString()); }, .flags = kAnyTime, .name = "export-pdf"},
     {.menu = "file", .title = "Export Reader Spreads as PDF...",
-     .perform = [](const Scope& s) { s.commands.exportPDF(1, QString()); }, .flags = kAnyTime, .name = "export-spreads"},
+     .perform = [](const Scope& s) { s.commands.exportPDF(DocumentFileCommands_IF::kPDFReaderSpreads, QString()); }, .flags = kAnyTime, .name = "export-spreads"},
     {.menu = "file", .title = "Export &Booklet as PDF...",
-     .perform = [](const Scope& s) { s.commands.exportPDF(2, QString()); }, .flags = kAnyTime, .name = "export-booklet"},
+     .perform = [](const Scope& s) { s.commands.exportPDF(DocumentFileCommands_IF::kPDFBooklet, QString()); }, .flags = kAnyTime, .name = "export-booklet"},
     {.tag = W::ExportFlowToRTF, .menu = "file", .title = "Export Text as &RTF...", .enabled = textSelection,
      .perform = [](const Scope& s) { s.commands.exportFlow(false, QString()); }},
     {.tag = W::ExportFlowToEPub, .menu = "file", .title = "Export Text as EP&UB...", .enabled = textSelection,
@@ -930,13 +911,13 @@ constexpr WindowCommandRow kRows[] = {
 
     // ---- Arrange
     {.tag = W::BringToFront, .menu = "arrange", .title = "Bring to Front", .keys = "Ctrl+Shift+]",
-     .enabled = graphicsSelected, .perform = [](const Scope&) { order(0); }},
+     .enabled = graphicsSelected, .perform = [](const Scope&) { order(DocCMD_OrderGraphics::kToFront); }},
     {.tag = W::BringForwards, .menu = "arrange", .title = "Bring Forwards", .keys = "Ctrl+]",
-     .enabled = graphicsSelected, .perform = [](const Scope&) { order(2); }},
+     .enabled = graphicsSelected, .perform = [](const Scope&) { order(DocCMD_OrderGraphics::kForwards); }},
     {.tag = W::SendBackwards, .menu = "arrange", .title = "Send Backwards", .keys = "Ctrl+[",
-     .enabled = graphicsSelected, .perform = [](const Scope&) { order(3); }},
+     .enabled = graphicsSelected, .perform = [](const Scope&) { order(DocCMD_OrderGraphics::kBackwards); }},
     {.tag = W::SendToBack, .menu = "arrange", .title = "Send to Back", .keys = "Ctrl+Shift+[",
-     .enabled = graphicsSelected, .perform = [](const Scope&) { order(1); }},
+     .enabled = graphicsSelected, .perform = [](const Scope&) { order(DocCMD_OrderGraphics::kToBack); }},
     {.tag = kSeparator, .menu = "arrange"},
     {.tag = W::Group, .menu = "arrange", .title = "Group", .keys = "Ctrl+G",
      .enabled = [](const Scope& s) { return s.selectedGraphics() >= 2; },
@@ -952,23 +933,23 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = W::AlignMiddle, .menu = "align", .title = "Middle", .enabled = graphicsSelected, .perform = align},
     {.tag = W::AlignBottom, .menu = "align", .title = "Bottom", .enabled = graphicsSelected, .perform = align},
     {.tag = W::DistributeLeftEdges, .menu = "distribute", .title = "Left Edges", .enabled = threeGraphics,
-     .perform = [](const Scope&) { distribute(3); }},
+     .perform = [](const Scope&) { distribute(kAlignModeLeft); }},
     {.tag = W::DistributeHorizontally, .menu = "distribute", .title = "Centres", .enabled = threeGraphics,
-     .perform = [](const Scope&) { distribute(10); }},
+     .perform = [](const Scope&) { distribute(kAlignModeHCentre); }},
     {.tag = W::DistributeRightEdges, .menu = "distribute", .title = "Right Edges", .enabled = threeGraphics,
-     .perform = [](const Scope&) { distribute(1); }},
+     .perform = [](const Scope&) { distribute(kAlignModeRight); }},
     {.tag = kSeparator, .menu = "distribute"},
     {.tag = W::DistributeTopEdges, .menu = "distribute", .title = "Top Edges", .enabled = threeGraphics,
-     .perform = [](const Scope&) { distribute(0); }},
+     .perform = [](const Scope&) { distribute(kAlignModeTop); }},
     {.tag = W::DistributeVertically, .menu = "distribute", .title = "Middles", .enabled = threeGraphics,
-     .perform = [](const Scope&) { distribute(11); }},
+     .perform = [](const Scope&) { distribute(kAlignModeVMiddle); }},
     {.tag = W::DistributeBottomEdges, .menu = "distribute", .title = "Bottom Edges", .enabled = threeGraphics,
-     .perform = [](const Scope&) { distribute(2); }},
+     .perform = [](const Scope&) { distribute(kAlignModeBottom); }},
     {.tag = kSeparator, .menu = "arrange"},
     {.tag = W::FlipHorizontally, .menu = "arrange", .title = "Flip Horizontally", .enabled = graphicsSelected,
-     .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Flip>(0); }},
+     .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Flip>(kFlipLeftRight); }},
     {.tag = W::FlipVertically, .menu = "arrange", .title = "Flip Vertically", .enabled = graphicsSelected,
-     .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Flip>(1); }},
+     .perform = [](const Scope&) { sendGraphicOp<GraphicOp_Flip>(kFlipTopBottom); }},
     {.tag = W::FlipImageHorizontally, .menu = "arrange", .title = "Flip Image Horizontally",
      .enabled = selectionHasImages, .perform = [](const Scope& s) { flipImages(s, true); }},
     {.tag = W::FlipImageVertically, .menu = "arrange", .title = "Flip Image Vertically", .enabled = selectionHasImages,

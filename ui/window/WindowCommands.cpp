@@ -262,8 +262,8 @@ bool WindowCommands::exportPDF(int form, const QString& chosen)
         return false;
     const std::string target = path.toStdString();
     const ExportTitle title(document(), ownFileName());
-    const OutputResult result = form == 2   ? exportBookletToPDF(document(), target)
-                                : form == 1 ? exportReaderSpreadsToPDF(document(), target)
+    const OutputResult result = form == kPDFBooklet         ? exportBookletToPDF(document(), target)
+                                : form == kPDFReaderSpreads ? exportReaderSpreadsToPDF(document(), target)
                                             : exportPagesToPDF(document(), target);
     if (!result)
         m_dialogs->alert(QObject::tr("Unable to Export PDF"), QString::fromStdString(result.error));

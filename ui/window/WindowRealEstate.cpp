@@ -13,6 +13,7 @@
 #include "ui/window/SlidingBar.h"
 #include "ui/window/WindowArrangements.h"
 #include "ui/window/WindowNotifications.h"
+#include "ui/window/WindowTags.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
@@ -20,6 +21,8 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/foundation/q7_subject_observer.h"
+#include "core_engine/layout/q7_portray_options.h"
+#include "core_engine/render/q7_image_display_quality.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -36,23 +39,35 @@ namespace Q7_NS {
 
 namespace {
 
-/// The display options of tags 106 to 114: the portray-context bit each toggles and the
-/// setting that keeps it (none for the two debugging views of the text, which are not kept).
+using W = WindowTag;
+
+/// The display options: the portray-context bit each tag toggles and the setting that keeps it
+/// (none for the two debugging views of the text, which are not kept).
 struct DisplayOption {
-    int tag;
-    int bit;
+    W tag;
+    PortrayOptionBit bit;
     const char* key;
 };
 
-constexpr std::array<DisplayOption, 9> kDisplayOptions = {{{106, 11, "ShowGrid"},
-                                                           {107, 3, "ShowShapeOutlines"},
-                                                           {108, 5, "ShowColumnsAndGutters"},
-                                                           {109, 4, "ShowMarginsAndBleed"},
-                                                           {110, 6, "ShowInvisibleFlowItems"},
-                                                           {111, 9, nullptr},
-                                                           {112, 10, nullptr},
-                                                           {113, 12, "ShowRunarounds"},
-                                                           {114, 13, "ShowHyperlinks"}}};
+constexpr std::array<DisplayOption, 9> kDisplayOptions = {{
+    {W::ShowGrid, kShowGridBit, "ShowGrid"},
+    {W::ShowShapeOutlines, kShowShapeOutlinesBit, "ShowShapeOutlines"},
+    {W::ShowColumnsAndGutters, kShowColumnsAndGuttersBit, "ShowColumnsAndGutters"},
+    {W::ShowMarginsAndBleed, kShowMarginsAndBleedBit, "ShowMarginsAndBleed"},
+    {W::ShowInvisibles, kShowInvisibleFlowItemsBit, "ShowInvisibleFlowItems"},
+    {W::ShowDisplayOption9, kShowBaselineGuidesBit, nullptr},
+    {W::ShowDisplayOption10, kOutlineGlyphInkBoxesBit, nullptr},
+    {W::ShowRunarounds, kShowRunaroundsBit, "ShowRunarounds"},
+    {W::ShowHyperlinks, kShowHyperlinksBit, "ShowHyperlinks"},
+}};
+
+const DisplayOption* displayOptionOf(int tag)
+{
+    for (const DisplayOption& option : kDisplayOptions)
+        if (static_cast<int>(option.tag) == tag)
+            return &option;
+    return nullptr;
+}
 
 QToolButton* barButton(QWidget* parent, const QString& text, const QString& tip, const char* name)
 {
@@ -227,9 +242,10 @@ void WindowRealEstate::buildViewModeBar()
     row->addWidget(m_OutlineViewButton);
     connect(m_MasterPageButton, &QToolButton::clicked, this, [this] { masterView(); });
     connect(m_BodyPageButton, &QToolButton::clicked, this, [this] { bodyView(); });
-    connect(m_NormalViewButton, &QToolButton::clicked, this, [this] { changeEditMode(132); });
-    connect(m_PreviewButton, &QToolButton::clicked, this, [this] { changeEditMode(133); });
-    connect(m_OutlineViewButton, &QToolButton::clicked, this, [this] { changeEditMode(136); });
+    connect(m_NormalViewButton, &QToolButton::clicked, this, [this] { changeEditMode(static_cast<int>(W::NormalView)); });
+    connect(m_PreviewButton, &QToolButton::clicked, this, [this] { changeEditMode(static_cast<int>(W::PreviewView)); });
+    connect(m_OutlineViewButton, &QToolButton::clicked, this,
+            [this] { changeEditMode(static_cast<int>(W::OutlineView)); });
 }
 
 void WindowRealEstate::buildToggleBar()
@@ -368,9 +384,33 @@ void WindowRealEstate::windowArrangement(int tag)
 
 // ---------------------------------------------------------------- view modes
 
+int WindowRealEstate::editModeOfTag(int tag)
+{
+    if (tag == static_cast<int>(W::PreviewView))
+        return DocPresentationContext::kPreview;
+    if (tag == static_cast<int>(W::OutlineView))
+        return DocPresentationContext::kTextView;
+    return DocPresentationContext::kNormalView;
+}
+
+int WindowRealEstate::imageQualityOfTag(int tag)
+{
+    if (tag == static_cast<int>(W::ImagesMediumQuality))
+        return kImageQualityMedium;
+    if (tag == static_cast<int>(W::ImagesFast))
+        return kImageQualityFast;
+    return kImageQualityFull;
+}
+
+int WindowRealEstate::displayOptionBitOfTag(int tag)
+{
+    const DisplayOption* option = displayOptionOf(tag);
+    return option != nullptr ? option->bit : -1;
+}
+
 void WindowRealEstate::changeEditMode(int tag)
 {
-    const int mode = tag == 132 ? 0 : tag == 136 ? 2 : 1;
+    const int mode = editModeOfTag(tag);
     if (PWUserDefaultsManager* settings = viewChoiceSettings())
         settings->setViewEditMode(mode);
     if (DocPresentationContext* pc = context())
@@ -383,19 +423,17 @@ void WindowRealEstate::changePortrayContext(int tag)
     DocPresentationContext* pc = context();
     if (pc == nullptr)
         return;
-    for (const DisplayOption& option : kDisplayOptions) {
-        if (option.tag != tag)
-            continue;
-        const bool on = pc->changePortrayContext(option.bit);
-        if (option.key != nullptr)
-            storeChoice(option.key, on);
+    const DisplayOption* option = displayOptionOf(tag);
+    if (option == nullptr)
         return;
-    }
+    const bool on = pc->changePortrayContext(option->bit);
+    if (option->key != nullptr)
+        storeChoice(option->key, on);
 }
 
 void WindowRealEstate::changeImageDisplay(int tag)
 {
-    const int quality = tag == 155 ? 6 : tag == 154 ? 5 : 0;
+    const int quality = imageQualityOfTag(tag);
     DocPresentationContext* pc = context();
     if (pc == nullptr)
         return;
@@ -459,9 +497,9 @@ void WindowRealEstate::setViewModeControls()
     if (pc == nullptr)
         return;
     const int mode = pc->getEditMode();
-    showState(m_NormalViewButton, mode == 0);
-    showState(m_PreviewButton, mode == 1);
-    showState(m_OutlineViewButton, mode == 2);
+    showState(m_NormalViewButton, mode == DocPresentationContext::kNormalView);
+    showState(m_PreviewButton, mode == DocPresentationContext::kPreview);
+    showState(m_OutlineViewButton, mode == DocPresentationContext::kTextView);
 }
 
 void WindowRealEstate::configureDrawingOptionsDisplay()

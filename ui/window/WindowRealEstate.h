@@ -78,12 +78,20 @@ public:
     void windowArrangement(int tag);
 
     // ---- view modes, each kept in the settings
-    /// 132 normal view, 136 outline view, any other tag preview.
+    /// The view tags (NormalView, PreviewView, OutlineView): the view's edit mode.
     void changeEditMode(int tag);
-    /// Tags 106 to 114: toggles the display option and keeps it (all but 111 and 112).
+    /// The display-option tags (ShowGrid to ShowHyperlinks): toggles the display option and
+    /// keeps it (all but the two debugging views of the text).
     void changePortrayContext(int tag);
-    /// 155 fast, 154 medium, any other tag full quality.
+    /// The image tags (ImagesFullQuality, ImagesMediumQuality, ImagesFast).
     void changeImageDisplay(int tag);
+    /// The edit mode a view tag sets (a DocPresentationContext view mode); the normal view
+    /// for any other tag.
+    static int editModeOfTag(int tag);
+    /// The image display quality an image tag sets; full quality for any other tag.
+    static int imageQualityOfTag(int tag);
+    /// The portray-option bit a display-option tag toggles; -1 for any other tag.
+    static int displayOptionBitOfTag(int tag);
     void masterView();
     void bodyView();
 

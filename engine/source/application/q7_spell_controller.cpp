@@ -3,6 +3,7 @@
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_text_edit_commands.h"
+#include "core_engine/commands/q7_tool_ids.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
@@ -22,7 +23,6 @@ namespace Q7_NS {
 
 namespace {
 
-constexpr long kTextToolId = 1;
 constexpr int32_t kParagraphSeparator = 0x2029;
 
 Document* documentOf(DocPresentationContext* context)

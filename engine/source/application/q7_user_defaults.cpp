@@ -2,6 +2,8 @@
 
 #include "core_engine/document/q7_app_runtime_config.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/render/q7_image_display_quality.h"
 
 #include <algorithm>
 #include <cctype>
@@ -213,12 +215,13 @@ void PWUserDefaultsManager::setup()
 #undef Q7_LOAD_BOOLEAN
     // Only these two are checked: the windows index tables with them. The stored value stays.
     m_viewEditMode = m_store.integerForKey("ViewEditMode");
-    if (m_viewEditMode < 0 || m_viewEditMode > 2)
-        m_viewEditMode = 0;
+    if (m_viewEditMode < DocPresentationContext::kNormalView || m_viewEditMode > DocPresentationContext::kTextView)
+        m_viewEditMode = DocPresentationContext::kNormalView;
     m_imageDisplayQuality = m_store.integerForKey("ImageDisplayQuality");
-    constexpr int64_t kQualities[] = {0, 4, 5, 6, 7, 8};
+    constexpr int64_t kQualities[] = {kImageQualityFull, kImageQualityThumbnail, kImageQualityMedium,
+                                      kImageQualityFast, kImageQualityNone,      kImageQualityMoving};
     if (std::find(std::begin(kQualities), std::end(kQualities), m_imageDisplayQuality) == std::end(kQualities))
-        m_imageDisplayQuality = 5;
+        m_imageDisplayQuality = kImageQualityMedium;
 }
 
 void PWUserDefaultsManager::write(const std::string& key, const PropertyValue& value, const char* notification)

@@ -516,6 +516,45 @@ TEST_F(WindowCommandsTest, ToolkitPressesTheButtonOfTheCurrentToolOnly)
     window->close();
 }
 
+TEST_F(WindowCommandsTest, EveryToolkitButtonStandsInItsPlaceAndTakesUpItsOwnTool)
+{
+    // The buttons in their order, found by name (assistive tools and scripts do), each with its
+    // picture, and the tool its press makes current.
+    const struct {
+        const char* name;
+        const char* picture;
+        long tool;
+    } buttons[] = {{"Arrow", "tool-pointer", 0},     {"Text", "tool-text", 1},
+                   {"Image", "tool-image", 15},      {"Box", "tool-text-box", 16},
+                   {"Rotate", "tool-rotate", 3},     {"Path Text", "tool-text-path", 5},
+                   {"Nodes", "tool-reshape", 6},     {"Link", "tool-flow-link", 7},
+                   {"Line", "tool-line", 10},        {"Poly", "tool-multi-line", 11},
+                   {"Curve", "tool-curve", 12},      {"Free", "tool-scribble", 13}};
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
+    ToolkitBar& toolkit = *window->bars().toolkit();
+    const std::vector<QToolButton*> shown = toolkit.buttons();
+    ASSERT_EQ(shown.size(), std::size(buttons));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(buttons[i].name);
+        QToolButton* button = shown[i];
+        EXPECT_EQ(button->text(), buttons[i].name);
+        EXPECT_EQ(button->objectName(), buttons[i].picture);
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+        EXPECT_EQ(context(*window).getToolId(), buttons[i].tool);
+        for (QToolButton* other : shown)
+            EXPECT_EQ(other->isChecked(), other == button) << other->text().toStdString();
+    }
+    QToolButton* zoom = window->bars().zoomBar()->zoomToolButton();
+    EXPECT_EQ(zoom->text(), "Zoom");
+    EXPECT_EQ(zoom->toolTip(), "Zoom Tool");
+    QTest::mousePress(zoom, Qt::LeftButton);
+    QTest::mouseRelease(zoom, Qt::LeftButton);
+    EXPECT_EQ(context(*window).getToolId(), 30);
+    EXPECT_TRUE(zoom->isChecked());
+    window->close();
+}
+
 namespace {
 
 /// A tool whose information the test sets.

@@ -443,6 +443,28 @@ TEST_F(WindowRealEstateTest, TopBarShowsMasterOrBodyAndTheToolLockPanelFollowsDr
     window->close();
 }
 
+TEST(WindowRealEstateTags, EachViewTagSetsTheValueTheSettingsKeep)
+{
+    // The settings file keeps these numbers; a row of the wrong name would change them.
+    const struct {
+        int tag;
+        int editMode;
+        int imageQuality;
+        int displayBit;
+    } cases[] = {
+        {106, 0, 0, 11}, {107, 0, 0, 3},  {108, 0, 0, 5},  {109, 0, 0, 4},  {110, 0, 0, 6},
+        {111, 0, 0, 9},  {112, 0, 0, 10}, {113, 0, 0, 12}, {114, 0, 0, 13}, {132, 0, 0, -1},
+        {133, 1, 0, -1}, {136, 2, 0, -1}, {150, 0, 0, -1}, {154, 0, 5, -1}, {155, 0, 6, -1},
+        {4080, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(WindowRealEstate::editModeOfTag(c.tag), c.editMode);
+        EXPECT_EQ(WindowRealEstate::imageQualityOfTag(c.tag), c.imageQuality);
+        EXPECT_EQ(WindowRealEstate::displayOptionBitOfTag(c.tag), c.displayBit);
+    }
+}
+
 TEST_F(WindowRealEstateTest, DisplayOptionsNineAndTenAreTitledByWhatTheyShow)
 {
     std::unique_ptr<DocWindowController> window = show();

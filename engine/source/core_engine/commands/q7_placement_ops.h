@@ -141,8 +141,11 @@ struct GraphicOp_SetHeight : ReshapeOp<GraphicOp_SetHeight, double> {
     static bool reshape(double height, DE_IF& element);
 };
 
-/// 0 mirrors left-right, any other value top-bottom, about the outline's centre; a group is
-/// left alone.
+/// The directions of GraphicOp_Flip.
+enum FlipDirection : int { kFlipLeftRight = 0, kFlipTopBottom = 1 };
+
+/// kFlipLeftRight mirrors left-right, any other value top-bottom, about the outline's centre; a
+/// group is left alone.
 struct GraphicOp_Flip : ReshapeOp<GraphicOp_Flip, int> {
     static constexpr const char* kName = "GraphicOp_Flip";
     static bool accept(int&) { return true; }

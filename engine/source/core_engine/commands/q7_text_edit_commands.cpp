@@ -3,6 +3,7 @@
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
+#include "core_engine/commands/q7_tool_ids.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -499,7 +500,7 @@ void SelectionCMD_InsertTextAtIndex::afterExecuteHook(Document& document)
     if (!showsDocument(document))
         return;
     DocPresentationContext_IF& context = *currentPresentationContext();
-    context.setTool(1);
+    context.setTool(kTextToolId);
     // An index after the final paragraph mark went in before it: the range says where.
     const TextRangeRef& range = getTextRange();
     if (range.m_PageManager == nullptr || range.m_Flow == nullptr)

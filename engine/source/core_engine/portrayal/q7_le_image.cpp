@@ -8,6 +8,7 @@
 #include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/layout/q7_styled_geometry.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/render/q7_render_attributes.h"
 #include "core_engine/render/q7_render_context.h"
 #include "core_engine/render/q7_render_image_if.h"
@@ -201,7 +202,7 @@ void LERenderImage::portray(StyledView_IF& view, const PWLocation& parentLocatio
     const bool antialias = view.getAntialias();
     view.setAntialias(true);
     const int quality = context.simplifiedDrawing && (context.options & kFastDrawing) != 0
-                            ? 8
+                            ? kImageQualityMoving
                             : context.imageDisplayQuality;
     if (m_fillType != kTiledImageFill) {
         drawImageAt(view, parentLocation, m_imageLocation.position, quality);
@@ -251,7 +252,7 @@ void LERenderImage::drawPlaceholder(StyledView_IF& view, const PWLocation& paren
         label.setLocation(PWLocation(bounds.centre, PWOrientation(0.0)));
         PortrayContext labelContext;
         labelContext.options = kLabelPortrayOptions | kDrawImages;
-        labelContext.imageDisplayQuality = 0;
+        labelContext.imageDisplayQuality = kImageQualityFull;
         labelContext.linkOutput = true;
         labelContext.simplifiedDrawing = false;
         label.portray(view, parentLocation, labelContext, /*cull=*/false);

@@ -8,6 +8,7 @@
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_stylers.h"
 #include "core_engine/commands/q7_text_style_commands.h"
+#include "core_engine/commands/q7_tool_ids.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_de_factory.h"
@@ -38,8 +39,6 @@ namespace Q7_NS {
 
 namespace {
 
-/// The text tool, made current by text pasted into new frames.
-constexpr int kTextToolId = 1;
 /// A bitmap pasted as a new graphic is fitted into this part of the page (single precision).
 constexpr double kPageFitFactor = static_cast<double>(0.8f);
 

@@ -1,12 +1,12 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 
 #include "core_engine/commands/q7_pres_cmd_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_app_runtime_config.h"
+#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_de_if.h"
-#include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/foundation/q7_exception.h"
@@ -23,6 +23,7 @@
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
 #include "core_engine/presentation/q7_tool_if.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 
@@ -143,13 +144,13 @@ void DocPresentationContext::applyViewDefaults(const ViewDefaults& d)
     m_portray[kNormalView].imageDisplayQuality = d.imageDisplayQuality;
     m_portray[kPreview].options =
         kShowTextSelection | kDrawImages | kShowTextShadows | kShowShapeShadows | kShowStrokeAndFillColour;
-    m_portray[kPreview].imageDisplayQuality = 0;
+    m_portray[kPreview].imageDisplayQuality = kImageQualityFull;
     m_portray[kPreview].linkOutput = true;
     m_portray[kTextView].options =
         shared | when(d.desaturateStrokeAndFillColour, kDesaturateStrokeAndFillColour) |
         when(d.showImageType, kShowImageType) | when(d.showImageColouredBackground, kShowImageColouredBackground) |
         when(d.showStrokeAndFillColour, kShowStrokeAndFillColour);
-    m_portray[kTextView].imageDisplayQuality = 7;
+    m_portray[kTextView].imageDisplayQuality = kImageQualityNone;
 }
 
 DocPresentationContext::~DocPresentationContext()

@@ -14,6 +14,7 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/presentation/q7_bounded_view.h"
+#include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/presentation/q7_view_manager_if.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_word_boundaries.h"
@@ -616,14 +617,11 @@ struct ToolEntry {
     long tool;
 };
 
-// Pointer, text, text box, image, reshape, rotate, flow link, text on path, line segment,
-// multi-line, curve, scribble and zoom tools.
 const ToolEntry kTools[] = {
-    {P::SelectPointerTool, 0},      {P::SelectTextTool, 1},       {P::SelectTextBoxTool, 16},
-    {P::SelectImageTool, 15},       {P::SelectReshapeTool, 6},    {P::SelectRotateTool, 3},
-    {P::SelectFlowLinkTool, 7},     {P::SelectTextOnPathTool, 5}, {P::SelectLineSegmentTool, 10},
-    {P::SelectMultiLineTool, 11},   {P::SelectCurveTool, 12},     {P::SelectScribbleTool, 13},
-    {P::SelectZoomTool, 30}};
+#define Q7_TOOL(id, value, cls, displayName, command, ...) {P::command, id},
+#include "core_engine/commands/q7_tools.def"
+#undef Q7_TOOL
+};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/layout/q7_portray_context.h"
 #include "core_engine/layout/q7_portray_options.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/render/q7_interface_colours.h"
 #include "core_engine/render/q7_render_attributes.h"
 #include "core_engine/render/q7_render_context.h"
@@ -25,7 +26,7 @@ constexpr int kStockTick = 16;
 constexpr double kLabelSize = 8.0;
 /// How far from the strip's inner edge the numbers run, in screen points.
 constexpr double kLabelInset = 2.8;
-constexpr int kLabelImageQuality = 7;
+constexpr int kLabelImageQuality = kImageQualityNone;
 const double kQuarterTurn = static_cast<double>(static_cast<float>(1.5707963267948966));
 
 const ColourVal& stock(int id) { return ColourManagerBody::instance().getStockColour(id); }

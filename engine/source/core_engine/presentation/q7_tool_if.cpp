@@ -21,7 +21,7 @@ const char* toolIdName(long toolId)
 #define Q7_TOOL_ID(name, value) \
     case name:                  \
         return #name;
-#include "core_engine/presentation/q7_tool_ids.def"
+#include "core_engine/commands/q7_tool_ids.def"
 #undef Q7_TOOL_ID
     default:
         return nullptr;
@@ -31,20 +31,13 @@ const char* toolIdName(long toolId)
 const char* standardToolName(long toolId)
 {
     switch (toolId) {
-    case kPointerToolId: return "Pointer Tool";
-    case kTextToolId: return "Text Tool";
-    case kRotateToolId: return "Rotation Tool";
-    case kTextOnPathToolId: return "Text Along Path Tool";
-    case kReshapeToolId: return "Reshaping Tool";
-    case kFlowLinkToolId: return "Text Flow Tool";
-    case kLineSegToolId: return "Straight Line Tool";
-    case kMultiLineToolId: return "Multi-Line Tool";
-    case kCurveToolId: return "Bezier Curve Tool";
-    case kScribbleToolId: return "Freeform Scribble Tool";
-    case kImageToolId: return "Image Tool";
-    case kTextBoxToolId: return "Text Box Tool";
-    case kZoomToolId: return "Zoom Tool";
-    default: return nullptr;
+#define Q7_TOOL(id, value, cls, displayName, ...) \
+    case id:                                      \
+        return displayName;
+#include "core_engine/commands/q7_tools.def"
+#undef Q7_TOOL
+    default:
+        return nullptr;
     }
 }
 

@@ -3,6 +3,7 @@
 // What a presentation context asks of a tool. The context sits below the tools, so the
 // interface lives here and the tools (core_engine/tools) implement it.
 
+#include "core_engine/commands/q7_tool_ids.h"
 #include "core_engine/foundation/q7_subject_observer.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/presentation/q7_tool_user_action.h"
@@ -36,15 +37,21 @@ enum ToolEvent : int {
 #undef Q7_TOOL_EVENT
 };
 
+/// Whether an event lies between two of the list, both included.
+constexpr bool toolEventBetween(int event, ToolEvent first, ToolEvent last)
+{
+    return event >= first && event <= last;
+}
+
+/// The events that tell a tool of its context (from the notification to the reset), not of
+/// the mouse or the keys.
+constexpr bool isContextEvent(int event)
+{
+    return toolEventBetween(event, kToolEventContextNotification, kToolEventReset);
+}
+
 /// The event's name ("kToolEventMouseDown"), for logs and tests; null for a value no row names.
 const char* toolEventName(int event);
-
-/// The identifiers under which the tools are registered.
-enum ToolId : long {
-#define Q7_TOOL_ID(name, value) name = value,
-#include "core_engine/presentation/q7_tool_ids.def"
-#undef Q7_TOOL_ID
-};
 
 /// The identifier's name ("kPointerToolId"), for logs and tests; null for a value no row names.
 const char* toolIdName(long toolId);

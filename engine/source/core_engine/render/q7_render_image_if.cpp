@@ -1,5 +1,7 @@
 #include "core_engine/render/q7_render_image_if.h"
 
+#include "core_engine/render/q7_image_display_quality.h"
+
 #include <cmath>
 
 namespace Q7_NS {
@@ -35,26 +37,27 @@ std::optional<float> displayScaleFactor(unsigned quality, double largerSide)
 {
     const float m = static_cast<float>(largerSide);
     switch (quality) {
-    case 4: return hardCap(m, 400.0f);
-    case 5: return softCap(m, 1001.0f, 1000.0f);
-    case 6: return softCap(m, 201.0f, 200.0f);
-    case 8: return softCap(m, 51.0f, 50.0f);
-    case 9: return hardCap(m, 120.0f);
+    case kImageQualityThumbnail: return hardCap(m, 400.0f);
+    case kImageQualityMedium: return softCap(m, 1001.0f, 1000.0f);
+    case kImageQualityFast: return softCap(m, 201.0f, 200.0f);
+    case kImageQualityMoving: return softCap(m, 51.0f, 50.0f);
+    case kImageQualitySmall: return hardCap(m, 120.0f);
     default: return std::nullopt;
     }
 }
 
 bool hasDisplayBitmap(unsigned quality)
 {
-    return quality == 4 || quality == 5 || quality == 6 || quality == 8 || quality == 9;
+    // The qualities with a scale factor are those drawn from a bitmap.
+    return displayScaleFactor(quality, 0.0).has_value();
 }
 
 unsigned pdfSupersampling(unsigned quality)
 {
     switch (quality) {
-    case 6:
-    case 8:
-    case 9: return 1;
+    case kImageQualityFast:
+    case kImageQualityMoving:
+    case kImageQualitySmall: return 1;
     default: return 4;
     }
 }

@@ -786,11 +786,11 @@ void ImageTool::updateState(int event, uint64_t)
         m_lastHit = ImageToolHit();
     } else {
         const ImageToolHit hit = hitAt(m_context->getModelPosition());
-        const bool contextEvent = event >= 1 && event <= 8;
+        const bool contextEvent = isContextEvent(event);
         const auto recompute = [&] { next = pointerStateFromHit(hit); };
         switch (m_state) {
         case kNew:
-            if (event >= 1 && event <= 4)
+            if (toolEventBetween(event, kToolEventContextNotification, kToolEventZoomChanged))
                 recompute();
             break;
         case kDeactivated:

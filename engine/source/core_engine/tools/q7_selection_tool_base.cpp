@@ -7,10 +7,10 @@
 #include "core_engine/commands/q7_placement_ops.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_transform_selection_commands.h"
-#include "core_engine/document/q7_engine_defaults.h"
-#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_engine_defaults.h"
+#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
@@ -21,6 +21,7 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_main_model.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/selection/q7_clipboard_graphic_collection.h"
 #include "core_engine/selection/q7_clipboard_graphics.h"
 #include "core_engine/tools/q7_tool_readouts.h"
@@ -769,7 +770,7 @@ void SelectionToolBase::portrayReadout()
         return;
     PortrayContext portray = m_context->getPortrayContext();
     portray.options = kLabelPortrayOptions;
-    portray.imageDisplayQuality = 7;
+    portray.imageDisplayQuality = kImageQualityNone;
     m_readout->portray(m_context->getBoundedView(), PWLocation(), portray, /*cull=*/false);
 }
 
@@ -830,7 +831,7 @@ void SelectionToolBase::buildFeedback()
             if (m_dragKind == kHandleDrag || !current.simplifiedDrawing) {
                 PortrayContext portray = current;
                 portray.options = kLabelPortrayOptions | kDrawImages;
-                portray.imageDisplayQuality = 0;
+                portray.imageDisplayQuality = kImageQualityFull;
                 for (auto it = m_controllers.getChildIterator(); !it->isAtEnd(); it->next())
                     it->current()->portray(m_context->getBoundedView(), PWLocation(), portray, /*cull=*/false);
             }

@@ -321,7 +321,7 @@ void ShapeTool::updateState(int event, uint64_t flags)
         case kDeactivated:
         case kOutsideUp:
         case kOverView:
-            if ((event >= 1 && event <= 8) || event == kToolEventMouseMoved || event == kToolEventMouseDown ||
+            if (isContextEvent(event) || event == kToolEventMouseMoved || event == kToolEventMouseDown ||
                 event == kToolEventMouseUp)
                 next = m_buttonDown ? kPressed : kOverView;
             else if (event == kToolEventMouseDragged)

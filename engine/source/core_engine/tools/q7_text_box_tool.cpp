@@ -286,7 +286,7 @@ void TextBoxTool::updateState(int event, uint64_t flags)
         switch (m_state) {
         case kConstructed:
         case kDeactivated:
-            if ((event >= 1 && event <= 3) || event == kToolEventFlagsChanged || event == kToolEventMouseMoved ||
+            if (toolEventBetween(event, kToolEventContextNotification, kToolEventSynchMouse) || event == kToolEventFlagsChanged || event == kToolEventMouseMoved ||
                 event == kToolEventMouseDown || event == kToolEventMouseUp)
                 next = buttonDown ? kPressed : kOverView;
             break;

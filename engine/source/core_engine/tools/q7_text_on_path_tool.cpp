@@ -15,6 +15,7 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_drag_hooks_if.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/render/q7_render_context.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/tools/q7_selection_action_rows.h"
@@ -174,7 +175,7 @@ void TextOnPathTool::buildFeedback()
     if (m_hoverLabel) {
         PortrayContext portrayContext = m_context->getPortrayContext();
         portrayContext.options = kLabelPortrayOptions;
-        portrayContext.imageDisplayQuality = 7;
+        portrayContext.imageDisplayQuality = kImageQualityNone;
         m_hoverLabel->portray(view, PWLocation(), portrayContext, /*cull=*/false);
     }
 }

@@ -20,6 +20,7 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_drag_hooks_if.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_le_layout_item.h"
@@ -701,7 +702,7 @@ void TextTool::buildFeedback()
     } else if (m_state == kOverGraphicWithoutFlow && !hoverIsStraightLine() && m_hoverLabel) {
         PortrayContext portrayContext = m_context->getPortrayContext();
         portrayContext.options = kLabelPortrayOptions;
-        portrayContext.imageDisplayQuality = 7;
+        portrayContext.imageDisplayQuality = kImageQualityNone;
         m_hoverLabel->portray(m_context->getBoundedView(), PWLocation(), portrayContext, /*cull=*/false);
     }
     const TextSelection* text = m_context->selection().getTextSelection();
@@ -893,14 +894,14 @@ void TextTool::updateState(int event, uint64_t)
         picked = true;
         const uint64_t flags = m_context->getModifierFlags();
         const bool cmd = (flags & kModCommand) != 0;
-        const bool hoverEvent = (event >= 1 && event <= 5) || event == kToolEventReset ||
+        const bool hoverEvent = toolEventBetween(event, kToolEventContextNotification, kToolEventViewMoved) || event == kToolEventReset ||
                                 event == kToolEventMouseMoved;
         const auto fromRest = [&]() { return buttonDown ? (cmd ? kPressedCommand : pressClass())
                                                         : (cmd ? kCommandHeld : hoverClass()); };
         switch (m_state) {
         case kConstructed:
         case kDeactivated:
-            if ((event >= 1 && event <= 8) || event == kToolEventMouseMoved || event == kToolEventMouseDown ||
+            if (isContextEvent(event) || event == kToolEventMouseMoved || event == kToolEventMouseDown ||
                 event == kToolEventMouseUp)
                 next = fromRest();
             break;
@@ -950,7 +951,7 @@ void TextTool::updateState(int event, uint64_t)
                 next = kPressedCommand;
             break;
         case kOutsideDown:
-            if ((event >= 1 && event <= 8) || event == kToolEventMouseMoved || event == kToolEventMouseDragged ||
+            if (isContextEvent(event) || event == kToolEventMouseMoved || event == kToolEventMouseDragged ||
                 event == kToolEventMouseDown)
                 next = fromRest();
             else if (event == kToolEventMouseUp)

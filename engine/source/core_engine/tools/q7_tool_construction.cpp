@@ -27,19 +27,9 @@ std::unique_ptr<Tool_IF> makeTool()
 }
 
 const ToolConstruction kTools[] = {
-    {kPointerToolId, &makeTool<PointerTool>},
-    {kRotateToolId, &makeTool<RotateTool>},
-    {kReshapeToolId, &makeTool<ReshapeTool>},
-    {kTextToolId, &makeTool<TextTool>},
-    {kTextOnPathToolId, &makeTool<TextOnPathTool>},
-    {kTextBoxToolId, &makeTool<TextBoxTool>},
-    {kFlowLinkToolId, &makeTool<FlowLinkTool>},
-    {kLineSegToolId, &makeTool<LineSegTool>},
-    {kMultiLineToolId, &makeTool<MultiLineTool>},
-    {kCurveToolId, &makeTool<CurveTool>},
-    {kScribbleToolId, &makeTool<ScribbleTool>},
-    {kImageToolId, &makeTool<ImageTool>},
-    {kZoomToolId, &makeTool<ZoomTool>},
+#define Q7_TOOL(id, value, cls, ...) {id, &makeTool<cls>},
+#include "core_engine/commands/q7_tools.def"
+#undef Q7_TOOL
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_path.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/render/q7_render_image_if.h"
 
 #include <algorithm>
@@ -27,8 +28,8 @@ namespace {
 // Gradient bitmaps and shadow rasters beyond this many pixels a side are drawn at a lower
 // resolution instead of exhausting memory.
 constexpr double kLargestBitmapSide = 4096.0;
-constexpr unsigned kFullQuality = 0;
-constexpr unsigned kPixelatedQuality = 8;
+constexpr unsigned kFullQuality = kImageQualityFull;
+constexpr unsigned kPixelatedQuality = kImageQualityMoving;
 
 bool nearOne(double value)
 {

@@ -5,10 +5,11 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_atomic_file.h"
 #include "core_engine/foundation/q7_exception.h"
-#include "core_engine/layout/q7_workspace.h"
 #include "core_engine/layout/q7_le_if.h"
+#include "core_engine/layout/q7_workspace.h"
 #include "core_engine/portrayal/q7_full_doc.h"
 #include "core_engine/portrayal/q7_overlay_builders.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/render/q7_styled_view.h"
 #include "core_engine/render/q7_view_2d.h"
 #include "integration/canvas/q7_cairo_canvas.h"
@@ -31,7 +32,7 @@ constexpr double kMaxPixels = 32767.0;
 // The view option bits of a normal document view when every view default is as shipped.
 constexpr uint64_t kNormalViewDefaults = 0x4 | 0x8 | 0x10 | 0x20 | 0x1000 | 0x2000 | 0x8000 | 0x10000 |
                                          0x20000 | 0x400000;
-constexpr int kDefaultImageDisplayQuality = 5;
+constexpr int kDefaultImageDisplayQuality = kImageQualityMedium;
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length)
 {

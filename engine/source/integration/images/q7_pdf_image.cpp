@@ -7,6 +7,7 @@
 #include "integration/images/q7_poppler.h"
 
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/render/q7_image_display_quality.h"
 
 #include <QCryptographicHash>
 
@@ -32,7 +33,7 @@ namespace Q7_NS {
 namespace {
 
 constexpr double kPointsPerMillimetre = 72.0 / 25.4;
-constexpr unsigned kVectorQuality = 0;
+constexpr unsigned kVectorQuality = kImageQualityFull;
 /// The longer side of the trial drawing, in pixels: what a page costs to draw lies in its
 /// operators far more than in its pixels.
 constexpr double kTrialSide = 256.0;

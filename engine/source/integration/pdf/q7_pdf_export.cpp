@@ -7,12 +7,13 @@
 #include "core_engine/geometry/q7_line_segment.h"
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/layout/q7_portray_options.h"
+#include "core_engine/render/q7_image_display_quality.h"
 #include "core_engine/render/q7_output_pages.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_colour.h"
 #include "integration/canvas/q7_cairo_print_view.h"
-#include "integration/pdf/q7_pdf_output.h"
 #include "integration/colour/q7_platform_colour.h"
+#include "integration/pdf/q7_pdf_output.h"
 
 #include <string>
 
@@ -101,7 +102,7 @@ PortrayContext outputPortrayContext()
 {
     PortrayContext context;
     context.options = kOutputOptionBits;
-    context.imageDisplayQuality = 0;
+    context.imageDisplayQuality = kImageQualityFull;
     context.linkOutput = true;
     context.simplifiedDrawing = false;
     return context;
