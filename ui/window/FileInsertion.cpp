@@ -90,6 +90,8 @@ QStringList FileInsertion::imageSuffixes(bool vectorGraphics)
 int FileInsertion::insertTextFiles(DocPresentationContext& context, Document& document, const QStringList& paths,
                                    WindowDialogs_IF& dialogs)
 {
+    // The text replaces the selection of the window that asked, in front or not.
+    ActingContext acting(context);
     int inserted = 0;
     for (const QString& path : paths) {
         const std::string file = path.toStdString();
