@@ -11,8 +11,10 @@ dispatch and menu building select by named tags, never by a `case` on a bare num
 engine's identifier lists (*.def) write every row in the engine's one macro form, Q7_NAME(Name,
 value). Where a named list holds a kind of value (command tags, tools, tool events, edit modes,
 image qualities, arrangement modes), no source compares a value of that kind with a bare number
-of the list, nor hands one to a call that takes that kind. Prints one line per include, case,
-row or number that breaks a rule and exits 1 if any does.
+of the list, nor hands one to a call that takes that kind. A command acts on the window that
+asked for it: nothing under the engine's commands/ looks up the window in front, and the
+window's command table uses its own scope rather than the application manager. Prints one line
+per include, case, row, number or look-up that breaks a rule and exits 1 if any does.
 """
 import argparse
 import os
@@ -35,6 +37,15 @@ LOOP_FREE_FOLDERS = ('uikit', 'ui/services', 'ui/palettes', 'ui/window', 'ui/she
 BARE_CASE = re.compile(r'\bcase\s+[-+]?\s*(0[xX][0-9a-fA-F]+|\d+)[uUlL]*\s*:')
 # A row of an engine identifier list: the list's macro, then its arguments.
 DEF_ROW = re.compile(r'^\s*([A-Za-z_][A-Za-z0-9_]*)\s*\(')
+# The look-ups of "the window in front". Commands are handed the context they act for (the one
+# they were made for, the acting one); only the acting-context module itself falls back to the
+# front window, for callers that follow it by design and name no window.
+FRONT_WINDOW = re.compile(r'\b(currentPresentationContext|getCurrentPC)\s*\(')
+COMMANDS_FOLDER = 'engine/source/core_engine/commands'
+FRONT_WINDOW_FALLBACK = 'engine/source/core_engine/commands/q7_acting_context.cpp'
+# The window's command table reaches the document and the commands through its scope.
+COMMAND_TABLE = 'ui/window/WindowCommandTable.cpp'
+TABLE_BYPASS = re.compile(r'\b(applicationManager|managerImpl)\s*\(|\bgetCurrentPC\b|ApplicationManagerImpl\s*\*')
 # The folders that stay free of platform libraries (besides their own table rows).
 PLATFORM_FREE = ('core_engine', 'application')
 
@@ -307,6 +318,27 @@ def bare_numbers(repo):
     return faults
 
 
+def front_window_lookups(repo):
+    """Every look-up of the window in front under commands/, and every way around the command
+    table's own scope in the table."""
+    faults = []
+    for path in sorted((repo / COMMANDS_FOLDER).rglob('*')):
+        relative = path.relative_to(repo).as_posix()
+        if path.suffix not in SOURCE_SUFFIXES or relative == FRONT_WINDOW_FALLBACK:
+            continue
+        for number, line in enumerate(path.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
+            if FRONT_WINDOW.search(code_of(line)):
+                faults.append(f'{relative}:{number}: a command looks up the window in front; use the context '
+                              f'it was made for ({line.strip()})')
+    table = repo / COMMAND_TABLE
+    if table.is_file():
+        for number, line in enumerate(table.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
+            if TABLE_BYPASS.search(code_of(line)):
+                faults.append(f'{COMMAND_TABLE}:{number}: the command table goes around its own scope '
+                              f'({line.strip()})')
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument('--repo', type=pathlib.Path, required=True, help="the repository's top folder")
@@ -315,7 +347,7 @@ def main():
     args.table = args.table or args.repo / 'engine' / 'source' / 'layers.txt'
     table = read_table(args.table)
     faults = cycles(table) + check(args.repo, table) + file_loops(args.repo) + bare_cases(args.repo) + \
-        identifier_lists(args.repo) + bare_numbers(args.repo)
+        identifier_lists(args.repo) + bare_numbers(args.repo) + front_window_lookups(args.repo)
     for fault in faults:
         print(fault)
     if faults:

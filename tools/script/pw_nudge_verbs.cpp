@@ -34,7 +34,7 @@ const std::vector<std::pair<std::string, int>> kHandles = {
 
 GraphicsRef selectedRecord()
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr)
         throw ScriptError("there is no document");
     return context->makeSelectedGraphicsRef();

@@ -31,7 +31,7 @@ const ScriptVerbRegistration kScale{
                        throw ScriptError("wants SX SY, or SX SY about X Y");
                    const std::pair<double, double> factors(parseScriptReal(arguments[0]),
                                                            parseScriptReal(arguments[1]));
-                   DocPresentationContext_IF* context = currentPresentationContext();
+                   DocPresentationContext_IF* context = actingPresentationContext();
                    if (context == nullptr)
                        throw ScriptError("there is no document");
                    const GraphicsRef ref = context->makeSelectedGraphicsRef();

@@ -2,6 +2,7 @@
 
 #include "ui/window/DocumentFileCommands_IF.h"
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_insertion_commands.h"
 #include "core_engine/commands/q7_image_ops.h"
@@ -41,10 +42,9 @@ QString helpSentence()
     return QObject::tr("If you need help, please email us at ") + QString::fromLatin1(kSupportAddress);
 }
 
-void send(std::unique_ptr<DocCMD_IF> command)
+void send(DocPresentationContext& context, std::unique_ptr<DocCMD_IF> command)
 {
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
+    context.sendDocCommand(std::move(command));
 }
 
 /// The graphic, centred on the current page, appended as one step and selected under the
@@ -52,6 +52,7 @@ void send(std::unique_ptr<DocCMD_IF> command)
 void appendCentred(DocPresentationContext& context, std::unique_ptr<DEGraphic> graphic,
                    const ContentStream_IF* text)
 {
+    ActingContext acting(context);
     context.selection().clearSelection(false);
     context.setTool(kPointerTool);
     const PWBounds bounds = graphic->getBounds();
@@ -67,7 +68,7 @@ void appendCentred(DocPresentationContext& context, std::unique_ptr<DEGraphic> g
         createAppendGraphicsCMD(std::make_unique<ClipboardGraphicCollection>(std::move(graphics)), PWPosition(0, 0));
     if (!inner)
         return;
-    send(std::make_unique<SelectionCMD_AppendGraphics>(std::move(inner), static_cast<int>(kPointerTool)));
+    send(context, std::make_unique<SelectionCMD_AppendGraphics>(std::move(inner), static_cast<int>(kPointerTool)));
     context.scrollSelectedGraphicIntoView();
 }
 
@@ -89,6 +90,8 @@ QStringList FileInsertion::imageSuffixes(bool vectorGraphics)
 int FileInsertion::insertTextFiles(DocPresentationContext& context, Document& document, const QStringList& paths,
                                    WindowDialogs_IF& dialogs)
 {
+    // The text replaces the selection of the window that asked, in front or not.
+    ActingContext acting(context);
     int inserted = 0;
     for (const QString& path : paths) {
         const std::string file = path.toStdString();
@@ -129,8 +132,7 @@ int FileInsertion::insertTextFiles(DocPresentationContext& context, Document& do
             // A step that failed cleared the history; the stream is not recorded.
             if (!placed)
                 continue;
-            if (ApplicationManager_IF* manager = applicationManager())
-                manager->addDocCommand(std::move(stream));
+            context.sendDocCommand(std::unique_ptr<DocCMDStream_IF>(std::move(stream)));
         } else {
             appendCentred(context, makeDefaultTextDE(), &text);
         }
@@ -155,7 +157,8 @@ int FileInsertion::insertImageFiles(DocPresentationContext& context, const QStri
             continue;
         }
         if (context.selection().numSelectedGraphics() != 0 && paths.size() < 2) {
-            send(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImage>>(ImageCopy(std::move(image))));
+            ActingContext acting(context);
+            send(context, std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImage>>(ImageCopy(std::move(image))));
         } else {
             PWExtents largest = image->getExtents();
             if (image->getImageType() != kOwnExtentsImageType) {

@@ -11,6 +11,7 @@
 
 #include "application/q7_url_cache.h"
 #include "application/q7_user_defaults.h"
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_text_link_commands.h"
@@ -722,12 +723,11 @@ void PWHyperlinkPopoverViewController::addOrEditButtonPressed()
     const std::optional<QString> url = getVerifiedURL();
     if (!url)
         return;
-    ApplicationManager_IF* manager = applicationManager();
-    if (manager == nullptr)
-        return;
+    // The link goes into the window the popover was opened from, in front or not.
+    ActingContext acting(*m_context);
     const std::string address = url->toStdString();
     if (m_linkSourceType == LinkSourceGraphics) {
-        manager->sendPCDocCommand(
+        m_context->sendDocCommand(
             std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_AddHyperlink>>(PWGraphicHyperlink(address)));
     } else {
         const QString display = m_displayText->text();
@@ -748,7 +748,7 @@ void PWHyperlinkPopoverViewController::addOrEditButtonPressed()
                 : nullptr;
         if (stream == nullptr)
             return;
-        manager->addDocCommand(std::move(stream));
+        m_context->sendDocCommand(std::move(stream));
         commitDefaultLinkStyleChanges();
     }
     if (m_cache != nullptr)

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/DesktopOpening.h"
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_modify_graphics.h"
@@ -245,9 +246,7 @@ void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context)
 
 void PWHyperlinkUtils::removeHyperlinksFromSelection(DocPresentationContext& context)
 {
-    ApplicationManager_IF* manager = applicationManager();
-    if (manager == nullptr)
-        return;
+    ActingContext acting(context);
     const TextSelection* text = context.selection().getTextSelection();
     if (text != nullptr && text->isRange()) {
         // The range again, each link replaced by its display text in the link's own style.
@@ -278,11 +277,11 @@ void PWHyperlinkUtils::removeHyperlinksFromSelection(DocPresentationContext& con
                                                                                  /*restyle=*/false),
                                            plain.size()),
                                        StepKeeping::Keep))
-            manager->addDocCommand(std::move(stream));
+            context.sendDocCommand(std::unique_ptr<DocCMDStream_IF>(std::move(stream)));
         return;
     }
     if (context.selection().numSelectedGraphics() != 0)
-        manager->sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_ClearHyperlink>>(NoValue{}));
+        context.sendDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_ClearHyperlink>>(NoValue{}));
 }
 
 } // namespace Q7_NS

@@ -4,11 +4,13 @@
 #include "ui/window/IdleContentRelease.h"
 #include "ui/window/ImageConversionBar.h"
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_command_base.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_text_edit_commands.h"
+#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -669,7 +671,9 @@ void LongPaste::complete()
     // history. In the window's own context when it is still the one worked in, so that the
     // caret follows; else at the place the paste was asked for.
     auto stream = std::make_unique<CommandStreamExecAll>();
-    const bool current = currentPresentationContext() == &m_context;
+    ActingContext acting(m_context);
+    ApplicationManager_IF* manager = applicationManager();
+    const bool current = manager != nullptr && manager->getCurrentPC() == &m_context;
     const bool styled = m_source == nullptr || m_source->styled();
     bool placed = true;
     if (m_replacesRange) {

@@ -16,6 +16,7 @@
 #include "ui/widgets/PWColourPanel.h"
 
 #include "application/q7_application_manager.h"
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_alignment_commands.h"
 #include "core_engine/commands/q7_character_stylers.h"
 #include "core_engine/commands/q7_command_streams.h"
@@ -24,6 +25,7 @@
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/commands/q7_placement_ops.h"
+#include "core_engine/commands/q7_presentation_command_registry.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_style_selection_commands.h"
 #include "core_engine/commands/q7_text_edit_commands.h"
@@ -83,10 +85,13 @@ using D = DocumentCommandId;
 
 // ---------------------------------------------------------------- shared pieces of the rules
 
+/// Into the history of the window the command came from: the dispatch makes the table's own
+/// context the acting one for the whole of a row's perform, so a command sent from a window
+/// behind the one in front acts there.
 void send(std::unique_ptr<DocCMD_IF> command)
 {
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
+    if (DocPresentationContext_IF* context = actingPresentationContext())
+        context->sendDocCommand(std::move(command));
 }
 
 template <class Op>
@@ -94,8 +99,6 @@ void sendGraphicOp(const typename Op::Value& value)
 {
     send(std::make_unique<SelectionCMD_ModifyGraphics<Op>>(value));
 }
-
-ApplicationManagerImpl* managerImpl() { return dynamic_cast<ApplicationManagerImpl*>(applicationManager()); }
 
 void setOn(MenuItemState& state, bool on) { state.state = on ? 1 : 0; }
 
@@ -260,8 +263,7 @@ void removeAllButFirst(const Scope& s)
         return;
     s.context().selection().clearSelection(true);
     if (std::unique_ptr<PageCommandStream> stream = deleteBodySpreads(s.document(), 1, n - 1))
-        if (ApplicationManager_IF* manager = applicationManager())
-            manager->addDocCommand(std::move(stream));
+        s.context().sendDocCommand(std::unique_ptr<DocCMDStream_IF>(std::move(stream)));
 }
 
 // ---------------------------------------------------------------- arranging
@@ -370,8 +372,7 @@ void insertPlaceholderText(const Scope& s)
         return;
     if (!doc.executeStreamStep(*stream, std::make_unique<SelectionCMD_InsertTestText>(), StepKeeping::Keep))
         return;
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->addDocCommand(std::move(stream));
+    s.context().sendDocCommand(std::unique_ptr<DocCMDStream_IF>(std::move(stream)));
 }
 
 constexpr double kPointsPerMillimetre = 2.834645669291339;
@@ -411,14 +412,17 @@ void markJustification(const Scope& s, MenuItemState& state)
 
 void runPresentationCommand(const Scope& s)
 {
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPresentationCommand(s.tag);
+    if (const PresCMD* prototype = presentationCommandPrototypes().find(s.tag))
+        s.context().runPresentationCommand(prototype->clone());
 }
 
 void runDocumentCommand(const Scope& s)
 {
-    if (ApplicationManagerImpl* manager = managerImpl())
-        manager->dispatchDocumentCMD(s.tag);
+    const DocumentCommandBuilder* build = documentCommandBuilders().find(s.tag);
+    if (build == nullptr || !*build)
+        return;
+    if (std::unique_ptr<DocCMD_IF> command = (*build)(s.context()))
+        s.context().sendDocCommand(std::move(command));
 }
 
 bool canSelectShapes(const Scope& s)
@@ -569,10 +573,10 @@ constexpr WindowCommandRow kRows[] = {
     // ---- Edit
     {.tag = W::Undo, .menu = "edit", .title = "&Undo", .keys = QKeySequence::Undo,
      .enabled = [](const Scope& s) { return s.document().getUndoCount() != 0; },
-     .perform = [](const Scope&) { if (ApplicationManagerImpl* manager = managerImpl()) manager->undo(); }},
+     .perform = [](const Scope& s) { s.document().undo(); }},
     {.tag = W::Redo, .menu = "edit", .title = "&Redo", .keys = "Ctrl+Shift+Z",
      .enabled = [](const Scope& s) { return s.document().getRedoCount() != 0; },
-     .perform = [](const Scope&) { if (ApplicationManagerImpl* manager = managerImpl()) manager->redo(); }},
+     .perform = [](const Scope& s) { s.document().redo(); }},
     {.tag = kSeparator, .menu = "edit"},
     {.tag = W::Cut, .menu = "edit", .title = "Cu&t", .keys = QKeySequence::Cut,
      .enabled = [](const Scope& s) { return s.copies().canCut(s.context()); },

@@ -13,6 +13,7 @@
 #include "ui/widgets/FileDialogRoom.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_character_stylers.h"
 #include "core_engine/commands/q7_style_selection_commands.h"
 #include "core_engine/document/q7_application_manager_if.h"
@@ -41,15 +42,17 @@
 #include <algorithm>
 #include <array>
 #include <numbers>
+#include <optional>
 
 namespace Q7_NS {
 
 namespace {
 
+/// Into the history of the window that performs the command (the acting context).
 void send(std::unique_ptr<DocCMD_IF> command)
 {
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
+    if (DocPresentationContext_IF* context = actingPresentationContext())
+        context->sendDocCommand(std::move(command));
 }
 
 /// While it lives, a document whose title was never chosen (empty, or the "Untitled" a new
@@ -171,8 +174,13 @@ void WindowCommands::perform(const WindowCommandRow& row, int tag)
         QApplication::beep();
         return;
     }
-    if (row.perform != nullptr)
-        row.perform(WindowCommandScope{*m_window, *this, context(), tag});
+    if (row.perform == nullptr)
+        return;
+    // Whatever the row makes is made for this window, in front or not.
+    std::optional<ActingContext> acting;
+    if (DocPresentationContext* own = context())
+        acting.emplace(*own);
+    row.perform(WindowCommandScope{*m_window, *this, context(), tag});
 }
 
 // ---------------------------------------------------------------- files

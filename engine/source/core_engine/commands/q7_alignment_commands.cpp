@@ -174,7 +174,7 @@ namespace {
 
 DocPresentationContext_IF* contextWithSelection()
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     return context != nullptr && context->getSelectionManager().numSelectedGraphics() != 0 ? context : nullptr;
 }
 

@@ -63,7 +63,7 @@ private:
     std::vector<PWLocation> m_Mementos;
 };
 
-/// The commands for the selected graphics of the current context; null without a context or a
+/// The commands for the selected graphics of the acting context; null without a context or a
 /// selection (distributing wants at least three graphics to move anything, but takes any).
 std::unique_ptr<DocCMDGraphic_IF> createAlignSelectedGraphicsCMD(int mode);
 std::unique_ptr<DocCMDGraphic_IF> createDistributeSelectedGraphicsCMD(int mode);

@@ -94,7 +94,7 @@ void DocCMD_SetInset::set(BoundedLayoutContainer& frame, double value) const { f
 template <class Command, class Value>
 std::unique_ptr<DocCMDGraphic_IF> createColumnDocCMD(Value value)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || context->getSelectionManager().numSelectedGraphics() != 1)
         return nullptr;
     GraphicsRef graphics = context->makeSelectedGraphicsRef();
@@ -192,9 +192,8 @@ Flow& flowFor(long& flowId, FlowManager& flows)
 }
 
 /// A caret at the start of the flow of that id, when the context shows the record's page set.
-void placeCaretInFlow(const GraphicsRef& graphics, long flowId, bool notify)
+void placeCaretInFlow(DocPresentationContext_IF* context, const GraphicsRef& graphics, long flowId, bool notify)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
     if (!contextShowsPageSet(context, graphics.m_Master) || graphics.m_PageManager == nullptr)
         return;
     Flow* flow = graphics.m_PageManager->getFlowManager().findFlow(flowId);
@@ -320,7 +319,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_CreateBoundedFlow::clone() const
 std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_CreateBoundedFlow::createDocCMD(LE_IF* graphic,
                                                                              const ContentStream* content)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || graphic == nullptr || graphic->getDE() == nullptr || graphic->getDE()->isGroup() ||
         containerHasFlow(graphic, false))
         return nullptr;
@@ -331,10 +330,10 @@ void SelectionCMD_CreateBoundedFlow::afterExecuteHook(Document&)
 {
     if (!isPageSetShown())
         return;
-    currentPresentationContext()->setTool(m_ToolId);
+    context()->setTool(m_ToolId);
     const auto* command = dynamic_cast<const DocCMD_CreateBoundedFlow*>(getCommand());
     if (m_PlaceCaret && command != nullptr)
-        placeCaretInFlow(getGraphicsRef(), command->m_FlowId, true);
+        placeCaretInFlow(context(), getGraphicsRef(), command->m_FlowId, true);
     else if (!m_PlaceCaret)
         selectGraphics(/*notify=*/true);
 }
@@ -351,7 +350,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_CreatePathFlow::clone() const
 
 std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_CreatePathFlow::createDocCMD(LE_IF* graphic)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || graphic == nullptr || graphic->getDE() == nullptr || graphic->getDE()->isGroup() ||
         containerHasFlow(graphic, true))
         return nullptr;
@@ -362,7 +361,7 @@ void SelectionCMD_CreatePathFlow::afterExecuteHook(Document&)
 {
     const auto* command = dynamic_cast<const DocCMD_CreatePathFlow*>(getCommand());
     if (isPageSetShown() && command != nullptr)
-        placeCaretInFlow(getGraphicsRef(), command->m_FlowId, true);
+        placeCaretInFlow(context(), getGraphicsRef(), command->m_FlowId, true);
 }
 
 } // namespace Q7_NS

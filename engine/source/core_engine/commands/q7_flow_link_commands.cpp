@@ -348,7 +348,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_LinkFlowContainers::createDocCMD(PageMan
                                                                        long destSpread, LE_IF* destGraphic,
                                                                        LayoutContainer_IF* dest)
 {
-    if (currentPresentationContext() == nullptr || pageManager == nullptr)
+    if (actingPresentationContext() == nullptr || pageManager == nullptr)
         return nullptr;
     return std::make_unique<DocCMD_LinkFlowContainers>(pageManager, sourceSpread, sourceGraphic, source, destSpread,
                                                        destGraphic, dest);
@@ -357,7 +357,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_LinkFlowContainers::createDocCMD(PageMan
 std::unique_ptr<DocCMD_IF> SelectionCMD_UnlinkFlowContainer::createDocCMD(PageManager* pageManager, long spread,
                                                                         LE_IF* graphic, LayoutContainer_IF* container)
 {
-    if (currentPresentationContext() == nullptr || pageManager == nullptr)
+    if (actingPresentationContext() == nullptr || pageManager == nullptr)
         return nullptr;
     return std::make_unique<DocCMD_UnlinkFlowContainer>(pageManager, spread, graphic, container);
 }

@@ -86,7 +86,7 @@ public:
     std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<SelectionCMD_LinkFlowContainers>(*this); }
     std::string getName() const override { return "SelectionCMD_LinkFlowContainers"; }
 
-    /// Null without a current context.
+    /// Null without an acting context.
     static std::unique_ptr<DocCMD_IF> createDocCMD(PageManager* pageManager, long sourceSpread, LE_IF* sourceGraphic,
                                                    LayoutContainer_IF* source, long destSpread, LE_IF* destGraphic,
                                                    LayoutContainer_IF* dest);
@@ -98,7 +98,7 @@ public:
     std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<SelectionCMD_UnlinkFlowContainer>(*this); }
     std::string getName() const override { return "SelectionCMD_UnlinkFlowContainer"; }
 
-    /// Null without a current context.
+    /// Null without an acting context.
     static std::unique_ptr<DocCMD_IF> createDocCMD(PageManager* pageManager, long spread, LE_IF* graphic,
                                                    LayoutContainer_IF* container);
 };

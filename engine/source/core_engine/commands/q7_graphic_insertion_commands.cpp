@@ -308,7 +308,7 @@ void DocCMD_AppendGraphics::undo(Document& document)
 std::unique_ptr<DocCMDGraphic_IF> createAppendGraphicsCMD(std::unique_ptr<GraphicCollection_IF> collection,
                                                           const PWPosition& offset)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || collection == nullptr)
         return nullptr;
     return std::make_unique<DocCMD_AppendGraphics>(context->makeSelectedGraphicsRef(), std::move(collection),
@@ -336,7 +336,7 @@ void collectLeafGraphicItems::operator()(DE_IF* element) const
 
 std::unique_ptr<DocCMDGraphic_IF> createDeleteSelectedGraphicsCMD()
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || context->getSelectionManager().numSelectedGraphics() == 0)
         return nullptr;
     return std::make_unique<DocCMD_DeleteGraphics>(context->makeSelectedGraphicsRef());
@@ -346,7 +346,7 @@ std::unique_ptr<DocCMDGraphic_IF> createAppendNewGraphicCMD(std::unique_ptr<PWSh
                                                             const GraphicStyle& style, const PWLocation& location,
                                                             bool createFlow)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || shape == nullptr)
         return nullptr;
     return std::make_unique<DocCMD_AppendNewGraphic>(std::move(shape), style, location, createFlow,

@@ -115,7 +115,7 @@ private:
     std::vector<NewFlow> m_NewFlows;
 };
 
-/// The append command for the current context's spread; null without a context or a
+/// The append command for the acting context's spread; null without a context or a
 /// collection.
 std::unique_ptr<DocCMDGraphic_IF> createAppendGraphicsCMD(std::unique_ptr<GraphicCollection_IF> collection,
                                                           const PWPosition& offset);
@@ -137,11 +137,11 @@ private:
     std::vector<RenderImage_IF*>& m_Images;
 };
 
-/// The delete command for the selected graphics of the current context; null without a
+/// The delete command for the selected graphics of the acting context; null without a
 /// context or a selection.
 std::unique_ptr<DocCMDGraphic_IF> createDeleteSelectedGraphicsCMD();
 
-/// The command that appends a new graphic to the current context's spread; null without a
+/// The command that appends a new graphic to the acting context's spread; null without a
 /// context or a shape.
 std::unique_ptr<DocCMDGraphic_IF> createAppendNewGraphicCMD(std::unique_ptr<PWShape_IF> shape,
                                                             const GraphicStyle& style, const PWLocation& location,

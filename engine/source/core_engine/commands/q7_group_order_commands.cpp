@@ -379,7 +379,7 @@ void DocCMD_OrderGraphics::undo(Document& document)
 
 std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_GroupGraphics::createDocCMD()
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || context->getSelectionManager().numSelectedGraphics() < 2)
         return nullptr;
     return std::make_unique<DocCMD_GroupGraphics>(context->makeSelectedGraphicsRef());
@@ -399,8 +399,7 @@ void SelectionCMD_GroupGraphics::afterExecuteHook(Document&)
     gotoPageOfGraphics();
     const GraphicsRef& graphics = getGraphicsRef();
     if (!graphics.m_LayoutGraphics.empty() && graphics.m_LayoutGraphics.front()->getParent() != nullptr)
-        currentPresentationContext()->getSelectionManager().addGraphic(graphics.m_LayoutGraphics.front()->getParent(),
-                                                                       true);
+        context()->getSelectionManager().addGraphic(graphics.m_LayoutGraphics.front()->getParent(), true);
 }
 
 void SelectionCMD_GroupGraphics::afterUndoHook(Document&)
@@ -411,7 +410,7 @@ void SelectionCMD_GroupGraphics::afterUndoHook(Document&)
 
 std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_UngroupGraphics::createDocCMD()
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || !context->getSelectionManager().containsGroup())
         return nullptr;
     return std::make_unique<DocCMD_UngroupGraphics>(context->makeSelectedGraphicsRef());
@@ -439,7 +438,7 @@ void SelectionCMD_UngroupGraphics::afterExecuteHook(Document&)
     if (!isPageSetShown())
         return;
     gotoPageOfGraphics();
-    SelectionManager_IF& selection = currentPresentationContext()->getSelectionManager();
+    SelectionManager_IF& selection = context()->getSelectionManager();
     bool added = false;
     for (auto it = getGraphicsRef().m_LayerHost->getChildIterator(); !it->isAtEnd(); it->next())
         if (m_PreviousNodes.count(it->current()) == 0) {
@@ -447,7 +446,7 @@ void SelectionCMD_UngroupGraphics::afterExecuteHook(Document&)
             added = true;
         }
     if (added)
-        currentPresentationContext()->notifyAllSelectionChange();
+        context()->notifyAllSelectionChange();
     m_PreviousNodes.clear();
 }
 
@@ -459,7 +458,7 @@ void SelectionCMD_UngroupGraphics::afterUndoHook(Document&)
 
 std::unique_ptr<DocCMDGraphic_IF> createOrderGraphicsDocCMD(int mode)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || context->getSelectionManager().numSelectedGraphics() == 0)
         return nullptr;
     return std::make_unique<DocCMD_OrderGraphics>(mode, context->makeSelectedGraphicsRef());

@@ -29,9 +29,9 @@ void SelectionCMD_AppendNewGraphic::afterExecuteHook(Document&)
 {
     if (!isPageSetShown())
         return;
-    DocPresentationContext_IF& context = *currentPresentationContext();
+    DocPresentationContext_IF& shown = *context();
     gotoPageOfGraphics();
-    context.setTool(m_ToolAfter);
+    shown.setTool(m_ToolAfter);
     if (!m_SelectAfter)
         return;
     if (!m_IsTextFrame) {
@@ -46,13 +46,13 @@ void SelectionCMD_AppendNewGraphic::afterExecuteHook(Document&)
         return;
     FlowCursor caret(flow);
     caret.setIterator(flow->iteratorAt(0));
-    context.getSelectionManager().setTextSelection(caret, true);
+    shown.getSelectionManager().setTextSelection(caret, true);
 }
 
-bool SelectionCMD_GraphicsIntoSpreadBase::isShown(Document& document)
+bool SelectionCMD_GraphicsIntoSpreadBase::isShown(Document& document) const
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
-    return context != nullptr && context->getDocument() == &document;
+    DocPresentationContext_IF* shown = context();
+    return shown != nullptr && shown->getDocument() == &document;
 }
 
 void SelectionCMD_GraphicsIntoSpreadBase::beforeExecuteHook(Document& document)
@@ -92,7 +92,7 @@ void SelectionCMD_AppendGraphicCollection::afterExecuteHook(Document& document)
     if (m_SelectAfter)
         selectGraphics(/*notify=*/true);
     if (isPageSetShown())
-        currentPresentationContext()->setTool(m_ToolAfter);
+        context()->setTool(m_ToolAfter);
 }
 
 std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_AppendGraphicCollection::createDocCMD(
@@ -123,7 +123,7 @@ void SelectionCMD_GraphicsSetImageInContainer::afterExecuteHook(Document& docume
     gotoPageOfGraphics();
     selectGraphics(/*notify=*/true);
     if (isPageSetShown())
-        currentPresentationContext()->setTool(m_ToolAfter);
+        context()->setTool(m_ToolAfter);
 }
 
 std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_GraphicsSetImageInContainer::createDocCMD(

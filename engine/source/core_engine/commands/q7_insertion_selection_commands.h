@@ -34,7 +34,7 @@ public:
     bool m_SelectAfter;
 };
 
-/// The view steps of the two wrappers below, each only while the current context shows the
+/// The view steps of the two wrappers below, each only while the command's context shows the
 /// Document the command runs on: the selection is cleared silently before execute and with
 /// notification before undo; after undo the changed spread's first page is shown.
 class SelectionCMD_GraphicsIntoSpreadBase : public SelectionCMD_GraphicBase {
@@ -45,8 +45,8 @@ public:
 
 protected:
     using SelectionCMD_GraphicBase::SelectionCMD_GraphicBase;
-    /// Whether a current context shows the document.
-    static bool isShown(Document& document);
+    /// Whether the command's context still shows the document.
+    bool isShown(Document& document) const;
 };
 
 /// Pasted images as new graphics of a given spread: afterwards they are selected (with

@@ -213,7 +213,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_MigrateGraphicsToSpread::clone() const
 
 std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_MigrateGraphicsToSpread::createDocCMD(long destination)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || context->getSelectionManager().numSelectedGraphics() == 0)
         return nullptr;
     return std::make_unique<DocCMD_MigrateGraphicsToSpread>(destination, context->makeSelectedGraphicsRef());
@@ -227,7 +227,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_MigrateAndTranslateGraphicsToSpread::clo
 std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_MigrateAndTranslateGraphicsToSpread::createDocCMD(
     const PWPosition& offset, const GraphicsRef& previous, const GraphicsRef& current, std::vector<PWLocation> before)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || context->getSelectionManager().numSelectedGraphics() == 0)
         return nullptr;
     return std::make_unique<DocCMD_MigrateAndTranslateGraphicsToSpread>(offset, previous, current, std::move(before));

@@ -164,7 +164,7 @@ private:
 };
 
 /// The selection command of one attribute change: built with the new value from the selected
-/// graphics of the current presentation context; before execute and undo it clears the
+/// graphics of the acting context; before execute and undo it clears the
 /// selection, after them it shows the changed spread's first page and selects the graphics
 /// again. Invalid (and never run) without a context, without a selected graphic, or when the
 /// operation refuses the value.
@@ -182,7 +182,7 @@ public:
     /// order; null without a context, a selection or an acceptable value.
     static std::unique_ptr<Command> createDocCMD(const Value& value)
     {
-        DocPresentationContext_IF* context = currentPresentationContext();
+        DocPresentationContext_IF* context = actingPresentationContext();
         if (context == nullptr || context->getSelectionManager().numSelectedGraphics() == 0)
             return nullptr;
         auto command = std::make_unique<Command>(context->makeSelectedGraphicsRef(), value);

@@ -13,6 +13,8 @@ namespace Q7_NS {
 // What the commands use of a presentation context and its selection. The context sits above
 // the commands; it implements these interfaces and the commands reach it through them.
 
+class DocCMD_IF;
+class DocCMDStream_IF;
 class DocPresentationContextObserver_IF;
 class Document;
 class LE_IF;
@@ -248,6 +250,28 @@ public:
     virtual void setZoom(double percent) = 0;
     virtual void zoomToCurrentCanvas(int64_t spreadIndex, int mode) = 0;
     virtual void zoomToCurrentPageWidth(int64_t pageIndex, int mode) = 0;
+
+    /// Runs the command on this context's document through the document's guarded history,
+    /// with this context acting; what Document::executeCommand answers, null without a document
+    /// (the command is logged and deleted).
+    DocCMD_IF* sendDocCommand(std::unique_ptr<DocCMD_IF> command);
+    /// Enters a stream whose steps already ran in this context's document history, as
+    /// Document::addCommand does; null without a document (the stream is logged and deleted).
+    DocCMD_IF* sendDocCommand(std::unique_ptr<DocCMDStream_IF> stream);
+
+    /// Expires when the context is destroyed, so that what outlives it (a command in the
+    /// history) can tell.
+    std::weak_ptr<const void> lifetime() const { return m_Lifetime.token; }
+
+private:
+    /// A copied context is another context, so its copy starts a token of its own.
+    struct LifetimeToken {
+        LifetimeToken() = default;
+        LifetimeToken(const LifetimeToken&) {}
+        LifetimeToken& operator=(const LifetimeToken&) { return *this; }
+        std::shared_ptr<const char> token = std::make_shared<const char>('\0');
+    };
+    LifetimeToken m_Lifetime;
 };
 
 } // namespace Q7_NS

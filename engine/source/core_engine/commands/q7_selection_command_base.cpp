@@ -2,19 +2,12 @@
 
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
 
 namespace Q7_NS {
-
-DocPresentationContext_IF* currentPresentationContext()
-{
-    ApplicationManager_IF* manager = applicationManager();
-    return manager != nullptr ? manager->getCurrentPC() : nullptr;
-}
 
 bool contextShowsPageSet(DocPresentationContext_IF* context, long master)
 {
@@ -24,16 +17,15 @@ bool contextShowsPageSet(DocPresentationContext_IF* context, long master)
 }
 
 template <class E>
-long SelectionCMD_Base<E>::toolOfCurrentContext(bool hasCommand)
+long SelectionCMD_Base<E>::toolOf(DocPresentationContext_IF* context, bool hasCommand)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
     return hasCommand && context != nullptr ? context->getToolId() : 0;
 }
 
 template <class E>
 void SelectionCMD_Base<E>::restoreTool() const
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = m_Context.get();
     if (context != nullptr && context->getToolId() != m_ToolID)
         context->setTool(m_ToolID);
 }
@@ -44,9 +36,8 @@ template class SelectionCMD_Base<DocCMDGraphic>;
 
 namespace {
 
-int textModeOfCurrentContext(const DocCMDText_IF* command)
+int textModeOf(DocPresentationContext_IF* context, const DocCMDText_IF* command)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
     if (command == nullptr || !contextShowsPageSet(context, command->getTextRange().m_Master))
         return 0;
     return context->getSelectionManager().getTextSelectionMode();
@@ -55,25 +46,25 @@ int textModeOfCurrentContext(const DocCMDText_IF* command)
 } // namespace
 
 SelectionCMD_TextBase::SelectionCMD_TextBase(std::unique_ptr<DocCMDText_IF> command)
-    : SelectionCMD_Base(std::move(command)), m_TextSelectionMode(textModeOfCurrentContext(m_Command.get()))
+    : SelectionCMD_Base(std::move(command)), m_TextSelectionMode(textModeOf(context(), m_Command.get()))
 {
 }
 
 bool SelectionCMD_TextBase::isPageSetShown() const
 {
-    return m_Command != nullptr && contextShowsPageSet(currentPresentationContext(), getTextRange().m_Master);
+    return m_Command != nullptr && contextShowsPageSet(context(), getTextRange().m_Master);
 }
 
 void SelectionCMD_TextBase::clearTextSelection(bool notify)
 {
     if (isPageSetShown())
-        currentPresentationContext()->getSelectionManager().clearTextSelection(notify);
+        context()->getSelectionManager().clearTextSelection(notify);
 }
 
 void SelectionCMD_TextBase::restoreTextSelection(bool notify)
 {
     if (isPageSetShown())
-        currentPresentationContext()->selectTextAfterCommand(getTextRange(), notify, m_TextSelectionMode);
+        context()->selectTextAfterCommand(getTextRange(), notify, m_TextSelectionMode);
 }
 
 void SelectionCMD_TextBase::placeCaretAfterCommand(bool notify, bool advance)
@@ -88,7 +79,7 @@ void SelectionCMD_TextBase::placeCaretAfterCommand(bool notify, bool advance)
     // The caret never stands after the final paragraph mark.
     if (cursor.atEnd())
         cursor.prev();
-    currentPresentationContext()->getSelectionManager().setTextSelection(cursor, notify);
+    context()->getSelectionManager().setTextSelection(cursor, notify);
 }
 
 void SelectionCMD_TextBase::placeCaretAt(unsigned long index, bool notify)
@@ -98,37 +89,37 @@ void SelectionCMD_TextBase::placeCaretAt(unsigned long index, bool notify)
     Flow& flow = *getTextRange().m_Flow;
     FlowCursor cursor(&flow);
     cursor.setIterator(flow.iteratorAt(index));
-    currentPresentationContext()->getSelectionManager().setTextSelection(cursor, notify);
+    context()->getSelectionManager().setTextSelection(cursor, notify);
 }
 
 bool SelectionCMD_GraphicBase::isPageSetShown() const
 {
-    return m_Command != nullptr && contextShowsPageSet(currentPresentationContext(), getGraphicsRef().m_Master);
+    return m_Command != nullptr && contextShowsPageSet(context(), getGraphicsRef().m_Master);
 }
 
 void SelectionCMD_GraphicBase::gotoPageOfGraphics()
 {
     if (!isPageSetShown())
         return;
-    DocPresentationContext_IF& context = *currentPresentationContext();
-    Document* document = context.getDocument();
+    DocPresentationContext_IF& shown = *context();
+    Document* document = shown.getDocument();
     if (document == nullptr)
         return;
     const GraphicsRef& record = getGraphicsRef();
     PageManager& pages = record.m_Master != 0 ? document->getMasterPages() : document->getBodyPages();
-    context.setCurrentPage(pages.getFirstPageIdxOfSpread(record.m_SpreadIndex));
+    shown.setCurrentPage(pages.getFirstPageIdxOfSpread(record.m_SpreadIndex));
 }
 
 void SelectionCMD_GraphicBase::selectGraphics(bool notify)
 {
     if (isPageSetShown())
-        currentPresentationContext()->selectGraphicsAfterCommand(getGraphicsRef(), notify);
+        context()->selectGraphicsAfterCommand(getGraphicsRef(), notify);
 }
 
 void SelectionCMD_GraphicBase::clearSelection(bool notify)
 {
-    if (DocPresentationContext_IF* context = currentPresentationContext())
-        context->getSelectionManager().clearSelection(notify);
+    if (DocPresentationContext_IF* shown = context())
+        shown->getSelectionManager().clearSelection(notify);
 }
 
 } // namespace Q7_NS

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_command_envelopes.h"
 #include "core_engine/commands/q7_graphics_ref.h"
 #include "core_engine/commands/q7_text_range_ref.h"
@@ -12,17 +13,15 @@ namespace Q7_NS {
 
 class DocPresentationContext_IF;
 
-/// The current presentation context of the registered application manager; null without a
-/// manager or without a current context.
-DocPresentationContext_IF* currentPresentationContext();
-
 /// Whether the context edits the page set a record names: both body (0) or both master (any
 /// other value). False without a context or a page manager.
 bool contextShowsPageSet(DocPresentationContext_IF* context, long master);
 
-/// A document command built from the current selection: owns the inner command, remembers the
-/// tool that was current when it was built and makes it current again before every execute and
-/// undo, around which it runs its four view hooks. E is DocCMD, DocCMDText or DocCMDGraphic;
+/// A document command built from a context's selection: owns the inner command, remembers the
+/// context it was made for (the acting one) and that context's tool, makes the tool current
+/// there again before every execute and undo, around which it runs its four view hooks on that
+/// context. Once the context is gone the hooks have nothing to show and the document's change
+/// alone runs. E is DocCMD, DocCMDText or DocCMDGraphic;
 /// an object whose inner command is null is invalid and never runs.
 template <class E>
 class SelectionCMD_Base : public E {
@@ -60,22 +59,26 @@ public:
     void setValid(bool valid) { m_Valid = valid; }
 
     long getToolID() const { return m_ToolID; }
+    /// The context the command was made for, while it lives; null once it is gone.
+    DocPresentationContext_IF* context() const { return m_Context.get(); }
 
 protected:
-    /// The tool id is the current context's when there is an inner command and a context.
+    /// Made for the acting context; the tool id is that context's when there is an inner
+    /// command and a context.
     explicit SelectionCMD_Base(std::unique_ptr<Inner> command)
-        : E(std::move(command)), m_ToolID(toolOfCurrentContext(this->m_Command.get() != nullptr)),
-          m_Valid(this->m_Command != nullptr)
+        : E(std::move(command)), m_Context(actingPresentationContext()),
+          m_ToolID(toolOf(m_Context.get(), this->m_Command.get() != nullptr)), m_Valid(this->m_Command != nullptr)
     {
     }
     SelectionCMD_Base(const SelectionCMD_Base&) = default;
     SelectionCMD_Base& operator=(const SelectionCMD_Base&) = default;
 
+    PresentationContextRef m_Context;
     long m_ToolID;
     bool m_Valid;
 
 private:
-    static long toolOfCurrentContext(bool hasCommand);
+    static long toolOf(DocPresentationContext_IF* context, bool hasCommand);
     void restoreTool() const;
 };
 
@@ -84,7 +87,7 @@ extern template class SelectionCMD_Base<DocCMDText>;
 extern template class SelectionCMD_Base<DocCMDGraphic>;
 
 /// The base of the text wrappers: the selection mode to restore a range in after undo, and
-/// the steps that clear, restore or place the text selection, each only while the current
+/// the steps that clear, restore or place the text selection, each only while the command's
 /// context shows the command's page set.
 class SelectionCMD_TextBase : public SelectionCMD_Base<DocCMDText> {
 public:

@@ -10,30 +10,27 @@ namespace Q7_NS {
 
 namespace {
 
-void clearCurrentSelection(bool notify)
+void clearSelectionOf(DocPresentationContext_IF* context, bool notify)
 {
-    if (DocPresentationContext_IF* context = currentPresentationContext())
+    if (context != nullptr)
         context->getSelectionManager().clearSelection(notify);
 }
 
-void gotoSpreadIfShown(long master, unsigned long spread)
+void gotoSpreadIfShown(DocPresentationContext_IF* context, long master, unsigned long spread)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
     if (contextShowsPageSet(context, master))
         context->gotoSpread(static_cast<int64_t>(spread), kShowAtCurrentZoom);
 }
 
-void gotoPageIfShown(long master, long page)
+void gotoPageIfShown(DocPresentationContext_IF* context, long master, long page)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
     if (contextShowsPageSet(context, master))
         context->gotoPage(page, kShowAtCurrentZoom);
 }
 
 /// The page to come back to on undo: the current one while the context shows the page set.
-long currentPageIfShown(long master)
+long currentPageIfShown(DocPresentationContext_IF* context, long master)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
     return contextShowsPageSet(context, master) ? static_cast<long>(context->getCurrentPageIndex()) : 0;
 }
 
@@ -79,7 +76,7 @@ void SelectionCMD_AppendGraphics::afterExecuteHook(Document&)
     gotoPageOfGraphics();
     selectGraphics(/*notify=*/true);
     if (isPageSetShown())
-        currentPresentationContext()->setTool(m_ToolAfter);
+        context()->setTool(m_ToolAfter);
 }
 
 SelectionCMD_OrderGraphics::SelectionCMD_OrderGraphics(std::unique_ptr<DocCMDGraphic_IF> command)
@@ -124,18 +121,18 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteGraphics::clone() const
 
 void SelectionCMD_InsertionBase::beforeExecuteHook(Document&)
 {
-    m_ReturnPage = currentPageIfShown(m_Master);
-    clearCurrentSelection(/*notify=*/true);
+    m_ReturnPage = currentPageIfShown(context(), m_Master);
+    clearSelectionOf(context(), /*notify=*/true);
 }
 
 void SelectionCMD_InsertionBase::beforeUndoHook(Document&)
 {
-    clearCurrentSelection(/*notify=*/true);
+    clearSelectionOf(context(), /*notify=*/true);
 }
 
 void SelectionCMD_InsertionBase::afterUndoHook(Document&)
 {
-    gotoPageIfShown(m_Master, m_ReturnPage);
+    gotoPageIfShown(context(), m_Master, m_ReturnPage);
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_InsertSpreads::clone() const
@@ -145,13 +142,13 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_InsertSpreads::clone() const
 
 void SelectionCMD_InsertSpreads::afterExecuteHook(Document&)
 {
-    gotoSpreadIfShown(m_Master, m_Index);
+    gotoSpreadIfShown(context(), m_Master, m_Index);
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_InsertSpreads::createDocCMD(long master, long count, unsigned long index,
                                                                     unsigned long pagesPerSpread)
 {
-    if (!currentPresentationContext())
+    if (!actingPresentationContext())
         return nullptr;
     return std::make_unique<DocCMD_InsertSpreads>(master, count, index, pagesPerSpread);
 }
@@ -163,34 +160,34 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_InsertPages::clone() const
 
 void SelectionCMD_InsertPages::afterExecuteHook(Document&)
 {
-    gotoPageIfShown(m_Master, static_cast<long>(m_Index));
+    gotoPageIfShown(context(), m_Master, static_cast<long>(m_Index));
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_InsertPages::createDocCMD(long master, long count, unsigned long index)
 {
-    if (!currentPresentationContext())
+    if (!actingPresentationContext())
         return nullptr;
     return std::make_unique<DocCMD_InsertPages>(master, count, index);
 }
 
 void SelectionCMD_SpreadPairBase::beforeExecuteHook(Document&)
 {
-    clearCurrentSelection(/*notify=*/true);
+    clearSelectionOf(context(), /*notify=*/true);
 }
 
 void SelectionCMD_SpreadPairBase::afterExecuteHook(Document&)
 {
-    gotoSpreadIfShown(m_Master, m_To);
+    gotoSpreadIfShown(context(), m_Master, m_To);
 }
 
 void SelectionCMD_SpreadPairBase::beforeUndoHook(Document&)
 {
-    clearCurrentSelection(/*notify=*/true);
+    clearSelectionOf(context(), /*notify=*/true);
 }
 
 void SelectionCMD_SpreadPairBase::afterUndoHook(Document&)
 {
-    gotoSpreadIfShown(m_Master, m_From);
+    gotoSpreadIfShown(context(), m_Master, m_From);
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_CopySpread::clone() const
@@ -200,7 +197,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_CopySpread::clone() const
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_CopySpread::createDocCMD(long master, unsigned long from, unsigned long to)
 {
-    if (!currentPresentationContext())
+    if (!actingPresentationContext())
         return nullptr;
     return std::make_unique<DocCMD_CopySpread>(master, from, to);
 }
@@ -212,7 +209,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_MoveSpread::clone() const
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_MoveSpread::createDocCMD(long master, unsigned long from, unsigned long to)
 {
-    if (!currentPresentationContext())
+    if (!actingPresentationContext())
         return nullptr;
     return std::make_unique<DocCMD_MoveSpread>(master, from, to);
 }
@@ -231,25 +228,25 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteBodySpread::clone() const
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteBodySpread::createDocCMD(Document& document, unsigned long index)
 {
-    if (!currentPresentationContext())
+    if (!actingPresentationContext())
         return nullptr;
     return std::make_unique<DocCMD_DeleteBodySpread>(document, index);
 }
 
 void SelectionCMD_DeleteBodySpread::beforeExecuteHook(Document&)
 {
-    clearCurrentSelection(/*notify=*/true);
+    clearSelectionOf(context(), /*notify=*/true);
 }
 
 void SelectionCMD_DeleteBodySpread::beforeUndoHook(Document&)
 {
-    clearCurrentSelection(/*notify=*/true);
+    clearSelectionOf(context(), /*notify=*/true);
 }
 
 template <class Field>
 std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSet<Field>::createDocCMD(long value)
 {
-    if (!currentPresentationContext())
+    if (!actingPresentationContext())
         return nullptr;
     return std::make_unique<DocCMD_PageNumberingSet<Field>>(value);
 }
@@ -257,7 +254,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_PageNumberingSet<Field>::createDocCMD(lo
 template <class Field>
 void SelectionCMD_PageNumberingSet<Field>::beforeExecuteHook(Document&)
 {
-    clearCurrentSelection(/*notify=*/true);
+    clearSelectionOf(context(), /*notify=*/true);
 }
 
 template class SelectionCMD_PageNumberingSet<page_numbering_fields::StartAtPage>;

@@ -11,7 +11,7 @@ namespace Q7_NS {
 // The selection wrappers that keep the view in step with text, graphic, page and spread
 // commands. Each takes the inner command its factory built (null when there was nothing to act
 // on, which makes the wrapper invalid) and answers its own class name. "Clear" empties the
-// current context's graphic and then text selection; the page and spread steps act only while
+// command's context's graphic and then text selection; the page and spread steps act only while
 // the context shows the wrapper's page set (body or master).
 
 /// Deleting the selected text: the caret stays where the text was; undo selects it again.
@@ -153,7 +153,7 @@ public:
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_InsertSpreads"; }
     void afterExecuteHook(Document&) override;
-    /// Null without a current context.
+    /// Null without an acting context.
     static std::unique_ptr<DocCMD_IF> createDocCMD(long master, long count, unsigned long index,
                                                    unsigned long pagesPerSpread);
 };
@@ -169,7 +169,7 @@ public:
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_InsertPages"; }
     void afterExecuteHook(Document&) override;
-    /// Null without a current context.
+    /// Null without an acting context.
     static std::unique_ptr<DocCMD_IF> createDocCMD(long master, long count, unsigned long index);
 };
 
@@ -203,7 +203,7 @@ public:
     }
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_CopySpread"; }
-    /// Null without a current context.
+    /// Null without an acting context.
     static std::unique_ptr<DocCMD_IF> createDocCMD(long master, unsigned long from, unsigned long to);
 };
 
@@ -216,7 +216,7 @@ public:
     }
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "SelectionCMD_MoveSpread"; }
-    /// Null without a current context.
+    /// Null without an acting context.
     static std::unique_ptr<DocCMD_IF> createDocCMD(long master, unsigned long from, unsigned long to);
 };
 
@@ -228,7 +228,7 @@ public:
     std::string getName() const override { return "SelectionCMD_DeleteBodySpread"; }
     void beforeExecuteHook(Document&) override;
     void beforeUndoHook(Document&) override;
-    /// Null without a current context; Q7RangeError for an index that names no body spread.
+    /// Null without an acting context; Q7RangeError for an index that names no body spread.
     static std::unique_ptr<DocCMD_IF> createDocCMD(Document& document, unsigned long index);
 
     unsigned long m_Index;
@@ -243,7 +243,7 @@ public:
     std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<SelectionCMD_PageNumberingSet>(*this); }
     std::string getName() const override { return Field::kSelectionName; }
     void beforeExecuteHook(Document&) override;
-    /// Null without a current context.
+    /// Null without an acting context.
     static std::unique_ptr<DocCMD_IF> createDocCMD(long value);
 };
 

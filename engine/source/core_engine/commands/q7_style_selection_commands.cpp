@@ -7,7 +7,7 @@ namespace Q7_NS {
 
 std::unique_ptr<DocCMDText_IF> SelectionCMD_RemoveCSItemStyles::createDocCMD()
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || !hasNonEmptyTextSelection(*context))
         return nullptr;
     return std::make_unique<DocCMD_RemoveCSItemStyles>(context->getSelectedTextRange());

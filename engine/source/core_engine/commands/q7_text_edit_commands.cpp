@@ -63,7 +63,7 @@ void eraseAt(Flow& flow, ContentPosition position, std::size_t count)
 /// The caret of the current context and its range, when the context has a caret and no range.
 std::optional<TextRangeRef> caretRangeWithoutSelection()
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || context->getSelectionManager().getTextCursor() == nullptr ||
         hasNonEmptyTextSelection(*context))
         return std::nullopt;
@@ -377,7 +377,7 @@ std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertText::createDocCMD(ContentStre
 
 std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteSelectedText::createDocCMD(bool keepFinalSeparator)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || !hasNonEmptyTextSelection(*context))
         return nullptr;
     return std::make_unique<DocCMD_DeleteText>(context->getSelectedTextRange(), keepFinalSeparator);
@@ -386,7 +386,7 @@ std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteSelectedText::createDocCMD(boo
 std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteTextForwards::createDocCMD(bool& hadSelection)
 {
     hadSelection = false;
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr)
         return nullptr;
     if (hasNonEmptyTextSelection(*context)) {
@@ -407,7 +407,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_DeleteTextForwards::clone() const
 std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteTextBackwards::createDocCMD(bool& hadSelection)
 {
     hadSelection = false;
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr)
         return nullptr;
     if (hasNonEmptyTextSelection(*context)) {
@@ -485,8 +485,7 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_InsertTextAtIndex::clone() const
 
 bool SelectionCMD_InsertTextAtIndex::showsDocument(Document& document) const
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
-    return isPageSetShown() && context->getDocument() == &document;
+    return isPageSetShown() && context()->getDocument() == &document;
 }
 
 void SelectionCMD_InsertTextAtIndex::beforeExecuteHook(Document& document)
@@ -499,14 +498,14 @@ void SelectionCMD_InsertTextAtIndex::afterExecuteHook(Document& document)
 {
     if (!showsDocument(document))
         return;
-    DocPresentationContext_IF& context = *currentPresentationContext();
-    context.setTool(kTextToolId);
+    DocPresentationContext_IF& shown = *context();
+    shown.setTool(kTextToolId);
     // An index after the final paragraph mark went in before it: the range says where.
     const TextRangeRef& range = getTextRange();
     if (range.m_PageManager == nullptr || range.m_Flow == nullptr)
         return;
     TextRangeRef inserted(*range.m_PageManager, *range.m_Flow, range.m_Start, static_cast<unsigned long>(m_ItemCount));
-    context.selectTextAfterCommand(inserted, true, m_TextSelectionMode);
+    shown.selectTextAfterCommand(inserted, true, m_TextSelectionMode);
 }
 
 void SelectionCMD_InsertTextAtIndex::beforeUndoHook(Document& document)

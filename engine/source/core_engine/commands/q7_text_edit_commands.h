@@ -208,7 +208,7 @@ public:
     uint64_t m_StartIndex;
 
 private:
-    /// Whether the current context shows this page set of this document.
+    /// Whether the command's context shows this page set of this document.
     bool showsDocument(Document& document) const;
 };
 
@@ -234,7 +234,7 @@ public:
     ContentStream m_Items{ContentStream::Separator::None};
 };
 
-/// Whether the current context's text selection covers at least one item.
+/// Whether the acting context's text selection covers at least one item.
 bool hasNonEmptyTextSelection(DocPresentationContext_IF& context);
 
 } // namespace Q7_NS

@@ -10,7 +10,7 @@ namespace Q7_NS {
 class DocCMDStream_IF;
 class Document;
 
-// Links in text, as single steps of a document's history. Both run on the current context's
+// Links in text, as single steps of a document's history. Both run on the acting context's
 // text selection, as the selection commands do.
 
 /// The selected range's links replaced by their display texts, each character in its link's

@@ -91,7 +91,7 @@ DocCMD_StyleCSItems::DocCMD_StyleCSItems(TextRangeRef range, bool paragraphMode,
 
 std::unique_ptr<DocCMD_StyleCSItems> DocCMD_StyleCSItems::create(const CSItemStyler& styler)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || !hasNonEmptyTextSelection(*context))
         return nullptr;
     const bool paragraphs = context->getSelectionManager().getTextSelectionMode() == SelectionManager_IF::kParagraphMode;
@@ -180,7 +180,7 @@ DocCMD_StyleCSParas::DocCMD_StyleCSParas(TextRangeRef range, const CSParaStyler&
 
 std::unique_ptr<DocCMD_StyleCSParas> DocCMD_StyleCSParas::create(const CSParaStyler& styler)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr || context->getSelectionManager().getTextCursor() == nullptr)
         return nullptr;
     TextRangeRef range = hasNonEmptyTextSelection(*context) ? context->getSelectedTextRange() : context->getCaretTextRange();

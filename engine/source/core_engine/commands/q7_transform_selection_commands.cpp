@@ -16,7 +16,7 @@ constexpr uint64_t kOptionFlag = 0x80000;
 template <class Command, class... Args>
 std::unique_ptr<DocCMDGraphic_IF> overSelection(Args&&... args)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr)
         return nullptr;
     auto command = std::make_unique<Command>(context->makeSelectedGraphicsRef(), std::forward<Args>(args)...);
@@ -56,7 +56,7 @@ void SelectionCMD_ShapeStep::afterExecuteHook(Document&)
     if (!isPageSetShown())
         return;
     gotoPageOfGraphics();
-    currentPresentationContext()->notifyAllSelectionShapeChanged();
+    context()->notifyAllSelectionShapeChanged();
 }
 
 std::unique_ptr<DocCMD_IF> SelectionCMD_BeginScaleGraphicAboutPosition::clone() const
@@ -138,7 +138,7 @@ std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_MoveGraphicCtlVertexToPosition::c
 
 PWPosition SelectionCMD_NudgeGraphics::nudgeOffset(int direction)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     if (context == nullptr)
         return {};
     PWPosition offset = gridStep(*context, direction);
@@ -150,7 +150,7 @@ PWPosition SelectionCMD_NudgeGraphics::nudgeOffset(int direction)
 
 PWPosition SelectionCMD_NudgeImage::nudgeOffset(int direction)
 {
-    DocPresentationContext_IF* context = currentPresentationContext();
+    DocPresentationContext_IF* context = actingPresentationContext();
     return context != nullptr ? gridStep(*context, direction) : PWPosition();
 }
 

@@ -2,7 +2,7 @@
 
 // The selection commands of the on-canvas drags and the arrow keys. A drag step's factory
 // builds its document command for the graphic the tool drags, over the selection of the
-// current context (null without one); the nudges build a move of the selected graphics, or of
+// acting context (null without one); the nudges build a move of the selected graphics, or of
 // the images inside them, by a step that shrinks as the view zooms in.
 
 #include "core_engine/commands/q7_image_ops.h"
@@ -139,7 +139,7 @@ public:
     }
     std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<SelectionCMD_NudgeGraphics>(*this); }
     std::string getName() const override { return "SelectionCMD_NudgeGraphics"; }
-    /// The offset for the current context; (0, 0) without one or for an unknown direction.
+    /// The offset for the acting context; (0, 0) without one or for an unknown direction.
     static PWPosition nudgeOffset(int direction);
 };
 
@@ -153,7 +153,7 @@ public:
     }
     std::unique_ptr<DocCMD_IF> clone() const override { return std::make_unique<SelectionCMD_NudgeImage>(*this); }
     std::string getName() const override { return "SelectionCMD_NudgeImage"; }
-    /// The offset for the current context; (0, 0) without one or for an unknown direction.
+    /// The offset for the acting context; (0, 0) without one or for an unknown direction.
     static PWPosition nudgeOffset(int direction);
 };
 

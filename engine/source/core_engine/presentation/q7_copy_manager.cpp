@@ -1,5 +1,6 @@
 #include "core_engine/presentation/q7_copy_manager.h"
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_graphic_insertion_commands.h"
 #include "core_engine/commands/q7_graphic_ops.h"
@@ -69,18 +70,17 @@ private:
 PWPosition plus(const PWPosition& a, const PWPosition& b) { return PWPosition(a.x + b.x, a.y + b.y); }
 PWPosition times(double n, const PWPosition& p) { return PWPosition(n * p.x, n * p.y); }
 
-void sendCommand(std::unique_ptr<DocCMD_IF> command)
+/// Into the history of the document the context shows. The operations below act for the window
+/// that asked (an ActingContext each), which need not be the one in front.
+void sendCommand(DocPresentationContext_IF& context, std::unique_ptr<DocCMD_IF> command)
 {
-    if (!command)
-        return;
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
+    if (command)
+        context.sendDocCommand(std::move(command));
 }
 
-void addCommand(std::unique_ptr<DocCMDStream_IF> stream)
+void addCommand(DocPresentationContext_IF& context, std::unique_ptr<DocCMDStream_IF> stream)
 {
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->addDocCommand(std::move(stream));
+    context.sendDocCommand(std::move(stream));
 }
 
 const TextSelection* textSelection(DocPresentationContext& context) { return context.selection().getTextSelection(); }
@@ -115,7 +115,7 @@ public:
     {
         gotoPageOfGraphics();
         if (isPageSetShown())
-            currentPresentationContext()->setTool(m_ToolAfter);
+            context()->setTool(m_ToolAfter);
     }
 };
 
@@ -397,16 +397,17 @@ void CopyManagerBase::commitCopy(DocPresentationContext& context)
 
 void CopyManagerBase::cut(DocPresentationContext& context)
 {
+    ActingContext acting(context);
     if (!canCut(context))
         return;
     copy(context);
     if (!graphicsSelected(context)) {
         if (textRange(context))
-            sendCommand(std::make_unique<SelectionCMD_DeleteSelectedText>(
+            sendCommand(context, std::make_unique<SelectionCMD_DeleteSelectedText>(
                 SelectionCMD_DeleteSelectedText::createDocCMD(true)));
         return;
     }
-    sendCommand(std::make_unique<SelectionCMD_DeleteGraphics>(createDeleteSelectedGraphicsCMD()));
+    sendCommand(context, std::make_unique<SelectionCMD_DeleteGraphics>(createDeleteSelectedGraphicsCMD()));
 }
 
 void CopyManagerBase::duplicate(DocPresentationContext& context)
@@ -465,6 +466,7 @@ void CopyManagerBase::copyShapeStyle(DocPresentationContext& context)
 
 std::unique_ptr<DocCMD_IF> CopyManagerBase::duplicateSelectionForDrag(DocPresentationContext& context)
 {
+    ActingContext acting(context);
     copy(context);
     if (!m_IsSetup || !context.canSelectGraphics() || m_Clipboard.numGraphics() == 0)
         return nullptr;
@@ -506,6 +508,7 @@ void CopyManagerBase::paste(DocPresentationContext& context)
 
 void CopyManagerBase::pasteGraphics(DocPresentationContext& context, bool keepPosition)
 {
+    ActingContext acting(context);
     if (!canPasteGraphics(context))
         return;
     setPasteTarget(context);
@@ -527,7 +530,7 @@ void CopyManagerBase::pasteGraphics(DocPresentationContext& context, bool keepPo
         offset = plus(base, times(n, PasteStep));
     }
     auto graphics = std::make_unique<ClipboardGraphics>(m_Clipboard.getGraphics());
-    sendCommand(appendCollection(std::move(graphics), offset, static_cast<int>(context.getToolId())));
+    sendCommand(context, appendCollection(std::move(graphics), offset, static_cast<int>(context.getToolId())));
     context.scrollSelectedGraphicIntoView();
 }
 
@@ -577,16 +580,18 @@ void CopyManagerBase::pasteImages(DocPresentationContext& context)
 
 void CopyManagerBase::replaceSelectedImages(DocPresentationContext& context)
 {
+    ActingContext acting(context);
     if (m_Clipboard.numImages() != 1 || !graphicsSelected(context))
         return;
     const ClipboardImages& images = m_Clipboard.getImages();
     if (images.empty() || images.front() == nullptr)
         return;
-    sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImage>>(ImageCopy(images.front()->clone())));
+    sendCommand(context, std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImage>>(ImageCopy(images.front()->clone())));
 }
 
 void CopyManagerBase::pasteImagesAsNewGraphics(DocPresentationContext& context)
 {
+    ActingContext acting(context);
     if (m_Clipboard.numImages() == 0)
         return;
     auto collection = std::make_unique<ClipboardGraphics>();
@@ -602,7 +607,7 @@ void CopyManagerBase::pasteImagesAsNewGraphics(DocPresentationContext& context)
         collection->addGraphic(std::move(graphic));
     }
     // Nothing readable: no command, no undo entry, no edit.
-    sendCommand(appendCollection(std::move(collection), PWPosition(0, 0), static_cast<int>(context.getToolId())));
+    sendCommand(context, appendCollection(std::move(collection), PWPosition(0, 0), static_cast<int>(context.getToolId())));
     context.scrollSelectedGraphicIntoView();
 }
 
@@ -617,16 +622,18 @@ void CopyManagerBase::pasteShapes(DocPresentationContext& context)
         pasteShapesAsNewGraphics(context);
 }
 
-void CopyManagerBase::setShapeOfSelection(DocPresentationContext&)
+void CopyManagerBase::setShapeOfSelection(DocPresentationContext& context)
 {
+    ActingContext acting(context);
     if (m_Clipboard.numShapes() != 1 || m_Clipboard.shapes().empty())
         return;
-    sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetShape>>(
+    sendCommand(context, std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetShape>>(
         ShapeCopy(m_Clipboard.shapes().front()->clone())));
 }
 
 void CopyManagerBase::pasteShapesAsNewGraphics(DocPresentationContext& context)
 {
+    ActingContext acting(context);
     if (m_Clipboard.shapes().empty())
         return;
     auto collection = std::make_unique<ClipboardGraphics>();
@@ -639,15 +646,16 @@ void CopyManagerBase::pasteShapesAsNewGraphics(DocPresentationContext& context)
         graphic->setLocation(PWLocation(PWPosition(at.x - bounds.origin.x, at.y - bounds.origin.y), PWOrientation(0)));
         collection->addGraphic(std::move(graphic));
     }
-    sendCommand(appendCollection(std::move(collection), PWPosition(0, 0), static_cast<int>(context.getToolId())));
+    sendCommand(context, appendCollection(std::move(collection), PWPosition(0, 0), static_cast<int>(context.getToolId())));
     context.scrollSelectedGraphicIntoView();
 }
 
 void CopyManagerBase::pasteShapeStyle(DocPresentationContext& context)
 {
+    ActingContext acting(context);
     if (!canPasteShapeStyle(context))
         return;
-    sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetGraphicStyle>>(m_Clipboard.shapeStyle()));
+    sendCommand(context, std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetGraphicStyle>>(m_Clipboard.shapeStyle()));
 }
 
 void CopyManagerBase::pasteText(DocPresentationContext& context)
@@ -663,6 +671,7 @@ void CopyManagerBase::pasteText(DocPresentationContext& context)
 
 void CopyManagerBase::pasteTextIntoSelection(DocPresentationContext& context, bool restyle)
 {
+    ActingContext acting(context);
     Document* document = context.getDocument();
     if (document == nullptr)
         return;
@@ -693,11 +702,12 @@ void CopyManagerBase::pasteTextIntoSelection(DocPresentationContext& context, bo
         for (const std::unique_ptr<ContentStream_IF>& pasted : m_Clipboard.getContentStreams())
             if (pasted != nullptr)
                 FontManagerImpl::instance().addRecentFontsFromText(pasted->begin(), pasted->end());
-    addCommand(std::move(stream));
+    addCommand(context, std::move(stream));
 }
 
 void CopyManagerBase::pasteTextAsNewFrames(DocPresentationContext& context)
 {
+    ActingContext acting(context);
     auto collection = std::make_unique<ClipboardGraphics>();
     for (const std::unique_ptr<ContentStream_IF>& text : m_Clipboard.getContentStreams()) {
         if (text == nullptr)
@@ -707,7 +717,7 @@ void CopyManagerBase::pasteTextAsNewFrames(DocPresentationContext& context)
         frame->setLocation(PWLocation(plus(m_PasteAnchor, times(n, PasteStep)), PWOrientation(0)));
         collection->addTextFrameGraphic(std::move(frame), *text);
     }
-    sendCommand(appendCollection(std::move(collection), PWPosition(0, 0), kTextToolId, false));
+    sendCommand(context, appendCollection(std::move(collection), PWPosition(0, 0), kTextToolId, false));
     context.scrollSelectedGraphicIntoView();
 }
 
@@ -726,17 +736,19 @@ void CopyManagerBase::pasteTextExtra(DocPresentationContext& context)
 
 void CopyManagerBase::pasteCharStyle(DocPresentationContext& context)
 {
+    ActingContext acting(context);
     if (!canPasteCharStyle(context))
         return;
-    sendCommand(DocCMD_StyleCSItems::create(
+    sendCommand(context, DocCMD_StyleCSItems::create(
         CSItemStyler(std::make_unique<CSItemStylerFullStyle>(m_Clipboard.charStyle()))));
 }
 
 void CopyManagerBase::pasteParaStyle(DocPresentationContext& context)
 {
+    ActingContext acting(context);
     if (!canPasteParaStyle(context))
         return;
-    sendCommand(DocCMD_StyleCSParas::create(CSParaStyler(std::make_unique<CSParaStylerFull>(m_Clipboard.paraStyle()))));
+    sendCommand(context, DocCMD_StyleCSParas::create(CSParaStyler(std::make_unique<CSParaStylerFull>(m_Clipboard.paraStyle()))));
 }
 
 } // namespace Q7_NS

@@ -1,5 +1,6 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/document/q7_application_manager_if.h"
@@ -163,6 +164,7 @@ void DocPresentationContext::setCurrentPageAt(const PWPosition& m)
 
 void DocPresentationContext::mouseDown(const PWPosition& v, uint64_t flags, int clicks)
 {
+    ActingContext acting(*this);
     modifierPrologue(flags);
     m_dragsToSwallow = kDragsSwallowed;
     m_pressViewPosition = m_lastDragViewPosition = v;
@@ -201,6 +203,7 @@ void DocPresentationContext::showPanningCursor(uint16_t cursorId)
 
 void DocPresentationContext::mouseUp(const PWPosition& v, uint64_t flags, int clicks)
 {
+    ActingContext acting(*this);
     // The first drag events after a press are taken for the hand's shake and dropped. A quick
     // drag that the window system told in no more events than that, its moves merged, would
     // leave no trace: a release clearly away from its press is then the drag it was.
@@ -232,6 +235,7 @@ void DocPresentationContext::mouseUp(const PWPosition& v, uint64_t flags, int cl
 
 void DocPresentationContext::mouseDragged(const PWPosition& v, const PWPosition& movement, uint64_t flags)
 {
+    ActingContext acting(*this);
     modifierPrologue(flags);
     m_dragging = true;
     m_lastDragViewPosition = v;
@@ -260,6 +264,7 @@ void DocPresentationContext::mouseDragged(const PWPosition& v, const PWPosition&
 
 void DocPresentationContext::rightMouseDown(const PWPosition& v, uint64_t flags, int)
 {
+    ActingContext acting(*this);
     modifierPrologue(flags);
     if (!m_active)
         return;
@@ -272,6 +277,7 @@ void DocPresentationContext::rightMouseDown(const PWPosition& v, uint64_t flags,
 
 void DocPresentationContext::rightMouseUp(const PWPosition& v, uint64_t flags, int)
 {
+    ActingContext acting(*this);
     modifierPrologue(flags);
     if (m_active)
         updateMousePosition(v);
@@ -279,6 +285,7 @@ void DocPresentationContext::rightMouseUp(const PWPosition& v, uint64_t flags, i
 
 void DocPresentationContext::rightMouseDragged(const PWPosition& v, const PWPosition&, uint64_t flags)
 {
+    ActingContext acting(*this);
     modifierPrologue(flags);
     if (m_active)
         updateMousePosition(v);
@@ -286,6 +293,7 @@ void DocPresentationContext::rightMouseDragged(const PWPosition& v, const PWPosi
 
 void DocPresentationContext::mouseMoved(const PWPosition& v, uint64_t flags, int button)
 {
+    ActingContext acting(*this);
     modifierPrologue(flags);
     if (!m_active)
         return;
@@ -347,6 +355,7 @@ void DocPresentationContext::magnify(uint64_t flags, float magnification)
 
 void DocPresentationContext::keyTyped(uint32_t codePoint)
 {
+    ActingContext acting(*this);
     if (m_active && m_tool)
         m_tool->keyTyped(codePoint);
 }
@@ -369,6 +378,7 @@ PW_FORWARD_KEY(cancelOperation)
 
 void DocPresentationContext::flagsChanged(uint64_t flags)
 {
+    ActingContext acting(*this);
     modifierPrologue(flags);
     refreshMousePosition();
     if (m_active && !m_panning && m_tool)
@@ -384,6 +394,7 @@ void DocPresentationContext::synchToolMouse()
 
 void DocPresentationContext::insertContentStreamItem(std::unique_ptr<ContentStreamItem_IF> item, bool flag)
 {
+    ActingContext acting(*this);
     // While inactive the item is dropped: no tool may take it.
     if (m_active && m_tool)
         m_tool->insertContentStreamItem(std::move(item), flag);

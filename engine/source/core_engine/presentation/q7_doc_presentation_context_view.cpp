@@ -1,5 +1,6 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_pres_cmd_if.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_app_runtime_config.h"
@@ -334,6 +335,8 @@ void DocPresentationContext::runPresentationCommand(std::unique_ptr<PresCMD_IF> 
 {
     if (!command)
         return;
+    // A presentation command that makes document commands makes them for this window.
+    ActingContext acting(*this);
     command->execute(*this);
     command->afterExecute(*this);
     performRedraw();

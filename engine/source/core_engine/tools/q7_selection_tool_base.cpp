@@ -723,18 +723,19 @@ void SelectionToolBase::flagsChanged(uint64_t)
 
 void SelectionToolBase::deleteSelection()
 {
-    ApplicationManager_IF* app = applicationManager();
-    DocPresentationContext_IF* context = currentPresentationContext();
-    if (app == nullptr || context == nullptr || context->getSelectionManager().numSelectedGraphics() == 0)
+    if (m_context == nullptr || m_context->getSelectionManager().numSelectedGraphics() == 0)
         return;
-    app->sendPCDocCommand(std::make_unique<SelectionCMD_DeleteGraphics>(
-        std::make_unique<DocCMD_DeleteGraphics>(context->makeSelectedGraphicsRef())));
+    ActingContext acting(*m_context);
+    m_context->sendDocCommand(std::make_unique<SelectionCMD_DeleteGraphics>(
+        std::make_unique<DocCMD_DeleteGraphics>(m_context->makeSelectedGraphicsRef())));
 }
 
 void SelectionToolBase::nudge(int direction)
 {
-    if (ApplicationManager_IF* app = applicationManager())
-        app->sendPCDocCommand(std::make_unique<SelectionCMD_NudgeGraphics>(direction));
+    if (m_context == nullptr)
+        return;
+    ActingContext acting(*m_context);
+    m_context->sendDocCommand(std::make_unique<SelectionCMD_NudgeGraphics>(direction));
 }
 
 // ---- the handle helpers ----
