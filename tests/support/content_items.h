@@ -22,10 +22,10 @@ public:
     std::string getClassName() const override { return "FakeContentItem"; }
     std::unique_ptr<ContentStreamItem_IF> clone() const override;
     int32_t getCodePoint() const override { return m_codePoint; }
-    const int32_t& styleIndex() const override { return m_style; }
-    int32_t& styleIndex() override { return m_style; }
-    const int32_t& customIndex() const override { return m_custom; }
-    int32_t& customIndex() override { return m_custom; }
+    int32_t styleIndex() const override { return m_style; }
+    void setStyleIndex(int32_t style) override { m_style = style; }
+    int32_t customIndex() const override { return m_custom; }
+    void setCustomIndex(int32_t custom) override { m_custom = custom; }
     bool writesItself() const override { return m_writesItself; }
 
 private:

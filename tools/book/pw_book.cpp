@@ -118,7 +118,7 @@ int32_t bookParagraphStyle()
 /// book's memory, as the heap keeps the pages it freed.
 void fillFlow(Flow& flow, const std::string& text, int32_t paragraphStyle)
 {
-    (*std::prev(flow.end()))->styleIndex() = paragraphStyle;
+    (*std::prev(flow.end()))->setStyleIndex(paragraphStyle);
     ContentStream paragraph;
     for (char c : text) {
         if (c != '\n') {

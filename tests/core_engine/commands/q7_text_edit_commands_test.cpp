@@ -55,7 +55,7 @@ protected:
         const ContentPosition oldFirst = f.begin();
         f.insert(oldFirst, items.begin(), items.end());
         f.erase(oldFirst, std::prev(f.end()));
-        (*std::prev(f.end()))->styleIndex() = paraStyle.at(text.back() - '0');
+        (*std::prev(f.end()))->setStyleIndex(paraStyle.at(text.back() - '0'));
         f.resetLayout();
         f.relayout();
     }

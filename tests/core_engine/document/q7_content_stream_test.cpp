@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <iterator>
 #include <memory>
@@ -341,6 +342,79 @@ TEST(ContentStream, ItemsKeepEveryFieldWhereverTheyAreLinked)
     assigned[0] = {0x10FFFE, 7, 8};
     EXPECT_EQ(fieldsOf(stream), assigned);
     EXPECT_EQ(stream.size(), assigned.size());
+}
+
+TEST(ContentStream, ItemsKeepUnusualValuesAsideAndDropThemWithTheItem)
+{
+    // Common values live in the item's links; others (a large or negative style, any custom
+    // index, a code point beyond Unicode from a damaged file) in a table beside the items.
+    struct Case {
+        int32_t codePoint;
+        int32_t style;
+        int32_t custom;
+        bool aside;
+    };
+    const std::vector<Case> cases = {
+        {'a', 0, 0, false},
+        {0x10FFFF, CodePointCSItem::kInlineStyles - 1, 0, false},
+        {0x1FFFFF, 3, 0, false},
+        {'a', CodePointCSItem::kInlineStyles, 0, true},
+        {'a', -1, 0, true},
+        {'a', 0, 1, true},
+        {'a', 0, -5, true},
+        {0x200000, 0, 0, true},
+        {-1, 0, 0, true},
+        {INT32_MAX, INT32_MIN, INT32_MAX, true},
+    };
+    const std::size_t asideBefore = CodePointCSItem::itemsKeptAside();
+    {
+        ContentStream stream;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.codePoint << " style " << c.style << " custom " << c.custom);
+            auto item = std::make_unique<CodePointCSItem>(c.codePoint, c.style, c.custom);
+            EXPECT_EQ(item->keepsValuesAside(), c.aside);
+            stream.pushBack(std::move(item));
+            const ContentStreamItem_IF& linked = **std::prev(stream.end());
+            EXPECT_EQ(linked.getCodePoint(), c.codePoint);
+            EXPECT_EQ(linked.styleIndex(), c.style);
+            EXPECT_EQ(linked.customIndex(), c.custom);
+            // Linking the next item rewrites this one's links: its values must survive that.
+            stream.pushBack(std::make_unique<CodePointCSItem>('z', 1, 0));
+            EXPECT_EQ(linked.getCodePoint(), c.codePoint);
+            EXPECT_EQ(linked.styleIndex(), c.style);
+        }
+        EXPECT_EQ(CodePointCSItem::itemsKeptAside(), asideBefore + 7);
+
+        // Values that change move an item between its links and the table, the others untouched.
+        auto& item = dynamic_cast<CodePointCSItem&>(**stream.begin());
+        item.setStyleIndex(5000);
+        EXPECT_TRUE(item.keepsValuesAside());
+        item.setCustomIndex(9);
+        item.setStyleIndex(12);
+        EXPECT_TRUE(item.keepsValuesAside());
+        EXPECT_EQ(item.customIndex(), 9);
+        item.setCustomIndex(0);
+        EXPECT_FALSE(item.keepsValuesAside());
+        EXPECT_EQ(item.getCodePoint(), 'a');
+        EXPECT_EQ(item.styleIndex(), 12);
+        EXPECT_EQ(item.customIndex(), 0);
+        EXPECT_EQ(CodePointCSItem::itemsKeptAside(), asideBefore + 7);
+
+        // Copies and assignments take their own entries; an item given plain values drops its.
+        const ContentStream copy(stream);
+        EXPECT_EQ(CodePointCSItem::itemsKeptAside(), asideBefore + 14);
+        auto& unusual = dynamic_cast<CodePointCSItem&>(**stream.iteratorAt(6));
+        ASSERT_TRUE(unusual.keepsValuesAside());
+        unusual = CodePointCSItem('b', 2, 0);
+        EXPECT_FALSE(unusual.keepsValuesAside());
+        EXPECT_EQ(unusual.getCodePoint(), 'b');
+        EXPECT_EQ(CodePointCSItem::itemsKeptAside(), asideBefore + 13);
+        auto& plain = dynamic_cast<CodePointCSItem&>(**stream.begin());
+        plain = CodePointCSItem('c', 0, 4);
+        EXPECT_EQ(plain.customIndex(), 4);
+        EXPECT_EQ(CodePointCSItem::itemsKeptAside(), asideBefore + 14);
+    }
+    EXPECT_EQ(CodePointCSItem::itemsKeptAside(), asideBefore);
 }
 
 TEST(ContentStream, UnknownParagraphStyleGivesTheDefault)

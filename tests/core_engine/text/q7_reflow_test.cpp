@@ -511,7 +511,7 @@ protected:
             for (Flow* flow : {m_flow.get(), m_twin.get()}) {
                 for (auto at = flow->iteratorAt(first); at != flow->iteratorAt(last); ++at)
                     if (!(*at)->isParagraphSeparator())
-                        (*at)->styleIndex() = style;
+                        (*at)->setStyleIndex(style);
                 flow->relayoutRange(flow->iteratorAt(first), flow->iteratorAt(last));
             }
         } else {
@@ -522,7 +522,7 @@ protected:
                 auto mark = flow->iteratorAt(at);
                 while (!(*mark)->isParagraphSeparator())
                     ++mark;
-                (*mark)->styleIndex() = style;
+                (*mark)->setStyleIndex(style);
                 flow->relayoutRange(mark, std::next(mark));
             }
         }
@@ -1074,7 +1074,7 @@ TEST_F(LongParagraphStopTest, EveryEditAroundAStopInsideALongParagraphSettlesToA
         {"restyle where the paragraph waits", 60,
          [](Flow& flow) {
              for (auto at = flow.iteratorAt(1600); at != flow.iteratorAt(1700); ++at)
-                 (*at)->styleIndex() = 0;
+                 (*at)->setStyleIndex(0);
              flow.relayoutRange(flow.iteratorAt(1600), flow.iteratorAt(1700));
          }},
         {"finish at once", 60, [](Flow&) {}, true},
@@ -1338,9 +1338,9 @@ TEST_F(LongParagraphStopTest, AutoSpacedLinesTakeTheTallestFontAroundAPasteTheLa
             for (Flow* flow : {m_flow.get(), m_twin.get()}) {
                 for (auto mark = flow->begin(); mark != flow->end(); ++mark)
                     if ((*mark)->isParagraphSeparator())
-                        (*mark)->styleIndex() = autoSpaced;
+                        (*mark)->setStyleIndex(autoSpaced);
                 if (test.tallAt < flow->size())
-                    (*flow->iteratorAt(test.tallAt))->styleIndex() = tall;
+                    (*flow->iteratorAt(test.tallAt))->setStyleIndex(tall);
                 reflowFlow(*flow);
             }
             const auto streamOf = [&] {

@@ -622,7 +622,7 @@ TEST_F(LinkStyleTest, AFontWithoutTheAskedFaceKeepsItsFaceAndSaysSo)
     Flow& flow = addTextFrame(*owned, 20.0, 20.0, "Plain words.");
     const int32_t plainStyle = static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSItemStyle(source));
     for (auto item = flow.begin(); item != std::prev(flow.end()); ++item)
-        (*item)->styleIndex() = plainStyle;
+        (*item)->setStyleIndex(plainStyle);
     flow.resetLayout();
     flow.relayout();
     std::unique_ptr<DocWindowController> window = show(std::move(owned));

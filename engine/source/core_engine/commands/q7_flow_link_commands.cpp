@@ -90,8 +90,8 @@ void removeAppendedText(Flow& flow, std::size_t first)
     if (first + 1 < flow.size())
         flow.erase(flow.iteratorAt(first), last);
     const ContentPosition previous = std::prev(last);
-    (*last)->styleIndex() = (*previous)->styleIndex();
-    (*last)->customIndex() = (*previous)->customIndex();
+    (*last)->setStyleIndex((*previous)->styleIndex());
+    (*last)->setCustomIndex((*previous)->customIndex());
     flow.eraseItem(previous);
 }
 

@@ -133,7 +133,7 @@ void DocCMD_InsertContentStreamItem::execute(Document& document)
     Flow& flow = *m_TextRange.m_Flow;
     std::unique_ptr<ContentStreamItem_IF> copy = m_Item->clone();
     if (!m_KeepItemStyle)
-        copy->styleIndex() = insertionStyleIndexAt(copy->getCodePoint(), flow, at);
+        copy->setStyleIndex(insertionStyleIndexAt(copy->getCodePoint(), flow, at));
     else if (copy->styleIndex() != 0)
         // The item brings its own font into the text: it counts as used.
         FontManagerImpl::instance().addRecentFont(
@@ -191,7 +191,7 @@ void DocCMD_InsertText::execute(Document& document)
         const int32_t characterIndex =
             (at != flow.end() && (*at)->isParagraphSeparator()) ? 0 : insertionStyleIndexAt(0x41, flow, at);
         for (ContentPosition item = m_Items.begin(); item != m_Items.end(); ++item)
-            (*item)->styleIndex() = (*item)->isParagraphSeparator() ? paragraphIndex : characterIndex;
+            (*item)->setStyleIndex((*item)->isParagraphSeparator() ? paragraphIndex : characterIndex);
         styled = characterIndex != 0;
     }
     m_ItemCount = m_Items.size();
@@ -275,7 +275,7 @@ void DocCMD_DeleteText::execute(Document& document)
         const int32_t firstStyle = (*closingSeparator(flow, start))->styleIndex();
         m_AppendedSeparator = true;
         end = appendDefaultParagraphSeparator(flow);
-        (*end)->styleIndex() = firstStyle;
+        (*end)->setStyleIndex(firstStyle);
     } else {
         const ContentPosition startSeparator = closingSeparator(flow, start);
         const ContentPosition endSeparator = closingSeparator(flow, end);
@@ -283,11 +283,11 @@ void DocCMD_DeleteText::execute(Document& document)
             end = std::prev(end);
             m_EndMovedBack = true;
             m_SavedParaStyleIdx = static_cast<uint32_t>((*end)->styleIndex());
-            (*end)->styleIndex() = (*startSeparator)->styleIndex();
+            (*end)->setStyleIndex((*startSeparator)->styleIndex());
         } else if (endSeparator != startSeparator) {
             // The joined paragraph takes the style of the first one.
             m_SavedParaStyleIdx = static_cast<uint32_t>((*endSeparator)->styleIndex());
-            (*endSeparator)->styleIndex() = (*startSeparator)->styleIndex();
+            (*endSeparator)->setStyleIndex((*startSeparator)->styleIndex());
         }
     }
     ErasedContentItems removed;
@@ -304,7 +304,7 @@ void DocCMD_DeleteText::undo(Document& document)
     if (m_SavedParaStyleIdx != 0) {
         const ContentPosition separator = closingSeparator(flow, start);
         if (separator != flow.end())
-            (*separator)->styleIndex() = static_cast<int32_t>(m_SavedParaStyleIdx);
+            (*separator)->setStyleIndex(static_cast<int32_t>(m_SavedParaStyleIdx));
     }
     if (m_AppendedSeparator) {
         // The appended mark is the flow's last item; the removed items go back after it, so

@@ -51,7 +51,7 @@ void restoreIndices(Flow& flow, ContentPosition first, const std::vector<int32_t
 {
     ContentPosition at = first;
     for (std::size_t i = 0; i < indices.size() && at != flow.end(); ++i, ++at)
-        (*at)->styleIndex() = indices[i];
+        (*at)->setStyleIndex(indices[i]);
     flow.relayoutRange(first, at);
 }
 
@@ -130,12 +130,12 @@ void DocCMD_StyleCSItems::execute(Document& document)
             const int64_t key = index != 0 ? index : baseKey;
             const auto known = restyled.find(key);
             if (known != restyled.end()) {
-                (*at)->styleIndex() = known->second;
+                (*at)->setStyleIndex(known->second);
                 continue;
             }
             CSItemStyle style = index != 0 ? *styles().getCSItemStyleHandle(static_cast<uint32_t>(index)) : *base;
             m_Styler.apply(style);
-            (*at)->styleIndex() = restyled[key] = pooled(style);
+            (*at)->setStyleIndex(restyled[key] = pooled(style));
         }
     } else {
         // A paragraph-mode selection covers whole paragraphs up to the one where it ends, which
@@ -154,11 +154,11 @@ void DocCMD_StyleCSItems::execute(Document& document)
             if ((*at)->isParagraphSeparator()) {
                 CSParaStyle style = paraStyleOf((*at)->styleIndex());
                 m_Styler.apply(style.itemStyle);
-                (*at)->styleIndex() = pooled(style);
+                (*at)->setStyleIndex(pooled(style));
             } else if ((*at)->styleIndex() != 0) {
                 CSItemStyle style = *styles().getCSItemStyleHandle(static_cast<uint32_t>((*at)->styleIndex()));
                 m_Styler.apply(style);
-                (*at)->styleIndex() = pooled(style);
+                (*at)->setStyleIndex(pooled(style));
             }
         }
         flow.relayoutRange(first, last);
@@ -200,7 +200,7 @@ void DocCMD_StyleCSParas::execute(Document& document)
             continue;
         CSParaStyle style = paraStyleOf((*at)->styleIndex());
         m_Styler.apply(style);
-        (*at)->styleIndex() = pooled(style);
+        (*at)->setStyleIndex(pooled(style));
     }
     flow.relayoutRange(first, last);
 }
@@ -220,7 +220,7 @@ void DocCMD_RemoveCSItemStyles::execute(Document& document)
     m_SavedIndices = indicesOf(start, end);
     for (ContentPosition at = start; at != end; ++at)
         if (!(*at)->isParagraphSeparator())
-            (*at)->styleIndex() = 0;
+            (*at)->setStyleIndex(0);
     flow.relayoutRange(start, end);
 }
 

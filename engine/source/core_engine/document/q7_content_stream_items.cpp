@@ -5,7 +5,10 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 
+#include <array>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace Q7_NS {
@@ -56,10 +59,27 @@ std::unique_ptr<PWExpandedCSItem> makeRecord(ContentPosition source, int64_t ind
 
 // ---- CodePointCSItem ----
 
-// A story holds one per character: a table pointer, its links (which hold the code point
-// too) and two indices.
-static_assert(sizeof(CodePointCSItem) <= sizeof(void*) + sizeof(ContentItemLink) + 2 * sizeof(int32_t),
-              "a code-point item grew beyond a table pointer, its links and two indices");
+// A story holds one per character: a table pointer and its links, which hold the values too.
+static_assert(sizeof(CodePointCSItem) <= sizeof(void*) + sizeof(ContentItemLink),
+              "a code-point item grew beyond a table pointer and its links");
+
+namespace {
+
+/// The values of the items that cannot keep them in their links, by item. Items are made and
+/// dropped on any thread (a layout expands links into items of its own), hence the lock; the
+/// table is never destroyed, because static items may be dropped after it at exit.
+struct AsideTable {
+    std::mutex guard;
+    std::unordered_map<const void*, std::array<int32_t, 3>> values;
+};
+
+AsideTable& asideTable()
+{
+    static AsideTable* const table = new AsideTable;
+    return *table;
+}
+
+} // namespace
 
 CodePointCSItem::CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t customIndex)
     : CodePointCSItem(Special{}, codePoint, styleIndex, customIndex)
@@ -69,10 +89,93 @@ CodePointCSItem::CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t 
 }
 
 CodePointCSItem::CodePointCSItem(Special, int32_t codePoint, int32_t styleIndex, int32_t customIndex)
-    : m_styleIndex(styleIndex)
-    , m_customIndex(customIndex)
 {
-    setPayload(static_cast<uint32_t>(codePoint));
+    store(Values{codePoint, styleIndex, customIndex});
+}
+
+CodePointCSItem::CodePointCSItem(const CodePointCSItem& other)
+    : ContentStreamItem_IF()
+    , PooledAllocation<CodePointCSItem>()
+{
+    store(other.values());
+}
+
+CodePointCSItem& CodePointCSItem::operator=(const CodePointCSItem& other)
+{
+    if (this != &other)
+        store(other.values());
+    return *this;
+}
+
+CodePointCSItem::~CodePointCSItem()
+{
+    if (keepsValuesAside()) {
+        AsideTable& table = asideTable();
+        const std::lock_guard<std::mutex> lock(table.guard);
+        table.values.erase(this);
+    }
+}
+
+std::size_t CodePointCSItem::itemsKeptAside()
+{
+    AsideTable& table = asideTable();
+    const std::lock_guard<std::mutex> lock(table.guard);
+    return table.values.size();
+}
+
+void CodePointCSItem::setStyleIndex(int32_t styleIndex)
+{
+    Values now = values();
+    now.styleIndex = styleIndex;
+    store(now);
+}
+
+void CodePointCSItem::setCustomIndex(int32_t customIndex)
+{
+    Values now = values();
+    now.customIndex = customIndex;
+    store(now);
+}
+
+CodePointCSItem::Values CodePointCSItem::values() const
+{
+    const uint32_t bits = payload();
+    if ((bits & kAside) != 0)
+        return asideValues();
+    return Values{static_cast<int32_t>(bits & kCodePointMask), static_cast<int32_t>(bits >> kCodePointBits), 0};
+}
+
+CodePointCSItem::Values CodePointCSItem::asideValues() const
+{
+    AsideTable& table = asideTable();
+    const std::lock_guard<std::mutex> lock(table.guard);
+    const auto found = table.values.find(this);
+    if (found == table.values.end())
+        throw Q7ProgramError("CodePointCSItem", "asideValues()", "the item's values are not in the table");
+    return Values{found->second[0], found->second[1], found->second[2]};
+}
+
+void CodePointCSItem::store(const Values& values)
+{
+    const bool inlined = values.codePoint >= 0 && static_cast<uint32_t>(values.codePoint) <= kCodePointMask
+                         && values.styleIndex >= 0 && values.styleIndex < kInlineStyles && values.customIndex == 0;
+    const bool wasAside = keepsValuesAside();
+    if (inlined) {
+        if (wasAside) {
+            AsideTable& table = asideTable();
+            const std::lock_guard<std::mutex> lock(table.guard);
+            table.values.erase(this);
+        }
+        setPayload(static_cast<uint32_t>(values.codePoint)
+                   | static_cast<uint32_t>(values.styleIndex) << kCodePointBits);
+        return;
+    }
+    {
+        AsideTable& table = asideTable();
+        const std::lock_guard<std::mutex> lock(table.guard);
+        table.values[this] = {values.codePoint, values.styleIndex, values.customIndex};
+    }
+    setPayload(kAside);
 }
 
 std::unique_ptr<ContentStreamItem_IF> CodePointCSItem::clone() const

@@ -4,6 +4,7 @@
 #include "core_engine/foundation/q7_content_stream_item.h"
 #include "core_engine/foundation/q7_pooled_allocation.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,24 +58,43 @@ LayoutExpansion_IF* getLayoutExpansion(ContentStreamItem_IF& item);
 /// pool: a heap block of its own would cost more than the item. For the same reason the item
 /// has one table pointer: its expansion is a virtual of its own, offered as LayoutExpansion_IF
 /// by getLayoutExpansion rather than through a second base (8 bytes more per character); and
-/// its code point rides in the spare bits of its stream links.
+/// its values ride in the spare bits of its stream links: the code point, a style index below
+/// kInlineStyles and a custom index of 0, which is what nearly every character has. An item
+/// with any other values keeps them in a table aside, so that a character costs 24 bytes.
 class CodePointCSItem : public ContentStreamItem_IF, public PooledAllocation<CodePointCSItem> {
 public:
     /// A U+2029 with style 0 is logged (a separator should name its paragraph style) and kept.
     CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t customIndex);
-    CodePointCSItem(const CodePointCSItem&) = default;
-    CodePointCSItem& operator=(const CodePointCSItem&) = default;
-    ~CodePointCSItem() override = default;
+    /// A copy has the values of other and lies in no list.
+    CodePointCSItem(const CodePointCSItem& other);
+    /// Takes the values of other and stays where it lies.
+    CodePointCSItem& operator=(const CodePointCSItem& other);
+    ~CodePointCSItem() override;
+
+    /// Style indices from 0 below this one are kept in the item's links.
+    static constexpr int32_t kInlineStyles = 1 << 10;
 
     std::string getClassName() const override { return "CodePointCSItem"; }
     bool supports(int interfaceId) const override { return interfaceId == kLayoutExpansionInterfaceId; }
     std::unique_ptr<ContentStreamItem_IF> clone() const override;
-    int32_t getCodePoint() const override { return static_cast<int32_t>(payload()); }
-    const int32_t& styleIndex() const override { return m_styleIndex; }
-    int32_t& styleIndex() override { return m_styleIndex; }
-    const int32_t& customIndex() const override { return m_customIndex; }
-    int32_t& customIndex() override { return m_customIndex; }
+    int32_t getCodePoint() const override
+    {
+        const uint32_t bits = payload();
+        return (bits & kAside) != 0 ? asideValues().codePoint : static_cast<int32_t>(bits & kCodePointMask);
+    }
+    int32_t styleIndex() const override
+    {
+        const uint32_t bits = payload();
+        return (bits & kAside) != 0 ? asideValues().styleIndex : static_cast<int32_t>(bits >> kCodePointBits);
+    }
+    void setStyleIndex(int32_t styleIndex) override;
+    int32_t customIndex() const override { return (payload() & kAside) != 0 ? asideValues().customIndex : 0; }
+    void setCustomIndex(int32_t customIndex) override;
     bool writesItself() const override { return false; }
+    /// Whether the item's values lie in the table aside rather than in its links.
+    bool keepsValuesAside() const { return (payload() & kAside) != 0; }
+    /// How many items keep their values aside now, on every thread.
+    static std::size_t itemsKeptAside();
     /// A lone code point writes itself as a one-character "Text" run; streams write runs.
     void persist(Archiver_IF& archiver) const override;
     /// Appends the records of the item at self (its own position), laid out into container
@@ -87,8 +107,21 @@ protected:
     CodePointCSItem(Special, int32_t codePoint, int32_t styleIndex, int32_t customIndex);
 
 private:
-    int32_t m_styleIndex;
-    int32_t m_customIndex;
+    struct Values {
+        int32_t codePoint;
+        int32_t styleIndex;
+        int32_t customIndex;
+    };
+    // The links' 32 bits: the code point in the low 21, the style index in the next 10, and
+    // the top bit set when the values lie aside instead.
+    static constexpr uint32_t kCodePointBits = 21;
+    static constexpr uint32_t kCodePointMask = (uint32_t{1} << kCodePointBits) - 1;
+    static constexpr uint32_t kAside = uint32_t{1} << 31;
+
+    Values values() const;
+    /// The values of an item that keeps them aside.
+    Values asideValues() const;
+    void store(const Values& values);
 };
 
 /// A page-number field (U+E666): lays out as the number of the page it lands on.

@@ -30,10 +30,10 @@ public:
     virtual uint32_t getID() const { return UINT32_MAX; }
     virtual std::unique_ptr<ContentStreamItem_IF> clone() const = 0;
     virtual int32_t getCodePoint() const = 0;
-    virtual const int32_t& styleIndex() const = 0;
-    virtual int32_t& styleIndex() = 0;
-    virtual const int32_t& customIndex() const = 0;
-    virtual int32_t& customIndex() = 0;
+    virtual int32_t styleIndex() const = 0;
+    virtual void setStyleIndex(int32_t styleIndex) = 0;
+    virtual int32_t customIndex() const = 0;
+    virtual void setCustomIndex(int32_t customIndex) = 0;
     virtual bool isParagraphSeparator() const { return getCodePoint() == kParagraphSeparator; }
     virtual bool writesItself() const = 0;
 };
