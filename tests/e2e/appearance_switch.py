@@ -17,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 PANEL_TITLE = 'Inspector'
 LIGHT, DARK = 1, 2
@@ -113,13 +113,6 @@ def choose_appearance(window, appearance):
     pw.xdotool('key', 'Return')
 
 
-def setting(config, key):
-    for line in (config / 'pagewick' / 'pagewick.ini').read_text().splitlines():
-        if line.startswith(f'{key}='):
-            return line.split('=', 1)[1]
-    return None
-
-
 def differences(seen, wanted, work, name):
     """The pixels in which two pictures of one window differ; a picture of them (red on the
     seen picture, greyed) is left in the work folder when there are any."""
@@ -175,7 +168,7 @@ def check(args, work, display):
         for appearance, name in ((DARK, 'dark'), (LIGHT, 'light')):
             choose_appearance(windows[0], appearance)
             pw.wait_for(f'AppAppearance={appearance} kept', pw.WINDOW_TIMEOUT,
-                        lambda: setting(config, 'AppAppearance') == str(appearance), program)
+                        lambda: pw.setting(config, 'AppAppearance') == str(appearance), program)
             point_at_pasteboard(windows[0])
             switched = looks(display, work, program, windows, f'switched-{name}')
             compare(switched, started[appearance], work, f'switched-{name}')

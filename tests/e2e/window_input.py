@@ -19,8 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import type_copy_drop as tcd  # noqa: E402  (the tool-kit, drags and saving of the typing check)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 SAVE_TIMEOUT = 60
 POINTER_BUTTON = 0
@@ -53,12 +52,12 @@ def check_keys_menu_print(args, work, display):
     try:
         window = pw.document_window(program)
         pw.xdotool('windowfocus', '--sync', str(window))
-        width, height = tcd.geometry(window)
+        width, height = pw.window_size(window)
         rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
                            lambda: (lambda r: r if r and pw.white_bounds(r) else None)(display.capture(window, width, height)),
                            program)
         page = pw.white_bounds(rows)
-        buttons = tcd.toolkit_buttons(rows)
+        buttons = pw.toolkit_buttons(rows)
         if not buttons:
             raise pw.Failure('no tool-kit of twelve buttons in the window')
         origin = pw.window_origin(window)
@@ -67,7 +66,7 @@ def check_keys_menu_print(args, work, display):
             return origin[0] + point[0], origin[1] + point[1]
 
         # A text frame with a word in it, the caret after the word's third letter.
-        pw.xdotool('mousemove', *map(str, screen(buttons[tcd.BOX_BUTTON])))
+        pw.xdotool('mousemove', *map(str, screen(buttons[pw.BOX_BUTTON])))
         pw.xdotool('click', '1')
         time.sleep(0.5)
         box = (page[0] + 60, page[1] + 60, page[0] + 300, page[1] + 140)
@@ -76,23 +75,23 @@ def check_keys_menu_print(args, work, display):
         pw.xdotool('type', '--delay', '60', TYPED)
         time.sleep(0.3)
         for _ in range(3):
-            tcd.press(window, 'Left')
+            pw.press(window, 'Left')
         # To the story's start and end: the letters land there, and the view stays on this page.
-        tcd.press(window, 'ctrl+Home')
+        pw.press(window, 'ctrl+Home')
         pw.xdotool('type', '--delay', '60', 'A')
-        tcd.press(window, 'ctrl+End')
+        pw.press(window, 'ctrl+End')
         pw.xdotool('type', '--delay', '60', 'Z')
         time.sleep(0.5)
-        tcd.shot(display, window, work, 'typed-at-the-ends')
+        pw.shot(display, window, work, 'typed-at-the-ends')
         expected = f'"A{TYPED}Z¶"'
-        tcd.save_and_read(args, window, document, work, program, f'a saved flow holding {expected}',
+        pw.save_and_read(args, window, document, work, program, f'a saved flow holding {expected}',
                           lambda text: expected in text)
         log(f'Ctrl+Home and Ctrl+End put the typed letters at the story\'s ends: {expected}')
 
         # The whole story selected, then ">" as a US keyboard gives it: Shift and the full stop.
-        tcd.press(window, 'ctrl+shift+Home')
-        tcd.press(window, 'ctrl+shift+period')
-        tcd.save_and_read(args, window, document, work, program, 'the bigger text saved with a style of its own',
+        pw.press(window, 'ctrl+shift+Home')
+        pw.press(window, 'ctrl+shift+period')
+        pw.save_and_read(args, window, document, work, program, 'the bigger text saved with a style of its own',
                           lambda text: 'runs [0,8) style 0 ' not in text)
         log('Ctrl+Shift+> gave the selected text a bigger size')
 
@@ -126,7 +125,7 @@ def check_keys_menu_print(args, work, display):
 
         # Ctrl+P: the dialog; the last printer entry is a PDF file, whose name is typed.
         printed = work / 'printed.pdf'
-        tcd.press(window, 'ctrl+p')
+        pw.press(window, 'ctrl+p')
         dialog = int(pw.wait_for('the print dialog', pw.WINDOW_TIMEOUT,
                                  lambda: pw.xdotool('search', '--onlyvisible', '--name', '^Print$').split('\n')[0],
                                  program))
@@ -137,7 +136,7 @@ def check_keys_menu_print(args, work, display):
         pw.xdotool('key', '--clearmodifiers', 'ctrl+a')
         pw.xdotool('type', '--delay', '20', str(printed))
         time.sleep(0.3)
-        tcd.shot(display, dialog, work, 'print-dialog')
+        pw.shot(display, dialog, work, 'print-dialog')
         pw.xdotool('key', 'Return')
         pw.wait_for('the printed PDF', SAVE_TIMEOUT, lambda: printed.exists() and printed.stat().st_size > 0,
                     program)
@@ -159,21 +158,21 @@ def check_keys_menu_print(args, work, display):
         pw.xdotool('click', '--repeat', '3', '--delay', '80', '1')
         time.sleep(0.5)
         pw.xdotool('type', 'X')
-        tcd.save_and_read(args, window, document, work, program, 'the paragraph replaced by "X"',
+        pw.save_and_read(args, window, document, work, program, 'the paragraph replaced by "X"',
                           lambda text: '"X¶"' in text)
         log('a triple-click selected the paragraph: typing X replaced it')
 
         # Ctrl+=: the "+" of Zoom In without Shift.
-        before = pw.title_zoom(tcd.title(window))
-        tcd.press(window, 'ctrl+equal')
+        before = pw.title_zoom(pw.title(window))
+        pw.press(window, 'ctrl+equal')
         after = pw.wait_for('a larger zoom in the title', pw.PAINT_TIMEOUT,
-                            lambda: (lambda z: z if z and before and z > before else None)(pw.title_zoom(tcd.title(window))),
+                            lambda: (lambda z: z if z and before and z > before else None)(pw.title_zoom(pw.title(window))),
                             program)
         log(f'Ctrl+= zoomed in from {before} % to {after} %')
         # Ctrl++ as the menu shows it: Shift and "=" on a US keyboard.
-        tcd.press(window, 'ctrl+plus')
+        pw.press(window, 'ctrl+plus')
         larger = pw.wait_for('a larger zoom in the title after Ctrl++', pw.PAINT_TIMEOUT,
-                             lambda: (lambda z: z if z and z > after else None)(pw.title_zoom(tcd.title(window))),
+                             lambda: (lambda z: z if z and z > after else None)(pw.title_zoom(pw.title(window))),
                              program)
         log(f'Ctrl++ zoomed in from {after} % to {larger} %')
 
