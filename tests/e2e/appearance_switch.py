@@ -101,13 +101,15 @@ def looks(display, work, program, windows, name):
             'inspector': settled(display, panel, work, f'{name}-inspector', program)}
 
 
-def choose_appearance(window, appearance):
-    """View > Appearance > Light or Dark, from the keyboard as a user without a mouse goes."""
+def choose_appearance(program, window, appearance):
+    """View > Appearance > Light or Dark, from the keyboard as a user without a mouse goes; each
+    key once the menu it goes to shows."""
+    shown = pw.visible_windows(program)
     pw.xdotool('windowfocus', '--sync', str(window))
     pw.xdotool('key', '--clearmodifiers', 'alt+v')
-    time.sleep(0.3)
+    menu = pw.more_windows(program, shown, 'the View menu')
     pw.xdotool('key', 'p')
-    time.sleep(0.3)
+    pw.more_windows(program, menu, 'the Appearance menu')
     for _ in range(ITEM_STEPS[appearance]):
         pw.xdotool('key', 'Down')
     pw.xdotool('key', 'Return')
@@ -166,7 +168,7 @@ def check(args, work, display):
     with pw.running_program(args, work, [document], config, name='pagewick.log') as program:
         windows = windows_of(program)
         for appearance, name in ((DARK, 'dark'), (LIGHT, 'light')):
-            choose_appearance(windows[0], appearance)
+            choose_appearance(program, windows[0], appearance)
             pw.wait_for(f'AppAppearance={appearance} kept', pw.WINDOW_TIMEOUT,
                         lambda: pw.setting(config, 'AppAppearance') == str(appearance), program)
             point_at_pasteboard(windows[0])

@@ -11,7 +11,6 @@ usage: conversion_thumbnails.py --program PAGEWICK --driver PW_DRIVER --drag-sou
 import pathlib
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
@@ -67,8 +66,9 @@ def check_thumbnails_after_conversion(args, work, display):
                            program)
         page = pw.white_bounds(rows)
         pw.xdotool('windowactivate', '--sync', str(window))
+        shown = pw.visible_windows(program)
         pw.xdotool('key', '--clearmodifiers', 'alt+v')
-        time.sleep(0.5)
+        pw.more_windows(program, shown, 'the View menu')
         pw.xdotool('key', 'h')
         panel = int(pw.wait_for('the spread gallery', pw.WINDOW_TIMEOUT,
                                 lambda: pw.visible_window_titled(program, 'Spread Gallery'), program))
@@ -77,19 +77,18 @@ def check_thumbnails_after_conversion(args, work, display):
         pw.wait_for('the thumbnails of the pages', pw.PAINT_TIMEOUT,
                     lambda: (lambda rows: rows and pw.white_bounds(rows, least_run=40))(capture(display, panel)),
                     program)
-        time.sleep(1.0)
-        pw.shot(display, panel, work, 'gallery-before')
+        pw.write_png(work / 'gallery-before.png', pw.still_picture(display, panel, 'the gallery drawn', program))
         before = black_pixels(capture(display, panel))
 
-        _, source_window = pw.drag_source(args, work, program, picture)
-        time.sleep(1.0)
+        source, source_window = pw.drag_source(args, work, program, picture)
+        pw.still_picture(display, source_window, 'the drag source drawn', source)
         # Low on the page, away from the gallery, which the window manager puts at the top.
         lower = (page[3] - page[1]) // 4
         target = pw.drop(window, source_window, page, lower)
         log(f'dropped a PostScript box that takes a moment to convert at {target}')
         # The drop left the drag source active; the gallery shows the window worked in.
         pw.xdotool('windowactivate', '--sync', str(window))
-        time.sleep(0.5)
+        pw.still_picture(display, panel, 'the gallery drawn for the window worked in', program)
         pw.screen_shot(display, work, 'converting')
         if black_pixels(capture(display, panel)) - before >= LEAST_THUMBNAIL_INK:
             raise pw.Failure('the picture was converted before the check could see its placeholder')
@@ -99,7 +98,7 @@ def check_thumbnails_after_conversion(args, work, display):
         pw.wait_for('the converted box on the page', CONVERSION_TIMEOUT,
                     lambda: black_pixels(capture(display, window), box) > 0.9 * 40 * 20, program)
         log('the page in the window shows the converted picture')
-        time.sleep(1.0)
+        pw.still_picture(display, window, 'the window drawn with the converted picture', program)
         pw.screen_shot(display, work, 'converted-page')
         pw.wait_for('the converted box in the thumbnail', pw.PAINT_TIMEOUT,
                     lambda: black_pixels(capture(display, panel)) - before >= LEAST_THUMBNAIL_INK, program)

@@ -12,7 +12,6 @@ The screenshots, the documents and the program's output stay in FOLDER for a loo
 """
 import pathlib
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
@@ -49,9 +48,10 @@ def check_two_windows(args, work, display):
         first_before = red_in(display, program, first)
 
         # Window > New Window through the menu bar's keys.
+        shown = pw.visible_windows(program)
         pw.press(first, 'alt+w')
-        time.sleep(0.5)
-        pw.shot(display, first, work, 'window-menu')
+        pw.more_windows(program, shown, 'the Window menu')
+        pw.screen_shot(display, work, 'window-menu')
         pw.xdotool('key', 'n')
         second = int(pw.wait_for('a second window titled View 2', pw.WINDOW_TIMEOUT,
                                  lambda: pw.visible_window_titled(program, ': View 2 @ '), program))
@@ -75,10 +75,9 @@ def check_two_windows(args, work, display):
                     lambda: document.stat().st_mtime_ns != before_save.st_mtime_ns and
                     abs(pw.graphic_left(args, document, work) - expected) <= pw.POSITION_TOLERANCE_MM, program)
         saved = document.stat()
-        time.sleep(QUIET_SECONDS)
-        again = document.stat()
-        if (again.st_mtime_ns, again.st_ino) != (saved.st_mtime_ns, saved.st_ino):
-            raise pw.Failure('Ctrl+S wrote the document more than once')
+        pw.stays('Ctrl+S wrote the document more than once', QUIET_SECONDS,
+                 lambda: (lambda again: (again.st_mtime_ns, again.st_ino) != (saved.st_mtime_ns, saved.st_ino))(
+                     document.stat()), program)
         if pw.visible_window_titled(program, 'Save As'):
             raise pw.Failure('Ctrl+S on a document with a file asked for a name')
         clean = pw.wait_for('both titles without the star', pw.PAINT_TIMEOUT,
@@ -93,9 +92,8 @@ def check_two_windows(args, work, display):
         display.ask_to_close(second)
         pw.wait_for('the second window to close', pw.WINDOW_TIMEOUT,
                     lambda: pw.visible_window_titled(program, ': View 2 @ ') is None, program)
-        time.sleep(QUIET_SECONDS)
-        if pw.visible_window_titled(program, 'Save Changes'):
-            raise pw.Failure('closing a window while another shows the document asked to save')
+        pw.stays('closing a window while another shows the document asked to save', QUIET_SECONDS,
+                 lambda: pw.visible_window_titled(program, 'Save Changes'), program)
         if pw.visible_window_titled(program, ': View 1 @ ') != first:
             raise pw.Failure('the first window went with the second')
         log('closing the second window asked nothing and left the first')
@@ -108,9 +106,8 @@ def check_two_windows(args, work, display):
         pw.xdotool('key', '--window', str(review), 'alt+n')
         pw.wait_for('the question answered', pw.WINDOW_TIMEOUT,
                     lambda: pw.visible_window_titled(program, 'Save Changes') is None, program)
-        time.sleep(QUIET_SECONDS)
-        if pw.visible_window_titled(program, 'Save Changes'):
-            raise pw.Failure('the save question came a second time')
+        pw.stays('the save question came a second time', QUIET_SECONDS,
+                 lambda: pw.visible_window_titled(program, 'Save Changes'))
         log('closing the last window asked once')
         if abs(pw.graphic_left(args, document, work) - expected) > pw.POSITION_TOLERANCE_MM:
             raise pw.Failure("Don't Save changed the saved file")

@@ -117,13 +117,13 @@ def check_panel_comes_back(args, work, display, config, documents):
     program = pw.start(args, work, config, documents[:1], 'pagewick-again.log')
     try:
         window = pw.document_window(program)
-        time.sleep(2 * SETTLE_SECONDS)
-        if panel(program) is not None:
-            raise pw.Failure('the inspector came back although it was closed when the program last ran')
+        pw.stays('the inspector came back although it was closed when the program last ran', 2 * SETTLE_SECONDS,
+                 lambda: panel(program) is not None, program)
         log('started again, the program leaves the inspector closed')
         pw.work_in(window)
+        shown = pw.visible_windows(program)
         pw.xdotool('key', '--clearmodifiers', 'alt+v')
-        time.sleep(0.5)
+        pw.more_windows(program, shown, 'the View menu')
         pw.screen_shot(display, work, 'view-menu')
         pw.xdotool('key', 'n')
         inspector = int(pw.wait_for('the inspector shown from the View menu', pw.WINDOW_TIMEOUT,
@@ -138,15 +138,17 @@ def check_panel_comes_back(args, work, display, config, documents):
         document = documents[0]
         pw.xdotool('mousemove', '--window', str(inspector), *map(str, ADD_BUTTON))
         pw.xdotool('click', '1')
-        time.sleep(SETTLE_SECONDS)
-        pw.shot(display, inspector, work, 'inspector-after-add')
+        pw.wait_for('the edit mark in the title after Add', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(window), program)
+        pw.write_png(work / 'inspector-after-add.png',
+                     pw.still_picture(display, inspector, 'the inspector drawn after Add', program))
         pw.work_in(window)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
         pw.wait_for('the saved document with the added page', pw.PAINT_TIMEOUT,
                     lambda: page_count(args, document, work) == 5, program)
         pw.work_in(window)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+z')
-        time.sleep(SETTLE_SECONDS)
+        pw.wait_for('the edit mark in the title after Ctrl+Z', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(window),
+                    program)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
         pw.wait_for('the saved document without it again', pw.PAINT_TIMEOUT,
                     lambda: page_count(args, document, work) == 4, program)

@@ -59,13 +59,16 @@ def check_life_cycle(args, work, display):
         pw.press(chooser, 'alt+o')
         pw.choose_file(display, program, 'Open', saved)
         window = pw.window_titled(program, 'Kept.pwd')
+        shown = pw.visible_windows(program)
         pw.press(window, 'alt+f')
-        time.sleep(0.3)
+        menu = pw.more_windows(program, shown, 'the File menu')
         pw.xdotool('key', 't')
-        time.sleep(0.5)
+        pw.more_windows(program, menu, 'the Open Recent menu')
         pw.screen_shot(display, work, 'open-recent')
         pw.xdotool('key', 'Escape')
         pw.xdotool('key', 'Escape')
+        pw.wait_for('the menus closed', pw.WINDOW_TIMEOUT, lambda: len(pw.visible_windows(program)) <= len(shown),
+                    program)
         log('Open in the task chooser opened it again (File > Open Recent: open-recent.png)')
 
         # Closed unedited, it asks nothing; the chooser's recent documents bring it back.
@@ -73,8 +76,7 @@ def check_life_cycle(args, work, display):
         chooser = pw.window_titled(program, 'Choose a Task', 'the task chooser after the unedited document closed')
         pw.press(chooser, 'alt+r')
         recent = pw.window_titled(program, 'Open Recent', 'the recent documents')
-        time.sleep(0.5)
-        pw.shot(display, recent, work, 'recent-documents')
+        pw.write_png(work / 'recent-documents.png', pw.still_picture(display, recent, 'the recent documents drawn', program))
         pw.xdotool('mousemove', '--window', str(recent), '60', '43')
         pw.xdotool('click', '--repeat', '2', '1')
         window = pw.window_titled(program, 'Kept.pwd', 'the document opened from the recent documents')
@@ -82,16 +84,15 @@ def check_life_cycle(args, work, display):
 
         pw.press(window, 'ctrl+o')
         pw.choose_file(display, program, 'Open', saved)
-        time.sleep(1)
-        titles = [pw.title(w) for w in pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split()]
-        if sum('Kept.pwd' in t for t in titles) != 1:
-            raise pw.Failure(f'opening an open file again made another window: {titles}')
+        pw.window_gone(program, 'Open', 'the Open dialog gone')
+        pw.stays('opening an open file again made another window', 1.0,
+                 lambda: sum('Kept.pwd' in pw.title(w) for w in pw.visible_windows(program)) != 1, program)
 
         pw.edit(display, program, window, work, ' again')
         pw.press(window, 'ctrl+q')
         review = pw.window_titled(program, 'Save Changes', 'the save review at Ctrl+Q')
         pw.press(review, 'Escape')
-        time.sleep(1)
+        pw.window_gone(program, 'Save Changes', 'the save review gone after Cancel')
         if program.poll() is not None or '*' not in pw.title(window):
             raise pw.Failure('Cancel in the review at Ctrl+Q did not keep the program and its edit')
         log('Ctrl+Q asked about the edited document; Cancel kept the program running with the edit')
@@ -234,12 +235,12 @@ def check_failed_autosave(args, work, display):
         alert = pw.window_titled(program, 'Unable to Autosave', 'the alert of the failed autosave')
         pw.shot(display, alert, work, 'autosave-failed')
         pw.press(alert, 'Return')
-        time.sleep(2)
+        pw.window_gone(program, 'Unable to Autosave', 'the autosave alert gone after Return')
+        pw.stays('the failed autosave was told again at the next period', 2.0,
+                 lambda: pw.visible_window_titled(program, 'Unable to Autosave'), program)
         if program.poll() is not None or pw.visible_window_titled(program, 'Untitled-1') != window \
                 or '*' not in pw.title(window):
             raise pw.Failure('a failed autosave closed the window or lost its edit')
-        if pw.visible_window_titled(program, 'Unable to Autosave'):
-            raise pw.Failure('the failed autosave was told again at the next period')
         log('a failed autosave was told once; the window and its edit stayed')
         if pw.end_program(program, display, [window]) != 0:
             raise pw.Failure('the program did not end cleanly after the failed autosave')

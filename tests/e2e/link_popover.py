@@ -13,7 +13,6 @@ import pathlib
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
@@ -116,27 +115,24 @@ def check_link_popover(args, work, display):
     try:
         window = pw.document_window(program)
         rectangle = select_rectangle(display, program, window, work)
-        before = screen_rows(display)
         windows_before = visible_windows(program)
 
         # Edit > Add Link...: the menu opens on its first item; the link item is third from the
         # bottom, above the Spelling submenu and Preferences.
         pw.press(window, 'alt+e')
-        time.sleep(0.5)
+        menus = {str(w) for w in pw.more_windows(program, windows_before, 'the Edit menu')} - windows_before
         pw.write_png(work / 'edit-menu.png', screen_rows(display))
         for _ in range(3):
             pw.xdotool('key', 'Up')
-            time.sleep(0.2)
         pw.xdotool('key', 'Return')
 
-        def editor_shown():
-            rows = screen_rows(display)
-            return rows if rows is not None and rows != before else None
-        time.sleep(1.0)
-        pw.wait_for('the link editor on the screen', pw.PAINT_TIMEOUT, editor_shown, program)
+        editors = pw.wait_for('the link editor on the screen, the Edit menu gone', pw.WINDOW_TIMEOUT,
+                              lambda: (lambda new: new if new and not new & menus else None)(
+                                  visible_windows(program) - windows_before), program)
+        pw.still_picture(display, int(min(editors)), 'the link editor drawn', program)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+a')
         pw.xdotool('type', '--delay', '20', ADDRESS)
-        time.sleep(0.5)
+        pw.still_picture(display, int(min(editors)), 'the link editor showing the address typed', program)
         pw.write_png(work / 'link-popover.png', screen_rows(display))
         editors = visible_windows(program) - windows_before
         if len(editors) != 1:
@@ -145,8 +141,9 @@ def check_link_popover(args, work, display):
         check_beside(editor, rectangle)
         log(f'the link editor opened at {editor} beside the rectangle at {rectangle} (link-popover.png)')
         pw.xdotool('key', 'Return')
-        time.sleep(1.0)
-        pw.write_png(work / 'after-link.png', screen_rows(display))
+        pw.wait_for('the link editor closed', pw.WINDOW_TIMEOUT, lambda: not visible_windows(program) - windows_before,
+                    program)
+        pw.write_png(work / 'after-link.png', pw.still_picture(display, window, 'the window drawn with the link', program))
 
         original = document.read_bytes()
         pw.press(window, 'ctrl+s')

@@ -65,15 +65,21 @@ def near(a, b):
     return abs(a[0] - b[0]) <= TOLERANCE_MM and abs(a[1] - b[1]) <= TOLERANCE_MM
 
 
+def choose(display, window, program, pointer, button, name):
+    """Clicks a tool's button and waits for the tool-kit to show it chosen."""
+    before = pw.picture(display, window)
+    pointer.click(button)
+    return pw.still_picture(display, window, f'the {name} tool shown chosen', program, unlike=before)
+
+
 def check_line(args, work, display, window, program, document, page, buttons, pointer):
     """Line tool: click, move, click; the saved line's ends lie under the two clicks."""
-    pointer.click(buttons[LINE_BUTTON])
-    time.sleep(0.5)
+    before = choose(display, window, program, pointer, buttons[LINE_BUTTON], 'Line')
     start, end = page.pixel(60, 200), page.pixel(130, 150)
     pointer.click(start)
     pointer.move_slowly(start, end)
-    time.sleep(0.5)
-    pw.shot(display, window, work, 'line-placing')
+    pw.write_png(work / 'line-placing.png',
+                 pw.still_picture(display, window, 'the line drawn to the pointer', program, unlike=before))
     time.sleep(0.6)  # not a double click
     pw.xdotool('click', '1')
     text = pw.save_and_read(args, window, document, work, program, 'the line in the saved file',
@@ -91,12 +97,11 @@ def check_line(args, work, display, window, program, document, page, buttons, po
 
 def check_multi_line(args, work, display, window, program, document, page, buttons, pointer):
     """Poly tool: two clicks and a closing double click make one multi-line through them."""
-    pointer.click(buttons[POLY_BUTTON])
-    time.sleep(0.5)
+    choose(display, window, program, pointer, buttons[POLY_BUTTON], 'Poly')
     nodes = [page.pixel(40, 100), page.pixel(90, 120), page.pixel(140, 90)]
     pointer.click(nodes[0])
     for previous, node in zip(nodes, nodes[1:]):
-        time.sleep(0.6)
+        time.sleep(0.6)  # not a double click
         pointer.move_slowly(previous, node)
         time.sleep(0.3)
         if node is nodes[-1]:
@@ -118,19 +123,21 @@ def check_multi_line(args, work, display, window, program, document, page, butto
 def check_double_click_caret(args, work, display, window, program, document, page, buttons, pointer):
     """A text frame drawn with the Box tool, the Arrow tool chosen, then a click on the frame
     and a double click 60 ms apart: the typing goes into the frame."""
-    pointer.click(buttons[BOX_BUTTON])
-    time.sleep(0.5)
+    choose(display, window, program, pointer, buttons[BOX_BUTTON], 'Box')
+    edited = '*' in pw.title(window)
     pointer.drag(page.pixel(40, 60), page.pixel(160, 30))
-    time.sleep(0.5)
-    pointer.click(buttons[ARROW_BUTTON])
-    time.sleep(0.5)
+    if not edited:
+        pw.wait_for('the edit mark in the title once the frame is drawn', pw.PAINT_TIMEOUT,
+                    lambda: '*' in pw.title(window), program)
+    choose(display, window, program, pointer, buttons[ARROW_BUTTON], 'Arrow')
     pointer.click(page.pixel(180, 280))  # nothing there: the frame is let go
-    time.sleep(1.0)
+    let_go = pw.still_picture(display, window, 'the window drawn once the frame is let go', program)
     pointer.click(page.pixel(100, 45))
-    time.sleep(1.0)
+    pw.still_picture(display, window, 'the frame shown selected', program, unlike=let_go)
+    time.sleep(1.0)  # not a double click with the click before
     pw.xdotool('click', '--repeat', '2', '--delay', '60', '1')
-    time.sleep(0.5)
-    pw.shot(display, window, work, 'double-clicked')
+    pw.write_png(work / 'double-clicked.png',
+                 pw.still_picture(display, window, 'the window drawn after the double click', program))
     pw.xdotool('type', '--delay', '60', TYPED)
     pw.save_and_read(args, window, document, work, program, f'"{TYPED}" typed into the frame', lambda t: TYPED in t)
     pw.shot(display, window, work, 'typed')

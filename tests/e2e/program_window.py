@@ -28,12 +28,14 @@ from e2e_support import (  # noqa: E402
     PAINT_TIMEOUT,
     SCREEN_DPI,
     WINDOW_TIMEOUT,
+    close_until_gone,
     document_window,
     end_program,
     is_white,
     program_environment,
     run_check,
     settings_without_welcome,
+    settled,
     title_zoom,
     visible_window_titled,
     wait_for,
@@ -184,7 +186,7 @@ def check_first_start(args, work, display):
                             lambda: display.capture(window, int(geometry['WIDTH']), int(geometry['HEIGHT'])), program)
             write_png(work / shot, rows)
             log(f'{xdotool("getwindowname", str(window))!r} showed; screenshot in {work / shot}')
-            display.ask_to_close(window)
+            close_until_gone(display, program, words, f'the {words!r} window closed')
         try:
             status = program.wait(timeout=EXIT_TIMEOUT)
         except subprocess.TimeoutExpired:
@@ -208,6 +210,7 @@ def check_new_document_sheet(args, work, display):
         window = wait_for("window titled 'New Document'", WINDOW_TIMEOUT,
                           lambda: visible_window_titled(program, 'New Document'), program)
         log(f'{xdotool("getwindowname", str(window))!r} showed')
+        settled(window, program)
         xdotool('key', '--window', str(window), 'Return')
         document = wait_for("window titled 'Untitled-1'", WINDOW_TIMEOUT,
                             lambda: visible_window_titled(program, 'Untitled-1'), program)
@@ -283,12 +286,12 @@ def check_unreadable_document(args, work, display):
         program = subprocess.Popen([args.program, str(missing)], stdout=subprocess.DEVNULL, stderr=output,
                                    env=program_environment(settings_without_welcome(args, work)))
     try:
-        alert = wait_for('the alert for the missing document', WINDOW_TIMEOUT,
-                         lambda: visible_window_titled(program, 'could not be opened'), program)
-        display.ask_to_close(alert)
+        wait_for('the alert for the missing document', WINDOW_TIMEOUT,
+                 lambda: visible_window_titled(program, 'could not be opened'), program)
         try:
+            close_until_gone(display, program, 'could not be opened', 'the alert for the missing document closed')
             status = program.wait(timeout=EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
+        except (Failure, subprocess.TimeoutExpired):
             raise Failure('the program kept running after the alert for a document it could not read')
     finally:
         if program.poll() is None:

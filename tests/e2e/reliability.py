@@ -126,9 +126,8 @@ def check_two_programs(args, work, display):
 
         first.send_signal(signal.SIGKILL)
         first.wait(timeout=pw.EXIT_TIMEOUT)
-        time.sleep(2)
-        if not first_autosave.exists() or not second_autosave.exists():
-            raise pw.Failure(f'after the kill the autosaves are {autosaves(work)}')
+        pw.stays('an autosave went after the first program was killed', 2.0,
+                 lambda: not first_autosave.exists() or not second_autosave.exists(), second)
 
         third = pw.start(args, work, third_config, [], 'pagewick-third.log')
         found = pw.window_titled(third, 'Found Autosaved Document', 'the offer of the killed program\'s autosave')
@@ -171,7 +170,8 @@ def check_external_change(args, work, display):
         pw.shot(display, question, work, 'external-change')
         words = pw.title(question)
         pw.press(question, 'Escape')  # Cancel
-        time.sleep(1)
+        pw.window_gone(program, 'Changed by Another Program', 'the question gone after Cancel')
+        pw.stays("Cancel wrote over the other program's file", 1.0, lambda: document.read_bytes() != other, program)
         if document.read_bytes() != other or '*' not in pw.title(window):
             raise pw.Failure('Cancel wrote over the other program\'s file or lost the edit')
         log(f'Ctrl+S over a file changed by another program asked {words!r}; Cancel kept both')
@@ -196,8 +196,7 @@ def chooser_frame_key(args, work):
     config = pw.settings_without_welcome(args, work, 'settings-frame-key', 1)
     program = pw.start(args, work, config, [], 'pagewick-frame-key.log')
     try:
-        chooser = pw.window_titled(program, 'Choose a Task')
-        time.sleep(1)
+        chooser = pw.settled(pw.window_titled(program, 'Choose a Task'), program)
         display_close(program, chooser)
         program.wait(timeout=pw.EXIT_TIMEOUT)
     finally:
@@ -258,7 +257,7 @@ def check_damaged_settings(args, work, display):
             window = pw.wait_for(f'a window despite {what}', pw.WINDOW_TIMEOUT,
                                  lambda: pw.visible_window_titled(program, 'Choose a Task')
                                  or pw.visible_window_titled(program, 'Welcome'), program)
-            time.sleep(0.5)
+            pw.settled(window, program)
             if not on_screen(window):
                 raise pw.Failure(f'with {what} the window is not on the screen: '
                                  f'{pw.xdotool("getwindowgeometry", str(window))}')

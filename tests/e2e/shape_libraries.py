@@ -146,11 +146,15 @@ def saved_graphics(args, document, work):
     return graphics
 
 
-def menu(window, *keys):
-    pw.xdotool('windowfocus', '--sync', str(window))
-    for key in keys:
-        pw.xdotool('key', '--clearmodifiers', key)
-        time.sleep(0.4)
+def menu(program, window, opener, item):
+    """A menu of the menu bar opened from the keyboard, then its item chosen: each key once the
+    menu has shown, and back once it has closed."""
+    shown = pw.visible_windows(program)
+    pw.press(window, opener)
+    pw.more_windows(program, shown, f'the menu of {opener}')
+    pw.xdotool('key', '--clearmodifiers', item)
+    pw.wait_for(f'the menu of {opener} closed after {item}', pw.WINDOW_TIMEOUT,
+                lambda: len(pw.visible_windows(program)) <= len(shown), program)
 
 
 def grid_ink(rows, page):
@@ -208,7 +212,7 @@ def draw_shapes(args, work, display, config, document):
         time.sleep(0.8)
         capture(display, window, work, 'drawn')
 
-        menu(window, 'ctrl+s')
+        pw.press(window, 'ctrl+s')
         graphics = pw.wait_for('three graphics in the saved document', SAVE_TIMEOUT,
                                lambda: (lambda g: g if len(g) == 3 else None)(saved_graphics(args, document, work)),
                                program)
@@ -222,13 +226,12 @@ def draw_shapes(args, work, display, config, document):
 
         before = {'ink': grid_ink(capture(display, window), page), 'page_left': page[0]}
         # View: grid on, shape outlines off, the outline view, fast images; the side bar hidden.
-        menu(window, 'alt+v', 'g')
-        menu(window, 'alt+v', 't')
-        menu(window, 'alt+v', 'v')
-        menu(window, 'alt+v', 'f')
-        menu(window, 'ctrl+alt+s')
-        time.sleep(1.0)
-        capture(display, window, work, 'choices')
+        for item in ('g', 't', 'v', 'f'):
+            menu(program, window, 'alt+v', item)
+        shown = pw.still_picture(display, window, 'the view choices drawn', program)
+        pw.press(window, 'ctrl+alt+s')
+        pw.write_png(work / 'choices.png',
+                     pw.still_picture(display, window, 'the view without the side bar', program, unlike=shown))
         pw.end_program(program, display, [window], 'its window closing')
     return before
 
@@ -252,8 +255,8 @@ def check_choices_back(args, work, display, config, document, before):
         rows = pw.wait_for('the page drawn again', pw.PAINT_TIMEOUT,
                            lambda: (lambda r: r if r and pw.white_bounds(r, GRID_RUN) else None)(
                                capture(display, window)), program)
-        time.sleep(1.0)
-        rows = capture(display, window, work, 'restarted')
+        rows = pw.still_picture(display, window, 'the restarted window drawn', program)
+        pw.write_png(work / 'restarted.png', rows)
         page = pw.white_bounds(rows, GRID_RUN)
         # Without the side bar the view is wider by the bar's width and the page, centred in it,
         # moves left by about half that; with the bar back it stays where it was.

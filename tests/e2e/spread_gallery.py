@@ -128,10 +128,11 @@ def work_in(window, panel):
     pw.xdotool('windowraise', str(panel))
 
 
-def show_or_hide_from_view_menu(window):
+def show_or_hide_from_view_menu(program, window):
     pw.work_in(window)
+    shown = pw.visible_windows(program)
     pw.xdotool('key', '--clearmodifiers', 'alt+v')
-    time.sleep(0.5)
+    pw.more_windows(program, shown, 'the View menu')
     pw.xdotool('key', 'h')
 
 
@@ -139,10 +140,9 @@ def check_gallery(args, work, display, config, document):
     program = pw.start(args, work, config, [document], 'pagewick.log')
     try:
         window = pw.document_window(program)
-        time.sleep(2 * SETTLE_SECONDS)
-        if gallery(program) is not None:
-            raise pw.Failure('the gallery is there before it was asked for')
-        show_or_hide_from_view_menu(window)
+        pw.stays('the gallery is there before it was asked for', 2 * SETTLE_SECONDS,
+                 lambda: gallery(program) is not None, program)
+        show_or_hide_from_view_menu(program, window)
         panel = int(pw.wait_for('the spread gallery shown from the View menu', pw.WINDOW_TIMEOUT,
                                 lambda: gallery(program), program))
         pw.wait_for('ThumbsGalleryVisible switched on', pw.WINDOW_TIMEOUT,
@@ -167,8 +167,9 @@ def check_gallery(args, work, display, config, document):
         # framing the thumbnail of page 150 in between.
         pw.xdotool('mousemove', '--window', str(panel), '5', '5')
         work_in(window, panel)
+        before = pw.page_bar(display, window, work, 'page-bar-first')
         pw.xdotool('key', '--clearmodifiers', 'ctrl+End')
-        time.sleep(SETTLE_SECONDS)
+        pw.page_bar(display, window, work, 'page-bar-last', unlike=before)
         for _ in range(PAGES - 150):
             pw.xdotool('key', '--clearmodifiers', 'ctrl+Prior')
         at_150 = pw.page_bar(display, window, work, 'page-bar-150')
@@ -187,9 +188,8 @@ def check_gallery(args, work, display, config, document):
 
         pw.xdotool('mousemove', '--window', str(panel), *map(str, thumbnail))
         pw.xdotool('click', '1')
-        time.sleep(SETTLE_SECONDS)
         work_in(window, panel)
-        after_click = pw.page_bar(display, window, work, 'page-bar-after-click')
+        after_click = pw.page_bar(display, window, work, 'page-bar-after-click', unlike=at_149)
         # Read where pages 149 and 150 tell apart (the page number), so that the toggles' look,
         # which may follow the window's focus, does not count.
         differing = [(x, y) for y in range(len(at_150)) for x in range(len(at_150[0]) // 3)
@@ -220,7 +220,6 @@ def check_gallery(args, work, display, config, document):
             time.sleep(0.1)
         pw.shot(display, panel, work, 'gallery-dragging')
         pw.xdotool('mouseup', '1')
-        time.sleep(SETTLE_SECONDS)
         settled(display, panel, work, 'gallery-dropped')
         work_in(window, panel)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
@@ -230,7 +229,8 @@ def check_gallery(args, work, display, config, document):
         log('spread 3 dragged behind spread 5 is saved there: the third text frame is on page 5')
         work_in(window, panel)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+z')
-        time.sleep(SETTLE_SECONDS)
+        pw.wait_for('the edit mark in the title after Ctrl+Z', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(window),
+                    program)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
         pw.wait_for('the saved book in its first order again', pw.PAINT_TIMEOUT * 2,
                     lambda: (container_pages(args, document, work) or [])[:6] == [1, 2, 3, 4, 5, 6], program)
@@ -252,7 +252,7 @@ def check_gallery_comes_back(args, work, display, config, document):
                                 program))
         settled(display, panel, work, 'gallery-next-start')
         log('started again, the program shows the gallery at once')
-        show_or_hide_from_view_menu(window)
+        show_or_hide_from_view_menu(program, window)
         pw.wait_for('the gallery closed from the View menu', pw.WINDOW_TIMEOUT,
                     lambda: gallery(program) is None or None, program)
         pw.wait_for('ThumbsGalleryVisible switched off', pw.WINDOW_TIMEOUT,

@@ -16,7 +16,6 @@ import pathlib
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
@@ -87,15 +86,19 @@ def check_type_copy_paste_drop(args, work, display):
             return origin[0] + point[0], origin[1] + point[1]
 
         # The Box tool, then a drag on the page's upper left makes the frame.
+        before = pw.picture(display, window)
         pw.xdotool('mousemove', *map(str, screen(buttons[pw.BOX_BUTTON])))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
+        pw.still_picture(display, window, 'the Box tool shown chosen', program, unlike=before)
         box = (page[0] + 60, page[1] + 60, page[0] + 300, page[1] + 140)
         pw.drag(screen(box[:2]), screen(box[2:]))
-        time.sleep(0.5)
-        framed = pw.shot(display, window, work, 'frame')
-        if '*' not in pw.title(window):
+        try:
+            pw.wait_for('the edit mark in the title once the frame is drawn', pw.PAINT_TIMEOUT,
+                        lambda: '*' in pw.title(window), program)
+        except pw.Failure:
             raise pw.Failure(f'the title shows no edit after the frame was drawn: {pw.title(window)!r}')
+        framed = pw.still_picture(display, window, 'the new frame drawn', program)
+        pw.write_png(work / 'frame.png', framed)
         ink_before = pw.dark_pixels(framed, box)
         pw.xdotool('type', '--delay', '60', TYPED)
 
@@ -120,9 +123,10 @@ def check_type_copy_paste_drop(args, work, display):
         # Copy: a drag along the line selects the word, then Ctrl+C; another program reads it off
         # the clipboard.
         line = box[1] + 7
+        before = pw.picture(display, window)
         pw.drag(screen((box[0] + 50, line)), screen((box[0] - 3, line)), steps=20)
-        time.sleep(0.5)
-        pw.shot(display, window, work, 'selected')
+        pw.write_png(work / 'selected.png',
+                     pw.still_picture(display, window, 'the word shown selected', program, unlike=before))
         pw.press(window, 'ctrl+c')
         copied = pw.wait_for(f'"{TYPED}" on the clipboard', pw.SAVE_TIMEOUT,
                              lambda: (lambda t: t if TYPED in t else None)(clipboard_text()), program)
@@ -133,21 +137,23 @@ def check_type_copy_paste_drop(args, work, display):
         pw.write_red_png(picture)
         _, source_window = pw.drag_source(args, work, program, picture)
         pw.xdotool('windowfocus', '--sync', str(source_window))
-        time.sleep(0.5)
+        pw.wait_for('the other program in front', pw.WINDOW_TIMEOUT,
+                    lambda: pw.xdotool('getwindowfocus') == str(source_window), program)
 
         # Paste: text the other program put on the clipboard goes into a new frame once the user
         # is back in the program.
         subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=PASTED, text=True, check=True, timeout=30)
-        time.sleep(0.5)
+        pw.wait_for(f'"{PASTED}" on the clipboard', pw.WINDOW_TIMEOUT, lambda: clipboard_text() == PASTED, program)
         pw.xdotool('windowfocus', '--sync', str(window))
-        time.sleep(0.5)
+        pw.wait_for('the document window in front', pw.WINDOW_TIMEOUT,
+                    lambda: pw.xdotool('getwindowfocus') == str(window), program)
         # A click right of the word puts the caret at its end.
         pw.xdotool('mousemove', *map(str, screen((box[0] + 150, line))))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
+        before = pw.still_picture(display, window, 'the caret put after the word', program)
         pw.press(window, 'ctrl+v')
-        time.sleep(0.5)
-        pw.shot(display, window, work, 'after-paste')
+        pw.write_png(work / 'after-paste.png',
+                     pw.still_picture(display, window, 'the pasted text drawn', program, unlike=before))
         pasted = pw.save_and_read(args, window, document, work, program, f'a saved flow holding "{TYPED}{PASTED}¶"',
                                lambda text: f'"{TYPED}{PASTED}¶"' in text)
         if len(graphic_lines(pasted)) != len(graphic_lines(saved)):
@@ -157,9 +163,10 @@ def check_type_copy_paste_drop(args, work, display):
         # Text put on the clipboard while the window stays in front pastes at once: Paste
         # follows the clipboard without a change of windows.
         subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=AGAIN, text=True, check=True, timeout=30)
-        time.sleep(0.5)
+        pw.wait_for(f'"{AGAIN}" on the clipboard', pw.WINDOW_TIMEOUT, lambda: clipboard_text() == AGAIN, program)
+        before = pw.picture(display, window)
         pw.press(window, 'ctrl+v')
-        time.sleep(0.5)
+        pw.still_picture(display, window, 'the text pasted again drawn', program, unlike=before)
         pasted = pw.save_and_read(args, window, document, work, program,
                                f'a saved flow holding "{TYPED}{PASTED}{AGAIN}¶"',
                                lambda text: f'"{TYPED}{PASTED}{AGAIN}¶"' in text)
@@ -167,13 +174,14 @@ def check_type_copy_paste_drop(args, work, display):
 
         # The frame, selected with the pointer tool and copied, reaches other programs as a
         # picture in PNG and PDF.
+        before = pw.picture(display, window)
         pw.xdotool('mousemove', *map(str, screen(buttons[pw.POINTER_BUTTON])))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
+        before = pw.still_picture(display, window, 'the pointer tool shown chosen', program, unlike=before)
         pw.xdotool('mousemove', *map(str, screen((box[0] + 20, line))))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
-        pw.shot(display, window, work, 'frame-selected')
+        pw.write_png(work / 'frame-selected.png',
+                     pw.still_picture(display, window, 'the frame shown selected', program, unlike=before))
         pw.press(window, 'ctrl+c')
         pw.wait_for('a picture of the frame on the clipboard', pw.SAVE_TIMEOUT,
                     lambda: (lambda t: t if 'image/png' in t and 'application/pdf' in t else None)(clipboard_targets()),

@@ -13,7 +13,6 @@ import pathlib
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
@@ -52,8 +51,10 @@ def check_edit_save_undo_export(args, work, display):
         log(f'Ctrl+S saved the rectangle at x {moved:.3f} mm (it was at {left:.3f} mm)')
         pw.shot(display, window, work, 'saved')
 
+        moved_picture = pw.picture(display, window)
         pw.press(window, 'ctrl+z')
-        time.sleep(0.5)
+        pw.still_picture(display, window, 'the rectangle drawn back in its place after Ctrl+Z', program,
+                         unlike=moved_picture)
         pw.press(window, 'ctrl+s')
         try:
             pw.wait_for('the file as it was before the drag', pw.SAVE_TIMEOUT,
@@ -65,24 +66,30 @@ def check_edit_save_undo_export(args, work, display):
 
         # File > Export as PDF through the keyboard: the menu, its item, then the file dialog.
         pdf = work / 'exported.pdf'
+        shown = pw.visible_windows(program)
         pw.press(window, 'alt+f')
-        time.sleep(0.5)
-        pw.shot(display, window, work, 'file-menu')
+        pw.more_windows(program, shown, 'the File menu')
+        pw.screen_shot(display, work, 'file-menu')
         pw.xdotool('key', 'e')
         dialog = int(pw.wait_for('the export dialog', pw.WINDOW_TIMEOUT,
                                  lambda: pw.xdotool('search', '--onlyvisible', '--name', 'Export as PDF').split('\n')[0],
                                  program))
-        time.sleep(0.5)
-        pw.shot(display, dialog, work, 'export-dialog')
+        pw.write_png(work / 'export-dialog.png', pw.still_picture(display, dialog, 'the export dialog drawn', program))
         pw.xdotool('windowfocus', '--sync', str(dialog))
         pw.xdotool('key', '--clearmodifiers', 'ctrl+a')
         pw.xdotool('type', '--delay', '20', str(pdf))
         pw.xdotool('key', 'Return')
         pw.wait_for('the exported PDF', pw.SAVE_TIMEOUT, lambda: pdf.exists() and pdf.stat().st_size > 0, program)
-        time.sleep(0.5)
-        check = subprocess.run(['qpdf', '--check', str(pdf)], capture_output=True, text=True, timeout=120)
-        if check.returncode != 0:
-            raise pw.Failure(f'qpdf refuses the exported PDF:\n{check.stdout}{check.stderr}')
+        checked = {}
+
+        def accepted():
+            # The file may still be being written: qpdf is asked until the export is whole.
+            checked['run'] = subprocess.run(['qpdf', '--check', str(pdf)], capture_output=True, text=True, timeout=120)
+            return checked['run'].returncode == 0
+        try:
+            pw.wait_for('an exported PDF that qpdf accepts', pw.SAVE_TIMEOUT, accepted, program)
+        except pw.Failure:
+            raise pw.Failure(f'qpdf refuses the exported PDF:\n{checked["run"].stdout}{checked["run"].stderr}')
         log(f'File > Export as PDF wrote {pdf.name}, which qpdf accepts')
 
         # File > Insert Image from File: the image chosen in the window's own file dialog fills
@@ -91,18 +98,21 @@ def check_edit_save_undo_export(args, work, display):
         picture = work / 'picture.png'
         pw.write_png(picture, [bytes(v for x in range(60) for v in (4 * x, 4 * y, 128)) for y in range(40)])
         images_before = image_count(args, document, work)
+        shown = pw.visible_windows(program)
         pw.press(window, 'alt+f')
-        time.sleep(0.5)
+        pw.more_windows(program, shown, 'the File menu')
         pw.xdotool('key', 'm')
         chooser = int(pw.wait_for('the image chooser', pw.WINDOW_TIMEOUT,
                                   lambda: pw.xdotool('search', '--onlyvisible', '--name', 'Choose Image').split('\n')[0],
                                   program))
-        time.sleep(0.5)
+        pw.still_picture(display, chooser, 'the image chooser drawn', program)
+        before_image = pw.picture(display, window)
         pw.xdotool('windowfocus', '--sync', str(chooser))
         pw.xdotool('type', '--delay', '20', str(picture))
         pw.xdotool('key', 'Return')
-        time.sleep(1.0)
-        pw.shot(display, window, work, 'image-inserted')
+        pw.window_gone(program, 'Choose Image', 'the image chooser gone')
+        pw.write_png(work / 'image-inserted.png',
+                     pw.still_picture(display, window, 'the image drawn in the rectangle', program, unlike=before_image))
         pw.press(window, 'ctrl+s')
         pw.wait_for('the saved document with the inserted image', pw.SAVE_TIMEOUT,
                     lambda: image_count(args, document, work) == images_before + 1, program)

@@ -46,8 +46,8 @@ def edit(display, program, window, work, text='Hello'):
     xdotool('windowfocus', '--sync', str(window))
     width, height = window_size(window)
     rows = wait_for('the page drawn', PAINT_TIMEOUT,
-                       lambda: (lambda r: r if r and white_bounds(r) else None)(display.capture(window, width, height)),
-                       program)
+                    lambda: (lambda r: r if r and white_bounds(r) else None)(display.capture(window, width, height)),
+                    program)
     page = white_bounds(rows)
     buttons = toolkit_buttons(rows)
     if not buttons:
@@ -55,9 +55,14 @@ def edit(display, program, window, work, text='Hello'):
     origin = window_origin(window)
     xdotool('mousemove', str(origin[0] + buttons[BOX_BUTTON][0]), str(origin[1] + buttons[BOX_BUTTON][1]))
     xdotool('click', '1')
-    time.sleep(0.5)
+    still_picture(display, window, 'the window drawn after the click on the Box tool', program)
+    edited = '*' in title(window)
     drag((origin[0] + page[0] + 60, origin[1] + page[1] + 60), (origin[0] + page[0] + 300, origin[1] + page[1] + 140))
-    time.sleep(0.5)
+    # The frame drawn marks an unedited document edited; in an edited one, its caret shows.
+    if not edited:
+        wait_for('the edit mark in the title once the frame is drawn', PAINT_TIMEOUT, lambda: '*' in title(window),
+                 program)
+    still_picture(display, window, 'the window drawn with the new frame', program)
     xdotool('type', '--delay', '40', text)
     wait_for('the edit mark in the title', PAINT_TIMEOUT, lambda: '*' in title(window), program)
 
@@ -162,10 +167,7 @@ def drag_rectangle(display, program, window, work, log=print):
         f'are {DRAG_MM:.0f} mm at {zoom} %)')
 
     # The settled picture after the release, for a look afterwards.
-    time.sleep(1.0)
-    settled = display.capture(window, width, height)
-    if settled:
-        write_png(work / 'settled.png', settled)
+    write_png(work / 'settled.png', still_picture(display, window, 'the window drawn after the drag', program))
 
 
 class Pointer:

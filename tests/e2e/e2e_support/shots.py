@@ -161,10 +161,11 @@ def differing_pixels(first, second):
     return count
 
 
-def still_picture(display, window, what, program=None, box=None, allowed=CARET_PIXELS):
+def still_picture(display, window, what, program=None, box=None, allowed=CARET_PIXELS, unlike=None):
     """The window's pixels (or those of box: x, y, width, height) once two pictures
-    SETTLE_SECONDS apart agree but for a blinking caret: the window has done what it was
-    asked, however long a busy machine takes. `what` says what is waited for."""
+    SETTLE_SECONDS apart agree but for a blinking caret, and, when given, differ from `unlike`
+    by more than that: the window has done what it was asked, however long a busy machine
+    takes. `what` says what is waited for."""
     def picture():
         if box is not None:
             return display.capture(window, box[2], box[3], box[0], box[1])
@@ -177,20 +178,30 @@ def still_picture(display, window, what, program=None, box=None, allowed=CARET_P
         second = picture()
         if first is None or second is None or len(first) != len(second):
             return None
-        return second if differing_pixels(first, second) <= allowed else None
+        if differing_pixels(first, second) > allowed:
+            return None
+        if unlike is not None and len(unlike) == len(second) and differing_pixels(unlike, second) <= allowed:
+            return None
+        return second
     return wait_for(what, PAINT_TIMEOUT, probe, program)
+
+
+def picture(display, window):
+    """The window's pixels now, for still_picture's `unlike`; None when they cannot be read."""
+    width, height = window_size(window)
+    return display.capture(window, width, height)
 
 
 # The height of a document window's bottom bar, which holds the page bar.
 BOTTOM_BAR = 34
 
 
-def page_bar(display, window, work, name):
-    """The bottom bar of the document window (its page bar says which page is shown), settled;
-    written to work/name.png."""
+def page_bar(display, window, work, name, unlike=None):
+    """The bottom bar of the document window (its page bar says which page is shown), settled
+    (and, when given, unlike that picture of it); written to work/name.png."""
     _, _, width, height = window_frame(window)
     rows = still_picture(display, window, f'the page bar settled ({name})', box=(0, height - BOTTOM_BAR, width, BOTTOM_BAR),
-                         allowed=0)
+                         allowed=0, unlike=unlike)
     write_png(work / f'{name}.png', rows)
     return rows
 

@@ -21,6 +21,55 @@ def window_titled(program, words, what=None):
                         lambda: visible_window_titled(program, words), program))
 
 
+def window_gone(program, words, what=None):
+    """Waits until the program shows no window whose title holds words."""
+    wait_for(what or f'the window titled {words!r} gone', WINDOW_TIMEOUT,
+             lambda: not visible_window_titled(program, words), program)
+
+
+def visible_windows(program):
+    """The program's visible windows, menus included (they are windows of their own)."""
+    return [int(window) for window in xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split()]
+
+
+def more_windows(program, than, what):
+    """Waits until the program shows more windows than the list given (a menu opened); returns
+    them."""
+    return wait_for(what, WINDOW_TIMEOUT, lambda: (lambda now: now if len(now) > len(than) else None)(
+        visible_windows(program)), program)
+
+
+def stays(what, seconds, probe, program=None):
+    """Watches for seconds that probe stays false: what must not happen within a while, such as
+    a second window or an alert told again. Fails naming what happened, or the program's end."""
+    watched_until = time.monotonic() + seconds
+    while time.monotonic() < watched_until:
+        if program is not None and program.poll() is not None:
+            raise Failure(f'the program ended (status {program.returncode}) while watching that {what} did not happen')
+        if probe():
+            raise Failure(what)
+        time.sleep(0.2)
+
+
+def close_until_gone(display, program, words, what):
+    """Asks the program's window titled with words to close, as a window manager does, and asks
+    again every few seconds while it stays: on a busy machine a window just shown may not take
+    the request in yet. Waits until it is gone or the program has ended."""
+    asked = {'at': 0.0}
+
+    def gone():
+        if program.poll() is not None:
+            return True
+        window = visible_window_titled(program, words)
+        if not window:
+            return True
+        if time.monotonic() - asked['at'] > 2:
+            display.ask_to_close(window)
+            asked['at'] = time.monotonic()
+        return False
+    wait_for(what, WINDOW_TIMEOUT, gone)
+
+
 def document_windows(program):
     """The program's visible document windows (titled "name: View n @ z%")."""
     windows = []
