@@ -18,7 +18,6 @@ import pathlib
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from e2e_support import (  # noqa: E402
@@ -118,12 +117,16 @@ def check_mouse_marker(program, window, width, height, display):
     left, top, right, bottom = white_bounds(rows)
     y = (top + bottom) // 2
     bands = []
+    previous = wait_for('the ruler band', PAINT_TIMEOUT, lambda: ruler_band(display.capture(window, width, height)),
+                        program)
     for x in (left + (right - left) // 3, left + 2 * (right - left) // 3):
         xdotool('mousemove', '--window', str(window), str(x), str(y))
-        time.sleep(0.5)
-        band = wait_for('ruler band', PAINT_TIMEOUT, lambda: ruler_band(display.capture(window, width, height)),
-                        program)
+        # The band once its marker has left the place it had before the move.
+        band = wait_for(f'the ruler band with its marker at x {x}', PAINT_TIMEOUT,
+                        lambda: (lambda b: b if b and b != previous else None)(
+                            ruler_band(display.capture(window, width, height))), program)
         bands.append((x, band))
+        previous = band
     (x1, first), (x2, second) = bands
     changed = [x for x in range(width)
                if any(a[3 * x: 3 * x + 3] != b[3 * x: 3 * x + 3] for a, b in zip(first, second))]

@@ -118,7 +118,6 @@ def drag_on_page(window, page, mm_per_pixel, start_mm, size_mm):
         pw.xdotool('mousemove', '--window', str(window), str(x0 + (x1 - x0) * step // DRAG_STEPS),
                    str(y0 + (y1 - y0) * step // DRAG_STEPS))
     pw.xdotool('mouseup', '1')
-    time.sleep(1.5)
     # The graphic lands in the pixels; the sizes asked for are those the pixels make.
     return ((x1 - x0) * mm_per_pixel, (y1 - y0) * mm_per_pixel)
 
@@ -195,21 +194,23 @@ def draw_shapes(args, work, display, config, document):
             # A press soon after the click would count as its second click.
             time.sleep(1.5)
 
+        def drawn(kind):
+            before = pw.picture(display, window)
+            expected.append((kind, drag_on_page(window, page, mm_per_pixel, *DRAGS[kind])))
+            pw.still_picture(display, window, f'the {kind} drawn', program, unlike=before)
+
         expected = []
         choose(0, 2)
-        expected.append(('rectangle', drag_on_page(window, page, mm_per_pixel, *DRAGS['rectangle'])))
-        time.sleep(0.8)
+        drawn('rectangle')
         choose(1, 0)
-        expected.append(('ellipse', drag_on_page(window, page, mm_per_pixel, *DRAGS['ellipse'])))
-        time.sleep(0.8)
+        drawn('ellipse')
         # The stars (the fifth library) are closed on a first start: their banner opens them.
         click(window, BANNER_PROBE_X - 60, tops[4] + BANNER_HEIGHT // 2)
         tops = pw.wait_for('the stars opened', pw.PAINT_TIMEOUT,
                            lambda: (lambda t: t if len(t) >= 7 and t[5] - t[4] > BANNER_HEIGHT + 20 else None)(
                                banner_tops(capture(display, window))), program)
         choose(4, 2)
-        expected.append(('star', drag_on_page(window, page, mm_per_pixel, *DRAGS['star'])))
-        time.sleep(0.8)
+        drawn('star')
         capture(display, window, work, 'drawn')
 
         pw.press(window, 'ctrl+s')
