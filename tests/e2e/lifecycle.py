@@ -99,7 +99,7 @@ def check_life_cycle(args, work, display):
 
         pw.press(window, 'ctrl+q')
         pw.press(pw.window_titled(program, 'Save Changes', 'the save review at the second Ctrl+Q'), 'alt+n')
-        status = program.wait(timeout=pw.EXIT_TIMEOUT)
+        status = pw.ended(program, "Don't Save in the review at Ctrl+Q")
         if status != 0:
             raise pw.Failure(f'Ctrl+Q and Don\'t Save ended the program with status {status}')
         log("Ctrl+Q and Don't Save ended the program with status 0")
@@ -135,7 +135,7 @@ def check_damaged_files(args, work, display):
         program = pw.start(args, work, config, [path], f'pagewick-{kind}.log')
         try:
             words = pw.dismiss_alert(program, display, work, kind)
-            status = program.wait(timeout=pw.EXIT_TIMEOUT)
+            status = pw.ended(program, f'the alert for the {kind} file dismissed')
         finally:
             pw.stop(program)
         said = (work / f'pagewick-{kind}.log').read_text()
@@ -258,9 +258,9 @@ def check_start_without_a_document(args, work, display):
         program = pw.start(args, work, config, [], f'pagewick-start-{name}.log')
         try:
             if action != '0':
-                chooser = pw.window_titled(program, 'Choose a Task', f'the task chooser for the start-up action {action!r}')
-                display.ask_to_close(chooser)
-                status = program.wait(timeout=pw.EXIT_TIMEOUT)
+                pw.window_titled(program, 'Choose a Task', f'the task chooser for the start-up action {action!r}')
+                pw.close_until_gone(display, program, 'Choose a Task', 'the task chooser closed')
+                status = pw.ended(program, 'the task chooser closed')
                 if status != 0:
                     raise pw.Failure(f'closing the task chooser ended the program with status {status}')
                 log(f'the start-up action {action!r} showed the task chooser')

@@ -75,7 +75,7 @@ def check_damaged_document(args, work, display):
         pw.shot(display, question, work, 'damaged-question')
         words = pw.title(question)
         pw.press(question, 'Escape')  # Decline
-        status = program.wait(timeout=pw.EXIT_TIMEOUT)
+        status = pw.ended(program, "the damaged document's question declined")
     finally:
         pw.stop(program)
     if status != 0 or repaired.read_bytes() != before:
@@ -91,7 +91,7 @@ def check_damaged_document(args, work, display):
         if not no_window_titled(program, 'Version Update', 1):
             raise pw.Failure('XML that is no document was taken for an old document')
         words = pw.dismiss_alert(program, display, work, 'not-a-document')
-        status = program.wait(timeout=pw.EXIT_TIMEOUT)
+        status = pw.ended(program, 'the alert for XML that is no document dismissed')
     finally:
         pw.stop(program)
     said = (work / 'pagewick-not-document.log').read_text()
@@ -198,7 +198,7 @@ def chooser_frame_key(args, work):
     try:
         chooser = pw.settled(pw.window_titled(program, 'Choose a Task'), program)
         display_close(program, chooser)
-        program.wait(timeout=pw.EXIT_TIMEOUT)
+        pw.ended(program, 'the task chooser closed')
     finally:
         pw.stop(program)
     ini = (config / 'pagewick' / 'pagewick.ini').read_text()

@@ -110,7 +110,7 @@ def run_start_panels(args, work, display, config, run):
             display.ask_to_close(window)
             pw.wait_for(f'the {name} closed', pw.WINDOW_TIMEOUT,
                         lambda: pw.visible_window_titled(program, words) is None or None, program)
-        program.wait(timeout=pw.EXIT_TIMEOUT)
+        pw.ended(program, 'its windows closed')
     finally:
         if program.poll() is None:
             program.kill()

@@ -6,7 +6,7 @@ import time
 
 from .documents import DRAG_MM
 from .program import PAINT_TIMEOUT, SCREEN_DPI, WINDOW_TIMEOUT, Failure, wait_for, xdotool
-from .shots import BOX_BUTTON, red_bounds, shot, still_picture, toolkit_buttons, white_bounds, write_png
+from .shots import BOX_BUTTON, red_bounds, still_picture, toolkit_buttons, white_bounds, write_png
 from .windows import (drag, press, settled, title, title_zoom, visible_window_titled, window_origin, window_size,
                       window_titled)
 
@@ -33,11 +33,23 @@ def choose_file(display, program, dialog_title, path):
 
 
 def dismiss_alert(program, display, work, name):
+    """Reads the title of the alert for a file that could not be opened, keeps its picture in
+    work and answers it with Return; returns the title. A busy machine may show the alert before
+    it takes keys: Return is sent to it again while it stays."""
     alert = window_titled(program, 'could not be opened', f'the alert for the {name} file')
-    shot(display, alert, work, f'alert-{name}')
+    write_png(work / f'alert-{name}.png', still_picture(display, alert, f'the alert for the {name} file drawn', program))
     words = title(alert)
     press(alert, 'Return')
-    wait_for('the alert gone', WINDOW_TIMEOUT, lambda: not visible_window_titled(program, 'could not be opened'))
+    pressed = {'at': time.monotonic()}
+
+    def gone():
+        if not visible_window_titled(program, 'could not be opened'):
+            return True
+        if time.monotonic() - pressed['at'] > 3:
+            xdotool('key', '--window', str(alert), 'Return')
+            pressed['at'] = time.monotonic()
+        return False
+    wait_for(f'the alert for the {name} file gone after Return', WINDOW_TIMEOUT, gone)
     return words
 
 

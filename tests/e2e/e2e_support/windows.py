@@ -51,6 +51,16 @@ def stays(what, seconds, probe, program=None):
         time.sleep(0.2)
 
 
+def ended(program, what):
+    """Waits for the program to end after what was said; returns its status. One that keeps
+    running fails naming the windows it still shows."""
+    try:
+        return program.wait(timeout=EXIT_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        shown = [title(window) for window in visible_windows(program)]
+        raise Failure(f'the program did not end within {EXIT_TIMEOUT} s of {what}; it shows {shown}')
+
+
 def close_until_gone(display, program, words, what):
     """Asks the program's window titled with words to close, as a window manager does, and asks
     again every few seconds while it stays: on a busy machine a window just shown may not take
