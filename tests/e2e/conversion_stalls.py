@@ -63,14 +63,14 @@ def check_save_while_converting(window, source_window, page, document, probe, ma
             raise pw.Failure('the save wrote the document before the picture was converted or cancelled')
         time.sleep(0.1)
     pw.shot(display, window, work, 'save-waits')
-    pauses = pw.program_pauses(probe, since, machine)
+    pauses = pw.program_pauses(probe, since, machine, machine.queue)
     if pauses:
         raise pw.Failure(f'the window paused while the save waited for the conversion: {pauses} (ms, end)')
     log(f'Ctrl+S waited {SAVE_WATCHED_SECONDS:.0f} s for the looping picture with no pause (save-waits.png)')
     pw.press(window, 'Escape')
     pw.wait_for('the document saved after Escape', 60, lambda: document.stat().st_mtime_ns != before, program)
     pw.wait_for('the title without its edit mark', 60, lambda: '*' not in pw.title(window), program)
-    pauses = pw.program_pauses(probe, since, machine)
+    pauses = pw.program_pauses(probe, since, machine, machine.queue)
     if pauses:
         raise pw.Failure(f'the window paused around the save: {pauses} (ms, end)')
     count = pw.graphic_count(args, document, work)
@@ -88,6 +88,7 @@ def check_dropped_postscript(args, work, display):
     config = pw.settings_without_welcome(args, work)
     with pw.running_program(args, work, [document], config, {'PW_EVENT_LOOP_PROBE': str(probe)}) as program:
         machine = pw.MachinePauses()
+        machine.queue = pw.QueueWaits(program.pid)
         try:
             window = pw.document_window(program)
             pw.xdotool('windowfocus', '--sync', str(window))
@@ -104,27 +105,29 @@ def check_dropped_postscript(args, work, display):
             pw.write_red_png(picture)
             warm, warm_window = pw.drag_source(args, work, program, picture, 'drag-source-png')
             drop(window, warm_window, page, 'a bitmap first', lower=250)
-            time.sleep(2.0)
+            pw.wait_for('the edit mark in the title after the bitmap was dropped', pw.PAINT_TIMEOUT,
+                        lambda: '*' in pw.title(window), program)
             pw.stop(warm)
             save(window, document, program)
             graphics_before = pw.graphic_count(args, document, work)
-            _, source_window = pw.drag_source(args, work, program, endless)
-            time.sleep(1.0)
+            source, source_window = pw.drag_source(args, work, program, endless)
+            pw.still_picture(display, source_window, 'the drag source drawn', source)
 
             # The first drop: the placeholder and the strip at once, then Escape.
             since = time.monotonic()
             drop(window, source_window, page, 'an EPS file that loops for ever')
+            # Watched for a while: the window must go on answering as long as Ghostscript loops.
             time.sleep(4.0)
-            pw.shot(display, window, work, 'converting')
-            pauses = pw.program_pauses(probe, since, machine)
+            converting = pw.shot(display, window, work, 'converting')
+            pauses = pw.program_pauses(probe, since, machine, machine.queue)
             if pauses:
                 raise pw.Failure(f'the window paused while the dropped picture converted: {pauses} (ms, end)')
             if program.poll() is not None:
                 raise pw.Failure('the program ended after the drop')
             log('the window went on answering for 4 s while Ghostscript looped (converting.png)')
             pw.press(window, 'Escape')
-            time.sleep(1.0)
-            pw.shot(display, window, work, 'cancelled')
+            pw.write_png(work / 'cancelled.png', pw.still_picture(display, window, 'the placeholder taken out after Escape',
+                                                                  program, unlike=converting))
             save(window, document, program)
             count = pw.graphic_count(args, document, work)
             if count != graphics_before:
@@ -139,7 +142,7 @@ def check_dropped_postscript(args, work, display):
             alert = pw.wait_for('the alert of the failed conversion', ALERT_TIMEOUT,
                                 lambda: pw.visible_window_titled(program, 'Unable to Use Image'), program)
             pw.shot(display, alert, work, 'conversion-failed')
-            pauses = pw.program_pauses(probe, since, machine)
+            pauses = pw.program_pauses(probe, since, machine, machine.queue)
             if pauses:
                 raise pw.Failure(f'the window paused while Ghostscript ran to its limit: {pauses} (ms, end)')
             pw.press(alert, 'Return')
@@ -154,6 +157,7 @@ def check_dropped_postscript(args, work, display):
             pw.end_program(program, display, [window])
         finally:
             machine.stop()
+            machine.queue.stop()
 
 
 def inside_display(args):

@@ -20,7 +20,6 @@ import os
 import pathlib
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -58,38 +57,6 @@ def long_paragraph(megabytes):
     """One paragraph of about that many megabytes, no line break in it, with words counted."""
     count = megabytes * 1024 * 1024 // len(WORDS)
     return f'BEGIN{megabytes}MB ' + WORDS * count + f'END{megabytes}MB', count
-
-
-class QueueWaits:
-    """How long the program's window thread waited for a processor, read from the kernel's
-    scheduler figures every 10 ms. On a machine busier than its processors, the thread can be
-    ready to run and not run; this check's own ticks need so little processor time that they
-    may not see it. That wait is the machine's, not the program's."""
-
-    def __init__(self, pid):
-        self.path = pathlib.Path(f'/proc/{pid}/task/{pid}/schedstat')
-        self.samples = []
-        self.running = True
-        self.thread = threading.Thread(target=self.sample, daemon=True)
-        self.thread.start()
-
-    def sample(self):
-        while self.running:
-            try:
-                waited = int(self.path.read_text().split()[1])
-            except (OSError, IndexError, ValueError):
-                return  # no figures here, or the program ended: nothing is taken out
-            self.samples.append((time.monotonic(), waited))
-            time.sleep(0.01)
-
-    def stop(self):
-        self.running = False
-        self.thread.join()
-
-    def waited_ms(self, start, end):
-        """The wait between the first sample in the pause and the last: never more than it was."""
-        inside = [waited for at, waited in list(self.samples) if start <= at <= end]
-        return (inside[-1] - inside[0]) / 1e6 if len(inside) >= 2 else 0.0
 
 
 def program_pauses(probe, since, until, machine):
@@ -131,6 +98,20 @@ def check_pauses(probe, since, machine, megabytes, what):
         log(f'no pause over {pw.LONGEST_PAUSE_MS} ms when the {megabytes} MB paste was {what}')
 
 
+def clipboard_starts_with(head, target=None):
+    """Whether the clipboard's text (of the target given) starts with head; only its start is
+    read."""
+    command = ['xclip', '-selection', 'clipboard', '-o'] + (['-t', target] if target else [])
+    reader = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        start = reader.stdout.read(len(head.encode()))
+    finally:
+        reader.kill()
+        reader.wait()
+        reader.stdout.close()
+    return start == head.encode()
+
+
 def rtf_of(text):
     """The text as RTF, one word of each run of words bold: styled text, as a word processor
     copies it."""
@@ -147,7 +128,10 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
                        check=True, timeout=120)
     else:
         subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True, timeout=120)
-    time.sleep(1.0)
+    offered = rtf_of(text) if rtf else text
+    head = offered[:offered.index('MB') + 2]
+    pw.wait_for(f'the clipboard offering the {name} text', pw.WINDOW_TIMEOUT,
+                lambda: clipboard_starts_with(head, 'text/rtf' if rtf else None), program)
     pw.xdotool('windowfocus', '--sync', str(window))
     quiet = bottom_band(pw.shot(display, window, work, f'before-{tag}'), BAND_ROWS)
     width, height = pw.window_size(window)
@@ -220,7 +204,6 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
 
     pw.press(window, 'ctrl+s')
     pw.wait_for('the pasted document saved', 120, lambda: document.stat().st_mtime_ns != saved_before, program)
-    time.sleep(1.0)
     stored = saved_text(document)
     if LOST_WORDS.encode() in stored:
         raise pw.Failure('text of a failed read from the clipboard reached the document')
@@ -236,12 +219,13 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     saved_after = document.stat().st_mtime_ns
     since = time.monotonic()
     pw.press(window, 'ctrl+z')
+    pw.wait_for('the edit mark in the title after Ctrl+Z', 120, lambda: '*' in pw.title(window), program)
+    # Watched a moment longer: what the undo leaves to idle turns counts too.
     time.sleep(1.0)
     check_pauses(probe, since, machine, megabytes, 'undone' + (' (RTF)' if rtf else ''))
     pw.press(window, 'ctrl+s')
     pw.wait_for('the document saved after the undo', 120, lambda: document.stat().st_mtime_ns != saved_after,
                 program)
-    time.sleep(1.0)
     stored = saved_text(document)
     if b'lorem' in stored or TYPED.encode() not in stored:
         raise pw.Failure(f'one Ctrl+Z did not take the whole {name} paste out')
@@ -251,11 +235,12 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     # program's idle turns, never all at once. BackSpace takes the key back out.
     since = time.monotonic()
     pw.xdotool('type', '--delay', '60', 'x')
+    # Watched for a while: the history's items are freed in idle turns after the key.
     time.sleep(SETTLE_SECONDS)
     check_pauses(probe, since, machine, megabytes,
                  'dropped from the history by the next key' + (' (RTF)' if rtf else ''))
     pw.press(window, 'BackSpace')
-    time.sleep(0.5)
+    pw.still_picture(display, window, 'the window drawn after BackSpace', program)
 
 
 def start_owner(args, work, text, *behaviour):
@@ -332,7 +317,7 @@ def check_long_paste(args, work, display):
     config = pw.settings_without_welcome(args, work)
     program = pw.start(args, work, config, [document], environment={'PW_EVENT_LOOP_PROBE': str(probe)})
     machine = pw.MachinePauses()
-    machine.queue = QueueWaits(program.pid)
+    machine.queue = pw.QueueWaits(program.pid)
     try:
         window = pw.document_window(program)
         pw.xdotool('windowactivate', '--sync', str(window))
@@ -347,17 +332,22 @@ def check_long_paste(args, work, display):
         pointer = pw.Pointer(window)
 
         # A text frame from the Box tool, and a word typed into it: the caret stands after it.
+        before = pw.picture(display, window)
         pointer.click(buttons[pw.BOX_BUTTON])
-        time.sleep(0.5)
+        pw.still_picture(display, window, 'the Box tool shown chosen', program, unlike=before)
         box = (page[0] + 60, page[1] + 60, page[0] + 400, page[1] + 400)
         pointer.drag(box[:2], box[2:])
-        time.sleep(0.5)
-        ink = pw.dark_pixels(pw.shot(display, window, work, 'frame'), box)
+        pw.wait_for('the edit mark in the title once the frame is drawn', pw.PAINT_TIMEOUT,
+                    lambda: '*' in pw.title(window), program)
+        framed = pw.still_picture(display, window, 'the new frame drawn', program)
+        pw.write_png(work / 'frame.png', framed)
+        ink = pw.dark_pixels(framed, box)
         pw.xdotool('type', '--delay', '60', TYPED)
         pw.wait_for(f'"{TYPED}" drawn in the frame', pw.PAINT_TIMEOUT,
                     lambda: pw.dark_pixels(display.capture(window, width, height), box) > ink + 40 or None, program)
+        saved = document.stat().st_mtime_ns
         pw.press(window, 'ctrl+s')
-        time.sleep(1.0)
+        pw.wait_for('the typed word saved', pw.SAVE_TIMEOUT, lambda: document.stat().st_mtime_ns != saved, program)
         check_failed_reads(args, work, display, program, window, probe, machine)
         for megabytes, rtf in ((2, False), (2, True), (20, False)):
             check_paste(args, work, display, program, window, document, probe, machine, megabytes, rtf)

@@ -1,5 +1,6 @@
 """The program's pauses as its probe logs them, told from the machine's own: a check of how long
 the window may pause holds on a machine busy with other work."""
+import pathlib
 import threading
 import time
 
@@ -36,14 +37,51 @@ class MachinePauses:
                    for s, e in self.pauses)
 
 
-def program_pauses(probe, since, machine):
+class QueueWaits:
+    """How long the program's window thread waited for a processor, read from the kernel's
+    scheduler figures every 10 ms. On a machine busier than its processors, the thread can be
+    ready to run and not run; this check's own ticks need so little processor time that they
+    may not see it. That wait is the machine's, not the program's."""
+
+    def __init__(self, pid):
+        self.path = pathlib.Path(f'/proc/{pid}/task/{pid}/schedstat')
+        self.samples = []
+        self.running = True
+        self.thread = threading.Thread(target=self.sample, daemon=True)
+        self.thread.start()
+
+    def sample(self):
+        while self.running:
+            try:
+                waited = int(self.path.read_text().split()[1])
+            except (OSError, IndexError, ValueError):
+                return  # no figures here, or the program ended: nothing is taken out
+            self.samples.append((time.monotonic(), waited))
+            time.sleep(0.01)
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+
+    def waited_ms(self, start, end):
+        """The wait between the first sample in the pause and the last: never more than it was."""
+        inside = [waited for at, waited in list(self.samples) if start <= at <= end]
+        return (inside[-1] - inside[0]) / 1e6 if len(inside) >= 2 else 0.0
+
+
+def program_pauses(probe, since, machine, queue=None):
     """The program's pauses longer than the limit since the time given, with the machine's own
-    taken out."""
+    taken out: those this process saw too, and, with the program's queue waits, the part of a
+    pause the window thread spent waiting for a processor."""
     found = []
     for line in probe.read_text().splitlines() if probe.exists() else []:
         milliseconds, end = line.split()
         milliseconds, end = int(milliseconds), float(end)
         start = end - milliseconds / 1000
-        if end >= since and milliseconds > LONGEST_PAUSE_MS and not machine.explains(start, end):
-            found.append((milliseconds, end))
+        if end < since or milliseconds <= LONGEST_PAUSE_MS or machine.explains(start, end):
+            continue
+        waited = queue.waited_ms(start, end) if queue is not None else 0.0
+        if milliseconds - waited <= LONGEST_PAUSE_MS:
+            continue
+        found.append((milliseconds, end))
     return found
