@@ -55,8 +55,13 @@ Workspace::Workspace(Spread* spread, RunaroundTracker* tracker, std::size_t laye
         addLayer();
 }
 
-// The root is declared after the layers: it goes first, with every layer's twins.
-Workspace::~Workspace() = default;
+Workspace::~Workspace()
+{
+    // The layers' layout roots and their twins go while the root still stands whole, so that
+    // a twin that looks up its tree on the way out finds a whole tree; the layers and their
+    // elements go after.
+    m_root.deleteAllChildren();
+}
 
 void Workspace::addLayer()
 {

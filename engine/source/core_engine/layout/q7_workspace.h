@@ -53,7 +53,7 @@ class Workspace {
 public:
     /// Neither the spread nor the tracker is owned; the factory makes each layer's element root.
     Workspace(Spread* spread, RunaroundTracker* tracker, std::size_t layerCount, LayerElementRootFactory makeLayerRoot);
-    /// Destroys the root with the layers' layout roots and their twins, then the layers with
+    /// Deletes the layers' layout roots with their twins, then the root, then the layers with
     /// the elements the twins stood for.
     ~Workspace();
     Workspace(const Workspace&) = delete;
