@@ -1,5 +1,6 @@
 """The program's pauses as its probe logs them, told from the machine's own: a check of how long
 the window may pause holds on a machine busy with other work."""
+import os
 import pathlib
 import threading
 import time
@@ -37,14 +38,33 @@ class MachinePauses:
                    for s, e in self.pauses)
 
 
+def display_server_pid():
+    """The process id of the virtual X server of this check's display; None when none is found."""
+    display = os.environ.get('DISPLAY', '')
+    for entry in pathlib.Path('/proc').iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            arguments = (entry / 'cmdline').read_bytes().split(b'\0')
+        except OSError:
+            continue
+        if arguments and arguments[0].endswith(b'Xvfb') and display.encode() in arguments:
+            return int(entry.name)
+    return None
+
+
 class QueueWaits:
-    """How long the program's window thread waited for a processor, read from the kernel's
-    scheduler figures every 10 ms. On a machine busier than its processors, the thread can be
-    ready to run and not run; this check's own ticks need so little processor time that they
-    may not see it. That wait is the machine's, not the program's."""
+    """How long the program's window thread, and the X server it waits on, waited for a
+    processor, read from the kernel's scheduler figures every 10 ms. On a machine busier than
+    its processors, either can be ready to run and not run; this check's own ticks need so
+    little processor time that they may not see it. That wait is the machine's, not the
+    program's."""
 
     def __init__(self, pid):
-        self.path = pathlib.Path(f'/proc/{pid}/task/{pid}/schedstat')
+        self.paths = [pathlib.Path(f'/proc/{pid}/task/{pid}/schedstat')]
+        server = display_server_pid()
+        if server is not None:
+            self.paths.append(pathlib.Path(f'/proc/{server}/task/{server}/schedstat'))
         self.samples = []
         self.running = True
         self.thread = threading.Thread(target=self.sample, daemon=True)
@@ -53,7 +73,7 @@ class QueueWaits:
     def sample(self):
         while self.running:
             try:
-                waited = int(self.path.read_text().split()[1])
+                waited = [int(path.read_text().split()[1]) for path in self.paths]
             except (OSError, IndexError, ValueError):
                 return  # no figures here, or the program ended: nothing is taken out
             self.samples.append((time.monotonic(), waited))
@@ -64,9 +84,12 @@ class QueueWaits:
         self.thread.join()
 
     def waited_ms(self, start, end):
-        """The wait between the first sample in the pause and the last: never more than it was."""
+        """The longer of the two waits between the first sample in the pause and the last: never
+        more than either was."""
         inside = [waited for at, waited in list(self.samples) if start <= at <= end]
-        return (inside[-1] - inside[0]) / 1e6 if len(inside) >= 2 else 0.0
+        if len(inside) < 2:
+            return 0.0
+        return max(last - first for first, last in zip(inside[0], inside[-1])) / 1e6
 
 
 def program_pauses(probe, since, machine, queue=None):
