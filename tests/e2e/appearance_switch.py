@@ -17,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 PANEL_TITLE = 'Inspector'
 LIGHT, DARK = 1, 2
@@ -101,23 +101,18 @@ def looks(display, work, program, windows, name):
             'inspector': settled(display, panel, work, f'{name}-inspector', program)}
 
 
-def choose_appearance(window, appearance):
-    """View > Appearance > Light or Dark, from the keyboard as a user without a mouse goes."""
+def choose_appearance(program, window, appearance):
+    """View > Appearance > Light or Dark, from the keyboard as a user without a mouse goes; each
+    key once the menu it goes to shows."""
+    shown = pw.visible_windows(program)
     pw.xdotool('windowfocus', '--sync', str(window))
     pw.xdotool('key', '--clearmodifiers', 'alt+v')
-    time.sleep(0.3)
+    menu = pw.more_windows(program, shown, 'the View menu')
     pw.xdotool('key', 'p')
-    time.sleep(0.3)
+    pw.more_windows(program, menu, 'the Appearance menu')
     for _ in range(ITEM_STEPS[appearance]):
         pw.xdotool('key', 'Down')
     pw.xdotool('key', 'Return')
-
-
-def setting(config, key):
-    for line in (config / 'pagewick' / 'pagewick.ini').read_text().splitlines():
-        if line.startswith(f'{key}='):
-            return line.split('=', 1)[1]
-    return None
 
 
 def differences(seen, wanted, work, name):
@@ -173,9 +168,9 @@ def check(args, work, display):
     with pw.running_program(args, work, [document], config, name='pagewick.log') as program:
         windows = windows_of(program)
         for appearance, name in ((DARK, 'dark'), (LIGHT, 'light')):
-            choose_appearance(windows[0], appearance)
+            choose_appearance(program, windows[0], appearance)
             pw.wait_for(f'AppAppearance={appearance} kept', pw.WINDOW_TIMEOUT,
-                        lambda: setting(config, 'AppAppearance') == str(appearance), program)
+                        lambda: pw.setting(config, 'AppAppearance') == str(appearance), program)
             point_at_pasteboard(windows[0])
             switched = looks(display, work, program, windows, f'switched-{name}')
             compare(switched, started[appearance], work, f'switched-{name}')

@@ -17,15 +17,11 @@ usage: conversion_stalls.py --program PAGEWICK --driver PW_DRIVER --drag-source 
 import pathlib
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import lifecycle as lc  # noqa: E402  (keys and shots)
-import type_copy_drop as tcd  # noqa: E402  (a small PNG file)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
-LONGEST_PAUSE_MS = 100 * pw.SANITIZER_SLOWDOWN
 ENDLESS_EPS = '%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 100\n%%EndComments\n{} loop\n'
 ALERT_TIMEOUT = 90
 
@@ -34,58 +30,9 @@ def log(message):
     print(f'conversion_stalls: {message}', flush=True)
 
 
-class MachinePauses:
-    """This process's own 10 ms ticks beside the program's: a pause that both saw at once was
-    the machine's (a busy build beside the check), not the program's."""
-
-    def __init__(self):
-        self.pauses = []
-        self.running = True
-        self.thread = threading.Thread(target=self.tick, daemon=True)
-        self.thread.start()
-
-    def tick(self):
-        last = time.monotonic()
-        while self.running:
-            time.sleep(0.01)
-            now = time.monotonic()
-            if now - last > 0.05:
-                self.pauses.append((last, now))
-            last = now
-
-    def stop(self):
-        self.running = False
-        self.thread.join()
-
-    def explains(self, start, end):
-        return any(s < end and e > start and (min(e, end) - max(s, start)) >= (end - start) / 2
-                   for s, e in self.pauses)
-
-
-def program_pauses(probe, since, machine):
-    """The program's pauses longer than the limit since the time given, with the machine's own
-    taken out."""
-    found = []
-    for line in probe.read_text().splitlines() if probe.exists() else []:
-        milliseconds, end = line.split()
-        milliseconds, end = int(milliseconds), float(end)
-        start = end - milliseconds / 1000
-        if end >= since and milliseconds > LONGEST_PAUSE_MS and not machine.explains(start, end):
-            found.append((milliseconds, end))
-    return found
-
-
-def graphic_count(args, document, work):
-    steps = work / 'nothing.txt'
-    steps.write_text('')
-    dump = subprocess.run([args.driver, 'script', str(document), str(steps), '--dump'], check=True,
-                          capture_output=True, text=True, timeout=120).stdout
-    return sum(1 for line in dump.splitlines() if ': graphic bounds ' in line)
-
-
 def save(window, document, program):
     before = document.stat().st_mtime_ns
-    lc.keys(window, 'ctrl+s')
+    pw.press(window, 'ctrl+s')
     pw.wait_for('the document saved', 60, lambda: document.stat().st_mtime_ns != before, program)
 
 
@@ -103,10 +50,10 @@ def check_save_while_converting(window, source_window, page, document, probe, ma
     """Ctrl+S while the dropped picture loops: the save waits with the window answering, and
     Escape lets it go on without the picture."""
     drop(window, source_window, page, 'the looping EPS file before a save')
-    pw.wait_for('the dropped picture in the document', pw.WINDOW_TIMEOUT, lambda: '*' in lc.title(window), program)
+    pw.wait_for('the dropped picture in the document', pw.WINDOW_TIMEOUT, lambda: '*' in pw.title(window), program)
     before = document.stat().st_mtime_ns
     since = time.monotonic()
-    lc.keys(window, 'ctrl+s')
+    pw.press(window, 'ctrl+s')
     # Watched for a while: the save must neither write the placeholder nor stop the window.
     watched_until = since + SAVE_WATCHED_SECONDS * pw.SANITIZER_SLOWDOWN
     while time.monotonic() < watched_until:
@@ -115,18 +62,18 @@ def check_save_while_converting(window, source_window, page, document, probe, ma
         if document.stat().st_mtime_ns != before:
             raise pw.Failure('the save wrote the document before the picture was converted or cancelled')
         time.sleep(0.1)
-    lc.shot(display, window, work, 'save-waits')
-    pauses = program_pauses(probe, since, machine)
+    pw.shot(display, window, work, 'save-waits')
+    pauses = pw.program_pauses(probe, since, machine, machine.queue)
     if pauses:
         raise pw.Failure(f'the window paused while the save waited for the conversion: {pauses} (ms, end)')
     log(f'Ctrl+S waited {SAVE_WATCHED_SECONDS:.0f} s for the looping picture with no pause (save-waits.png)')
-    lc.keys(window, 'Escape')
+    pw.press(window, 'Escape')
     pw.wait_for('the document saved after Escape', 60, lambda: document.stat().st_mtime_ns != before, program)
-    pw.wait_for('the title without its edit mark', 60, lambda: '*' not in lc.title(window), program)
-    pauses = program_pauses(probe, since, machine)
+    pw.wait_for('the title without its edit mark', 60, lambda: '*' not in pw.title(window), program)
+    pauses = pw.program_pauses(probe, since, machine, machine.queue)
     if pauses:
         raise pw.Failure(f'the window paused around the save: {pauses} (ms, end)')
-    count = graphic_count(args, document, work)
+    count = pw.graphic_count(args, document, work)
     if count != graphics_before:
         raise pw.Failure(f'the save after Escape holds {count} graphics, not {graphics_before}')
     log('Escape stopped the conversion and the save went on without the picture')
@@ -140,7 +87,8 @@ def check_dropped_postscript(args, work, display):
     probe = work / 'event-loop-probe.txt'
     config = pw.settings_without_welcome(args, work)
     with pw.running_program(args, work, [document], config, {'PW_EVENT_LOOP_PROBE': str(probe)}) as program:
-        machine = MachinePauses()
+        machine = pw.MachinePauses()
+        machine.queue = pw.QueueWaits(program.pid)
         try:
             window = pw.document_window(program)
             pw.xdotool('windowfocus', '--sync', str(window))
@@ -154,32 +102,34 @@ def check_dropped_postscript(args, work, display):
             # A bitmap dropped first: what a program's first drop costs once (the file types, the
             # drop's code loaded) is not what this check measures.
             picture = work / 'red.png'
-            tcd.write_red_png(picture)
+            pw.write_red_png(picture)
             warm, warm_window = pw.drag_source(args, work, program, picture, 'drag-source-png')
             drop(window, warm_window, page, 'a bitmap first', lower=250)
-            time.sleep(2.0)
+            pw.wait_for('the edit mark in the title after the bitmap was dropped', pw.PAINT_TIMEOUT,
+                        lambda: '*' in pw.title(window), program)
             pw.stop(warm)
             save(window, document, program)
-            graphics_before = graphic_count(args, document, work)
-            _, source_window = pw.drag_source(args, work, program, endless)
-            time.sleep(1.0)
+            graphics_before = pw.graphic_count(args, document, work)
+            source, source_window = pw.drag_source(args, work, program, endless)
+            pw.still_picture(display, source_window, 'the drag source drawn', source)
 
             # The first drop: the placeholder and the strip at once, then Escape.
             since = time.monotonic()
             drop(window, source_window, page, 'an EPS file that loops for ever')
+            # Watched for a while: the window must go on answering as long as Ghostscript loops.
             time.sleep(4.0)
-            lc.shot(display, window, work, 'converting')
-            pauses = program_pauses(probe, since, machine)
+            converting = pw.shot(display, window, work, 'converting')
+            pauses = pw.program_pauses(probe, since, machine, machine.queue)
             if pauses:
                 raise pw.Failure(f'the window paused while the dropped picture converted: {pauses} (ms, end)')
             if program.poll() is not None:
                 raise pw.Failure('the program ended after the drop')
             log('the window went on answering for 4 s while Ghostscript looped (converting.png)')
-            lc.keys(window, 'Escape')
-            time.sleep(1.0)
-            lc.shot(display, window, work, 'cancelled')
+            pw.press(window, 'Escape')
+            pw.write_png(work / 'cancelled.png', pw.still_picture(display, window, 'the placeholder taken out after Escape',
+                                                                  program, unlike=converting))
             save(window, document, program)
-            count = graphic_count(args, document, work)
+            count = pw.graphic_count(args, document, work)
             if count != graphics_before:
                 raise pw.Failure(f'after Escape the document holds {count} graphics, not {graphics_before}')
             log('Escape cancelled the conversion and took the placeholder back out')
@@ -191,15 +141,15 @@ def check_dropped_postscript(args, work, display):
             drop(window, source_window, page, 'the looping EPS file again')
             alert = pw.wait_for('the alert of the failed conversion', ALERT_TIMEOUT,
                                 lambda: pw.visible_window_titled(program, 'Unable to Use Image'), program)
-            lc.shot(display, alert, work, 'conversion-failed')
-            pauses = program_pauses(probe, since, machine)
+            pw.shot(display, alert, work, 'conversion-failed')
+            pauses = pw.program_pauses(probe, since, machine, machine.queue)
             if pauses:
                 raise pw.Failure(f'the window paused while Ghostscript ran to its limit: {pauses} (ms, end)')
-            lc.keys(alert, 'Return')
+            pw.press(alert, 'Return')
             pw.wait_for('the alert closed', 30, lambda: not pw.visible_window_titled(program, 'Unable to Use Image'),
                         program)
             save(window, document, program)
-            count = graphic_count(args, document, work)
+            count = pw.graphic_count(args, document, work)
             if count != graphics_before:
                 raise pw.Failure(f'after the failed conversion the document holds {count} graphics, '
                                  f'not {graphics_before}')
@@ -207,6 +157,7 @@ def check_dropped_postscript(args, work, display):
             pw.end_program(program, display, [window])
         finally:
             machine.stop()
+            machine.queue.stop()
 
 
 def inside_display(args):

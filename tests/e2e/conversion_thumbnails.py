@@ -11,12 +11,9 @@ usage: conversion_thumbnails.py --program PAGEWICK --driver PW_DRIVER --drag-sou
 import pathlib
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import lifecycle as lc  # noqa: E402  (keys and shots)
-import conversion_stalls as cs  # noqa: E402  (a logged drop, the graphic count)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 # Ghostscript counts for a few seconds before it paints the box, so that the page and its
 # thumbnail show the placeholder first.
@@ -69,8 +66,9 @@ def check_thumbnails_after_conversion(args, work, display):
                            program)
         page = pw.white_bounds(rows)
         pw.xdotool('windowactivate', '--sync', str(window))
+        shown = pw.visible_windows(program)
         pw.xdotool('key', '--clearmodifiers', 'alt+v')
-        time.sleep(0.5)
+        pw.more_windows(program, shown, 'the View menu')
         pw.xdotool('key', 'h')
         panel = int(pw.wait_for('the spread gallery', pw.WINDOW_TIMEOUT,
                                 lambda: pw.visible_window_titled(program, 'Spread Gallery'), program))
@@ -79,19 +77,19 @@ def check_thumbnails_after_conversion(args, work, display):
         pw.wait_for('the thumbnails of the pages', pw.PAINT_TIMEOUT,
                     lambda: (lambda rows: rows and pw.white_bounds(rows, least_run=40))(capture(display, panel)),
                     program)
-        time.sleep(1.0)
-        lc.shot(display, panel, work, 'gallery-before')
+        pw.write_png(work / 'gallery-before.png', pw.still_picture(display, panel, 'the gallery drawn', program))
         before = black_pixels(capture(display, panel))
 
-        _, source_window = pw.drag_source(args, work, program, picture)
-        time.sleep(1.0)
+        source, source_window = pw.drag_source(args, work, program, picture)
+        pw.still_picture(display, source_window, 'the drag source drawn', source)
         # Low on the page, away from the gallery, which the window manager puts at the top.
         lower = (page[3] - page[1]) // 4
-        cs.drop(window, source_window, page, 'a PostScript box that takes a moment to convert', lower=lower)
+        target = pw.drop(window, source_window, page, lower)
+        log(f'dropped a PostScript box that takes a moment to convert at {target}')
         # The drop left the drag source active; the gallery shows the window worked in.
         pw.xdotool('windowactivate', '--sync', str(window))
-        time.sleep(0.5)
-        lc.screen_shot(display, work, 'converting')
+        pw.still_picture(display, panel, 'the gallery drawn for the window worked in', program)
+        pw.screen_shot(display, work, 'converting')
         if black_pixels(capture(display, panel)) - before >= LEAST_THUMBNAIL_INK:
             raise pw.Failure('the picture was converted before the check could see its placeholder')
         # From here on the program gets no event from this check until both show the box.
@@ -100,17 +98,17 @@ def check_thumbnails_after_conversion(args, work, display):
         pw.wait_for('the converted box on the page', CONVERSION_TIMEOUT,
                     lambda: black_pixels(capture(display, window), box) > 0.9 * 40 * 20, program)
         log('the page in the window shows the converted picture')
-        time.sleep(1.0)
-        lc.screen_shot(display, work, 'converted-page')
+        pw.still_picture(display, window, 'the window drawn with the converted picture', program)
+        pw.screen_shot(display, work, 'converted-page')
         pw.wait_for('the converted box in the thumbnail', pw.PAINT_TIMEOUT,
                     lambda: black_pixels(capture(display, panel)) - before >= LEAST_THUMBNAIL_INK, program)
-        lc.screen_shot(display, work, 'converted')
+        pw.screen_shot(display, work, 'converted')
         log('the thumbnail of page 1 in the gallery shows it too (converted.png)')
 
         before_save = document.stat().st_mtime_ns
-        lc.keys(window, 'ctrl+s')
+        pw.press(window, 'ctrl+s')
         pw.wait_for('the document saved', 60, lambda: document.stat().st_mtime_ns != before_save, program)
-        if cs.graphic_count(args, document, work) != 1:
+        if pw.graphic_count(args, document, work) != 1:
             raise pw.Failure('the saved document does not hold the dropped picture')
         pw.end_program(program, display, [window])
 

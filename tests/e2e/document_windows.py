@@ -12,12 +12,9 @@ The screenshots, the documents and the program's output stay in FOLDER for a loo
 """
 import pathlib
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import pointer_drag as pd  # noqa: E402  (the rectangle document and its click and drag)
-import window_commands as wc  # noqa: E402  (reading the saved file, keys, screenshots)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 SAVE_TIMEOUT = 60
 # How long a question that should not come is given to come.
@@ -26,10 +23,6 @@ QUIET_SECONDS = 2.0
 
 def log(message):
     print(f'document_windows: {message}', flush=True)
-
-
-def title(window):
-    return pw.xdotool('getwindowname', str(window))
 
 
 def red_in(display, program, window):
@@ -41,67 +34,66 @@ def red_in(display, program, window):
 
     def probe():
         rows = display.capture(window, width, height)
-        return pd.red_bounds(rows) if rows else None
+        return pw.red_bounds(rows) if rows else None
     return pw.wait_for('the red rectangle', pw.PAINT_TIMEOUT, probe, program)
 
 
 def check_two_windows(args, work, display):
-    document = pd.make_document(args, work)
-    left = wc.graphic_left(args, document, work)
+    document = pw.make_rectangle_document(args, work)
+    left = pw.graphic_left(args, document, work)
     with pw.running_program(args, work, [document]) as program:
         first = pw.document_window(program)
-        if ': View 1 @ ' not in title(first):
-            raise pw.Failure(f'the first window is titled {title(first)!r}')
+        if ': View 1 @ ' not in pw.title(first):
+            raise pw.Failure(f'the first window is titled {pw.title(first)!r}')
         first_before = red_in(display, program, first)
 
         # Window > New Window through the menu bar's keys.
-        wc.press(first, 'alt+w')
-        time.sleep(0.5)
-        wc.shot(display, first, work, 'window-menu')
+        shown = pw.visible_windows(program)
+        pw.press(first, 'alt+w')
+        pw.more_windows(program, shown, 'the Window menu')
+        pw.screen_shot(display, work, 'window-menu')
         pw.xdotool('key', 'n')
         second = int(pw.wait_for('a second window titled View 2', pw.WINDOW_TIMEOUT,
                                  lambda: pw.visible_window_titled(program, ': View 2 @ '), program))
-        log(f'Window > New Window opened {title(second)!r} beside {title(first)!r}')
-        wc.shot(display, second, work, 'second-window')
+        log(f'Window > New Window opened {pw.title(second)!r} beside {pw.title(first)!r}')
+        pw.shot(display, second, work, 'second-window')
 
-        pd.drag_rectangle(display, program, second, work)
+        pw.drag_rectangle(display, program, second, work, log)
         moved = pw.wait_for('the rectangle moved in the first window', pw.PAINT_TIMEOUT,
                             lambda: (lambda bounds: bounds if bounds[0] > first_before[0] + 10 else None)(
                                 red_in(display, program, first)), program)
         log(f'the first window shows the rectangle moved from {first_before} to {moved}')
-        wc.shot(display, first, work, 'first-after-drag')
-        starred = [title(window) for window in (first, second)]
+        pw.shot(display, first, work, 'first-after-drag')
+        starred = [pw.title(window) for window in (first, second)]
         if not all('*' in text for text in starred):
             raise pw.Failure(f'the titles do not both show unsaved changes: {starred}')
 
         before_save = document.stat()
-        wc.press(first, 'ctrl+s')
-        expected = left + pd.DRAG_MM
+        pw.press(first, 'ctrl+s')
+        expected = left + pw.DRAG_MM
         pw.wait_for(f'the saved rectangle at x {expected:.1f} mm', SAVE_TIMEOUT,
                     lambda: document.stat().st_mtime_ns != before_save.st_mtime_ns and
-                    abs(wc.graphic_left(args, document, work) - expected) <= wc.POSITION_TOLERANCE_MM, program)
+                    abs(pw.graphic_left(args, document, work) - expected) <= pw.POSITION_TOLERANCE_MM, program)
         saved = document.stat()
-        time.sleep(QUIET_SECONDS)
-        again = document.stat()
-        if (again.st_mtime_ns, again.st_ino) != (saved.st_mtime_ns, saved.st_ino):
-            raise pw.Failure('Ctrl+S wrote the document more than once')
+        pw.stays('Ctrl+S wrote the document more than once', QUIET_SECONDS,
+                 lambda: (lambda again: (again.st_mtime_ns, again.st_ino) != (saved.st_mtime_ns, saved.st_ino))(
+                     document.stat()), program)
         if pw.visible_window_titled(program, 'Save As'):
             raise pw.Failure('Ctrl+S on a document with a file asked for a name')
         clean = pw.wait_for('both titles without the star', pw.PAINT_TIMEOUT,
                             lambda: (lambda texts: texts if not any('*' in t for t in texts) else None)(
-                                [title(first), title(second)]), program)
+                                [pw.title(first), pw.title(second)]), program)
         log(f'Ctrl+S in the first window saved the document once; titles now {clean}')
 
         # A further edit, in the first window: Ctrl+Z there undoes the drag made in the second.
-        wc.press(first, 'ctrl+z')
-        pw.wait_for('the star after the undo', pw.PAINT_TIMEOUT, lambda: '*' in title(second), program)
+        pw.press(first, 'ctrl+z')
+        pw.wait_for('the star after the undo', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(second), program)
 
         display.ask_to_close(second)
         pw.wait_for('the second window to close', pw.WINDOW_TIMEOUT,
                     lambda: pw.visible_window_titled(program, ': View 2 @ ') is None, program)
-        time.sleep(QUIET_SECONDS)
-        if pw.visible_window_titled(program, 'Save Changes'):
-            raise pw.Failure('closing a window while another shows the document asked to save')
+        pw.stays('closing a window while another shows the document asked to save', QUIET_SECONDS,
+                 lambda: pw.visible_window_titled(program, 'Save Changes'), program)
         if pw.visible_window_titled(program, ': View 1 @ ') != first:
             raise pw.Failure('the first window went with the second')
         log('closing the second window asked nothing and left the first')
@@ -109,16 +101,15 @@ def check_two_windows(args, work, display):
         display.ask_to_close(first)
         review = int(pw.wait_for('the save question', pw.WINDOW_TIMEOUT,
                                  lambda: pw.visible_window_titled(program, 'Save Changes'), program))
-        wc.shot(display, review, work, 'save-question')
+        pw.shot(display, review, work, 'save-question')
         pw.xdotool('windowfocus', '--sync', str(review))
         pw.xdotool('key', '--window', str(review), 'alt+n')
         pw.wait_for('the question answered', pw.WINDOW_TIMEOUT,
                     lambda: pw.visible_window_titled(program, 'Save Changes') is None, program)
-        time.sleep(QUIET_SECONDS)
-        if pw.visible_window_titled(program, 'Save Changes'):
-            raise pw.Failure('the save question came a second time')
+        pw.stays('the save question came a second time', QUIET_SECONDS,
+                 lambda: pw.visible_window_titled(program, 'Save Changes'))
         log('closing the last window asked once')
-        if abs(wc.graphic_left(args, document, work) - expected) > wc.POSITION_TOLERANCE_MM:
+        if abs(pw.graphic_left(args, document, work) - expected) > pw.POSITION_TOLERANCE_MM:
             raise pw.Failure("Don't Save changed the saved file")
         pw.end_program(program, display, [])
 

@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
 PANEL_TITLE = 'Inspector'
@@ -32,66 +32,21 @@ def log(message):
     print(f'inspector_window: {message}', flush=True)
 
 
-def geometry(window):
-    values = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
-    return int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
-
-
 def panel(program):
     return pw.visible_window_titled(program, PANEL_TITLE)
-
-
-def document_windows(program):
-    windows = []
-    for window in pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split():
-        if ': View ' in pw.xdotool('getwindowname', window):
-            windows.append(int(window))
-    return windows
-
-
-def shot(display, window, work, name):
-    x, y, width, height = geometry(window)
-    rows = display.capture(window, width, height)
-    if rows is None:
-        raise pw.Failure(f'the pixels of window {window} cannot be read')
-    pw.write_png(work / f'{name}.png', rows)
-    return rows
-
-
-def screen(display, work, name):
-    """The whole screen, menus included (they are windows of their own)."""
-    display.x.XDefaultRootWindow.restype = pw.ctypes.c_ulong
-    display.x.XDefaultRootWindow.argtypes = [pw.ctypes.c_void_p]
-    rows = display.capture(display.x.XDefaultRootWindow(display.display), SCREEN_WIDTH, SCREEN_HEIGHT)
-    if rows is not None:
-        pw.write_png(work / f'{name}.png', rows)
 
 
 def settled_panel(display, window, work, name, unlike=None):
     """The panel's pixels once two captures a moment apart agree (and, when given, differ from
     `unlike`): the palettes follow a change of window on the next turn of the event loop."""
     def probe():
-        first = shot(display, window, work, name)
+        first = pw.shot(display, window, work, name)
         time.sleep(SETTLE_SECONDS)
-        second = shot(display, window, work, name)
+        second = pw.shot(display, window, work, name)
         if first != second or (unlike is not None and second == unlike):
             return None
         return second
     return pw.wait_for(f'the inspector settled ({name})', pw.PAINT_TIMEOUT, probe)
-
-
-def work_in(window):
-    """Makes the window the one worked in, as a click on it does."""
-    pw.xdotool('windowraise', str(window))
-    pw.xdotool('windowfocus', '--sync', str(window))
-
-
-def setting(config, key):
-    settings = config / 'pagewick' / 'pagewick.ini'
-    for line in settings.read_text().splitlines() if settings.exists() else []:
-        if line.startswith(f'{key}='):
-            return line.split('=', 1)[1]
-    return None
 
 
 def page_count(args, document, work):
@@ -104,12 +59,6 @@ def page_count(args, document, work):
     return int(found.group(1)) if found else None
 
 
-def start(args, work, config, documents, log_name):
-    output = open(work / log_name, 'w')
-    return subprocess.Popen([args.program, *map(str, documents)], stdout=output, stderr=subprocess.STDOUT,
-                            env=pw.program_environment(config))
-
-
 def end(program, display, windows):
     try:
         pw.end_program(program, display, windows, 'its document windows closing')
@@ -119,29 +68,29 @@ def end(program, display, windows):
 
 
 def check_panel_follows(args, work, display, config, documents):
-    program = start(args, work, config, documents, 'pagewick.log')
+    program = pw.start(args, work, config, documents, 'pagewick.log')
     try:
         inspector = int(pw.wait_for('the inspector panel', pw.WINDOW_TIMEOUT, lambda: panel(program), program))
         windows = pw.wait_for('two document windows', pw.WINDOW_TIMEOUT,
-                              lambda: (lambda found: found if len(found) == 2 else None)(document_windows(program)),
+                              lambda: (lambda found: found if len(found) == 2 else None)(pw.document_windows(program)),
                               program)
-        x, y, width, height = geometry(inspector)
+        x, y, width, height = pw.window_frame(inspector)
         log(f'inspector at ({x}, {y}) {width} x {height}')
         if x + width != SCREEN_WIDTH or y != 0 or height != SCREEN_HEIGHT:
             raise pw.Failure(f'the inspector is at ({x}, {y}) {width} x {height}, not against the right edge '
                              f'of the {SCREEN_WIDTH} x {SCREEN_HEIGHT} screen at its full height')
         for window in windows:
-            wx, _, wwidth, _ = geometry(window)
+            wx, _, wwidth, _ = pw.window_frame(window)
             if wx + wwidth > x:
                 raise pw.Failure(f'document window {window} reaches x {wx + wwidth}, under the inspector at x {x}')
         log('the inspector stands at the right edge, full height, beside the document windows')
 
         first, second = windows
-        work_in(first)
+        pw.work_in(first)
         seen_first = settled_panel(display, inspector, work, 'inspector-first')
-        work_in(second)
+        pw.work_in(second)
         seen_second = settled_panel(display, inspector, work, 'inspector-second', unlike=seen_first)
-        work_in(first)
+        pw.work_in(first)
         again = settled_panel(display, inspector, work, 'inspector-first-again', unlike=seen_second)
         # A slow program (built with the sanitizers) may hold still between two captures while
         # its palettes are still being filled: only a picture that stays different fails.
@@ -155,7 +104,7 @@ def check_panel_follows(args, work, display, config, documents):
         display.ask_to_close(inspector)
         pw.wait_for('the inspector closed', pw.WINDOW_TIMEOUT, lambda: panel(program) is None, program)
         pw.wait_for('InspectorsVisible switched off', pw.WINDOW_TIMEOUT,
-                    lambda: setting(config, 'InspectorsVisible') == 'false', program)
+                    lambda: pw.setting(config, 'InspectorsVisible') == 'false', program)
         log('closing the inspector switched InspectorsVisible off')
         end(program, display, windows)
         log('the program ended with its last document window')
@@ -165,23 +114,23 @@ def check_panel_follows(args, work, display, config, documents):
 
 
 def check_panel_comes_back(args, work, display, config, documents):
-    program = start(args, work, config, documents[:1], 'pagewick-again.log')
+    program = pw.start(args, work, config, documents[:1], 'pagewick-again.log')
     try:
         window = pw.document_window(program)
-        time.sleep(2 * SETTLE_SECONDS)
-        if panel(program) is not None:
-            raise pw.Failure('the inspector came back although it was closed when the program last ran')
+        pw.stays('the inspector came back although it was closed when the program last ran', 2 * SETTLE_SECONDS,
+                 lambda: panel(program) is not None, program)
         log('started again, the program leaves the inspector closed')
-        work_in(window)
+        pw.work_in(window)
+        shown = pw.visible_windows(program)
         pw.xdotool('key', '--clearmodifiers', 'alt+v')
-        time.sleep(0.5)
-        screen(display, work, 'view-menu')
+        pw.more_windows(program, shown, 'the View menu')
+        pw.screen_shot(display, work, 'view-menu')
         pw.xdotool('key', 'n')
         inspector = int(pw.wait_for('the inspector shown from the View menu', pw.WINDOW_TIMEOUT,
                                     lambda: panel(program), program))
         pw.wait_for('InspectorsVisible switched on', pw.WINDOW_TIMEOUT,
-                    lambda: setting(config, 'InspectorsVisible') == 'true', program)
-        shot(display, inspector, work, 'inspector-from-menu')
+                    lambda: pw.setting(config, 'InspectorsVisible') == 'true', program)
+        pw.shot(display, inspector, work, 'inspector-from-menu')
         log('View > Show Inspectors showed it and switched InspectorsVisible on')
 
         # The Page & Spread palette (open at first, under the closed Document banner) adds a
@@ -189,15 +138,17 @@ def check_panel_comes_back(args, work, display, config, documents):
         document = documents[0]
         pw.xdotool('mousemove', '--window', str(inspector), *map(str, ADD_BUTTON))
         pw.xdotool('click', '1')
-        time.sleep(SETTLE_SECONDS)
-        shot(display, inspector, work, 'inspector-after-add')
-        work_in(window)
+        pw.wait_for('the edit mark in the title after Add', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(window), program)
+        pw.write_png(work / 'inspector-after-add.png',
+                     pw.still_picture(display, inspector, 'the inspector drawn after Add', program))
+        pw.work_in(window)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
         pw.wait_for('the saved document with the added page', pw.PAINT_TIMEOUT,
                     lambda: page_count(args, document, work) == 5, program)
-        work_in(window)
+        pw.work_in(window)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+z')
-        time.sleep(SETTLE_SECONDS)
+        pw.wait_for('the edit mark in the title after Ctrl+Z', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(window),
+                    program)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
         pw.wait_for('the saved document without it again', pw.PAINT_TIMEOUT,
                     lambda: page_count(args, document, work) == 4, program)
@@ -213,7 +164,7 @@ def check(args, work, display):
     for document, pages in zip(documents, (4, 9)):
         subprocess.run([args.driver, 'gen-book', '--pages', str(pages), str(document)], check=True, timeout=120)
     config = pw.settings_without_welcome(args, work)
-    if setting(config, 'InspectorsVisible') is not None:
+    if pw.setting(config, 'InspectorsVisible') is not None:
         raise pw.Failure('the settings start with InspectorsVisible set: the registered default is not tried')
     check_panel_follows(args, work, display, config, documents)
     check_panel_comes_back(args, work, display, config, documents)

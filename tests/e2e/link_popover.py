@@ -13,11 +13,9 @@ import pathlib
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import pointer_drag as pd  # noqa: E402  (the rectangle document)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 SAVE_TIMEOUT = 60
 ADDRESS = 'www.example.org/linked-from-e2e'
@@ -26,11 +24,6 @@ EXPECTED = 'http://' + ADDRESS
 
 def log(message):
     print(f'link_popover: {message}', flush=True)
-
-
-def press(window, *keys):
-    pw.xdotool('windowfocus', '--sync', str(window))
-    pw.xdotool('key', '--clearmodifiers', *keys)
 
 
 def screen_rows(display):
@@ -60,7 +53,7 @@ def select_rectangle(display, program, window, work):
         if rows is None:
             return None
         shots['before'] = rows
-        return pd.red_bounds(rows)
+        return pw.red_bounds(rows)
     bounds = pw.wait_for('red rectangle on the page', pw.PAINT_TIMEOUT, shown, program)
     left, top, right, bottom = bounds
     pw.xdotool('windowfocus', '--sync', str(window))
@@ -69,7 +62,7 @@ def select_rectangle(display, program, window, work):
 
     def selected():
         rows = display.capture(window, width, height)
-        return rows is not None and pd.changed_near_corners(shots['before'], rows, bounds) == 4
+        return rows is not None and pw.changed_near_corners(shots['before'], rows, bounds) == 4
     pw.wait_for('scale handles at the four corners', pw.PAINT_TIMEOUT, selected, program)
     log(f'the click selected the rectangle at {bounds}')
     x, y = pw.window_origin(window)
@@ -83,7 +76,7 @@ def make_document(args, work):
     subprocess.run([args.driver, 'new', str(empty)], check=True, timeout=120)
     steps = work / 'steps.txt'
     steps.write_text('append-shape rectangle 60 240 50 40\nfill.flat #FF0000\nstroke.off\n')
-    document = work / pd.DOCUMENT_NAME
+    document = work / pw.RECTANGLE_DOCUMENT
     subprocess.run([args.driver, 'script', str(empty), str(steps), '--save', str(document)], check=True,
                    timeout=120)
     return document
@@ -122,27 +115,24 @@ def check_link_popover(args, work, display):
     try:
         window = pw.document_window(program)
         rectangle = select_rectangle(display, program, window, work)
-        before = screen_rows(display)
         windows_before = visible_windows(program)
 
         # Edit > Add Link...: the menu opens on its first item; the link item is third from the
         # bottom, above the Spelling submenu and Preferences.
-        press(window, 'alt+e')
-        time.sleep(0.5)
+        pw.press(window, 'alt+e')
+        menus = {str(w) for w in pw.more_windows(program, windows_before, 'the Edit menu')} - windows_before
         pw.write_png(work / 'edit-menu.png', screen_rows(display))
         for _ in range(3):
             pw.xdotool('key', 'Up')
-            time.sleep(0.2)
         pw.xdotool('key', 'Return')
 
-        def editor_shown():
-            rows = screen_rows(display)
-            return rows if rows is not None and rows != before else None
-        time.sleep(1.0)
-        pw.wait_for('the link editor on the screen', pw.PAINT_TIMEOUT, editor_shown, program)
+        editors = pw.wait_for('the link editor on the screen, the Edit menu gone', pw.WINDOW_TIMEOUT,
+                              lambda: (lambda new: new if new and not new & menus else None)(
+                                  visible_windows(program) - windows_before), program)
+        pw.still_picture(display, int(min(editors)), 'the link editor drawn', program)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+a')
         pw.xdotool('type', '--delay', '20', ADDRESS)
-        time.sleep(0.5)
+        pw.still_picture(display, int(min(editors)), 'the link editor showing the address typed', program)
         pw.write_png(work / 'link-popover.png', screen_rows(display))
         editors = visible_windows(program) - windows_before
         if len(editors) != 1:
@@ -151,11 +141,12 @@ def check_link_popover(args, work, display):
         check_beside(editor, rectangle)
         log(f'the link editor opened at {editor} beside the rectangle at {rectangle} (link-popover.png)')
         pw.xdotool('key', 'Return')
-        time.sleep(1.0)
-        pw.write_png(work / 'after-link.png', screen_rows(display))
+        pw.wait_for('the link editor closed', pw.WINDOW_TIMEOUT, lambda: not visible_windows(program) - windows_before,
+                    program)
+        pw.write_png(work / 'after-link.png', pw.still_picture(display, window, 'the window drawn with the link', program))
 
         original = document.read_bytes()
-        press(window, 'ctrl+s')
+        pw.press(window, 'ctrl+s')
         pw.wait_for('the saved file', SAVE_TIMEOUT, lambda: document.read_bytes() != original, program)
         dump = pw.wait_for(f'the link {EXPECTED} in the saved file', SAVE_TIMEOUT,
                            lambda: (lambda d: d if EXPECTED in d else None)(saved_link(args, document, work)),

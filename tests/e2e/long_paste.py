@@ -20,15 +20,10 @@ import os
 import pathlib
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import lifecycle as lc  # noqa: E402  (starting the program, its windows, keys and shots)
-import type_copy_drop as tcd  # noqa: E402  (the tool-kit, drags and ink in a frame)
-from conversion_stalls import MachinePauses, LONGEST_PAUSE_MS  # noqa: E402
-from placing_tools import Pointer  # noqa: E402  (the pointer moved by window pixels)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 TYPED = 'Start'
 WORDS = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor '
@@ -64,38 +59,6 @@ def long_paragraph(megabytes):
     return f'BEGIN{megabytes}MB ' + WORDS * count + f'END{megabytes}MB', count
 
 
-class QueueWaits:
-    """How long the program's window thread waited for a processor, read from the kernel's
-    scheduler figures every 10 ms. On a machine busier than its processors, the thread can be
-    ready to run and not run; this check's own ticks need so little processor time that they
-    may not see it. That wait is the machine's, not the program's."""
-
-    def __init__(self, pid):
-        self.path = pathlib.Path(f'/proc/{pid}/task/{pid}/schedstat')
-        self.samples = []
-        self.running = True
-        self.thread = threading.Thread(target=self.sample, daemon=True)
-        self.thread.start()
-
-    def sample(self):
-        while self.running:
-            try:
-                waited = int(self.path.read_text().split()[1])
-            except (OSError, IndexError, ValueError):
-                return  # no figures here, or the program ended: nothing is taken out
-            self.samples.append((time.monotonic(), waited))
-            time.sleep(0.01)
-
-    def stop(self):
-        self.running = False
-        self.thread.join()
-
-    def waited_ms(self, start, end):
-        """The wait between the first sample in the pause and the last: never more than it was."""
-        inside = [waited for at, waited in list(self.samples) if start <= at <= end]
-        return (inside[-1] - inside[0]) / 1e6 if len(inside) >= 2 else 0.0
-
-
 def program_pauses(probe, since, until, machine):
     queue = getattr(machine, 'queue', None)
     found = []
@@ -103,9 +66,9 @@ def program_pauses(probe, since, until, machine):
         milliseconds, end = line.split()
         milliseconds, end = int(milliseconds), float(end)
         start = end - milliseconds / 1000
-        if end >= since and start <= until and milliseconds > LONGEST_PAUSE_MS and not machine.explains(start, end):
+        if end >= since and start <= until and milliseconds > pw.LONGEST_PAUSE_MS and not machine.explains(start, end):
             waited = queue.waited_ms(start, end) if queue is not None else 0.0
-            if milliseconds - waited <= LONGEST_PAUSE_MS:
+            if milliseconds - waited <= pw.LONGEST_PAUSE_MS:
                 log(f'a pause of {milliseconds} ms, {waited:.0f} ms of it waiting for a processor: the machine\'s')
                 continue
             found.append((milliseconds, round(end - since, 2)))
@@ -132,7 +95,21 @@ def check_pauses(probe, since, machine, megabytes, what):
     if pauses:
         log(f'the window paused when the {megabytes} MB paste was {what}: {pauses} (ms, s after)')
     else:
-        log(f'no pause over {LONGEST_PAUSE_MS} ms when the {megabytes} MB paste was {what}')
+        log(f'no pause over {pw.LONGEST_PAUSE_MS} ms when the {megabytes} MB paste was {what}')
+
+
+def clipboard_starts_with(head, target=None):
+    """Whether the clipboard's text (of the target given) starts with head; only its start is
+    read."""
+    command = ['xclip', '-selection', 'clipboard', '-o'] + (['-t', target] if target else [])
+    reader = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        start = reader.stdout.read(len(head.encode()))
+    finally:
+        reader.kill()
+        reader.wait()
+        reader.stdout.close()
+    return start == head.encode()
 
 
 def rtf_of(text):
@@ -151,10 +128,13 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
                        check=True, timeout=120)
     else:
         subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True, timeout=120)
-    time.sleep(1.0)
+    offered = rtf_of(text) if rtf else text
+    head = offered[:offered.index('MB') + 2]
+    pw.wait_for(f'the clipboard offering the {name} text', pw.WINDOW_TIMEOUT,
+                lambda: clipboard_starts_with(head, 'text/rtf' if rtf else None), program)
     pw.xdotool('windowfocus', '--sync', str(window))
-    quiet = bottom_band(lc.shot(display, window, work, f'before-{tag}'), BAND_ROWS)
-    width, height = tcd.geometry(window)
+    quiet = bottom_band(pw.shot(display, window, work, f'before-{tag}'), BAND_ROWS)
+    width, height = pw.window_size(window)
     saved_before = document.stat().st_mtime_ns
     since = time.monotonic()
     pw.xdotool('key', '--clearmodifiers', 'ctrl+v')
@@ -177,7 +157,7 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
             strip_seen = time.monotonic()
             if started is None:
                 started = time.monotonic()
-                lc.shot(display, window, work, f'pasting-{tag}')
+                pw.shot(display, window, work, f'pasting-{tag}')
                 log(f'the strip shows {started - since:.2f} s after Ctrl+V (pasting-{tag}.png)')
                 if not refused_save:
                     # A save while the paste runs is refused: never half a paste in the file.
@@ -213,18 +193,17 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
             'its pauses are told, not held')
         saved_before = document.stat().st_mtime_ns
         hold_pauses = False
-    lc.shot(display, window, work, f'pasted-{tag}')
+    pw.shot(display, window, work, f'pasted-{tag}')
     pauses = program_pauses(probe, since, until, machine)
     if pauses and hold_pauses:
         raise pw.Failure(f'the window paused while {name} were pasted: {pauses} (ms, s after Ctrl+V)')
     if pauses:
         log(f'the {name} paste paused the window: {pauses} (ms, s after Ctrl+V)')
     else:
-        log(f'no pause over {LONGEST_PAUSE_MS} ms from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the paste')
+        log(f'no pause over {pw.LONGEST_PAUSE_MS} ms from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the paste')
 
-    lc.keys(window, 'ctrl+s')
+    pw.press(window, 'ctrl+s')
     pw.wait_for('the pasted document saved', 120, lambda: document.stat().st_mtime_ns != saved_before, program)
-    time.sleep(1.0)
     stored = saved_text(document)
     if LOST_WORDS.encode() in stored:
         raise pw.Failure('text of a failed read from the clipboard reached the document')
@@ -239,13 +218,14 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
 
     saved_after = document.stat().st_mtime_ns
     since = time.monotonic()
-    lc.keys(window, 'ctrl+z')
+    pw.press(window, 'ctrl+z')
+    pw.wait_for('the edit mark in the title after Ctrl+Z', 120, lambda: '*' in pw.title(window), program)
+    # Watched a moment longer: what the undo leaves to idle turns counts too.
     time.sleep(1.0)
     check_pauses(probe, since, machine, megabytes, 'undone' + (' (RTF)' if rtf else ''))
-    lc.keys(window, 'ctrl+s')
+    pw.press(window, 'ctrl+s')
     pw.wait_for('the document saved after the undo', 120, lambda: document.stat().st_mtime_ns != saved_after,
                 program)
-    time.sleep(1.0)
     stored = saved_text(document)
     if b'lorem' in stored or TYPED.encode() not in stored:
         raise pw.Failure(f'one Ctrl+Z did not take the whole {name} paste out')
@@ -255,11 +235,12 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     # program's idle turns, never all at once. BackSpace takes the key back out.
     since = time.monotonic()
     pw.xdotool('type', '--delay', '60', 'x')
+    # Watched for a while: the history's items are freed in idle turns after the key.
     time.sleep(SETTLE_SECONDS)
     check_pauses(probe, since, machine, megabytes,
                  'dropped from the history by the next key' + (' (RTF)' if rtf else ''))
-    lc.keys(window, 'BackSpace')
-    time.sleep(0.5)
+    pw.press(window, 'BackSpace')
+    pw.still_picture(display, window, 'the window drawn after BackSpace', program)
 
 
 def start_owner(args, work, text, *behaviour):
@@ -284,13 +265,13 @@ def stop_owner(owner):
 def check_failed_reads(args, work, display, program, window, probe, machine):
     text = work / 'lost.txt'
     text.write_text('BEGINLOST ' + LOST_WORDS * (2 * 1024 * 1024 // len(LOST_WORDS)))
-    width, height = tcd.geometry(window)
+    width, height = pw.window_size(window)
 
     def band():
         return bottom_band(display.capture(window, width, height))
 
     pw.xdotool('windowfocus', '--sync', str(window))
-    quiet = bottom_band(lc.shot(display, window, work, 'before-stall'))
+    quiet = bottom_band(pw.shot(display, window, work, 'before-stall'))
 
     # An owner that stops answering after a few pieces: the paste waits behind the strip, refusing
     # keys, until Escape ends it.
@@ -299,10 +280,10 @@ def check_failed_reads(args, work, display, program, window, probe, machine):
         since = time.monotonic()
         pw.xdotool('key', '--clearmodifiers', 'ctrl+v')
         pw.wait_for('the strip of a paste whose owner stalls', 30, lambda: band() != quiet or None, program)
-        lc.shot(display, window, work, 'stalled')
+        pw.shot(display, window, work, 'stalled')
         pw.xdotool('type', '--delay', '60', 'xyz')
         time.sleep(0.5)
-        lc.keys(window, 'Escape')
+        pw.press(window, 'Escape')
         pw.wait_for('the strip gone after Escape', 30, lambda: band() == quiet or None, program)
         until = time.monotonic()
         log(f'Escape ended a paste whose owner stopped answering, {until - since:.1f} s after Ctrl+V')
@@ -317,9 +298,9 @@ def check_failed_reads(args, work, display, program, window, probe, machine):
     try:
         pw.xdotool('windowfocus', '--sync', str(window))
         pw.xdotool('key', '--clearmodifiers', 'ctrl+v')
-        alert = lc.window_titled(program, ALERT_TITLE, 'the alert of a paste whose owner went away')
-        lc.shot(display, alert, work, 'owner-gone')
-        lc.keys(alert, 'Return')
+        alert = pw.window_titled(program, ALERT_TITLE, 'the alert of a paste whose owner went away')
+        pw.shot(display, alert, work, 'owner-gone')
+        pw.press(alert, 'Return')
         pw.wait_for('the alert gone', pw.WINDOW_TIMEOUT,
                     lambda: not pw.visible_window_titled(program, ALERT_TITLE), program)
         log('a paste whose owner went away partway through ended with an alert')
@@ -334,34 +315,39 @@ def check_long_paste(args, work, display):
     probe = work / 'event-loop-probe.txt'
     probe.unlink(missing_ok=True)
     config = pw.settings_without_welcome(args, work)
-    program = lc.start(args, work, config, [document], environment={'PW_EVENT_LOOP_PROBE': str(probe)})
-    machine = MachinePauses()
-    machine.queue = QueueWaits(program.pid)
+    program = pw.start(args, work, config, [document], environment={'PW_EVENT_LOOP_PROBE': str(probe)})
+    machine = pw.MachinePauses()
+    machine.queue = pw.QueueWaits(program.pid)
     try:
         window = pw.document_window(program)
         pw.xdotool('windowactivate', '--sync', str(window))
-        width, height = tcd.geometry(window)
+        width, height = pw.window_size(window)
         rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
                            lambda: (lambda r: r if r and pw.white_bounds(r) else None)(
                                display.capture(window, width, height)), program)
         page = pw.white_bounds(rows)
-        buttons = tcd.toolkit_buttons(rows)
+        buttons = pw.toolkit_buttons(rows)
         if not buttons:
             raise pw.Failure('no tool-kit of twelve buttons in the window')
-        pointer = Pointer(window)
+        pointer = pw.Pointer(window)
 
         # A text frame from the Box tool, and a word typed into it: the caret stands after it.
-        pointer.click(buttons[tcd.BOX_BUTTON])
-        time.sleep(0.5)
+        before = pw.picture(display, window)
+        pointer.click(buttons[pw.BOX_BUTTON])
+        pw.still_picture(display, window, 'the Box tool shown chosen', program, unlike=before)
         box = (page[0] + 60, page[1] + 60, page[0] + 400, page[1] + 400)
         pointer.drag(box[:2], box[2:])
-        time.sleep(0.5)
-        ink = tcd.dark_pixels(lc.shot(display, window, work, 'frame'), box)
+        pw.wait_for('the edit mark in the title once the frame is drawn', pw.PAINT_TIMEOUT,
+                    lambda: '*' in pw.title(window), program)
+        framed = pw.still_picture(display, window, 'the new frame drawn', program)
+        pw.write_png(work / 'frame.png', framed)
+        ink = pw.dark_pixels(framed, box)
         pw.xdotool('type', '--delay', '60', TYPED)
         pw.wait_for(f'"{TYPED}" drawn in the frame', pw.PAINT_TIMEOUT,
-                    lambda: tcd.dark_pixels(display.capture(window, width, height), box) > ink + 40 or None, program)
-        lc.keys(window, 'ctrl+s')
-        time.sleep(1.0)
+                    lambda: pw.dark_pixels(display.capture(window, width, height), box) > ink + 40 or None, program)
+        saved = document.stat().st_mtime_ns
+        pw.press(window, 'ctrl+s')
+        pw.wait_for('the typed word saved', pw.SAVE_TIMEOUT, lambda: document.stat().st_mtime_ns != saved, program)
         check_failed_reads(args, work, display, program, window, probe, machine)
         for megabytes, rtf in ((2, False), (2, True), (20, False)):
             check_paste(args, work, display, program, window, document, probe, machine, megabytes, rtf)

@@ -13,8 +13,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import spread_gallery as sg  # noqa: E402  (the page bar's picture)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 PAGES = 20
 PRESSES = 5
@@ -63,10 +62,10 @@ def check(args, work, display):
             for press in range(PRESSES):
                 press_and_see(program, display, window, 'Prior', work, f'up-{press + 1}-after-{where.split()[-1]}')
             log(f'after a click on {where} each of {PRESSES} presses of Page Down and of Page Up moved the view')
-        bar = sg.page_bar(display, window, work, 'page-bar-first')
+        bar = pw.page_bar(display, window, work, 'page-bar-first')
         pw.xdotool('key', '--clearmodifiers', 'ctrl+Next')
         pw.wait_for('the page bar on the next page', pw.PAINT_TIMEOUT,
-                    lambda: sg.page_bar(display, window, work, 'page-bar-next') != bar, program)
+                    lambda: pw.page_bar(display, window, work, 'page-bar-next') != bar, program)
         log('Ctrl+Page Down went to the next page, as the page bar says (page-bar-next.png)')
         if pw.end_program(program, display, [window]) != 0:
             raise pw.Failure('the program did not end cleanly')

@@ -18,8 +18,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import type_copy_drop as tk  # noqa: E402  (the tool-kit's buttons, saving and reading back)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 ARROW_BUTTON, BOX_BUTTON, LINE_BUTTON, POLY_BUTTON = 0, 3, 8, 9
 TOLERANCE_MM = 1.0
@@ -62,52 +61,30 @@ class Page:
         return (pixel[0] - self.left) / self.per_mm, self.height_mm - (pixel[1] - self.top) / self.per_mm
 
 
-class Pointer:
-    """The pointer moved over the window by window pixels: xdotool finds where the window
-    manager put the window."""
-
-    def __init__(self, window):
-        self.window = str(window)
-
-    def move(self, point):
-        pw.xdotool('mousemove', '--window', self.window, str(point[0]), str(point[1]))
-
-    def move_slowly(self, start, end, steps=10):
-        for step in range(1, steps + 1):
-            self.move((start[0] + round((end[0] - start[0]) * step / steps),
-                       start[1] + round((end[1] - start[1]) * step / steps)))
-            time.sleep(0.03)
-
-    def click(self, point):
-        self.move(point)
-        time.sleep(0.1)
-        pw.xdotool('click', '1')
-
-    def drag(self, start, end):
-        self.move(start)
-        pw.xdotool('mousedown', '1')
-        self.move_slowly(start, end, 12)
-        pw.xdotool('mouseup', '1')
-
-
 def near(a, b):
     return abs(a[0] - b[0]) <= TOLERANCE_MM and abs(a[1] - b[1]) <= TOLERANCE_MM
 
 
+def choose(display, window, program, pointer, button, name):
+    """Clicks a tool's button and waits for the tool-kit to show it chosen."""
+    before = pw.picture(display, window)
+    pointer.click(button)
+    return pw.still_picture(display, window, f'the {name} tool shown chosen', program, unlike=before)
+
+
 def check_line(args, work, display, window, program, document, page, buttons, pointer):
     """Line tool: click, move, click; the saved line's ends lie under the two clicks."""
-    pointer.click(buttons[LINE_BUTTON])
-    time.sleep(0.5)
+    before = choose(display, window, program, pointer, buttons[LINE_BUTTON], 'Line')
     start, end = page.pixel(60, 200), page.pixel(130, 150)
     pointer.click(start)
     pointer.move_slowly(start, end)
-    time.sleep(0.5)
-    tk.shot(display, window, work, 'line-placing')
+    pw.write_png(work / 'line-placing.png',
+                 pw.still_picture(display, window, 'the line drawn to the pointer', program, unlike=before))
     time.sleep(0.6)  # not a double click
     pw.xdotool('click', '1')
-    text = tk.save_and_read(args, window, document, work, program, 'the line in the saved file',
+    text = pw.save_and_read(args, window, document, work, program, 'the line in the saved file',
                             lambda t: len(graphic_bounds(t)) == 1)
-    tk.shot(display, window, work, 'line-made')
+    pw.shot(display, window, work, 'line-made')
     x, y, width, height = graphic_bounds(text)[0]
     ends = ((x, y + height), (x + width, y))
     wanted = (page.millimetres(start), page.millimetres(end))
@@ -120,21 +97,20 @@ def check_line(args, work, display, window, program, document, page, buttons, po
 
 def check_multi_line(args, work, display, window, program, document, page, buttons, pointer):
     """Poly tool: two clicks and a closing double click make one multi-line through them."""
-    pointer.click(buttons[POLY_BUTTON])
-    time.sleep(0.5)
+    choose(display, window, program, pointer, buttons[POLY_BUTTON], 'Poly')
     nodes = [page.pixel(40, 100), page.pixel(90, 120), page.pixel(140, 90)]
     pointer.click(nodes[0])
     for previous, node in zip(nodes, nodes[1:]):
-        time.sleep(0.6)
+        time.sleep(0.6)  # not a double click
         pointer.move_slowly(previous, node)
         time.sleep(0.3)
         if node is nodes[-1]:
             pw.xdotool('click', '--repeat', '2', '--delay', '60', '1')
         else:
             pw.xdotool('click', '1')
-    text = tk.save_and_read(args, window, document, work, program, 'the multi-line in the saved file',
+    text = pw.save_and_read(args, window, document, work, program, 'the multi-line in the saved file',
                             lambda t: len(graphic_bounds(t)) == 2)
-    tk.shot(display, window, work, 'multi-line-made')
+    pw.shot(display, window, work, 'multi-line-made')
     x, y, width, height = graphic_bounds(text)[1]
     wanted = [page.millimetres(node) for node in nodes]
     box = (min(p[0] for p in wanted), min(p[1] for p in wanted), max(p[0] for p in wanted), max(p[1] for p in wanted))
@@ -147,41 +123,43 @@ def check_multi_line(args, work, display, window, program, document, page, butto
 def check_double_click_caret(args, work, display, window, program, document, page, buttons, pointer):
     """A text frame drawn with the Box tool, the Arrow tool chosen, then a click on the frame
     and a double click 60 ms apart: the typing goes into the frame."""
-    pointer.click(buttons[BOX_BUTTON])
-    time.sleep(0.5)
+    choose(display, window, program, pointer, buttons[BOX_BUTTON], 'Box')
+    edited = '*' in pw.title(window)
     pointer.drag(page.pixel(40, 60), page.pixel(160, 30))
-    time.sleep(0.5)
-    pointer.click(buttons[ARROW_BUTTON])
-    time.sleep(0.5)
+    if not edited:
+        pw.wait_for('the edit mark in the title once the frame is drawn', pw.PAINT_TIMEOUT,
+                    lambda: '*' in pw.title(window), program)
+    choose(display, window, program, pointer, buttons[ARROW_BUTTON], 'Arrow')
     pointer.click(page.pixel(180, 280))  # nothing there: the frame is let go
-    time.sleep(1.0)
+    let_go = pw.still_picture(display, window, 'the window drawn once the frame is let go', program)
     pointer.click(page.pixel(100, 45))
-    time.sleep(1.0)
+    pw.still_picture(display, window, 'the frame shown selected', program, unlike=let_go)
+    time.sleep(1.0)  # not a double click with the click before
     pw.xdotool('click', '--repeat', '2', '--delay', '60', '1')
-    time.sleep(0.5)
-    tk.shot(display, window, work, 'double-clicked')
+    pw.write_png(work / 'double-clicked.png',
+                 pw.still_picture(display, window, 'the window drawn after the double click', program))
     pw.xdotool('type', '--delay', '60', TYPED)
-    tk.save_and_read(args, window, document, work, program, f'"{TYPED}" typed into the frame', lambda t: TYPED in t)
-    tk.shot(display, window, work, 'typed')
+    pw.save_and_read(args, window, document, work, program, f'"{TYPED}" typed into the frame', lambda t: TYPED in t)
+    pw.shot(display, window, work, 'typed')
     log(f'the double click with the Arrow tool gave a caret: "{TYPED}" went into the frame')
 
 
 def check_placing_tools(args, work, display):
     document = work / 'Placing.pwd'
     subprocess.run([args.driver, 'new', str(document)], check=True, timeout=120)
-    size_mm = (tk.PAGE_WIDTH_MM, tk.PAGE_HEIGHT_MM)
+    size_mm = (pw.PAGE_WIDTH_MM, pw.PAGE_HEIGHT_MM)
     output = open(work / 'pagewick.log', 'w')
     program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
                                env=pw.program_environment(settings_without_snapping(args, work)))
     try:
         window = pw.document_window(program)
         pw.xdotool('windowactivate', '--sync', str(window))
-        width, height = tk.geometry(window)
+        width, height = pw.window_size(window)
         rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
                            lambda: (lambda r: r if r and pw.white_bounds(r) else None)(display.capture(window, width, height)),
                            program)
         pw.write_png(work / 'start.png', rows)
-        buttons = tk.toolkit_buttons(rows)
+        buttons = pw.toolkit_buttons(rows)
         if not buttons:
             raise pw.Failure('no tool-kit of twelve buttons in the window (start.png)')
         origin = pw.window_origin(window)
@@ -189,7 +167,7 @@ def check_placing_tools(args, work, display):
             raise pw.Failure('the window manager left the window at the screen\'s corner')
         log(f'the window manager put the window at {origin}')
         page = Page(rows, size_mm)
-        pointer = Pointer(window)
+        pointer = pw.Pointer(window)
         for check in (check_line, check_multi_line, check_double_click_caret):
             check(args, work, display, window, program, document, page, buttons, pointer)
         pw.end_program(program, display, [window])

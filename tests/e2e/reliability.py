@@ -19,8 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import lifecycle as lc  # noqa: E402  (starting the program, its windows, keys and edits)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
 
@@ -70,15 +69,15 @@ def check_damaged_document(args, work, display):
     at = text.index('</Layer>')
     repaired.write_text(text[:at] + UNPLACED_RECTANGLE + text[at:])
     before = repaired.read_bytes()
-    program = lc.start(args, work, config, [repaired], 'pagewick-repaired.log')
+    program = pw.start(args, work, config, [repaired], 'pagewick-repaired.log')
     try:
-        question = lc.window_titled(program, 'Document Opening Warning', 'the question about the repairs')
-        lc.shot(display, question, work, 'damaged-question')
-        words = lc.title(question)
-        lc.keys(question, 'Escape')  # Decline
-        status = program.wait(timeout=pw.EXIT_TIMEOUT)
+        question = pw.window_titled(program, 'Document Opening Warning', 'the question about the repairs')
+        pw.shot(display, question, work, 'damaged-question')
+        words = pw.title(question)
+        pw.press(question, 'Escape')  # Decline
+        status = pw.ended(program, "the damaged document's question declined")
     finally:
-        lc.stop(program)
+        pw.stop(program)
     if status != 0 or repaired.read_bytes() != before:
         raise pw.Failure(f'Decline ended with status {status}; the file unchanged: {repaired.read_bytes() == before}')
     log(f'a damaged document asked {words!r}; Decline left the file as it was and the program ended with 0')
@@ -87,14 +86,14 @@ def check_damaged_document(args, work, display):
     not_document.write_text('<?xml version="1.0"?>\n'
                             '<Document page_width="200" page_height="300" no_of_layers="1"><Body/></Document>\n')
     before = not_document.read_bytes()
-    program = lc.start(args, work, config, [not_document], 'pagewick-not-document.log')
+    program = pw.start(args, work, config, [not_document], 'pagewick-not-document.log')
     try:
         if not no_window_titled(program, 'Version Update', 1):
             raise pw.Failure('XML that is no document was taken for an old document')
-        words = lc.dismiss_alert(program, display, work, 'not-a-document')
-        status = program.wait(timeout=pw.EXIT_TIMEOUT)
+        words = pw.dismiss_alert(program, display, work, 'not-a-document')
+        status = pw.ended(program, 'the alert for XML that is no document dismissed')
     finally:
-        lc.stop(program)
+        pw.stop(program)
     said = (work / 'pagewick-not-document.log').read_text()
     if status != 0 or not_document.read_bytes() != before:
         raise pw.Failure(f'the file that is no document: status {status}, the program said {said!r}')
@@ -106,43 +105,42 @@ def check_two_programs(args, work, display):
     first_config = settings_with(args, work, 'settings-first', 'AutosaveDelay=1\n')
     second_config = settings_with(args, work, 'settings-second', 'AutosaveDelay=1\n')
     third_config = settings_with(args, work, 'settings-third', 'AutosaveDelay=1\n')
-    first = lc.start(args, work, first_config, [shared], 'pagewick-first.log')
+    first = pw.start(args, work, first_config, [shared], 'pagewick-first.log')
     second = third = None
     try:
-        one = lc.window_titled(first, 'Shared.pwd')
-        lc.edit(display, first, one, work, 'First')
+        one = pw.window_titled(first, 'Shared.pwd')
+        pw.edit(display, first, one, work, 'First')
         pw.wait_for("the first program's autosave", pw.WINDOW_TIMEOUT, lambda: len(autosaves(work)) == 1, first)
         first_autosave = autosaves(work)[0]
 
         # The second program's settings are its own, so it runs beside the first rather than
         # handing the file over.
-        second = lc.start(args, work, second_config, [shared], 'pagewick-second.log')
-        two = lc.window_titled(second, 'Shared.pwd')
+        second = pw.start(args, work, second_config, [shared], 'pagewick-second.log')
+        two = pw.window_titled(second, 'Shared.pwd')
         if pw.visible_window_titled(second, 'Autosaved'):
             raise pw.Failure("the second program offered the first one's live autosave")
-        lc.edit(display, second, two, work, 'Second')
+        pw.edit(display, second, two, work, 'Second')
         pw.wait_for("the second program's autosave", pw.WINDOW_TIMEOUT, lambda: len(autosaves(work)) == 2, second)
         second_autosave = next(path for path in autosaves(work) if path != first_autosave)
         log(f'two programs on {shared.name} each write their own autosave')
 
         first.send_signal(signal.SIGKILL)
         first.wait(timeout=pw.EXIT_TIMEOUT)
-        time.sleep(2)
-        if not first_autosave.exists() or not second_autosave.exists():
-            raise pw.Failure(f'after the kill the autosaves are {autosaves(work)}')
+        pw.stays('an autosave went after the first program was killed', 2.0,
+                 lambda: not first_autosave.exists() or not second_autosave.exists(), second)
 
-        third = lc.start(args, work, third_config, [], 'pagewick-third.log')
-        found = lc.window_titled(third, 'Found Autosaved Document', 'the offer of the killed program\'s autosave')
-        lc.shot(display, found, work, 'found-autosave')
-        lc.keys(found, 'Return')
-        recovered_alert = lc.window_titled(third, 'Autosaved Document Recovered')
-        lc.keys(recovered_alert, 'Return')
-        recovered = lc.window_titled(third, 'Shared.pwd', 'the recovered document')
+        third = pw.start(args, work, third_config, [], 'pagewick-third.log')
+        found = pw.window_titled(third, 'Found Autosaved Document', 'the offer of the killed program\'s autosave')
+        pw.shot(display, found, work, 'found-autosave')
+        pw.press(found, 'Return')
+        recovered_alert = pw.window_titled(third, 'Autosaved Document Recovered')
+        pw.press(recovered_alert, 'Return')
+        recovered = pw.window_titled(third, 'Shared.pwd', 'the recovered document')
         if not no_window_titled(third, 'Found Autosaved Document', 2):
             raise pw.Failure("the next start offered the running program's autosave too")
         if not second_autosave.exists():
             raise pw.Failure("the running program's autosave went when another start looked at the autosaves")
-        lc.shot(display, recovered, work, 'recovered')
+        pw.shot(display, recovered, work, 'recovered')
         log('the killed program\'s autosave was offered alone and recovered; the other one stayed')
 
         if pw.end_program(second, display, [two]) != 0 or pw.end_program(third, display, [recovered]) != 0:
@@ -151,58 +149,58 @@ def check_two_programs(args, work, display):
             raise pw.Failure(f'autosaves left after clean closes: {autosaves(work)}')
         log('closing both cleanly left no autosave behind')
     finally:
-        lc.stop(first)
+        pw.stop(first)
         for program in (second, third):
             if program is not None:
-                lc.stop(program)
+                pw.stop(program)
 
 
 def check_external_change(args, work, display):
     config = settings_with(args, work, 'settings-external')
     document = new_document(args, work / 'Changed.pwd')
-    program = lc.start(args, work, config, [document], 'pagewick-external.log')
+    program = pw.start(args, work, config, [document], 'pagewick-external.log')
     try:
-        window = lc.window_titled(program, 'Changed.pwd')
-        lc.edit(display, program, window, work, 'Mine')
+        window = pw.window_titled(program, 'Changed.pwd')
+        pw.edit(display, program, window, work, 'Mine')
         # Another program writes the file: another document, of three pages.
         other = new_document(args, work / 'other.pwd', pages=3).read_bytes()
         document.write_bytes(other)
-        lc.keys(window, 'ctrl+s')
-        question = lc.window_titled(program, 'Changed by Another Program', 'the question before saving')
-        lc.shot(display, question, work, 'external-change')
-        words = lc.title(question)
-        lc.keys(question, 'Escape')  # Cancel
-        time.sleep(1)
-        if document.read_bytes() != other or '*' not in lc.title(window):
+        pw.press(window, 'ctrl+s')
+        question = pw.window_titled(program, 'Changed by Another Program', 'the question before saving')
+        pw.shot(display, question, work, 'external-change')
+        words = pw.title(question)
+        pw.press(question, 'Escape')  # Cancel
+        pw.window_gone(program, 'Changed by Another Program', 'the question gone after Cancel')
+        pw.stays("Cancel wrote over the other program's file", 1.0, lambda: document.read_bytes() != other, program)
+        if document.read_bytes() != other or '*' not in pw.title(window):
             raise pw.Failure('Cancel wrote over the other program\'s file or lost the edit')
         log(f'Ctrl+S over a file changed by another program asked {words!r}; Cancel kept both')
 
-        lc.keys(window, 'ctrl+s')
-        question = lc.window_titled(program, 'Changed by Another Program', 'the question at the second Ctrl+S')
-        lc.keys(question, 'Return')  # Save As…, the default
+        pw.press(window, 'ctrl+s')
+        question = pw.window_titled(program, 'Changed by Another Program', 'the question at the second Ctrl+S')
+        pw.press(question, 'Return')  # Save As…, the default
         mine = work / 'Mine.pwd'
-        lc.choose_file(program, 'Save As', mine)
-        pw.wait_for('the saved copy', lc.SAVE_TIMEOUT, lambda: mine.exists() and b'Mine' in mine.read_bytes(), program)
+        pw.choose_file(display, program, 'Save As', mine)
+        pw.wait_for('the saved copy', pw.SAVE_TIMEOUT, lambda: mine.exists() and b'Mine' in mine.read_bytes(), program)
         if document.read_bytes() != other:
             raise pw.Failure('Save As wrote over the other program\'s file')
         log('Save As kept this document in a file of its own and the other program\'s file as it was')
-        if pw.end_program(program, display, [lc.window_titled(program, 'Mine.pwd')]) != 0:
+        if pw.end_program(program, display, [pw.window_titled(program, 'Mine.pwd')]) != 0:
             raise pw.Failure('the program did not end cleanly')
     finally:
-        lc.stop(program)
+        pw.stop(program)
 
 
 def chooser_frame_key(args, work):
     """The settings key under which the task chooser keeps its place, from a first run."""
     config = pw.settings_without_welcome(args, work, 'settings-frame-key', 1)
-    program = lc.start(args, work, config, [], 'pagewick-frame-key.log')
+    program = pw.start(args, work, config, [], 'pagewick-frame-key.log')
     try:
-        chooser = lc.window_titled(program, 'Choose a Task')
-        time.sleep(1)
+        chooser = pw.settled(pw.window_titled(program, 'Choose a Task'), program)
         display_close(program, chooser)
-        program.wait(timeout=pw.EXIT_TIMEOUT)
+        pw.ended(program, 'the task chooser closed')
     finally:
-        lc.stop(program)
+        pw.stop(program)
     ini = (config / 'pagewick' / 'pagewick.ini').read_text()
     keys = [line.split('=', 1)[0] for line in ini.splitlines() if line.startswith('WindowFrame')]
     if not keys:
@@ -253,18 +251,18 @@ def check_damaged_settings(args, work, display):
         ini_path = config / 'pagewick' / 'pagewick.ini'
         ini_path.write_text(base_ini)
         make(ini_path)
-        program = lc.start(args, work, config, [], f'pagewick-settings-{number}.log')
+        program = pw.start(args, work, config, [], f'pagewick-settings-{number}.log')
         try:
             # Unreadable settings start from the defaults, welcome panel included.
             window = pw.wait_for(f'a window despite {what}', pw.WINDOW_TIMEOUT,
                                  lambda: pw.visible_window_titled(program, 'Choose a Task')
                                  or pw.visible_window_titled(program, 'Welcome'), program)
-            time.sleep(0.5)
+            pw.settled(window, program)
             if not on_screen(window):
                 raise pw.Failure(f'with {what} the window is not on the screen: '
                                  f'{pw.xdotool("getwindowgeometry", str(window))}')
-            lc.shot(display, window, work, f'settings-{number}')
-            shown = lc.title(window)
+            pw.shot(display, window, work, f'settings-{number}')
+            shown = pw.title(window)
             deadline = time.monotonic() + pw.EXIT_TIMEOUT
             while program.poll() is None:
                 if time.monotonic() > deadline:
@@ -275,7 +273,7 @@ def check_damaged_settings(args, work, display):
                         display.ask_to_close(open_window)
                 time.sleep(0.3)
         finally:
-            lc.stop(program)
+            pw.stop(program)
         if what == 'a link' and (not ini_path.is_symlink() or target.read_bytes() != target_before):
             raise pw.Failure('the settings were written through the link')
         if what == 'a pipe' and not ini_path.is_fifo():

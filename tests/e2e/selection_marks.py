@@ -13,8 +13,7 @@ import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import pointer_drag as pd  # noqa: E402  (the rectangle document and how its handles show)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 # How far around the rectangle its handles and outline are drawn, in pixels.
 MARKS_REACH = 12
@@ -95,14 +94,14 @@ def choose_from_menu(program, window, menu_key, item_key):
 
 
 def check_marks_and_handles(args, work, display):
-    document = pd.make_document(args, work)
+    document = pw.make_rectangle_document(args, work)
     with pw.running_program(args, work, [document]) as program:
         window = pw.document_window(program)
         screen = Screen(display, window, work)
 
         def settled_rectangle():
-            first = pd.red_bounds(screen.take('plain') or [])
-            second = pd.red_bounds(screen.take('plain') or [])
+            first = pw.red_bounds(screen.take('plain') or [])
+            second = pw.red_bounds(screen.take('plain') or [])
             return first if first and first == second else None
         bounds = pw.wait_for('the red rectangle on the page, the view settled', pw.PAINT_TIMEOUT, settled_rectangle,
                              program)
@@ -116,7 +115,7 @@ def check_marks_and_handles(args, work, display):
         pw.xdotool('mousemove', '--window', str(window), str((left + right) // 2), str((top + bottom) // 2))
         pw.xdotool('click', '1')
         pw.wait_for('the handles of the clicked rectangle', pw.PAINT_TIMEOUT,
-                    lambda: pd.changed_near_corners(plain, screen.take('selected') or plain, bounds) == 4, program)
+                    lambda: pw.changed_near_corners(plain, screen.take('selected') or plain, bounds) == 4, program)
         # Away from the view: the menu is chosen as a user chooses it, the mouse elsewhere.
         pw.xdotool('mousemove', '--window', str(window), '5', '5')
 
@@ -139,9 +138,9 @@ def check_marks_and_handles(args, work, display):
         def back_selected():
             # Where it is now: the window may have fitted its zoom to a frame changed meanwhile.
             rows = screen.take('undone')
-            now = pd.red_bounds(rows) if rows else None
+            now = pw.red_bounds(rows) if rows else None
             return now if now and handle_edge(rows, now, page) and \
-                pd.changed_near_corners(unselected_picture(rows, now, page), rows, now) == 4 else None
+                pw.changed_near_corners(unselected_picture(rows, now, page), rows, now) == 4 else None
         bounds = pw.wait_for('the rectangle back, selected', pw.PAINT_TIMEOUT, back_selected, program)
         left, top, right, bottom = bounds
         edge = handle_edge(screen.shots['undone'], bounds, page)
@@ -157,13 +156,13 @@ def check_marks_and_handles(args, work, display):
         pw.xdotool('mouseup', '1')
 
         def grown():
-            now = pd.red_bounds(screen.take('resized') or [])
+            now = pw.red_bounds(screen.take('resized') or [])
             return now if now and now[0] < left - RESIZE_DRAG // 2 and now[1] < top - RESIZE_DRAG // 2 and \
                 abs(now[2] - right) <= 1 and abs(now[3] - bottom) <= 1 else None
         try:
             resized = pw.wait_for('the rectangle grown up and left by the handle', pw.PAINT_TIMEOUT, grown, program)
         except pw.Failure as failure:
-            raise pw.Failure(f'{failure}: it shows at {pd.red_bounds(screen.shots.get("resized", plain))}')
+            raise pw.Failure(f'{failure}: it shows at {pw.red_bounds(screen.shots.get("resized", plain))}')
         log(f'a press on the handle\'s outermost pixel resized the rectangle from {bounds} to {resized}')
         pw.end_program(program, display, [window])
 

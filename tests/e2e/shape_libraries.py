@@ -20,7 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 DOCUMENT_NAME = 'Shapes.pwd'
 SAVE_TIMEOUT = 60
@@ -118,7 +118,6 @@ def drag_on_page(window, page, mm_per_pixel, start_mm, size_mm):
         pw.xdotool('mousemove', '--window', str(window), str(x0 + (x1 - x0) * step // DRAG_STEPS),
                    str(y0 + (y1 - y0) * step // DRAG_STEPS))
     pw.xdotool('mouseup', '1')
-    time.sleep(1.5)
     # The graphic lands in the pixels; the sizes asked for are those the pixels make.
     return ((x1 - x0) * mm_per_pixel, (y1 - y0) * mm_per_pixel)
 
@@ -146,11 +145,15 @@ def saved_graphics(args, document, work):
     return graphics
 
 
-def menu(window, *keys):
-    pw.xdotool('windowfocus', '--sync', str(window))
-    for key in keys:
-        pw.xdotool('key', '--clearmodifiers', key)
-        time.sleep(0.4)
+def menu(program, window, opener, item):
+    """A menu of the menu bar opened from the keyboard, then its item chosen: each key once the
+    menu has shown, and back once it has closed."""
+    shown = pw.visible_windows(program)
+    pw.press(window, opener)
+    pw.more_windows(program, shown, f'the menu of {opener}')
+    pw.xdotool('key', '--clearmodifiers', item)
+    pw.wait_for(f'the menu of {opener} closed after {item}', pw.WINDOW_TIMEOUT,
+                lambda: len(pw.visible_windows(program)) <= len(shown), program)
 
 
 def grid_ink(rows, page):
@@ -191,24 +194,26 @@ def draw_shapes(args, work, display, config, document):
             # A press soon after the click would count as its second click.
             time.sleep(1.5)
 
+        def drawn(kind):
+            before = pw.picture(display, window)
+            expected.append((kind, drag_on_page(window, page, mm_per_pixel, *DRAGS[kind])))
+            pw.still_picture(display, window, f'the {kind} drawn', program, unlike=before)
+
         expected = []
         choose(0, 2)
-        expected.append(('rectangle', drag_on_page(window, page, mm_per_pixel, *DRAGS['rectangle'])))
-        time.sleep(0.8)
+        drawn('rectangle')
         choose(1, 0)
-        expected.append(('ellipse', drag_on_page(window, page, mm_per_pixel, *DRAGS['ellipse'])))
-        time.sleep(0.8)
+        drawn('ellipse')
         # The stars (the fifth library) are closed on a first start: their banner opens them.
         click(window, BANNER_PROBE_X - 60, tops[4] + BANNER_HEIGHT // 2)
         tops = pw.wait_for('the stars opened', pw.PAINT_TIMEOUT,
                            lambda: (lambda t: t if len(t) >= 7 and t[5] - t[4] > BANNER_HEIGHT + 20 else None)(
                                banner_tops(capture(display, window))), program)
         choose(4, 2)
-        expected.append(('star', drag_on_page(window, page, mm_per_pixel, *DRAGS['star'])))
-        time.sleep(0.8)
+        drawn('star')
         capture(display, window, work, 'drawn')
 
-        menu(window, 'ctrl+s')
+        pw.press(window, 'ctrl+s')
         graphics = pw.wait_for('three graphics in the saved document', SAVE_TIMEOUT,
                                lambda: (lambda g: g if len(g) == 3 else None)(saved_graphics(args, document, work)),
                                program)
@@ -222,13 +227,12 @@ def draw_shapes(args, work, display, config, document):
 
         before = {'ink': grid_ink(capture(display, window), page), 'page_left': page[0]}
         # View: grid on, shape outlines off, the outline view, fast images; the side bar hidden.
-        menu(window, 'alt+v', 'g')
-        menu(window, 'alt+v', 't')
-        menu(window, 'alt+v', 'v')
-        menu(window, 'alt+v', 'f')
-        menu(window, 'ctrl+alt+s')
-        time.sleep(1.0)
-        capture(display, window, work, 'choices')
+        for item in ('g', 't', 'v', 'f'):
+            menu(program, window, 'alt+v', item)
+        shown = pw.still_picture(display, window, 'the view choices drawn', program)
+        pw.press(window, 'ctrl+alt+s')
+        pw.write_png(work / 'choices.png',
+                     pw.still_picture(display, window, 'the view without the side bar', program, unlike=shown))
         pw.end_program(program, display, [window], 'its window closing')
     return before
 
@@ -252,8 +256,8 @@ def check_choices_back(args, work, display, config, document, before):
         rows = pw.wait_for('the page drawn again', pw.PAINT_TIMEOUT,
                            lambda: (lambda r: r if r and pw.white_bounds(r, GRID_RUN) else None)(
                                capture(display, window)), program)
-        time.sleep(1.0)
-        rows = capture(display, window, work, 'restarted')
+        rows = pw.still_picture(display, window, 'the restarted window drawn', program)
+        pw.write_png(work / 'restarted.png', rows)
         page = pw.white_bounds(rows, GRID_RUN)
         # Without the side bar the view is wider by the bar's width and the page, centred in it,
         # moves left by about half that; with the bar back it stays where it was.

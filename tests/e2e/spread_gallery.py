@@ -18,14 +18,11 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import inspector_window as iw  # noqa: E402  (window geometry, screenshots, settings)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 PANEL_TITLE = 'Spread Gallery'
 PAGES = 200
 SETTLE_SECONDS = 1.0
-# The height of the window's bottom bar, which holds the page bar.
-BOTTOM_BAR = 34
 # The selection frame's colour (the highlight colour at 0.85 over the browser's background).
 FRAME_BLUE = (181, 213, 255)
 
@@ -41,25 +38,11 @@ def gallery(program):
 def settled(display, window, work, name, width=None, height=None):
     """The window's pixels once two captures a moment apart agree."""
     def probe():
-        first = iw.shot(display, window, work, name)
+        first = pw.shot(display, window, work, name)
         time.sleep(SETTLE_SECONDS)
-        second = iw.shot(display, window, work, name)
+        second = pw.shot(display, window, work, name)
         return second if first == second else None
     return pw.wait_for(f'{name} settled', pw.PAINT_TIMEOUT, probe)
-
-
-def page_bar(display, window, work, name):
-    """The bottom bar of the document window (its page bar says which page is shown), settled."""
-    _, _, width, height = iw.geometry(window)
-
-    def probe():
-        first = display.capture(window, width, BOTTOM_BAR, 0, height - BOTTOM_BAR)
-        time.sleep(SETTLE_SECONDS)
-        second = display.capture(window, width, BOTTOM_BAR, 0, height - BOTTOM_BAR)
-        return second if first is not None and first == second else None
-    rows = pw.wait_for(f'the page bar settled ({name})', pw.PAINT_TIMEOUT, probe)
-    pw.write_png(work / f'{name}.png', rows)
-    return rows
 
 
 def pixel(rows, x, y):
@@ -141,29 +124,29 @@ def container_pages(args, document, work):
 def work_in(window, panel):
     """Makes the document window the one worked in, as a click on it does, and keeps the panel in
     front of it (a window manager keeps a panel in front of its window; the bare server does not)."""
-    iw.work_in(window)
+    pw.work_in(window)
     pw.xdotool('windowraise', str(panel))
 
 
-def show_or_hide_from_view_menu(window):
-    iw.work_in(window)
+def show_or_hide_from_view_menu(program, window):
+    pw.work_in(window)
+    shown = pw.visible_windows(program)
     pw.xdotool('key', '--clearmodifiers', 'alt+v')
-    time.sleep(0.5)
+    pw.more_windows(program, shown, 'the View menu')
     pw.xdotool('key', 'h')
 
 
 def check_gallery(args, work, display, config, document):
-    program = iw.start(args, work, config, [document], 'pagewick.log')
+    program = pw.start(args, work, config, [document], 'pagewick.log')
     try:
         window = pw.document_window(program)
-        time.sleep(2 * SETTLE_SECONDS)
-        if gallery(program) is not None:
-            raise pw.Failure('the gallery is there before it was asked for')
-        show_or_hide_from_view_menu(window)
+        pw.stays('the gallery is there before it was asked for', 2 * SETTLE_SECONDS,
+                 lambda: gallery(program) is not None, program)
+        show_or_hide_from_view_menu(program, window)
         panel = int(pw.wait_for('the spread gallery shown from the View menu', pw.WINDOW_TIMEOUT,
                                 lambda: gallery(program), program))
         pw.wait_for('ThumbsGalleryVisible switched on', pw.WINDOW_TIMEOUT,
-                    lambda: iw.setting(config, 'ThumbsGalleryVisible') == 'true', program)
+                    lambda: pw.setting(config, 'ThumbsGalleryVisible') == 'true', program)
         # The pictures are drawn in idle turns after the gallery shows: a slow program (one
         # built with the sanitizers) may hold still between two captures before it starts.
         deadline = time.monotonic() + pw.PAINT_TIMEOUT
@@ -174,7 +157,7 @@ def check_gallery(args, work, display, config, document):
             if (len(boxes) >= 4 and len(inked) >= len(boxes) - 1) or time.monotonic() > deadline:
                 break
             time.sleep(0.5)
-        iw.screen(display, work, 'screen-gallery-open')
+        pw.screen_shot(display, work, 'screen-gallery-open')
         log(f'the gallery shows {len(boxes)} pages, {len(inked)} of them with ink on them')
         if len(boxes) < 4 or len(inked) < len(boxes) - 1:
             raise pw.Failure(f'the gallery shows {len(boxes)} page pictures, {len(inked)} with ink: '
@@ -184,18 +167,19 @@ def check_gallery(args, work, display, config, document):
         # framing the thumbnail of page 150 in between.
         pw.xdotool('mousemove', '--window', str(panel), '5', '5')
         work_in(window, panel)
+        before = pw.page_bar(display, window, work, 'page-bar-first')
         pw.xdotool('key', '--clearmodifiers', 'ctrl+End')
-        time.sleep(SETTLE_SECONDS)
+        pw.page_bar(display, window, work, 'page-bar-last', unlike=before)
         for _ in range(PAGES - 150):
             pw.xdotool('key', '--clearmodifiers', 'ctrl+Prior')
-        at_150 = page_bar(display, window, work, 'page-bar-150')
+        at_150 = pw.page_bar(display, window, work, 'page-bar-150')
         framed = pw.wait_for('the thumbnail of page 150 framed', pw.PAINT_TIMEOUT,
                              lambda: frame_box(settled(display, panel, work, 'gallery-page-150')), program)
         thumbnail = ((framed[0] + framed[2]) // 2, (framed[1] + framed[3]) // 2)
         log(f'the gallery frames the thumbnail of page 150 around {thumbnail}')
         work_in(window, panel)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+Prior')
-        at_149 = page_bar(display, window, work, 'page-bar-149')
+        at_149 = pw.page_bar(display, window, work, 'page-bar-149')
         if at_149 == at_150:
             raise pw.Failure('the page bar reads the same on pages 149 and 150')
         moved = frame_box(settled(display, panel, work, 'gallery-page-149'))
@@ -204,9 +188,8 @@ def check_gallery(args, work, display, config, document):
 
         pw.xdotool('mousemove', '--window', str(panel), *map(str, thumbnail))
         pw.xdotool('click', '1')
-        time.sleep(SETTLE_SECONDS)
         work_in(window, panel)
-        after_click = page_bar(display, window, work, 'page-bar-after-click')
+        after_click = pw.page_bar(display, window, work, 'page-bar-after-click', unlike=at_149)
         # Read where pages 149 and 150 tell apart (the page number), so that the toggles' look,
         # which may follow the window's focus, does not count.
         differing = [(x, y) for y in range(len(at_150)) for x in range(len(at_150[0]) // 3)
@@ -235,9 +218,8 @@ def check_gallery(args, work, display, config, document):
             y = start[1] + (end[1] - start[1]) * step // 8
             pw.xdotool('mousemove', '--window', str(panel), str(x), str(y))
             time.sleep(0.1)
-        iw.shot(display, panel, work, 'gallery-dragging')
+        pw.shot(display, panel, work, 'gallery-dragging')
         pw.xdotool('mouseup', '1')
-        time.sleep(SETTLE_SECONDS)
         settled(display, panel, work, 'gallery-dropped')
         work_in(window, panel)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
@@ -247,35 +229,36 @@ def check_gallery(args, work, display, config, document):
         log('spread 3 dragged behind spread 5 is saved there: the third text frame is on page 5')
         work_in(window, panel)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+z')
-        time.sleep(SETTLE_SECONDS)
+        pw.wait_for('the edit mark in the title after Ctrl+Z', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(window),
+                    program)
         pw.xdotool('key', '--clearmodifiers', 'ctrl+s')
         pw.wait_for('the saved book in its first order again', pw.PAINT_TIMEOUT * 2,
                     lambda: (container_pages(args, document, work) or [])[:6] == [1, 2, 3, 4, 5, 6], program)
         settled(display, panel, work, 'gallery-after-undo')
         log('Ctrl+Z put the spreads back in their order')
-        iw.end(program, display, [window])
+        pw.end_program(program, display, [window])
     finally:
         if program.poll() is None:
             program.kill()
-    if iw.setting(config, 'ThumbsGalleryVisible') != 'true':
+    if pw.setting(config, 'ThumbsGalleryVisible') != 'true':
         raise pw.Failure('ending the program with the gallery open switched ThumbsGalleryVisible off')
 
 
 def check_gallery_comes_back(args, work, display, config, document):
-    program = iw.start(args, work, config, [document], 'pagewick-again.log')
+    program = pw.start(args, work, config, [document], 'pagewick-again.log')
     try:
         window = pw.document_window(program)
         panel = int(pw.wait_for('the gallery at the next start', pw.WINDOW_TIMEOUT, lambda: gallery(program),
                                 program))
         settled(display, panel, work, 'gallery-next-start')
         log('started again, the program shows the gallery at once')
-        show_or_hide_from_view_menu(window)
+        show_or_hide_from_view_menu(program, window)
         pw.wait_for('the gallery closed from the View menu', pw.WINDOW_TIMEOUT,
                     lambda: gallery(program) is None or None, program)
         pw.wait_for('ThumbsGalleryVisible switched off', pw.WINDOW_TIMEOUT,
-                    lambda: iw.setting(config, 'ThumbsGalleryVisible') == 'false', program)
+                    lambda: pw.setting(config, 'ThumbsGalleryVisible') == 'false', program)
         log('View > Hide Thumbnails closed it and switched ThumbsGalleryVisible off')
-        iw.end(program, display, [window])
+        pw.end_program(program, display, [window])
     finally:
         if program.poll() is None:
             program.kill()

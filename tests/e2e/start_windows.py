@@ -16,8 +16,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import inspector_window as iw  # noqa: E402  (whole-screen pictures)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 WELCOME = 'Welcome'
 CHOOSER = 'Choose a Task'
@@ -76,7 +75,7 @@ def check_file_at_first_start(args, work, display, document):
         order = stacking()
         if window in order and panel in order and order.index(panel) > order.index(window):
             raise pw.Failure('the welcome panel stands in front of the document asked for')
-        iw.screen(display, work, 'file-with-welcome')
+        pw.screen_shot(display, work, 'file-with-welcome')
         log(f'{document.name} showed at once in front, taking the keys, the welcome panel under it '
             '(file-with-welcome.png)')
         display.ask_to_close(panel)
@@ -98,7 +97,7 @@ def check_handed_over(args, work, display, document, welcome):
         window = pw.document_window(program)
         takes_keys(program, window, f'the document handed over while {waiting!r} was up')
         name = f'handed-over-{waiting.split()[0].lower()}'
-        iw.screen(display, work, name)
+        pw.screen_shot(display, work, name)
         if not welcome:
             pw.wait_for('the task chooser gone', pw.WINDOW_TIMEOUT,
                         lambda: pw.visible_window_titled(program, CHOOSER) is None, program)
@@ -119,7 +118,7 @@ def check_cascade(args, work, display, documents):
                                               program)), program)
                    for path in documents]
         first, second = (pw.window_origin(window) for window in windows)
-        iw.screen(display, work, 'two-documents')
+        pw.screen_shot(display, work, 'two-documents')
         if not (second[0] - first[0] >= 16 and second[1] - first[1] >= 16):
             raise pw.Failure(f'the second document window at {second} does not cascade from the first at {first} '
                              '(two-documents.png)')

@@ -14,117 +14,21 @@ The screenshots, the documents and the programs' output stay in FOLDER for a loo
 """
 import pathlib
 import re
-import struct
 import subprocess
 import sys
-import time
-import zlib
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
-SAVE_TIMEOUT = 60
-TOOLKIT_BUTTONS = 12
-BOX_BUTTON = 3
-# The tool-kit's buttons are framed in this grey; the frame's top edge is one run per button.
-FRAME_GREY = range(150, 200)
 TYPED = 'Hello'
-# The new document's page and the grid its edges snap to.
-PAGE_WIDTH_MM = 209.9
-PAGE_HEIGHT_MM = 297.04
+# The grid a new document's page edges snap to.
 GRID_MM = 5.0
 PASTED = 'Pasted from xclip'
 AGAIN = ' and more'
-POINTER_BUTTON = 0
 
 
 def log(message):
     print(f'type_copy_drop: {message}', flush=True)
-
-
-def geometry(window):
-    found = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
-    return int(found['WIDTH']), int(found['HEIGHT'])
-
-
-def shot(display, window, work, name):
-    width, height = geometry(window)
-    rows = display.capture(window, width, height)
-    if rows is None:
-        raise pw.Failure(f'the window cannot be read for {name}')
-    pw.write_png(work / f'{name}.png', rows)
-    return rows
-
-
-def is_frame(rows, x, y):
-    r, g, b = rows[y][3 * x: 3 * x + 3]
-    return r == g == b and r in FRAME_GREY
-
-
-def toolkit_buttons(rows):
-    """The centres of the tool-kit's buttons, left to right: the first row from the top that
-    shows exactly TOOLKIT_BUTTONS runs of frame grey at least 20 pixels long holds their top
-    edges."""
-    width = len(rows[0]) // 3
-    for y in range(len(rows) // 4):
-        runs, x = [], 0
-        while x < width:
-            if is_frame(rows, x, y):
-                start = x
-                while x < width and is_frame(rows, x, y):
-                    x += 1
-                if x - start >= 20:
-                    runs.append((start, x))
-            x += 1
-        if len(runs) == TOOLKIT_BUTTONS:
-            bottom = y + 1
-            while bottom < len(rows) and not is_frame(rows, runs[0][0] + 5, bottom):
-                bottom += 1
-            return [((a + b) // 2, (y + bottom) // 2) for a, b in runs]
-    return None
-
-
-def dark_pixels(rows, box):
-    left, top, right, bottom = box
-    count = 0
-    for y in range(top, bottom):
-        row = rows[y]
-        for x in range(left, right):
-            if sum(row[3 * x: 3 * x + 3]) < 3 * 100:
-                count += 1
-    return count
-
-
-def dump(args, document, work):
-    steps = work / 'nothing.txt'
-    steps.write_text('')
-    return subprocess.run([args.driver, 'script', str(document), str(steps), '--dump'], check=True,
-                          capture_output=True, text=True, timeout=120).stdout
-
-
-def press(window, *keys):
-    pw.xdotool('windowfocus', '--sync', str(window))
-    pw.xdotool('key', '--clearmodifiers', *keys)
-
-
-def save_and_read(args, window, document, work, program, what, probe):
-    """Ctrl+S, then the saved document's dump once probe finds what it waits for in it."""
-    before = document.stat().st_mtime_ns
-    press(window, 'ctrl+s')
-
-    def saved():
-        if document.stat().st_mtime_ns == before:
-            return None
-        text = dump(args, document, work)
-        return text if probe(text) else None
-    try:
-        return pw.wait_for(what, SAVE_TIMEOUT, saved, program)
-    except pw.Failure as failure:
-        raise pw.Failure(f'{failure}; the file holds:\n{dump(args, document, work)}')
-
-
-def title(window):
-    return pw.xdotool('getwindowname', str(window))
 
 
 def clipboard_text():
@@ -138,17 +42,6 @@ def clipboard_targets():
     return result.stdout if result.returncode == 0 else ''
 
 
-def write_red_png(path, width=60, height=40):
-    """A red picture, written with the standard library."""
-    raw = b''.join(b'\0' + b'\xff\0\0' * width for _ in range(height))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
-    path.write_bytes(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
-                     chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
-
-
 def graphic_lines(text):
     return [line for line in text.splitlines() if ': graphic bounds ' in line]
 
@@ -159,10 +52,10 @@ def check_frame_bounds(text, page, box):
     if not found:
         raise pw.Failure(f'no graphic in the saved file:\n{text}')
     x, y, width, height = map(float, found.groups())
-    per_mm = (page[2] - page[0] + 1) / PAGE_WIDTH_MM
+    per_mm = (page[2] - page[0] + 1) / pw.PAGE_WIDTH_MM
     dragged = {'left': (box[0] - page[0]) / per_mm, 'right': (box[2] - page[0]) / per_mm,
-               'top': PAGE_HEIGHT_MM - (box[1] - page[1]) / per_mm,
-               'bottom': PAGE_HEIGHT_MM - (box[3] - page[1]) / per_mm}
+               'top': pw.PAGE_HEIGHT_MM - (box[1] - page[1]) / per_mm,
+               'bottom': pw.PAGE_HEIGHT_MM - (box[3] - page[1]) / per_mm}
     saved = {'left': x, 'right': x + width, 'top': y + height, 'bottom': y}
     tolerance = GRID_MM / 2 + 2 / per_mm
     wrong = [f'{edge} {saved[edge]:.2f} mm, dragged to {dragged[edge]:.2f} mm' for edge in saved
@@ -178,13 +71,13 @@ def check_type_copy_paste_drop(args, work, display):
     with pw.running_program(args, work, [document]) as program:
         window = pw.document_window(program)
         pw.xdotool('windowfocus', '--sync', str(window))
-        width, height = geometry(window)
+        width, height = pw.window_size(window)
         rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
                            lambda: (lambda r: r if r and pw.white_bounds(r) else None)(display.capture(window, width, height)),
                            program)
         pw.write_png(work / 'start.png', rows)
         page = pw.white_bounds(rows)
-        buttons = toolkit_buttons(rows)
+        buttons = pw.toolkit_buttons(rows)
         if not buttons:
             raise pw.Failure('no tool-kit of twelve buttons in the window (start.png)')
         origin = pw.window_origin(window)
@@ -193,68 +86,75 @@ def check_type_copy_paste_drop(args, work, display):
             return origin[0] + point[0], origin[1] + point[1]
 
         # The Box tool, then a drag on the page's upper left makes the frame.
-        pw.xdotool('mousemove', *map(str, screen(buttons[BOX_BUTTON])))
+        before = pw.picture(display, window)
+        pw.xdotool('mousemove', *map(str, screen(buttons[pw.BOX_BUTTON])))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
+        pw.still_picture(display, window, 'the Box tool shown chosen', program, unlike=before)
         box = (page[0] + 60, page[1] + 60, page[0] + 300, page[1] + 140)
         pw.drag(screen(box[:2]), screen(box[2:]))
-        time.sleep(0.5)
-        framed = shot(display, window, work, 'frame')
-        if '*' not in title(window):
-            raise pw.Failure(f'the title shows no edit after the frame was drawn: {title(window)!r}')
-        ink_before = dark_pixels(framed, box)
+        try:
+            pw.wait_for('the edit mark in the title once the frame is drawn', pw.PAINT_TIMEOUT,
+                        lambda: '*' in pw.title(window), program)
+        except pw.Failure:
+            raise pw.Failure(f'the title shows no edit after the frame was drawn: {pw.title(window)!r}')
+        framed = pw.still_picture(display, window, 'the new frame drawn', program)
+        pw.write_png(work / 'frame.png', framed)
+        ink_before = pw.dark_pixels(framed, box)
         pw.xdotool('type', '--delay', '60', TYPED)
 
         def typed_shown():
             rows = display.capture(window, width, height)
-            if rows and dark_pixels(rows, box) > ink_before + 40:
+            if rows and pw.dark_pixels(rows, box) > ink_before + 40:
                 pw.write_png(work / 'typed.png', rows)
                 return True
             return None
         pw.wait_for(f'"{TYPED}" drawn in the new frame', pw.PAINT_TIMEOUT, typed_shown, program)
-        if '*' not in title(window):
-            raise pw.Failure(f'the title shows no edit after typing: {title(window)!r}')
-        log(f'the Box tool drag and typing show the text in the frame; the title is {title(window)!r}')
+        if '*' not in pw.title(window):
+            raise pw.Failure(f'the title shows no edit after typing: {pw.title(window)!r}')
+        log(f'the Box tool drag and typing show the text in the frame; the title is {pw.title(window)!r}')
 
-        saved = save_and_read(args, window, document, work, program, f'a saved flow holding "{TYPED}¶"',
+        saved = pw.save_and_read(args, window, document, work, program, f'a saved flow holding "{TYPED}¶"',
                               lambda text: f'"{TYPED}¶"' in text)
-        if '*' in title(window):
-            raise pw.Failure(f'the title still shows an edit after Ctrl+S: {title(window)!r}')
+        if '*' in pw.title(window):
+            raise pw.Failure(f'the title still shows an edit after Ctrl+S: {pw.title(window)!r}')
         check_frame_bounds(saved, page, box)
         log(f'Ctrl+S saved the flow "{TYPED}¶"; {len(graphic_lines(saved))} graphic(s) on the page')
 
         # Copy: a drag along the line selects the word, then Ctrl+C; another program reads it off
         # the clipboard.
         line = box[1] + 7
+        before = pw.picture(display, window)
         pw.drag(screen((box[0] + 50, line)), screen((box[0] - 3, line)), steps=20)
-        time.sleep(0.5)
-        shot(display, window, work, 'selected')
-        press(window, 'ctrl+c')
-        copied = pw.wait_for(f'"{TYPED}" on the clipboard', SAVE_TIMEOUT,
+        pw.write_png(work / 'selected.png',
+                     pw.still_picture(display, window, 'the word shown selected', program, unlike=before))
+        pw.press(window, 'ctrl+c')
+        copied = pw.wait_for(f'"{TYPED}" on the clipboard', pw.SAVE_TIMEOUT,
                              lambda: (lambda t: t if TYPED in t else None)(clipboard_text()), program)
         log(f'xclip reads {copied!r} after Ctrl+C')
 
         # Another program comes to the front: the small drag source stands for it.
         picture = work / 'red.png'
-        write_red_png(picture)
+        pw.write_red_png(picture)
         _, source_window = pw.drag_source(args, work, program, picture)
         pw.xdotool('windowfocus', '--sync', str(source_window))
-        time.sleep(0.5)
+        pw.wait_for('the other program in front', pw.WINDOW_TIMEOUT,
+                    lambda: pw.xdotool('getwindowfocus') == str(source_window), program)
 
         # Paste: text the other program put on the clipboard goes into a new frame once the user
         # is back in the program.
         subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=PASTED, text=True, check=True, timeout=30)
-        time.sleep(0.5)
+        pw.wait_for(f'"{PASTED}" on the clipboard', pw.WINDOW_TIMEOUT, lambda: clipboard_text() == PASTED, program)
         pw.xdotool('windowfocus', '--sync', str(window))
-        time.sleep(0.5)
+        pw.wait_for('the document window in front', pw.WINDOW_TIMEOUT,
+                    lambda: pw.xdotool('getwindowfocus') == str(window), program)
         # A click right of the word puts the caret at its end.
         pw.xdotool('mousemove', *map(str, screen((box[0] + 150, line))))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
-        press(window, 'ctrl+v')
-        time.sleep(0.5)
-        shot(display, window, work, 'after-paste')
-        pasted = save_and_read(args, window, document, work, program, f'a saved flow holding "{TYPED}{PASTED}¶"',
+        before = pw.still_picture(display, window, 'the caret put after the word', program)
+        pw.press(window, 'ctrl+v')
+        pw.write_png(work / 'after-paste.png',
+                     pw.still_picture(display, window, 'the pasted text drawn', program, unlike=before))
+        pasted = pw.save_and_read(args, window, document, work, program, f'a saved flow holding "{TYPED}{PASTED}¶"',
                                lambda text: f'"{TYPED}{PASTED}¶"' in text)
         if len(graphic_lines(pasted)) != len(graphic_lines(saved)):
             raise pw.Failure(f'the paste changed the graphics:\n{pasted}')
@@ -263,25 +163,27 @@ def check_type_copy_paste_drop(args, work, display):
         # Text put on the clipboard while the window stays in front pastes at once: Paste
         # follows the clipboard without a change of windows.
         subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=AGAIN, text=True, check=True, timeout=30)
-        time.sleep(0.5)
-        press(window, 'ctrl+v')
-        time.sleep(0.5)
-        pasted = save_and_read(args, window, document, work, program,
+        pw.wait_for(f'"{AGAIN}" on the clipboard', pw.WINDOW_TIMEOUT, lambda: clipboard_text() == AGAIN, program)
+        before = pw.picture(display, window)
+        pw.press(window, 'ctrl+v')
+        pw.still_picture(display, window, 'the text pasted again drawn', program, unlike=before)
+        pasted = pw.save_and_read(args, window, document, work, program,
                                f'a saved flow holding "{TYPED}{PASTED}{AGAIN}¶"',
                                lambda text: f'"{TYPED}{PASTED}{AGAIN}¶"' in text)
         log(f'Ctrl+V put "{AGAIN}" from xclip into the frame without leaving the window')
 
         # The frame, selected with the pointer tool and copied, reaches other programs as a
         # picture in PNG and PDF.
-        pw.xdotool('mousemove', *map(str, screen(buttons[POINTER_BUTTON])))
+        before = pw.picture(display, window)
+        pw.xdotool('mousemove', *map(str, screen(buttons[pw.POINTER_BUTTON])))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
+        before = pw.still_picture(display, window, 'the pointer tool shown chosen', program, unlike=before)
         pw.xdotool('mousemove', *map(str, screen((box[0] + 20, line))))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
-        shot(display, window, work, 'frame-selected')
-        press(window, 'ctrl+c')
-        pw.wait_for('a picture of the frame on the clipboard', SAVE_TIMEOUT,
+        pw.write_png(work / 'frame-selected.png',
+                     pw.still_picture(display, window, 'the frame shown selected', program, unlike=before))
+        pw.press(window, 'ctrl+c')
+        pw.wait_for('a picture of the frame on the clipboard', pw.SAVE_TIMEOUT,
                     lambda: (lambda t: t if 'image/png' in t and 'application/pdf' in t else None)(clipboard_targets()),
                     program)
         for kind, signature in (('image/png', b'\x89PNG'), ('application/pdf', b'%PDF-')):
@@ -295,7 +197,7 @@ def check_type_copy_paste_drop(args, work, display):
         source_origin = pw.window_origin(source_window)
         target = screen(((page[0] + page[2]) // 2, (page[1] + page[3]) // 2 + 100))
         pw.drag((source_origin[0] + 40, source_origin[1] + 40), target, steps=30)
-        dropped = save_and_read(args, window, document, work, program, 'a saved image graphic',
+        dropped = pw.save_and_read(args, window, document, work, program, 'a saved image graphic',
                                 lambda text: any(line.endswith(' image') for line in graphic_lines(text)))
         if len(graphic_lines(dropped)) != len(graphic_lines(pasted)) + 1:
             raise pw.Failure(f'the drop did not add one graphic:\n{dropped}')
@@ -304,7 +206,7 @@ def check_type_copy_paste_drop(args, work, display):
 
         def red_at_drop_point():
             # A busy machine may still be taking the drop's feedback off the screen.
-            rows = shot(display, window, work, 'dropped')
+            rows = pw.shot(display, window, work, 'dropped')
             last['red'] = tuple(rows[centre[1]][3 * centre[0]: 3 * centre[0] + 3])
             red = last['red']
             return red[0] > 200 and red[1] < 80 and red[2] < 80

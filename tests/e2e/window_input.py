@@ -19,8 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
-import type_copy_drop as tcd  # noqa: E402  (the tool-kit, drags and saving of the typing check)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 SAVE_TIMEOUT = 60
 POINTER_BUTTON = 0
@@ -53,12 +52,12 @@ def check_keys_menu_print(args, work, display):
     try:
         window = pw.document_window(program)
         pw.xdotool('windowfocus', '--sync', str(window))
-        width, height = tcd.geometry(window)
+        width, height = pw.window_size(window)
         rows = pw.wait_for('the page drawn', pw.PAINT_TIMEOUT,
                            lambda: (lambda r: r if r and pw.white_bounds(r) else None)(display.capture(window, width, height)),
                            program)
         page = pw.white_bounds(rows)
-        buttons = tcd.toolkit_buttons(rows)
+        buttons = pw.toolkit_buttons(rows)
         if not buttons:
             raise pw.Failure('no tool-kit of twelve buttons in the window')
         origin = pw.window_origin(window)
@@ -67,54 +66,56 @@ def check_keys_menu_print(args, work, display):
             return origin[0] + point[0], origin[1] + point[1]
 
         # A text frame with a word in it, the caret after the word's third letter.
-        pw.xdotool('mousemove', *map(str, screen(buttons[tcd.BOX_BUTTON])))
+        before = pw.picture(display, window)
+        pw.xdotool('mousemove', *map(str, screen(buttons[pw.BOX_BUTTON])))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
+        pw.still_picture(display, window, 'the Box tool shown chosen', program, unlike=before)
         box = (page[0] + 60, page[1] + 60, page[0] + 300, page[1] + 140)
         pw.drag(screen(box[:2]), screen(box[2:]))
-        time.sleep(0.5)
+        pw.wait_for('the edit mark in the title once the frame is drawn', pw.PAINT_TIMEOUT,
+                    lambda: '*' in pw.title(window), program)
+        before = pw.still_picture(display, window, 'the new frame drawn', program)
         pw.xdotool('type', '--delay', '60', TYPED)
-        time.sleep(0.3)
+        pw.still_picture(display, window, f'"{TYPED}" drawn in the frame', program, unlike=before)
         for _ in range(3):
-            tcd.press(window, 'Left')
+            pw.press(window, 'Left')
         # To the story's start and end: the letters land there, and the view stays on this page.
-        tcd.press(window, 'ctrl+Home')
+        pw.press(window, 'ctrl+Home')
         pw.xdotool('type', '--delay', '60', 'A')
-        tcd.press(window, 'ctrl+End')
+        pw.press(window, 'ctrl+End')
         pw.xdotool('type', '--delay', '60', 'Z')
-        time.sleep(0.5)
-        tcd.shot(display, window, work, 'typed-at-the-ends')
+        pw.write_png(work / 'typed-at-the-ends.png',
+                     pw.still_picture(display, window, 'the letters typed at the ends drawn', program))
         expected = f'"A{TYPED}Z¶"'
-        tcd.save_and_read(args, window, document, work, program, f'a saved flow holding {expected}',
+        pw.save_and_read(args, window, document, work, program, f'a saved flow holding {expected}',
                           lambda text: expected in text)
         log(f'Ctrl+Home and Ctrl+End put the typed letters at the story\'s ends: {expected}')
 
         # The whole story selected, then ">" as a US keyboard gives it: Shift and the full stop.
-        tcd.press(window, 'ctrl+shift+Home')
-        tcd.press(window, 'ctrl+shift+period')
-        tcd.save_and_read(args, window, document, work, program, 'the bigger text saved with a style of its own',
+        pw.press(window, 'ctrl+shift+Home')
+        pw.press(window, 'ctrl+shift+period')
+        pw.save_and_read(args, window, document, work, program, 'the bigger text saved with a style of its own',
                           lambda text: 'runs [0,8) style 0 ' not in text)
         log('Ctrl+Shift+> gave the selected text a bigger size')
 
         # The pointer tool selects the frame; a right-click on it opens the graphics menu.
+        before = pw.picture(display, window)
         pw.xdotool('mousemove', *map(str, screen(buttons[POINTER_BUTTON])))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
+        before = pw.still_picture(display, window, 'the pointer tool shown chosen', program, unlike=before)
         centre = screen(((box[0] + box[2]) // 2, (box[1] + box[3]) // 2))
         pw.xdotool('mousemove', *map(str, centre))
         pw.xdotool('click', '1')
-        time.sleep(1.5)
+        pw.still_picture(display, window, 'the frame shown selected', program, unlike=before)
+        # The right-click must not come soon enough after the click to count as a double click.
+        time.sleep(1.0)
         before = visible_windows(program)
         pw.xdotool('click', '3')
         menus = pw.wait_for('a context menu', pw.WINDOW_TIMEOUT,
                             lambda: (visible_windows(program) - before) or None, program)
         menu = min(menus)
-        time.sleep(0.5)
-        found = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(menu)).split())
-        menu_width, menu_height = int(found['WIDTH']), int(found['HEIGHT'])
-        picture = display.capture(menu, menu_width, menu_height)
-        if picture is None:
-            raise pw.Failure('the context menu cannot be read')
+        menu_width, menu_height = pw.window_size(menu)
+        picture = pw.still_picture(display, menu, 'the context menu drawn', program)
         pw.write_png(work / 'context-menu.png', picture)
         # A menu of items: tall enough for several rows, and holding text (dark pixels).
         dark = sum(1 for row in picture for i in range(0, len(row), 3) if row[i] < 100)
@@ -122,27 +123,30 @@ def check_keys_menu_print(args, work, display):
             raise pw.Failure(f'the context menu is {menu_width} x {menu_height} with {dark} dark pixels')
         log(f'right-click on the frame opened a {menu_width} x {menu_height} menu (context-menu.png)')
         pw.xdotool('key', 'Escape')
-        time.sleep(0.5)
+        pw.wait_for('the context menu closed', pw.WINDOW_TIMEOUT, lambda: not (visible_windows(program) - before),
+                    program)
 
         # Ctrl+P: the dialog; the last printer entry is a PDF file, whose name is typed.
         printed = work / 'printed.pdf'
-        tcd.press(window, 'ctrl+p')
+        pw.press(window, 'ctrl+p')
         dialog = int(pw.wait_for('the print dialog', pw.WINDOW_TIMEOUT,
                                  lambda: pw.xdotool('search', '--onlyvisible', '--name', '^Print$').split('\n')[0],
                                  program))
-        time.sleep(0.5)
+        pw.still_picture(display, dialog, 'the print dialog drawn', program)
         pw.xdotool('windowfocus', '--sync', str(dialog))
         pw.xdotool('key', '--clearmodifiers', 'End')
         pw.xdotool('key', '--clearmodifiers', 'Tab')
         pw.xdotool('key', '--clearmodifiers', 'ctrl+a')
         pw.xdotool('type', '--delay', '20', str(printed))
-        time.sleep(0.3)
-        tcd.shot(display, dialog, work, 'print-dialog')
+        pw.write_png(work / 'print-dialog.png',
+                     pw.still_picture(display, dialog, 'the print dialog showing the file name typed', program))
         pw.xdotool('key', 'Return')
         pw.wait_for('the printed PDF', SAVE_TIMEOUT, lambda: printed.exists() and printed.stat().st_size > 0,
                     program)
-        time.sleep(0.5)
-        info = pdf_info(printed)
+        # The file may still be being written: it is read until it names its pages.
+        info = pw.wait_for('the printed PDF read whole', SAVE_TIMEOUT,
+                           lambda: (lambda text: text if re.search(r'^Pages:', text, re.M) else None)(pdf_info(printed)),
+                           program)
         pages = re.search(r'^Pages:\s+(\d+)', info, re.M)
         if not pages or int(pages.group(1)) != PAGES:
             raise pw.Failure(f'the printed PDF does not have {PAGES} pages:\n{info}')
@@ -152,28 +156,29 @@ def check_keys_menu_print(args, work, display):
         log(f'Ctrl+P, PDF file: {printed.name} has {PAGES} pages and the title "Annual report"')
 
         # The Text tool, a triple-click on the first line: the whole paragraph goes for one letter.
+        before = pw.picture(display, window)
         pw.xdotool('mousemove', *map(str, screen(buttons[TEXT_BUTTON])))
         pw.xdotool('click', '1')
-        time.sleep(0.5)
+        before = pw.still_picture(display, window, 'the text tool shown chosen', program, unlike=before)
         pw.xdotool('mousemove', *map(str, screen((box[0] + 12, box[1] + 7))))
         pw.xdotool('click', '--repeat', '3', '--delay', '80', '1')
-        time.sleep(0.5)
+        pw.still_picture(display, window, 'the paragraph shown selected', program, unlike=before)
         pw.xdotool('type', 'X')
-        tcd.save_and_read(args, window, document, work, program, 'the paragraph replaced by "X"',
+        pw.save_and_read(args, window, document, work, program, 'the paragraph replaced by "X"',
                           lambda text: '"X¶"' in text)
         log('a triple-click selected the paragraph: typing X replaced it')
 
         # Ctrl+=: the "+" of Zoom In without Shift.
-        before = pw.title_zoom(tcd.title(window))
-        tcd.press(window, 'ctrl+equal')
+        before = pw.title_zoom(pw.title(window))
+        pw.press(window, 'ctrl+equal')
         after = pw.wait_for('a larger zoom in the title', pw.PAINT_TIMEOUT,
-                            lambda: (lambda z: z if z and before and z > before else None)(pw.title_zoom(tcd.title(window))),
+                            lambda: (lambda z: z if z and before and z > before else None)(pw.title_zoom(pw.title(window))),
                             program)
         log(f'Ctrl+= zoomed in from {before} % to {after} %')
         # Ctrl++ as the menu shows it: Shift and "=" on a US keyboard.
-        tcd.press(window, 'ctrl+plus')
+        pw.press(window, 'ctrl+plus')
         larger = pw.wait_for('a larger zoom in the title after Ctrl++', pw.PAINT_TIMEOUT,
-                             lambda: (lambda z: z if z and z > after else None)(pw.title_zoom(tcd.title(window))),
+                             lambda: (lambda z: z if z and z > after else None)(pw.title_zoom(pw.title(window))),
                              program)
         log(f'Ctrl++ zoomed in from {after} % to {larger} %')
 

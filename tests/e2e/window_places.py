@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import program_window as pw  # noqa: E402  (the shared X helpers of the program's checks)
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
 RUNS = 3
@@ -95,14 +95,6 @@ def start_window_manager():
     return manager
 
 
-def setting(config, key):
-    settings = config / 'pagewick' / 'pagewick.ini'
-    for line in settings.read_text().splitlines() if settings.exists() else []:
-        if line.startswith(f'{key}='):
-            return line.split('=', 1)[1]
-    return None
-
-
 def run_start_panels(args, work, display, config, run):
     """A start without documents: the welcome panel, then the task chooser; their places."""
     output = open(work / f'pagewick-panels-{run}.log', 'w')
@@ -118,7 +110,7 @@ def run_start_panels(args, work, display, config, run):
             display.ask_to_close(window)
             pw.wait_for(f'the {name} closed', pw.WINDOW_TIMEOUT,
                         lambda: pw.visible_window_titled(program, words) is None or None, program)
-        program.wait(timeout=pw.EXIT_TIMEOUT)
+        pw.ended(program, 'its windows closed')
     finally:
         if program.poll() is None:
             program.kill()
@@ -148,7 +140,7 @@ def run_document(args, work, display, config, document, run):
             program.kill()
             program.wait()
         output.close()
-    if setting(config, 'InspectorsVisible') == 'false':
+    if pw.setting(config, 'InspectorsVisible') == 'false':
         raise pw.Failure('closing the last document window stored the inspector as closed by the user')
     return places
 

@@ -36,7 +36,10 @@ void listAtEnd(LE_IF& parent, LE_IF* child)
     std::unique_ptr<IterRWI_IF<LE_IF*>> end = parent.getChildIterator();
     while (!end->isAtEnd())
         end->next();
-    parent.insertChild(*end, child);
+    // The iterator lists the node without taking it over, as insertChild would.
+    end->insert(child);
+    child->setParent(&parent);
+    parent.invalidateBounds();
 }
 
 std::unique_ptr<BoxLeaf> boxLeaf(const PWBounds& box, const PWLocation& location)

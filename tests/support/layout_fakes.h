@@ -55,9 +55,9 @@ T* appendOwned(Q7_NS::LE_IF& parent, std::unique_ptr<T> child)
     return watched;
 }
 
-/// Lists the node at the end of the parent's children through the insertion path, which takes a
-/// plain pointer: for tests of a list that holds a node it does not own (a workspace's layer
-/// roots) or holds one node twice.
+/// Lists the node at the end of the parent's children through the child iterator, which takes a
+/// plain pointer, and sets its parent: for tests of a list that holds a node it does not own or
+/// holds one node twice.
 void listAtEnd(Q7_NS::LE_IF& parent, Q7_NS::LE_IF* child);
 
 /// A leaf box at a location.

@@ -5,6 +5,7 @@
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/WebPages.h"
+#include "ui/window/WindowCommandTable.h"
 #include "ui/window/WindowCommands.h"
 
 #include "application/q7_user_defaults.h"
@@ -31,8 +32,11 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -61,13 +65,12 @@ void runPresentationCommand(std::unique_ptr<PresCMD_IF> command)
 
 namespace {
 
-/// One button of a tool-bar item: its short text (its name for assistive tools), its tool tip,
-/// the artwork of its icon, and its title in the item's menu form (the menu that stands for the
-/// item while the bar shows text only).
+/// One button of a tool-bar item: its command, whose row gives the button's text (the name
+/// assistive tools read) and tip, the artwork of its icon, and its entry's title in the item's
+/// menu form (the menu that stands for the item while the bar shows text only), which names the
+/// command within the item ("To Grid" under "Snap").
 struct ToolbarButtonRow {
     W tag;
-    const char* text;
-    const char* tip;
     const char* image;
     const char* menuTitle;
     bool checkable = false;
@@ -81,45 +84,67 @@ struct ToolbarItemRow {
 };
 
 const ToolbarItemRow kToolbarItems[] = {
-    {"UndoRedo", "Undo Redo", {{W::Undo, "Undo", "Undo", "undo", "Undo"}, {W::Redo, "Redo", "Redo", "redo", "Redo"}}},
+    {"UndoRedo", "Undo Redo", {{W::Undo, "undo", "Undo"}, {W::Redo, "redo", "Redo"}}},
     {"CutCopyPaste", "Clipboard",
-     {{W::Cut, "Cut", "Cut to Clipboard", "cut", "Cut to Clipboard"},
-      {W::Copy, "Copy", "Copy to Clipboard", "copy", "Copy to Clipboard"},
-      {W::Paste, "Paste", "Paste from Clipboard", "paste", "Paste from Clipboard"},
-      {W::Duplicate, "Duplicate", "Duplicate", "duplicate", "Duplicate"}}},
+     {{W::Cut, "cut", "Cut to Clipboard"},
+      {W::Copy, "copy", "Copy to Clipboard"},
+      {W::Paste, "paste", "Paste from Clipboard"},
+      {W::Duplicate, "duplicate", "Duplicate"}}},
     {"Snap", "Snap",
-     {{W::SnapToGrid, "Snap Grid", "Snap to Grid", "snap-grid", "To Grid", true},
-      {W::SnapToMargins, "Snap Margins", "Snap to Margins", "snap-margins", "To Margins", true}}},
-    {"Guides", "Show",
-     {{W::ShowGrid, "Grid", "Show Grid", "show-grid", "Grid", true},
-      {W::CrossHairs, "X-Hairs", "Show Cross-hairs", "crosshairs", "X-Hairs", true}}},
-    {"Grouping", "Grouping",
-     {{W::Group, "Group", "Group", "group", "Group"}, {W::Ungroup, "Ungroup", "Ungroup", "ungroup", "Ungroup"}}},
+     {{W::SnapToGrid, "snap-grid", "To Grid", true}, {W::SnapToMargins, "snap-margins", "To Margins", true}}},
+    {"Guides", "Show", {{W::ShowGrid, "show-grid", "Grid", true}, {W::CrossHairs, "crosshairs", "X-Hairs", true}}},
+    {"Grouping", "Grouping", {{W::Group, "group", "Group"}, {W::Ungroup, "ungroup", "Ungroup"}}},
     {"Order", "Order",
-     {{W::BringToFront, "Front", "Bring to Front", "bring-to-front", "Bring to Front"},
-      {W::BringForwards, "Forwards", "Bring Forwards", "bring-forward", "Bring Forwards"},
-      {W::SendBackwards, "Backwards", "Send Backwards", "send-backward", "Send Backwards"},
-      {W::SendToBack, "Back", "Send to Back", "send-to-back", "Send to Back"}}},
+     {{W::BringToFront, "bring-to-front", "Bring to Front"},
+      {W::BringForwards, "bring-forward", "Bring Forwards"},
+      {W::SendBackwards, "send-backward", "Send Backwards"},
+      {W::SendToBack, "send-to-back", "Send to Back"}}},
     {"HAlign", "H-Align",
-     {{W::AlignLeft, "Left", "Align Left", "align-left", "Left"},
-      {W::AlignCentre, "Centre", "Align Centre", "align-centre", "Center"},
-      {W::AlignRight, "Right", "Align Right", "align-right", "Right"}}},
+     {{W::AlignLeft, "align-left", "Left"}, {W::AlignCentre, "align-centre", "Center"},
+      {W::AlignRight, "align-right", "Right"}}},
     {"VAlign", "V-Align",
-     {{W::AlignTop, "Top", "Align Top", "align-top", "Top"},
-      {W::AlignMiddle, "Middle", "Align Middle", "align-middle", "Middle"},
-      {W::AlignBottom, "Bottom", "Align Bottom", "align-bottom", "Bottom"}}},
+     {{W::AlignTop, "align-top", "Top"}, {W::AlignMiddle, "align-middle", "Middle"},
+      {W::AlignBottom, "align-bottom", "Bottom"}}},
     {"Flip", "Flip",
-     {{W::FlipHorizontally, "Flip H", "Flip Horizontally", "flip-horizontal", "Horizontally"},
-      {W::FlipVertically, "Flip V", "Flip Vertically", "flip-vertical", "Vertically"}}},
+     {{W::FlipHorizontally, "flip-horizontal", "Horizontally"}, {W::FlipVertically, "flip-vertical", "Vertically"}}},
     {"Rotate 90", "Rotate 90\u00B0",
-     {{W::Rotate90Clockwise, "\u21BB90\u00B0", "Rotate 90\u00B0 Clockwise", "rotate-90-clockwise", "Clockwise"},
-      {W::Rotate90Anticlockwise, "\u21BA90\u00B0", "Rotate 90\u00B0 Anticlockwise", "rotate-90-anticlockwise",
-       "Anticlockwise"}}},
+     {{W::Rotate90Clockwise, "rotate-90-clockwise", "Clockwise"},
+      {W::Rotate90Anticlockwise, "rotate-90-anticlockwise", "Anticlockwise"}}},
     {"Rotate 5", "Rotate 5\u00B0",
-     {{W::Rotate5Clockwise, "\u21BB5\u00B0", "Rotate 5\u00B0 Clockwise", "rotate-5-clockwise", "Clockwise"},
-      {W::Rotate5Anticlockwise, "\u21BA5\u00B0", "Rotate 5\u00B0 Anticlockwise", "rotate-5-anticlockwise",
-       "Anticlockwise"}}},
+     {{W::Rotate5Clockwise, "rotate-5-clockwise", "Clockwise"},
+      {W::Rotate5Anticlockwise, "rotate-5-anticlockwise", "Anticlockwise"}}},
 };
+
+/// A menu title as a button's text: without the marker of its access key ("Cu&t" is "Cut";
+/// "&&" stands for "&") and without the dots that promise a dialog ("&Print..." is "Print").
+QString buttonText(const QString& title)
+{
+    QString text;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (title[i] == u'&' && i + 1 < title.size())
+            ++i;
+        text += title[i];
+    }
+    if (text.endsWith(QLatin1String("...")))
+        text.chop(3);
+    return text;
+}
+
+/// The text and tip of the button of a command's row: its title, and its tip or else the title.
+std::pair<QString, QString> buttonWords(const WindowCommandRow& row)
+{
+    const QString text = buttonText(DocToolBar::tr(row.title));
+    return {text, row.tip != nullptr ? DocToolBar::tr(row.tip) : text};
+}
+
+/// The row of a named document item the bar has a button for.
+const WindowCommandRow& namedRow(const char* name)
+{
+    const WindowCommandRow* row = windowCommandRowNamed(name);
+    if (row == nullptr)
+        throw std::logic_error(std::string("no command row named ") + name);
+    return *row;
+}
 
 /// An item that opens one of the program's web pages: its identifier, label, tool tip and
 /// picture, the tag of its page and the page's name in the alert when it has no address.
@@ -195,13 +220,15 @@ void DocToolBar::addItemFor(const QString& identifier)
         return;
     }
     if (identifier == QLatin1String("Save")) {
-        m_save = addButton(*addItem(tr("Save")), tr("Save"), tr("Save the document"), QStringLiteral("save"));
+        const auto [text, tip] = buttonWords(namedRow("save"));
+        m_save = addButton(*addItem(tr("Save")), text, tip, QStringLiteral("save"));
         connect(m_save, &QToolButton::clicked, this, [this] { m_commands->save(); });
         m_sayWhatTheyDo.push_back(m_save);
         return;
     }
     if (identifier == QLatin1String("Print")) {
-        m_print = addButton(*addItem(tr("Print")), tr("Print"), tr("Print the document"), QStringLiteral("print"));
+        const auto [text, tip] = buttonWords(namedRow("print"));
+        m_print = addButton(*addItem(tr("Print")), text, tip, QStringLiteral("print"));
         connect(m_print, &QToolButton::clicked, this, [this] { m_commands->print(); });
         m_sayWhatTheyDo.push_back(m_print);
         return;
@@ -224,7 +251,7 @@ void DocToolBar::addItemFor(const QString& identifier)
         QWidget* item = addItem(tr(row.label));
         std::vector<std::pair<int, QString>> menuForm;
         for (const ToolbarButtonRow& entry : row.buttons) {
-            add(*item, entry.text, entry.tip, entry.image, entry.tag)->setCheckable(entry.checkable);
+            add(*item, entry.image, entry.tag)->setCheckable(entry.checkable);
             menuForm.emplace_back(static_cast<int>(entry.tag), tr(entry.menuTitle));
         }
         addMenuForm(*item, tr(row.label), menuForm);
@@ -296,10 +323,11 @@ QToolButton* DocToolBar::addButton(QWidget& item, const QString& text, const QSt
     return button;
 }
 
-QToolButton* DocToolBar::add(QWidget& item, const char* text, const char* tip, const char* image, CommandTag command)
+QToolButton* DocToolBar::add(QWidget& item, const char* image, CommandTag command)
 {
     const int tag = command.value;
-    QToolButton* button = addButton(item, tr(text), tr(tip), QString::fromUtf8(image));
+    const auto [text, tip] = buttonWords(windowCommandRow(command));
+    QToolButton* button = addButton(item, text, tip, QString::fromUtf8(image));
     m_buttons[tag] = button;
     connect(button, &QToolButton::clicked, this, [this, tag] {
         if (m_commands->validate(tag).enabled)

@@ -77,7 +77,8 @@ private:
     /// An item of the bar: a row for its buttons over its caption.
     QWidget* addItem(const QString& label);
     QToolButton* addButton(QWidget& item, const QString& text, const QString& tip, const QString& image);
-    QToolButton* add(QWidget& item, const char* text, const char* tip, const char* image, CommandTag tag);
+    /// A button for the command: its text and tip from the command's row.
+    QToolButton* add(QWidget& item, const char* image, CommandTag tag);
     /// The item's menu form: its label, and a menu of its commands (tag and title).
     void addMenuForm(QWidget& item, const QString& title, const std::vector<std::pair<int, QString>>& entries);
     /// Graphics are selected, or text between two different places (not a bare caret).

@@ -533,7 +533,8 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope&) { program()->clearRecentDocuments(); }, .flags = kAnyTime},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Save", .keys = QKeySequence::Save,
-     .perform = [](const Scope& s) { s.commands.save(QString()); }, .flags = kAnyTime, .name = "save"},
+     .perform = [](const Scope& s) { s.commands.save(QString()); }, .flags = kAnyTime, .name = "save",
+     .tip = "Save the document"},
     {.menu = "file", .title = "Save &As...", .keys = QKeySequence::SaveAs,
      .perform = [](const Scope& s) { s.commands.saveAs(); }, .flags = kAnyTime, .name = "save-as"},
     {.tag = W::SaveAllDocuments, .menu = "file", .title = "Sa&ve All",
@@ -559,7 +560,8 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { s.commands.exportFlow(true, QString()); }},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Print...", .keys = QKeySequence::Print,
-     .perform = [](const Scope& s) { s.commands.print(); }, .flags = kAnyTime, .name = "print"},
+     .perform = [](const Scope& s) { s.commands.print(); }, .flags = kAnyTime, .name = "print",
+     .tip = "Print the document"},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Close", .keys = QKeySequence::Close,
      .perform = [](const Scope& s) { s.window.windowWidget().close(); }, .flags = kAnyTime, .name = "close"},
@@ -580,16 +582,16 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = kSeparator, .menu = "edit"},
     {.tag = W::Cut, .menu = "edit", .title = "Cu&t", .keys = QKeySequence::Cut,
      .enabled = [](const Scope& s) { return s.copies().canCut(s.context()); },
-     .perform = [](const Scope& s) { s.copies().cut(s.context()); }},
+     .perform = [](const Scope& s) { s.copies().cut(s.context()); }, .tip = "Cut to Clipboard"},
     {.tag = W::Copy, .menu = "edit", .title = "&Copy", .keys = QKeySequence::Copy,
      .enabled = [](const Scope& s) { return s.copies().canCopy(s.context()); },
-     .perform = [](const Scope& s) { s.copies().copy(s.context()); }},
+     .perform = [](const Scope& s) { s.copies().copy(s.context()); }, .tip = "Copy to Clipboard"},
     {.tag = W::Paste, .menu = "edit", .title = "&Paste", .keys = QKeySequence::Paste,
      .enabled = [](const Scope& s) { return s.copies().canPaste(s.context()); },
      .perform = [](const Scope& s) {
          if (!pastedAsLongText(s, /*restyle=*/false))
              s.copies().paste(s.context());
-     }},
+     }, .tip = "Paste from Clipboard"},
     {.tag = W::Duplicate, .menu = "edit", .title = "&Duplicate", .keys = "Ctrl+D",
      .enabled = [](const Scope& s) { return s.copies().canDuplicate(s.context()); },
      .perform = [](const Scope& s) { s.copies().duplicate(s.context()); }},
@@ -751,9 +753,10 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::CrossHairs, .menu = "view", .title = "Cross-hairs",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().crosshairsVisible()); },
-     .perform = [](const Scope& s) { s.context().setCrosshairsVisible(!s.context().crosshairsVisible()); }},
+     .perform = [](const Scope& s) { s.context().setCrosshairsVisible(!s.context().crosshairsVisible()); },
+     .tip = "Show Cross-hairs"},
     {.tag = W::ShowGrid, .menu = "view", .title = "&Grid", .enabled = notPreview, .state = markViewOption,
-     .perform = toggleViewOption},
+     .perform = toggleViewOption, .tip = "Show Grid"},
     {.tag = W::ShowShapeOutlines, .menu = "view", .title = "Shape Ou&tlines", .enabled = notPreview,
      .state = markViewOption, .perform = toggleViewOption},
     {.tag = W::ShowColumnsAndGutters, .menu = "view", .title = "Columns and Gutters", .enabled = notPreview,
@@ -930,12 +933,18 @@ constexpr WindowCommandRow kRows[] = {
      .enabled = [](const Scope& s) { return s.context().selection().containsGroup(); },
      .perform = [](const Scope&) { send(std::make_unique<SelectionCMD_UngroupGraphics>()); }},
     {.tag = kSeparator, .menu = "arrange"},
-    {.tag = W::AlignLeft, .menu = "align", .title = "Left", .enabled = graphicsSelected, .perform = align},
-    {.tag = W::AlignCentre, .menu = "align", .title = "Centre", .enabled = graphicsSelected, .perform = align},
-    {.tag = W::AlignRight, .menu = "align", .title = "Right", .enabled = graphicsSelected, .perform = align},
-    {.tag = W::AlignTop, .menu = "align", .title = "Top", .enabled = graphicsSelected, .perform = align},
-    {.tag = W::AlignMiddle, .menu = "align", .title = "Middle", .enabled = graphicsSelected, .perform = align},
-    {.tag = W::AlignBottom, .menu = "align", .title = "Bottom", .enabled = graphicsSelected, .perform = align},
+    {.tag = W::AlignLeft, .menu = "align", .title = "Left", .enabled = graphicsSelected, .perform = align,
+     .tip = "Align Left"},
+    {.tag = W::AlignCentre, .menu = "align", .title = "Centre", .enabled = graphicsSelected, .perform = align,
+     .tip = "Align Centre"},
+    {.tag = W::AlignRight, .menu = "align", .title = "Right", .enabled = graphicsSelected, .perform = align,
+     .tip = "Align Right"},
+    {.tag = W::AlignTop, .menu = "align", .title = "Top", .enabled = graphicsSelected, .perform = align,
+     .tip = "Align Top"},
+    {.tag = W::AlignMiddle, .menu = "align", .title = "Middle", .enabled = graphicsSelected, .perform = align,
+     .tip = "Align Middle"},
+    {.tag = W::AlignBottom, .menu = "align", .title = "Bottom", .enabled = graphicsSelected, .perform = align,
+     .tip = "Align Bottom"},
     {.tag = W::DistributeLeftEdges, .menu = "distribute", .title = "Left Edges", .enabled = threeGraphics,
      .perform = [](const Scope&) { distribute(kAlignModeLeft); }},
     {.tag = W::DistributeHorizontally, .menu = "distribute", .title = "Centres", .enabled = threeGraphics,
@@ -1120,6 +1129,14 @@ const WindowCommandRow& windowCommandRow(CommandTag tag)
         if (tag.value >= range.first && tag.value <= range.last)
             return range.row;
     return kAnyOtherTag;
+}
+
+const WindowCommandRow* windowCommandRowNamed(std::string_view name)
+{
+    for (const WindowCommandRow& row : kRows)
+        if (row.name != nullptr && name == row.name)
+            return &row;
+    return nullptr;
 }
 
 } // namespace Q7_NS

@@ -113,6 +113,9 @@ struct WindowCommandRow {
     unsigned flags = 0;
     /// The name of an untagged item ("save", "export-pdf", ...).
     const char* name = nullptr;
+    /// The tip of the command's tool-bar button, where it says more than the title ("Cut to
+    /// Clipboard"); null: the title.
+    const char* tip = nullptr;
 };
 
 /// The tag of a separator row.
@@ -135,5 +138,7 @@ std::span<const WindowMenuRow> windowMenuRows();
 /// range (any presentation command, document command or point size; any other tag is always
 /// enabled and does nothing).
 const WindowCommandRow& windowCommandRow(CommandTag tag);
+/// The row of the untagged item named so ("save"); null when none is.
+const WindowCommandRow* windowCommandRowNamed(std::string_view name);
 
 } // namespace Q7_NS

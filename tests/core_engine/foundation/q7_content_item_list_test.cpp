@@ -135,6 +135,7 @@ TEST_F(ContentItemListTest, ClearingUnlinksOrHandsOverEveryItem)
     ContentItemList list;
     fill(list, "abc");
     std::vector<ContentStreamItem_IF*> items(list.begin(), list.end());
+    ASSERT_FALSE(items.empty());
     list.clear();
     EXPECT_EQ(text(list), "");
     for (ContentStreamItem_IF* item : items)

@@ -235,7 +235,7 @@ TEST(LEHostBounds, CachedBoundsFollowEveryKindOfTreeChange)
 
     auto inserted = boxLeaf(rect(0, 0, 1, 1), at(0, 30));
     it->first();
-    middle->insertChild(*it, inserted.release());
+    middle->insertChild(*it, std::move(inserted));
     EXPECT_TRUE(sameBounds(top->getBounds(), rect(0, 0, 15, 31))) << "inserted";
 
     middle->detachChild(leaf);
@@ -361,7 +361,7 @@ TEST(LEHostLeaf, RejectsChildrenAndHandsOutAnEmptyIterator)
     };
     const Case cases[] = {
         {"appendChild", [&] { leaf.appendChild(std::make_unique<LELeafHost>()); }},
-        {"insertChild", [&] { leaf.insertChild(*iterator, &child); }},
+        {"insertChild", [&] { leaf.insertChild(*iterator, std::make_unique<LELeafHost>()); }},
         {"detachChild", [&] { leaf.detachChild(&child); }},
     };
     for (const Case& c : cases) {
@@ -389,6 +389,26 @@ TEST(LEHostChildren, ARefusedChildGoesWithTheExceptionAndAnAcceptedOneWithItsPar
     LE_IFWrapper aroundLeaf(std::make_unique<LELeafHost>());
     EXPECT_THROW(aroundLeaf.appendChild(std::make_unique<pw_test::LoggedGroup>("refused", log)), Q7ProgramError);
     EXPECT_EQ(log, std::vector<std::string>({"delete refused"})) << "a wrapper hands the refusal on";
+
+    // Inserting refuses as appending does, directly and through a wrapper.
+    for (LE_IF* refusing : {static_cast<LE_IF*>(&leaf), static_cast<LE_IF*>(&aroundLeaf)}) {
+        SCOPED_TRACE(refusing->getDebugName());
+        log.clear();
+        auto position = refusing->getChildIterator();
+        EXPECT_THROW(refusing->insertChild(*position, std::make_unique<pw_test::LoggedGroup>("refused", log)),
+                     Q7ProgramError);
+        EXPECT_EQ(log, std::vector<std::string>({"delete refused"}));
+    }
+    log.clear();
+    {
+        LEGroupHost group;
+        auto position = group.getChildIterator();
+        group.insertChild(*position, std::make_unique<pw_test::LoggedGroup>("inserted", log));
+        ASSERT_EQ(group.getChildCount(), 1u);
+        EXPECT_EQ(group.getFirstChild()->getParent(), &group);
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log, std::vector<std::string>({"delete inserted"})) << "the group owns what it took";
 
     log.clear();
     {

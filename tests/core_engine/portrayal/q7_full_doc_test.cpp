@@ -87,9 +87,12 @@ TEST_F(FullDocTest, MasterModelHasNoMasterPortrayer)
 {
     Document document(210.0, 297.0, 3, 1, true);
     LEFullDoc model(document, document.getMasterPages());
+    ASSERT_GT(model.getChildCount(), 0u);
     for (auto it = model.getChildIterator(); !it->isAtEnd(); it->next()) {
         auto& canvas = dynamic_cast<LESpreadCanvas&>(*it->current());
-        for (const std::string& name : childNames(*canvas.getSpreadContents()))
+        const std::vector<std::string> names = childNames(*canvas.getSpreadContents());
+        ASSERT_FALSE(names.empty());
+        for (const std::string& name : names)
             EXPECT_NE(name, "LEMasterSpreadPortrayer");
     }
 }

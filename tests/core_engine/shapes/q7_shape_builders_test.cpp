@@ -287,6 +287,7 @@ TEST(OpenOutlines, WaveCrestsAndSpiralWindsOutwards)
     const PWContourDef spiral = buildSpiralContour();
     const PWPosition centre(131.233, 213.435);
     double previous = 0.0;
+    ASSERT_FALSE(spiral.curves().empty());
     for (const PWCurve_IFWrapper& curve : spiral.curves()) {
         const double reach = (curve.lastPoint() - centre).length();
         EXPECT_GT(reach, previous);

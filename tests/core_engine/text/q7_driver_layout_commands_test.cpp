@@ -371,6 +371,7 @@ TEST_F(DriverLayoutCommands, AJustifiedParagraphInANarrowColumnBreaksWordsWithHy
     // Without hyphenation the long words do not fit and are cut bare.
     const std::vector<DumpedFlow> plain = dump(path("unhyphenated.q7"));
     ASSERT_EQ(plain.size(), 1u) << out();
+    ASSERT_FALSE(plain[0].lines.empty()) << out();
     for (const DumpedLine& line : plain[0].lines)
         EXPECT_TRUE(line.text.empty() || line.text.back() != '-') << line.text;
     EXPECT_NE(unhyphenated(plain[0]), text) << out();

@@ -147,6 +147,7 @@ TEST(CharacterNameTable, TextsAreDistinctPrintableAndSizedAsTheStandardGivesThem
     std::size_t longest = 0;
     CodePoint longestAt = 0;
     std::set<std::string_view> shortest;
+    ASSERT_FALSE(names().empty());
     for (const auto& [cp, name] : names()) {
         ASSERT_NE(name, nullptr) << hex(cp);
         const std::string_view text(name);

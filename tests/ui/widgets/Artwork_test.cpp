@@ -139,6 +139,7 @@ TEST_F(ArtworkTest, EveryImageIsASourceFileAndDrawsAtOneAndTwoTimesWithoutWarnin
 TEST_F(ArtworkTest, ShapeIconsAreDrawnFromThePresetOutlines)
 {
     MessageCatcher catcher;
+    ASSERT_FALSE(presetShapes().empty());
     for (const PWPresetShape& shape : presetShapes()) {
         expectDrawsAtBothScales(InterfaceImage::shapeIcon(shape.id), QString::number(shape.id));
     }

@@ -291,6 +291,7 @@ TEST(AppearanceSwitch, EveryTextStandsOutInBothAppearancesAndAfterEachSwitch)
                 report += line + '\n';
             EXPECT_TRUE(lines.empty()) << lines.size() << " texts hard to read:\n" << report.toStdString();
             // Each part had texts to measure: none was left out for lack of a window.
+            ASSERT_FALSE(measured.empty());
             for (const auto& [part, count] : measured)
                 EXPECT_GT(count, 0) << part.toStdString();
             EXPECT_EQ(measured.size(), 11U + 12U) << "parts measured";

@@ -31,6 +31,8 @@ std::string nameOfTag(int tag)
 
 TEST(WindowCommandTable, EveryRowHasANamedTagOfItsOwnInAMenuThatExists)
 {
+    ASSERT_FALSE(windowMenuRows().empty());
+    ASSERT_FALSE(windowCommandRows().empty());
     std::set<std::string> menus;
     for (const WindowMenuRow& menu : windowMenuRows()) {
         EXPECT_TRUE(menus.insert(menu.key).second) << "two menus named " << menu.key;

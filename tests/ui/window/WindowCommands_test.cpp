@@ -878,6 +878,53 @@ TEST_F(WindowCommandsTest, ToolBarCutCopyAndDuplicateWaitForASelectionAndABareCa
     window->close();
 }
 
+TEST_F(WindowCommandsTest, ToolBarButtonsAreNamedAsTheirMenuItemsAndTellWhatTheyDo)
+{
+    std::unique_ptr<DocWindowController> window = show(pw_book::makeBenchmarkBook(1));
+    DocToolBar& bar = *window->bars().toolBar();
+    const auto plain = [](QString title) { return title.remove(QLatin1Char('&')); };
+    // One title per command: every button of the bar's items is named as its menu item.
+    std::size_t named = 0;
+    ASSERT_FALSE(bar.menuForms().empty());
+    for (QToolButton* form : bar.menuForms())
+        for (QAction* entry : form->menu()->actions()) {
+            const int tag = entry->data().toInt();
+            SCOPED_TRACE(tag);
+            QToolButton* button = bar.button(tag);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), plain(window->menus().action(tag)->text()));
+            ++named;
+        }
+    EXPECT_EQ(named, 28u);
+    // The tips say more than the title where the title alone is short.
+    const struct {
+        CommandTag tag;
+        const char* text;
+        const char* tip;
+    } cases[] = {
+        {WindowTag::Cut, "Cut", "Cut to Clipboard"},
+        {WindowTag::Paste, "Paste", "Paste from Clipboard"},
+        {WindowTag::CrossHairs, "Cross-hairs", "Show Cross-hairs"},
+        {WindowTag::ShowGrid, "Grid", "Show Grid"},
+        {WindowTag::AlignCentre, "Centre", "Align Centre"},
+        {WindowTag::BringToFront, "Bring to Front", "Bring to Front"},
+        {WindowTag::Rotate5Anticlockwise, "Rotate 5\u00B0 Anticlockwise", "Rotate 5\u00B0 Anticlockwise"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QToolButton* button = bar.button(c.tag);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.tip));
+    }
+    // Save and Print are named as their File menu items, without the dots of a dialog to come.
+    EXPECT_EQ(bar.saveButton()->text(), "Save");
+    EXPECT_EQ(bar.saveButton()->toolTip(), "Save the document");
+    EXPECT_EQ(bar.printButton()->text(), "Print");
+    EXPECT_EQ(bar.printButton()->toolTip(), "Print the document");
+    window->close();
+}
+
 TEST_F(WindowCommandsTest, ToolBarShowsIconsWithTheirItemsLabelsFitsAWindowAndKeepsTheChosenDisplayMode)
 {
     std::unique_ptr<DocWindowController> window = show(pw_book::makeBenchmarkBook(1));
@@ -1082,6 +1129,7 @@ TEST_F(WindowCommandsTest, TextOnlyToolBarShowsEachItemAsAMenuOfItsCommandsThatA
     bar.setDisplayMode(DocToolBar::DisplayMode::IconsAndLabels);
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar.button(WindowTag::Undo)->isVisible());
+    ASSERT_FALSE(bar.menuForms().empty());
     for (QToolButton* form : bar.menuForms())
         EXPECT_FALSE(form->isVisible()) << form->text().toStdString();
     window->close();
@@ -1105,6 +1153,7 @@ TEST_F(WindowCommandsTest, EveryToolkitButtonShowsItsPictureInBothAppearancesWit
         return count;
     };
     std::set<QByteArray> pictures;
+    ASSERT_FALSE(toolkit.buttons().empty());
     for (QToolButton* button : toolkit.buttons()) {
         const std::string name = button->accessibleName().toStdString();
         EXPECT_FALSE(button->accessibleName().isEmpty());

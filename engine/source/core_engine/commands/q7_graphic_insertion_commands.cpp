@@ -122,7 +122,7 @@ void DocCMD_DeleteGraphics::undo(Document& document)
         std::unique_ptr<LE_IF> twin = held.graphic->createLE();
         DE_IF& graphic = *held.graphic;
         auto layoutPosition = iteratorAt(*spread.m_LayerHost, held.index);
-        spread.m_LayerHost->insertChild(*layoutPosition, twin.release());
+        spread.m_LayerHost->insertChild(*layoutPosition, std::move(twin));
         auto position = iteratorAt(*spread.m_LayerRoot, held.index);
         spread.m_LayerRoot->insertChild(*position, std::move(held.graphic));
         graphic.joinedHierarchy();

@@ -43,12 +43,12 @@ void insertAt(DE_IF& root, long index, std::unique_ptr<DE_IF> child)
     root.insertChild(*it, std::move(child));
 }
 
-void insertAt(LE_IF& root, long index, LE_IF* child)
+void insertAt(LE_IF& root, long index, std::unique_ptr<LE_IF> child)
 {
     auto it = root.getChildIterator();
     for (long step = 0; step < index && !it->isAtEnd(); ++step)
         it->next();
-    root.insertChild(*it, child);
+    root.insertChild(*it, std::move(child));
 }
 
 void recordChange(LE_IF& node) { node.recordChange(&node, nullptr); }
@@ -86,6 +86,18 @@ void relayoutWrapped(DocCMDGraphic_IF& command)
         tracker->rescanAndRelayout();
 }
 
+/// The layout nodes of the group's members, in member order, taken out of the group's node:
+/// detached, they belong to the caller until a layer takes each.
+std::vector<std::unique_ptr<LE_IF>> takeMemberNodes(LE_IF& group)
+{
+    std::vector<std::unique_ptr<LE_IF>> nodes;
+    nodes.reserve(group.getChildCount());
+    for (auto it = group.getChildIterator(); !it->isAtEnd(); it->next())
+        nodes.emplace_back(it->current());
+    group.detachAllChildren();
+    return nodes;
+}
+
 /// Detaches both twins of a group and moves its members' layout nodes out of the group's node,
 /// in member order, to index, index + 1, ... of the layer.
 std::unique_ptr<DE_IF> takeGroupApart(DE_IF& root, LE_IF& host, long index)
@@ -97,12 +109,9 @@ std::unique_ptr<DE_IF> takeGroupApart(DE_IF& root, LE_IF& host, long index)
     recordChange(*leGroup);
     host.detachChild(leGroup);
     std::unique_ptr<LE_IF> ownedNode(leGroup);
-    std::vector<LE_IF*> nodes;
-    for (auto it = leGroup->getChildIterator(); !it->isAtEnd(); it->next())
-        nodes.push_back(it->current());
-    leGroup->detachAllChildren();
+    std::vector<std::unique_ptr<LE_IF>> nodes = takeMemberNodes(*leGroup);
     for (std::size_t j = 0; j < nodes.size(); ++j)
-        insertAt(host, index + static_cast<long>(j), nodes[j]);
+        insertAt(host, index + static_cast<long>(j), std::move(nodes[j]));
     return root.detachChild(group);
 }
 
@@ -138,7 +147,7 @@ void DocCMD_GroupGraphics::execute(Document& document)
         leGroup->appendChild(std::unique_ptr<LE_IF>(node));
     }
     m_GroupIndex = topmost + 1 - static_cast<long>(m_GraphicsRef.m_Graphics.size());
-    insertAt(host, m_GroupIndex, leGroup.release());
+    insertAt(host, m_GroupIndex, std::move(leGroup));
     insertAt(root, m_GroupIndex, std::move(group));
     grouper.updateGroup();
     grouper.locationChanged();
@@ -157,12 +166,9 @@ void DocCMD_GroupGraphics::undo(Document& document)
     recordChange(*leGroup);
     host.detachChild(leGroup);
     std::unique_ptr<LE_IF> ownedNode(leGroup);
-    std::vector<LE_IF*> nodes;
-    for (auto it = leGroup->getChildIterator(); !it->isAtEnd(); it->next())
-        nodes.push_back(it->current());
-    leGroup->detachAllChildren();
+    std::vector<std::unique_ptr<LE_IF>> nodes = takeMemberNodes(*leGroup);
     for (std::size_t j = 0; j < nodes.size() && j < m_GraphicsRef.m_ChildIndices.size(); ++j)
-        insertAt(host, m_GraphicsRef.m_ChildIndices[j], nodes[j]);
+        insertAt(host, m_GraphicsRef.m_ChildIndices[j], std::move(nodes[j]));
 
     std::unique_ptr<DE_IF> group = root.detachChild(childAt(root, m_GroupIndex));
     Group_IF* grouper = asGroup(*group);
@@ -256,7 +262,7 @@ void DocCMD_UngroupGraphics::undo(Document& document)
             leGroup->appendChild(std::unique_ptr<LE_IF>(node));
         }
         DE_IF& placed = *group;
-        insertAt(host, entry->m_Index, leGroup.release());
+        insertAt(host, entry->m_Index, std::move(leGroup));
         insertAt(root, entry->m_Index, std::move(group));
         placed.update();
         placed.locationChanged();
@@ -283,8 +289,9 @@ void step(T& node, int by, const char* method)
         return;
     // Detach, then insert before the child now at the target index of the shortened list.
     if constexpr (std::is_same_v<T, LE_IF>) {
+        // Detached, the node belongs to us until the parent takes it back.
         parent->detachChild(&node);
-        insertAt(*parent, target, &node);
+        insertAt(*parent, target, std::unique_ptr<LE_IF>(&node));
     } else {
         insertAt(*parent, target, parent->detachChild(&node));
     }

@@ -83,7 +83,7 @@ void moveGraphics(Document& document, DocCMDGraphic_IF& command, long to, const 
                                 : static_cast<long>(destination.m_LayerRoot->getChildCount());
             std::unique_ptr<LE_IF> twin = held[i]->createLE();
             auto layoutPosition = iteratorAt(*destination.m_LayerHost, at);
-            destination.m_LayerHost->insertChild(*layoutPosition, twin.release());
+            destination.m_LayerHost->insertChild(*layoutPosition, std::move(twin));
             auto position = iteratorAt(*destination.m_LayerRoot, at);
             destination.m_LayerRoot->insertChild(*position, std::move(held[i]));
         }

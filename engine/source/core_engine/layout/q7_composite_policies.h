@@ -117,12 +117,13 @@ public:
         invalidateBounds();
     }
 
-    void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) override
+    void insertChild(IterRWI_IF<LE_IF*>& position, std::unique_ptr<LE_IF> child) override
     {
         if (!child)
             throw Q7ProgramError("CompositeContextNode", "insertChild", "null child");
-        position.insert(child);
-        child->setParent(this);
+        position.insert(child.get());
+        // The list owns it now.
+        child.release()->setParent(this);
         invalidateBounds();
     }
 
@@ -226,7 +227,10 @@ public:
     void setParent(LE_IF* parent) override { m_parent = parent; }
 
     void appendChild(std::unique_ptr<LE_IF>) override { layout_detail::throwLeafCall("appendChild"); }
-    void insertChild(IterRWI_IF<LE_IF*>&, LE_IF*) override { layout_detail::throwLeafCall("insertChild"); }
+    void insertChild(IterRWI_IF<LE_IF*>&, std::unique_ptr<LE_IF>) override
+    {
+        layout_detail::throwLeafCall("insertChild");
+    }
     bool detachChild(LE_IF*) override { layout_detail::throwLeafCall("detachChild"); }
     void detachAllChildren() override {}
     bool deleteChild(LE_IF*) override { return false; }

@@ -54,11 +54,7 @@ public:
             throw Q7ProgramError("CompositeUtils", "sendChildToBack()", "Child has no parent");
         std::unique_ptr<T> child = takeChild(*parent, static_cast<T*>(&node));
         std::unique_ptr<IterRWI_IF<T*>> first = parent->getChildIterator();
-        // The layout tree's insertion takes the plain pointer and owns it from then on.
-        if constexpr (std::is_same_v<decltype(parent->detachChild(child.get())), bool>)
-            parent->insertChild(*first, child.release());
-        else
-            parent->insertChild(*first, std::move(child));
+        parent->insertChild(*first, std::move(child));
     }
 
 private:

@@ -38,8 +38,9 @@ public:
     /// no room) is deleted with the exception on its way.
     virtual void appendChild(std::unique_ptr<LE_IF> child) = 0;
     /// Inserts the child before the iterator's current position (the iterator then rests on
-    /// it), takes it over and sets its parent.
-    virtual void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) = 0;
+    /// it), takes it over and sets its parent. A refused child goes with the exception, as with
+    /// appendChild.
+    virtual void insertChild(IterRWI_IF<LE_IF*>& position, std::unique_ptr<LE_IF> child) = 0;
     /// Removes every entry of the child and clears its parent; the child is not deleted and
     /// belongs to the caller. Returns whether it was a child.
     virtual bool detachChild(LE_IF* child) = 0;

@@ -37,7 +37,10 @@ void LE_IFWrapperT<I>::setParent(LE_IF* parent) { wrapped().setParent(parent); }
 template <class I>
 void LE_IFWrapperT<I>::appendChild(std::unique_ptr<LE_IF> child) { wrapped().appendChild(std::move(child)); }
 template <class I>
-void LE_IFWrapperT<I>::insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) { wrapped().insertChild(position, child); }
+void LE_IFWrapperT<I>::insertChild(IterRWI_IF<LE_IF*>& position, std::unique_ptr<LE_IF> child)
+{
+    wrapped().insertChild(position, std::move(child));
+}
 template <class I>
 bool LE_IFWrapperT<I>::detachChild(LE_IF* child) { return wrapped().detachChild(child); }
 template <class I>

@@ -14,8 +14,8 @@ constexpr std::size_t kReservedLayers = 10;
 
 } // namespace
 
-WorkspaceLayer::WorkspaceLayer(std::unique_ptr<LayerElementRoot_IF> documentRoot)
-    : m_documentRoot(std::move(documentRoot))
+WorkspaceLayer::WorkspaceLayer(std::unique_ptr<LayerElementRoot_IF> documentRoot, LEGroupHost& layoutRoot)
+    : m_documentRoot(std::move(documentRoot)), m_layoutRoot(&layoutRoot)
 {
     if (!m_documentRoot)
         throw Q7ProgramError("WorkspaceLayer", "WorkspaceLayer()", "no element root");
@@ -31,7 +31,7 @@ LE_IF* WorkspaceLayer::appendGraphic(std::unique_ptr<LETwinElement_IF> element)
     if (!twin)
         throw Q7ProgramError("WorkspaceLayer", "appendGraphic()", "element made no layout twin");
     LE_IF* appended = twin.get();
-    m_layoutRoot.appendChild(std::move(twin));
+    m_layoutRoot->appendChild(std::move(twin));
     LETwinElement_IF& joined = *element;
     m_documentRoot->appendElement(std::move(element));
     joined.joinedHierarchy();
@@ -57,21 +57,19 @@ Workspace::Workspace(Spread* spread, RunaroundTracker* tracker, std::size_t laye
 
 Workspace::~Workspace()
 {
-    // The layout roots live inside the layers; the workspace root must not delete them.
-    for (const std::unique_ptr<WorkspaceLayer>& layer : m_layers)
-        m_root.detachChild(&layer->getLayoutRoot());
+    // The layers' layout roots and their twins go while the root still stands whole, so that
+    // a twin that looks up its tree on the way out finds a whole tree; the layers and their
+    // elements go after.
+    m_root.deleteAllChildren();
 }
 
 void Workspace::addLayer()
 {
-    auto layer = std::make_unique<WorkspaceLayer>(m_makeLayerRoot());
+    auto layoutRoot = std::make_unique<LEGroupHost>();
+    auto layer = std::make_unique<WorkspaceLayer>(m_makeLayerRoot(), *layoutRoot);
+    // Room first, so that nothing can fail once the root holds the layer's layout root.
     m_layers.reserve(m_layers.size() + 1);
-    // The layer owns its layout root; the workspace root only lists it, at the end, and the
-    // destructor takes it off the list before the root deletes its children.
-    std::unique_ptr<IterRWI_IF<LE_IF*>> end = m_root.getChildIterator();
-    while (!end->isAtEnd())
-        end->next();
-    m_root.insertChild(*end, &layer->getLayoutRoot());
+    m_root.appendChild(std::move(layoutRoot));
     m_layers.push_back(std::move(layer));
 }
 

@@ -19,11 +19,12 @@ using LayerElementRootFactory = std::function<std::unique_ptr<LayerElementRoot_I
 
 /// One layer of a spread: a document-element root and a layout root side by side, whose
 /// children are the layer's elements and their layout twins, in the same stacking order.
-/// Writes "Layer".
+/// The layout root hangs under the workspace root, which owns it. Writes "Layer".
 class WorkspaceLayer : public Persist_IF {
 public:
-    explicit WorkspaceLayer(std::unique_ptr<LayerElementRoot_IF> documentRoot);
-    /// Deletes the twins first, then the elements they stand for.
+    /// The layout root is not owned: the workspace root deletes it, and the twins with it,
+    /// before the layer and its elements go.
+    WorkspaceLayer(std::unique_ptr<LayerElementRoot_IF> documentRoot, LEGroupHost& layoutRoot);
     ~WorkspaceLayer() override;
     WorkspaceLayer(const WorkspaceLayer&) = delete;
     WorkspaceLayer& operator=(const WorkspaceLayer&) = delete;
@@ -38,13 +39,12 @@ public:
     void persist(Archiver_IF& archiver) const override;
 
     LayerElementRoot_IF& getDocumentRoot() { return *m_documentRoot; }
-    LEGroupHost& getLayoutRoot() { return m_layoutRoot; }
-    const LEGroupHost& getLayoutRoot() const { return m_layoutRoot; }
+    LEGroupHost& getLayoutRoot() { return *m_layoutRoot; }
+    const LEGroupHost& getLayoutRoot() const { return *m_layoutRoot; }
 
 private:
-    // Declared before the layout root, so the twins go before their elements.
     std::unique_ptr<LayerElementRoot_IF> m_documentRoot;
-    LEGroupHost m_layoutRoot;
+    LEGroupHost* m_layoutRoot;
 };
 
 /// The layers of one spread with the spread's layout root, under which the layers' layout
@@ -53,8 +53,8 @@ class Workspace {
 public:
     /// Neither the spread nor the tracker is owned; the factory makes each layer's element root.
     Workspace(Spread* spread, RunaroundTracker* tracker, std::size_t layerCount, LayerElementRootFactory makeLayerRoot);
-    /// Detaches the layers' layout roots from the workspace root, destroys the root (with any
-    /// other child it still has), then the layers.
+    /// Deletes the layers' layout roots with their twins, then the root, then the layers with
+    /// the elements the twins stood for.
     ~Workspace();
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;

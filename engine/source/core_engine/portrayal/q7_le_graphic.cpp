@@ -254,7 +254,7 @@ void LEGraphic::replaceChildAt(std::size_t position, std::unique_ptr<LE_IF> chil
     auto it = getChildIterator();
     for (std::size_t i = 0; i < position && !it->isAtEnd(); ++i)
         it->next();
-    insertChild(*it, child.release());
+    insertChild(*it, std::move(child));
 }
 
 void LEGraphic::buildChildren()

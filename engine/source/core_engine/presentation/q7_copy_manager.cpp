@@ -542,7 +542,7 @@ PWPosition CopyManagerBase::offsetOntoCurrentSpread(DocPresentationContext& cont
         return PWPosition(0, 0);
     const PWBounds s = pages->getSpread(static_cast<std::size_t>(spreadIndex)).getBounds();
     PWBounds u;
-    for (const DE_IF* graphic : m_Clipboard.getGraphics().graphics()) {
+    for (const std::unique_ptr<DE_IF>& graphic : m_Clipboard.getGraphics().graphics()) {
         const PWBounds bounds = shapeBoundsInSpread(*graphic);
         if (bounds.valid)
             u.unite(bounds);

@@ -184,7 +184,7 @@ ClipboardGraphics::~ClipboardGraphics()
 
 void ClipboardGraphics::copyFrom(const ClipboardGraphics& other)
 {
-    replaceWithClonesOf(std::vector<const DE_IF*>(other.m_Graphics.begin(), other.m_Graphics.end()), /*partial=*/false);
+    replaceWithClonesOf(other.sources(), /*partial=*/false);
 }
 
 void ClipboardGraphics::setFromLEGraphics(const std::vector<LE_IF*>& graphics)
@@ -211,21 +211,21 @@ void ClipboardGraphics::replaceWithClonesOf(const std::vector<const DE_IF*>& sou
     for (const Flow* flow : previousFlows)
         m_Flows.deleteFlow(flow);
     for (std::unique_ptr<DE_IF>& clone : clones)
-        m_Graphics.push_back(clone.release());
+        m_Graphics.push_back(std::move(clone));
 }
 
 void ClipboardGraphics::addGraphic(std::unique_ptr<DE_IF> graphic)
 {
     if (graphic)
-        m_Graphics.push_back(graphic.release());
+        m_Graphics.push_back(std::move(graphic));
 }
 
 void ClipboardGraphics::addTextFrameGraphic(std::unique_ptr<DE_IF> frame, const ContentStream_IF& text)
 {
     if (!frame)
         return;
-    DE_IF* held = frame.release();
-    m_Graphics.push_back(held);
+    m_Graphics.push_back(std::move(frame));
+    DE_IF* held = m_Graphics.back().get();
     Flow& flow = m_Flows.createFlow();
     if (BoundedLayoutContainer* container = held->getBoundedLayoutContainer()) {
         container->setFlowManager(&m_Flows);
@@ -242,8 +242,7 @@ void ClipboardGraphics::appendClonesTo(std::vector<std::unique_ptr<DE_IF>>& out,
                                        std::set<Flow*>& newFlows) const
 {
     FlowCloneRecords records;
-    cloneDEGraphicsWithLinks(records, std::vector<const DE_IF*>(m_Graphics.begin(), m_Graphics.end()), out, target,
-                             false, &newFlows);
+    cloneDEGraphicsWithLinks(records, sources(), out, target, false, &newFlows);
 }
 
 void ClipboardGraphics::clear()
@@ -252,13 +251,21 @@ void ClipboardGraphics::clear()
     deleteFlows();
 }
 
+std::vector<const DE_IF*> ClipboardGraphics::sources() const
+{
+    std::vector<const DE_IF*> held;
+    held.reserve(m_Graphics.size());
+    for (const std::unique_ptr<DE_IF>& graphic : m_Graphics)
+        held.push_back(graphic.get());
+    return held;
+}
+
 void ClipboardGraphics::deleteGraphics()
 {
-    std::vector<DE_IF*> graphics;
+    // The store is empty while the graphics go, should one of them look back at it.
+    std::vector<std::unique_ptr<DE_IF>> graphics;
     graphics.swap(m_Graphics);
     m_Graphics.reserve(100);
-    for (DE_IF* graphic : graphics)
-        delete graphic;
 }
 
 void ClipboardGraphics::deleteFlows()

@@ -64,16 +64,18 @@ public:
 
     std::size_t size() const { return m_Graphics.size(); }
     bool empty() const { return m_Graphics.empty(); }
-    const std::vector<DE_IF*>& graphics() const { return m_Graphics; }
+    const std::vector<std::unique_ptr<DE_IF>>& graphics() const { return m_Graphics; }
     FlowManager& flows() { return m_Flows; }
     const FlowManager& flows() const { return m_Flows; }
 
 private:
     void replaceWithClonesOf(const std::vector<const DE_IF*>& sources, bool partial);
+    /// The held graphics, for cloning.
+    std::vector<const DE_IF*> sources() const;
     void deleteGraphics();
     void deleteFlows();
 
-    std::vector<DE_IF*> m_Graphics;
+    std::vector<std::unique_ptr<DE_IF>> m_Graphics;
     FlowManager m_Flows{20};
 };
 

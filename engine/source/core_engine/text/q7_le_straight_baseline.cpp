@@ -276,10 +276,10 @@ void LEBaselineBase::appendChild(std::unique_ptr<LE_IF> child)
     ChildPolicy::appendChild(std::move(child));
 }
 
-void LEBaselineBase::insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child)
+void LEBaselineBase::insertChild(IterRWI_IF<LE_IF*>& position, std::unique_ptr<LE_IF> child)
 {
     // An iterator over this line was made after its nodes.
-    ChildPolicy::insertChild(position, child);
+    ChildPolicy::insertChild(position, std::move(child));
 }
 
 // No node of a kept glyph exists that a caller could name: the calls that take one need not

@@ -48,7 +48,7 @@ public:
     ~LEBaselineBase() override;
 
     void appendChild(std::unique_ptr<LE_IF> child) override;
-    void insertChild(IterRWI_IF<LE_IF*>& position, LE_IF* child) override;
+    void insertChild(IterRWI_IF<LE_IF*>& position, std::unique_ptr<LE_IF> child) override;
     bool detachChild(LE_IF* child) override;
     void detachAllChildren() override;
     bool deleteChild(LE_IF* child) override;

@@ -253,7 +253,8 @@ TEST_F(RunaroundTrackerTest, ARunaroundChangeRelaysOutExactlyTheFlowsItOverlaps)
     // A frame below the runaround but away from it, placed under everything.
     spread.root.detachChild(&farFrame);
     std::unique_ptr<IterRWI_IF<LE_IF*>> first = spread.root.getChildIterator();
-    spread.root.insertChild(*first, &farFrame);
+    // Detached, the frame is ours until the root takes it back.
+    spread.root.insertChild(*first, std::unique_ptr<LE_IF>(&farFrame));
     spread.tracker.rescanAndRelayout();
     layout.requests.clear();
 

@@ -1,0 +1,110 @@
+"""The program's pauses as its probe logs them, told from the machine's own: a check of how long
+the window may pause holds on a machine busy with other work."""
+import os
+import pathlib
+import threading
+import time
+
+from .program import SANITIZER_SLOWDOWN
+
+LONGEST_PAUSE_MS = 100 * SANITIZER_SLOWDOWN
+
+
+class MachinePauses:
+    """This process's own 10 ms ticks beside the program's: a pause that both saw at once was
+    the machine's (a busy build beside the check), not the program's."""
+
+    def __init__(self):
+        self.pauses = []
+        self.running = True
+        self.thread = threading.Thread(target=self.tick, daemon=True)
+        self.thread.start()
+
+    def tick(self):
+        last = time.monotonic()
+        while self.running:
+            time.sleep(0.01)
+            now = time.monotonic()
+            if now - last > 0.05:
+                self.pauses.append((last, now))
+            last = now
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+
+    def explains(self, start, end):
+        return any(s < end and e > start and (min(e, end) - max(s, start)) >= (end - start) / 2
+                   for s, e in self.pauses)
+
+
+def display_server_pid():
+    """The process id of the virtual X server of this check's display; None when none is found."""
+    display = os.environ.get('DISPLAY', '')
+    for entry in pathlib.Path('/proc').iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            arguments = (entry / 'cmdline').read_bytes().split(b'\0')
+        except OSError:
+            continue
+        if arguments and arguments[0].endswith(b'Xvfb') and display.encode() in arguments:
+            return int(entry.name)
+    return None
+
+
+class QueueWaits:
+    """How long the program's window thread, and the X server it waits on, waited for a
+    processor, read from the kernel's scheduler figures every 10 ms. On a machine busier than
+    its processors, either can be ready to run and not run; this check's own ticks need so
+    little processor time that they may not see it. That wait is the machine's, not the
+    program's."""
+
+    def __init__(self, pid):
+        self.paths = [pathlib.Path(f'/proc/{pid}/task/{pid}/schedstat')]
+        server = display_server_pid()
+        if server is not None:
+            self.paths.append(pathlib.Path(f'/proc/{server}/task/{server}/schedstat'))
+        self.samples = []
+        self.running = True
+        self.thread = threading.Thread(target=self.sample, daemon=True)
+        self.thread.start()
+
+    def sample(self):
+        while self.running:
+            try:
+                waited = [int(path.read_text().split()[1]) for path in self.paths]
+            except (OSError, IndexError, ValueError):
+                return  # no figures here, or the program ended: nothing is taken out
+            self.samples.append((time.monotonic(), waited))
+            time.sleep(0.01)
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+
+    def waited_ms(self, start, end):
+        """The longer of the two waits between the first sample in the pause and the last: never
+        more than either was."""
+        inside = [waited for at, waited in list(self.samples) if start <= at <= end]
+        if len(inside) < 2:
+            return 0.0
+        return max(last - first for first, last in zip(inside[0], inside[-1])) / 1e6
+
+
+def program_pauses(probe, since, machine, queue=None):
+    """The program's pauses longer than the limit since the time given, with the machine's own
+    taken out: those this process saw too, and, with the program's queue waits, the part of a
+    pause the window thread spent waiting for a processor."""
+    found = []
+    for line in probe.read_text().splitlines() if probe.exists() else []:
+        milliseconds, end = line.split()
+        milliseconds, end = int(milliseconds), float(end)
+        start = end - milliseconds / 1000
+        if end < since or milliseconds <= LONGEST_PAUSE_MS or machine.explains(start, end):
+            continue
+        waited = queue.waited_ms(start, end) if queue is not None else 0.0
+        if milliseconds - waited <= LONGEST_PAUSE_MS:
+            continue
+        found.append((milliseconds, end))
+    return found
