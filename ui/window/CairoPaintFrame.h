@@ -28,6 +28,11 @@ public:
     /// can be shown as it stands).
     bool matches(const QWidget& widget) const;
 
+    /// Moves the frame's picture by whole widget pixels (y down), as QWidget::scroll moves the
+    /// window's; what comes into view keeps stale pixels until it is drawn. False, with nothing
+    /// moved, for a frame that does not match the widget or a move that keeps none of it.
+    bool scroll(const QWidget& widget, int dx, int dy);
+
 private:
     bool ready(const QWidget& widget, const QColor& background);
 

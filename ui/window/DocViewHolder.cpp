@@ -88,7 +88,7 @@ ColourVal engineColour(const QColor& colour)
 
 DocViewHolder::DocViewHolder(QWidget* parent)
     : QWidget(parent),
-      m_Repaint(std::make_unique<WidgetRepaintRequest>(this)),
+      m_Repaint(std::make_unique<WidgetRepaintRequest>(this, [this](int dx, int dy) { return scrollShownPicture(dx, dy); })),
       m_ShapeSelectionPopupMenu(new QMenu(this)),
       m_NoSelectionPopupMenu(new QMenu(this)),
       m_TextPopupMenu(new QMenu(this))
@@ -225,6 +225,24 @@ void DocViewHolder::paintEvent(QPaintEvent* event)
     });
     // Inside this paint's region too: Qt paints what was asked for during a paint once more.
     m_DrawnAhead = m_Repaint->endPaint();
+}
+
+bool DocViewHolder::scrollShownPicture(int dx, int dy)
+{
+    // The window's backing store moves by the device pixels nearest the move: only whole ones
+    // keep it and the frame in step.
+    const double scale = devicePixelRatioF();
+    const auto whole = [](double pixels) { return std::fabs(pixels - std::round(pixels)) < 1e-6; };
+    if (!isVisible() || !whole(dx * scale) || !whole(dy * scale) || !m_Frame.scroll(*this, dx, dy))
+        return false;
+    // What the last paint drew ahead moved with the picture, as Qt's own pending updates do.
+    m_DrawnAhead.translate(dx, dy);
+    m_DrawnAhead &= rect();
+    // Only the view's own pixels move, never a child widget over it; Qt asks for the part that
+    // came into view (or, where it cannot move the pixels, for the whole view, which the frame
+    // then shows as moved).
+    scroll(dx, dy, rect());
+    return true;
 }
 
 void DocViewHolder::resizeEvent(QResizeEvent* event)

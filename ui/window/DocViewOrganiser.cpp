@@ -216,9 +216,9 @@ void DocViewOrganiser::wheelEvent(QWheelEvent* event)
         setScrolling(true);
         break;
     default:
-        // A plain wheel has no phases: its gesture ends when the wheel rests.
-        setScrolling(true);
-        m_ScrollPhaseTimer.start();
+        // A plain wheel has no phases: each notch moves the picture and draws only the strip
+        // that came into view, at full quality, so nothing is left to draw again once the
+        // wheel rests.
         break;
     }
     DocPresentationContext& context = *m_PresentationContext;

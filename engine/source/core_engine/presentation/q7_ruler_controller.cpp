@@ -135,7 +135,12 @@ void RulerController::receiveBoundedMove(DocPresentationContextSubject_IF&)
 {
     if (!m_RulersVisible)
         return;
+    const PWPosition before = m_Manager->getLocation().position;
     m_Manager->updateLocation();
+    // A move across the ruler (a vertical scroll under the horizontal ruler) leaves its scale
+    // where it stands: drawing it again would show the same picture.
+    if (m_Manager->getLocation().position == before)
+        return;
     m_Manager->updateVisibleRange();
     m_Manager->rebuild();
     requestFull();
