@@ -64,6 +64,18 @@ bool CairoPaintFrame::scroll(const QWidget& widget, int dx, int dy)
     return true;
 }
 
+bool CairoPaintFrame::scrollWithWidget(QWidget& widget, int dx, int dy)
+{
+    // The window's backing store moves by the device pixels nearest the move: only whole ones
+    // keep it and the frame in step.
+    const double scale = widget.devicePixelRatioF();
+    const auto whole = [](double pixels) { return std::fabs(pixels - std::round(pixels)) < 1e-6; };
+    if (!widget.isVisible() || !whole(dx * scale) || !whole(dy * scale) || !scroll(widget, dx, dy))
+        return false;
+    widget.scroll(dx, dy, widget.rect());
+    return true;
+}
+
 bool CairoPaintFrame::ready(const QWidget& widget, const QColor& background)
 {
     const double scale = widget.devicePixelRatioF();

@@ -229,19 +229,11 @@ void DocViewHolder::paintEvent(QPaintEvent* event)
 
 bool DocViewHolder::scrollShownPicture(int dx, int dy)
 {
-    // The window's backing store moves by the device pixels nearest the move: only whole ones
-    // keep it and the frame in step.
-    const double scale = devicePixelRatioF();
-    const auto whole = [](double pixels) { return std::fabs(pixels - std::round(pixels)) < 1e-6; };
-    if (!isVisible() || !whole(dx * scale) || !whole(dy * scale) || !m_Frame.scroll(*this, dx, dy))
+    if (!m_Frame.scrollWithWidget(*this, dx, dy))
         return false;
     // What the last paint drew ahead moved with the picture, as Qt's own pending updates do.
     m_DrawnAhead.translate(dx, dy);
     m_DrawnAhead &= rect();
-    // Only the view's own pixels move, never a child widget over it; Qt asks for the part that
-    // came into view (or, where it cannot move the pixels, for the whole view, which the frame
-    // then shows as moved).
-    scroll(dx, dy, rect());
     return true;
 }
 

@@ -135,6 +135,8 @@ void wheelRests() { QTest::qWait(DocViewOrganiser::kScrollPhaseMilliseconds * 3)
 
 class WheelScroll : public ::testing::Test {
 protected:
+    explicit WheelScroll(int pages = 6) : m_story(pages, QSize(700, 800)) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(m_story.showActive());
@@ -147,13 +149,19 @@ protected:
         organiser().showRulers(false);
         ASSERT_TRUE(organiser().rulersVisible());
         // A rectangle in the middle of the third page, whose handles show when it is selected.
-        const Page& page = m_story.document().getBodyPages().getPage(2);
+        m_rectangle = addRectangle(2);
+        context().setTool(kPointerToolId);
+        m_story.settle();
+    }
+
+    /// A 40 by 30 mm rectangle at (60, 120) mm on the page, on top of the rest.
+    LE_IF* addRectangle(std::size_t pageIndex)
+    {
+        const Page& page = m_story.document().getBodyPages().getPage(pageIndex);
         auto element =
             makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(PWBounds(40.0, 30.0)), false));
         element->setLocation(PWLocation(page.position + PWPosition(60.0, 120.0), PWOrientation(0.0)));
-        m_rectangle = page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(element));
-        context().setTool(kPointerToolId);
-        m_story.settle();
+        return page.spread->getWorkspace().getLayer(0).appendGraphic(std::move(element));
     }
 
     DocViewHolder& view() { return m_story.view(); }
@@ -186,8 +194,14 @@ protected:
         m_story.settle();
     }
 
-    pw_test::LongStoryWindow m_story{6, QSize(700, 800)};
+    pw_test::LongStoryWindow m_story;
     LE_IF* m_rectangle = nullptr;
+};
+
+/// A book long enough that its layout slices end far from the page shown.
+class WheelScrollLongBook : public WheelScroll {
+protected:
+    WheelScrollLongBook() : WheelScroll(40) {}
 };
 
 TEST_F(WheelScroll, ANotchPaintsOnlyTheStripThatCameIntoViewAndTheScreenShowsAWholePaint)
@@ -222,9 +236,13 @@ TEST_F(WheelScroll, ANotchPaintsOnlyTheStripThatCameIntoViewAndTheScreenShowsAWh
         for (int i = 0; i < c.notches; ++i) {
             SCOPED_TRACE("notch " + std::to_string(i));
             PaintLog log(view());
+            PaintLog rulerLog(alongRuler);
             const QPointF before = origin();
             notch(c.angle);
             wheelRests();
+            // The ruler moves its scale with the picture too, and draws only what that left.
+            EXPECT_FALSE(rulerLog.regions.empty()) << "the ruler did not follow the notch";
+            EXPECT_EQ(rulerLog.wholeViewPaints(), 0);
             const QPointF moved = origin() - before;
             const double distance = std::fabs(vertical ? moved.y() : moved.x());
             ASSERT_GE(distance, 1.0) << "the notch did not scroll";
@@ -256,6 +274,34 @@ TEST_F(WheelScroll, ANotchPaintsOnlyTheStripThatCameIntoViewAndTheScreenShowsAWh
                              onScreen(vertical ? *organiser().HRulerViewHolder() : *organiser().VRulerViewHolder()), 0),
                   "");
     }
+}
+
+TEST_F(WheelScrollLongBook, ANotchRightAfterLayoutOutOfViewStillOnlyMovesThePicture)
+{
+    // A new paragraph at the story's start: the pages shown are laid out at once, the window's
+    // slices move the lines of the rest on, last far below the view, which is asked for nothing
+    // on their account.
+    m_story.caretAtStart();
+    QTest::keyClick(&view(), Qt::Key_Return);
+    ASSERT_TRUE(m_story.flow().layoutPending()) << "the key left nothing for the slices";
+    context().setZoom(100.0);
+    context().gotoPage(2, kShowAtCurrentZoom);
+    context().performRedraw();
+    m_story.settle();
+    ASSERT_FALSE(m_story.flow().layoutPending());
+    // What the last slices changed is still recorded, for a repair that has nothing to show.
+    ASSERT_TRUE(m_story.document().getBodyPages().hasChangeBounds());
+    ASSERT_EQ(context().pendingDrawMode(), DWM_REPAIRED_MODEL);
+
+    PaintLog log(view());
+    notch(QPoint(0, -120));
+    wheelRests();
+    EXPECT_EQ(log.wholeViewPaints(), 0);
+    EXPECT_FALSE(log.regions.empty()) << "nothing was painted for the notch";
+    const QImage shown = onScreen(view());
+    paintWhole();
+    constexpr int kClipRounding = 10;
+    EXPECT_EQ(difference(shown, onScreen(view()), kClipRounding), "");
 }
 
 } // namespace

@@ -391,6 +391,8 @@ private:
     // the last pass was not made in the window too, which then needs the whole buffer.
     std::vector<PWBounds> m_scrollStrips;
     bool m_windowLeftBehind = false;
+    // The repair pending found no change inside the view (only the overlay's regions to show).
+    bool m_repairOutOfView = false;
     // Last, so that it lets go of the copy manager before anything it might reach goes.
     ClipboardChangeRelay m_clipboardRelay{*this};
 };

@@ -101,6 +101,11 @@ void DocPresentationContext::raise(DrawMode mode, bool resized)
         m_viewResized = true;
     if (m_pending == DWM_NONE || m_pending == DRM_DIRECT)
         m_pending = mode;
+    else if (m_pending == DWM_REPAIRED_MODEL && mode == DWM_SCROLLED && m_repairOutOfView)
+        // The changes lie where the view did not reach (the pages a layout slice set after it),
+        // which a move draws afresh when it brings them in: the picture shown holds none of
+        // them, and the overlay's regions asked for move with it.
+        m_pending = mode;
     else if (m_pending == DWM_REPAIRED_MODEL && mode == DWM_FULL_MODEL)
         m_pending = mode;
     else if ((m_pending == DWM_SCROLLED && (mode == DWM_FULL_MODEL || mode == DWM_REPAIRED_MODEL)) ||
@@ -108,6 +113,8 @@ void DocPresentationContext::raise(DrawMode mode, bool resized)
         // A moved picture with changes inside it: the change bounds were taken where the model
         // stood before the scroll, so only a whole pass is sure to show both.
         m_pending = DWM_FULL_MODEL;
+    if (mode == DWM_REPAIRED_MODEL)
+        m_repairOutOfView = false;
     m_redrawPosted = false;
 }
 
@@ -266,6 +273,7 @@ void DocPresentationContext::performRedraw()
         return;
     case DWM_REPAIRED_MODEL:
         collectChangeBounds();
+        m_repairOutOfView = !m_repairBounds.valid;
         collectOverlayRegions();
         if (m_overlayUnion.kind == PWBounds::Area)
             m_view->addOverlayRegion(m_overlayUnion);
@@ -353,6 +361,7 @@ void DocPresentationContext::drawView(const PWPosition& v, uint64_t flags)
     m_pending = DWM_NONE;
     m_redrawPosted = false;
     m_windowLeftBehind = false;
+    m_repairOutOfView = false;
 }
 
 void DocPresentationContext::retireRegions()
