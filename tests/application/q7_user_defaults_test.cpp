@@ -125,12 +125,18 @@ TEST_F(Registered, OutOfRangeModesLoadAsTheirDefaultsWithoutRewriting)
         EXPECT_EQ(PWUserDefaultsManager(store, std::nullopt).imageDisplayQuality(), loaded) << stored;
         EXPECT_EQ(store.stored["ImageDisplayQuality"], PropertyValue(stored));
     }
-    // A start-up action outside the three choices would end the program before any window.
-    const std::pair<int64_t, int64_t> actions[] = {{99, 1}, {-1, 1}, {INT64_MAX, 1}, {0, 0}, {1, 1}, {2, 2}};
+    // A start-up action outside the three choices would end the program before any window;
+    // one that cannot be read as a whole number counts as the registered default.
+    const std::pair<PropertyValue, int64_t> actions[] = {
+        {int64_t(99), 1}, {int64_t(-1), 1}, {INT64_MAX, 1}, {int64_t(0), 0}, {int64_t(1), 1}, {int64_t(2), 2},
+        {std::string("2"), 2}, {std::string("0"), 0}, {std::string("abc"), 1}, {std::string(""), 1},
+        {std::string("0x1"), 1}, {std::string("2 "), 1}, {std::string("1.5"), 1}, {true, 1}, {0.0, 0}, {2.0, 2}, {1.5, 1},
+        {PropertyValue(), 1}};
     for (const auto& [stored, loaded] : actions) {
+        SCOPED_TRACE(describe(stored));
         store.stored["StartupAction"] = stored;
-        EXPECT_EQ(PWUserDefaultsManager(store, std::nullopt).startupAction(), loaded) << stored;
-        EXPECT_EQ(store.stored["StartupAction"], PropertyValue(stored));
+        EXPECT_EQ(PWUserDefaultsManager(store, std::nullopt).startupAction(), loaded);
+        EXPECT_EQ(store.stored["StartupAction"], stored) << "the stored value stays";
     }
     const std::pair<int64_t, int64_t> appearances[] = {{3, 0}, {-7, 0}, {1, 1}, {2, 2}};
     for (const auto& [stored, loaded] : appearances) {

@@ -6,6 +6,9 @@ first drop loads what every drop needs), an EPS file that loops for ever is drop
 on the page and converted while the window goes on answering: no pause of more than 100 ms (300 ms
 for a program built with the sanitizers), the conversion strip shows with the placeholder, and
 Escape cancels it and takes the picture back out.
+Ctrl+S while the looping picture converts waits for it with the window answering (no pause over
+the limit, the file not yet written); Escape then stops the conversion and the save goes on,
+writing the document without the picture.
 A second drop is left to Ghostscript's time limit: the alert tells that the picture could not be
 converted, the placeholder is taken back, and still the window never paused.
 
@@ -92,6 +95,43 @@ def drop(window, source_window, page, what, lower=0):
     log(f'dropped {what} at {target}')
 
 
+SAVE_WATCHED_SECONDS = 3.0
+
+
+def check_save_while_converting(window, source_window, page, document, probe, machine, program, args, work,
+                                display, graphics_before):
+    """Ctrl+S while the dropped picture loops: the save waits with the window answering, and
+    Escape lets it go on without the picture."""
+    drop(window, source_window, page, 'the looping EPS file before a save')
+    pw.wait_for('the dropped picture in the document', pw.WINDOW_TIMEOUT, lambda: '*' in lc.title(window), program)
+    before = document.stat().st_mtime_ns
+    since = time.monotonic()
+    lc.keys(window, 'ctrl+s')
+    # Watched for a while: the save must neither write the placeholder nor stop the window.
+    watched_until = since + SAVE_WATCHED_SECONDS * pw.SANITIZER_SLOWDOWN
+    while time.monotonic() < watched_until:
+        if program.poll() is not None:
+            raise pw.Failure('the program ended while the save waited')
+        if document.stat().st_mtime_ns != before:
+            raise pw.Failure('the save wrote the document before the picture was converted or cancelled')
+        time.sleep(0.1)
+    lc.shot(display, window, work, 'save-waits')
+    pauses = program_pauses(probe, since, machine)
+    if pauses:
+        raise pw.Failure(f'the window paused while the save waited for the conversion: {pauses} (ms, end)')
+    log(f'Ctrl+S waited {SAVE_WATCHED_SECONDS:.0f} s for the looping picture with no pause (save-waits.png)')
+    lc.keys(window, 'Escape')
+    pw.wait_for('the document saved after Escape', 60, lambda: document.stat().st_mtime_ns != before, program)
+    pw.wait_for('the title without its edit mark', 60, lambda: '*' not in lc.title(window), program)
+    pauses = program_pauses(probe, since, machine)
+    if pauses:
+        raise pw.Failure(f'the window paused around the save: {pauses} (ms, end)')
+    count = graphic_count(args, document, work)
+    if count != graphics_before:
+        raise pw.Failure(f'the save after Escape holds {count} graphics, not {graphics_before}')
+    log('Escape stopped the conversion and the save went on without the picture')
+
+
 def check_dropped_postscript(args, work, display):
     document = work / 'Pictures.pwd'
     subprocess.run([args.driver, 'new', str(document)], check=True, timeout=120, capture_output=True)
@@ -143,6 +183,8 @@ def check_dropped_postscript(args, work, display):
             if count != graphics_before:
                 raise pw.Failure(f'after Escape the document holds {count} graphics, not {graphics_before}')
             log('Escape cancelled the conversion and took the placeholder back out')
+            check_save_while_converting(window, source_window, page, document, probe, machine, program, args,
+                                        work, display, graphics_before)
 
             # The second drop is left to Ghostscript's time limit.
             since = time.monotonic()

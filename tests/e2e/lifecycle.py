@@ -5,15 +5,22 @@ which a text frame is drawn and typed into; Ctrl+W asks whether to save it, Save
 and the file is written there; the program stays, back in the task chooser, from which Open
 opens the file again; File > Open Recent lists it; Ctrl+Q over an edited document asks again,
 and Cancel keeps the program and the edit. A second start with a file hands the file to the
-running program: one process, two windows. Damaged files (truncated, garbled, bad XML, an image
+running program: one process, two windows; while the running program is stopped for longer than a
+later start ever waited before, the later start waits, opens nothing itself, and hands its file
+over once the program goes on (the file is open once). Damaged files (truncated, garbled, bad XML, an image
 renamed, empty), given on the command line or chosen with Ctrl+O, each get an alert naming the
 file, and the program goes on (or, with nothing else to show, ends with status 0). An autosave
-into a data folder that cannot be made is told once and leaves the window and its edit.
+into a data folder that cannot be made is told once and leaves the window and its edit. A start
+with the start-up action "Do Nothing" leaves the program's window, from which Ctrl+N makes a
+document; one whose start-up action cannot be read (text, nothing, a hexadecimal number) shows the
+task chooser.
 
 usage: lifecycle.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 """
 import ctypes
+import os
 import pathlib
+import signal
 import subprocess
 import sys
 import time
@@ -250,6 +257,45 @@ def check_damaged_files(args, work, display):
         stop(program)
 
 
+BUSY_SECONDS = 8
+
+
+def check_second_start_while_busy(args, work, config, program):
+    """The running program stopped for longer than a later start ever waited before: the
+    later start waits, opens nothing itself, and hands the file over once the program goes on;
+    the file is open once."""
+    third = work / 'Third.pwd'
+    subprocess.run([args.driver, 'new', str(third)], check=True, timeout=120)
+    os.kill(program.pid, signal.SIGSTOP)
+    later = None
+    try:
+        later = subprocess.Popen([args.program, str(third)], env=pw.program_environment(config),
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        # Watched while the program stays stopped: the later start neither ends nor shows a window.
+        watched_until = time.monotonic() + BUSY_SECONDS
+        while time.monotonic() < watched_until:
+            if later.poll() is not None:
+                raise pw.Failure(f'the later start ended with {later.returncode} while the program was busy')
+            if pw.visible_window_titled(later, 'Third.pwd'):
+                raise pw.Failure('the later start opened the file itself while the program was busy')
+            time.sleep(0.2)
+    finally:
+        os.kill(program.pid, signal.SIGCONT)
+    try:
+        output, _ = later.communicate(timeout=pw.WINDOW_TIMEOUT)
+    finally:
+        pw.stop(later)
+    if later.returncode != 0:
+        raise pw.Failure(f'the later start ended with {later.returncode}: {output}')
+    window = window_titled(program, 'Third.pwd', 'the file handed over once the program went on')
+    shown = [w for w in pw.xdotool('search', '--onlyvisible', '--name', 'Third.pwd').split()]
+    if len(shown) != 1:
+        raise pw.Failure(f'{third.name} shows in {len(shown)} windows')
+    log(f'a later start waited {BUSY_SECONDS} s for the stopped program, then handed {third.name} over; '
+        f'it is open once ({output.strip()!r})')
+    return window
+
+
 def check_second_start(args, work, display):
     config = pw.settings_without_welcome(args, work, 'settings-second')
     first, second = work / 'First.pwd', work / 'Second.pwd'
@@ -264,7 +310,8 @@ def check_second_start(args, work, display):
             raise pw.Failure(f'the second start ended with {later.returncode}: {later.stderr}')
         two = window_titled(program, 'Second.pwd', 'the second file in the running program')
         log(f'a second start handed {second.name} to the running program (pid {program.pid}) and ended')
-        if pw.end_program(program, display, [one, two]) != 0:
+        three = check_second_start_while_busy(args, work, config, program)
+        if pw.end_program(program, display, [one, two, three]) != 0:
             raise pw.Failure('the program did not end cleanly after two windows')
     finally:
         stop(program)
@@ -299,7 +346,39 @@ def check_failed_autosave(args, work, display):
         stop(program)
 
 
+PROGRAM_WINDOW_TITLE = 'Pagewick Vuzuzuzaz'
+
+
+def check_start_without_a_document(args, work, display):
+    cases = (('do-nothing', '0'), ('text', 'abc'), ('nothing', ''), ('hexadecimal', '0x1'))
+    for name, action in cases:
+        config = pw.settings_without_welcome(args, work, f'settings-start-{name}', action)
+        program = start(args, work, config, [], f'pagewick-start-{name}.log')
+        try:
+            if action != '0':
+                chooser = window_titled(program, 'Choose a Task', f'the task chooser for the start-up action {action!r}')
+                display.ask_to_close(chooser)
+                status = program.wait(timeout=pw.EXIT_TIMEOUT)
+                if status != 0:
+                    raise pw.Failure(f'closing the task chooser ended the program with status {status}')
+                log(f'the start-up action {action!r} showed the task chooser')
+                continue
+            window = window_titled(program, PROGRAM_WINDOW_TITLE, 'the program window of "Do Nothing"')
+            shot(display, window, work, 'program-window')
+            keys(window, 'ctrl+n')
+            keys(window_titled(program, 'New Document'), 'Return')
+            document = window_titled(program, 'Untitled-1', 'the document made from the program window')
+            pw.wait_for('the program window closed', pw.WINDOW_TIMEOUT,
+                        lambda: not pw.visible_window_titled(program, PROGRAM_WINDOW_TITLE), program)
+            log('"Do Nothing" left the program window (program-window.png); Ctrl+N made a document in its place')
+            if pw.end_program(program, display, [document]) != 0:
+                raise pw.Failure('the program did not end cleanly after the document made from its window')
+        finally:
+            stop(program)
+
+
 def check(args, work, display):
+    check_start_without_a_document(args, work, display)
     check_life_cycle(args, work, display)
     check_second_start(args, work, display)
     check_damaged_files(args, work, display)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Links a graphic in the desktop program under a virtual X server (xvfb-run), as a user does: a
-click selects the red rectangle, Edit > Add Link... opens the link editor beside it (a screenshot
-of the screen shows it), the address typed and Return add the link, and Ctrl+S saves a file
+click selects the red rectangle near the top of the page, Edit > Add Link... opens the link editor
+beside it, not at the mirrored place near the page's foot (a screenshot of the screen shows it), the address typed and Return add the link, and Ctrl+S saves a file
 whose rectangle links to that address.
 
 usage: link_popover.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
@@ -72,17 +72,58 @@ def select_rectangle(display, program, window, work):
         return rows is not None and pd.changed_near_corners(shots['before'], rows, bounds) == 4
     pw.wait_for('scale handles at the four corners', pw.PAINT_TIMEOUT, selected, program)
     log(f'the click selected the rectangle at {bounds}')
+    x, y = pw.window_origin(window)
+    return left + x, top + y, right + x, bottom + y
+
+
+def make_document(args, work):
+    """A page with the red rectangle near its top, where an editor put at the mirrored place
+    would show near the page's foot."""
+    empty = work / 'empty.pwd'
+    subprocess.run([args.driver, 'new', str(empty)], check=True, timeout=120)
+    steps = work / 'steps.txt'
+    steps.write_text('append-shape rectangle 60 240 50 40\nfill.flat #FF0000\nstroke.off\n')
+    document = work / pd.DOCUMENT_NAME
+    subprocess.run([args.driver, 'script', str(empty), str(steps), '--save', str(document)], check=True,
+                   timeout=120)
+    return document
+
+
+def visible_windows(program):
+    return set(pw.xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split())
+
+
+def screen_geometry(window):
+    found = dict(line.split('=', 1) for line in pw.xdotool('getwindowgeometry', '--shell', str(window)).split())
+    return int(found['X']), int(found['Y']), int(found['WIDTH']), int(found['HEIGHT'])
+
+
+def check_beside(editor, rectangle):
+    """The editor (x, y, width, height) beside the rectangle (left, top, right, bottom), both on
+    the screen: sharing its rows and clear of it on the left or right, or sharing its columns
+    and clear of it above or below, a few pixels away."""
+    x, y, width, height = editor
+    left, top, right, bottom = rectangle
+    near = 40
+    rows = y <= bottom and y + height >= top
+    columns = x <= right and x + width >= left
+    side = 0 <= x - right <= near or 0 <= left - (x + width) <= near
+    stacked = 0 <= y - bottom <= near or 0 <= top - (y + height) <= near
+    if not ((rows and side) or (columns and stacked)):
+        raise pw.Failure(f'the link editor at {editor} (x, y, width, height) is not beside the rectangle at '
+                         f'{rectangle} (left, top, right, bottom); see link-popover.png')
 
 
 def check_link_popover(args, work, display):
-    document = pd.make_document(args, work)
+    document = make_document(args, work)
     output = open(work / 'pagewick.log', 'w')
     program = subprocess.Popen([args.program, str(document)], stdout=output, stderr=subprocess.STDOUT,
                                env=pw.program_environment(pw.settings_without_welcome(args, work)))
     try:
         window = pw.document_window(program)
-        select_rectangle(display, program, window, work)
+        rectangle = select_rectangle(display, program, window, work)
         before = screen_rows(display)
+        windows_before = visible_windows(program)
 
         # Edit > Add Link...: the menu opens on its first item; the link item is third from the
         # bottom, above the Spelling submenu and Preferences.
@@ -103,7 +144,12 @@ def check_link_popover(args, work, display):
         pw.xdotool('type', '--delay', '20', ADDRESS)
         time.sleep(0.5)
         pw.write_png(work / 'link-popover.png', screen_rows(display))
-        log('the link editor opened beside the rectangle (link-popover.png)')
+        editors = visible_windows(program) - windows_before
+        if len(editors) != 1:
+            raise pw.Failure(f'{len(editors)} new windows while the link editor is open')
+        editor = screen_geometry(editors.pop())
+        check_beside(editor, rectangle)
+        log(f'the link editor opened at {editor} beside the rectangle at {rectangle} (link-popover.png)')
         pw.xdotool('key', 'Return')
         time.sleep(1.0)
         pw.write_png(work / 'after-link.png', screen_rows(display))

@@ -198,9 +198,15 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     # did the program surely get the key while pasting. A paste that ends first (a short one on
     # a fast machine) may take the key as the user's save of the finished paste: that save is
     # allowed, and its pause is the save's, not the paste's.
-    key_in_paste = save_sent is not None and strip_seen is not None and strip_seen - save_sent >= 0.15
+    # The strip on the screen lags the program: its last turn (the whole text moved into the
+    # document at once) may still show the strip while the key waits in the queue behind it.
+    # Only a strip seen well after the key is a key that surely came while the paste ran.
+    key_in_paste = save_sent is not None and strip_seen is not None and strip_seen - save_sent >= 0.6
     hold_pauses = megabytes in PAUSE_CHECKED
     if document.stat().st_mtime_ns != saved_before:
+        early = saved_text(document)
+        if f'END{megabytes}MB'.encode() not in early or early.count(b'lorem ipsum') != count:
+            raise pw.Failure('Ctrl+S during the paste saved half a paste')
         if key_in_paste:
             raise pw.Failure('Ctrl+S during the paste saved the document')
         log('the paste ended before Ctrl+S surely reached it, and the key saved the finished paste: '

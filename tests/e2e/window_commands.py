@@ -126,7 +126,7 @@ def check_edit_save_undo_export(args, work, display):
         images_before = image_count(args, document, work)
         press(window, 'alt+f')
         time.sleep(0.5)
-        pw.xdotool('key', 'i')
+        pw.xdotool('key', 'm')
         chooser = int(pw.wait_for('the image chooser', pw.WINDOW_TIMEOUT,
                                   lambda: pw.xdotool('search', '--onlyvisible', '--name', 'Choose Image').split('\n')[0],
                                   program))

@@ -6,7 +6,7 @@ Ctrl+Shift+> (the ">" of a US keyboard) makes the selected text bigger. Right-cl
 selected frame opens a menu beside the pointer (a screenshot of it stays in the work folder).
 Ctrl+P opens the print dialog; printing to a PDF file writes one with the document's page count,
 titled after the document's file. With the Text tool a triple-click selects the paragraph, which
-a typed letter then replaces. Ctrl+= zooms in.
+a typed letter then replaces. Ctrl+= and Ctrl++ zoom in.
 
 usage: window_input.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 
@@ -170,6 +170,12 @@ def check_keys_menu_print(args, work, display):
                             lambda: (lambda z: z if z and before and z > before else None)(pw.title_zoom(tcd.title(window))),
                             program)
         log(f'Ctrl+= zoomed in from {before} % to {after} %')
+        # Ctrl++ as the menu shows it: Shift and "=" on a US keyboard.
+        tcd.press(window, 'ctrl+plus')
+        larger = pw.wait_for('a larger zoom in the title after Ctrl++', pw.PAINT_TIMEOUT,
+                             lambda: (lambda z: z if z and z > after else None)(pw.title_zoom(tcd.title(window))),
+                             program)
+        log(f'Ctrl++ zoomed in from {after} % to {larger} %')
 
         pw.end_program(program, display, [window])
     finally:

@@ -8,10 +8,12 @@
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/shapes/q7_preset_shapes.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 using namespace Q7_NS;
 
@@ -59,6 +61,10 @@ const ScriptVerbRegistration kAppendShape{
                    const double height = parseScriptReal(arguments[4]);
                    if (width <= 0.0 || height <= 0.0)
                        throw ScriptError("wants a positive width and height");
+                   for (const double value : {x, y, width, height})
+                       if (std::fabs(value) > kLargestCoordinate)
+                           throw ScriptError("wants a place and size within " +
+                                             std::to_string(static_cast<long>(kLargestCoordinate)) + " mm");
                    auto shape = std::make_unique<GenericShape>(buildPresetOutline(preset.id), false);
                    const PWBounds bounds = shape->getBounds();
                    shape->translate(-bounds.origin);

@@ -2,6 +2,7 @@
 
 #include "ui/palettes/PaletteControls.h"
 #include "ui/palettes/ImagePreview.h"
+#include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
 #include "ui/widgets/PWTriStateSwitch.h"
@@ -143,11 +144,9 @@ QPushButton* button(const char* name, const QString& title, QWidget* parent)
 }
 
 
-void setTextColour(PWNumberField& field, const QColor& colour)
+void setTextColour(PWNumberField& field, AppearanceFollower::ColourRole colour)
 {
-    QPalette palette = field.lineEdit().palette();
-    palette.setColor(QPalette::Text, colour);
-    field.lineEdit().setPalette(palette);
+    AppearanceFollower::setPaletteColour(field.lineEdit(), QPalette::Text, colour);
 }
 
 } // namespace
@@ -569,8 +568,8 @@ void ImagePaletteController::loadScale(bool (*getter)(const SelectionManager_IF&
     }
     showIfShared(field, shared, cached);
     // A picture drawn larger than its pixels allow is worth a warning.
-    setTextColour(field, cached > 100.0F ? PW_UIColourManager::labelTextWarningColour()
-                                         : PW_UIColourManager::labelTextColour());
+    setTextColour(field, cached > 100.0F ? &PW_UIColourManager::labelTextWarningColour
+                                         : &PW_UIColourManager::labelTextColour);
 }
 
 void ImagePaletteController::loadPreview(const SelectionManager_IF& selection)

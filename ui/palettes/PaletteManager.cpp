@@ -39,6 +39,10 @@ PaletteManager::PaletteManager(QWidget* parent)
     m_PaletteScrollView->setAutoFillBackground(false);
     m_PaletteScrollView->viewport()->setAutoFillBackground(false);
     m_PaletteScrollView->setWidget(m_RealPaletteHolderView);
+    // A click on a palette's button or banner leaves the keyboard where it was: taken by the
+    // scroll area, Page Up and Page Down would scroll the palettes instead of the page view
+    // beside them. The wheel and the scroll bar still scroll it.
+    m_PaletteScrollView->setFocusPolicy(Qt::NoFocus);
 }
 
 PaletteManager::~PaletteManager() = default;

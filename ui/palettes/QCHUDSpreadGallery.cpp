@@ -4,6 +4,7 @@
 #include "ui/palettes/QCDocumentImageCache.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/WindowFrameMemory.h"
+#include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/widgets/QCCustomSlider.h"
 #include "ui/widgets/QCImageBrowserCell.h"
@@ -320,10 +321,12 @@ void QCHUDSpreadGalleryController::buildControls()
 
     m_infoMessageOverlayView = new QWidget(area);
     m_infoMessageOverlayView->setAutoFillBackground(true);
+    // White reads on the thumbnails' ground in either appearance; the ground follows it.
     QPalette overlay = m_infoMessageOverlayView->palette();
-    overlay.setColor(QPalette::Window, PW_UIColourManager::thumbnailsViewBackgroundColour());
     overlay.setColor(QPalette::WindowText, Qt::white);
     m_infoMessageOverlayView->setPalette(overlay);
+    AppearanceFollower::setPaletteColour(*m_infoMessageOverlayView, QPalette::Window,
+                                         &PW_UIColourManager::thumbnailsViewBackgroundColour);
     auto* messages = new QVBoxLayout(m_infoMessageOverlayView);
     auto* message = new QLabel(tr("Making the thumbnails..."), m_infoMessageOverlayView);
     message->setAlignment(Qt::AlignCenter);

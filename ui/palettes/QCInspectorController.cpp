@@ -5,6 +5,7 @@
 #include "ui/palettes/PaletteManager.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/WindowFrameMemory.h"
+#include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/InterfaceImage.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
@@ -73,20 +74,31 @@ void QCInspectorController::windowDidLoad()
         if (PWBackgroundView* body = controller->paletteView().bodyView()) {
             body->setBgFillOn(true);
             body->setBgFillType(PWBackgroundView::kSolidFill);
-            body->setBgFillColour1(PW_UIColourManager::inspectorPaletteBackgroundColour());
             body->setReallyOpaque(true);
         }
     }
     for (PWBackgroundView* view : {&m_PaletteManager->paletteHolderView(), static_cast<PWBackgroundView*>(m_PaletteManager)}) {
         view->setBgFillOn(true);
         view->setBgFillType(PWBackgroundView::kSolidFill);
-        view->setBgFillColour1(PW_UIColourManager::inspectorsPanelBackgroundColour());
     }
+    // The views keep the colours they are given: each appearance gives them its own.
+    AppearanceFollower::follow(*this, [this] { applyBackgroundColours(); });
     const QRect visible = mainScreenVisibleFrame();
     setGeometry(visible.x() + visible.width() - width(), visible.y(), width(),
                 visible.isEmpty() ? height() : visible.height());
     // A place the user left the panel at replaces the one above whenever it is shown.
     WindowFrameMemory::remember(this, QString::fromUtf8(kFrameAutosaveName));
+}
+
+void QCInspectorController::applyBackgroundColours()
+{
+    for (const auto& controller : m_PaletteManager->paletteControllers()) {
+        if (PWBackgroundView* body = controller->paletteView().bodyView())
+            body->setBgFillColour1(PW_UIColourManager::inspectorPaletteBackgroundColour());
+    }
+    PWBackgroundView* const panelViews[] = {&m_PaletteManager->paletteHolderView(), m_PaletteManager};
+    for (PWBackgroundView* view : panelViews)
+        view->setBgFillColour1(PW_UIColourManager::inspectorsPanelBackgroundColour());
 }
 
 void QCInspectorController::park()

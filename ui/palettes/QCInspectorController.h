@@ -38,6 +38,8 @@ private:
     /// Appends the registered palettes in their order, gives them the banner images and the
     /// panel's colours and puts the panel against the right edge of the main screen.
     void windowDidLoad();
+    /// The panel's and the palettes' backgrounds in the colours of the appearance now.
+    void applyBackgroundColours();
 
     PaletteManager* m_PaletteManager;
 };

@@ -1,5 +1,6 @@
 #include "ui/services/DocumentProxy.h"
 
+#include "ui/services/ConvertingPictures.h"
 #include "ui/services/QtDocumentObserver.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
@@ -7,6 +8,7 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
+#include "integration/images/q7_image_conversion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace Q7_NS {
@@ -349,6 +352,12 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
         return false;
     if (!isDocumentEdited() || (m_changeCount == m_autosavedChangeCount && !m_autosavePath.isEmpty()))
         return false;
+    // Writing would wait for the picture, with the window stopped meanwhile: the autosave
+    // skips this turn and catches up at the next.
+    if (picturesConverting()) {
+        q7Log("DocumentProxy::autosave() SKIPPED: A PICTURE IS STILL BEING CONVERTED, line %d", __LINE__);
+        return false;
+    }
     if (m_autosavePath.isEmpty()) {
         const QString folder = autosaveFolder();
         if (!QDir().mkpath(folder)) {
@@ -387,6 +396,15 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
     if (writtenSize)
         *writtenSize = size;
     return true;
+}
+
+bool DocumentProxy::picturesConverting() const
+{
+    const std::vector<std::shared_ptr<ImageConversion>> running = ImageConversions::running();
+    return std::any_of(running.begin(), running.end(), [this](const std::shared_ptr<ImageConversion>& conversion) {
+        return conversion->state() == ImageConversion::State::Running &&
+               ConvertingPictures::documentHolds(*m_document, *conversion);
+    });
 }
 
 void DocumentProxy::setAutosaveInterval(double seconds)
@@ -448,6 +466,36 @@ bool DocumentProxy::fileChangedOnDisk() const
         return false;
     const DiskStamp now = DiskStamp::of(m_path);
     return now.exists && !(now == m_diskStamp);
+}
+
+bool DocumentProxy::fileGoneFromDisk() const
+{
+    return !m_path.isEmpty() && m_diskStamp.exists && !DiskStamp::of(m_path).exists;
+}
+
+QString DocumentProxy::fileMovedTo() const
+{
+    if (!fileGoneFromDisk())
+        return QString();
+    // A rename within the folder (the file manager's) is found by the inode the directory's
+    // entries name, without a look at each file.
+    const QString folder = QFileInfo(m_path).absolutePath();
+    DIR* entries = ::opendir(QFile::encodeName(folder).constData());
+    if (entries == nullptr)
+        return QString();
+    QString found;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (entry->d_ino != m_diskStamp.inode)
+            continue;
+        const QString candidate = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+        const DiskStamp stamp = DiskStamp::of(candidate);
+        if (stamp.exists && stamp.device == m_diskStamp.device && stamp.inode == m_diskStamp.inode) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return found;
 }
 
 QString DocumentProxy::autosaveFileName(const QString& documentName)

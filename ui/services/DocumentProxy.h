@@ -99,14 +99,21 @@ public:
     /// and `error` holds the code's message. The write status is reset first.
     bool save(const QString& path, QString* error = nullptr, int* errorCode = nullptr);
     /// Whether another program wrote, replaced or grew the document's file since this one last
-    /// read or wrote it (a file that is gone counts as unchanged: saving brings it back).
+    /// read or wrote it (a file that is gone is told by fileGoneFromDisk instead).
     bool fileChangedOnDisk() const;
+    /// Whether the document's file, there when this program last read or wrote it, is no
+    /// longer at its path: moved, renamed or deleted by another program.
+    bool fileGoneFromDisk() const;
+    /// Where the document's file went when it was moved or renamed within its folder (the
+    /// same file, found by its inode); empty when it is still in place or cannot be found.
+    QString fileMovedTo() const;
     /// The document's file read again as it is on disk now, with the user's answers to its
     /// warnings; null with the refusal in `refused`. This object is left as it was.
     std::unique_ptr<DocumentProxy> reopen(DocumentOpening& refused) const;
     /// Writes the document into the autosave folder when it changed since the last autosave
     /// (or was never autosaved while edited); true when it wrote. `writtenSize` is the size of
-    /// the autosave file written.
+    /// the autosave file written. While a picture of the document is being converted it
+    /// writes nothing (the write would wait for the picture): the next turn catches up.
     bool autosave(uint64_t* writtenSize = nullptr);
     /// While held (an edit of many steps under way, such as a long paste), autosave writes
     /// nothing: half an edit is no state to recover; the next autosave after it catches up.
@@ -168,6 +175,8 @@ private:
     DocumentProxy(std::unique_ptr<Document> document, ApplicationManagerImpl& manager, QString path);
     FileWriteStatus write(const QString& path, uint64_t& size, std::string* reason = nullptr);
     void removeAutosave();
+    /// Whether a picture the document shows is still being converted.
+    bool picturesConverting() const;
 
     ApplicationManagerImpl& m_manager;
     std::unique_ptr<Document> m_document;

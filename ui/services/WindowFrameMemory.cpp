@@ -1,9 +1,11 @@
 #include "ui/services/WindowFrameMemory.h"
 
 #include "application/q7_user_defaults.h"
+#include "core_engine/foundation/q7_log.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QRect>
 #include <QScreen>
 #include <QStringList>
@@ -24,9 +26,6 @@ namespace {
 constexpr int64_t kFarthest = 1 << 24;
 // How much of the title bar has to lie on a screen for the window to be caught and moved.
 constexpr int kGraspableWidth = 40;
-// The title bar's height where the frame is not known (no window manager yet, or a place
-// stored without its frame).
-constexpr int kAssumedTitleHeight = 30;
 // How often, and for how long, a shown window is looked at for its frame.
 constexpr int kFramePollMilliseconds = 20;
 constexpr int kFramePolls = 100;
@@ -34,6 +33,14 @@ constexpr int kFramePolls = 100;
 bool resizable(const QWidget* window)
 {
     return window->minimumSize() != window->maximumSize();
+}
+
+/// The least size the window takes: its own minimum, or its layout's once that has set it.
+QSize minimumSize(QWidget& window)
+{
+    if (QLayout* layout = window.layout())
+        layout->activate();
+    return window.minimumSize();
 }
 
 /// The bounding box of every screen's free area; empty without a screen.
@@ -48,7 +55,9 @@ QRect desktopArea()
 /// The band across the frame's top that holds the title bar.
 QRect titleBar(const QRect& inside, const QRect& frame)
 {
-    const int height = inside.top() > frame.top() ? inside.top() - frame.top() : kAssumedTitleHeight;
+    // Where the frame is not known (no window manager yet, or a place stored without its frame),
+    // the title bar's height is assumed.
+    const int height = inside.top() > frame.top() ? inside.top() - frame.top() : WindowFrameMemory::kAssumedTitleHeight;
     return QRect(frame.left(), frame.top(), frame.width(), std::min(height, frame.height()));
 }
 
@@ -233,8 +242,16 @@ void WindowFrameMemory::restore()
     // The inside goes where it was, as restoreGeometry places it: the window manager puts the
     // frame around it, so the window neither creeps by its title bar nor loses it.
     QRect inside = frame->inside;
-    if (!resizable(m_window))
+    if (!resizable(m_window)) {
         inside.setSize(m_window->size());
+    } else if (const QSize least = minimumSize(*m_window);
+               inside.width() < least.width() || inside.height() < least.height()) {
+        // Smaller than the window can be: no size the user gave it, and what Qt would make of
+        // it (the minimum, at the stored place) is no place the user left it either.
+        q7Log("WindowFrameMemory::restore() IGNORES %s: %dx%d IS BELOW THE WINDOW'S MINIMUM %dx%d, line %d",
+              m_key.c_str(), inside.width(), inside.height(), least.width(), least.height(), __LINE__);
+        return;
+    }
     m_window->setGeometry(inside);
 }
 

@@ -30,6 +30,9 @@ public:
     static void keepTitleBarOnScreen(QWidget* window);
 
     static std::string settingsKey(const QString& name);
+    /// The room a window manager's frame is taken to add above a window (its title bar) while
+    /// the frame is not known.
+    static constexpr int kAssumedTitleHeight = 30;
 
     /// A window's place as the settings keep it: its inside (what setGeometry places) and its
     /// frame, title bar included, as the window manager drew it (the inside when unknown).

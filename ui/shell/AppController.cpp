@@ -8,8 +8,10 @@
 #include "ui/shell/OpenErrorText.h"
 #include "ui/shell/PWViewOptionsController.h"
 #include "ui/shell/PreferencesWindowController.h"
+#include "ui/shell/ProgramWindow.h"
 #include "ui/shell/RecentDocumentsMenu.h"
 #include "ui/shell/SettingsUserDefaults.h"
+#include "ui/shell/StartupWindows.h"
 #include "ui/shell/TaskChooserController.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/shell/WelcomePanelController.h"
@@ -30,6 +32,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <iostream>
 
 namespace Q7_NS {
@@ -43,12 +46,25 @@ void tell(const QString& title, const QString& message)
     runModalAlert(title.toStdString(), message.toStdString(), {"OK"});
 }
 
-/// The alert for a file that cannot be opened; the reason goes to the standard error too, for
-/// the log of a run that nobody watched.
+/// The alerts for files that cannot be opened, of `asked` files: one each for a few, else one
+/// for all of them. Each reason goes to the standard error too, for the log of a run that
+/// nobody watched.
+void refuseFiles(const QList<OpenErrorText::Refusal>& refused, int asked)
+{
+    for (const OpenErrorText::Refusal& refusal : refused)
+        std::cerr << "pagewick: " << refusal.path.toStdString() << ": " << refusal.reason.toStdString() << "\n";
+    if (refused.size() > OpenErrorText::kAlertsOneByOne) {
+        // Thirty alerts in a row would take thirty clicks before the program could be used.
+        tell(OpenErrorText::summaryTitle(), OpenErrorText::summary(refused, asked));
+        return;
+    }
+    for (const OpenErrorText::Refusal& refusal : refused)
+        tell(OpenErrorText::title(), OpenErrorText::message(refusal.path, refusal.reason));
+}
+
 void refuseFile(const QString& path, const QString& reason)
 {
-    std::cerr << "pagewick: " << path.toStdString() << ": " << reason.toStdString() << "\n";
-    tell(OpenErrorText::title(), OpenErrorText::message(path, reason));
+    refuseFiles({OpenErrorText::Refusal{path, reason}}, 1);
 }
 
 } // namespace
@@ -103,6 +119,104 @@ QWidget* AppController::dialogParent() const
     return windows.isEmpty() ? nullptr : windows.back();
 }
 
+// ---------------------------------------------------------------- the start
+
+bool AppController::showStartWindows(const QStringList& paths, int recovered)
+{
+    const int shown = paths.isEmpty() ? 0 : openFiles(paths);
+    const bool welcome = m_defaults.showWelcomeScreenAtStartup();
+    if (shown > 0 || recovered > 0) {
+        if (welcome) {
+            // Shown first, under the documents: the welcome panel is there to read beside
+            // them, while the documents asked for keep the front and the keyboard.
+            const QList<DocWindowController*> windows = documentWindows();
+            showWelcomePanel();
+            if (!windows.isEmpty()) {
+                windows.back()->raise();
+                windows.back()->activateWindow();
+            }
+        }
+        return true;
+    }
+    // A file that cannot be opened was named in an alert; with nothing open, the program's
+    // window stays for the user to go on from.
+    if (!paths.isEmpty()) {
+        showProgramWindow();
+        return true;
+    }
+    if (welcome) {
+        showWelcomePanel([this] { followStartupAction(); });
+        return true;
+    }
+    followStartupAction();
+    return !documentWindows().isEmpty() || m_programWindow != nullptr;
+}
+
+void AppController::followStartupAction()
+{
+    // A document handed over from a later start while the welcome panel was up is what the
+    // user came for.
+    if (m_quitting || !documentWindows().isEmpty())
+        return;
+    StartupWindows::Actions actions;
+    actions.newDocument = [this] { newDocument(); };
+    actions.taskChooser = [this] { taskChooserPanel(); };
+    actions.programWindow = [this] { showProgramWindow(); };
+    actions.anyDocumentOpen = [] { return !documentWindows().isEmpty(); };
+    StartupWindows::followStartupAction(m_defaults, actions);
+    // The task chooser dismissed: the user has left the program before it began.
+    if (documentWindows().isEmpty() && m_programWindow == nullptr) {
+        m_quitting = true;
+        QCoreApplication::quit();
+    }
+}
+
+void AppController::openHandedFiles(const QStringList& paths)
+{
+    if (paths.isEmpty()) {
+        if (const QList<DocWindowController*> windows = documentWindows(); !windows.isEmpty()) {
+            windows.back()->raise();
+            windows.back()->activateWindow();
+        }
+        return;
+    }
+    // The chooser, waiting for an answer, would hold the documents back: they are the answer.
+    if (openFiles(paths) > 0 && m_chooser)
+        m_chooser->reject();
+}
+
+WelcomePanelController* AppController::showWelcomePanel(std::function<void()> then)
+{
+    if (!m_welcome) {
+        m_welcome = new WelcomePanelController(m_defaults, m_help);
+        m_welcome->setAttribute(Qt::WA_DeleteOnClose);
+        // Beside the documents, not in front of them: it takes neither the keyboard nor the
+        // other windows' input.
+        m_welcome->setModal(false);
+        m_welcome->setAttribute(Qt::WA_ShowWithoutActivating, !documentWindows().isEmpty());
+        connect(m_welcome, &QDialog::finished, this, [this] { welcomePanelClosed(); });
+    }
+    if (then)
+        m_afterWelcome = std::move(then);
+    m_welcome->show();
+    m_welcome->raise();
+    return m_welcome;
+}
+
+WelcomePanelController* AppController::welcomePanel() const { return m_welcome; }
+
+TaskChooserController* AppController::taskChooser() const { return m_chooser; }
+
+void AppController::welcomePanelClosed()
+{
+    const std::function<void()> then = std::move(m_afterWelcome);
+    m_afterWelcome = nullptr;
+    if (then)
+        then();
+    else if (documentWindows().isEmpty())
+        windowGone(); // the chooser waited for the panel
+}
+
 // ---------------------------------------------------------------- documents
 
 QList<DocWindowController*> AppController::documentWindows()
@@ -132,12 +246,42 @@ DocWindowController* AppController::showDocument(std::unique_ptr<DocumentProxy> 
     proxy->setAutosaveInterval(DocumentController::autosaveDelay(m_store));
     noteRecent(proxy->fileName());
     connect(proxy, &DocumentProxy::documentSaved, this, [this, proxy] { noteRecent(proxy->fileName()); });
+    const QList<DocWindowController*> others = documentWindows();
     auto* window = new DocWindowController(std::move(document));
     documentWindowOpened(*window);
+    // Put where another document's window stands, it would hide that one: it cascades from it
+    // instead (and on from the next it would hide), so that the user sees them all. Placed
+    // before it shows, it opens there; a place remembered for its file is taken as it shows,
+    // and looked at again.
+    const auto cascade = [window, &others] {
+        for (qsizetype step = 0; step < others.size(); ++step) {
+            const auto hidden = std::find_if(others.cbegin(), others.cend(),
+                                             [window](const QWidget* other) { return window->wouldHide(*other); });
+            if (hidden == others.cend())
+                return;
+            window->cascadeFrom(**hidden);
+        }
+    };
+    cascade();
     window->show();
+    cascade();
     window->raise();
     window->activateWindow();
+    // The document is what the program shows now.
+    if (m_programWindow)
+        m_programWindow->stepAside();
     return window;
+}
+
+ProgramWindow* AppController::programWindow() const { return m_programWindow.data(); }
+
+void AppController::showProgramWindow()
+{
+    if (!m_programWindow)
+        m_programWindow = new ProgramWindow(*this);
+    m_programWindow->show();
+    m_programWindow->raise();
+    m_programWindow->activateWindow();
 }
 
 void AppController::documentWindowOpened(QWidget& window)
@@ -168,14 +312,24 @@ void AppController::openDocument()
 int AppController::openFiles(const QStringList& paths)
 {
     int shown = 0;
+    QList<OpenErrorText::Refusal> refused;
     for (const QString& path : paths) {
-        if (openFile(path))
+        if (openFile(path, refused))
             ++shown;
     }
+    refuseFiles(refused, static_cast<int>(paths.size()));
     return shown;
 }
 
 bool AppController::openFile(const QString& path)
+{
+    QList<OpenErrorText::Refusal> refused;
+    const bool shown = openFile(path, refused);
+    refuseFiles(refused, 1);
+    return shown;
+}
+
+bool AppController::openFile(const QString& path, QList<OpenErrorText::Refusal>& refused)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (DocWindowController* window : documentWindows()) {
@@ -186,15 +340,15 @@ bool AppController::openFile(const QString& path)
         }
     }
     if (const QString unusable = OpenErrorText::unusableFileReason(absolute); !unusable.isEmpty()) {
-        refuseFile(absolute, unusable);
+        refused.append({absolute, unusable});
         return false;
     }
-    DocumentOpening refused;
-    std::unique_ptr<DocumentProxy> document = DocumentProxy::open(absolute, m_manager, refused);
+    DocumentOpening refusal;
+    std::unique_ptr<DocumentProxy> document = DocumentProxy::open(absolute, m_manager, refusal);
     if (!document) {
         // A warning the user declined needs no further word.
-        if (refused.errorCode != kOpenErrorDeclined)
-            refuseFile(absolute, OpenErrorText::readerReason(QString::fromStdString(refused.recoverySuggestion)));
+        if (refusal.errorCode != kOpenErrorDeclined)
+            refused.append({absolute, OpenErrorText::readerReason(QString::fromStdString(refusal.recoverySuggestion))});
         return false;
     }
     showDocument(std::move(document));
@@ -258,6 +412,8 @@ bool AppController::quit()
         m_quitting = false;
         return false;
     }
+    if (m_programWindow)
+        m_programWindow->stepAside();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return true;
 }
@@ -277,7 +433,8 @@ void AppController::windowGone()
 
 void AppController::afterLastWindow()
 {
-    if (m_quitting || m_chooserUp || !documentWindows().isEmpty())
+    // With the welcome panel up the program waits for it to close.
+    if (m_quitting || m_chooserUp || m_welcome || !documentWindows().isEmpty())
         return;
     // With no document the program stays, waiting in the task chooser; dismissing it ends
     // the program.
@@ -302,7 +459,9 @@ bool AppController::taskChooserPanel()
         for (const QString& path : m_recent.documents())
             recent.append(QUrl::fromLocalFile(path));
         chooser.loadRecentFiles(recent);
+        m_chooser = &chooser;
         chooser.exec();
+        m_chooser = nullptr;
         if (chooser.shouldCreateNewDocument())
             newDocument();
         else if (chooser.shouldOpenExistingDocument())
@@ -328,11 +487,7 @@ void AppController::preferencesPanel()
     }
 }
 
-void AppController::welcomeInfoPanel()
-{
-    WelcomePanelController panel(m_defaults, m_help, dialogParent());
-    panel.exec();
-}
+void AppController::welcomeInfoPanel() { showWelcomePanel(); }
 
 void AppController::viewOptionsPanel()
 {
@@ -371,9 +526,6 @@ void AppController::setupAppearance()
         break;
     }
     }
-    // Widgets that paint with the named colours repaint in the new ones.
-    for (QWidget* widget : QApplication::allWidgets())
-        widget->update();
 }
 
 void AppController::setAppearanceForTag(int tag)

@@ -2,6 +2,7 @@
 
 #include "ui/services/Program_IF.h"
 #include "ui/services/RecentDocuments.h"
+#include "ui/shell/OpenErrorText.h"
 
 #include <QObject>
 #include <QPalette>
@@ -21,7 +22,10 @@ class DocWindowController;
 class DocumentProxy;
 class HelpPages;
 class PWUserDefaultsManager;
+class ProgramWindow;
+class TaskChooserController;
 class UserDefaultsStore_IF;
+class WelcomePanelController;
 
 /// The program's life with its documents: makes, opens and shows them, keeps the recent list,
 /// closes and saves them all, quits only once every edited document has been reviewed, brings
@@ -59,14 +63,35 @@ public:
     void clearRecentDocuments() override;
     void keepRecentDocumentsIn(QMenu& menu) override;
 
+    // ---- the start
+    /// The windows of the start, once the autosaves were offered (`recovered` of them shown): the
+    /// files asked for, shown at once, and the welcome panel when the settings ask for it, which
+    /// shows beside the documents and never holds them back. With no file asked for and nothing
+    /// recovered, the start-up action follows the welcome panel once it closes (at once without
+    /// it), unless a document was opened meanwhile. False when there is nothing to show: every
+    /// file asked for was refused, or the start-up action left no window.
+    bool showStartWindows(const QStringList& paths, int recovered);
+    /// Files a later start handed over: shown at once, the task chooser put away when it waits
+    /// (it would hold them back); without files, the last document window comes to the front.
+    void openHandedFiles(const QStringList& paths);
+    /// Shows the welcome panel without holding any other window back, or brings it to the front
+    /// when it is up; `then` runs once it closes, instead of bringing back the task chooser
+    /// when no document is left.
+    WelcomePanelController* showWelcomePanel(std::function<void()> then = {});
+    /// The welcome panel while it is up; null otherwise.
+    WelcomePanelController* welcomePanel() const;
+    /// The task chooser while it waits for an answer; null otherwise.
+    TaskChooserController* taskChooser() const;
+
     // ---- documents
     /// The new-document sheet, then the document's window.
     void newDocument() override;
     /// Asks for files and opens them.
     void openDocument() override;
     /// Opens each file in a window of its own; a file already open brings its window to the
-    /// front; a file that cannot be opened is named with the reason in an alert, and the
-    /// others are untouched. Returns the number of files now shown.
+    /// front; a file that cannot be opened is named with the reason in an alert (beyond a few
+    /// such files, one alert lists them all), and the others are untouched. Returns the
+    /// number of files now shown.
     int openFiles(const QStringList& paths);
     bool openFile(const QString& path);
     /// A recent document, by path; a file gone is dropped from the list with an alert.
@@ -75,7 +100,7 @@ public:
     DocWindowController* showDocument(std::unique_ptr<DocumentProxy> document);
     void showOpenedDocument(std::unique_ptr<DocumentProxy> document) override;
     void documentWindowOpened(QWidget& window) override;
-    /// The open document windows, oldest first.
+    /// The open document windows, in no particular order.
     static QList<DocWindowController*> documentWindows();
     static bool hasEditedDocuments();
     bool anyDocumentEdited() const override { return hasEditedDocuments(); }
@@ -89,6 +114,10 @@ public:
     /// the program; a Cancel keeps it running with that document's windows still open.
     bool quit() override;
     bool isQuitting() const { return m_quitting; }
+    /// Shows the program's window without a document (ProgramWindow), once.
+    void showProgramWindow();
+    /// The program's window without a document while it shows; null otherwise.
+    ProgramWindow* programWindow() const;
 
     // ---- the application's panels
     /// Runs the task chooser until it leaves a document open or is dismissed; false when it
@@ -115,7 +144,14 @@ signals:
 private:
     void windowGone();
     void afterLastWindow();
+    void welcomePanelClosed();
+    /// What the settings say to do at a start without documents; ends the program when that
+    /// leaves no window.
+    void followStartupAction();
     void noteRecent(const QString& path);
+    /// Opens the file or brings its window forward; a file that cannot be opened goes on
+    /// `refused` with its reason (none when the user declined one of its warnings).
+    bool openFile(const QString& path, QList<OpenErrorText::Refusal>& refused);
     QWidget* dialogParent() const;
 
     ApplicationManagerImpl& m_manager;
@@ -129,6 +165,10 @@ private:
     bool m_quitting = false;
     bool m_chooserUp = false;
     bool m_lastWindowCheckQueued = false;
+    QPointer<ProgramWindow> m_programWindow;
+    QPointer<WelcomePanelController> m_welcome;
+    std::function<void()> m_afterWelcome;
+    QPointer<TaskChooserController> m_chooser;
 };
 
 } // namespace Q7_NS

@@ -1,8 +1,7 @@
 #include "ui/shell/HelpPages.h"
 
 #include "ui/widgets/DesktopOpening.h"
-
-#include <QFile>
+#include "ui/window/WebPages.h"
 
 #include <system_error>
 
@@ -44,13 +43,7 @@ bool HelpPages::dispatchURLWithTag(int tag) const
     return url.isValid() && m_opener(url);
 }
 
-std::string HelpPages::webAddressesResource()
-{
-    QFile file(":/pagewick/web-addresses.txt");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().toStdString();
-}
+std::string HelpPages::webAddressesResource() { return WebPages::resourceText(); }
 
 std::filesystem::path programHelpFolder()
 {

@@ -9,6 +9,15 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace Q7_NS {
@@ -16,7 +25,53 @@ namespace Q7_NS {
 namespace {
 
 constexpr int kConnectMilliseconds = 1000;
-constexpr quint32 kMagic = 0x50574b31; // "PWK1"
+// The files go over in two steps: the running program says "ok" once it has them all, and
+// opens them only when this start says "go" in return. A start that gave up (or ended) before
+// its "go" leaves the files with no one but itself.
+constexpr quint32 kMagic = 0x50574b32; // "PWK2"
+constexpr char kTaken[] = "ok";
+constexpr char kGo[] = "go";
+// How often a start waiting for a busy program looks whether it is still there.
+constexpr int kLookMilliseconds = 200;
+// After this long the waiting start says on its standard error what it waits for.
+constexpr int kPatienceToldAfterMilliseconds = 5000;
+
+/// The process at the other end of a connected local socket; 0 when it cannot be told.
+pid_t peerProcess(const QLocalSocket& socket)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return 0;
+    return credentials.pid;
+}
+
+bool processAlive(pid_t process)
+{
+    return process <= 0 || ::kill(process, 0) == 0 || errno == EPERM;
+}
+
+/// Waits for the running program's answer as long as it is alive and its end of the socket
+/// open: a program busy with a long task answers when it is done. False when it went away.
+bool waitForAnswer(QLocalSocket& socket, const QStringList& paths)
+{
+    const pid_t running = peerProcess(socket);
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    while (socket.bytesAvailable() < qint64(sizeof kTaken - 1)) {
+        if (socket.waitForReadyRead(kLookMilliseconds))
+            continue;
+        if (socket.state() != QLocalSocket::ConnectedState || !processAlive(running))
+            return false;
+        if (!told && waited.elapsed() >= kPatienceToldAfterMilliseconds) {
+            told = true;
+            std::fprintf(stderr, "pagewick: the running program (process %d) is busy; waiting for it to take %s\n",
+                         static_cast<int>(running), paths.join(QStringLiteral(", ")).toLocal8Bit().constData());
+        }
+    }
+    return socket.read(sizeof kTaken - 1) == kTaken;
+}
 
 } // namespace
 
@@ -50,11 +105,12 @@ bool InstanceChannel::sendToRunning(const QStringList& paths, const QString& nam
     socket.write(message);
     if (!socket.waitForBytesWritten(kConnectMilliseconds))
         return false;
-    // The running program answers once it has the whole message; without the answer this start
-    // goes on as the program itself rather than lose the files.
-    if (!socket.waitForReadyRead(5 * kConnectMilliseconds))
+    // Without the answer this start goes on as the program itself, and the running program,
+    // never told to go, does not open the files too.
+    if (!waitForAnswer(socket, absolute))
         return false;
-    return socket.readAll().startsWith("ok");
+    socket.write(kGo, sizeof kGo - 1);
+    return socket.waitForBytesWritten(kConnectMilliseconds);
 }
 
 InstanceChannel::InstanceChannel(Receiver receiver, QObject* parent)
@@ -88,24 +144,36 @@ void InstanceChannel::takeConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            QDataStream in(socket);
-            in.startTransaction();
-            quint32 magic = 0;
-            QStringList paths;
-            in >> magic >> paths;
-            if (!in.commitTransaction())
-                return; // more to come
-            if (magic != kMagic) {
+        // The files received, kept until the sender says to go.
+        auto received = std::make_shared<std::optional<QStringList>>();
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, received] {
+            if (!received->has_value()) {
+                QDataStream in(socket);
+                in.startTransaction();
+                quint32 magic = 0;
+                QStringList paths;
+                in >> magic >> paths;
+                if (!in.commitTransaction())
+                    return; // more to come
+                if (magic != kMagic) {
+                    socket->abort();
+                    return;
+                }
+                *received = paths;
+                socket->write(kTaken, sizeof kTaken - 1);
+                socket->flush();
+            }
+            if (socket->bytesAvailable() < qint64(sizeof kGo - 1))
+                return;
+            if (socket->read(sizeof kGo - 1) != kGo) {
                 socket->abort();
                 return;
             }
-            socket->write("ok");
-            socket->flush();
-            // The files open once the sender has its answer: a review or an alert they raise
+            // The files open once the sender has gone on: a review or an alert they raise
             // must not keep it waiting.
-            const QStringList received = paths;
-            QMetaObject::invokeMethod(this, [this, received] { m_receiver(received); }, Qt::QueuedConnection);
+            const QStringList paths = **received;
+            received->reset();
+            QMetaObject::invokeMethod(this, [this, paths] { m_receiver(paths); }, Qt::QueuedConnection);
         });
     }
 }

@@ -12,7 +12,9 @@ class QLocalServer;
 namespace Q7_NS {
 
 /// The one running program per user and desktop: a later start hands its files to the running
-/// program through a local socket and ends, as a file manager's double-click expects.
+/// program through a local socket and ends, as a file manager's double-click expects. The
+/// running program opens them only once the later start has its answer and says so: a file
+/// is opened by one of the two, never by both.
 class InstanceChannel : public QObject {
     Q_OBJECT
 public:
@@ -24,8 +26,11 @@ public:
     /// display and settings are one program; tests that run beside each other on their own
     /// displays or settings folders never meet.
     static QString serverName();
-    /// Hands the files to the program listening on `name`; false when none listens (or it
-    /// did not take them).
+    /// Hands the files to the program listening on `name`; false when none listens, or when it
+    /// ended (or closed the socket) before it took them: this start then opens them itself,
+    /// and that program never does. A program that is busy is waited for as long as it is
+    /// alive, however long that is (after a few seconds the wait is told on the standard
+    /// error).
     static bool sendToRunning(const QStringList& paths, const QString& name = serverName());
 
     explicit InstanceChannel(Receiver receiver, QObject* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "ui/shell/OpenErrorText.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QObject>
 
@@ -48,6 +50,25 @@ QString OpenErrorText::message(const QString& path, const QString& reason)
     const QFileInfo file(path);
     return QObject::tr("The document \u201C%1\u201D could not be opened.\n\n%2\n\nFolder: %3")
         .arg(file.fileName(), reason, file.absolutePath());
+}
+
+QString OpenErrorText::summaryTitle()
+{
+    return QObject::tr("The documents could not be opened");
+}
+
+QString OpenErrorText::summary(const QList<Refusal>& refused, int asked)
+{
+    QString text = QObject::tr("%1 of the %2 documents could not be opened:\n").arg(refused.size()).arg(asked);
+    const qsizetype named = std::min<qsizetype>(refused.size(), kNamedInSummary);
+    for (qsizetype i = 0; i < named; ++i) {
+        // The reason's first line: its detail would make one file's entry a page long.
+        const QString reason = refused[i].reason.section(QLatin1Char('\n'), 0, 0);
+        text += QObject::tr("\n%1: %2").arg(refused[i].path, reason);
+    }
+    if (refused.size() > named)
+        text += QObject::tr("\n\u2026 and %1 more").arg(refused.size() - named);
+    return text;
 }
 
 QString OpenErrorText::unusableFileReason(const QString& path)

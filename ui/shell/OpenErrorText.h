@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace Q7_NS {
@@ -16,6 +17,19 @@ public:
     /// The reader's refusal in plain words, the reader's own text kept as the detail when it
     /// adds something.
     static QString readerReason(const QString& readerMessage);
+
+    /// A file that could not be opened, and why.
+    struct Refusal {
+        QString path;
+        QString reason;
+    };
+    /// Up to this many refused files of one request get an alert each; more get one alert.
+    static constexpr int kAlertsOneByOne = 3;
+    /// The files one summary alert names; the rest are counted.
+    static constexpr int kNamedInSummary = 10;
+    static QString summaryTitle();
+    /// "N of the M documents could not be opened:" and the first files with their reasons.
+    static QString summary(const QList<Refusal>& refused, int asked);
 };
 
 } // namespace Q7_NS

@@ -4,6 +4,7 @@
 #include "ui/widgets/ColourSettingText.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
+#include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/widgets/UnitTables.h"
 
@@ -165,9 +166,8 @@ void PreferencesWindowController::buildControls()
 
     m_BottomBarBackground = new QFrame(this);
     m_BottomBarBackground->setAutoFillBackground(true);
-    QPalette bar = m_BottomBarBackground->palette();
-    bar.setColor(QPalette::Window, PW_UIColourManager::quaternaryLabelColour());
-    m_BottomBarBackground->setPalette(bar);
+    AppearanceFollower::setPaletteColour(*m_BottomBarBackground, QPalette::Window,
+                                         &PW_UIColourManager::quaternaryLabelColour);
     auto* buttons = new QHBoxLayout(m_BottomBarBackground);
     m_CancelButton = new QPushButton(tr("Cancel"), m_BottomBarBackground);
     m_DoneButton = new QPushButton(tr("Done"), m_BottomBarBackground);

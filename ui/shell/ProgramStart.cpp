@@ -1,5 +1,7 @@
 #include "ui/shell/ProgramStart.h"
 
+#include "ui/widgets/AlertTitleRoom.h"
+
 #include "ui/shell/AppController.h"
 #include "ui/shell/DesktopAlertPresenter.h"
 #include "ui/shell/DesktopModalAlert.h"
@@ -16,12 +18,12 @@
 #include "ui/shell/PWReviewRequestManager.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/services/ShellNotifications.h"
-#include "ui/shell/StartupWindows.h"
 #include "ui/shell/UserDefaultsViewStore.h"
 #include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/widgets/AlertTitleRoom.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_usage_metrics.h"
@@ -249,6 +251,7 @@ int ProgramStart::run(int& argc, char** argv)
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    AlertTitleRoom::install();
     // The font menus' warm-up thread ends before the application, on every way out of here.
     struct EndFontWarmUp {
         ~EndFontWarmUp()
@@ -289,18 +292,10 @@ int ProgramStart::run(int& argc, char** argv)
     // The program lives while it has documents or the task chooser; the last document closing
     // brings the chooser back rather than ending the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    InstanceChannel channel([&app](const QStringList& handed) {
-        if (!handed.isEmpty()) {
-            app.openFiles(handed);
-        } else if (const QList<DocWindowController*> windows = AppController::documentWindows(); !windows.isEmpty()) {
-            windows.back()->raise();
-            windows.back()->activateWindow();
-        }
-    });
+    InstanceChannel channel([&app](const QStringList& handed) { app.openHandedFiles(handed); });
     if (!channel.listen())
         q7Log("ProgramStart::run() cannot listen for later starts on %s, line %d",
               InstanceChannel::serverName().toStdString().c_str(), __LINE__);
-    StartupWindows::showWelcomePanelIfAsked(defaults, &help);
     // The inspector panel comes back when it was showing as the program last ended; it is there
     // before the documents, which open beside it.
     if (defaults.inspectorsVisible())
@@ -308,20 +303,8 @@ int ProgramStart::run(int& argc, char** argv)
     if (defaults.thumbsGalleryVisible())
         QCHUDSpreadGallerySingleton::sharedInstance().showThumbnailGallery();
     const int recovered = recoverAutosaves();
-    if (!paths.isEmpty()) {
-        // A file that cannot be opened was named in an alert; with nothing open the program
-        // has done what it was asked.
-        if (app.openFiles(paths) == 0 && recovered == 0)
-            return 0;
-    } else if (recovered == 0) {
-        StartupWindows::Actions actions;
-        actions.newDocument = [&app] { app.newDocument(); };
-        actions.taskChooser = [&app] { app.taskChooserPanel(); };
-        StartupWindows::followStartupAction(defaults, actions);
-        // Nothing chosen: no window is left for the user to close.
-        if (AppController::documentWindows().isEmpty())
-            return 0;
-    }
+    if (!app.showStartWindows(paths, recovered))
+        return 0;
     startUsageMetrics();
     const int status = ExceptionDelegate::runEventLoop();
     setModalAlert(nullptr);

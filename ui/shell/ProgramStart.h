@@ -39,7 +39,8 @@ public:
     /// Otherwise shows the welcome panel when the settings ask for it, offers the autosaves of
     /// an earlier run for recovery, then opens the named documents (exits 1 when neither they
     /// nor a recovered one open) or, with none named and none recovered, follows the start-up
-    /// action (exits 0 when it leaves no window open); then runs until the last window closes.
+    /// action (exits 0 when the user dismissed the task chooser; otherwise a document window or the
+    /// program's window is left); then runs until the user quits.
     static int run(int& argc, char** argv);
 };
 

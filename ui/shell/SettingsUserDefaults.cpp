@@ -82,6 +82,33 @@ PropertyValue fromVariant(const QVariant& variant)
     }
 }
 
+/// About how many bytes the value holds, counted until past `limit`.
+std::size_t variantBytes(const QVariant& value, std::size_t limit)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString: return static_cast<std::size_t>(value.toString().size()) * sizeof(QChar);
+    case QMetaType::QByteArray: return static_cast<std::size_t>(value.toByteArray().size());
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        std::size_t bytes = 0;
+        for (const QVariant& item : value.toList())
+            if ((bytes += variantBytes(item, limit) + 1) > limit)
+                break;
+        return bytes;
+    }
+    case QMetaType::QVariantMap: {
+        std::size_t bytes = 0;
+        const QVariantMap map = value.toMap();
+        for (auto item = map.begin(); item != map.end(); ++item)
+            if ((bytes += static_cast<std::size_t>(item.key().size()) * sizeof(QChar) +
+                          variantBytes(item.value(), limit)) > limit)
+                break;
+        return bytes;
+    }
+    default: return sizeof(double);
+    }
+}
+
 /// A number, boolean or string that reads as a whole number; nullopt otherwise.
 std::optional<double> numberOf(const PropertyValue& value)
 {
@@ -104,6 +131,26 @@ SettingsUserDefaults::SettingsUserDefaults() : SettingsUserDefaults(userSettings
 SettingsUserDefaults::SettingsUserDefaults(const QString& path)
     : m_settings(settingsPathFor(path), QSettings::IniFormat)
 {
+    dropOversizedValues();
+}
+
+void SettingsUserDefaults::dropOversizedValues()
+{
+    // Every save of the settings writes the whole file again, and the program saves them many
+    // times as it starts: one value of megabytes held the first window back for half a minute.
+    // No setting of the program comes near this size; such a value is damage, and goes.
+    bool dropped = false;
+    for (const QString& key : m_settings.allKeys()) {
+        const std::size_t bytes = variantBytes(m_settings.value(key), kLargestValueBytes);
+        if (bytes <= kLargestValueBytes)
+            continue;
+        q7Log("SettingsUserDefaults IGNORES THE SETTING %s: ITS VALUE HOLDS MORE THAN %zu BYTES, line %d",
+              key.toStdString().c_str(), kLargestValueBytes, __LINE__);
+        m_settings.remove(key);
+        dropped = true;
+    }
+    if (dropped)
+        m_settings.sync();
 }
 
 QString SettingsUserDefaults::userSettingsPath()

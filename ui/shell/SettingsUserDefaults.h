@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 
@@ -23,7 +24,12 @@ public:
     /// A path that holds anything but a regular file (a link, a pipe, a folder, a device) is
     /// never opened, read or written: the settings then live in a private folder for this run
     /// only, starting from the registered defaults, and `usable()` says so.
+    /// A value larger than kLargestValueBytes is no setting of the program: it is dropped from
+    /// the file as it is read, with a line in the log.
     explicit SettingsUserDefaults(const QString& path);
+
+    /// The most any one setting's value may hold.
+    static constexpr std::size_t kLargestValueBytes = 256 * 1024;
 
     QString fileName() const { return m_settings.fileName(); }
     /// False when the settings file could not be used and this run's settings will not be kept.
@@ -46,6 +52,7 @@ private:
     /// Where the settings are kept for this run: `path`, or when that is not a regular file
     /// (or missing) a file in m_privateFolder.
     QString settingsPathFor(const QString& path);
+    void dropOversizedValues();
 
     bool m_usable = true;
     std::unique_ptr<QTemporaryDir> m_privateFolder;

@@ -1,28 +1,20 @@
 #include "ui/shell/StartupWindows.h"
 
-#include "ui/shell/WelcomePanelController.h"
-
 #include "application/q7_user_defaults.h"
 
 namespace Q7_NS {
-
-void StartupWindows::showWelcomePanelIfAsked(PWUserDefaultsManager& defaults, const HelpPages* help)
-{
-    if (!defaults.showWelcomeScreenAtStartup())
-        return;
-    WelcomePanelController panel(defaults, help);
-    panel.exec();
-}
 
 void StartupWindows::followStartupAction(PWUserDefaultsManager& defaults, const Actions& actions)
 {
     switch (defaults.startupAction()) {
     case 1:
+        // Dismissing the chooser is the user's answer: it is the program's window, and closing
+        // it ends the program.
         if (actions.taskChooser)
             actions.taskChooser();
         else
             taskChooserPanel(defaults, actions);
-        break;
+        return;
     case 2:
         if (actions.newDocument)
             actions.newDocument();
@@ -30,6 +22,11 @@ void StartupWindows::followStartupAction(PWUserDefaultsManager& defaults, const 
     default:
         break;
     }
+    // "Do Nothing" opens no document, and a new document's sheet may be cancelled: a program
+    // with no window on this desktop would be gone to its user, so the program's own window
+    // stays.
+    if (actions.programWindow && !(actions.anyDocumentOpen && actions.anyDocumentOpen()))
+        actions.programWindow();
 }
 
 void StartupWindows::taskChooserPanel(PWUserDefaultsManager& defaults, const Actions& actions)

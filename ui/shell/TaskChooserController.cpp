@@ -2,6 +2,7 @@
 
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/services/WindowFrameMemory.h"
+#include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
 #include "application/q7_user_defaults.h"
@@ -49,9 +50,8 @@ TaskChooserController::TaskChooserController(PWUserDefaultsManager& defaults, Do
 
     m_BottomBarBg = new QFrame(this);
     m_BottomBarBg->setAutoFillBackground(true);
-    QPalette bar = m_BottomBarBg->palette();
-    bar.setColor(QPalette::Window, PW_UIColourManager::quaternaryLabelColour());
-    m_BottomBarBg->setPalette(bar);
+    AppearanceFollower::setPaletteColour(*m_BottomBarBg, QPalette::Window,
+                                         &PW_UIColourManager::quaternaryLabelColour);
     auto* bottom = new QHBoxLayout(m_BottomBarBg);
     showAtStartupCheckbox = new QCheckBox(tr("Show this window at start-up"), m_BottomBarBg);
     m_VersionString = new QLabel(tr("Version %1").arg(QString::fromStdString(programShortVersion())), m_BottomBarBg);

@@ -1,5 +1,7 @@
 #include "ui/widgets/PWColourWell.h"
 
+#include "ui/widgets/PWColourPanel.h"
+
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,7 +31,12 @@ PWColourWell::PWColourWell(QWidget* parent) : QWidget(parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-PWColourWell::~PWColourWell() = default;
+PWColourWell::~PWColourWell()
+{
+    // Half destroyed, the well must not announce a colour: what was being chosen is dropped.
+    if (m_activeInPanel)
+        PWColourPanel::sharedInstance().forget(*this);
+}
 
 void PWColourWell::setColour(const QColor& colour)
 {
@@ -53,7 +60,21 @@ void PWColourWell::pick()
 {
     if (!isEnabled())
         return;
+    // Behind a modal window the user could not reach the panel: the dialog asks instead.
+    PWColourPanel& panel = PWColourPanel::sharedInstance();
+    if (panel.isVisible() && !panel.isBlocked()) {
+        panel.activate(*this);
+        return;
+    }
     chooseColour(currentPicker()(m_Colour, this, toolTip().isEmpty() ? tr("Colour") : toolTip()));
+}
+
+void PWColourWell::setActiveInPanel(bool active)
+{
+    if (active == m_activeInPanel)
+        return;
+    m_activeInPanel = active;
+    update();
 }
 
 void PWColourWell::setColourPicker(ColourPicker picker)
@@ -72,7 +93,12 @@ void PWColourWell::paintEvent(QPaintEvent*)
     if (!isEnabled())
         swatch.setAlphaF(0.35f);
     painter.fillRect(frame.adjusted(3, 3, -2, -2), swatch);
-    if (hasFocus()) {
+    if (m_activeInPanel) {
+        // The well the colour panel works on wears a ring, as a pressed button would.
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    } else if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(frame.adjusted(1, 1, -1, -1));

@@ -8,7 +8,8 @@
 namespace Q7_NS {
 
 /// A swatch of one colour that, clicked, lets the user pick another and announces the choice;
-/// the palettes turn that choice into one command.
+/// the palettes turn that choice into one command. While the program's colour panel shows, a
+/// click makes the well the panel's instead, and the colours settled on there are its choices.
 class PWColourWell : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +25,11 @@ public:
     void setColour(const QColor& colour);
     /// What a pick by the user does: shows the colour and announces it.
     void chooseColour(const QColor& colour);
-    /// Opens the picker, as a click does.
+    /// Opens the picker, as a click does: the colour panel when it shows, else a dialog.
     void pick();
+    /// Whether the colour panel's choices come to this well; the panel sets it.
+    bool isActiveInPanel() const { return m_activeInPanel; }
+    void setActiveInPanel(bool active);
 
     /// The picker every well uses; the desktop's colour dialog unless replaced (tests).
     static void setColourPicker(ColourPicker picker);
@@ -42,6 +46,7 @@ protected:
 
 private:
     QColor m_Colour = Qt::white;
+    bool m_activeInPanel = false;
 };
 
 } // namespace Q7_NS

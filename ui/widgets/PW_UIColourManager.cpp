@@ -1,5 +1,6 @@
 #include "ui/widgets/PW_UIColourManager.h"
 
+#include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include <QApplication>
@@ -110,8 +111,13 @@ QPalette PW_UIColourManager::darkPalette()
 
 void PW_UIColourManager::applyAppearance(Appearance appearance)
 {
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // A new style object polishes every widget again, with the palette it finds then: the
+    // style is set once, and a switch changes only the palette.
+    const QStyle* style = QApplication::style();
+    if (style == nullptr || style->name().compare(QStringLiteral("Fusion"), Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(appearance == Appearance::Dark ? darkPalette() : lightPalette());
+    AppearanceFollower::appearanceDidChange();
 }
 
 PW_UIColourManager::Appearance PW_UIColourManager::currentAppearance()

@@ -1,5 +1,6 @@
 #include "ui/window/DocViewHolder.h"
 
+#include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/services/FontMenus.h"
 #include "ui/window/CairoPaintFrame.h"
@@ -97,8 +98,11 @@ DocViewHolder::DocViewHolder(QWidget* parent)
     auto buffer = std::make_unique<CairoScreenBufferRenderContext>(host);
     auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
     auto screenView = std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), m_Repaint.get());
-    screenView->setBackgroundColour(engineColour(PW_UIColourManager::documentViewBackgroundColour()));
     m_Q7DocView = std::make_unique<BoundedView>(std::move(screenView));
+    // The view clears to the colour it was given last: each appearance gives it its own.
+    AppearanceFollower::follow(*this, [this] {
+        m_Q7DocView->setBackgroundColour(engineColour(PW_UIColourManager::documentViewBackgroundColour()));
+    });
     m_ShapeSelectionPopupMenu->setObjectName("shapeSelectionPopupMenu");
     m_NoSelectionPopupMenu->setObjectName("noSelectionPopupMenu");
     m_TextPopupMenu->setObjectName("textPopupMenu");
@@ -154,6 +158,11 @@ cairo_t* DocViewHolder::windowContext() { return m_WindowContext; }
 PWPosition DocViewHolder::viewPosition(const QPointF& widgetPoint) const
 {
     return PWPosition(widgetPoint.x(), height() - widgetPoint.y());
+}
+
+QPointF DocViewHolder::widgetPoint(const PWPosition& viewPosition) const
+{
+    return QPointF(viewPosition.x, height() - viewPosition.y);
 }
 
 void DocViewHolder::noteNativeModifiers(quint32 nativeModifiers) { g_CapsLock = (nativeModifiers & kX11LockMask) != 0; }
@@ -548,9 +557,12 @@ void DocViewHolder::keyPressEvent(QKeyEvent* event)
             return;
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-            // A screenful up or down, whatever the tool. The engine's y axis points up.
+            // A screenful up or down, whatever the tool. The engine's y axis points up. The
+            // scroll only moves the view: drawn here, each press shows at once rather than
+            // whenever something else next has the window drawn, several screens on.
             if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
                 context.scrollPage(DocPresentationContext::kVertical, event->key() == Qt::Key_PageDown);
+                context.performRedraw();
                 return;
             }
             event->ignore();
@@ -614,7 +626,7 @@ QPointF DocViewHolder::textInputPoint() const
     const PWPosition device = m_Q7DocView->worldToDevice(model);
     if (!std::isfinite(device.x) || !std::isfinite(device.y))
         return middle;
-    return QPointF(device.x, height() - device.y);
+    return widgetPoint(device);
 }
 
 QVariant DocViewHolder::inputMethodQuery(Qt::InputMethodQuery query) const

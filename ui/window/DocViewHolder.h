@@ -62,6 +62,8 @@ public:
 
     /// A widget point (y down, logical pixels) as the engine's view position (y up).
     PWPosition viewPosition(const QPointF& widgetPoint) const;
+    /// The other way: the engine's view position as a widget point.
+    QPointF widgetPoint(const PWPosition& viewPosition) const;
     /// The engine's modifier bits for the desktop's modifiers (Ctrl is Command, Alt is
     /// Option, Meta is Control) and the remembered Caps Lock state.
     static uint64_t modifierFlags(Qt::KeyboardModifiers modifiers);

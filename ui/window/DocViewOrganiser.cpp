@@ -2,6 +2,7 @@
 
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
+#include "ui/widgets/AppearanceFollower.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/RulerViewHolder.h"
 #include "ui/window/SlidingBar.h"
@@ -150,6 +151,9 @@ void DocViewOrganiser::setupQ7(DocPresentationContext* context)
     m_VertRulerHolder->setupQ7(m_VRulerController.get());
     m_UnitChooser->setupQ7();
     m_IsQ7Setup = true;
+    // The rulers and the document's canvas draw with interface colours of the appearance.
+    connect(&AppearanceFollower::instance(), &AppearanceFollower::appearanceChanged, this,
+            &DocViewOrganiser::effectiveAppearanceChanged, Qt::UniqueConnection);
 }
 
 // ---------------------------------------------------------------- scroll bars

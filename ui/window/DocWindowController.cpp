@@ -1,6 +1,7 @@
 #include "ui/window/DocWindowController.h"
 
 #include "ui/window/IdleContentRelease.h"
+#include "ui/window/ConversionSaveWait.h"
 #include "ui/window/ImageConversionBar.h"
 #include "ui/window/LongPaste.h"
 
@@ -10,6 +11,7 @@
 #include "ui/services/Program_IF.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
+#include "ui/services/ViewChoiceSettings.h"
 #include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/InterfaceUtilities.h"
 #include "ui/widgets/UnitTables.h"
@@ -368,6 +370,7 @@ void DocWindowController::setupQ7()
                               *holder.noSelectionPopupMenu());
     m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>([this] { receiveUnitChange(); });
     m_AppRuntimeConfigObserver->subscribe(&runtimeConfig());
+    receiveSpeedBoostStateChange();
     // Each change of the view options is taken up a moment later, once the options window has
     // written them all.
     connect(&ShellNotifications::instance(), &ShellNotifications::posted, this, [this](const QString& name) {
@@ -376,6 +379,8 @@ void DocWindowController::setupQ7()
                 if (m_DocPresentationContext)
                     m_DocPresentationContext->reloadViewDefaults();
             });
+        else if (name == QLatin1String(PWNotificationSpeedBoostStateChange))
+            receiveSpeedBoostStateChange();
         else if (name == QLatin1String(PWNotificationBeginResizeAnimation))
             beginResizeAnimation();
         else if (name == QLatin1String(PWNotificationEndResizeAnimation))
@@ -386,6 +391,13 @@ void DocWindowController::setupQ7()
     m_realEstate->setupQ7(*m_DocPresentationContext);
     if (isActiveWindow())
         activateContext();
+}
+
+void DocWindowController::receiveSpeedBoostStateChange()
+{
+    // Switched in any window (or read at set-up), the boost holds for every window alike.
+    if (m_DocPresentationContext)
+        m_DocPresentationContext->setSpeedBoost(storedChoice("EnableSpeedBoost", true));
 }
 
 void DocWindowController::beginResizeAnimation()
@@ -610,6 +622,12 @@ void DocWindowController::receiveUnitChange()
 
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
+    // A save of the document waits for its pictures: its windows stay until it has written.
+    if (ConversionSaveWait::waiting(*m_shown)) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
     // Half a paste is never reviewed or saved: it is taken back first, and the question that
     // follows is about the document as it was before it.
     if (m_longPaste)
@@ -673,14 +691,47 @@ DocWindowController* DocWindowController::addWindow()
     if (Program_IF* program = Program_IF::instance())
         program->documentWindowOpened(*added);
     added->show();
-    // Its size is this window's, cut back where the step would take it off the screen (a new
-    // window fills the screen's height).
-    const QRect frame = geometry().translated(kCascadeStep, kCascadeStep);
-    if (const QScreen* shownOn = screen(); shownOn != nullptr && shownOn->availableGeometry().contains(frame.topLeft()))
-        added->setGeometry(frame.intersected(shownOn->availableGeometry()));
+    added->cascadeFrom(*this);
     added->raise();
     added->activateWindow();
     return added;
+}
+
+void DocWindowController::cascadeFrom(const QWidget& other)
+{
+    const QScreen* shownOn = other.screen();
+    if (shownOn == nullptr)
+        return;
+    const QRect area = shownOn->availableGeometry();
+    // Frame from frame: the window manager may still move a window it has not framed yet (one
+    // opened a moment before), but it puts a frame where it is asked to.
+    const QRect otherFrame = other.frameGeometry();
+    const QPoint corner = otherFrame.topLeft() + QPoint(kCascadeStep, kCascadeStep);
+    if (!area.contains(corner))
+        return;
+    // The other window's size, cut back where the step would take it off the screen (a new
+    // window fills the screen's height), with room for a frame the other one has not got yet.
+    QSize decoration = otherFrame.size() - other.size();
+    if (decoration.isNull())
+        decoration = QSize(0, WindowFrameMemory::kAssumedTitleHeight);
+    int right = area.right();
+    // Nor does it go under the inspector panel beside it.
+    if (const QCInspectorController* panel = QCInspectorControllerSingleton::sharedInstance().window();
+        panel != nullptr && panel->isVisible() && panel->frameGeometry().left() > otherFrame.center().x())
+        right = std::min(right, panel->frameGeometry().left() - 2);
+    resize(std::min(other.width(), right + 1 - corner.x() - decoration.width()),
+           std::min(other.height(), area.bottom() + 1 - corner.y() - decoration.height()));
+    move(corner);
+}
+
+bool DocWindowController::wouldHide(const QWidget& other) const
+{
+    // A window not framed yet stands where its inside will; a framed one's frame stands where
+    // it was put: either corner of the other may be the one to compare.
+    const QPoint corner = geometry().topLeft();
+    const int apart = std::min((corner - other.geometry().topLeft()).manhattanLength(),
+                               (corner - other.pos()).manhattanLength());
+    return apart < kCascadeStep;
 }
 
 bool DocWindowController::isLastWindowOfDocument() const

@@ -70,6 +70,13 @@ public:
     /// Opens another window on the document, with its own view, scroll and zoom, a step below
     /// and right of this one where the screen has room; beeps and returns null at the limit.
     DocWindowController* addWindow();
+    /// Stands a step below and right of `other` (a window on the screen), as large as `other`
+    /// as far as the screen's usable area allows; stays where it is when the step would take
+    /// its corner off that area.
+    void cascadeFrom(const QWidget& other);
+    /// Whether the window, where it stands, would hide `other`: their corners are less than a
+    /// cascade step apart.
+    bool wouldHide(const QWidget& other) const;
     /// The open windows of the document (this one alone without a document object), in the
     /// order they were made.
     QList<QPointer<DocWindowController>> documentWindows() const;
@@ -87,7 +94,7 @@ public:
     WindowLayoutSlices* layoutSlices() { return m_layoutSlices.get(); }
     LongPaste* longPaste() override { return m_longPaste.get(); }
     /// The strip over the information bar: pictures being converted, a long paste.
-    ImageConversionBar* conversionBar() const { return m_conversionBar; }
+    ImageConversionBar* conversionBar() const override { return m_conversionBar; }
     bool isQ7Setup() const override { return m_IsQ7Setup; }
     int controllerNumber() const { return m_DocControllerNumber; }
     void setControllerNumber(int number);
@@ -139,6 +146,8 @@ public:
     void receiveBoundedMove();
     void receiveDocumentEditStatusChange();
     void receiveDocumentPageSizeChange();
+    /// The speed boost was switched: the context takes the setting.
+    void receiveSpeedBoostStateChange();
 
 public slots:
     /// The working units changed: the unit chooser and the page-size label follow.

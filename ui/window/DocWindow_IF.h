@@ -8,6 +8,7 @@ class Document;
 class DocumentProxy;
 class DocPresentationContext;
 class DocViewOrganiser;
+class ImageConversionBar;
 class LongPaste;
 class WindowRealEstate;
 
@@ -38,6 +39,9 @@ public:
     virtual void updateDocumentSizeOnDiskDisplay() = 0;
     /// What pastes a long text piece by piece; null when the window has none (before set-up).
     virtual LongPaste* longPaste() { return nullptr; }
+    /// The strip that shows pictures being converted and the window's long tasks; null when
+    /// the window has none.
+    virtual ImageConversionBar* conversionBar() const { return nullptr; }
 };
 
 } // namespace Q7_NS

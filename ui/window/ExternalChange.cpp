@@ -33,6 +33,23 @@ ExternalChange::Answer ExternalChange::ask(const QString& path)
     }
 }
 
+ExternalChange::GoneAnswer ExternalChange::askGone(const QString& path, const QString& movedTo)
+{
+    QString message = QObject::tr("%1\n\nThis file is no longer there: another program moved, renamed or deleted it "
+                                  "after you opened or last saved it.")
+                          .arg(path);
+    if (!movedTo.isEmpty())
+        message += QObject::tr("\n\nIt is now named %1.").arg(movedTo);
+    message += QObject::tr("\n\nSave As saves this document to a file you choose.\n"
+                           "Save Here writes it at the old place again, as a new file.");
+    const int answer = runModalAlert(kGoneTitle, message.toStdString(), {"Save As\u2026", "Save Here", "Cancel"});
+    switch (answer) {
+    case 0: return GoneAnswer::SaveAs;
+    case 1: return GoneAnswer::SaveHere;
+    default: return GoneAnswer::Cancel;
+    }
+}
+
 bool ExternalChange::reload(DocWindow_IF& window, QString& reason)
 {
     reason.clear();

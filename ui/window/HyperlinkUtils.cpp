@@ -184,50 +184,57 @@ PWHyperlinkUtils::LinkAction PWHyperlinkUtils::actionForURL(const QUrl& url)
     }
 }
 
-void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context, LinkDesktop_IF& desktop)
+bool PWHyperlinkUtils::followURL(const QUrl& url, LinkDesktop_IF& desktop)
 {
-    const std::vector<QUrl> urls = selectedUniqueURLs(context);
-    if (urls.size() != 1)
-        return;
-    const QUrl& url = urls.front();
     const QString address = url.toString();
     switch (actionForURL(url)) {
-    case LinkAction::GotoPage: {
-        const int64_t page = context.getDocument()->findPageByGUID(url.fragment().toStdString());
-        if (page < 0) {
-            desktop.alert(QObject::tr("Page Not Found!"),
-                          QObject::tr("The target document page does not exist. \nHas it been deleted?"));
-            return;
-        }
-        context.gotoPage(page, 4);
-        context.performRedraw();
-        return;
-    }
     case LinkAction::Open:
         desktop.open(url);
-        return;
+        return true;
     case LinkAction::ConfirmMail: {
         const QString recipients = url.path(QUrl::FullyDecoded);
         if (desktop.confirm(QObject::tr("This link starts an email to %1 in your mail program:\n\n%2\n\nOpen it?")
                                 .arg(recipients.isEmpty() ? QObject::tr("no one") : recipients, address)))
             desktop.open(url);
-        return;
+        return true;
     }
     case LinkAction::ConfirmOpen:
         if (desktop.confirm(QObject::tr("This link leads outside the web and mail:\n\n%1\n\nOpen it?").arg(address)))
             desktop.open(url);
-        return;
+        return true;
     case LinkAction::ConfirmShowFolder: {
         const QFileInfo file(url.toLocalFile());
         if (desktop.confirm(QObject::tr("This link leads to a program, which is not run:\n\n%1\n\nShow the folder "
                                         "that holds it?")
                                 .arg(address)))
             desktop.open(QUrl::fromLocalFile(file.absolutePath()));
-        return;
+        return true;
     }
+    case LinkAction::GotoPage:
     case LinkAction::Nothing:
+        return false;
+    }
+    return false;
+}
+
+void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context, LinkDesktop_IF& desktop)
+{
+    const std::vector<QUrl> urls = selectedUniqueURLs(context);
+    if (urls.size() != 1)
+        return;
+    const QUrl& url = urls.front();
+    if (actionForURL(url) != LinkAction::GotoPage) {
+        followURL(url, desktop);
         return;
     }
+    const int64_t page = context.getDocument()->findPageByGUID(url.fragment().toStdString());
+    if (page < 0) {
+        desktop.alert(QObject::tr("Page Not Found!"),
+                      QObject::tr("The target document page does not exist. \nHas it been deleted?"));
+        return;
+    }
+    context.gotoPage(page, 4);
+    context.performRedraw();
 }
 
 void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context)

@@ -66,6 +66,10 @@ public:
     static int linkTargetTypeForURL(const QUrl& url);
     /// What testing the address does; reads the file system for a file address.
     static LinkAction actionForURL(const QUrl& url);
+    /// Follows an address as a link is followed, asking first where the address leads outside
+    /// the web; false for an address that leads to no page outside the document (a page of it,
+    /// or one that does not parse), which is not followed.
+    static bool followURL(const QUrl& url, LinkDesktop_IF& desktop);
     /// Follows the selection's one link (nothing with none or several).
     static void testSelectedLink(DocPresentationContext& context, LinkDesktop_IF& desktop);
     static void testSelectedLink(DocPresentationContext& context);

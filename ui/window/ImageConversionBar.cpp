@@ -225,13 +225,14 @@ void ImageConversionBar::showFailure(const std::string& reason)
     box->open();
 }
 
-void ImageConversionBar::showTask(const QString& label, std::function<void()> cancel)
+void ImageConversionBar::showTask(const QString& label, std::function<void()> cancel, const QString& cancelTip,
+                                  bool measured)
 {
     m_taskLabel = label;
     m_taskCancel = std::move(cancel);
-    m_progress->setRange(0, 100);
+    m_progress->setRange(0, measured ? 100 : 0);
     m_progress->setValue(0);
-    m_cancel->setToolTip(tr("Stop and take back what went in so far (Escape)"));
+    m_cancel->setToolTip(cancelTip.isEmpty() ? tr("Stop and take back what went in so far (Escape)") : cancelTip);
     refresh();
 }
 

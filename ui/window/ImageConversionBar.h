@@ -43,8 +43,11 @@ public:
     /// Cancels every conversion of a picture this document holds (the Cancel button, Escape).
     void cancelConversions();
 
-    /// Shows the task with its label until endTask; `cancel` is what Cancel and Escape do.
-    void showTask(const QString& label, std::function<void()> cancel);
+    /// Shows the task with its label until endTask; `cancel` is what Cancel and Escape do, and
+    /// `cancelTip` (the long paste's when empty) says so on the button. A task that cannot
+    /// tell how far it has come (`measured` false) shows a busy bar.
+    void showTask(const QString& label, std::function<void()> cancel, const QString& cancelTip = QString(),
+                  bool measured = true);
     /// How far the task has come, 0 to 100.
     void setTaskProgress(int percent);
     void endTask();

@@ -24,25 +24,26 @@ namespace Q7_NS {
 
 namespace {
 
-/// The model rectangle in the view's pixels.
-QRect toView(DocPresentationContext& context, const PWBounds& bounds)
+/// The model rectangle in the view widget's pixels. The engine's view positions count up from
+/// the view's foot; the widget's count down from its top.
+QRect toView(const DocViewHolder& holder, DocPresentationContext& context, const PWBounds& bounds)
 {
     if (!bounds.valid)
         return {};
     const BoundedView& view = context.getBoundedView();
-    const PWPosition a = view.worldToDevice(bounds.origin);
-    const PWPosition b = view.worldToDevice(
-        PWPosition(bounds.origin.x + bounds.extents.width, bounds.origin.y + bounds.extents.height));
-    const auto left = static_cast<int>(std::floor(std::min(a.x, b.x)));
-    const auto top = static_cast<int>(std::floor(std::min(a.y, b.y)));
-    const auto right = static_cast<int>(std::ceil(std::max(a.x, b.x)));
-    const auto bottom = static_cast<int>(std::ceil(std::max(a.y, b.y)));
+    const QPointF a = holder.widgetPoint(view.worldToDevice(bounds.origin));
+    const QPointF b = holder.widgetPoint(view.worldToDevice(
+        PWPosition(bounds.origin.x + bounds.extents.width, bounds.origin.y + bounds.extents.height)));
+    const auto left = static_cast<int>(std::floor(std::min(a.x(), b.x())));
+    const auto top = static_cast<int>(std::floor(std::min(a.y(), b.y())));
+    const auto right = static_cast<int>(std::ceil(std::max(a.x(), b.x())));
+    const auto bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y())));
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
 
-QRect LinkEditing::anchorRect(DocPresentationContext& context)
+QRect LinkEditing::anchorRect(const DocViewHolder& view, DocPresentationContext& context)
 {
     SelectionManager& selection = context.selection();
     if (selection.numSelectedGraphics() != 0) {
@@ -52,7 +53,7 @@ QRect LinkEditing::anchorRect(DocPresentationContext& context)
             return {};
         const PWBounds bounds = transformBounds(shapeBoundsInSpread(*element), context.getSpreadLocation());
         context.scrollToShow(bounds);
-        return toView(context, bounds).adjusted(-12, -12, 12, 12);
+        return toView(view, context, bounds).adjusted(-12, -12, 12, 12);
     }
     const TextSelection* text = selection.getTextSelection();
     if (text == nullptr)
@@ -75,21 +76,21 @@ QRect LinkEditing::anchorRect(DocPresentationContext& context)
         bounds = PWBounds(PWPosition(bounds.origin.x - 1.0, bounds.centre.y - 1.0),
                           PWPosition(bounds.origin.x + 1.0, bounds.centre.y + 1.0));
         context.scrollToShow(bounds);
-        return toView(context, bounds);
+        return toView(view, context, bounds);
     }
     context.scrollToShow(bounds);
-    return toView(context, bounds).adjusted(-6, -6, 6, 6);
+    return toView(view, context, bounds).adjusted(-6, -6, 6, 6);
 }
 
 bool LinkEditing::openPopover(DocWindow_IF& window, DocPresentationContext& context)
 {
-    QWidget* view = window.organiser().docViewHolder();
+    DocViewHolder* view = window.organiser().docViewHolder();
     PWPopoverManager& popovers = PWPopoverManager::sharedInstance();
     auto* manager = dynamic_cast<ApplicationManagerImpl*>(applicationManager());
     PWURLCache* cache = manager != nullptr ? &manager->urlCache() : nullptr;
     popovers.setHyperlinkContentFactory(
         [&context, cache] { return new PWHyperlinkPopoverViewController(&context, cache); });
-    const QRect rect = anchorRect(context);
+    const QRect rect = anchorRect(*view, context);
     return popovers.showHyperlinkPopoverRelativeToRect(rect.isNull() ? QRect(view->rect().center(), QSize(1, 1)) : rect,
                                                        view, PopoverEdge::Right);
 }

@@ -5,6 +5,7 @@
 namespace Q7_NS {
 
 class DocPresentationContext;
+class DocViewHolder;
 class DocWindow_IF;
 class PWHyperlinkPopoverViewController;
 
@@ -16,7 +17,7 @@ public:
     /// The rectangle of the view (in its pixels) the editor opens beside: the first selected
     /// graphic grown by 12 pixels, the line of a selected range grown by 6, or a small square
     /// round the caret; an empty rectangle where the selection is not laid out.
-    static QRect anchorRect(DocPresentationContext& context);
+    static QRect anchorRect(const DocViewHolder& view, DocPresentationContext& context);
     /// Opens the editor for the window's selection; false when it cannot be shown.
     static bool openPopover(DocWindow_IF& window, DocPresentationContext& context);
     static bool popoverOpen();

@@ -2,6 +2,7 @@
 
 #include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
+#include "ui/widgets/PWColourPanel.h"
 #include "ui/window/WindowTags.h"
 
 #include <QGuiApplication>
@@ -81,6 +82,13 @@ WindowArrangements::Panels& WindowArrangements::panels()
             else
                 QCInspectorControllerSingleton::sharedInstance().hideInspectors();
         };
+        made.colourPanel = [] { return &PWColourPanel::sharedInstance().window(); };
+        made.showColourPanel = [](bool show) {
+            if (show)
+                PWColourPanel::sharedInstance().orderFront();
+            else
+                PWColourPanel::sharedInstance().orderOut();
+        };
         made.gallery = [] { return static_cast<QWidget*>(QCHUDSpreadGallerySingleton::sharedInstance().window()); };
         made.showGallery = [](bool show) {
             if (show)
@@ -108,31 +116,22 @@ void setFrame(QWidget& window, const QRect& frame)
 
 } // namespace
 
-bool WindowArrangements::available(int tag)
-{
-    const std::optional<ArrangementFrames> wanted = frames(tag, QRect(0, 0, 1000, 1000), 100, 100);
-    if (!wanted)
-        return false;
-    const Panels& program = panels();
-    const bool needsColours = wanted->colourPanel.has_value();
-    const bool needsGallery = wanted->gallery.has_value();
-    return (!needsColours || program.colourPanel) && (!needsGallery || (program.gallery && program.showGallery));
-}
-
 bool WindowArrangements::arrange(int tag, QWidget& document)
 {
-    if (!available(tag))
+    // Which panels the arrangement places, whatever the sizes.
+    const std::optional<ArrangementFrames> planned = frames(tag, QRect(0, 0, 1000, 1000), 100, 100);
+    if (!planned)
         return false;
     const Panels& program = panels();
-    const bool withInspectors = tag != 1205;
     // Panels are shown or hidden before any frame is set, so that each has its size.
     if (program.showInspectors)
-        program.showInspectors(withInspectors);
+        program.showInspectors(planned->inspectors.has_value());
     QWidget* inspectors = panelOf(program.inspectors);
-    QWidget* colours = panelOf(program.colourPanel);
-    const std::optional<ArrangementFrames> planned = frames(tag, QRect(0, 0, 1000, 1000), 100, 100);
-    if (colours)
+    if (program.showColourPanel)
+        program.showColourPanel(planned->colourPanel.has_value());
+    else if (QWidget* colours = panelOf(program.colourPanel))
         colours->setVisible(planned->colourPanel.has_value());
+    QWidget* colours = planned->colourPanel ? panelOf(program.colourPanel) : nullptr;
     if (program.showGallery)
         program.showGallery(planned->gallery.has_value());
     QWidget* gallery = panelOf(program.gallery);

@@ -27,11 +27,13 @@ public:
     static constexpr int kFirst = 1200;
     static constexpr int kLast = 1205;
 
-    /// The panels an arrangement places; each is null while the program has no such panel.
+    /// The panels an arrangement places, each with how it is shown and hidden; the program's
+    /// own unless a test gives others.
     struct Panels {
         std::function<QWidget*()> inspectors;
         std::function<void(bool)> showInspectors;
         std::function<QWidget*()> colourPanel;
+        std::function<void(bool)> showColourPanel;
         std::function<QWidget*()> gallery;
         std::function<void(bool)> showGallery;
     };
@@ -45,13 +47,11 @@ public:
     /// downwards.
     static QRect toScreen(const QRect& frame, const QRect& area);
 
-    /// The program's panels (the inspector panel is always there; the colour panel and the
-    /// gallery once something registers them).
+    /// The program's panels: the inspector panel, the shared colour panel and the spread
+    /// gallery.
     static Panels& panels();
-    /// Whether the program has every panel the arrangement places.
-    static bool available(int tag);
     /// Shows and hides the panels, then sets the frames of the arrangement on the screen of the
-    /// document window; nothing for an unknown tag or one whose panels are missing.
+    /// document window; false for an unknown tag.
     static bool arrange(int tag, QWidget& document);
 };
 

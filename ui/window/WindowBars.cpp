@@ -1,7 +1,10 @@
 #include "ui/window/WindowBars.h"
 
 #include "ui/widgets/InterfaceImage.h"
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
+#include "ui/window/WebPages.h"
 #include "ui/window/WindowCommands.h"
 
 #include "application/q7_user_defaults.h"
@@ -70,54 +73,92 @@ struct ToolbarButtonRow {
     bool checkable = false;
 };
 
-/// One item of the tool bar: the buttons side by side, the label under them.
+/// One item of the tool bar: its identifier, the buttons side by side, the label under them.
 struct ToolbarItemRow {
+    const char* identifier;
     const char* label;
     std::initializer_list<ToolbarButtonRow> buttons;
 };
 
 const ToolbarItemRow kToolbarItems[] = {
-    {"Undo Redo", {{W::Undo, "Undo", "Undo", "undo", "Undo"}, {W::Redo, "Redo", "Redo", "redo", "Redo"}}},
-    {"Clipboard",
+    {"UndoRedo", "Undo Redo", {{W::Undo, "Undo", "Undo", "undo", "Undo"}, {W::Redo, "Redo", "Redo", "redo", "Redo"}}},
+    {"CutCopyPaste", "Clipboard",
      {{W::Cut, "Cut", "Cut to Clipboard", "cut", "Cut to Clipboard"},
       {W::Copy, "Copy", "Copy to Clipboard", "copy", "Copy to Clipboard"},
       {W::Paste, "Paste", "Paste from Clipboard", "paste", "Paste from Clipboard"},
       {W::Duplicate, "Duplicate", "Duplicate", "duplicate", "Duplicate"}}},
-    {"Snap",
+    {"Snap", "Snap",
      {{W::SnapToGrid, "Snap Grid", "Snap to Grid", "snap-grid", "To Grid", true},
       {W::SnapToMargins, "Snap Margins", "Snap to Margins", "snap-margins", "To Margins", true}}},
-    {"Show",
+    {"Guides", "Show",
      {{W::ShowGrid, "Grid", "Show Grid", "show-grid", "Grid", true},
       {W::CrossHairs, "X-Hairs", "Show Cross-hairs", "crosshairs", "X-Hairs", true}}},
-    {"Grouping",
+    {"Grouping", "Grouping",
      {{W::Group, "Group", "Group", "group", "Group"}, {W::Ungroup, "Ungroup", "Ungroup", "ungroup", "Ungroup"}}},
-    {"Order",
+    {"Order", "Order",
      {{W::BringToFront, "Front", "Bring to Front", "bring-to-front", "Bring to Front"},
       {W::BringForwards, "Forwards", "Bring Forwards", "bring-forward", "Bring Forwards"},
       {W::SendBackwards, "Backwards", "Send Backwards", "send-backward", "Send Backwards"},
       {W::SendToBack, "Back", "Send to Back", "send-to-back", "Send to Back"}}},
-    {"H-Align",
+    {"HAlign", "H-Align",
      {{W::AlignLeft, "Left", "Align Left", "align-left", "Left"},
       {W::AlignCentre, "Centre", "Align Centre", "align-centre", "Center"},
       {W::AlignRight, "Right", "Align Right", "align-right", "Right"}}},
-    {"V-Align",
+    {"VAlign", "V-Align",
      {{W::AlignTop, "Top", "Align Top", "align-top", "Top"},
       {W::AlignMiddle, "Middle", "Align Middle", "align-middle", "Middle"},
       {W::AlignBottom, "Bottom", "Align Bottom", "align-bottom", "Bottom"}}},
-    {"Flip",
+    {"Flip", "Flip",
      {{W::FlipHorizontally, "Flip H", "Flip Horizontally", "flip-horizontal", "Horizontally"},
       {W::FlipVertically, "Flip V", "Flip Vertically", "flip-vertical", "Vertically"}}},
-    {"Rotate 90\u00B0",
+    {"Rotate 90", "Rotate 90\u00B0",
      {{W::Rotate90Clockwise, "\u21BB90\u00B0", "Rotate 90\u00B0 Clockwise", "rotate-90-clockwise", "Clockwise"},
       {W::Rotate90Anticlockwise, "\u21BA90\u00B0", "Rotate 90\u00B0 Anticlockwise", "rotate-90-anticlockwise",
        "Anticlockwise"}}},
-    {"Rotate 5\u00B0",
+    {"Rotate 5", "Rotate 5\u00B0",
      {{W::Rotate5Clockwise, "\u21BB5\u00B0", "Rotate 5\u00B0 Clockwise", "rotate-5-clockwise", "Clockwise"},
       {W::Rotate5Anticlockwise, "\u21BA5\u00B0", "Rotate 5\u00B0 Anticlockwise", "rotate-5-anticlockwise",
        "Anticlockwise"}}},
 };
 
+/// An item that opens one of the program's web pages: its identifier, label, tool tip and
+/// picture, the tag of its page and the page's name in the alert when it has no address.
+struct WebItemRow {
+    const char* identifier;
+    const char* label;
+    const char* tip;
+    const char* image;
+    int tag;
+    const char* pageName;
+};
+
+const WebItemRow kWebItems[] = {
+    {"Home", "Website", "Go to Pagewick Vuzuzuzaz Website", "tc_website", 3000, "website"},
+    {"Templates", "Templates", "Browse Pagewick Vuzuzuzaz Templates", "tc_templates", 3005, "templates"},
+    {"Videos", "Videos", "Watch Pagewick Vuzuzuzaz Video Tutorials", "tc_videos", 3001, "video tutorials"},
+};
+
 } // namespace
+
+const QStringList& DocToolBar::defaultItemIdentifiers()
+{
+    static const QStringList identifiers = {
+        kSeparatorItem, "Save", "Print",
+        kSeparatorItem, "UndoRedo", "CutCopyPaste",
+        kSeparatorItem, "Snap", "Guides",
+        kSeparatorItem, "Order", "Grouping", "HAlign", "VAlign", "Flip", "Rotate 90", "Rotate 5",
+        kSeparatorItem, kFlexibleSpaceItem, "Videos", "Templates", "Home"};
+    return identifiers;
+}
+
+const QStringList& DocToolBar::allowedItemIdentifiers()
+{
+    static const QStringList identifiers = {
+        kSeparatorItem, kSpaceItem, kFlexibleSpaceItem,
+        "Save", "Print", "UndoRedo", "CutCopyPaste", "Snap", "Guides", "Grouping", "Order", "VAlign", "HAlign",
+        "Flip", "Rotate 90", "Rotate 5", "Home", "Videos", "Templates"};
+    return identifiers;
+}
 
 DocToolBar::DocToolBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent)
     : QWidget(parent), m_window(&window), m_commands(&commands), m_bar(new QToolBar(this))
@@ -127,11 +168,59 @@ DocToolBar::DocToolBar(DocWindow_IF& window, WindowCommands& commands, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bar);
     m_bar->setIconSize(QSize(kIconSize, kIconSize));
-    m_save = addButton(*addItem(tr("Save")), tr("Save"), tr("Save the document"), QStringLiteral("save"));
-    m_print = addButton(*addItem(tr("Print")), tr("Print"), tr("Print the document"), QStringLiteral("print"));
-    connect(m_save, &QToolButton::clicked, this, [this] { m_commands->save(); });
-    connect(m_print, &QToolButton::clicked, this, [this] { m_commands->print(); });
+    for (const QString& identifier : defaultItemIdentifiers())
+        addItemFor(identifier);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { displayModeMenu().exec(mapToGlobal(at)); });
+    applyDisplayMode(storedDisplayMode());
+}
+
+void DocToolBar::addItemFor(const QString& identifier)
+{
+    m_items.push_back(identifier);
+    if (identifier == QLatin1String(kSeparatorItem)) {
+        m_bar->addSeparator();
+        return;
+    }
+    if (identifier == QLatin1String(kSpaceItem) || identifier == QLatin1String(kFlexibleSpaceItem)) {
+        // The flexible space takes what the bar has left, which puts the items after it at the
+        // bar's far end.
+        auto* space = new QWidget(m_bar);
+        space->setObjectName(identifier);
+        const bool flexible = identifier == QLatin1String(kFlexibleSpaceItem);
+        space->setMinimumWidth(kIconSize);
+        space->setSizePolicy(flexible ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Preferred);
+        m_bar->addWidget(space);
+        return;
+    }
+    if (identifier == QLatin1String("Save")) {
+        m_save = addButton(*addItem(tr("Save")), tr("Save"), tr("Save the document"), QStringLiteral("save"));
+        connect(m_save, &QToolButton::clicked, this, [this] { m_commands->save(); });
+        m_sayWhatTheyDo.push_back(m_save);
+        return;
+    }
+    if (identifier == QLatin1String("Print")) {
+        m_print = addButton(*addItem(tr("Print")), tr("Print"), tr("Print the document"), QStringLiteral("print"));
+        connect(m_print, &QToolButton::clicked, this, [this] { m_commands->print(); });
+        m_sayWhatTheyDo.push_back(m_print);
+        return;
+    }
+    for (const WebItemRow& row : kWebItems) {
+        if (identifier != QLatin1String(row.identifier))
+            continue;
+        QToolButton* button =
+            addButton(*addItem(tr(row.label)), tr(row.label), tr(row.tip), QString::fromLatin1(row.image));
+        button->setObjectName(identifier);
+        connect(button, &QToolButton::clicked, this,
+                [tag = row.tag, name = row.pageName] { openWebPageForTag(tag, tr(name)); });
+        m_webButtons[identifier] = button;
+        m_sayWhatTheyDo.push_back(button);
+        return;
+    }
     for (const ToolbarItemRow& row : kToolbarItems) {
+        if (identifier != QLatin1String(row.identifier))
+            continue;
         QWidget* item = addItem(tr(row.label));
         std::vector<std::pair<int, QString>> menuForm;
         for (const ToolbarButtonRow& entry : row.buttons) {
@@ -139,11 +228,18 @@ DocToolBar::DocToolBar(DocWindow_IF& window, WindowCommands& commands, QWidget* 
             menuForm.emplace_back(static_cast<int>(entry.tag), tr(entry.menuTitle));
         }
         addMenuForm(*item, tr(row.label), menuForm);
+        return;
     }
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { displayModeMenu().exec(mapToGlobal(at)); });
-    applyDisplayMode(storedDisplayMode());
+    // An identifier the bar does not know (kept from another version) stands for nothing.
+    auto* bare = new QWidget(m_bar);
+    bare->setObjectName(identifier);
+    m_bar->addWidget(bare);
+}
+
+QToolButton* DocToolBar::webButton(const QString& identifier) const
+{
+    const auto found = m_webButtons.find(identifier);
+    return found == m_webButtons.end() ? nullptr : found->second;
 }
 
 namespace {
@@ -263,10 +359,10 @@ void DocToolBar::applyDisplayMode(DisplayMode mode)
     const bool textOnly = mode == DisplayMode::LabelsOnly;
     // With text only, an item of several buttons shows as its menu form: one entry titled with
     // the item's label whose menu holds its commands (a row of words would not fit the bar).
-    // Save and Print, one button each, say what they do themselves.
+    // Save, Print and the web pages, one button each, say what they do themselves.
     for (QToolButton* button : m_allButtons) {
         button->setToolButtonStyle(textOnly ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-        if (button != m_save && button != m_print)
+        if (std::find(m_sayWhatTheyDo.begin(), m_sayWhatTheyDo.end(), button) == m_sayWhatTheyDo.end())
             button->setVisible(!textOnly);
     }
     for (QToolButton* form : m_menuForms)
@@ -329,8 +425,10 @@ void DocToolBar::refresh()
         m_retry->start();
         return;
     }
-    m_save->setEnabled(m_window->isQ7Setup() && m_window->document().isModified());
-    m_print->setEnabled(m_window->isQ7Setup());
+    if (m_save != nullptr)
+        m_save->setEnabled(m_window->isQ7Setup() && m_window->document().isModified());
+    if (m_print != nullptr)
+        m_print->setEnabled(m_window->isQ7Setup());
     // The menu may offer Copy on a bare caret (it copies the paragraph's style); the tool bar's
     // clipboard buttons act on what is selected only, so a caret alone leaves them off.
     const bool somethingToCopy = holdsSomethingToCopy();
@@ -455,6 +553,9 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
     // window beside the inspectors keeps its buttons; the first item shows the current zoom.
     m_presets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_presets->setObjectName("zoomPresets");
+    // Chosen with the mouse, the pop-up leaves the keys with the view (held, it would take
+    // Page Up and Page Down and the arrows to step through the zooms).
+    m_presets->setFocusPolicy(Qt::NoFocus);
     m_presets->addItem(zoomText(100.0));
     m_presets->insertSeparator(1);
     for (int preset : kPresets)
@@ -491,6 +592,8 @@ ZoomBar::ZoomBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent
     m_presets->setMinimumWidth(m_presets->sizeHint().width());
     connect(m_presets, qOverload<int>(&QComboBox::activated), this, &ZoomBar::presetChosen);
     connect(m_field, &QLineEdit::editingFinished, this, &ZoomBar::zoomTyped);
+    // The zoom typed, the keys go back to the view, as they do after a pop-up's choice.
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { m_window->organiser().docViewHolder()->setFocus(); });
 }
 
 void ZoomBar::showZoomToButtons(std::size_t count)
@@ -573,6 +676,8 @@ PageNavigationBar::PageNavigationBar(DocWindow_IF& window, WindowCommands& comma
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(0);
     m_pages->setObjectName("pagePopUp");
+    // As the zoom pop-up: a page chosen, Page Up and Page Down still scroll the view.
+    m_pages->setFocusPolicy(Qt::NoFocus);
     // "Page 150 of 200" is wider than the first "Page 1 of 2": the pop-up grows with its text.
     m_pages->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const struct {

@@ -3,6 +3,7 @@
 #include "ui/window/WindowCommandTable.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <map>
@@ -29,12 +30,27 @@ class Tool_IF;
 class WindowCommands;
 class PWToolUserAction;
 
-/// The tool bar of a document window: save and print, then buttons carrying window-command
-/// tags whose enabled and pressed states follow the selection, the clipboard and the document.
+/// The tool bar of a document window: save and print, buttons carrying window-command tags
+/// whose enabled and pressed states follow the selection, the clipboard and the document, and
+/// at its far end the program's web pages.
 class DocToolBar : public QWidget {
     Q_OBJECT
 public:
+    /// The identifiers of the items that are no buttons: a line, a gap, and the gap that takes
+    /// the room left.
+    static constexpr const char* kSeparatorItem = "Separator";
+    static constexpr const char* kSpaceItem = "Space";
+    static constexpr const char* kFlexibleSpaceItem = "FlexibleSpace";
+    /// The items of a new bar, left to right, by identifier.
+    static const QStringList& defaultItemIdentifiers();
+    /// Every item a bar may hold.
+    static const QStringList& allowedItemIdentifiers();
+
     DocToolBar(DocWindow_IF& window, WindowCommands& commands, QWidget* parent);
+    /// The identifiers of the bar's items, left to right.
+    const QStringList& itemIdentifiers() const { return m_items; }
+    /// The button of a web item ("Home", "Videos", "Templates"); null when the bar has none.
+    QToolButton* webButton(const QString& identifier) const;
     /// The button of a tag, or of "save" (0) and "print" (1); null when there is none.
     QToolButton* button(CommandTag tag) const;
     QToolButton* saveButton() const { return m_save; }
@@ -57,6 +73,8 @@ private:
     void applyDisplayMode(DisplayMode mode);
     /// The mode chosen last: in this run, else in the settings; icons and labels by default.
     static DisplayMode storedDisplayMode();
+    /// The item of an identifier; a bare one for an identifier the bar does not know.
+    void addItemFor(const QString& identifier);
     /// An item of the bar: a row for its buttons over its caption.
     QWidget* addItem(const QString& label);
     QToolButton* addButton(QWidget& item, const QString& text, const QString& tip, const QString& image);
@@ -69,8 +87,12 @@ private:
     DocWindow_IF* m_window;
     WindowCommands* m_commands;
     QToolBar* m_bar;
-    QToolButton* m_save;
-    QToolButton* m_print;
+    QToolButton* m_save = nullptr;
+    QToolButton* m_print = nullptr;
+    QStringList m_items;
+    std::map<QString, QToolButton*> m_webButtons;
+    /// The buttons that show their text when the bar shows text only.
+    std::vector<QToolButton*> m_sayWhatTheyDo;
     std::map<int, QToolButton*> m_buttons;
     std::vector<QToolButton*> m_allButtons;
     std::vector<QLabel*> m_labels;

@@ -4,15 +4,16 @@
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/services/Program_IF.h"
 #include "ui/services/RecentDocuments.h"
+#include "ui/services/ViewChoiceSettings.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
-#include "ui/window/WindowArrangements.h"
 #include "ui/window/WindowRealEstate.h"
 #include "ui/window/HyperlinkUtils.h"
 #include "ui/window/LinkEditing.h"
 #include "ui/window/LongPaste.h"
 #include "ui/window/SpellingPanel.h"
 #include "ui/widgets/InterfaceUtilities.h"
+#include "ui/widgets/PWColourPanel.h"
 
 #include "application/q7_application_manager.h"
 #include "core_engine/commands/q7_alignment_commands.h"
@@ -177,7 +178,10 @@ void markEditMode(const Scope& s, MenuItemState& state) { setOn(state, s.context
 
 void markImageDisplay(const Scope& s, MenuItemState& state)
 {
-    setOn(state, s.context().getPortrayContext(0).imageDisplayQuality == imageQualityOf(s.tag));
+    // While the speed boost draws a moving view fast, no quality is the one shown.
+    const PortrayContext& normal = s.context().getPortrayContext(0);
+    const bool boostedPass = normal.simplifiedDrawing && (normal.options & kFastDrawing) != 0;
+    setOn(state, normal.imageDisplayQuality == imageQualityOf(s.tag) && !boostedPass);
 }
 
 void toggleRulers(const Scope& s) { s.window.realEstate().toggleRuler(); }
@@ -187,8 +191,6 @@ void setEditMode(const Scope& s) { s.window.realEstate().changeEditMode(s.tag); 
 void setImageQuality(const Scope& s) { s.window.realEstate().changeImageDisplay(s.tag); }
 
 void arrangeWindows(const Scope& s) { s.window.realEstate().windowArrangement(s.tag); }
-
-bool arrangementAvailable(const Scope& s) { return WindowArrangements::available(s.tag); }
 
 // ---------------------------------------------------------------- links
 
@@ -459,6 +461,8 @@ void markThumbnails(const Scope&, MenuItemState& state)
 
 constexpr unsigned kAnyTime = WindowCommandRow::kAnyTime;
 
+constexpr const char* kSpeedBoostKey = "EnableSpeedBoost";
+
 // ---------------------------------------------------------------- the program's documents
 
 /// The program's controller; a window made on its own (in tests) has none, and shows the
@@ -553,7 +557,7 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = kSeparator, .menu = "file"},
     {.tag = W::InsertTextFromFile, .menu = "file", .title = "Insert Te&xt from File...",
      .perform = [](const Scope& s) { s.commands.insertTextFromFile(); }},
-    {.tag = W::InsertImageFromFile, .menu = "file", .title = "Insert &Image from File...",
+    {.tag = W::InsertImageFromFile, .menu = "file", .title = "Insert I&mage from File...",
      .perform = [](const Scope& s) { s.commands.insertImageFromFile(false); }},
     {.tag = W::InsertGraphicFromFile, .menu = "file", .title = "Insert PDF or EPS &Graphic from File...",
      .perform = [](const Scope& s) { s.commands.insertImageFromFile(true); }},
@@ -566,7 +570,7 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { s.commands.exportPDF(2, QString()); }, .flags = kAnyTime, .name = "export-booklet"},
     {.tag = W::ExportFlowToRTF, .menu = "file", .title = "Export Text as &RTF...", .enabled = textSelection,
      .perform = [](const Scope& s) { s.commands.exportFlow(false, QString()); }},
-    {.tag = W::ExportFlowToEPub, .menu = "file", .title = "Export Text as E&PUB...", .enabled = textSelection,
+    {.tag = W::ExportFlowToEPub, .menu = "file", .title = "Export Text as EP&UB...", .enabled = textSelection,
      .perform = [](const Scope& s) { s.commands.exportFlow(true, QString()); }},
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Print...", .keys = QKeySequence::Print,
@@ -718,6 +722,14 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = W::Thumbnails, .menu = "view", .title = "Show T&humbnails", .state = markThumbnails,
      .perform = [](const Scope&) { QCHUDSpreadGallerySingleton::sharedInstance().toggleVisible(); },
      .flags = kAnyTime},
+    // And so does the colour panel, which the palettes' colour wells use while it shows.
+    {.menu = "view", .title = "Show &Colours", .keys = "Ctrl+Shift+C",
+     .state = [](const Scope&, MenuItemState& state) {
+         state.title = PWColourPanel::sharedInstance().isVisible() ? QObject::tr("Hide &Colours")
+                                                                   : QObject::tr("Show &Colours");
+     },
+     .perform = [](const Scope&) { PWColourPanel::sharedInstance().toggleVisible(); }, .flags = kAnyTime,
+     .name = "colours"},
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::LeftSidebar, .menu = "view", .title = "Shape Libraries", .keys = "Ctrl+Alt+S",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.window.realEstate().sidebarShown()); },
@@ -738,19 +750,19 @@ constexpr WindowCommandRow kRows[] = {
      .perform = [](const Scope& s) { s.window.realEstate().toggleFullScreen(); }, .flags = kAnyTime,
      .name = "full-screen"},
     {.tag = W::ArrangementDocInspectors, .menu = "arrange-windows", .title = "Document and Inspectors",
-     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+     .perform = arrangeWindows, .flags = kAnyTime},
     {.tag = W::ArrangementDocInspectorsColours, .menu = "arrange-windows", .title = "Document, Inspectors and Colours",
-     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+     .perform = arrangeWindows, .flags = kAnyTime},
     {.tag = W::ArrangementDocThumbsInspectors, .menu = "arrange-windows", .title = "Document, Gallery and Inspectors",
-     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+     .perform = arrangeWindows, .flags = kAnyTime},
     {.tag = W::ArrangementDocThumbsInspectorsColours, .menu = "arrange-windows",
-     .title = "Document, Gallery, Inspectors and Colours", .enabled = arrangementAvailable, .perform = arrangeWindows,
+     .title = "Document, Gallery, Inspectors and Colours", .perform = arrangeWindows,
      .flags = kAnyTime},
     {.tag = W::ArrangementDocThumbsColoursInspectors, .menu = "arrange-windows",
-     .title = "Document, Gallery, Colours and Inspectors", .enabled = arrangementAvailable, .perform = arrangeWindows,
+     .title = "Document, Gallery, Colours and Inspectors", .perform = arrangeWindows,
      .flags = kAnyTime},
     {.tag = W::ArrangementDocThumbs, .menu = "arrange-windows", .title = "Document and Gallery",
-     .enabled = arrangementAvailable, .perform = arrangeWindows, .flags = kAnyTime},
+     .perform = arrangeWindows, .flags = kAnyTime},
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::CrossHairs, .menu = "view", .title = "Cross-hairs",
      .state = [](const Scope& s, MenuItemState& state) { setOn(state, s.context().crosshairsVisible()); },
@@ -806,6 +818,12 @@ constexpr WindowCommandRow kRows[] = {
     PW_APPEARANCE_ROW(AppearanceSystem, "Follow the Desktop"),
     PW_APPEARANCE_ROW(AppearanceLight, "Light"),
     PW_APPEARANCE_ROW(AppearanceDark, "Dark"),
+    // A setting of the program: switched in one window, it holds in all of them.
+    {.tag = W::SpeedBoost, .menu = "view", .title = "Speed Boost",
+     .enabled = [](const Scope&) { return viewChoiceSettings() != nullptr; },
+     .state = [](const Scope&, MenuItemState& state) { setOn(state, storedChoice(kSpeedBoostKey, true)); },
+     .perform = [](const Scope&) { storeChoice(kSpeedBoostKey, !storedChoice(kSpeedBoostKey, true)); },
+     .flags = kAnyTime},
 
     // ---- Window
     {.tag = W::NewWindow, .menu = "window", .title = "&New Window",

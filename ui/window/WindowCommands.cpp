@@ -1,6 +1,7 @@
 #include "ui/window/WindowCommands.h"
 
 #include "ui/services/DocumentProxy.h"
+#include "ui/window/ConversionSaveWait.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/ExternalChange.h"
@@ -139,9 +140,10 @@ bool WindowCommands::ready() const
     return m_window->isQ7Setup() && context() != nullptr;
 }
 
-MenuItemState WindowCommands::validate(CommandTag tag) const
+MenuItemState WindowCommands::validate(CommandTag tag) const { return validate(windowCommandRow(tag), tag.value); }
+
+MenuItemState WindowCommands::validate(const WindowCommandRow& row, int tag) const
 {
-    const WindowCommandRow& row = windowCommandRow(tag);
     const bool anyTime = (row.flags & WindowCommandRow::kAnyTime) != 0;
     // Nothing may change the selection under an open link editor.
     if (LinkEditing::popoverOpen())
@@ -151,7 +153,7 @@ MenuItemState WindowCommands::validate(CommandTag tag) const
         return {};
     if (!anyTime && (!ready() || !context()->isActive()))
         return {};
-    const WindowCommandScope scope{*m_window, const_cast<WindowCommands&>(*this), context(), tag.value};
+    const WindowCommandScope scope{*m_window, const_cast<WindowCommands&>(*this), context(), tag};
     MenuItemState state;
     state.enabled = row.enabled == nullptr || row.enabled(scope);
     if (row.state != nullptr)
@@ -206,8 +208,16 @@ bool WindowCommands::save(const QString& path)
     }
     if (path.isEmpty() && proxy->fileName().isEmpty())
         return saveAs();
-    // Writing over what another program put in the file since it was read is the user's call.
+    // Writing over what another program put in the file since it was read is the user's call,
+    // and so is bringing back a file that another program moved away or deleted.
     const bool ownFile = path.isEmpty() || QFileInfo(path).absoluteFilePath() == proxy->fileName();
+    if (ownFile && proxy->fileGoneFromDisk()) {
+        switch (ExternalChange::askGone(proxy->fileName(), proxy->fileMovedTo())) {
+        case ExternalChange::GoneAnswer::SaveHere: break;
+        case ExternalChange::GoneAnswer::SaveAs: return saveAs();
+        case ExternalChange::GoneAnswer::Cancel: return false;
+        }
+    }
     if (ownFile && proxy->fileChangedOnDisk()) {
         switch (ExternalChange::ask(proxy->fileName())) {
         case ExternalChange::Answer::KeepMine: break;
@@ -221,6 +231,10 @@ bool WindowCommands::save(const QString& path)
         case ExternalChange::Answer::Cancel: return false;
         }
     }
+    // The file gets the converted pictures: a save asked for while some still convert waits
+    // for them, the window answering meanwhile.
+    if (!ConversionSaveWait::waitBeforeSave(*m_window))
+        return false;
     QString error;
     if (!proxy->save(path, &error)) {
         m_dialogs->alert(QObject::tr("Unable to Save"), error);

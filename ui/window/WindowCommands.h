@@ -46,6 +46,8 @@ public:
     WindowDialogs_IF& dialogs() override { return *m_dialogs; }
 
     MenuItemState validate(CommandTag tag) const;
+    /// Validates one row as chosen: the document's own items, which carry a name.
+    MenuItemState validate(const WindowCommandRow& row) const { return validate(row, row.tag.value); }
     /// Runs the window command, presentation command, document command or point size of the tag.
     void perform(CommandTag tag);
     /// Runs one row as chosen: the document's own items, which carry a name instead of a tag.
@@ -82,6 +84,7 @@ private:
     Document& document() const;
     bool ready() const;
     void perform(const WindowCommandRow& row, int tag);
+    MenuItemState validate(const WindowCommandRow& row, int tag) const;
     QString startPath(const QString& suffix) const;
     /// The document's file; empty before it was first saved.
     QString ownFileName() const;

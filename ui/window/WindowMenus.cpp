@@ -113,9 +113,26 @@ void WindowMenus::run(const WindowCommandRow& row)
         m_commands->perform(PresentationCommandId::SelectAllInFlow);
 }
 
+const WindowCommandRow* WindowMenus::namedRow(const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const WindowCommandRow& row : windowCommandRows())
+        if (row.name != nullptr && name == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
 void WindowMenus::validateMenu(QMenu* menu)
 {
     for (QAction* item : menu->actions()) {
+        const WindowCommandRow* named = item->data().isValid() ? nullptr : namedRow(item->objectName());
+        if (named != nullptr && named->state != nullptr) {
+            // The document's own items stay enabled; one whose title tells a state still shows it.
+            if (const MenuItemState state = m_commands->validate(*named); state.title)
+                item->setText(*state.title);
+            continue;
+        }
         if (!item->data().isValid())
             continue;
         const MenuItemState state = m_commands->validate(item->data().toInt());

@@ -48,6 +48,8 @@ private:
     QMenu* menuFor(const char* key);
     void add(const WindowCommandRow& row);
     void validateMenu(QMenu* menu);
+    /// The row of a document item by its name; null for an item of a tag.
+    static const WindowCommandRow* namedRow(const QString& name);
     void run(const WindowCommandRow& row);
     void addContextItems(QMenu& menu, std::initializer_list<CommandTag> tags);
     void build();

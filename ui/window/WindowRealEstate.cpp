@@ -5,6 +5,7 @@
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/palettes/ShapeLibraryPalettes.h"
 #include "ui/services/ViewChoiceSettings.h"
+#include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/services/ShellNotifications.h"
@@ -66,15 +67,18 @@ QToolButton* barButton(QWidget* parent, const QString& text, const QString& tip,
     return button;
 }
 
-/// Pressed or not, with the bar's text colour for its state.
+/// Pressed or not, with the bar's text colour for its state in the appearance of the moment.
 void showState(QToolButton* button, bool on)
 {
     button->setChecked(on);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, on ? PW_UIColourManager::barButtonSelectedTextColour()
-                                              : PW_UIColourManager::barButtonTextColour());
-    button->setPalette(palette);
+    AppearanceFollower::setPaletteColour(*button, QPalette::ButtonText,
+                                         on ? &PW_UIColourManager::barButtonSelectedTextColour
+                                            : &PW_UIColourManager::barButtonTextColour);
 }
+
+/// The lit tool-lock key is the same light blue in both appearances, so its text is dark in
+/// both: the key-action text colour of the light appearance is white, for the dark grey key.
+QColor litKeyActionTextColour() { return QColor::fromRgbF(0.12F, 0.12F, 0.12F); }
 
 /// A vertical line one device pixel wide at its right edge, in the window's separator colour,
 /// whatever the screen's scale: a whole logical pixel would be two device pixels at scale 2.
@@ -470,12 +474,13 @@ void WindowRealEstate::configureDrawingOptionsDisplay()
     m_LockToolInfoHolder->setVisible(drawing);
     if (!drawing)
         return;
-    QPalette palette = m_CapsKeyAction->palette();
-    palette.setColor(QPalette::Window, pc->getLockedToolOption()
-                                           ? PW_UIColourManager::infoBarKeyActionHighlightBackgroundColour()
-                                           : PW_UIColourManager::lockToolKeyActionBackgroundColour());
-    palette.setColor(QPalette::WindowText, PW_UIColourManager::infoBarKeyActionTextColour());
-    m_CapsKeyAction->setPalette(palette);
+    const bool lit = pc->getLockedToolOption();
+    AppearanceFollower::setPaletteColour(*m_CapsKeyAction, QPalette::Window,
+                                         lit ? &PW_UIColourManager::infoBarKeyActionHighlightBackgroundColour
+                                             : &PW_UIColourManager::lockToolKeyActionBackgroundColour);
+    AppearanceFollower::setPaletteColour(*m_CapsKeyAction, QPalette::WindowText,
+                                         lit ? &litKeyActionTextColour
+                                             : &PW_UIColourManager::infoBarKeyActionTextColour);
     m_CapsKeyAction->setProperty("lit", pc->getLockedToolOption());
 }
 

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace Q7_NS {
 
@@ -25,6 +28,31 @@ std::vector<std::string> splitAtDots(const std::string& text)
             return parts;
         start = dot + 1;
     }
+}
+
+/// The choice stored under the key, from 0 to `last`: a whole number (an integer, a whole
+/// double, or text that is one and nothing else); anything else cannot be read as a choice and gives `fallback`.
+int64_t storedChoice(const UserDefaultsStore_IF& store, const std::string& key, int64_t last, int64_t fallback)
+{
+    const PropertyValue value = store.objectForKey(key);
+    std::optional<int64_t> choice;
+    if (value.isInteger()) {
+        choice = value.toInteger();
+    } else if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number >= 0.0 && number <= double(last) && number == std::floor(number))
+            choice = static_cast<int64_t>(number);
+    } else if (value.isString()) {
+        const std::string& text = value.toString();
+        int64_t number = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, number);
+        if (!text.empty() && error == std::errc() && stop == end)
+            choice = number;
+    }
+    if (!choice || *choice < 0 || *choice > last)
+        return fallback;
+    return *choice;
 }
 
 /// Leading blanks, an optional sign and the digits that follow; 0 when there are none, and
@@ -172,13 +200,10 @@ void PWUserDefaultsManager::setup()
     m_showWelcomeScreenAtStartup = m_store.boolForKey(m_welcomeKey);
     // A damaged start-up action must not end the program before it shows a window: only the
     // three choices the program offers are taken (0 nothing, 1 the task chooser, 2 a new
-    // document), anything else reads as the registered task chooser. The stored value stays.
-    m_startupAction = m_store.integerForKey("StartupAction");
-    if (m_startupAction < 0 || m_startupAction > 2)
-        m_startupAction = 1;
-    m_appAppearance = m_store.integerForKey("AppAppearance");
-    if (m_appAppearance < 0 || m_appAppearance > 2)
-        m_appAppearance = 0;
+    // document), anything else (text that is no whole number included) reads as the
+    // registered task chooser. The stored value stays.
+    m_startupAction = storedChoice(m_store, "StartupAction", 2, 1);
+    m_appAppearance = storedChoice(m_store, "AppAppearance", 2, 0);
     setUsageMetrics(m_store.dictionaryForKey("UsageMetrics"));
     setReviewMetrics(m_store.dictionaryForKey("ReviewMetrics"));
     m_thumbsGalleryZoom = static_cast<float>(m_store.doubleForKey("ThumbsGalleryZoom"));

@@ -111,6 +111,51 @@ TEST_F(GroupOrderCommands, EveryStackingModeMovesTheSelectionAndUndoRestoresTheW
     EXPECT_EQ(createOrderGraphicsDocCMD(0), nullptr);
 }
 
+TEST_F(GroupOrderCommands, RestackingAndGroupingHandTheViewTheGraphicsThemselvesEveryWay)
+{
+    // The view selects what the record names after each run: the graphics that moved, wherever
+    // they stand now, after the execute, the undo and the redo alike.
+    const auto selected = [this] {
+        std::vector<int> out;
+        for (const LE_IF* node : context.selection.graphics)
+            out.push_back(static_cast<int>(std::find(original.begin(), original.end(), node->getDE()) -
+                                           original.begin()));
+        return out;
+    };
+    const struct {
+        const char* name;
+        int mode; // -1 for a group
+        std::vector<int> chosen;
+    } cases[] = {
+        {"to front", DocCMD_OrderGraphics::kToFront, {1, 3}},
+        {"to back", DocCMD_OrderGraphics::kToBack, {2, 4}},
+        {"forwards", DocCMD_OrderGraphics::kForwards, {0}},
+        {"backwards", DocCMD_OrderGraphics::kBackwards, {6}},
+        {"group", -1, {kRectangle, kLine}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.chosen);
+        std::unique_ptr<DocCMD_IF> command;
+        if (c.mode >= 0)
+            command = std::make_unique<SelectionCMD_OrderGraphics>(createOrderGraphicsDocCMD(c.mode));
+        else
+            command = std::make_unique<SelectionCMD_GroupGraphics>();
+        ASSERT_NE(send(std::move(command)), nullptr);
+        if (c.mode >= 0) {
+            EXPECT_EQ(selected(), c.chosen) << "after the execute";
+        }
+        ASSERT_NE(document->undo(), nullptr);
+        EXPECT_EQ(order(), "0123456");
+        EXPECT_EQ(selected(), c.chosen) << "after the undo";
+        ASSERT_NE(document->redo(), nullptr);
+        if (c.mode >= 0) {
+            EXPECT_EQ(selected(), c.chosen) << "after the redo";
+        }
+        ASSERT_NE(document->undo(), nullptr);
+    }
+}
+
 TEST_F(GroupOrderCommands, AGroupTakesThePlaceBelowItsTopmostMemberAndNothingMovesOnThePage)
 {
     const PWBounds rectangle = transformBounds(graphic(kRectangle).getBounds(), graphic(kRectangle).getLocation());
@@ -138,6 +183,39 @@ TEST_F(GroupOrderCommands, AGroupTakesThePlaceBelowItsTopmostMemberAndNothingMov
 
     select({kLine});
     EXPECT_FALSE(SelectionCMD_GroupGraphics().isValid()) << "one graphic is no group";
+}
+
+TEST_F(GroupOrderCommands, UndoPutsEveryMemberBackToTheLastBitBesideAFarAwayOne)
+{
+    // Inside a group reaching 1e20 mm away, a member's own place is lost to rounding; undo must
+    // not need it. Places with many bits show any rounding on the way back too.
+    const struct {
+        double rectangleY;
+        double lineY;
+    } cases[] = {{-1e20, 240.123456789}, {1e20, -0.1}, {-3e5, 0.3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rectangleY);
+        DE_IF& far = graphic(kRectangle);
+        far.setLocation(PWLocation(PWPosition(5.805, c.rectangleY), PWOrientation(0.0)));
+        far.locationChanged();
+        DE_IF& line = graphic(kLine);
+        line.setLocation(PWLocation(PWPosition(80.7, c.lineY), PWOrientation(0.25)));
+        line.locationChanged();
+        const PWLocation farBefore = far.getLocation();
+        const PWLocation lineBefore = line.getLocation();
+        const PWLocation groupBefore = graphic(kGroup).getLocation();
+
+        select({kRectangle, kGroup, kLine});
+        EXPECT_EQ(roundTrip(std::make_unique<SelectionCMD_GroupGraphics>()), "g3456");
+        ASSERT_NE(document->undo(), nullptr);
+        EXPECT_EQ(order(), "0123456");
+        for (const auto& [member, before] : {std::pair{&far, farBefore}, std::pair{&line, lineBefore},
+                                             std::pair{&graphic(kGroup), groupBefore}}) {
+            EXPECT_EQ(member->getLocation().position.x, before.position.x);
+            EXPECT_EQ(member->getLocation().position.y, before.position.y);
+            EXPECT_EQ(member->getLocation().orientation.angle, before.orientation.angle);
+        }
+    }
 }
 
 TEST_F(GroupOrderCommands, UngroupingUndoesToTheVeryGroupWithItsOwnValues)

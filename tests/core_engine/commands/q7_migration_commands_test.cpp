@@ -239,5 +239,66 @@ TEST_F(MigrationCommands, ADragAcrossSpreadsIsOneEntryThatUndoesAndRedoesExactly
     }
 }
 
+TEST_F(MigrationCommands, UndoGivesEveryMovedGraphicItsLocationBackToTheLastBit)
+{
+    // A location plus the distance between spreads and minus it again need not be the
+    // location: undo must not do that sum, whether the migration stands alone or closes a drag.
+    const auto place = [this](int index, double x, double y) {
+        DE_IF& moved = graphic(0, index);
+        moved.setLocation(PWLocation(PWPosition(x, y), PWOrientation(0.0)));
+        moved.locationChanged();
+        return &moved;
+    };
+    const auto expectAt = [](const DE_IF& moved, const PWPosition& where) {
+        EXPECT_EQ(moved.getLocation().position.x, where.x);
+        EXPECT_EQ(moved.getLocation().position.y, where.y);
+    };
+    DE_IF* near = place(0, 0.1, 0.3);
+    DE_IF* far = place(1, 1e-7, -1e20);
+    const PWPosition nearStart = near->getLocation().position;
+    const PWPosition farStart = far->getLocation().position;
+
+    select(0, {0, 1});
+    ASSERT_NE(document->executeCommand(std::make_unique<SelectionCMD_MigrateGraphicsToSpread>(
+                  SelectionCMD_MigrateGraphicsToSpread::createDocCMD(2))),
+              nullptr);
+    const PWPosition nearMoved = near->getLocation().position;
+    ASSERT_NE(nearMoved.y, nearStart.y);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(document->undo(), nullptr);
+        expectAt(*near, nearStart);
+        expectAt(*far, farStart);
+        ASSERT_NE(document->redo(), nullptr);
+        expectAt(*near, nearMoved);
+    }
+    ASSERT_NE(document->undo(), nullptr);
+
+    // The pointer tool's drag, given where the graphics stood when it began.
+    select(0, {0, 1});
+    const GraphicsRef previous = context.makeSelectedGraphicsRef();
+    auto stream = std::make_unique<CommandStreamExecAll>();
+    stream->executeCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(PWPosition(3.7, 4.1)),
+                           *document, false);
+    stream->executeCommand(std::make_unique<SelectionCMD_MigrateGraphicsToSpread>(
+                               SelectionCMD_MigrateGraphicsToSpread::createDocCMD(1)),
+                           *document, false);
+    select(1, {2, 3});
+    const PWPosition offset = near->getLocation().position - nearStart;
+    const PWPosition nearDragged = near->getLocation().position;
+    stream->addCommand(std::make_unique<SelectionCMD_MigrateAndTranslateGraphicsToSpread>(
+                           SelectionCMD_MigrateAndTranslateGraphicsToSpread::createDocCMD(
+                               offset, previous, context.makeSelectedGraphicsRef(),
+                               {PWLocation(nearStart, PWOrientation(0.0)), PWLocation(farStart, PWOrientation(0.0))})),
+                       *document, true);
+    ASSERT_NE(document->addCommand(std::move(stream)), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(document->undo(), nullptr);
+        expectAt(*near, nearStart);
+        expectAt(*far, farStart);
+        ASSERT_NE(document->redo(), nullptr);
+        expectAt(*near, nearDragged);
+    }
+}
+
 } // namespace
 } // namespace Q7_NS::test

@@ -1,6 +1,7 @@
 #include "core_engine/file/q7_document_writer.h"
 #include "core_engine/file/q7_xml_reader.h"
 
+#include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_graphic.h"
@@ -19,6 +20,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <list>
 #include <sstream>
 
 namespace Q7_NS::test {
@@ -202,6 +205,51 @@ TEST(GraphicFileTest, PathsOfTooManyPointsAreThinnedWithAWarning)
     ASSERT_EQ(beyond.issues[kThinnedPathIssue].size(), 1u);
     EXPECT_EQ(beyond.issues[kThinnedPathIssue].front().second,
               "A path of 200000 points was simplified to " + std::to_string(kept) + " points");
+}
+
+TEST(GraphicFileTest, CoordinatesBeyondReachAreBroughtBackWithAWarningAndNothingElseChanges)
+{
+    // A value is read as the file's single precision; within reach it stays as read.
+    const struct {
+        const char* text;
+        double read;
+        bool far;
+    } cases[] = {
+        {"9999.5", 9999.5, false},       {"-10000", -10000.0, false},   {"10000.01", 10000.0, true},
+        {"20080020.0", 10000.0, true},   {"-1e20", -10000.0, true},     {"3e38", 10000.0, true},
+        {"1e39", 1.0, false}, // no single-precision number: the undefined value's repair
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string file = std::string("<q7:File>\n<DEGraphic x=\"5.5\" y=\"") + c.text +
+                                 "\" angle=\"0\"><Graphic><GenericShape><Path><Contour is_closed=\"true\"><PolyLine>"
+                                 "<Position x=\"" + c.text + "\" y=\"2.25\"/><Position x=\"0\" y=\"0\"/>"
+                                 "<Position x=\"9\" y=\"0\"/></PolyLine></Contour></Path></GenericShape></Graphic>"
+                                 "</DEGraphic></q7:File>";
+        XMLLoadContext context;
+        context.keepDetachedObjects = true;
+        ASSERT_TRUE(parseXMLData(file, context)) << context.message;
+        ASSERT_EQ(context.detachedObjects.size(), 1u);
+        auto* held = dynamic_cast<HeldObject<DEGraphic>*>(context.detachedObjects.front().second.get());
+        ASSERT_NE(held, nullptr);
+        DEGraphic& element = *held->get();
+        EXPECT_EQ(element.getLocation().position.y, c.read);
+        EXPECT_EQ(element.getLocation().position.x, 5.5);
+        std::list<PWPosition> points;
+        element.getGraphic()->getShape()->getPath().contours().front().appendPoints(points);
+        // The closed outline's points, the first again at the end.
+        ASSERT_EQ(points.size(), 4u);
+        EXPECT_EQ(points.front().x, c.read);
+        EXPECT_EQ(points.front().y, 2.25);
+        EXPECT_EQ(std::next(points.begin(), 2)->x, 9.0);
+        const auto& far = context.issues[kFarCoordinateIssue];
+        if (c.far) {
+            ASSERT_EQ(far.size(), 2u) << "the element's y and the point's x";
+            EXPECT_EQ(far.front().second, "Coordinate found beyond 10000 mm. This has been brought back to 10000 mm.");
+        } else {
+            EXPECT_TRUE(far.empty());
+        }
+    }
 }
 
 /// Records the data the reader hands it.

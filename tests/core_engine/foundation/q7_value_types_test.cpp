@@ -118,7 +118,10 @@ TEST(PWExtents, AspectRatioAndDivisionCheckTheirDivisors)
 
 TEST(ValuePersistence, ElementsAndNumberForms)
 {
-    EXPECT_EQ(persisted(PWPosition(-1e-7, 2)), "<Position x=\"-0.000000\" y=\"2.000000\" />\n");
+    // What rounds to zero is written as zero, whichever its sign: a file never holds "-0".
+    EXPECT_EQ(persisted(PWPosition(-1e-7, 2)), "<Position x=\"0.000000\" y=\"2.000000\" />\n");
+    EXPECT_EQ(persisted(PWPosition(-0.0, -0.0000006)), "<Position x=\"0.000000\" y=\"-0.000001\" />\n");
+    EXPECT_EQ(persisted(PWPosition(-0.0000004, -1e300)).rfind("<Position x=\"0.000000\" y=\"-1000000000", 0), 0u);
     EXPECT_EQ(persisted(PWExtents(12, 0.5)), "<Extents width=\"12.000000\" height=\"0.500000\" />\n");
     EXPECT_EQ(persisted(PWOrientation(-0.5)), "<Orientation angle=\"-0.500000\" />\n");
     EXPECT_EQ(persisted(PWLocation(PWPosition(1, 2), PWOrientation(3))),

@@ -17,6 +17,7 @@
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/layout/q7_layout_roots.h"
+#include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_main_model.h"
@@ -26,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <set>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -38,9 +42,23 @@ namespace {
 class CountingRepaint : public RepaintRequest_IF {
 public:
     void setNeedsDisplay() override { ++whole; }
-    void setNeedsDisplayInRect(const PWBounds&) override { ++rects; }
+    void setNeedsDisplayInRect(const PWBounds& rect) override
+    {
+        ++rects;
+        asked.push_back(rect);
+    }
+    /// Whether a rectangle asked for holds the device rectangle.
+    bool covered(const PWBounds& device) const
+    {
+        return std::any_of(asked.begin(), asked.end(), [&](const PWBounds& rect) {
+            return rect.origin.x <= device.origin.x && rect.origin.y <= device.origin.y &&
+                   rect.origin.x + rect.extents.width >= device.origin.x + device.extents.width &&
+                   rect.origin.y + rect.extents.height >= device.origin.y + device.extents.height;
+        });
+    }
     int whole = 0;
     int rects = 0;
+    std::vector<PWBounds> asked;
 };
 
 /// A platform timer that only remembers whether it runs.
@@ -243,6 +261,32 @@ TEST_F(DocPresentationContextTest, RedrawsAskForRepaintsOnceAndDropDirectPassesW
     EXPECT_EQ(m_buffer->clears, clears + 1);
 }
 
+TEST_F(DocPresentationContextTest, AnOverlayDrawnInAPassNobodyAskedForIsPaintedOverWhenItGoes)
+{
+    // The window system paints the view of its own accord (a menu closed over it) while the
+    // tool shows handles: nothing was asked, yet the pass draws them. A command from a menu then
+    // takes them away, and the next redraw must ask for their place to be painted again.
+    for (const long reason : {long(RA_RepairModel), long(RA_GraphicsSelectionChange)}) {
+        SCOPED_TRACE(reason);
+        ready();
+        const PWPosition at = m_context->getModelPosition();
+        m_tool.overlay = PWBounds(at + PWPosition(10, 10), at + PWPosition(20, 16));
+        m_context->drawView(viewCentre(), 0);
+        const PWPosition a = m_view->worldToDevice(m_tool.overlay.origin);
+        const PWPosition b = m_view->worldToDevice(m_tool.overlay.origin +
+                                                   PWPosition(m_tool.overlay.extents.width, m_tool.overlay.extents.height));
+        const PWBounds drawn(PWPosition(std::min(a.x, b.x), std::min(a.y, b.y)),
+                             PWPosition(std::max(a.x, b.x), std::max(a.y, b.y)));
+
+        m_tool.overlay = PWBounds();
+        m_repaint = CountingRepaint{};
+        m_context->requestRedraw(reason);
+        m_context->performRedraw();
+        EXPECT_TRUE(m_repaint.covered(drawn)) << m_repaint.rects << " rectangles asked for";
+        m_context->drawView(viewCentre(), 0);
+    }
+}
+
 TEST_F(DocPresentationContextTest, EveryKindOfPassDrawsOnAnActiveCanvasAndLeavesItInactive)
 {
     m_tool.canvas = m_canvas;
@@ -419,6 +463,35 @@ TEST_F(DocPresentationContextTest, DestroyingTheContextLetsGoOfTheToolAndTheAppl
     EXPECT_EQ(m_app.currentPC, nullptr);
 }
 
+TEST_F(DocPresentationContextTest, SpeedBoostMarksEveryViewModeForFastImagesAndOutlivesViewChanges)
+{
+    ready();
+    auto boosted = [this](int mode) { return (m_context->getPortrayContext(mode).options & kFastDrawing) != 0; };
+    EXPECT_FALSE(m_context->speedBoost());
+    m_context->setSpeedBoost(true);
+    EXPECT_TRUE(m_context->speedBoost());
+    for (int mode : {0, 1, 2})
+        EXPECT_TRUE(boosted(mode)) << mode;
+    // What the window's view options change leaves the boost alone.
+    m_context->changePortrayContext(kShowGridBit);
+    m_context->reloadViewDefaults();
+    m_context->setImageDisplayQuality(5);
+    m_context->setEditMode(1);
+    m_context->setEditMode(0);
+    for (int mode : {0, 1, 2})
+        EXPECT_TRUE(boosted(mode)) << mode;
+    // While the view is resized it draws fast, and with the boost its images take the fast quality.
+    m_context->beginResizeAnimation();
+    EXPECT_TRUE(m_context->getPortrayContext().simplifiedDrawing);
+    EXPECT_TRUE(boosted(0));
+    m_context->endResizeAnimation();
+    m_context->setSpeedBoost(false);
+    EXPECT_FALSE(m_context->speedBoost());
+    for (int mode : {0, 1, 2})
+        EXPECT_FALSE(boosted(mode)) << mode;
+    EXPECT_NE(m_context->getPortrayContext(0).options & kShowGrid, 0u) << "the other options are kept";
+}
+
 TEST_F(DocPresentationContextTest, SwitchingToolsDeactivatesTheOldAndUnknownIdsThrow)
 {
     ready();
@@ -592,6 +665,35 @@ protected:
         root.recordChange(&root, &area);
     }
 
+    /// A page's place in the model.
+    PWBounds pageBounds(int64_t page)
+    {
+        const LE_IF* holder = m_context->mainModel().getPageHolder(page);
+        if (!holder)
+            return {};
+        PWLocation location;
+        leLocationToGlobal(*holder, location);
+        return transformBounds(holder->getBounds(), location);
+    }
+    /// The model area the view shows.
+    PWBounds visible() const
+    {
+        return PWBounds(m_view->deviceToWorld(PWPosition(0, 0)), m_view->deviceToWorld(PWPosition(400, 300)));
+    }
+    /// How much of the page the view shows (square millimetres).
+    double shownOf(int64_t page)
+    {
+        const PWBounds a = pageBounds(page);
+        const PWBounds b = visible();
+        const double width = std::min(a.origin.x + a.extents.width, b.origin.x + b.extents.width) -
+                             std::max(a.origin.x, b.origin.x);
+        const double height = std::min(a.origin.y + a.extents.height, b.origin.y + b.extents.height) -
+                              std::max(a.origin.y, b.origin.y);
+        return a.valid && width > 0 && height > 0 ? width * height : 0.0;
+    }
+    /// The page under the view's middle; -1 on the pasteboard.
+    int64_t middlePage() { return m_context->mainModel().pickPageIndex(*m_view, visible().centre); }
+
     PlatformTimerSeam::Scoped m_timers{[](TimerMode, Timer_IF*, double) { return std::make_unique<ManualTimer>(); }};
     pw_test::FakeApplicationManager m_app;
     RecordingTool m_tool;
@@ -678,6 +780,110 @@ TEST_F(LongDocumentViewTest, ARepairCoversTheChangesInViewAndChangesAwayFromItAs
     m_context->requestRedraw(RA_RepairModel);
     m_context->performRedraw();
     EXPECT_EQ(m_context->pendingDrawMode(), DWM_NONE);
+}
+
+/// Counts the current page's changes a context tells its window of.
+class PageChangeCounter : public ObserverBaseImpl<DocPresentationContextObserver_IF> {
+public:
+    void receiveCurrentPageChange(DocPresentationContextSubject_IF&) override { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(LongDocumentViewTest, ScrollingKeepsTheCurrentPageWhileItShowsThenTakesThePageTheViewShows)
+{
+    PageChangeCounter window;
+    window.subscribe(m_context.get());
+    m_context->setZoom(100);
+    const double top = 0.0;
+    m_context->scrollToFraction(DocPresentationContext::kVertical, &top);
+    ASSERT_EQ(m_context->getCurrentPageIndex(), 0);
+    ASSERT_GT(shownOf(0), 0.0);
+    const struct {
+        const char* what;
+        std::function<void()> move;
+    } moves[] = {
+        {"a small step down", [&] { m_context->scrollStep(DocPresentationContext::kVertical, true, 5.0); }},
+        {"a screenful down", [&] { m_context->scrollPage(DocPresentationContext::kVertical, true); }},
+        {"another screenful down", [&] { m_context->scrollPage(DocPresentationContext::kVertical, true); }},
+        {"a third of the way down", [&] {
+             const double third = 1.0 / 3.0;
+             m_context->scrollToFraction(DocPresentationContext::kVertical, &third);
+         }},
+        {"a wheel's step up", [&] { m_context->scrollBy(0.0, 20.0); }},
+        {"zoomed out", [&] { m_context->setZoom(20); }},
+        {"to the end", [&] {
+             const double end = 1.0;
+             m_context->scrollToFraction(DocPresentationContext::kVertical, &end);
+         }},
+        {"zoomed in about a page's corner", [&] { m_context->zoomTo(pageBounds(kPages - 3).origin, 8.0); }},
+    };
+    int64_t page = m_context->getCurrentPageIndex();
+    int changes = 0;
+    std::set<int64_t> seen{page};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        m.move();
+        const int64_t now = m_context->getCurrentPageIndex();
+        EXPECT_GT(shownOf(now), 0.0) << "page " << now << " is current but out of view";
+        if (shownOf(page) > 0.0) {
+            EXPECT_EQ(now, page) << "the current page changed while it was still in view";
+        } else if (middlePage() >= 0) {
+            EXPECT_EQ(now, middlePage()) << "not the page under the view's middle";
+        } else {
+            for (int64_t other = 0; other < static_cast<int64_t>(kPages); ++other)
+                EXPECT_LE(shownOf(other), shownOf(now)) << "page " << other << " shows more than page " << now;
+        }
+        changes += now != page;
+        page = now;
+        seen.insert(now);
+        EXPECT_EQ(window.changes, changes) << "one notice for each change, none without";
+    }
+    EXPECT_GE(seen.size(), 4u) << "the moves left too few pages behind: the cases test little";
+}
+
+TEST_F(LongDocumentViewTest, APageClickedOnStaysWhileItShowsAndAPlaceShownMakesItsPageCurrent)
+{
+    // Several pages in view: one clicked on, not the one in the middle, stays current as the
+    // view moves a little, and so does one gone to.
+    m_context->setZoom(25);
+    m_context->gotoPage(20, kShowAtCurrentZoom);
+    ASSERT_EQ(m_context->getCurrentPageIndex(), 20);
+    const PWBounds above = pageBounds(18);
+    ASSERT_GT(shownOf(18), 0.0);
+    m_context->mouseDown(m_view->worldToDevice(above.centre), 0, 1);
+    m_context->mouseUp(m_view->worldToDevice(above.centre), 0, 1);
+    ASSERT_EQ(m_context->getCurrentPageIndex(), 18);
+    m_context->scrollStep(DocPresentationContext::kVertical, true, 10.0);
+    ASSERT_NE(middlePage(), 18) << "the page clicked on is in the view's middle: the case tests nothing";
+    EXPECT_EQ(m_context->getCurrentPageIndex(), 18);
+
+    // What the view was asked to show (a caret, a found word, a selected graphic) names the
+    // page, even with the current page still in view beside it.
+    m_context->setZoom(100);
+    m_context->gotoPage(0, kShowAtCurrentZoom);
+    const PWBounds page9 = pageBounds(9);
+    m_context->scrollToShow(PWBounds(page9.centre, page9.centre + PWPosition(2, 2)));
+    EXPECT_EQ(m_context->getCurrentPageIndex(), 9);
+    const PWBounds page10 = pageBounds(10);
+    m_context->scrollToShow(PWBounds(page10.origin + PWPosition(5, 5), page10.origin + PWPosition(7, 7)));
+    ASSERT_GT(shownOf(9), 0.0) << "page 9 left the view: the case tests nothing";
+    EXPECT_EQ(m_context->getCurrentPageIndex(), 10);
+}
+
+TEST_F(LongDocumentViewTest, APressHeldKeepsItsPageWhileTheViewScrollsUnderIt)
+{
+    m_context->setZoom(100);
+    const double top = 0.0;
+    m_context->scrollToFraction(DocPresentationContext::kVertical, &top);
+    m_context->mouseDown(PWPosition(200, 150), 0, 1);
+    const int64_t pressed = m_context->getCurrentPageIndex();
+    for (int i = 0; i < 6; ++i)
+        m_context->scrollPage(DocPresentationContext::kVertical, true);
+    ASSERT_EQ(shownOf(pressed), 0.0) << "the page pressed on is still in view: the case tests nothing";
+    EXPECT_EQ(m_context->getCurrentPageIndex(), pressed) << "a drag lost the spread it works on";
+    m_context->mouseUp(PWPosition(200, 150), 0, 1);
+    m_context->scrollStep(DocPresentationContext::kVertical, true, 1.0);
+    EXPECT_GT(shownOf(m_context->getCurrentPageIndex()), 0.0);
 }
 
 } // namespace

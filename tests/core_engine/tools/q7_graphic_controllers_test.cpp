@@ -133,7 +133,7 @@ TEST_F(ControllersTest, HolderHasOneNodeControllerOfCodeZeroPerVertexWithCircleH
     EXPECT_EQ(holder.ownerController(), nullptr);
 }
 
-TEST_F(ControllersTest, HandlesKeepTheirScreenSizeAndAreHitByTheirOutlineOnly)
+TEST_F(ControllersTest, HandlesKeepTheirScreenSizeAndAreHitALittleBeyondTheirOutline)
 {
     auto element = rectangle(0, 0, 40, 30);
     const auto graphic = element->createLE();
@@ -151,26 +151,30 @@ TEST_F(ControllersTest, HandlesKeepTheirScreenSizeAndAreHitByTheirOutlineOnly)
     EXPECT_NEAR(atTwo.extents.width, atOne.extents.width / 2.0, 1e-9);
     EXPECT_EQ(handle->getBounds().extents.width, plain.extents.width) << "plain bounds do not follow the zoom";
 
-    // 1.5 from the centre of a 1.4 handle misses, even with a wide tolerance; 1.3 hits. At
-    // zoom 2 the handle covers half as many model millimetres.
+    // A handle takes a press on its outline (a circle of radius 1.4 screen millimetres here)
+    // and up to 0.8 screen millimetres beside it, a few pixels, in every direction, but no
+    // further however wide the tolerance; at zoom 2 that covers half as many model millimetres.
     struct Case {
         double factor;
-        double distance;
+        PWPosition point; // screen millimetres from the handle's centre
         bool hit;
     };
-    const Case cases[] = {{1.0, 1.5, false}, {1.0, 1.3, true}, {0.5, 0.75, false}, {0.5, 0.65, true},
-                          {1.0, 0.0, true}};
+    const Case cases[] = {
+        {1.0, {0.0, 0.0}, true},  {1.0, {1.5, 0.0}, true},   {1.0, {2.1, 0.0}, true},  {1.0, {2.3, 0.0}, false},
+        {1.0, {0.0, -2.1}, true}, {1.0, {0.0, -2.3}, false}, {1.0, {1.5, 1.5}, true},  {1.0, {1.6, 1.6}, false},
+        {0.5, {2.1, 0.0}, true},  {0.5, {2.3, 0.0}, false},  {0.5, {-1.5, 1.5}, true}, {0.5, {-1.6, 1.6}, false},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.factor) + " at " + std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
         zoomed.factor = c.factor;
+        const PWPosition at(c.point.x * c.factor, c.point.y * c.factor);
         VisitLog log;
         double t = 5.0;
-        EXPECT_EQ(handle->hit(zoomed, PWPosition(c.distance, 0), t, &log, false), c.hit)
-            << c.factor << " " << c.distance;
+        EXPECT_EQ(handle->hit(zoomed, at, t, &log, false), c.hit);
         EXPECT_EQ(log.nodes.size(), c.hit ? 1u : 0u);
-        VisitLog diagonal;
-        const double d = c.distance / std::sqrt(2.0);
-        EXPECT_EQ(handle->hit(zoomed, PWPosition(d, d), t, &diagonal, true), c.hit);
-        EXPECT_TRUE(diagonal.nodes.empty()) << "a suppressed visit reports nothing";
+        VisitLog suppressed;
+        EXPECT_EQ(handle->hit(zoomed, at, t, &suppressed, true), c.hit);
+        EXPECT_TRUE(suppressed.nodes.empty()) << "a suppressed visit reports nothing";
     }
 }
 
@@ -304,6 +308,34 @@ TEST_F(ControllersTest, ScaleControllerHandlesByAspectAndFollowingShapeChanges)
         element->shapeChanged();
         const PWBounds b = element->getBounds();
         expectAt(*handles[2], b.origin.x + b.extents.width, b.origin.y + b.extents.height, -pi);
+    }
+}
+
+TEST_F(ControllersTest, ACornerHandleTakesPressesBesideItAndLeavesTheCornersInsideToTheBody)
+{
+    // The corner handle at (0, 0) is an L around the corner, its notch over the graphic: a press
+    // beside the L takes the handle, a press in the notch away from the L takes the body, so
+    // that a graphic small on the screen can still be moved by its middle.
+    auto element = rectangle(0, 0, 10, 10);
+    const auto graphic = element->createLE();
+    LEGraphicScaleController scale(*graphic, true, 1, 0);
+    struct Case {
+        double factor;
+        PWPosition point; // screen millimetres from the corner
+        int code;         // the picked controller's handle code: 10 the corner handle, 1 the body
+    };
+    // Beyond the handle's reach the body still answers, within the wide pick tolerance given.
+    const Case cases[] = {
+        {1.0, {-1.0, -1.0}, 10}, {1.0, {-2.1, 0.5}, 10}, {1.0, {0.5, 1.2}, 10}, {1.0, {1.2, 1.2}, 1},
+        {1.0, {-2.4, -2.4}, 1},  {0.5, {-2.1, 0.5}, 10}, {0.5, {1.2, 1.2}, 1},  {0.5, {-2.4, -2.4}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.factor) + " at " + std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
+        zoomed.factor = c.factor;
+        LEControllerPicker picker;
+        scale.hit(zoomed, PWPosition(c.point.x * c.factor, c.point.y * c.factor), tolerance, &picker, false);
+        const auto* picked = picker.getPicked() ? dynamic_cast<LEGraphicControl_IF*>(picker.getPicked()) : nullptr;
+        EXPECT_EQ(picked ? int(picked->handleCode()) : -1, c.code);
     }
 }
 

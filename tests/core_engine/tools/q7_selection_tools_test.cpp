@@ -599,6 +599,19 @@ TEST_F(SelectionToolsTest, EachHintShowsTheKeyAndMouseTextsOfItsGesture)
                                         "Alt|Drag|duplicate", "Alt|Double-click|zoom to selection",
                                         "Ctrl|Click|go to Text Tool", "Ctrl|Drag|create text box"}));
 
+    // Over a handle Shift before the press is a shift-click; held in the drag, it constrains.
+    move(50, 50);
+    ASSERT_EQ(m_pointer.state(), PointerTool::kOverHandle);
+    const std::vector<std::string> overHandle = barTexts(m_pointer.keyActionList());
+    EXPECT_NE(std::find(overHandle.begin(), overHandle.end(), "Shift|Click|remove from selection"), overHandle.end());
+    press(50, 50);
+    drag(55, 55);
+    ASSERT_EQ(m_pointer.state(), PointerTool::kDraggingHandle);
+    const std::vector<std::string> dragging = barTexts(m_pointer.keyActionList());
+    EXPECT_NE(std::find(dragging.begin(), dragging.end(), "Shift||constrain proportions"), dragging.end());
+    release(55, 55);
+    m_document.undo();
+
     move(150, 150);
     ASSERT_EQ(m_pointer.state(), PointerTool::kEmpty);
     EXPECT_EQ(barTexts(m_pointer.keyActionList()),

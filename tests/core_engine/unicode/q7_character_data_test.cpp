@@ -133,16 +133,38 @@ TEST(CharacterData, CodePointWithoutEntryTakesTheReadersDefault)
 TEST(CharacterData, GetObjectOnCodePointWithoutEntryThrowsOutOfRange)
 {
     const CharacterData& data = characterDataInstance();
-    const std::string expected = "CodePointClassTable::getObject(): no class for the code point";
-    for (auto lookUp : {+[](const CharacterData& d) { d.lineBreakClasses().getObject(0xE000); },
-                        +[](const CharacterData& d) { d.wordBreakClasses().getObject(0x3042); }}) {
+    // Added entries sit beside the compiled ranges: a code point between two of them has none.
+    CharacterData& scratch = scratchData();
+    scratch.insertWordBreakClass(0xF0010, WordBreak::Katakana);
+    scratch.insertWordBreakClass(0xF0012, WordBreak::Katakana);
+    const std::string expected = "ObjectIndexMap::getObject(): Object not found with requested index";
+    const struct {
+        const char* table;
+        const CodePointClassTable& map;
+        CodePoint codePoint;
+    } cases[] = {
+        {"line break", data.lineBreakClasses(), 0xE000},     // private use, left to the reader
+        {"line break", data.lineBreakClasses(), 0x0378},     // unassigned, between two ranges
+        {"line break", data.lineBreakClasses(), 0x110000},   // past the last code point
+        {"line break", data.lineBreakClasses(), 0xFFFFFFFF}, // the top of the code unit range
+        {"word break", data.wordBreakClasses(), 0x3042},     // a letter with no word-break class
+        {"word break", data.wordBreakClasses(), 0x0000},     // below the first range
+        {"word break", scratch.wordBreakClasses(), 0xF0011},    // between two added entries
+        {"word break", data.wordBreakClasses(), 0x110000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.table << " U+" << std::hex << c.codePoint);
+        ASSERT_FALSE(c.map.contains(c.codePoint));
         try {
-            lookUp(data);
+            c.map.getObject(c.codePoint);
             ADD_FAILURE() << "no exception";
         } catch (const std::out_of_range& e) {
             EXPECT_EQ(e.what(), expected);
         }
     }
+    // A code point with an entry answers its class.
+    EXPECT_EQ(scratch.wordBreakClasses().getObject(0xF0012), WordBreak::Katakana);
+    EXPECT_EQ(data.lineBreakClasses().getObject(0x0041), LineBreak::AL);
 }
 
 TEST(CharacterData, InvisibleCodePointsAreExactlyTheListedRanges)

@@ -42,6 +42,29 @@ TEST_F(GroupOrderVerbs, ArrangedGraphicsUndoToTheStartingDump)
     }
 }
 
+TEST_F(GroupOrderVerbs, UndoAllBesideAFarAwayGraphicGivesBackTheFileByteForByte)
+{
+    // The document has a rectangle off the page's bottom edge and one a hair left of zero.
+    std::ofstream(path("steps.txt")) << "select 1\nmove -20.0000001 240.123\nselect 2\nmove 0 180.5\n";
+    ASSERT_EQ(run("script " + path("book.xml") + " " + path("steps.txt") + " --save " + path("start.xml")), 0) << err();
+    const std::string start = file("start.xml");
+    EXPECT_EQ(start.find("\"-0.000000\""), std::string::npos) << "a value that rounds to zero is written as zero";
+    const auto saved = [this](const std::string& steps, const std::string& name) {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path("start.xml") + " " + path("steps.txt") + " --save " + path(name)), 0)
+            << steps << err();
+        return file(name);
+    };
+    // A graphic sent 1e20 mm away, grouped with the others, cut and put back: in a group that
+    // reaches so far the others' own places round away, and undo must not need them.
+    const std::string steps = "select 0\nmove 0 -1e20\nselect 0,1,2\ngroup\nundo\nselect 0\ncut\nselect 0,1\n"
+                              "undo\nselect 0,1,2\ngroup\nselect 0\nmove 3.3 0.7\n";
+    const std::string changed = saved(steps, "changed.xml");
+    EXPECT_NE(changed, start);
+    EXPECT_TRUE(saved(steps + "undo-all\n", "undone.xml") == start) << "undo-all gives back the file";
+    EXPECT_TRUE(saved(steps + "undo-all\nredo-all\n", "redone.xml") == changed) << "redo-all gives the changes back";
+}
+
 TEST_F(GroupOrderVerbs, RefusalsSayWhy)
 {
     const struct {

@@ -778,3 +778,81 @@ TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
         EXPECT_TRUE(windowAlerts.isEmpty()) << windowAlerts.join("; ").toStdString();
     }
 }
+
+/// Saving a document whose file another program renamed or deleted since it was opened: the
+/// save asks before it brings the file back, answered each way.
+TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
+{
+    struct Case {
+        const char* what;
+        bool renamed; // else deleted
+        int answer;   // Save As, Save Here, Cancel
+        bool saved;
+        bool placeHoldsEdit; // the file is back at its old path, with the edit
+        bool copyHoldsEdit;
+    };
+    const Case cases[] = {
+        {"deleted, cancel", false, 2, false, false, false},
+        {"deleted, save here", false, 1, true, true, false},
+        {"renamed, save as", true, 0, true, false, true},
+        {"renamed, save here", true, 1, true, true, false},
+        {"renamed, cancel", true, 2, false, false, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QStringLiteral("kept-%1.xml").arg(index));
+        const QString moved = folder.filePath(QStringLiteral("renamed-%1.xml").arg(index));
+        const QString copy = folder.filePath(QStringLiteral("copy-%1.xml").arg(index++));
+        {
+            auto other = newDocument(1);
+            ASSERT_TRUE(other->save(path));
+        }
+        DocumentOpening refused;
+        auto proxy = DocumentProxy::open(path, manager, refused);
+        ASSERT_TRUE(proxy) << refused.recoverySuggestion;
+        EXPECT_FALSE(proxy->fileGoneFromDisk());
+        edit(*proxy, "mine");
+        const QByteArray original = readBytes(path);
+        if (c.renamed)
+            ASSERT_TRUE(QFile::rename(path, moved));
+        else
+            ASSERT_TRUE(QFile::remove(path));
+        EXPECT_TRUE(proxy->fileGoneFromDisk());
+        EXPECT_FALSE(proxy->fileChangedOnDisk()) << "a file gone is not a file changed";
+        EXPECT_EQ(proxy->fileMovedTo(), c.renamed ? QFileInfo(moved).absoluteFilePath() : QString());
+
+        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        QStringList windowAlerts;
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, copy));
+        window->show();
+        alerts.asked.clear();
+        alerts.answers = {c.answer};
+        EXPECT_EQ(window->commands().save(), c.saved);
+        ASSERT_EQ(alerts.asked.size(), 1u);
+        EXPECT_EQ(alerts.asked[0].title, "The File Was Moved or Deleted");
+        EXPECT_NE(alerts.asked[0].message.find(QFileInfo(path).absoluteFilePath().toStdString()), std::string::npos);
+        EXPECT_EQ(alerts.asked[0].message.find(QFileInfo(moved).fileName().toStdString()) != std::string::npos,
+                  c.renamed)
+            << "the new name is told when it is known";
+        EXPECT_EQ(QFile::exists(path), c.placeHoldsEdit);
+        if (c.placeHoldsEdit) {
+            EXPECT_TRUE(readBytes(path).contains("mine"));
+        }
+        EXPECT_EQ(readBytes(copy).contains("mine"), c.copyHoldsEdit);
+        if (c.renamed) {
+            EXPECT_EQ(readBytes(moved), original) << "the file at its new place is left as it is";
+        }
+
+        alerts.asked.clear();
+        if (c.saved) {
+            edit(*window->proxy(), "mine again");
+            EXPECT_TRUE(window->commands().save());
+            EXPECT_TRUE(alerts.asked.empty()) << "once saved, the file is in place again";
+        }
+        window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(windowAlerts.isEmpty()) << windowAlerts.join("; ").toStdString();
+    }
+}

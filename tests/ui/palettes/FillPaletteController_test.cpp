@@ -2,6 +2,7 @@
 
 #include "inspector_palette_checks.h"
 #include "palette_input.h"
+#include "../wait_until.h"
 
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
@@ -10,6 +11,7 @@
 #include "ui/palettes/PaletteManager.h"
 #include "ui/palettes/PaletteView.h"
 #include "ui/palettes/QCInspectorController.h"
+#include "ui/widgets/PWColourPanel.h"
 #include "ui/widgets/PWColourWell.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWTriStateSwitch.h"
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -373,6 +376,45 @@ TEST(FillPalette, EveryChangeIsOneCommandOnEverySelectedGraphicAndUndoesExactly)
         for (DE_IF* graphic : fill.elements)
             EXPECT_TRUE(c.changed(*graphic));
     }
+}
+
+TEST(FillPalette, TheSharedColourPanelGivesTheWellClickedLastEachColourSettledOnAsOneStep)
+{
+    FillPalette fill({gradient(), gradient()});
+    Palette& p = *fill.palette;
+    PWColourPanel& panel = PWColourPanel::sharedInstance();
+    panel.orderFront();
+    QColorDialog& chooser = panel.chooser();
+    const std::string before = fill.saved();
+    const auto is = [](const ColourVal& colour, const QColor& expected) {
+        return std::abs(colour.getComponent(0) - expected.redF()) < 1e-6 &&
+               std::abs(colour.getComponent(1) - expected.greenF()) < 1e-6 &&
+               std::abs(colour.getComponent(2) - expected.blueF()) < 1e-6;
+    };
+    const QColor secondaryBefore = p.secondaryColour().colour();
+
+    // The start well clicked, the user runs through three colours and settles on the last.
+    QTest::mouseClick(&p.primaryColour(), Qt::LeftButton);
+    for (const QColor colour : {QColor(250, 0, 0), QColor(200, 50, 0), QColor(150, 100, 0)})
+        chooser.setCurrentColor(colour);
+    PW_WAIT_EQ(fill.document.getUndoCount(), 1u, PWColourPanel::kSettleMilliseconds * 10);
+    for (DE_IF* graphic : fill.elements)
+        EXPECT_TRUE(is(graphic->getPrimaryFillColour(), QColor(150, 100, 0)));
+
+    // The end well clicked next takes the panel's colours; the start keeps its own.
+    QTest::mouseClick(&p.secondaryColour(), Qt::LeftButton);
+    EXPECT_EQ(chooser.currentColor(), secondaryBefore) << "the panel shows the end well's colour";
+    chooser.setCurrentColor(QColor(0, 0, 255));
+    panel.settle();
+    EXPECT_EQ(fill.document.getUndoCount(), 2u);
+    for (DE_IF* graphic : fill.elements) {
+        EXPECT_TRUE(is(graphic->getSecondaryFillColour(), QColor(0, 0, 255)));
+        EXPECT_TRUE(is(graphic->getPrimaryFillColour(), QColor(150, 100, 0)));
+    }
+    panel.orderOut();
+    fill.document.undo();
+    fill.document.undo();
+    EXPECT_EQ(fill.saved(), before);
 }
 
 TEST(FillPalette, TypedValuesMoveTheSlidersAndSliderStepsTheFields)

@@ -1,5 +1,6 @@
 #include "ui/palettes/ObjectPaletteController.h"
 
+#include "document_window_fixture.h"
 #include "inspector_palette_checks.h"
 #include "live_context_world.h"
 #include "ui/palettes/InspectorPaletteRegistry.h"
@@ -8,10 +9,15 @@
 #include "ui/widgets/PWNumberField.h"
 #include "ui/widgets/PWStepper.h"
 #include "ui/widgets/PWTriStateSwitch.h"
+#include "ui/window/WindowMenus.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/commands/q7_graphic_ops.h"
 #include "core_engine/commands/q7_placement_ops.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/shapes/q7_shape.h"
 #include "core_engine/selection/q7_graphic_style_accessor.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +372,41 @@ TEST(ShapePalette, ChangesMadeElsewhereAreShown)
     element.setOverallAlpha(0.25);
     shape.world.context->notifyAllSelectionStyleChanged();
     EXPECT_EQ(p.overallOpacityText().stringValue(), QStringLiteral("25 %"));
+}
+
+TEST(ShapePalette, ShowsTheGraphicTheWindowRestackedAndNotTheOneLeftInItsPlace)
+{
+    // Three overlapping rectangles at x 20, 35 and 50 mm, bottom to top, in a document window.
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    WorkspaceLayer& layer = document->getBodyPages().getSpread(0).getWorkspace().getLayer(0);
+    std::vector<LE_IF*> graphics;
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<DEGraphic> graphic =
+            makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(PWBounds(40.0, 30.0)), false));
+        graphic->setLocation(PWLocation(PWPosition(20.0 + 15.0 * i, 40.0), PWOrientation(0.0)));
+        graphics.push_back(layer.appendGraphic(std::move(graphic)));
+    }
+    pw_test::ActiveDocumentWindow window(std::move(document));
+    Palette palette;
+    const struct {
+        WindowTag tag;
+        int selected;
+        const char* x;
+    } cases[] = {
+        {WindowTag::BringToFront, 0, "20.00 mm"},
+        {WindowTag::BringForwards, 0, "20.00 mm"},
+        {WindowTag::SendBackwards, 2, "50.00 mm"},
+        {WindowTag::SendToBack, 2, "50.00 mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(windowTagName(static_cast<int>(c.tag)));
+        window.selection().clearSelection(true);
+        window.selection().addGraphic(graphics[static_cast<std::size_t>(c.selected)], true);
+        ASSERT_EQ(palette.xPositionText().stringValue().toStdString(), c.x);
+        window.window->menus().action(c.tag)->trigger();
+        EXPECT_EQ(palette.xPositionText().stringValue().toStdString(), c.x);
+        window.document().undo();
+    }
 }
 
 TEST(ShapePalette, TheInspectorHoldsItAndItsOpenStateIsKept)

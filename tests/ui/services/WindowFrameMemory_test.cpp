@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,46 @@ TEST_F(WindowFrames, AWindowShownWithItsTitleBarOffTheScreenIsBroughtOntoIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tall));
     PW_WAIT_UNTIL(tall.frameGeometry().top() >= area.top(), 5000);
     EXPECT_LE(tall.frameGeometry().height(), area.height());
+}
+
+TEST_F(WindowFrames, AStoredSizeBelowTheWindowsMinimumIsIgnored)
+{
+    for (const bool fromLayout : {false, true}) {
+        SCOPED_TRACE(fromLayout ? "minimum from the layout" : "minimum set on the window");
+        const auto make = [fromLayout] {
+            auto dialog = std::make_unique<QDialog>();
+            if (fromLayout) {
+                auto* content = new QWidget(dialog.get());
+                content->setMinimumSize(180, 100);
+                auto* layout = new QVBoxLayout(dialog.get());
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(content);
+            } else {
+                dialog->setMinimumSize(180, 100);
+            }
+            dialog->resize(200, 120);
+            return dialog;
+        };
+        const auto show = [this, &make] {
+            std::unique_ptr<QDialog> dialog = make();
+            WindowFrameMemory::remember(dialog.get(), "Sized", &store);
+            dialog->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            return dialog;
+        };
+        store.stored.clear();
+        const QPoint defaultPlace = show()->pos();
+        store.stored.clear();
+        for (const char* stored : {"10 10 1 1", "10 10 150 300", "10 10 300 90"}) {
+            SCOPED_TRACE(stored);
+            store.stored[WindowFrameMemory::settingsKey("Sized")] = std::string(stored);
+            auto dialog = show();
+            EXPECT_EQ(dialog->pos(), defaultPlace);
+            EXPECT_EQ(dialog->size(), QSize(200, 120));
+        }
+        // At the minimum itself, the stored frame is the user's.
+        store.stored[WindowFrameMemory::settingsKey("Sized")] = std::string("10 10 180 100");
+        auto dialog = show();
+        EXPECT_EQ(dialog->geometry(), QRect(10, 10, 180, 100));
+    }
 }

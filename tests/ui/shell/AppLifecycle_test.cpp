@@ -10,6 +10,7 @@
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults.h"
 #include "core_engine/foundation/q7_interaction_services.h"
+#include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
 
 #include <QAbstractButton>
@@ -24,7 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
+#include <QLocalSocket>
+
+#include <chrono>
 #include <future>
+#include <thread>
 
 using namespace Q7_NS;
 
@@ -190,6 +196,60 @@ TEST(InstanceChannel, ALaterStartHandsItsFilesToTheRunningProgram)
     EXPECT_TRUE(after.listen(name));
 }
 
+TEST(InstanceChannel, ABusyProgramIsWaitedForAndFilesAreOpenedByOneProgramOnly)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    const QString name = folder.filePath("channel");
+    QList<QStringList> received;
+    auto channel = std::make_unique<InstanceChannel>([&received](const QStringList& paths) { received.append(paths); });
+    ASSERT_TRUE(channel->listen(name));
+    const auto settle = [](std::future<bool>& sent) {
+        while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QTest::qWait(10);
+        return sent.get();
+    };
+
+    // Busy for longer than a later start ever waited before: it still waits, and the files
+    // are handed over once the program answers.
+    auto sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/busy.pwd"}, name); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(6500)); // the program's loop does not turn
+    EXPECT_NE(sent.wait_for(std::chrono::milliseconds(0)), std::future_status::ready)
+        << "the later start gave up on a program that was only busy";
+    EXPECT_TRUE(settle(sent));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, (QList<QStringList>{{"/tmp/busy.pwd"}}));
+
+    // A start that had its answer but went away without saying to go opened the files itself:
+    // they are never opened here too.
+    auto gaveUp = std::async(std::launch::async, [name] {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(5000))
+            return false;
+        QByteArray message;
+        QDataStream out(&message, QIODevice::WriteOnly);
+        out << quint32(0x50574b32) << QStringList{"/tmp/given-up.pwd"};
+        socket.write(message);
+        socket.waitForBytesWritten(5000);
+        const bool answered = socket.waitForReadyRead(30000) && socket.readAll() == "ok";
+        socket.abort();
+        return answered;
+    });
+    EXPECT_TRUE(settle(gaveUp));
+    sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/after.pwd"}, name); });
+    EXPECT_TRUE(settle(sent));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return received.size() > 1; }, 5000));
+    EXPECT_EQ(received, (QList<QStringList>{{"/tmp/busy.pwd"}, {"/tmp/after.pwd"}}));
+
+    // A program that ends while a start waits for it leaves the files to that start.
+    sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/ended.pwd"}, name); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // busy, then gone
+    channel.reset();
+    EXPECT_FALSE(settle(sent));
+    EXPECT_EQ(received.size(), 2);
+}
+
 TEST(AppController, TheAppearanceChoiceIsStoredAppliedAndTicked)
 {
     pw_test::qtTestApplication();
@@ -226,4 +286,47 @@ TEST(AppController, TheAppearanceChoiceIsStoredAppliedAndTicked)
     next.setupAppearance();
     EXPECT_EQ(PW_UIColourManager::currentAppearance(), PW_UIColourManager::Appearance::Dark);
     PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
+}
+
+TEST(AppController, FilesThatCannotBeOpenedAreToldOneByOneOrBeyondAFewInOneAlert)
+{
+    pw_test::qtTestApplication();
+    test::MemoryDefaultsStore store;
+    UserDefaultsEnvironment environment;
+    environment.shortVersion = "3.0.1";
+    registerUserDefaults(store, environment);
+    PWUserDefaultsManager defaults(store, environment.shortVersion);
+    ApplicationManagerImpl manager;
+    AppController app(manager, defaults, store, nullptr);
+    QTemporaryDir folder;
+    const auto missing = [&folder](int count) {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths.append(folder.filePath(QStringLiteral("Missing %1.pwd").arg(i)));
+        return paths;
+    };
+    for (const int count : {1, OpenErrorText::kAlertsOneByOne, 30}) {
+        SCOPED_TRACE(count);
+        pw_test::ScriptedModalAlert alerts;
+        const QStringList paths = missing(count);
+        EXPECT_EQ(app.openFiles(paths), 0);
+        if (count <= OpenErrorText::kAlertsOneByOne) {
+            ASSERT_EQ(alerts.asked.size(), static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                EXPECT_EQ(alerts.asked[i].title, OpenErrorText::title().toStdString());
+                EXPECT_NE(alerts.asked[i].message.find(QStringLiteral("Missing %1.pwd").arg(i).toStdString()),
+                          std::string::npos);
+            }
+            continue;
+        }
+        ASSERT_EQ(alerts.asked.size(), 1u) << "one alert for them all";
+        const std::string& message = alerts.asked[0].message;
+        EXPECT_EQ(alerts.asked[0].title, OpenErrorText::summaryTitle().toStdString());
+        EXPECT_NE(message.find("30 of the 30 documents could not be opened"), std::string::npos) << message;
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(message.find(paths[i].toStdString() + ":") != std::string::npos, i < OpenErrorText::kNamedInSummary)
+                << i;
+        EXPECT_NE(message.find("There is no such file."), std::string::npos);
+        EXPECT_NE(message.find("and 20 more"), std::string::npos);
+    }
 }

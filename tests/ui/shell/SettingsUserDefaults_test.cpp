@@ -145,3 +145,27 @@ TEST_F(SettingsFile, ASettingsPathThatIsNoRegularFileIsNeverOpenedReadOrWrittenT
     EXPECT_TRUE(regular.usable());
     EXPECT_EQ(regular.fileName(), path());
 }
+
+TEST_F(SettingsFile, AValueBeyondWhatAnySettingHoldsIsDroppedAndTheOthersStay)
+{
+    const QByteArray huge(static_cast<qsizetype>(SettingsUserDefaults::kLargestValueBytes), 'x');
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nWorkingUnits=3\nJunk=" + huge + "\nRecentDocuments=/a/One.pwd, " + huge +
+                   "\nDefaultFontName=DejaVu Sans\n");
+    }
+    {
+        SettingsUserDefaults settings(path());
+        EXPECT_TRUE(settings.objectForKey("Junk").isNull());
+        EXPECT_TRUE(settings.objectForKey("RecentDocuments").isNull()) << "a list is measured whole";
+        EXPECT_EQ(settings.integerForKey("WorkingUnits"), 3);
+        EXPECT_EQ(settings.stringForKey("DefaultFontName"), "DejaVu Sans");
+        settings.setObject("ShowGrid", true);
+        settings.synchronize();
+    }
+    EXPECT_LT(QFileInfo(path()).size(), 1024) << "the file is written without them";
+    SettingsUserDefaults again(path());
+    EXPECT_EQ(again.integerForKey("WorkingUnits"), 3);
+    EXPECT_TRUE(again.boolForKey("ShowGrid"));
+}

@@ -1270,7 +1270,9 @@ TEST_F(DocWindowControllerTest, EveryTextOfTheBarsFitsItsControlInBothAppearance
 // Last in the suite: the run of the program it ends leaves the application quitting.
 TEST_F(DocWindowControllerTest, ARunEndedByClosingTheLastDocumentKeepsTheInspectorsShownForTheNext)
 {
-    test::MemoryDefaultsStore store;
+    // The process's settings manager, once made over the store, keeps it: the store outlives
+    // the test, for the tests that run after it.
+    static test::MemoryDefaultsStore store;
     const UserDefaultsSeam::Scoped installed({unowned<UserDefaultsStore_IF>(store), std::string("1.0")});
     QCInspectorControllerSingleton& inspectors = QCInspectorControllerSingleton::sharedInstance();
     inspectors.showInspectors();

@@ -1,3 +1,5 @@
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/HyperlinkPopover.h"
 #include "ui/window/HyperlinkUtils.h"
@@ -22,6 +24,8 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
+#include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/selection/q7_selection_manager.h"
@@ -37,6 +41,8 @@
 #include "support/persisted.h"
 #include "support/text_fit.h"
 #include "ui/palettes/PWDocumentThumbViewController.h"
+#include "ui/services/PWPopoverManager.h"
+#include "ui/widgets/QCPopover.h"
 #include "ui/services/ViewChoiceSettings.h"
 #include "ui/palettes/PaletteColours.h"
 #include "ui/widgets/PWColourWell.h"
@@ -50,6 +56,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -284,6 +291,92 @@ TEST_F(LinksAndSpellingTest, ATextRangeBecomesOneLinkAndOneUndoGivesTheTextBack)
     EXPECT_EQ(link->url(), "mailto:help@example.org");
     window->commands().perform(W::Undo);
     EXPECT_EQ(test::persisted(window->document()), before);
+    window->close();
+}
+
+TEST_F(LinksAndSpellingTest, TheLinkEditorOpensBesideTheSelectionOnTheScreenWhereverItIs)
+{
+    auto owned = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    // Shapes by the page's four corners and in its middle, and a range of text.
+    const std::pair<const char*, PWPosition> places[] = {
+        {"a shape at (15, 10)", {15.0, 10.0}},   {"a shape at (15, 255)", {15.0, 255.0}},
+        {"a shape at (85, 133)", {85.0, 133.0}}, {"a shape at (155, 10)", {155.0, 10.0}},
+        {"a shape at (155, 255)", {155.0, 255.0}},
+    };
+    std::vector<LE_IF*> shapes;
+    for (const auto& [what, at] : places)
+        shapes.push_back(addRectangle(*owned, at.x, at.y));
+    Flow& flow = addTextFrame(*owned, 30.0, 200.0, "Read the guide today.");
+    std::unique_ptr<DocWindowController> window = show(std::move(owned));
+    // The whole window on the screen, so that only the screen's edges hold the editor back.
+    window->resize(700, 520);
+    window->move(0, 0);
+    QCoreApplication::processEvents();
+    DocPresentationContext& pc = context(*window);
+    pc.gotoPage(0, kShowFitted);
+    pc.performRedraw();
+    DocViewHolder& view = *window->organiser().docViewHolder();
+    const QRect screen = view.screen()->availableGeometry();
+
+    // Where a model rectangle shows on the screen: device points (y up) turned into the widget's
+    // as the mouse's own conversion does it backwards.
+    const auto onScreen = [&](const PWBounds& model) {
+        std::vector<QPointF> corners;
+        for (const PWPosition& corner : {model.origin, model.origin + PWPosition(model.extents.width, model.extents.height)}) {
+            const PWPosition device = pc.getBoundedView().worldToDevice(corner);
+            corners.emplace_back(device.x, view.height() - device.y);
+            EXPECT_NEAR(view.viewPosition(corners.back()).y, device.y, 1e-9);
+        }
+        const QRectF rect = QRectF(corners[0], corners[1]).normalized();
+        return QRect(view.mapToGlobal(rect.topLeft().toPoint()), rect.size().toSize());
+    };
+    const auto check = [&](const QRect& selection) {
+        QCPopover* popover = PWPopoverManager::sharedInstance().hyperlinkPopover();
+        ASSERT_NE(popover, nullptr);
+        const QRect editor = popover->frameGeometry();
+        EXPECT_TRUE(screen.contains(editor)) << "the editor leaves the screen";
+        EXPECT_FALSE(editor.intersects(selection)) << "the editor covers the selection";
+        // Beside it: just to its left or right at its height, or just above or below it at its
+        // place across (the editor keeps a margin round what it points at).
+        constexpr int kNear = 24;
+        const auto near = [](int gap) { return gap >= 0 && gap <= kNear; };
+        const bool sideBySide = (near(editor.left() - selection.right()) || near(selection.left() - editor.right())) &&
+                                editor.top() <= selection.bottom() && editor.bottom() >= selection.top();
+        const bool aboveOrBelow = (near(editor.top() - selection.bottom()) || near(selection.top() - editor.bottom())) &&
+                                  editor.left() <= selection.right() && editor.right() >= selection.left();
+        EXPECT_TRUE(sideBySide || aboveOrBelow)
+            << "the editor at (" << editor.left() << ", " << editor.top() << ")-(" << editor.right() << ", "
+            << editor.bottom() << "), the selection at (" << selection.left() << ", " << selection.top() << ")-("
+            << selection.right() << ", " << selection.bottom() << ")";
+        popover->close();
+        QCoreApplication::processEvents();
+    };
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(places[i].first);
+        pc.setTool(0);
+        pc.selection().clearSelection(true);
+        pc.selection().addGraphic(shapes[i], true);
+        openEditor(*window);
+        check(onScreen(transformBounds(shapeBoundsInSpread(*shapes[i]->getDE()), pc.getSpreadLocation())));
+    }
+    {
+        SCOPED_TRACE("a range of text");
+        pc.setTool(1);
+        selectRange(pc, flow, 5, 14);
+        openEditor(*window);
+        // Where the selected characters lie: their laid-out items, each on its spread.
+        PWBounds selected;
+        for (std::size_t at = 5; at < 14; ++at) {
+            FlowCursor cursor(&flow);
+            cursor.setIterator(flow.iteratorAt(at));
+            const LE_IF* item = cursor.getLayoutItem();
+            ASSERT_NE(item, nullptr);
+            PWLocation location;
+            leLocationToGlobal(*item, location);
+            selected.unite(transformBounds(transformBounds(item->getBounds(), location), pc.getSpreadLocation()));
+        }
+        check(onScreen(selected));
+    }
     window->close();
 }
 

@@ -5,6 +5,7 @@
 
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/long_story_window.h"
+#include "ui/window/view_frames.h"
 
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_document.h"
@@ -21,8 +22,6 @@
 #include "core_engine/tools/q7_visible_caret.h"
 
 #include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,20 +33,6 @@
 using namespace Q7_NS;
 
 namespace {
-
-/// The view as the screen shows it: the window's backing store, which holds only what the
-/// paints the view asked for put there.
-QImage onScreen(DocViewHolder& view)
-{
-    QWidget& top = *view.window();
-    const QImage shot = top.screen()->grabWindow(top.winId()).toImage();
-    const double scale = shot.devicePixelRatio();
-    const QPoint at = view.mapTo(&top, QPoint(0, 0));
-    return shot
-        .copy(QRect(QPoint(qRound(at.x() * scale), qRound(at.y() * scale)),
-                    QSize(qRound(view.width() * scale), qRound(view.height() * scale))))
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 /// The content position of the first character on the middle line of a container.
 std::optional<ContentPosition> middleOf(const LEFlowContainer_IF& container)
@@ -67,26 +52,6 @@ bool caretBlinkOn(const DocPresentationContext& context)
 {
     const auto* tool = dynamic_cast<const TextTool*>(context.getTool());
     return tool && tool->caret() && tool->caret()->isBlinkOn();
-}
-
-/// How many pixels of two frames differ, and the rectangle that holds them.
-std::string difference(const QImage& shown, const QImage& fresh)
-{
-    if (shown.size() != fresh.size())
-        return "the frames differ in size";
-    long count = 0;
-    QRect where;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
-                ++count;
-                where |= QRect(x, y, 1, 1);
-            }
-    if (count == 0)
-        return {};
-    return std::to_string(count) + " pixels differ, within " + std::to_string(where.width()) + " x " +
-           std::to_string(where.height()) + " at (" + std::to_string(where.x()) + ", " + std::to_string(where.y()) +
-           ")";
 }
 
 TEST(TypingRepaint, TypingOverASelectionAcrossTwoPagesLeavesNoStalePixels)
@@ -134,7 +99,7 @@ TEST(TypingRepaint, TypingOverASelectionAcrossTwoPagesLeavesNoStalePixels)
         ASSERT_LT(flow.size(), before) << "the key did not replace the selection";
         story.settle();
         const bool blinkOn = caretBlinkOn(context);
-        const QImage painted = onScreen(view);
+        const QImage painted = pw_test::onScreen(view);
 
         // The caret blinks on its own timer, and a slow build (the sanitizers) can pass a blink
         // between the two frames: the fresh frame is the first whose caret shows as it did.
@@ -143,11 +108,11 @@ TEST(TypingRepaint, TypingOverASelectionAcrossTwoPagesLeavesNoStalePixels)
             context.requestRedraw(RA_FullModelRedraw);
             context.performRedraw();
             story.settle();
-            fresh = onScreen(view);
+            fresh = pw_test::onScreen(view);
             if (caretBlinkOn(context) == blinkOn)
                 break;
         }
-        EXPECT_EQ(difference(painted, fresh), "");
+        EXPECT_EQ(pw_test::frameDifference(painted, fresh), "");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ui/window/PrintDialog.h"
 #include "ui/window/SlidingBar.h"
 #include "ui/window/TextDragImage.h"
+#include "ui/window/WebPages.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowFontMenus.h"
 #include "ui/window/WindowMenus.h"
@@ -40,6 +41,7 @@
 #include "ui/wait_until.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +52,8 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,6 +270,78 @@ TEST_F(WindowCommandsTest, ArrangeItemsFollowHowManyGraphicsAreSelected)
         // The tool bar's buttons agree with the menu.
         EXPECT_EQ(window->bars().toolBar()->button(W::Group)->isEnabled(), c.group);
         EXPECT_EQ(window->bars().toolBar()->button(W::BringToFront)->isEnabled(), c.order);
+    }
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, RestackingKeepsTheSameGraphicSelectedForTheNextCommand)
+{
+    // Three overlapping graphics, bottom to top; the selected one moves through the stack and
+    // must stay the selection wherever it lands, so that Delete takes it and nothing else.
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    std::vector<DE_IF*> elements;
+    for (int i = 0; i < 3; ++i)
+        elements.push_back(addRectangle(*document, PWPosition(30.0 + 15.0 * i, 40.0 + 10.0 * i))->getDE());
+    std::unique_ptr<DocWindowController> window = show(std::move(document));
+    WorkspaceLayer& workspace = window->document().getBodyPages().getSpread(0).getWorkspace().getLayer(0);
+    DE_IF& layer = *workspace.getDocumentRoot().asDE();
+    const auto nodeOf = [&](DE_IF* element) -> LE_IF* {
+        for (auto it = workspace.getLayoutRoot().getChildIteratorRO(); !it->isAtEnd(); it->next())
+            if (it->current()->getDE() == element)
+                return it->current();
+        return nullptr;
+    };
+    // The stack bottom to top, each graphic by its place in `elements` (3 for one not there):
+    // the elements outlive a deletion and its undo, their layout nodes do not.
+    const auto stack = [&] {
+        std::vector<int> order;
+        for (auto it = layer.getChildIteratorRO(); !it->isAtEnd(); it->next())
+            order.push_back(static_cast<int>(std::find(elements.begin(), elements.end(), it->current()) -
+                                             elements.begin()));
+        return order;
+    };
+    SelectionManager& selection = context(*window).selection();
+    const struct {
+        W tag;
+        bool byKey;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int selected;
+        std::vector<int> after;
+    } cases[] = {
+        {W::BringToFront, false, {}, {}, 0, {1, 2, 0}},
+        {W::BringToFront, true, Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier, 0, {1, 2, 0}},
+        {W::BringForwards, false, {}, {}, 0, {1, 0, 2}},
+        {W::BringForwards, true, Qt::Key_BracketRight, Qt::ControlModifier, 1, {0, 2, 1}},
+        {W::SendBackwards, false, {}, {}, 2, {0, 2, 1}},
+        {W::SendBackwards, true, Qt::Key_BracketLeft, Qt::ControlModifier, 1, {1, 0, 2}},
+        {W::SendToBack, false, {}, {}, 2, {2, 0, 1}},
+        {W::SendToBack, true, Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier, 1, {1, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(windowTagName(static_cast<int>(c.tag))) + (c.byKey ? " by its key" : " from the menu") +
+                     ", graphic " + std::to_string(c.selected));
+        ASSERT_EQ(stack(), (std::vector<int>{0, 1, 2}));
+        selection.clearSelection(true);
+        selection.addGraphic(nodeOf(elements[c.selected]), true);
+        if (c.byKey)
+            QTest::keyClick(window.get(), c.key, c.modifiers);
+        else
+            window->menus().action(c.tag)->trigger();
+        EXPECT_EQ(stack(), c.after);
+        EXPECT_EQ(selection.getSelectedGraphics(), std::vector<LE_IF*>{nodeOf(elements[c.selected])});
+
+        // The next command acts on what is shown selected.
+        window->menus().action(W::DeleteSelection)->trigger();
+        std::vector<int> left = c.after;
+        left.erase(std::find(left.begin(), left.end(), c.selected));
+        EXPECT_EQ(stack(), left) << "another graphic than the restacked one went";
+
+        // Undoing the deletion and the restacking gives back the stack, the graphic selected.
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(stack(), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(selection.getSelectedDENodes(), std::vector<DE_IF*>{elements[c.selected]});
     }
     window->close();
 }
@@ -778,7 +854,7 @@ TEST_F(WindowCommandsTest, ToolBarShowsIconsWithTheirItemsLabelsFitsAWindowAndKe
     }
     EXPECT_FALSE(bar.saveButton()->icon().isNull());
     const QList<QLabel*> captions = bar.findChildren<QLabel*>(QStringLiteral("toolbarItemLabel"));
-    ASSERT_EQ(captions.size(), 13);
+    ASSERT_EQ(captions.size(), 16);
     // Items the 900-wide window cannot hold go to the bar's overflow; none is hidden by the mode.
     for (QLabel* caption : captions)
         EXPECT_FALSE(caption->isHidden()) << caption->text().toStdString();
@@ -800,6 +876,106 @@ TEST_F(WindowCommandsTest, ToolBarShowsIconsWithTheirItemsLabelsFitsAWindowAndKe
         std::unique_ptr<DocWindowController> next = show(pw_book::makeBenchmarkBook(1));
         EXPECT_EQ(next->bars().toolBar()->displayMode(), c.mode);
         next->close();
+    }
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, ToolBarHoldsItsItemsInOrderWithTheWebPagesAtItsFarEnd)
+{
+    const QString line = DocToolBar::kSeparatorItem;
+    const QString gap = DocToolBar::kSpaceItem;
+    const QString rest = DocToolBar::kFlexibleSpaceItem;
+    const QStringList defaults = {
+        line, "Save", "Print",
+        line, "UndoRedo", "CutCopyPaste",
+        line, "Snap", "Guides",
+        line, "Order", "Grouping", "HAlign", "VAlign", "Flip", "Rotate 90", "Rotate 5",
+        line, rest, "Videos", "Templates", "Home"};
+    const QStringList allowed = {
+        line, gap, rest,
+        "Save", "Print", "UndoRedo", "CutCopyPaste", "Snap", "Guides", "Grouping", "Order", "VAlign", "HAlign",
+        "Flip", "Rotate 90", "Rotate 5", "Home", "Videos", "Templates"};
+    EXPECT_EQ(DocToolBar::defaultItemIdentifiers(), defaults);
+    EXPECT_EQ(DocToolBar::allowedItemIdentifiers(), allowed);
+
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
+    window->resize(1600, 700);
+    DocToolBar& bar = *window->bars().toolBar();
+    bar.setDisplayMode(DocToolBar::DisplayMode::IconsAndLabels);
+    EXPECT_EQ(bar.itemIdentifiers(), defaults);
+    PW_WAIT_UNTIL(bar.width() >= 1500, 2000);
+    // After the flexible space the web items stand at the bar's far end, Videos, Templates, Home.
+    const auto left = [&bar](QWidget* widget) { return widget->mapTo(&bar, QPoint()).x(); };
+    const int lastCommand = left(bar.button(WindowTag::Rotate5Anticlockwise));
+    int previous = lastCommand;
+    for (const char* identifier : {"Videos", "Templates", "Home"}) {
+        QToolButton* button = bar.webButton(QString::fromLatin1(identifier));
+        ASSERT_NE(button, nullptr) << identifier;
+        EXPECT_TRUE(button->isVisible()) << identifier;
+        EXPECT_GT(left(button), previous) << identifier;
+        previous = left(button);
+    }
+    EXPECT_GT(left(bar.webButton("Home")), bar.width() - 120) << "pushed to the end, not beside Rotate";
+    EXPECT_GT(left(bar.webButton("Videos")) - lastCommand, 400) << "the flexible space takes the room left";
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, ToolBarWebItemsOpenTheirPagesAsLinksAreFollowedAndSaySoWhenThereIsNone)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
+    DocToolBar& bar = *window->bars().toolBar();
+    RecordingDesktop desktop;
+    // The program's own addresses, opened through a desktop that records them.
+    {
+        const WebPageSeam::Scoped route({unowned<LinkDesktop_IF>(desktop), nullptr});
+        const struct {
+            const char* identifier;
+            const char* label;
+            const char* tip;
+            const char* page;
+        } items[] = {
+            {"Home", "Website", "Go to Pagewick Vuzuzuzaz Website", "https://pagewick.example/"},
+            {"Videos", "Videos", "Watch Pagewick Vuzuzuzaz Video Tutorials",
+             "https://pagewick.example/video-tutorials/"},
+            {"Templates", "Templates", "Browse Pagewick Vuzuzuzaz Templates", "https://pagewick.example/templates/"},
+        };
+        for (const auto& item : items) {
+            SCOPED_TRACE(item.identifier);
+            QToolButton* button = bar.webButton(QString::fromLatin1(item.identifier));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), item.label);
+            EXPECT_EQ(button->toolTip(), item.tip);
+            EXPECT_FALSE(button->icon().isNull());
+            EXPECT_TRUE(button->isEnabled());
+            desktop.opened.clear();
+            button->click();
+            EXPECT_EQ(desktop.opened, std::vector<QUrl>{QUrl(item.page)});
+        }
+        EXPECT_TRUE(desktop.questions.isEmpty()) << "web pages open without a question";
+        EXPECT_TRUE(desktop.alerts.isEmpty());
+    }
+    // A table without the page's address: the item says so, and nothing opens.
+    const struct {
+        const char* name;
+        const char* addresses;
+        bool agree;
+        int questions, alerts, opened;
+    } cases[] = {
+        {"no address for videos", "3000 https://site.example/\n", false, 0, 1, 0},
+        {"an address that does not parse", "3001 ht!tp://\n", false, 0, 1, 0},
+        {"a file address, refused", "3001 file:///tmp/videos.html\n", false, 1, 0, 0},
+        {"a file address, agreed", "3001 file:///tmp/videos.html\n", true, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingDesktop other;
+        other.agree = c.agree;
+        const WebPageSeam::Scoped route(
+            {unowned<LinkDesktop_IF>(other), std::make_shared<const WebPages>(std::string(c.addresses))});
+        bar.webButton("Videos")->click();
+        EXPECT_EQ(other.questions.size(), c.questions);
+        EXPECT_EQ(other.alerts.size(), c.alerts);
+        EXPECT_EQ(static_cast<int>(other.opened.size()), c.opened);
     }
     window->close();
 }
@@ -828,7 +1004,7 @@ TEST_F(WindowCommandsTest, TextOnlyToolBarShowsEachItemAsAMenuOfItsCommandsThatA
     }
     const std::vector<std::pair<QString, std::vector<int>>> expected = {
         {"Undo Redo", {41, 42}},        {"Clipboard", {43, 44, 60, 70}},     {"Snap", {134, 135}},
-        {"Show", {106, 105}},           {"Grouping", {216, 217}},            {"Order", {201, 200, 202, 203}},
+        {"Show", {106, 105}},           {"Order", {201, 200, 202, 203}},     {"Grouping", {216, 217}},
         {"H-Align", {204, 205, 206}},   {"V-Align", {207, 208, 209}},        {"Flip", {214, 215}},
         {"Rotate 90\u00B0", {240, 241}}, {"Rotate 5\u00B0", {242, 243}}};
     EXPECT_EQ(forms, expected);
@@ -837,7 +1013,7 @@ TEST_F(WindowCommandsTest, TextOnlyToolBarShowsEachItemAsAMenuOfItsCommandsThatA
     EXPECT_TRUE(bar.saveButton()->isVisible());
     EXPECT_EQ(bar.saveButton()->toolButtonStyle(), Qt::ToolButtonTextOnly);
 
-    QMenu& order = *bar.menuForms()[5]->menu();
+    QMenu& order = *bar.menuForms()[4]->menu();
     QMenu& show = *bar.menuForms()[3]->menu();
     const auto entry = [](QMenu& menu, WindowTag tag) {
         for (QAction* action : menu.actions())
@@ -1377,7 +1553,7 @@ TEST_F(WindowCommandsTest, TheViewsContextMenuFollowsTheSelectionAndRunsItsItems
         return shown;
     };
     EXPECT_EQ(view.contextMenuForSelection(), view.noSelectionPopupMenu());
-    EXPECT_TRUE(titles(view.noSelectionPopupMenu()).contains("Insert &Image from File..."));
+    EXPECT_TRUE(titles(view.noSelectionPopupMenu()).contains("Insert I&mage from File..."));
 
     selection.addGraphic(box, true);
     QMenu* graphics = view.contextMenuForSelection();
@@ -1430,6 +1606,92 @@ TEST(TextDragImage, ShowsTheTextAtSixtyPercentAndOnlyItsFirstLines)
             << c.text.toStdString();
         EXPECT_LE(image.width(), TextDragImage::kMaximumWidth + 2);
     }
+}
+
+TEST_F(WindowCommandsTest, EveryPageDownAndPageUpShowsItsScreenfulAtOnce)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 4, 1, false));
+    DocViewHolder& holder = *window->organiser().docViewHolder();
+    QScrollBar& bar = *window->organiser().verticalScroller();
+    context(*window).setZoom(100.0);
+    context(*window).performRedraw();
+    QCoreApplication::processEvents();
+    // What the screen shows: the window's backing store, which holds only what was painted.
+    const auto picture = [&holder] {
+        QWidget& top = *holder.window();
+        const QPoint at = holder.mapTo(&top, QPoint(0, 0));
+        return top.screen()->grabWindow(top.winId(), at.x(), at.y(), holder.width(), holder.height()).toImage();
+    };
+    // Each press is drawn before the next key comes: the picture and the scroll bar move with
+    // every one, not only when something else later has the window drawn again.
+    std::vector<std::pair<QImage, int>> seen{{picture(), bar.value()}};
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(&holder, Qt::Key_PageDown);
+        QCoreApplication::processEvents();
+        EXPECT_NE(picture(), seen.back().first) << "the screen stayed where it was";
+        EXPECT_GT(bar.value(), seen.back().second) << "the scroll bar stayed where it was";
+        seen.emplace_back(picture(), bar.value());
+    }
+    for (int press = 3; press >= 1; --press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(&holder, Qt::Key_PageUp);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar.value(), seen[static_cast<std::size_t>(press - 1)].second);
+        EXPECT_EQ(picture(), seen[static_cast<std::size_t>(press - 1)].first) << "Page Up goes back the same way";
+    }
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, PageDownReachesTheViewWhateverWasClickedInTheWindow)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 4, 1, false));
+    DocViewHolder& holder = *window->organiser().docViewHolder();
+    context(*window).setZoom(100.0);
+    // Only the view and the fields typed into may take the keyboard with a click: anything else
+    // that did would take Page Up and Page Down from the view (a scroll area scrolls itself, a
+    // pop-up steps through its items).
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->isVisible() && (child->focusPolicy() & Qt::ClickFocus) && child != &holder &&
+            qobject_cast<QLineEdit*>(child) == nullptr)
+            ADD_FAILURE() << child->metaObject()->className() << " " << child->objectName().toStdString()
+                          << " takes the keyboard when clicked";
+    }
+    const auto named = [&window](const char* name) { return window->findChild<QWidget*>(name); };
+    const auto firstButtonOf = [&window](const char* bar) {
+        QWidget* parent = window->findChild<QWidget*>(bar);
+        return parent != nullptr ? parent->findChild<QToolButton*>() : nullptr;
+    };
+    const std::pair<const char*, QWidget*> clicked[] = {
+        {"a shape of the library", named("shapeTool200")},
+        {"a tool of the tool-kit", firstButtonOf("toolkitBar")},
+        {"a button of the page bar", firstButtonOf("pageBar")},
+        {"the vertical scroll bar", window->organiser().verticalScroller()},
+    };
+    for (const auto& [what, widget] : clicked) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(widget, nullptr);
+        holder.setFocus();
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QCoreApplication::processEvents();
+        const double top = 0.0;
+        context(*window).scrollToFraction(1, &top);
+        const double before = context(*window).getBoundedView().getLocation().position.y;
+        const double screenful = context(*window).getBoundedView().getVisibleExtents().height;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        EXPECT_NEAR(before - context(*window).getBoundedView().getLocation().position.y, screenful, 1e-6)
+            << "Page Down went to " << QApplication::focusWidget()->metaObject()->className();
+    }
+    // A zoom typed into its field gives the keys back to the view.
+    auto* field = window->findChild<QLineEdit*>("zoomField");
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, "150");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_NEAR(context(*window).getZoom(), 150.0, 1e-9);
+    EXPECT_EQ(QApplication::focusWidget(), &holder);
+    window->close();
 }
 
 TEST_F(WindowCommandsTest, PageDownAndPageUpScrollAScreenfulWhateverTheTool)

@@ -6,6 +6,7 @@
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/shell/UserDefaultsViewStore.h"
+#include "ui/widgets/PWColourPanel.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
@@ -380,6 +381,48 @@ TEST_F(WindowRealEstateTest, ABarToggledAgainWhileItSlidesTurnsRoundAndAWindowCl
     EXPECT_EQ(std::count(names.begin(), names.end(), kEnd), 2) << "the side bar's and the rulers'";
 }
 
+TEST_F(WindowRealEstateTest, SpeedBoostIsOneSettingTickedInEveryWindowAndGivenToEveryContext)
+{
+    m_settings.manager.setNotificationPoster(ShellNotifications::poster());
+    std::vector<QString> posted;
+    QObject receiver;
+    QObject::connect(&ShellNotifications::instance(), &ShellNotifications::posted, &receiver,
+                     [&posted](const QString& name) { posted.push_back(name); });
+    std::unique_ptr<DocWindowController> first = show();
+    std::unique_ptr<DocWindowController> second = show();
+    auto expectEverywhere = [&](bool on) {
+        for (DocWindowController* window : {first.get(), second.get()}) {
+            window->menus().validateAll();
+            QAction* item = window->menus().action(125);
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->isEnabled());
+            EXPECT_TRUE(item->isCheckable());
+            EXPECT_EQ(item->isChecked(), on);
+            EXPECT_EQ(window->getDocPresentationContext()->speedBoost(), on);
+        }
+    };
+    // On in the registered settings: both windows start boosted.
+    expectEverywhere(true);
+
+    first->commands().perform(125);
+    EXPECT_FALSE(m_settings.manager.enableSpeedBoost());
+    EXPECT_EQ(m_settings.store.stored.count("EnableSpeedBoost"), 1u) << "written to the settings file";
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), QString(PWNotificationSpeedBoostStateChange)), 1);
+    expectEverywhere(false);
+
+    // A window opened now starts without it.
+    std::unique_ptr<DocWindowController> third = show();
+    EXPECT_FALSE(third->getDocPresentationContext()->speedBoost());
+    third->close();
+
+    // Chosen from the other window's menu, it comes back in both.
+    second->menus().action(125)->trigger();
+    EXPECT_TRUE(m_settings.manager.enableSpeedBoost());
+    expectEverywhere(true);
+    first->close();
+    second->close();
+}
+
 TEST_F(WindowRealEstateTest, TopBarShowsMasterOrBodyAndTheToolLockPanelFollowsDrawingTools)
 {
     std::unique_ptr<DocWindowController> window = show();
@@ -446,48 +489,92 @@ TEST(WindowArrangements, FramesBesideTheInspectorsColoursAndGalleryOnA1920By1080
               QRect(10, 620, 100, 200));
 }
 
-TEST_F(WindowRealEstateTest, ArrangementsPlaceThePanelsTheProgramHasAndWaitForTheOthers)
+TEST_F(WindowRealEstateTest, EveryArrangementIsOfferedAndPlacesThePanelsWhicheverShowedBefore)
 {
     std::unique_ptr<DocWindowController> window = show();
-    WindowArrangements::Panels& panels = WindowArrangements::panels();
-    const WindowArrangements::Panels kept = panels;
     window->menus().validateAll();
-    // The program has the inspector panel and the spread gallery; the colour panel is missing.
-    for (int tag : {1200, 1202, 1205})
+    for (int tag = 1200; tag <= 1205; ++tag)
         EXPECT_TRUE(window->menus().action(tag)->isEnabled()) << tag;
-    for (int tag : {1201, 1203, 1204})
-        EXPECT_FALSE(window->menus().action(tag)->isEnabled()) << tag << " needs a panel the program lacks";
 
-    // Once a colour panel exists, its arrangements place it.
-    QWidget inspectors, colours, gallery;
-    inspectors.resize(260, 400);
-    colours.resize(260, 100);
-    for (QWidget* panel : {&inspectors, &colours, &gallery}) {
+    // The program's colour panel; the inspectors and the gallery stand-ins that keep nothing in
+    // the settings (the suite's shared settings manager may outlive the store it was made on).
+    PWColourPanel& colours = PWColourPanel::sharedInstance();
+    QWidget inspectors(nullptr, Qt::Tool);
+    QWidget gallery(nullptr, Qt::Tool);
+    WindowArrangements::Panels& panels = WindowArrangements::panels();
+    struct Restore {
+        WindowArrangements::Panels& panels;
+        WindowArrangements::Panels kept = panels;
+        ~Restore() { panels = kept; }
+    } restore{panels};
+    panels.inspectors = [&inspectors] { return &inspectors; };
+    panels.showInspectors = [&inspectors](bool show) { inspectors.setVisible(show); };
+    panels.gallery = [&gallery] { return &gallery; };
+    panels.showGallery = [&gallery](bool show) { gallery.setVisible(show); };
+
+    const QRect area = window->screen()->availableGeometry();
+    const int limit = static_cast<int>(0.4 * area.height());
+    // As wide as the user left the inspectors: the columns take that width.
+    inspectors.resize(area.width() / 4, 300);
+    // Shown once, each panel's frame includes its decorations from now on.
+    for (QWidget* panel : {&inspectors, &gallery, &colours.window()}) {
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     }
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    panels.inspectors = [&inspectors] { return &inspectors; };
-    panels.showInspectors = [&inspectors](bool show) { inspectors.setVisible(show); };
-    panels.colourPanel = [&colours] { return &colours; };
-    panels.gallery = [&gallery] { return &gallery; };
-    panels.showGallery = [&gallery](bool show) { gallery.setVisible(show); };
-    window->menus().validateAll();
-    EXPECT_TRUE(window->menus().action(1204)->isEnabled());
-    window->commands().perform(1204);
-    const QRect area = window->screen()->availableGeometry();
-    const ArrangementFrames expected =
-        *WindowArrangements::frames(1204, area, inspectors.frameGeometry().width(), colours.frameGeometry().height());
-    EXPECT_TRUE(gallery.isVisible());
-    EXPECT_TRUE(colours.isVisible());
-    EXPECT_EQ(gallery.frameGeometry(), WindowArrangements::toScreen(*expected.gallery, area));
-    EXPECT_EQ(colours.frameGeometry(), WindowArrangements::toScreen(*expected.colourPanel, area));
-    EXPECT_EQ(inspectors.frameGeometry(), WindowArrangements::toScreen(*expected.inspectors, area));
-    EXPECT_EQ(window->frameGeometry(), WindowArrangements::toScreen(expected.document, area));
-    window->commands().perform(1205);
-    EXPECT_FALSE(inspectors.isVisible());
-    EXPECT_FALSE(colours.isVisible());
-    panels = kept;
+    const struct {
+        int tag;
+        bool inspectors, colours, gallery;
+    } arrangements[] = {
+        {1200, true, false, false}, {1201, true, true, false}, {1202, true, false, true},
+        {1203, true, true, true},   {1204, true, true, true},  {1205, false, false, true},
+    };
+    // From nothing shown with a short colour panel, and from everything shown with one taller
+    // than the screen allows it.
+    for (const bool shownBefore : {false, true}) {
+        for (const auto& a : arrangements) {
+            SCOPED_TRACE(testing::Message() << a.tag << (shownBefore ? " from all shown" : " from none shown"));
+            inspectors.setVisible(shownBefore);
+            gallery.setVisible(shownBefore);
+            if (shownBefore)
+                colours.orderFront();
+            else
+                colours.orderOut();
+            colours.window().resize(colours.window().width(), shownBefore ? area.height() : limit * 3 / 4);
+            const int colourHeight = colours.window().frameGeometry().height();
+            window->commands().perform(a.tag);
+
+            EXPECT_EQ(inspectors.isVisible(), a.inspectors);
+            EXPECT_EQ(colours.isVisible(), a.colours);
+            EXPECT_EQ(gallery.isVisible(), a.gallery);
+            EXPECT_TRUE(QTest::qWaitFor([&window] { return window->isActiveWindow(); }, 5000))
+                << "the document window is worked in again";
+            const int inspectorWidth = inspectors.frameGeometry().width();
+            const ArrangementFrames expected =
+                *WindowArrangements::frames(a.tag, area, inspectorWidth, std::min(colourHeight, limit));
+            EXPECT_EQ(window->frameGeometry(), WindowArrangements::toScreen(expected.document, area));
+            EXPECT_EQ(window->frameGeometry().left(), area.left());
+            EXPECT_EQ(window->frameGeometry().height(), area.height());
+            if (a.inspectors) {
+                EXPECT_EQ(inspectors.frameGeometry(), WindowArrangements::toScreen(*expected.inspectors, area));
+            }
+            if (a.gallery) {
+                EXPECT_EQ(gallery.frameGeometry(), WindowArrangements::toScreen(*expected.gallery, area));
+            }
+            if (!a.colours)
+                continue;
+            const QRect panel = colours.window().frameGeometry();
+            EXPECT_EQ(panel, WindowArrangements::toScreen(*expected.colourPanel, area));
+            // At the foot of its column, no taller than 0.4 of the screen, as wide as the inspectors.
+            EXPECT_EQ(panel.height(), std::min(colourHeight, limit));
+            EXPECT_EQ(panel.bottom(), area.bottom());
+            EXPECT_EQ(panel.width(), inspectorWidth);
+            // The column's other panel fills the rest of it, one point above.
+            const QRect above = a.tag == 1204 ? gallery.frameGeometry() : inspectors.frameGeometry();
+            EXPECT_EQ(above.top(), area.top());
+            EXPECT_EQ(above.bottom() + 2, panel.top());
+            EXPECT_EQ(above.left(), panel.left());
+        }
+    }
+    colours.orderOut();
     window->close();
 }

@@ -57,6 +57,7 @@ public:
     Q7_NS::DocWindowController& window() { return *m_window; }
     Q7_NS::DocPresentationContext& context() { return *m_window->getDocPresentationContext(); }
     Q7_NS::DocViewHolder& view();
+    Q7_NS::ApplicationManagerImpl& manager() { return *m_manager; }
 
 private:
     // Declared first: the application is there before anything below, and the seams outlive the

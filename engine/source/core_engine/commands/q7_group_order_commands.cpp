@@ -128,7 +128,9 @@ void DocCMD_GroupGraphics::execute(Document& document)
     long topmost = 0;
     for (long index : m_GraphicsRef.m_ChildIndices)
         topmost = std::max(topmost, index);
+    m_MemberLocations.clear();
     for (DE_IF* graphic : m_GraphicsRef.m_Graphics) {
+        m_MemberLocations.push_back(graphic->getLocation());
         LE_IF* node = childAt(host, CompositeUtils::getChildIndex(*graphic));
         // Detached, the node belongs to us until the group takes it.
         host.detachChild(node);
@@ -168,11 +170,14 @@ void DocCMD_GroupGraphics::undo(Document& document)
     DetachedElements members = grouper->clearMembers();
     for (std::size_t j = 0; j < members.size() && j < m_GraphicsRef.m_ChildIndices.size(); ++j) {
         DE_IF& member = *members[j];
-        const PWLocation location = composed(groupLocation, member.getLocation());
+        const PWLocation location = j < m_MemberLocations.size() ? m_MemberLocations[j]
+                                                                  : composed(groupLocation, member.getLocation());
         insertAt(root, m_GraphicsRef.m_ChildIndices[j], std::move(members[j]));
         member.setLocation(location);
         member.locationChanged();
     }
+    // The members stand at their recorded places again: the record names them for the view.
+    m_GraphicsRef.resolve(document);
     relayoutWrapped(*this);
 }
 
@@ -364,6 +369,9 @@ void DocCMD_OrderGraphics::undo(Document& document)
             CompositeUtils::bringChildToFront(*element);
         recordChange(*node);
     }
+    // The old order is back, and with it the recorded indices: the record names the graphics
+    // again for the view.
+    m_GraphicsRef.resolve(document);
     relayoutWrapped(*this);
 }
 

@@ -26,6 +26,10 @@ public:
     void undo(Document& document) override;
 
     long m_GroupIndex = -1;
+    /// Each member's location on the layer before it joined the group, in member order: undo
+    /// puts these back rather than adding the group's location to each member's location inside
+    /// it, which loses a member's place beside a far-away one.
+    std::vector<PWLocation> m_MemberLocations;
 };
 
 /// Dissolves the recorded groups; their members take the places of the groups. Undo puts the

@@ -39,11 +39,12 @@ void rescanAndRelayout(Spread& spread)
 }
 
 /// Moves the record's graphics onto spread `to` (at the given indices, paired with the record's
-/// order, or on top when there are none) and shifts each by the offset seen from the spread.
+/// order, or on top when there are none) and shifts each by the offset seen from the spread, or,
+/// given a location for each of them in the record's order, puts each at its own location.
 /// The record is then rebuilt on the spread the graphics are on and resolved; the graphics'
 /// own flows and the text wrapped around them on both spreads are laid out again.
 void moveGraphics(Document& document, DocCMDGraphic_IF& command, long to, const std::vector<long>* indices,
-                  const PWPosition& offset)
+                  const PWPosition& offset, const std::vector<PWLocation>* locations = nullptr)
 {
     GraphicsRef& record = command.getGraphicsRef();
     PageManager& pages = *record.m_PageManager;
@@ -56,6 +57,8 @@ void moveGraphics(Document& document, DocCMDGraphic_IF& command, long to, const 
     const std::vector<DE_IF*> graphics = record.m_Graphics;
     if (indices != nullptr && indices->size() != graphics.size())
         indices = nullptr;
+    if (locations != nullptr && locations->size() != graphics.size())
+        locations = nullptr;
 
     if (migrating) {
         // Off the source from the front, so that the indices of those still to go stay true.
@@ -87,8 +90,12 @@ void moveGraphics(Document& document, DocCMDGraphic_IF& command, long to, const 
     }
 
     std::set<Flow*> flows;
-    for (DE_IF* graphic : graphics) {
-        translateGraphicGlobal(offset, *graphic);
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        DE_IF* graphic = graphics[i];
+        if (locations != nullptr)
+            graphic->setLocation((*locations)[i]);
+        else
+            translateGraphicGlobal(offset, *graphic);
         graphic->locationChanged();
         if (migrating) {
             graphic->joinedHierarchy();
@@ -117,6 +124,15 @@ double spreadSpacingFactor()
 {
     ApplicationManager_IF* manager = applicationManager();
     return manager != nullptr ? manager->getEngineDefaults().spreadSpacingFactor : EngineDefaults().spreadSpacingFactor;
+}
+
+std::vector<PWLocation> locationsOf(const std::vector<DE_IF*>& graphics)
+{
+    std::vector<PWLocation> locations;
+    locations.reserve(graphics.size());
+    for (const DE_IF* graphic : graphics)
+        locations.push_back(graphic->getLocation());
+    return locations;
 }
 
 } // namespace
@@ -150,6 +166,7 @@ void DocCMD_MigrateGraphicsToSpread::execute(Document& document)
     if (m_To == m_From)
         return;
     const double dx = migrationOffsetX(*m_GraphicsRef.m_PageManager, m_From, m_To);
+    m_Before = locationsOf(m_GraphicsRef.m_Graphics);
     moveGraphics(document, *this, m_To, nullptr, PWPosition(dx, m_OffsetY));
 }
 
@@ -159,28 +176,28 @@ void DocCMD_MigrateGraphicsToSpread::undo(Document& document)
     if (m_To == m_From)
         return;
     const double dx = migrationOffsetX(*m_GraphicsRef.m_PageManager, m_From, m_To);
-    moveGraphics(document, *this, m_From, &m_SourceRef.m_ChildIndices, PWPosition(-dx, -m_OffsetY));
+    moveGraphics(document, *this, m_From, &m_SourceRef.m_ChildIndices, PWPosition(-dx, -m_OffsetY), &m_Before);
 }
 
-DocCMD_MigrateAndTranslateGraphicsToSpread::DocCMD_MigrateAndTranslateGraphicsToSpread(const PWPosition& offset,
-                                                                                       const GraphicsRef& previous,
-                                                                                       const GraphicsRef& current)
+DocCMD_MigrateAndTranslateGraphicsToSpread::DocCMD_MigrateAndTranslateGraphicsToSpread(
+    const PWPosition& offset, const GraphicsRef& previous, const GraphicsRef& current, std::vector<PWLocation> before)
     : DocCMD_GraphicBase(current, /*valid=*/true), m_Offset(offset), m_To(static_cast<long>(current.m_SpreadIndex)),
-      m_SourceRef(previous)
+      m_SourceRef(previous), m_Before(std::move(before))
 {
 }
 
 void DocCMD_MigrateAndTranslateGraphicsToSpread::execute(Document& document)
 {
     m_GraphicsRef.resolve(document);
-    moveGraphics(document, *this, m_To, nullptr, m_Offset);
+    moveGraphics(document, *this, m_To, nullptr, m_Offset, m_After.empty() ? nullptr : &m_After);
 }
 
 void DocCMD_MigrateAndTranslateGraphicsToSpread::undo(Document& document)
 {
     m_GraphicsRef.resolve(document);
+    m_After = locationsOf(m_GraphicsRef.m_Graphics);
     moveGraphics(document, *this, static_cast<long>(m_SourceRef.m_SpreadIndex), &m_SourceRef.m_ChildIndices,
-                 -m_Offset);
+                 -m_Offset, m_Before.empty() ? nullptr : &m_Before);
 }
 
 void SelectionCMD_SpreadMoveBase::showAndSelect()
@@ -208,12 +225,12 @@ std::unique_ptr<DocCMD_IF> SelectionCMD_MigrateAndTranslateGraphicsToSpread::clo
 }
 
 std::unique_ptr<DocCMDGraphic_IF> SelectionCMD_MigrateAndTranslateGraphicsToSpread::createDocCMD(
-    const PWPosition& offset, const GraphicsRef& previous, const GraphicsRef& current)
+    const PWPosition& offset, const GraphicsRef& previous, const GraphicsRef& current, std::vector<PWLocation> before)
 {
     DocPresentationContext_IF* context = currentPresentationContext();
     if (context == nullptr || context->getSelectionManager().numSelectedGraphics() == 0)
         return nullptr;
-    return std::make_unique<DocCMD_MigrateAndTranslateGraphicsToSpread>(offset, previous, current);
+    return std::make_unique<DocCMD_MigrateAndTranslateGraphicsToSpread>(offset, previous, current, std::move(before));
 }
 
 } // namespace Q7_NS

@@ -9,12 +9,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Q7_NS {
 
 /// Moves the record's graphics to the first layer of another spread, in their order, by the
-/// distance between the spreads; undo puts them back at their former stacking indices. The
-/// record names the graphics where they are after each run.
+/// distance between the spreads; undo puts them back at their former stacking indices and
+/// locations. The record names the graphics where they are after each run.
 class DocCMD_MigrateGraphicsToSpread : public DocCMD_GraphicBase {
 public:
     /// The vertical offset comes from the record's pasteboard height and the spread spacing.
@@ -35,15 +36,20 @@ private:
     long m_From;
     GraphicsRef m_SourceRef;
     double m_OffsetY = 0.0;
+    /// The graphics' locations before the last run, in the record's order: a move and its
+    /// reverse need not add up to nothing in floating point.
+    std::vector<PWLocation> m_Before;
 };
 
 /// The record of a drag that moved graphics, maybe onto another spread, after it happened:
-/// undo takes them back by the offset to where the previous record names them; redo moves them
-/// again.
+/// undo takes them back to where the previous record names them, at the locations they had
+/// before the drag when those are given (else back by the offset); redo puts them where undo
+/// found them.
 class DocCMD_MigrateAndTranslateGraphicsToSpread : public DocCMD_GraphicBase {
 public:
+    /// `before`: each graphic's location before the drag, in the records' order, or none.
     DocCMD_MigrateAndTranslateGraphicsToSpread(const PWPosition& offset, const GraphicsRef& previous,
-                                               const GraphicsRef& current);
+                                               const GraphicsRef& current, std::vector<PWLocation> before = {});
 
     std::unique_ptr<DocCMD_IF> clone() const override
     {
@@ -57,6 +63,9 @@ private:
     PWPosition m_Offset;
     long m_To;
     GraphicsRef m_SourceRef;
+    std::vector<PWLocation> m_Before;
+    /// The locations undo found, which redo gives back.
+    std::vector<PWLocation> m_After;
 };
 
 /// The horizontal distance between two spreads of the page manager in the workspace: with
@@ -102,7 +111,8 @@ public:
     std::string getName() const override { return "SelectionCMD_MigrateAndTranslateGraphicsToSpread"; }
     /// Null without a context or a selection; the current record is the one given.
     static std::unique_ptr<DocCMDGraphic_IF> createDocCMD(const PWPosition& offset, const GraphicsRef& previous,
-                                                          const GraphicsRef& current);
+                                                          const GraphicsRef& current,
+                                                          std::vector<PWLocation> before = {});
 };
 
 } // namespace Q7_NS

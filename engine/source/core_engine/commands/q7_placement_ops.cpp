@@ -124,7 +124,7 @@ bool acceptExtent(double& extent)
 {
     if (!std::isfinite(extent))
         return false;
-    extent = std::max(extent, kSmallestExtent);
+    extent = std::clamp(extent, kSmallestExtent, kLargestCoordinate);
     return true;
 }
 

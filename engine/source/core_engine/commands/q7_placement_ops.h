@@ -10,6 +10,7 @@
 // with every location and image placement, so that undo gives back the exact outline.
 
 #include "core_engine/commands/q7_graphic_ops.h"
+#include "core_engine/geometry/q7_geometry_utilities.h"
 
 #include <vector>
 
@@ -59,17 +60,25 @@ struct LocationOp {
     }
 };
 
-/// The smallest x of the outline in spread coordinates becomes the value.
+/// The smallest x of the outline in spread coordinates becomes the value, within reach.
 struct GraphicOp_SetGlobalX : LocationOp<GraphicOp_SetGlobalX, double> {
     static constexpr const char* kName = "GraphicOp_SetGlobalX";
-    static bool accept(double& x) { return std::isfinite(x); }
+    static bool accept(double& x)
+    {
+        x = withinReach(x);
+        return std::isfinite(x);
+    }
     static void move(double x, DE_IF& element);
 };
 
-/// The smallest y of the outline in spread coordinates becomes the value.
+/// The smallest y of the outline in spread coordinates becomes the value, within reach.
 struct GraphicOp_SetGlobalY : LocationOp<GraphicOp_SetGlobalY, double> {
     static constexpr const char* kName = "GraphicOp_SetGlobalY";
-    static bool accept(double& y) { return std::isfinite(y); }
+    static bool accept(double& y)
+    {
+        y = withinReach(y);
+        return std::isfinite(y);
+    }
     static void move(double y, DE_IF& element);
 };
 
@@ -117,7 +126,7 @@ struct ReshapeOp {
     }
 };
 
-/// Width in millimetres, at least 0.01; the left edge stays. A straight line is measured and
+/// Width in millimetres, at least 0.01 and at most kLargestCoordinate; the left edge stays. A straight line is measured and
 /// stretched in spread coordinates; a graphic without width is left alone.
 struct GraphicOp_SetWidth : ReshapeOp<GraphicOp_SetWidth, double> {
     static constexpr const char* kName = "GraphicOp_SetWidth";
@@ -125,7 +134,7 @@ struct GraphicOp_SetWidth : ReshapeOp<GraphicOp_SetWidth, double> {
     static bool reshape(double width, DE_IF& element);
 };
 
-/// Height in millimetres, at least 0.01; the bottom edge stays.
+/// Height in millimetres, at least 0.01 and at most kLargestCoordinate; the bottom edge stays.
 struct GraphicOp_SetHeight : ReshapeOp<GraphicOp_SetHeight, double> {
     static constexpr const char* kName = "GraphicOp_SetHeight";
     static bool accept(double& height);

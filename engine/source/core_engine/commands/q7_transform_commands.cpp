@@ -3,10 +3,12 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_le_graphic_if.h"
 #include "core_engine/document/q7_runaround_tracker.h"
+#include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/layout/q7_composite_utils.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/layout/q7_object_id_if.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -22,6 +24,19 @@ T* childAt(CompositeBase_IF<T>& parent, long index)
         if (i == index)
             return const_cast<T*>(it->current());
     return nullptr;
+}
+
+/// The factors, each cut so that the extent it scales grows no further than kLargestCoordinate
+/// (an extent already beyond it may only shrink).
+std::pair<double, double> factorsWithinReach(const std::pair<double, double>& factors, const PWExtents& extents)
+{
+    const auto cut = [](double factor, double extent) {
+        if (!(extent > kPWTolerance))
+            return factor;
+        const double reach = std::max(1.0, kLargestCoordinate / extent);
+        return std::fabs(factor) > reach ? std::copysign(reach, factor) : factor;
+    };
+    return {cut(factors.first, std::fabs(extents.width)), cut(factors.second, std::fabs(extents.height))};
 }
 
 } // namespace
@@ -89,7 +104,7 @@ void DocCMD_ScaleGraphicAboutPosition::execute(Document& document)
     graphic->update();
     m_Before = captureGeometry(*graphic);
     graphic->translate(-m_FixedPoint);
-    graphic->scale(m_Factors);
+    graphic->scale(factorsWithinReach(m_Factors, graphic->getBounds().extents));
     graphic->translate(m_FixedPoint);
     graphic->update();
     graphic->shapeChanged();
@@ -141,7 +156,8 @@ DocCMD_MoveGraphicCtlVertexToPosition::DocCMD_MoveGraphicCtlVertexToPosition(con
                                                                              DE_IF& graphic,
                                                                              const PWPosition& position,
                                                                              long controlIndex, long vertexIndex)
-    : DocCMD_DragStepBase(graphics, graphic), m_Position(position), m_ControlIndex(controlIndex),
+    : DocCMD_DragStepBase(graphics, graphic), m_Position(withinReach(position.x), withinReach(position.y)),
+      m_ControlIndex(controlIndex),
       m_VertexIndex(vertexIndex), m_Before(captureGeometry(graphic))
 {
     m_Valid = m_Valid && !graphic.isGroup() && controlIndex >= 0 &&

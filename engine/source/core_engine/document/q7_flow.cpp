@@ -19,12 +19,14 @@ namespace {
 constexpr std::size_t kReservedEntries = 100;
 
 // One counter for every flow, so that a flow made where another was freed never repeats the
-// stamp of a layout drawn from the old one.
-uint64_t nextLayoutStamp()
+// stamp of a layout drawn from the old one. It is also the layout epoch.
+uint64_t& latestLayoutStamp()
 {
     static uint64_t stamp = 0;
-    return ++stamp;
+    return stamp;
 }
+
+uint64_t nextLayoutStamp() { return ++latestLayoutStamp(); }
 
 std::vector<Flow*>& pendingFlows()
 {
@@ -540,6 +542,10 @@ void Flow::resetLayout()
             layout->appendFlowContainers(*info.layoutNode(), *this);
     }
 }
+
+uint64_t Flow::layoutEpoch() { return latestLayoutStamp(); }
+
+void Flow::advanceLayoutEpoch() { nextLayoutStamp(); }
 
 void Flow::resetLayoutAndOverflow()
 {

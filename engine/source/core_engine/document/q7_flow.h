@@ -128,6 +128,14 @@ public:
     /// an earlier layout can tell that it is out of date. Never repeats within the process,
     /// not even across flows.
     uint64_t layoutStamp() const { return m_layoutStamp; }
+    /// Changes whenever any flow's layout may have changed (every flow's stamp comes from it)
+    /// and whenever laid-out lines or flow containers were freed, replaced or renumbered, for
+    /// whatever reason: a layout position kept from before must then be found again from its
+    /// content position, as its lines and containers may be gone.
+    static uint64_t layoutEpoch();
+    /// Marks every kept layout position as out of date: for the layout nodes, when they free,
+    /// insert or renumber lines or containers outside a flow's own relayout.
+    static void advanceLayoutEpoch();
     void resetLayoutAndOverflow();
     void setOverflow(ContentPosition stop);
     void clearOverflow();

@@ -2,6 +2,7 @@
 
 #include "core_engine/file/q7_element_table_p.h"
 #include "core_engine/foundation/q7_number.h"
+#include "core_engine/geometry/q7_geometry_utilities.h"
 
 #include <cctype>
 #include <cmath>
@@ -26,6 +27,23 @@ bool repairAttribute(XMLLoadContext& context, AttributeList& attributes, const s
             return false;
         context.issues[static_cast<std::size_t>(kind)].emplace_back(kind, message);
         attribute.second = defaultText;
+        return true;
+    }
+    return false;
+}
+
+bool bringAttributeWithinReach(XMLLoadContext& context, AttributeList& attributes, const std::string& name)
+{
+    for (Attribute& attribute : attributes) {
+        if (attribute.first != name)
+            continue;
+        const double value = parseSingle(attribute.second);
+        if (!std::isfinite(value) || std::fabs(value) <= kLargestCoordinate)
+            return false;
+        attribute.second = formatFixed6(withinReach(value));
+        const std::string reach = std::to_string(static_cast<long>(kLargestCoordinate)) + " mm";
+        context.issues[kFarCoordinateIssue].emplace_back(
+            kFarCoordinateIssue, "Coordinate found beyond " + reach + ". This has been brought back to " + reach + ".");
         return true;
     }
     return false;

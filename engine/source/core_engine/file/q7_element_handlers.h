@@ -26,6 +26,10 @@ bool endXMLElement(XMLLoadContext& context, std::unique_ptr<XMLNodeRecord> recor
 bool repairAttribute(XMLLoadContext& context, AttributeList& attributes, const std::string& name,
                      const std::string& defaultText, int kind, const std::string& message);
 
+/// Brings the first `name` attribute whose value lies beyond kLargestCoordinate back to it and
+/// notes the repair in the far-coordinate issue list. True when it moved one.
+bool bringAttributeWithinReach(XMLLoadContext& context, AttributeList& attributes, const std::string& name);
+
 /// Compares the file's version with the readable one: accepts (notes an older file) or sets
 /// the refusal text and returns false.
 bool checkDocumentVersion(XMLLoadContext& context);

@@ -71,6 +71,8 @@ void repairCoordinates(XMLLoadContext& context, AttributeList& attributes)
                     "Coordinate found with an undefined X value. This has been set to 1.");
     repairAttribute(context, attributes, "y", "1.0", kUndefinedYIssue,
                     "Coordinate found with an undefined Y value. This has been set to 1.");
+    bringAttributeWithinReach(context, attributes, "x");
+    bringAttributeWithinReach(context, attributes, "y");
 }
 
 } // namespace Q7_NS::element_table

@@ -77,7 +77,8 @@ bool hold(XMLNodeRecord& record, std::unique_ptr<T> value)
 /// The document the element's values go into; a read of fragments has none and refuses it.
 Document* documentFor(XMLLoadContext& context, const std::string& element);
 
-/// Undefined x and y of a location are set to 1, noted in their issue lists.
+/// Undefined x and y of a location are set to 1, noted in their issue lists; values beyond
+/// kLargestCoordinate are brought back to it, noted as far coordinates.
 void repairCoordinates(XMLLoadContext& context, AttributeList& attributes);
 
 /// Notes a frame that the file linked to a flow but that is left without one.

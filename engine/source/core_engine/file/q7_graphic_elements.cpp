@@ -158,6 +158,8 @@ bool startGraphicStyle(XMLLoadContext& context, XMLNodeRecord& record, Attribute
                     "Image found with an undefined X scale factor. This has been set to 1.");
     repairAttribute(context, attributes, "image_scale_factor_y", "1.0", kUndefinedImageScaleYIssue,
                     "Image found with an undefined Y scale factor. This has been set to 1.");
+    bringAttributeWithinReach(context, attributes, "image_location_x");
+    bringAttributeWithinReach(context, attributes, "image_location_y");
     auto style = std::make_unique<GraphicStyle>();
     style->readAttributes(attributes);
     return hold(record, std::move(style));

@@ -1,6 +1,8 @@
 // A graphic's shape and its geometry: paths, contours, curves and their points.
 #include "core_engine/file/q7_element_table_p.h"
 
+#include "core_engine/file/q7_element_handlers.h"
+
 #include "core_engine/document/q7_graphic.h"
 #include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/geometry/q7_contour.h"
@@ -39,8 +41,11 @@ bool endGenericShape(XMLLoadContext&, XMLNodeRecord& record)
     return true;
 }
 
-bool startStarShape(XMLLoadContext&, XMLNodeRecord& record, AttributeList& attributes)
+bool startStarShape(XMLLoadContext& context, XMLNodeRecord& record, AttributeList& attributes)
 {
+    // The radii rebuild the outline when the points are changed.
+    bringAttributeWithinReach(context, attributes, "inner_rad");
+    bringAttributeWithinReach(context, attributes, "outer_rad");
     auto star = std::make_unique<StarShape>();
     star->readAttributes(attributes);
     return hold(record, std::move(star));

@@ -37,8 +37,9 @@ enum RepairKind : int {
     kRelinkedFlowIssue = 10,
     kRemovedFlowIssue = 11,
     kThinnedPathIssue = 12,
+    kFarCoordinateIssue = 13,
 };
-inline constexpr int kRepairKindCount = 13;
+inline constexpr int kRepairKindCount = 14;
 
 /// A frame whose file named a flow that was not there to take it when the frame was read.
 struct UnlinkedFrame {

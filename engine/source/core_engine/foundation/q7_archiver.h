@@ -26,7 +26,8 @@ using ContentItemPosition = ContentItemList::const_iterator;
 Attribute makeAttribute(const std::string& name, uint64_t value);
 Attribute makeSignedAttribute(const std::string& name, int64_t value);
 Attribute makeIntAttribute(const std::string& name, uint32_t value);
-/// Six decimals in fixed notation, locale-free: 12 -> "12.000000", -1e-9 -> "-0.000000".
+/// Six decimals in fixed notation, locale-free: 12 -> "12.000000", -1e-9 -> "0.000000" (a file
+/// never holds a negative zero).
 Attribute makeDoubleAttribute(const std::string& name, double value);
 
 class ArchiverElement;

@@ -21,7 +21,12 @@ std::string formatFixed6(double value)
 {
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
+    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    // A value that rounds to zero is zero, whichever side it came from: "-0.000000" would make
+    // two equal documents differ (a value and the same value moved there and back).
+    if (text.size() > 1 && text.front() == '-' && text.find_first_not_of("0.", 1) == std::string_view::npos)
+        text.remove_prefix(1);
+    return std::string(text);
 }
 
 double parseAtof(std::string_view text)

@@ -6,6 +6,7 @@
 namespace Q7_NS {
 
 /// Fixed notation with six decimals, independent of the process locale (12 -> "12.000000").
+/// Never a negative zero: -1e-9 and -0.0 give "0.000000".
 std::string formatFixed6(double value);
 
 /// The C library's atof in the "C" locale whatever the process locale: leading blanks, sign,

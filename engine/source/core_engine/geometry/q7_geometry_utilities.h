@@ -11,6 +11,19 @@
 
 namespace Q7_NS {
 
+/// The farthest (in millimetres) that the program places or stretches anything from the origin
+/// of its frame: ten metres, far beyond any page and its pasteboard. Text layout, runarounds and
+/// drawing cost in proportion to sizes, so larger values read from a file or asked for by an
+/// edit are brought back to it.
+inline constexpr double kLargestCoordinate = 10000.0;
+
+/// The value brought within [-kLargestCoordinate, kLargestCoordinate]; a value that is not a
+/// number stays one.
+inline double withinReach(double value)
+{
+    return value > kLargestCoordinate ? kLargestCoordinate : value < -kLargestCoordinate ? -kLargestCoordinate : value;
+}
+
 /// The extents scaled down, keeping their proportions, to fit the limit; extents that fit
 /// come back unchanged.
 PWExtents fitExtentsWithin(const PWExtents& limit, const PWExtents& extents);

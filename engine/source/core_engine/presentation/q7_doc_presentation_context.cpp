@@ -380,6 +380,15 @@ void DocPresentationContext::reloadViewDefaults()
     performRedraw();
 }
 
+void DocPresentationContext::setSpeedBoost(bool on)
+{
+    // Nothing drawn changes until the next fast pass, which reads the bit.
+    for (PortrayContext& context : m_portray)
+        context.options = on ? (context.options | kFastDrawing) : (context.options & ~uint64_t{kFastDrawing});
+}
+
+bool DocPresentationContext::speedBoost() const { return (m_portray[kNormalView].options & kFastDrawing) != 0; }
+
 void DocPresentationContext::setSnapToGrid(bool on)
 {
     m_snapToGrid = on;

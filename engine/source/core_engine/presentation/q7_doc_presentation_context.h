@@ -124,6 +124,11 @@ public:
     bool changePortrayContext(int bit);
     void setImageDisplayQuality(int quality);
     void reloadViewDefaults();
+    /// The speed boost: while the view scrolls, pans, resizes or drags, images are drawn at
+    /// their fast quality in every view mode. Off at construction; the window sets it from the
+    /// settings.
+    void setSpeedBoost(bool on);
+    bool speedBoost() const;
     void setSnapToGrid(bool on);
     void setSnapToMargins(bool on);
     void setCrosshairsVisible(bool on);
@@ -289,7 +294,17 @@ private:
     void requestDirect() { raise(DRM_DIRECT); }
     void modifierPrologue(uint64_t flags);
     void updateSpreadPlacement();
-    void commonTail(bool zoomed);
+    /// What follows every move of the view: the current page follows it (see below), the mouse's
+    /// model position, the observers and the redraw asked for. `shown` is what the move was to
+    /// show, when it was asked to show something.
+    void commonTail(bool zoomed, const PWBounds* shown = nullptr);
+    /// The current page after the view moved: the page under what the move showed; else the
+    /// current page while any of it is in view; else the page under the view's middle, or the
+    /// page most in view. Left alone while a press is held, so that a drag's scrolling never
+    /// takes the spread it works on from it.
+    void followViewWithCurrentPage(const PWBounds* shown);
+    /// The model area the view shows.
+    PWBounds visibleModelArea() const;
     void collectOverlayRegions();
     void collectChangeBounds();
     /// The union of the change bounds of the spreads shown (and their masters), in model space.

@@ -546,6 +546,14 @@ void DocPresentationContext::drawOverlay()
         }
     }
     m_view->setBuffered(buffered);
+    // What was drawn becomes the overlay the next pass erases. The regions gathered when the
+    // redraw was asked for may be none of it: a paint the window system asks for of its own
+    // accord (a menu or a panel closing over the view) draws the handles with nothing asked,
+    // and a command from a menu or a palette then finds no record of them to paint over.
+    m_view->clearOverlayRegions();
+    collectOverlayRegions();
+    if (m_overlayUnion.kind == PWBounds::Area)
+        m_view->addOverlayRegion(m_overlayUnion);
 }
 
 void DocPresentationContext::updateFastDrawFlag()

@@ -33,19 +33,6 @@
 
 namespace Q7_NS {
 
-namespace {
-
-LE_IF* childAt(LE_IF& parent, std::size_t index)
-{
-    std::unique_ptr<IterRWI_IF<LE_IF*>> child = parent.getChildIterator();
-    for (std::size_t i = 0; child && !child->isAtEnd(); child->next(), ++i)
-        if (i == index)
-            return child->current();
-    return nullptr;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- notifications
 
 void DocPresentationContext::notifyZoomChange()
@@ -159,8 +146,80 @@ void DocPresentationContext::receivePageCountChange(Document&)
 
 // ---------------------------------------------------------------- view control
 
-void DocPresentationContext::commonTail(bool zoomed)
+namespace {
+
+/// A node's bounds in the model.
+PWBounds modelBoundsOf(const LE_IF& node)
 {
+    PWLocation location;
+    leLocationToGlobal(node, location);
+    return transformBounds(node.getBounds(), location);
+}
+
+/// The area two bounds share; 0 when they do not meet.
+double sharedArea(const PWBounds& a, const PWBounds& b)
+{
+    if (!a.valid || !b.valid)
+        return 0.0;
+    const double width = std::min(a.origin.x + a.extents.width, b.origin.x + b.extents.width) -
+                         std::max(a.origin.x, b.origin.x);
+    const double height = std::min(a.origin.y + a.extents.height, b.origin.y + b.extents.height) -
+                          std::max(a.origin.y, b.origin.y);
+    return width > 0.0 && height > 0.0 ? width * height : 0.0;
+}
+
+} // namespace
+
+PWBounds DocPresentationContext::visibleModelArea() const
+{
+    const PWExtents device = m_view->getDeviceSize();
+    return PWBounds(m_view->deviceToWorld(PWPosition(0.0, 0.0)),
+                    m_view->deviceToWorld(PWPosition(device.width, device.height)));
+}
+
+void DocPresentationContext::followViewWithCurrentPage(const PWBounds* shown)
+{
+    if (!m_setUp || m_pressOpen || m_pageManager == nullptr || m_pageManager->getPageCount() == 0)
+        return;
+    MainModel& model = mainModel();
+    if (shown != nullptr && shown->valid) {
+        if (const int64_t page = model.pickPageIndex(*m_view, shown->centre); page >= 0) {
+            setCurrentPage(page);
+            return;
+        }
+    }
+    const PWBounds visible = visibleModelArea();
+    if (const LE_IF* current = model.getPageHolder(m_page); current && sharedArea(modelBoundsOf(*current), visible) > 0.0)
+        return;
+    int64_t page = model.pickPageIndex(*m_view, visible.centre);
+    if (page < 0) {
+        // The middle of the view is on the pasteboard: the page most in view.
+        double most = 0.0;
+        const auto [first, end] = model.spreadsNearView(*m_view);
+        const std::size_t spreads = m_pageManager->getSpreadCount();
+        for (std::size_t spread = first; spread < end && spread < spreads; ++spread) {
+            const int64_t from = m_pageManager->getFirstPageIdxOfSpread(spread);
+            const auto to = spread + 1 < spreads ? m_pageManager->getFirstPageIdxOfSpread(spread + 1)
+                                                 : static_cast<int64_t>(m_pageManager->getPageCount());
+            for (int64_t candidate = from; candidate >= 0 && candidate < to; ++candidate) {
+                const LE_IF* holder = model.getPageHolder(candidate);
+                const double area = holder ? sharedArea(modelBoundsOf(*holder), visible) : 0.0;
+                if (area > most) {
+                    most = area;
+                    page = candidate;
+                }
+            }
+        }
+    }
+    if (page >= 0)
+        setCurrentPage(page);
+}
+
+void DocPresentationContext::commonTail(bool zoomed, const PWBounds* shown)
+{
+    // Whatever moved the view, the page it now shows is the one the page bar, the rulers and
+    // the palettes speak of.
+    followViewWithCurrentPage(shown);
     refreshMousePosition();
     if (zoomed)
         notifyZoomChange();
@@ -267,7 +326,7 @@ void DocPresentationContext::scrollToShow(const PWBounds& modelBounds)
 {
     if (!scrollToShowBounds(modelBounds, *m_view))
         return;
-    commonTail(/*zoomed=*/false);
+    commonTail(/*zoomed=*/false, &modelBounds);
     performRedraw();
 }
 
@@ -344,12 +403,11 @@ void DocPresentationContext::selectGraphicsAfterCommand(GraphicsRef& r, bool not
     if (static_cast<std::size_t>(m_layer) >= workspace.getLayerCount())
         return;
     LEGroupHost& layer = workspace.getLayer(static_cast<std::size_t>(m_layer)).getLayoutRoot();
-    for (long index : r.m_ChildIndices) {
-        if (index < 0 || static_cast<std::size_t>(index) >= layer.getChildCount())
-            continue;
-        if (LE_IF* graphic = childAt(layer, static_cast<std::size_t>(index)))
+    // The graphics as the command just found them, wherever it put them: the record's indices
+    // are the places they had before it ran, and a restacking leaves other graphics there.
+    for (LE_IF* graphic : r.m_LayoutGraphics)
+        if (graphic != nullptr && graphic->getParent() == &layer)
             m_selection.addGraphic(graphic, /*notify=*/false);
-    }
     if (notify)
         graphicSelectionChanged();
 }

@@ -1,5 +1,6 @@
 #include "core_engine/text/q7_baseline_collection.h"
 
+#include "core_engine/document/q7_flow.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_geometry_utilities.h"
 
@@ -15,6 +16,8 @@ LEBaseLineCollection::~LEBaseLineCollection()
     // The baselines would otherwise report their redraw to a collection being destroyed.
     for (auto& baseline : m_baselines)
         baseline->setParent(nullptr);
+    if (!m_baselines.empty())
+        Flow::advanceLayoutEpoch();
 }
 
 std::unique_ptr<LE_IF> LEBaseLineCollection::clone() const
@@ -69,22 +72,34 @@ bool LEBaseLineCollection::appendBaseline(std::unique_ptr<LEBaseline_IF> baselin
 void LEBaseLineCollection::insertBaselines(std::size_t index, std::vector<std::unique_ptr<LEBaseline_IF>> baselines)
 {
     index = std::min(index, m_baselines.size());
+    // The lines from the index on are renumbered.
+    const bool renumbers = index < m_baselines.size() && !baselines.empty();
     for (auto& baseline : baselines)
         baseline->setParent(this);
     m_baselines.insert(m_baselines.begin() + static_cast<long>(index), std::make_move_iterator(baselines.begin()),
                        std::make_move_iterator(baselines.end()));
+    if (renumbers)
+        Flow::advanceLayoutEpoch();
 }
 
 bool LEBaseLineCollection::removeBaselines(std::size_t first, std::size_t end)
 {
     first = std::min(first, m_baselines.size());
     end = std::min(end, m_baselines.size());
-    if (first < end)
+    if (first < end) {
         m_baselines.erase(m_baselines.begin() + static_cast<long>(first), m_baselines.begin() + static_cast<long>(end));
+        Flow::advanceLayoutEpoch();
+    }
     return true;
 }
 
-void LEBaseLineCollection::clear() { m_baselines.clear(); }
+void LEBaseLineCollection::clear()
+{
+    if (m_baselines.empty())
+        return;
+    m_baselines.clear();
+    Flow::advanceLayoutEpoch();
+}
 
 LEBaseline_IF& LEBaseLineCollection::at(std::size_t index) const
 {

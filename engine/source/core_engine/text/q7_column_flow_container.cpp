@@ -95,6 +95,8 @@ LEColumnFlowContainer::~LEColumnFlowContainer()
     if (LineDamageBatch* batch = LineDamageBatch::open())
         batch->forget(*this);
     m_baselines->setParent(nullptr);
+    // A cursor may still name this column, even one that holds no line.
+    Flow::advanceLayoutEpoch();
 }
 
 std::unique_ptr<LE_IF> LEColumnFlowContainer::clone() const
@@ -174,7 +176,7 @@ std::unique_ptr<LEBaseline_IF> LEColumnFlowContainer::createBaselineAt(double& d
         return nullptr;
     if (m_lastDepth && !(depth > *m_lastDepth))
         depth = *m_lastDepth + kMinimumLineAdvance;
-    if (m_depthAxis.length() + 1e-9 < depth + bottomDescent)
+    if (std::min(m_depthAxis.length(), kDeepestLine) + 1e-9 < depth + bottomDescent)
         return nullptr;
     m_lastDepth = depth;
     const PWPosition top = m_depthAxis.firstPoint();

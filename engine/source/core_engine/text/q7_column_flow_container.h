@@ -21,6 +21,11 @@ class LEStraightBaseline;
 
 /// The smallest step between two lines of a layout pass (mm).
 inline constexpr double kMinimumLineAdvance = 0.1;
+/// The deepest a column sets a line (mm). A frame's outline lies within kLargestCoordinate of
+/// its origin, so no column made from one is deeper; a column that is (a shape stretched past
+/// it) ends there rather than take kilometres of lines, most of them empty where a thin shape
+/// leaves no room for a word.
+inline constexpr double kDeepestLine = 2.0 * kLargestCoordinate;
 
 /// One column of a text frame as a flow container: it takes straight lines across its text
 /// area until the area's height is used, setting each line on the stretches that the

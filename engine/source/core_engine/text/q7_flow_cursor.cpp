@@ -86,6 +86,7 @@ FlowCursor::FlowCursor(Flow* flow)
     : m_flow(flow)
     , m_content(*flow, flow->begin())
     , m_layout(flow, kDirectMapped)
+    , m_layoutEpoch(Flow::layoutEpoch())
 {
 }
 
@@ -93,6 +94,7 @@ FlowCursor::FlowCursor(Flow* flow, LE_IF& graphicNode, const PWPosition& point)
     : m_flow(flow)
     , m_content(*flow, flow->end())
     , m_layout(flow, kDirectMapped)
+    , m_layoutEpoch(Flow::layoutEpoch())
 {
     LEFlowContainer_IF* container = leGraphicHitOrNearest(graphicNode, point);
     if (!container || flow->indexOfActiveFlowContainer(container) < 0) {
@@ -123,39 +125,89 @@ FlowCursor::FlowCursor(Flow* flow, LE_IF& graphicNode, const PWPosition& point)
     resync();
 }
 
+FlowCursor::FlowCursor(const FlowCursor& other)
+    : m_flow(other.m_flow)
+    , m_content(other.m_content)
+    , m_layout(other.layout())
+    , m_layoutEpoch(other.m_layoutEpoch)
+{
+}
+
+FlowCursor& FlowCursor::operator=(const FlowCursor& other)
+{
+    if (this != &other) {
+        m_layout = other.layout();
+        m_flow = other.m_flow;
+        m_content = other.m_content;
+        m_layoutEpoch = other.m_layoutEpoch;
+    }
+    return *this;
+}
+
 FlowCursor* FlowCursor::create(void* storage, Flow* flow)
 {
     return new (storage) FlowCursor(flow);
+}
+
+LEFlowCursor& FlowCursor::layout() const
+{
+    if (m_layoutEpoch != Flow::layoutEpoch()) {
+        // The old position may name freed lines: only its goal, a plain value, is read.
+        const bool hadGoal = m_layout.hasGoal();
+        const double goal = m_layout.goalDistance();
+        findLayout();
+        if (hadGoal && !m_layout.isAtEnd())
+            m_layout.setGoalDistance(goal);
+    }
+    return m_layout;
+}
+
+void FlowCursor::findLayout() const
+{
+    m_layoutEpoch = Flow::layoutEpoch();
+    if (m_content.isAtEnd()) {
+        m_layout = LEFlowCursor(m_flow, kDirectMapped);
+        m_layout.moveToEnd();
+        return;
+    }
+    // A search from the flow's start would pass every item of a long story before the caret.
+    if (findInParagraphLines(*m_flow, m_content.position(), kDirectMapped, m_layout))
+        return;
+    m_layout = LEFlowCursor(m_flow, kDirectMapped);
+    m_layout.findContentPosition(m_content.position());
 }
 
 void FlowCursor::moveToStart()
 {
     m_content.first();
     m_layout = LEFlowCursor(m_flow, kDirectMapped);
+    m_layoutEpoch = Flow::layoutEpoch();
 }
 
 void FlowCursor::moveToEnd()
 {
     m_content.toEnd();
-    m_layout.moveToEnd();
+    layout().moveToEnd();
 }
 
 void FlowCursor::next()
 {
     if (m_content.isAtEnd())
         return;
+    LEFlowCursor& laidOut = layout();
     m_content.next();
-    m_layout.next();
+    laidOut.next();
 }
 
 void FlowCursor::prev()
 {
     if (m_content.isAtFirst())
         return;
+    LEFlowCursor& laidOut = layout();
     m_content.previous();
-    m_layout.prev();
-    if (!m_layout.isAtEnd() && m_layout.currentContentPosition() != m_content.position())
-        m_layout.moveToEnd();
+    laidOut.prev();
+    if (!laidOut.isAtEnd() && laidOut.currentContentPosition() != m_content.position())
+        laidOut.moveToEnd();
 }
 
 void FlowCursor::setIterator(ContentPosition position)
@@ -166,33 +218,31 @@ void FlowCursor::setIterator(ContentPosition position)
 
 void FlowCursor::resync()
 {
-    // A search from the flow's start would pass every item of a long story before the caret.
-    if (findInParagraphLines(*m_flow, m_content.position(), kDirectMapped, m_layout))
-        return;
-    m_layout = LEFlowCursor(m_flow, kDirectMapped);
-    m_layout.findContentPosition(m_content.position());
+    // A fresh start: the goal of earlier line moves is not kept.
+    findLayout();
 }
 
 void FlowCursor::takeContentFromLayout()
 {
-    m_content = ContentStream_IF::ContentStreamCursor(*m_flow, m_layout.currentContentPosition());
+    m_content = ContentStream_IF::ContentStreamCursor(*m_flow, layout().currentContentPosition());
 }
 
 void FlowCursor::moveToLineStart()
 {
     if (isInOvermatter())
         return;
-    m_layout.moveToLineStart();
+    layout().moveToLineStart();
     takeContentFromLayout();
 }
 
 bool FlowCursor::moveToPrevLine()
 {
-    if (isInOvermatter()) {
-        m_layout.prev();
-        if (isInOvermatter())
+    LEFlowCursor& laidOut = layout();
+    if (laidOut.isAtEnd()) {
+        laidOut.prev();
+        if (laidOut.isAtEnd())
             return false;
-    } else if (!m_layout.moveToPrevLine()) {
+    } else if (!laidOut.moveToPrevLine()) {
         return false;
     }
     takeContentFromLayout();
@@ -201,7 +251,8 @@ bool FlowCursor::moveToPrevLine()
 
 bool FlowCursor::moveToNextLine()
 {
-    if (isInOvermatter() || !m_layout.moveToNextLine())
+    LEFlowCursor& laidOut = layout();
+    if (laidOut.isAtEnd() || !laidOut.moveToNextLine())
         return false;
     takeContentFromLayout();
     return true;
@@ -224,13 +275,13 @@ bool FlowCursor::isBeforeLastItem() const
 
 const LEFlowContainer_IF* FlowCursor::getLayoutHost() const
 {
-    const LEFlowContainerCursor* cursor = m_layout.containerCursor();
+    const LEFlowContainerCursor* cursor = layout().containerCursor();
     return cursor ? &cursor->container() : nullptr;
 }
 
 const LE_IF* FlowCursor::getLayoutItem() const
 {
-    return m_layout.currentNode();
+    return layout().currentNode();
 }
 
 PWLocation FlowCursor::getLocation() const
@@ -261,7 +312,8 @@ Spread* FlowCursor::getSpread() const
 
 bool FlowCursor::operator==(const FlowCursor& other) const
 {
-    return m_flow == other.m_flow && m_content.position() == other.m_content.position() && m_layout == other.m_layout;
+    return m_flow == other.m_flow && m_content.position() == other.m_content.position() &&
+           layout() == other.layout();
 }
 
 bool FlowCursor::operator<(const FlowCursor& other) const
@@ -269,7 +321,7 @@ bool FlowCursor::operator<(const FlowCursor& other) const
     if (isInOvermatter() != other.isInOvermatter())
         return !isInOvermatter();
     if (!isInOvermatter())
-        return m_layout < other.m_layout;
+        return layout() < other.layout();
     const ContentPosition mine = m_content.position();
     const ContentPosition theirs = other.m_content.position();
     if (mine == theirs)

@@ -4,6 +4,8 @@
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/text/q7_le_flow_cursor.h"
 
+#include <cstdint>
+
 namespace Q7_NS {
 
 class Flow;
@@ -19,6 +21,12 @@ LEFlowContainer_IF* leGraphicHitOrNearest(LE_IF& graphicNode, const PWPosition& 
 /// A position in the text of one flow, tied both to a content item (or the content's end) and
 /// to where that item was laid out. A position whose item did not fit into the flow's
 /// containers is in overmatter: it has a content position but no layout position.
+///
+/// The content position is what the cursor stands for. A cursor may be kept across relayouts
+/// (a window's caret and selection, a tool's anchors): once lines or flow containers were freed
+/// or renumbered since its layout position was taken (Flow::layoutEpoch), the cursor finds that
+/// position again from its content position before it next looks at the layout, keeping the
+/// distance along the line that line moves aim for.
 class FlowCursor {
 public:
     /// At the flow's first item and the start of its laid-out text.
@@ -26,8 +34,9 @@ public:
     /// The position of a click at point (in the graphic node's own coordinates) on the
     /// layout node of a text frame or path graphic; at the flow's end when nothing is there.
     FlowCursor(Flow* flow, LE_IF& graphicNode, const PWPosition& point);
-    FlowCursor(const FlowCursor& other) = default;
-    FlowCursor& operator=(const FlowCursor& other) = default;
+    /// A copy of a cursor whose layout position is out of date finds it again first.
+    FlowCursor(const FlowCursor& other);
+    FlowCursor& operator=(const FlowCursor& other);
     ~FlowCursor() = default;
 
     /// Constructs a cursor at the flow's start in storage (suitably aligned and sized for a
@@ -50,13 +59,13 @@ public:
     bool atStart() const;
     bool atEnd() const;
     bool isBeforeLastItem() const;
-    bool isInOvermatter() const { return m_layout.isAtEnd(); }
+    bool isInOvermatter() const { return layout().isAtEnd(); }
 
     Flow* getFlow() const { return m_flow; }
     Flow* flow() const { return m_flow; }
     ContentStream_IF::ContentStreamCursor& getIterator() { return m_content; }
     const ContentStream_IF::ContentStreamCursor& getIterator() const { return m_content; }
-    const LEFlowCursor& layoutCursor() const { return m_layout; }
+    const LEFlowCursor& layoutCursor() const { return layout(); }
     /// The flow container of the layout position; null in overmatter.
     const LEFlowContainer_IF* getLayoutHost() const;
     /// The laid-out node at the layout position; null in overmatter.
@@ -75,10 +84,17 @@ public:
 private:
     /// The content position from the layout item at the layout position.
     void takeContentFromLayout();
+    /// The layout position, found again first when it is out of date.
+    LEFlowCursor& layout() const;
+    /// The layout position of the content position, from the lines as they are now.
+    void findLayout() const;
 
     Flow* m_flow;
     ContentStream_IF::ContentStreamCursor m_content;
-    LEFlowCursor m_layout;
+    /// Never read without layout(): it may name freed lines until found again.
+    mutable LEFlowCursor m_layout;
+    /// Flow::layoutEpoch() when m_layout was taken.
+    mutable uint64_t m_layoutEpoch = 0;
 };
 
 } // namespace Q7_NS

@@ -108,6 +108,12 @@ public:
     bool isAtBegin() const;
     bool hasGoal() const { return m_goalSet; }
     double goalDistance() const { return m_goalDistance; }
+    /// Line moves from here aim for the distance, as if they had started at it.
+    void setGoalDistance(double distance)
+    {
+        m_goalSet = true;
+        m_goalDistance = distance;
+    }
 
     const LE_CSItem_IF* currentCSItem() const;
     const LE_IF* currentNode() const;

@@ -21,8 +21,10 @@ void appendLayoutNodeFlowContainers(LE_IF& layoutNode, Flow& flow)
     LELayoutContainer_IF* node = layoutContainerNodeOf(layoutNode);
     // A node registered for a container that has since moved to another flow must not put
     // its columns into this one.
-    if (node && node->flow() == &flow)
+    if (node && node->flow() == &flow) {
         node->registerFlowContainers();
+        Flow::advanceLayoutEpoch();
+    }
 }
 
 void withdrawFlowContainers(Flow& flow, const std::list<LEFlowContainer_IF*>& containers)
@@ -34,6 +36,8 @@ void withdrawFlowContainers(Flow& flow, const std::list<LEFlowContainer_IF*>& co
                                            containers.end();
                                 }),
                  active.end());
+    // The containers after them are renumbered, and they may be about to go.
+    Flow::advanceLayoutEpoch();
 }
 
 ContentPosition flowEndOf(Flow* flow)

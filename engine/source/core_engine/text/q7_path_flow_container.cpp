@@ -40,6 +40,8 @@ LEPathFlowContainer::~LEPathFlowContainer()
 {
     if (m_baseline)
         m_baseline->setParent(nullptr);
+    // A cursor may still name this container.
+    Flow::advanceLayoutEpoch();
 }
 
 std::unique_ptr<LE_IF> LEPathFlowContainer::clone() const
@@ -120,8 +122,10 @@ void LEPathFlowContainer::appendBaseline(std::unique_ptr<LEBaseline_IF> baseline
 {
     if (!baseline)
         return;
-    if (m_baseline)
+    if (m_baseline) {
         m_baseline->setParent(nullptr);
+        Flow::advanceLayoutEpoch();
+    }
     m_baseline = std::move(baseline);
     m_baseline->setParent(this);
     redrawBaseline();
@@ -140,6 +144,7 @@ void LEPathFlowContainer::clearBaselines()
     redrawBaseline();
     m_baseline->setParent(nullptr);
     m_baseline.reset();
+    Flow::advanceLayoutEpoch();
 }
 
 bool LEPathFlowContainer::removeBaselines(const LEFlowContainerCursor&, const LEFlowContainerCursor&)

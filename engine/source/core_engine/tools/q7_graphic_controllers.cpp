@@ -4,6 +4,7 @@
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/geometry/q7_contour.h"
+#include "core_engine/geometry/q7_geometry_utilities.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/portrayal/q7_le_image.h"
 #include "core_engine/portrayal/q7_pickers.h"
@@ -14,6 +15,7 @@
 #include "core_engine/text/q7_reflow.h"
 
 #include <cmath>
+#include <list>
 #include <memory>
 #include <numbers>
 #include <set>
@@ -36,6 +38,10 @@ constexpr double kEdgeTip = static_cast<double>(2.4f);
 constexpr double kHandleOpacity = static_cast<double>(0.8f);
 constexpr unsigned kCircleSteps = 20;
 constexpr double kHolderPickTolerance = 5.0;
+// How far beside its drawing a handle still takes a press, in screen millimetres: three pixels
+// of a 96 dpi screen. The controllers ask their handles within their render bounds grown by one
+// screen millimetre, so the reach must stay below that.
+constexpr double kHandleReach = 0.8;
 
 enum StockColourId : int {
     kBlack = 1,
@@ -215,6 +221,34 @@ void buildOrRelease(Controller& controller, Build build)
 
 ViewScale viewFactor(const PWView_IF& view) { return view.getInverseScale(); }
 
+namespace {
+
+/// Whether the point lies inside the path's outline, by the even-odd rule, or at most `reach`
+/// from one of its sides.
+bool withinReach(const PWPathDef& path, const PWPosition& point, double reach)
+{
+    const PWBounds near = layout_detail::widenBounds(path.bounds(), reach);
+    if (!near.valid || !isPositionInBounds(near, point))
+        return false;
+    PWRegionDef region(path);
+    region.update();
+    if (isPositionInRegion(region, point))
+        return true;
+    for (const auto& contour : path.contours()) {
+        // A closed contour's points end with its start again: the closing side is among them.
+        std::list<PWPosition> points;
+        contour.appendFlattened(points, static_cast<int>(kCircleSteps));
+        if (points.size() == 1 && distanceToSegment(points.front(), points.front(), point) <= reach)
+            return true;
+        for (auto a = points.begin(), b = std::next(a); b != points.end(); a = b++)
+            if (distanceToSegment(*a, *b, point) <= reach)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void drawCentreMarker(double outer, double inner, StyledView_IF& view, const PWLocation& placement,
                       const PWPosition& centre)
 {
@@ -365,9 +399,10 @@ PWBounds LEGraphicHandleController::getRenderBounds(PWView_IF& view) const
 bool LEGraphicHandleController::hit(PWView_IF& view, const PWPosition& point, double&, LEVisitor_IF* visitor,
                                     bool suppressVisit)
 {
-    PWRegionDef region(scaledOutline(view));
-    region.update();
-    if (!isPositionInRegion(region, point))
+    // A handle is a few pixels across: a press aimed at it lands on its edge or just beside it
+    // as often as inside, so it takes every press on its drawing or a little beside it, the same
+    // on screen at any zoom.
+    if (!withinReach(scaledOutline(view), point, kHandleReach * std::fabs(viewFactor(view).x)))
         return false;
     if (visitor && !suppressVisit)
         visitor->visit(*this);

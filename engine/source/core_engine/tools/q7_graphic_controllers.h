@@ -116,8 +116,9 @@ protected:
     std::unique_ptr<LE_IF> withClonedChildren(std::unique_ptr<LE_IF> copy) const;
 };
 
-/// One handle of a controller: a small outline drawn at a constant size on screen, hit by the
-/// even-odd rule, that forwards every move to the controller that built it.
+/// One handle of a controller: a small outline drawn at a constant size on screen, hit on its
+/// drawing and a few pixels beside it, that forwards every move to the controller that built
+/// it.
 class LEGraphicHandleController : public LEGraphicControllerImpl<CompositeLeafImpl> {
 public:
     LEGraphicHandleController(LEGraphicControl_IF* owner, const PWPathDef& outline, std::uint32_t strokeStyleIndex,

@@ -131,7 +131,9 @@ const SelectionToolStateTable& PointerTool::stateTable()
     return kTable;
 }
 
-PointerTool::PointerTool() : SelectionToolBase(stateTable(), true) {}
+// A press with Shift already held toggles the graphic in the selection, even on its handle;
+// Shift pressed once the handle is dragged keeps the proportions.
+PointerTool::PointerTool() : SelectionToolBase(stateTable(), false) {}
 
 bool PointerTool::usesModifier(uint64_t mask) const
 {

@@ -156,7 +156,8 @@ std::vector<PWToolUserAction> pointerActionRows(DocPresentationContext& context,
         rows.push_back(PWToolUserAction::clickDragWithMsg("resize", /*active=*/false, !t.command));
         if (!t.text.empty())
             rows.push_back(PWToolUserAction::doubleClickWithMsg(t.text, /*active=*/false, !t.option));
-        rows.push_back(PWToolUserAction::shiftWithMsg("constrain proportions", toolShift, !t.command));
+        // Shift held before the press toggles the graphic; held during the drag it constrains.
+        rows.push_back(PWToolUserAction::shiftClickWithMsg("remove from selection", t.shift, !t.command));
         rows.push_back(PWToolUserAction::fnWithMsg("ignore snap", t.fn, !optionCommand));
         rows.push_back(PWToolUserAction::altWithMsg("resize about center", toolOption, !t.command));
         rows.push_back(PWToolUserAction::altDoubleClickWithMsg("zoom to selection", t.option, !(t.shift && t.command)));

@@ -428,6 +428,12 @@ void SelectionToolBase::mouseDown(const PWPosition& position, uint64_t flags, in
     }
     if (!decided) {
         LE_IF* graphic = pickGraphic(position);
+        // A shift-press on a handle is a shift-click on the graphic it belongs to, wherever in
+        // the handle's reach it lands, on the graphic or just beside it.
+        if (shift && !m_grabHandlesWithShift)
+            if (LEGraphicControl_IF* controller = hitController(position);
+                controller && controller->handleCode() != kBodyCode && controller->controlledGraphic())
+                graphic = controller->controlledGraphic();
         if (graphic == nullptr) {
             selection.clearGraphicSelection(/*notify=*/true);
             m_dragRect.start(position);
@@ -524,6 +530,9 @@ void SelectionToolBase::moveStep(const PWPosition& position)
             }
         m_movedGraphics = m_context->makeSelectedGraphicsRef();
         m_movedOrigin = firstSelectedLocation();
+        m_movedLocations.clear();
+        for (const DE_IF* graphic : m_movedGraphics.m_Graphics)
+            m_movedLocations.push_back(graphic->getLocation());
     }
     // The steps run and are let go: the history gets the net move at the release.
     runInStream(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(step), StepKeeping::LetGo);
@@ -634,7 +643,7 @@ void SelectionToolBase::recordMove()
     const PWPosition offset = firstSelectedLocation().position - m_movedOrigin.position;
     m_stream->addCommand(std::make_unique<SelectionCMD_MigrateAndTranslateGraphicsToSpread>(
                              SelectionCMD_MigrateAndTranslateGraphicsToSpread::createDocCMD(
-                                 offset, m_movedGraphics, m_context->makeSelectedGraphicsRef())),
+                                 offset, m_movedGraphics, m_context->makeSelectedGraphicsRef(), m_movedLocations)),
                          *m_context->getDocument(), true);
 }
 

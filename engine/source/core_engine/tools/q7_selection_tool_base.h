@@ -221,6 +221,9 @@ private:
     bool m_duplicating = false;
     GraphicsRef m_movedGraphics;
     PWLocation m_movedOrigin;
+    /// Where each moved graphic stood when the drag began, in the record's order: undo puts
+    /// them back there exactly.
+    std::vector<PWLocation> m_movedLocations;
     LE_IF* m_singleGraphic = nullptr;
     std::unique_ptr<LE_IF> m_readout;
     std::vector<LE_IF*> m_rectangleGraphics;

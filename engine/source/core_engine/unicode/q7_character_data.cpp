@@ -180,7 +180,8 @@ std::int32_t CodePointClassTable::getObject(CodePoint codePoint) const
 {
     const std::int32_t* found = lookUp(codePoint);
     if (!found)
-        throw std::out_of_range("CodePointClassTable::getObject(): no class for the code point");
+        // The text every indexed look-up of the engine gives for a missing key.
+        throw std::out_of_range("ObjectIndexMap::getObject(): Object not found with requested index");
     return *found;
 }
 

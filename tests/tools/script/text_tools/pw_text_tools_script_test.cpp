@@ -92,4 +92,76 @@ TEST_F(TextToolsScript, ADroppedPictureFillsTheFrameUnderItOrWithShiftIsCentredO
     EXPECT_NEAR(y + h / 2.0, 150.0, 0.002);
 }
 
+/// The benchmark book's story, with a caret or range kept in the window while the frame that
+/// holds it is laid out anew: the layout it was found in is freed under it.
+class KeptCaretAcrossRelayout : public pw_test::ScriptFixture {
+protected:
+    KeptCaretAcrossRelayout()
+        : ScriptFixture("pw_driver_kept_caret_", "gen-book --pages 3 --graphics 2", "book.xml")
+    {
+    }
+    std::string window(const std::string& steps)
+    {
+        const std::string dump = dumpAfter(steps, "--session");
+        const std::size_t at = dump.find("window tool");
+        return at == std::string::npos ? dump : dump.substr(at, dump.find('\n', at) - at);
+    }
+};
+
+TEST_F(KeptCaretAcrossRelayout, AnEllipseResizedUnderItsNewCaretTakesAnArrowKey)
+{
+    // The ellipse gets a flow of its own, empty, with the caret at its start.
+    EXPECT_EQ(window("append-shape ellipse -11.692 29.677 199.398 138.571\nmove -5.343 58.995\n"
+                     "click 174.191 159.281 2\nsize 211.732 186.512\nkey up option\n"),
+              "window tool 1 text selection caret flow 1 at 0");
+}
+
+TEST_F(KeptCaretAcrossRelayout, ArrowKeysAfterTheLinesWereRebuiltMoveAsOverTheLinesTheyReplaced)
+{
+    // A double click with the pointer puts the caret before item 1747 of the story; a tool's
+    // double click selects the word there. Resized and resized back, the frame has lines equal
+    // to its first ones, but new: every key must act as if they had never been replaced.
+    const std::string caret = "select 0\nclick 100 100 2\n";
+    const std::string range = "select 0\ntool 1\nclick 100 100 2\n";
+    ASSERT_EQ(window(caret), "window tool 1 text selection caret flow 0 at 1747");
+    ASSERT_EQ(window(range), "window tool 1 text selection range flow 0 from 1747 to 1748 mode 2");
+    // The keys before the relayout run in both runs; a second line move goes on aiming for the
+    // place along the line where the first one started.
+    const struct {
+        const char* start;
+        const char* before;
+        const char* relayout;
+        const char* keys;
+    } cases[] = {
+        {"caret", "", "width 80\nundo\n", "key up\n"},
+        {"caret", "", "width 80\nundo\n", "key left\n"},
+        {"caret", "", "width 80\nundo\n", "key backspace\n"},
+        {"caret", "", "size 100 100\nsize 170 257\n", "key down\n"},
+        {"caret", "key down\n", "width 80\nundo\n", "key down\n"},
+        {"range", "", "width 80\nundo\n", "key down\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string start = (std::string(c.start) == "caret" ? caret : range) + c.before;
+        SCOPED_TRACE(std::string(c.start) + " then " + c.before + c.relayout + c.keys);
+        const std::string kept = window(start + c.relayout + c.keys);
+        EXPECT_EQ(kept.rfind("window tool 1 text selection ", 0), 0u) << kept;
+        EXPECT_EQ(kept, window(start + c.keys));
+    }
+}
+
+TEST_F(KeptCaretAcrossRelayout, ArrowKeysOverLinesOfAnotherWidthFindTheCaretsItem)
+{
+    // 100 mm wide, the frame breaks its lines elsewhere: the caret is still before item 1747,
+    // and the keys step from there.
+    const std::string resized = "select 0\nclick 100 100 2\nsize 100 100\n";
+    const auto at = [](const std::string& window) {
+        const std::size_t found = window.rfind(" at ");
+        return found == std::string::npos ? -1L : std::stol(window.substr(found + 4));
+    };
+    EXPECT_EQ(window(resized + "key left\n"), "window tool 1 text selection caret flow 0 at 1746");
+    EXPECT_EQ(window(resized + "key right\n"), "window tool 1 text selection caret flow 0 at 1748");
+    EXPECT_LT(at(window(resized + "key up\n")), 1747);
+    EXPECT_GT(at(window(resized + "key down\n")), 1747);
+}
+
 } // namespace

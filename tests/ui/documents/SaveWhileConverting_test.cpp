@@ -1,0 +1,263 @@
+// Saving a document while one of its pictures is still being converted by Ghostscript: Save,
+// the close review's Save and the autosave never hold the window until the conversion ends.
+#include "ui/services/DocumentProxy.h"
+#include "ui/shell/PlatformTimerAdapter.h"
+#include "ui/window/ConversionSaveWait.h"
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/DocViewOrganiser.h"
+#include "ui/window/DocWindowController.h"
+#include "ui/window/ImageConversionBar.h"
+#include "ui/window/WindowCommands.h"
+
+#include "application/q7_application_manager.h"
+#include "core_engine/commands/q7_insertion_selection_commands.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
+#include "core_engine/document/q7_de_if.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/document/q7_page_manager.h"
+#include "core_engine/file/q7_document_file.h"
+#include "core_engine/layout/q7_layout_document_if.h"
+#include "core_engine/layout/q7_workspace.h"
+#include "core_engine/selection/q7_clipboard_graphic_collection.h"
+#include "integration/images/q7_image_conversion.h"
+#include "integration/q7_platform_services.h"
+#include "support/commands.h"
+#include "support/qt_test_application.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "ui/wait_until.h"
+
+namespace {
+
+using namespace Q7_NS;
+
+const std::string kEndlessEPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n{} loop\n";
+// About a second and a half of Ghostscript's time, then a picture.
+const std::string kSlowEPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n0 1 40000000 { pop } for\n"
+                             "0 0 72 36 rectfill showpage\n%%EOF\n";
+
+/// What a file holds once read back: its pictures, as the file gives them.
+struct SavedPictures {
+    std::size_t graphics = 0;
+    std::size_t pdfPictures = 0;
+};
+
+SavedPictures readBack(const QString& path)
+{
+    // Read as the driver reads, converting at once: a picture written as PDF reads as one.
+    ImageConversions::setAsynchronous(false);
+    DocumentOpenReport report;
+    std::unique_ptr<Document> document = openDocument(path.toStdString(), report);
+    ImageConversions::setAsynchronous(true);
+    SavedPictures found;
+    if (!document)
+        return found;
+    Workspace& workspace = document->getBodyPages().getSpread(0).getWorkspace();
+    const DE_IF* root = workspace.getLayer(0).getDocumentRoot().asDE();
+    for (auto child = root->getChildIteratorRO(); !child->isAtEnd(); child->next()) {
+        ++found.graphics;
+        const RenderImage_IF* image = child->current()->getImage();
+        if (image != nullptr && image->getImageType() == kPDFImage && image->isValid())
+            ++found.pdfPictures;
+    }
+    return found;
+}
+
+struct SaveWhileConvertingTest : ::testing::Test {
+    QTemporaryDir data;
+    QTemporaryDir folder;
+    ApplicationManagerImpl manager;
+    QPointer<DocWindowController> window;
+    QString path;
+
+    static void SetUpTestSuite()
+    {
+        pw_test::qtTestApplication();
+        DesktopServices desktop;
+        desktop.timers = &PlatformTimerAdapter::create;
+        startPlatformEngine(desktop);
+    }
+
+    void SetUp() override
+    {
+        PW_REQUIRE_TOOL("gs");
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        ImageConversions::setAsynchronous(true);
+        NewDocumentSettings settings;
+        settings.pageCount = 1;
+        QString error;
+        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::createNew(settings, manager, error);
+        ASSERT_TRUE(proxy) << error.toStdString();
+        path = folder.filePath("Pictures.pwd");
+        ASSERT_TRUE(proxy->save(path));
+        window = new DocWindowController(std::move(proxy));
+        window->resize(700, 600);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    void TearDown() override
+    {
+        for (const std::shared_ptr<ImageConversion>& conversion : ImageConversions::running())
+            conversion->cancel();
+        if (window) {
+            window->setUnsavedChangesReviewed(true);
+            window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ImageConversions::setAsynchronous(false);
+    }
+
+    Document& document() { return window->document(); }
+    ImageConversionBar& strip() { return *window->conversionBar(); }
+    bool stripSays(const QString& words) { return strip().isVisible() && strip().message()->text() == words; }
+
+    /// Pastes the picture of the PostScript as a new graphic, as the window's paste does;
+    /// returns its conversion.
+    std::shared_ptr<ImageConversion> paste(const std::string& eps)
+    {
+        std::unique_ptr<RenderImage_IF> image =
+            makeVectorImage(ImageConversion::Kind::EPS, std::vector<uint8_t>(eps.begin(), eps.end()));
+        std::shared_ptr<ImageConversion> conversion = dynamic_cast<ConvertingImage&>(*image).conversion();
+        auto graphics = std::make_unique<ClipboardGraphics>();
+        graphics->addGraphic(makeImageDE(std::move(image), PWExtents(100, 100)));
+        document().executeCommand(SelectionCMD_AppendGraphicCollection::createDocCMD(
+            std::make_unique<ClipboardGraphicCollection>(std::move(graphics)), &document(), false, 0));
+        return conversion;
+    }
+};
+
+/// Counts the turns of the event loop while `during` runs, and runs `whileWaiting` once, from
+/// the loop, as soon as the strip says the save waits.
+struct LoopWatch {
+    int turns = 0;
+    bool waitShown = false;
+    QTimer ticks;
+
+    LoopWatch(SaveWhileConvertingTest& test, std::function<void()> whileWaiting = {})
+    {
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [this, &test, whileWaiting] {
+            ++turns;
+            if (!waitShown && test.window && test.stripSays(ConversionSaveWait::label(1))) {
+                waitShown = true;
+                if (whileWaiting)
+                    whileWaiting();
+            }
+        });
+        ticks.start();
+    }
+};
+
+} // namespace
+
+TEST_F(SaveWhileConvertingTest, TheSaveWaitsWithTheWindowAnsweringAndWritesTheConvertedPicture)
+{
+    const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
+    ASSERT_EQ(conversion->state(), ImageConversion::State::Running);
+    bool closedMeanwhile = true;
+    LoopWatch watch(*this, [this, &closedMeanwhile] { closedMeanwhile = window->close(); });
+    EXPECT_TRUE(window->commands().save());
+    EXPECT_EQ(conversion->state(), ImageConversion::State::Finished);
+    EXPECT_TRUE(watch.waitShown) << "the strip said the save waited";
+    EXPECT_GT(watch.turns, 5) << "the window's events went on while the save waited";
+    EXPECT_FALSE(closedMeanwhile) << "the window stays until its save has written";
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_FALSE(strip().isVisible());
+    EXPECT_FALSE(window->proxy()->isDocumentEdited());
+    const SavedPictures saved = readBack(path);
+    EXPECT_EQ(saved.graphics, 1u);
+    EXPECT_EQ(saved.pdfPictures, 1u) << "the file holds the converted picture, not its placeholder";
+}
+
+TEST_F(SaveWhileConvertingTest, CancelOrEscapeStopsTheConversionAndTheSaveGoesOnWithoutThePicture)
+{
+    struct Case {
+        const char* how;
+        std::function<void(SaveWhileConvertingTest&)> stop;
+    };
+    const Case cases[] = {
+        {"the strip's Cancel", [](SaveWhileConvertingTest& test) {
+             QTest::mouseClick(test.strip().cancelButton(), Qt::LeftButton);
+         }},
+        {"Escape in the view", [](SaveWhileConvertingTest& test) {
+             QTest::keyClick(test.window->organiser().docViewHolder(), Qt::Key_Escape);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::size_t steps = document().getUndoCount();
+        const std::shared_ptr<ImageConversion> conversion = paste(kEndlessEPS);
+        int refusedKeys = -1;
+        LoopWatch watch(*this, [this, &c, &refusedKeys, steps] {
+            // Nothing edits the document meanwhile: a key for the view is refused.
+            QTest::keyClick(window->organiser().docViewHolder(), Qt::Key_Delete);
+            refusedKeys = document().getUndoCount() == steps + 1 ? 1 : 0;
+            c.stop(*this);
+        });
+        EXPECT_TRUE(window->commands().save());
+        EXPECT_TRUE(watch.waitShown);
+        EXPECT_EQ(refusedKeys, 1);
+        EXPECT_EQ(conversion->state(), ImageConversion::State::Cancelled);
+        EXPECT_EQ(document().getUndoCount(), steps) << "the picture went back out through the history";
+        EXPECT_FALSE(strip().isVisible());
+        EXPECT_EQ(readBack(path).graphics, 0u) << "the save went on without the picture";
+    }
+}
+
+TEST_F(SaveWhileConvertingTest, TheCloseReviewsSaveWaitsWhileTheWindowStaysAndRefusesASecondSave)
+{
+    int reviews = 0;
+    window->setSaveReviewer([&reviews](const QString&) {
+        ++reviews;
+        return SaveReview::Answer::Save;
+    });
+    const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
+    bool secondSave = true;
+    bool shownMeanwhile = false;
+    LoopWatch watch(*this, [&] {
+        secondSave = window->commands().save();
+        shownMeanwhile = window->isVisible();
+    });
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(watch.waitShown);
+    EXPECT_FALSE(secondSave) << "the save that waits writes what a second one would";
+    EXPECT_TRUE(shownMeanwhile);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(conversion->state(), ImageConversion::State::Finished);
+    const SavedPictures saved = readBack(path);
+    EXPECT_EQ(saved.pdfPictures, 1u);
+}
+
+TEST_F(SaveWhileConvertingTest, TheAutosaveSkipsATurnWhileAPictureConvertsAndCatchesUpAfter)
+{
+    DocumentProxy& proxy = *window->proxy();
+    // An edit of its own, which outlives the picture's taking back.
+    document().title = "edited";
+    document().setModified();
+    proxy.receiveModelChange();
+    const std::shared_ptr<ImageConversion> conversion = paste(kEndlessEPS);
+    EXPECT_FALSE(proxy.autosave());
+    EXPECT_EQ(conversion->state(), ImageConversion::State::Running) << "the autosave did not wait for it";
+    EXPECT_TRUE(proxy.autosavePath().isEmpty());
+    EXPECT_TRUE(QDir(DocumentProxy::autosaveFolder()).entryList(QDir::Files).isEmpty());
+
+    strip().cancelConversions();
+    ASSERT_EQ(conversion->state(), ImageConversion::State::Cancelled);
+    EXPECT_TRUE(proxy.autosave()) << "the next turn writes";
+    EXPECT_TRUE(QFile::exists(proxy.autosavePath()));
+}

@@ -1,0 +1,218 @@
+// The windows of the program's start and of files handed over by a later start: a document
+// asked for is shown at once, never held back by the welcome panel or the task chooser, and
+// what the settings say to do without one waits for the welcome panel.
+
+#include "ui/services/DocumentProxy.h"
+#include "ui/shell/AppController.h"
+#include "ui/shell/PlatformTimerAdapter.h"
+#include "ui/shell/TaskChooserController.h"
+#include "ui/shell/WelcomePanelController.h"
+#include "ui/window/DocWindowController.h"
+
+#include "application/memory_defaults_store.h"
+#include "application/q7_application_manager.h"
+#include "application/q7_user_defaults.h"
+#include "core_engine/document/q7_document.h"
+#include "core_engine/file/q7_document_file.h"
+#include "integration/q7_platform_services.h"
+#include "support/fake_interaction.h"
+#include "support/qt_test_application.h"
+#include "ui/wait_until.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Q7_NS;
+
+struct StartWindowsTest : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        pw_test::qtTestApplication();
+        DesktopServices desktop;
+        desktop.timers = &PlatformTimerAdapter::create;
+        startPlatformEngine(desktop);
+    }
+
+    StartWindowsTest()
+    {
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        manager->adoptEngineRegistries();
+        UserDefaultsEnvironment environment;
+        environment.shortVersion = "3.0.1";
+        registerUserDefaults(store, environment);
+        defaults = std::make_unique<PWUserDefaultsManager>(store, environment.shortVersion);
+        app = std::make_unique<AppController>(*manager, *defaults, store, nullptr);
+        AppController::Choosers choosers;
+        choosers.newDocument = [this]() -> std::unique_ptr<DocumentProxy> {
+            ++newDocumentSheets;
+            return nullptr;
+        };
+        app->setChoosers(std::move(choosers));
+    }
+
+    ~StartWindowsTest() override
+    {
+        for (DocWindowController* window : AppController::documentWindows())
+            window->close();
+        if (WelcomePanelController* panel = app->welcomePanel())
+            panel->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    /// A document file in the test's folder.
+    QString documentFile(const char* name)
+    {
+        const QString path = folder.filePath(name);
+        std::string error;
+        EXPECT_TRUE(saveDocument(Document(210.0, 297.0, 1, 1, false), path.toStdString(), error)) << error;
+        return path;
+    }
+
+    void settings(bool welcome, int startupAction)
+    {
+        defaults->setShowWelcomeScreenAtStartup(welcome);
+        defaults->setStartupAction(startupAction);
+    }
+
+    /// Whether the window is shown, in front, with nothing modal holding it back.
+    static bool workable(DocWindowController* window)
+    {
+        return window != nullptr && window->isVisible() && QApplication::activeModalWidget() == nullptr &&
+               QTest::qWaitForWindowActive(window);
+    }
+
+    QTemporaryDir data;
+    QTemporaryDir folder;
+    std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
+    ApplicationManagerSeam::Scoped installed{manager};
+    pw_test::ScriptedModalAlert alerts;
+    test::MemoryDefaultsStore store;
+    std::unique_ptr<PWUserDefaultsManager> defaults;
+    std::unique_ptr<AppController> app;
+    int newDocumentSheets = 0;
+};
+
+} // namespace
+
+TEST_F(StartWindowsTest, AFileAskedForShowsAtOnceWithTheWelcomePanelBesideItHoldingNothingBack)
+{
+    settings(true, 1);
+    ASSERT_TRUE(app->showStartWindows({documentFile("Asked.pwd")}, 0));
+    const QList<DocWindowController*> windows = AppController::documentWindows();
+    ASSERT_EQ(windows.size(), 1);
+    WelcomePanelController* panel = app->welcomePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->isModal());
+    EXPECT_TRUE(workable(windows.front())) << "the document is held back";
+    // Closing the panel with a document open asks nothing more.
+    panel->accept();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(newDocumentSheets, 0);
+    EXPECT_EQ(app->taskChooser(), nullptr);
+    EXPECT_EQ(AppController::documentWindows().size(), 1);
+}
+
+TEST_F(StartWindowsTest, WithoutAFileTheStartUpActionWaitsForTheWelcomePanelUnlessAFileCameMeanwhile)
+{
+    for (const bool handed : {false, true}) {
+        SCOPED_TRACE(handed ? "a file handed over meanwhile" : "nothing meanwhile");
+        settings(true, 2);
+        newDocumentSheets = 0;
+        ASSERT_TRUE(app->showStartWindows({}, 0));
+        WelcomePanelController* panel = app->welcomePanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->isModal());
+        EXPECT_EQ(newDocumentSheets, 0) << "the new document's sheet came before the welcome panel closed";
+        if (handed) {
+            app->openHandedFiles({documentFile("Handed.pwd")});
+            ASSERT_EQ(AppController::documentWindows().size(), 1);
+            EXPECT_TRUE(workable(AppController::documentWindows().front()));
+        }
+        panel->accept();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(newDocumentSheets, handed ? 0 : 1);
+        for (DocWindowController* window : AppController::documentWindows())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The controller ended the start with nothing chosen: the next case starts afresh.
+        app = std::make_unique<AppController>(*manager, *defaults, store, nullptr);
+        AppController::Choosers choosers;
+        choosers.newDocument = [this]() -> std::unique_ptr<DocumentProxy> {
+            ++newDocumentSheets;
+            return nullptr;
+        };
+        app->setChoosers(std::move(choosers));
+    }
+}
+
+TEST_F(StartWindowsTest, AFileHandedOverWhileTheTaskChooserWaitsIsItsAnswer)
+{
+    settings(false, 1);
+    const QString path = documentFile("Handed.pwd");
+    bool chooserWasUp = false;
+    QTimer::singleShot(0, [&] {
+        chooserWasUp = app->taskChooser() != nullptr && app->taskChooser()->isVisible();
+        app->openHandedFiles({path});
+    });
+    // Should the chooser stay, it is dismissed after a while, so that the test ends and says so.
+    bool leftWaiting = false;
+    QTimer dismiss;
+    dismiss.setSingleShot(true);
+    QObject::connect(&dismiss, &QTimer::timeout, [&] {
+        if (TaskChooserController* chooser = app->taskChooser()) {
+            leftWaiting = true;
+            chooser->reject();
+        }
+    });
+    dismiss.start(10000);
+    EXPECT_TRUE(app->showStartWindows({}, 0));
+    EXPECT_TRUE(chooserWasUp);
+    EXPECT_FALSE(leftWaiting) << "the chooser went on waiting over the document handed over";
+    ASSERT_EQ(AppController::documentWindows().size(), 1);
+    EXPECT_TRUE(workable(AppController::documentWindows().front()));
+    EXPECT_EQ(newDocumentSheets, 0);
+}
+
+TEST_F(StartWindowsTest, FilesThatCannotBeOpenedEndTheStartAfterTheirAlerts)
+{
+    settings(true, 1);
+    EXPECT_FALSE(app->showStartWindows({folder.filePath("Missing.pwd"), folder.filePath("Gone.pwd")}, 0));
+    EXPECT_EQ(alerts.asked.size(), 2u);
+    EXPECT_EQ(app->welcomePanel(), nullptr) << "a start that ends shows no welcome panel";
+    // With an autosave recovered the program goes on, the welcome panel beside it.
+    EXPECT_TRUE(app->showStartWindows({folder.filePath("Missing.pwd")}, 1));
+    EXPECT_NE(app->welcomePanel(), nullptr);
+}
+
+TEST_F(StartWindowsTest, EachNewDocumentWindowCascadesFromTheLastInsteadOfHidingIt)
+{
+    settings(false, 0);
+    ASSERT_EQ(app->openFiles({documentFile("One.pwd"), documentFile("Two.pwd"), documentFile("Three.pwd")}), 3);
+    const QList<DocWindowController*> windows = AppController::documentWindows();
+    ASSERT_EQ(windows.size(), 3);
+    // No window hides another: every two stand apart by a step right and down.
+    for (DocWindowController* one : windows) {
+        EXPECT_TRUE(one->screen()->availableGeometry().contains(one->geometry()))
+            << "the cascade took a window off the screen";
+        for (DocWindowController* other : windows) {
+            if (one == other)
+                continue;
+            const QPoint apart = one->geometry().topLeft() - other->geometry().topLeft();
+            EXPECT_GE(std::abs(apart.x()), 16) << one->windowTitle().toStdString() << " over "
+                                               << other->windowTitle().toStdString();
+            EXPECT_GE(std::abs(apart.y()), 16);
+            EXPECT_EQ(apart.x(), apart.y()) << "not on one diagonal";
+        }
+    }
+}
