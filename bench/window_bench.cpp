@@ -1,15 +1,21 @@
-// The document window on the 200-page benchmark book (1,000 graphics) in a 1280 × 1024 window
-// on the offscreen platform: opening the file to the first painted page, one frame of scrolling
-// by a screen, the first complete frame after a zoom change to 100 %, and one wheel notch from
-// the event to the painted view (processor time: the picture moves, only the strip that came
-// into view is drawn). Goals: 1.5 s, 16 ms, 50 ms and 8 ms; run with QT_SCALE_FACTOR=2 a wheel
-// notch's frame stays under 16 ms. (bench/window_timing.py measures the real program under
-// Xvfb, with its memory.)
-// Edits in the long story, from the key event to the repaired screen buffer, each followed by
-// the layout slices the window runs in its idle time (their count, the longest, the time until
-// the story is settled): Return at page 1 and at page 100 and a key that wraps its line at
-// page 1 (goal 16 ms each), pasting 10,000 words at page 1 (100 ms), and one drag step of a
-// graphic over wrapped two-column text at page 1 (16 ms; on a 4-page book, 4 ms).
+// The document window on the 200-page benchmark book (1,000 graphics) in a 1280 × 1024 window,
+// shown and painted as the window system paints it: through the window's backing store, only
+// the regions the window asked for (the offscreen platform by default; QT_QPA_PLATFORM=xcb
+// under a virtual X server paints and flushes to X). Opening the file to the first painted
+// page, one frame of scrolling by a screen, the first complete frame after a zoom change to
+// 100 %, and the wheel: notches spun back to back (each from the event to the repaired screen,
+// processor time) and notches turned one at a time with a pause after each (from the event to
+// the repaired screen, and the processor time of the notch and of all it set going before the
+// next one, less that of a pause alone: goal 3 ms, with no paint of the whole view and only the
+// strip that came into view painted). Goals: 1.5 s, 16 ms, 50 ms; run with QT_SCALE_FACTOR=2 a
+// wheel notch's frame stays under 16 ms. (bench/window_timing.py measures the real program
+// under Xvfb, wheel notches and memory included.)
+// Edits in the long story, from the key event to the repaired screen, each followed by the
+// layout slices the window runs in its idle time (their count, the longest, the time until the
+// story is settled): a letter, Return at page 1 (goal: within 5 ms of the letter) and at page
+// 100, and a key that wraps its line at page 1 (goal 16 ms each), pasting 10,000 words at page 1
+// (100 ms), and one drag step of a graphic over wrapped two-column text at page 1 (16 ms; on a
+// 4-page book, 4 ms).
 // `--pages=N` takes a book of N pages (five graphics a page) instead of 200, for the growth
 // table's edit-to-screen rows.
 #include "bench_book.h"
@@ -50,10 +56,14 @@
 #include "core_engine/startup/q7_engine_startup.h"
 
 #include <QApplication>
-#include <QImage>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +75,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 using namespace Q7_NS;
 
@@ -127,20 +139,15 @@ struct Fixture {
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->resize(kWidth, kHeight);
         window->show();
-        paint(*window->organiser().docViewHolder());
+        waitForExposure(*window);
+        repairScreen();
         return window;
     }
 
-    /// One paint of the view, as the window system asks for it (an offscreen window is never
-    /// exposed, so the paint goes to an image of the view's size).
-    void paint(DocViewHolder& view)
-    {
-        if (frame.size() != view.size())
-            frame = QImage(view.size(), QImage::Format_ARGB32_Premultiplied);
-        view.render(&frame);
-    }
-
-    QImage frame;
+    /// What the window asked to have repainted, delivered as the event loop delivers it: the
+    /// update request Qt posts paints the widgets' dirty regions into the backing store and
+    /// flushes them to the screen. Nothing is painted where nothing was asked for.
+    static void repairScreen() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
 
     std::unique_ptr<QApplication> application;
     QTemporaryDir folder;
@@ -149,6 +156,18 @@ struct Fixture {
     std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
 
 private:
+    /// Paints reach a window's backing store only once the window system shows it.
+    static void waitForExposure(QWidget& window)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!(window.windowHandle() && window.windowHandle()->isExposed())) {
+            if (waited.elapsed() > 10000)
+                throw std::runtime_error("the window was never shown");
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+
     static std::unique_ptr<Fixture>& held()
     {
         static std::unique_ptr<Fixture> fixture;
@@ -174,16 +193,16 @@ void BM_ScrollOneScreenFrame(benchmark::State& state)
     Fixture& fixture = Fixture::instance();
     std::unique_ptr<DocWindowController> window = fixture.openWindow();
     DocPresentationContext& context = *window->getDocPresentationContext();
-    DocViewHolder& view = *window->organiser().docViewHolder();
     context.setZoom(100.0);
-    fixture.paint(view);
+    context.performRedraw();
+    fixture.repairScreen();
     bool down = true;
     int frames = 0;
     for (auto _ : state) {
         // Down the page and back, a screen at a time, so that every frame shows something new.
         context.scrollPage(DocPresentationContext::kVertical, down);
         context.performRedraw();
-        fixture.paint(view);
+        fixture.repairScreen();
         if (++frames % 4 == 0)
             down = !down;
     }
@@ -195,51 +214,168 @@ void BM_ZoomChangeTo100FirstFrame(benchmark::State& state)
     Fixture& fixture = Fixture::instance();
     std::unique_ptr<DocWindowController> window = fixture.openWindow();
     DocPresentationContext& context = *window->getDocPresentationContext();
-    DocViewHolder& view = *window->organiser().docViewHolder();
     for (auto _ : state) {
         state.PauseTiming();
         context.setZoom(50.0);
-        fixture.paint(view);
+        context.performRedraw();
+        fixture.repairScreen();
         state.ResumeTiming();
         context.setZoom(100.0);
         context.performRedraw();
-        fixture.paint(view);
+        fixture.repairScreen();
     }
 }
 BENCHMARK(BM_ZoomChangeTo100FirstFrame)->Unit(benchmark::kMillisecond);
 
-void BM_WheelNotchFrame(benchmark::State& state)
-{
-    Fixture& fixture = Fixture::instance();
-    std::unique_ptr<DocWindowController> window = fixture.openWindow();
-    DocPresentationContext& context = *window->getDocPresentationContext();
-    DocViewHolder& view = *window->organiser().docViewHolder();
-    DocViewOrganiser& organiser = window->organiser();
-    context.setZoom(100.0);
-    const double middle = 0.5;
-    context.scrollToFraction(DocPresentationContext::kVertical, &middle);
-    fixture.paint(view);
-    const QPointF centre = organiser.rect().center();
-    int notches = 0;
-    int moves = 0;
-    for (auto _ : state) {
-        // Down and back, twenty notches each way, so that every frame shows something new.
-        const int direction = (notches++ / 20) % 2 == 0 ? -120 : 120;
-        QWheelEvent notch(centre, organiser.mapToGlobal(centre), QPoint(), QPoint(0, direction), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&organiser, &notch);
-        // A notch that something else made redraw the whole view is counted apart.
-        moves += context.pendingDrawMode() == DWM_SCROLLED ? 1 : 0;
-        fixture.paint(view);
-    }
-    state.counters["scale"] = view.devicePixelRatioF();
-    state.counters["moved_share"] = static_cast<double>(moves) / static_cast<double>(std::max(notches, 1));
-}
-BENCHMARK(BM_WheelNotchFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+/// The processor time of the whole program (every thread) so far.
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/// The event loop runs for the time given, as between two of a user's inputs: timers fire and
+/// posted events and the window system's events are delivered.
+void idleFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+/// The paint events a widget gets, their regions kept to be looked at after the timing.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget& widget) : m_widget(widget) { widget.installEventFilter(this); }
+    ~PaintWatch() override { m_widget.removeEventFilter(this); }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+    std::size_t paints() const { return m_regions.size(); }
+    /// The paints that covered the whole widget.
+    int whole() const
+    {
+        return static_cast<int>(std::count_if(m_regions.begin(), m_regions.end(), [this](const QRegion& region) {
+            return (QRegion(m_widget.rect()) - region).isEmpty();
+        }));
+    }
+    /// The rows the paints covered from edge to edge, added up.
+    long rows() const
+    {
+        long rows = 0;
+        for (const QRegion& region : m_regions)
+            for (int y = 0; y < m_widget.height(); ++y)
+                rows += (QRegion(0, y, m_widget.width(), 1) - region).isEmpty() ? 1 : 0;
+        return rows;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_widget && event->type() == QEvent::Paint)
+            m_regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+
+private:
+    QWidget& m_widget;
+    std::vector<QRegion> m_regions;
+};
+
+/// The book's window at 100 %, half-way down the book, laid out whole and painted, with the
+/// wheel turned over the middle of its view.
+struct WheelWindow {
+    explicit WheelWindow(Fixture& fixture)
+        : window(fixture.openWindow())
+        , context(*window->getDocPresentationContext())
+        , view(*window->organiser().docViewHolder())
+        , organiser(window->organiser())
+    {
+        // Notches are timed over a settled story, as the open's slices leave it a moment later.
+        Flow::finishAllPendingLayout();
+        context.setZoom(100.0);
+        const double middle = 0.5;
+        context.scrollToFraction(DocPresentationContext::kVertical, &middle);
+        context.performRedraw();
+        Fixture::repairScreen();
+    }
+
+    /// Down and back, twenty notches each way, so that every notch shows something new.
+    void notch()
+    {
+        const int direction = (notches++ / 20) % 2 == 0 ? -120 : 120;
+        const QPointF centre = organiser.rect().center();
+        // The view under the pointer leaves the wheel to the organiser around it.
+        QWheelEvent event(centre, organiser.mapToGlobal(centre), QPoint(), QPoint(0, direction), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&organiser, &event);
+    }
+
+    void report(benchmark::State& state, const PaintWatch& watch) const
+    {
+        const double count = std::max(notches, 1);
+        state.counters["scale"] = view.devicePixelRatioF();
+        state.counters["whole_view_paints_per_notch"] = watch.whole() / count;
+        state.counters["paints_per_notch"] = static_cast<double>(watch.paints()) / count;
+        state.counters["painted_rows_per_notch"] = static_cast<double>(watch.rows()) / count;
+    }
+
+    std::unique_ptr<DocWindowController> window;
+    DocPresentationContext& context;
+    DocViewHolder& view;
+    DocViewOrganiser& organiser;
+    int notches = 0;
+};
+
+/// A wheel spun: notches back to back, each from the event to the repaired screen.
+void BM_WheelNotchFrame(benchmark::State& state)
+{
+    WheelWindow wheel(Fixture::instance());
+    PaintWatch watch(wheel.view);
+    for (auto _ : state) {
+        wheel.notch();
+        Fixture::repairScreen();
+    }
+    wheel.report(state, watch);
+}
+BENCHMARK(BM_WheelNotchFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+/// A wheel turned notch by notch: the time is from the event to the repaired screen; the
+/// processor time (`cpu_ms_per_notch`, goal 3 ms) is that of the notch and of everything it set
+/// going in the pause after it (a gesture's end, timers, deferred paints), less that of the same
+/// pause without a notch, measured between the notches.
+void BM_WheelNotchAtRest(benchmark::State& state)
+{
+    // Longer than any delay a notch may start (a wheel gesture ends 50 ms after its last event).
+    constexpr int kPauseMilliseconds = 150;
+    WheelWindow wheel(Fixture::instance());
+    idleFor(kPauseMilliseconds);
+    PaintWatch watch(wheel.view);
+    double withNotch = 0.0;
+    double pauseAlone = 0.0;
+    for (auto _ : state) {
+        const double idle = processSeconds();
+        idleFor(kPauseMilliseconds);
+        pauseAlone += processSeconds() - idle;
+        const double cpu = processSeconds();
+        const Clock::time_point start = Clock::now();
+        wheel.notch();
+        Fixture::repairScreen();
+        state.SetIterationTime(secondsSince(start));
+        idleFor(kPauseMilliseconds);
+        withNotch += processSeconds() - cpu;
+    }
+    wheel.report(state, watch);
+    const double count = std::max(wheel.notches, 1);
+    state.counters["cpu_ms_per_notch"] = 1000.0 * (withNotch - pauseAlone) / count;
+    state.counters["cpu_ms_pause_alone"] = 1000.0 * pauseAlone / count;
+}
+BENCHMARK(BM_WheelNotchAtRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 /// The layout slices after an edit, as the window runs them in its idle time.
 struct Slices {
@@ -249,12 +385,11 @@ struct Slices {
 
     void settle(DocWindowController& window, Fixture& fixture)
     {
-        DocViewHolder& view = *window.organiser().docViewHolder();
         const Clock::time_point start = Clock::now();
         for (;;) {
             const Clock::time_point slice = Clock::now();
             const bool more = window.layoutSlices()->runSlice();
-            fixture.paint(view);
+            fixture.repairScreen();
             longest = std::max(longest, secondsSince(slice));
             ++count;
             if (!more)
@@ -309,12 +444,13 @@ struct EditWindow {
         Flow::finishAllPendingLayout();
         context.setZoom(100.0);
         context.gotoPage(page, kShowAtCurrentZoom);
-        fixture.paint(view);
+        context.performRedraw();
+        fixture.repairScreen();
         context.setTool(kTextToolId);
         click(x, y);
         if (!context.selection().getTextCursor())
             throw std::runtime_error("the click placed no caret");
-        fixture.paint(view);
+        fixture.repairScreen();
     }
 
     PWPosition onPage(double x, double y)
@@ -330,16 +466,19 @@ struct EditWindow {
         context.mouseUp(point, 0, 1);
     }
 
-    /// The key as the window system hands it to the view, then the repaired frame.
+    /// The key as the window system hands it to the view, to the repaired screen: what the
+    /// key itself asked to have painted, painted as the event loop paints it.
     double key(int code, const QString& text)
     {
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        const std::size_t paints = watch.paints();
         const Clock::time_point start = Clock::now();
         QApplication::sendEvent(&view, &press);
-        context.performRedraw();
-        fixture.paint(view);
+        fixture.repairScreen();
         const double seconds = secondsSince(start);
+        if (watch.paints() == paints)
+            throw std::runtime_error("the key repaired nothing on the screen");
         QApplication::sendEvent(&view, &release);
         return seconds;
     }
@@ -352,7 +491,7 @@ struct EditWindow {
         Flow::finishAllPendingLayout();
         context.requestRedraw(RA_FullModelRedraw);
         context.performRedraw();
-        fixture.paint(view);
+        fixture.repairScreen();
         if (window->layoutSlices()->runSlice())
             throw std::runtime_error("layout was still pending after the story was settled");
     }
@@ -362,7 +501,7 @@ struct EditWindow {
         for (int i = 0; i < steps; ++i)
             document.undo();
         context.performRedraw();
-        fixture.paint(view);
+        fixture.repairScreen();
     }
 
     Fixture& fixture;
@@ -371,9 +510,11 @@ struct EditWindow {
     DocViewHolder& view;
     Document& document;
     int64_t page;
+    PaintWatch watch{view};
 };
 
-void returnKey(benchmark::State& state, int64_t page)
+/// One key typed at the caret put at (60, 150) mm on the page, then undone out of the timing.
+void typedKey(benchmark::State& state, int64_t page, int code, const QString& text)
 {
     if (page >= gPages) {
         state.SkipWithError("the book is shorter");
@@ -386,7 +527,7 @@ void returnKey(benchmark::State& state, int64_t page)
     int pending = 0;
     for (auto _ : state) {
         const std::size_t size = flow.size();
-        state.SetIterationTime(edit.key(Qt::Key_Return, QStringLiteral("\r")));
+        state.SetIterationTime(edit.key(code, text));
         if (flow.size() != size + 1)
             throw std::runtime_error("the key typed nothing");
         pending += flow.layoutPending() ? 1 : 0;
@@ -399,10 +540,14 @@ void returnKey(benchmark::State& state, int64_t page)
     state.counters["pending_after_key"] = static_cast<double>(pending) / runs;
 }
 
-void BM_ReturnAtPage1(benchmark::State& state) { returnKey(state, 0); }
+/// The key Return is weighed against: a letter at the same caret.
+void BM_LetterAtPage1(benchmark::State& state) { typedKey(state, 0, Qt::Key_M, QStringLiteral("m")); }
+BENCHMARK(BM_LetterAtPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ReturnAtPage1(benchmark::State& state) { typedKey(state, 0, Qt::Key_Return, QStringLiteral("\r")); }
 BENCHMARK(BM_ReturnAtPage1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_ReturnAtPage100(benchmark::State& state) { returnKey(state, 99); }
+void BM_ReturnAtPage100(benchmark::State& state) { typedKey(state, 99, Qt::Key_Return, QStringLiteral("\r")); }
 BENCHMARK(BM_ReturnAtPage100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 /// Letters typed into a word at page 1 until one wraps the line and moves the rest of the
@@ -463,7 +608,7 @@ void BM_Paste10000WordsAtPage1(benchmark::State& state)
         edit.document.executeCommand(
             std::make_unique<DocCMD_InsertText>(edit.context.getCaretTextRange(), words.begin(), words.end(), false));
         edit.context.performRedraw();
-        edit.fixture.paint(edit.view);
+        edit.fixture.repairScreen();
         state.SetIterationTime(secondsSince(start));
         if (flow.size() != size + words.size())
             throw std::runtime_error("the paste added " + std::to_string(flow.size() - size) + " items");
@@ -502,14 +647,14 @@ void dragStepOverWrappedText(benchmark::State& state, const QString& book)
     for (int i = 0; i < 4; ++i)
         edit.context.mouseDragged(grip, PWPosition(), 0);
     edit.context.performRedraw();
-    edit.fixture.paint(edit.view);
+    edit.fixture.repairScreen();
     const PWPosition points[] = {edit.onPage(70.0, 200.0), edit.onPage(60.0, 212.0)};
     std::size_t i = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         edit.context.mouseDragged(points[i++ % 2], PWPosition(), 0);
         edit.context.performRedraw();
-        edit.fixture.paint(edit.view);
+        edit.fixture.repairScreen();
         state.SetIterationTime(secondsSince(start));
     }
     state.counters["pending_after_step"] = pw_book::bookFlow(edit.document).layoutPending() ? 1.0 : 0.0;

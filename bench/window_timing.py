@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Times the desktop program on the 200-page benchmark book (1,000 graphics) under a virtual X
-server: from starting it to the first painted page, and its peak memory (VmHWM) once the book
-shows, after scrolling twenty screens with the scroll bar and after zooming with Ctrl and the wheel.
-Goals: first page under 1.5 s, peak memory under 150 MB. The frame times of scrolling and
-zooming are measured in-process by window_bench.
+server: from starting it to the first painted page; the processor time of one wheel notch (the
+program's own, every thread, from the notch to the pause after it that lets whatever the notch set
+going end, less that of the same pause without a notch), turned notch by notch as a user does;
+and its peak memory (VmHWM) once the book shows, after scrolling twenty screens with the scroll
+bar and after zooming with Ctrl and the wheel. Goals: first page under 1.5 s, a wheel notch
+under 3 ms, peak memory under 150 MB. The frame times of scrolling and zooming, and of keys from
+the event to the repaired screen, are measured in-process by window_bench.
 
 usage: window_timing.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 """
@@ -22,6 +25,14 @@ FIRST_PAGE_GOAL = 1.5
 MEMORY_GOAL_MB = 150
 PAGES, GRAPHICS = 200, 1000
 SCROLL_SCREENS = 20
+WHEEL_NOTCH_GOAL_MS = 3.0
+WHEEL_NOTCHES = 20
+# Longer than anything a notch sets going (a wheel gesture ends 50 ms after its last event).
+WHEEL_PAUSE = 0.25
+# The open leaves layout for its slices: the program counts as quiet once half a second of
+# waiting costs it less than this.
+QUIET_MS = 10.0
+QUIET_TIMEOUT = 120
 
 
 def peak_memory_mb(pid):
@@ -29,6 +40,48 @@ def peak_memory_mb(pid):
         if line.startswith('VmHWM:'):
             return int(line.split()[1]) / 1024.0
     return 0.0
+
+
+def processor_seconds(pid):
+    """The processor time the program has used so far, all its threads, from the scheduler's
+    nanosecond counts (the tick counts of /proc/PID/stat are too coarse for a notch)."""
+    total = 0
+    for task in pathlib.Path(f'/proc/{pid}/task').iterdir():
+        try:
+            total += int((task / 'schedstat').read_text().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended meanwhile
+    return total / 1e9
+
+
+def wait_until_quiet(program):
+    """Waits until the program no longer works on its own (the open's layout slices are done)."""
+    deadline = time.monotonic() + QUIET_TIMEOUT
+    while True:
+        before = processor_seconds(program.pid)
+        time.sleep(0.5)
+        if (processor_seconds(program.pid) - before) * 1000.0 < QUIET_MS:
+            return
+        if program.poll() is not None or time.monotonic() > deadline:
+            raise pw.Failure(f'the program never came to rest (waited for under {QUIET_MS} ms of work a half second)')
+
+
+def wheel_notch_ms(program):
+    """Processor milliseconds of one wheel notch over the pointer's place, notches turned one at
+    a time with a pause after each, less a pause alone; and that of a pause alone."""
+    wait_until_quiet(program)
+    alone = 0.0
+    with_notch = 0.0
+    for notch in range(WHEEL_NOTCHES):
+        start = processor_seconds(program.pid)
+        time.sleep(WHEEL_PAUSE)
+        middle = processor_seconds(program.pid)
+        # Down the book, then back up the same way.
+        pw.xdotool('click', '5' if notch < WHEEL_NOTCHES // 2 else '4')
+        time.sleep(WHEEL_PAUSE)
+        alone += middle - start
+        with_notch += processor_seconds(program.pid) - middle
+    return 1000.0 * (with_notch - alone) / WHEEL_NOTCHES, 1000.0 * alone / WHEEL_NOTCHES
 
 
 def first_page_shown(display, program):
@@ -73,6 +126,7 @@ def inside(args):
         time.sleep(1.0)
         pw.xdotool('mousemove', '--window', str(window), str(width // 2), str(height // 2))
         scrolled_mb = peak_memory_mb(program.pid)
+        notch_ms, pause_ms = wheel_notch_ms(program)
         pw.xdotool('keydown', 'ctrl')
         for _ in range(8):
             pw.xdotool('click', '4')
@@ -89,6 +143,9 @@ def inside(args):
     peak = max(shown_mb, scrolled_mb, zoomed_mb)
     print(f'start to first painted page: {seconds:.2f} s (goal {FIRST_PAGE_GOAL} s) '
           f'{"met" if seconds < FIRST_PAGE_GOAL else "MISSED"}')
+    print(f'wheel notch: {notch_ms:.2f} ms processor time, mean of {WHEEL_NOTCHES} notches turned one at a time '
+          f'({pause_ms:.2f} ms a {WHEEL_PAUSE:.2f} s pause alone, taken off) (goal {WHEEL_NOTCH_GOAL_MS} ms) '
+          f'{"met" if notch_ms <= WHEEL_NOTCH_GOAL_MS else "MISSED"}')
     print(f'peak memory: {shown_mb:.0f} MB with the book shown, {scrolled_mb:.0f} MB after scrolling, '
           f'{zoomed_mb:.0f} MB after zooming (goal {MEMORY_GOAL_MB} MB) '
           f'{"met" if peak < MEMORY_GOAL_MB else "MISSED"}')

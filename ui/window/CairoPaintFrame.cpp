@@ -6,7 +6,10 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace Q7_NS {
@@ -26,6 +29,51 @@ bool CairoPaintFrame::matches(const QWidget& widget) const
 {
     return !m_Frame.isNull() && m_Frame.size() == framePixels(widget) &&
            m_Frame.devicePixelRatio() == widget.devicePixelRatioF();
+}
+
+bool CairoPaintFrame::scroll(const QWidget& widget, int dx, int dy)
+{
+    if (!matches(widget))
+        return false;
+    const double scale = m_Frame.devicePixelRatio();
+    const int width = m_Frame.width();
+    const int height = m_Frame.height();
+    const int x = static_cast<int>(std::lround(dx * scale));
+    const int y = static_cast<int>(std::lround(dy * scale));
+    if (std::abs(x) >= width || std::abs(y) >= height)
+        return false;
+    if (x == 0 && y == 0)
+        return true;
+    constexpr int kPixelBytes = 4;
+    const std::size_t kept = static_cast<std::size_t>(width - std::abs(x)) * kPixelBytes;
+    const std::size_t from = static_cast<std::size_t>(std::max(0, -x)) * kPixelBytes;
+    const std::size_t to = static_cast<std::size_t>(std::max(0, x)) * kPixelBytes;
+    uchar* const data = m_Frame.bits();
+    const qsizetype stride = m_Frame.bytesPerLine();
+    const auto moveRow = [&](int row) {
+        std::memmove(data + row * stride + to, data + (row - y) * stride + from, kept);
+    };
+    // Rows are moved away from the side they move towards, so none is read after it was
+    // written over.
+    if (y > 0)
+        for (int row = height - 1; row >= y; --row)
+            moveRow(row);
+    else
+        for (int row = 0; row < height + y; ++row)
+            moveRow(row);
+    return true;
+}
+
+bool CairoPaintFrame::scrollWithWidget(QWidget& widget, int dx, int dy)
+{
+    // The window's backing store moves by the device pixels nearest the move: only whole ones
+    // keep it and the frame in step.
+    const double scale = widget.devicePixelRatioF();
+    const auto whole = [](double pixels) { return std::fabs(pixels - std::round(pixels)) < 1e-6; };
+    if (!widget.isVisible() || !whole(dx * scale) || !whole(dy * scale) || !scroll(widget, dx, dy))
+        return false;
+    widget.scroll(dx, dy, widget.rect());
+    return true;
 }
 
 bool CairoPaintFrame::ready(const QWidget& widget, const QColor& background)

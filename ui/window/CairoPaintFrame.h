@@ -28,6 +28,17 @@ public:
     /// can be shown as it stands).
     bool matches(const QWidget& widget) const;
 
+    /// Moves the frame's picture by whole widget pixels (y down), as QWidget::scroll moves the
+    /// window's; what comes into view keeps stale pixels until it is drawn. False, with nothing
+    /// moved, for a frame that does not match the widget or a move that keeps none of it.
+    bool scroll(const QWidget& widget, int dx, int dy);
+    /// Moves the frame's picture and the one the window shows of the widget alike, leaving the
+    /// widget's children where they are; Qt asks for the part that came into view (or, where it
+    /// cannot move the window's pixels, for the whole widget, which the frame then shows as
+    /// moved). False, with nothing moved, for a hidden widget or a move the two could not make
+    /// alike (not whole device pixels).
+    bool scrollWithWidget(QWidget& widget, int dx, int dy);
+
 private:
     bool ready(const QWidget& widget, const QColor& background);
 

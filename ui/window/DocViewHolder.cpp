@@ -88,7 +88,7 @@ ColourVal engineColour(const QColor& colour)
 
 DocViewHolder::DocViewHolder(QWidget* parent)
     : QWidget(parent),
-      m_Repaint(std::make_unique<WidgetRepaintRequest>(this)),
+      m_Repaint(std::make_unique<WidgetRepaintRequest>(this, [this](int dx, int dy) { return scrollShownPicture(dx, dy); })),
       m_ShapeSelectionPopupMenu(new QMenu(this)),
       m_NoSelectionPopupMenu(new QMenu(this)),
       m_TextPopupMenu(new QMenu(this))
@@ -233,6 +233,16 @@ void DocViewHolder::paintEvent(QPaintEvent* event)
     });
     // Inside this paint's region too: Qt paints what was asked for during a paint once more.
     m_DrawnAhead = m_Repaint->endPaint();
+}
+
+bool DocViewHolder::scrollShownPicture(int dx, int dy)
+{
+    if (!m_Frame.scrollWithWidget(*this, dx, dy))
+        return false;
+    // What the last paint drew ahead moved with the picture, as Qt's own pending updates do.
+    m_DrawnAhead.translate(dx, dy);
+    m_DrawnAhead &= rect();
+    return true;
 }
 
 void DocViewHolder::resizeEvent(QResizeEvent* event)

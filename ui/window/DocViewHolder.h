@@ -130,6 +130,9 @@ private:
     QPixmap textDragImage(const QString& text) const;
     void insertNewline(Qt::KeyboardModifiers modifiers);
     void backingChanged();
+    /// Moves the picture the window shows, and the frame's with it, by whole widget pixels (y
+    /// down) as the engine moved its buffer; false when they cannot move alike.
+    bool scrollShownPicture(int dx, int dy);
     /// This view's context when the engine's drag manager is tracking a drag over it.
     DocPresentationContext* dragContext() const;
     /// The drop feedback for a drag at the position: the answer to give the platform.

@@ -20,6 +20,8 @@
 #include <QNativeGestureEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -28,13 +30,57 @@
 
 namespace Q7_NS {
 
+namespace {
+
+/// A scroll bar painted again only when a new value shows: the view's bars follow every scroll,
+/// and a wheel notch moves the knob of a long book's bar by a fraction of a pixel.
+class ViewScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderValueChange && look() == m_PaintedLook)
+            return;
+        QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        m_PaintedLook = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    /// What the value changes in the bar's picture: the knob, and the arrows at either end.
+    struct Look {
+        QRect knob;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    Look m_PaintedLook;
+};
+
+} // namespace
+
 DocViewOrganiser::DocViewOrganiser(AppRuntimeConfig& config, UserDefaultsStore_IF* defaults, QWidget* parent)
     : QWidget(parent),
       m_DocViewHolder(new DocViewHolder(this)),
       m_VertRulerHolder(new RulerViewHolder(this)),
       m_HorizRulerHolder(new RulerViewHolder(this)),
-      m_Vscroller(new QScrollBar(Qt::Vertical, this)),
-      m_Hscroller(new QScrollBar(Qt::Horizontal, this)),
+      m_Vscroller(new ViewScrollBar(Qt::Vertical, this)),
+      m_Hscroller(new ViewScrollBar(Qt::Horizontal, this)),
       m_UnitChooser(new UnitChooser(config, defaults, this))
 {
     m_DocViewHolder->setObjectName("docViewHolder");
@@ -220,9 +266,9 @@ void DocViewOrganiser::wheelEvent(QWheelEvent* event)
         setScrolling(true);
         break;
     default:
-        // A plain wheel has no phases: its gesture ends when the wheel rests.
-        setScrolling(true);
-        m_ScrollPhaseTimer.start();
+        // A plain wheel has no phases: each notch moves the picture and draws only the strip
+        // that came into view, at full quality, so nothing is left to draw again once the
+        // wheel rests.
         break;
     }
     DocPresentationContext& context = *m_PresentationContext;

@@ -33,7 +33,8 @@ public:
     static constexpr double kPixelsPerNotch = 50.0;
     /// Each Ctrl+wheel notch zooms by this factor, as the zoom-in command does.
     static constexpr double kZoomPerNotch = 1.1;
-    /// Reduced-quality drawing ends this long after the last wheel event.
+    /// Reduced-quality drawing ends this long after a wheel gesture (one with phases, as a
+    /// touchpad gives) ends.
     static constexpr int kScrollPhaseMilliseconds = 50;
 
     /// The configuration and defaults (not owned, defaults may be null) serve the unit chooser.

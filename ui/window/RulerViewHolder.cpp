@@ -20,7 +20,9 @@
 namespace Q7_NS {
 
 RulerViewHolder::RulerViewHolder(QWidget* parent)
-    : QWidget(parent), m_Repaint(std::make_unique<WidgetRepaintRequest>(this))
+    : QWidget(parent),
+      m_Repaint(std::make_unique<WidgetRepaintRequest>(
+          this, [this](int dx, int dy) { return m_Frame.scrollWithWidget(*this, dx, dy); }))
 {
     ScreenBufferHost_IF* host = this;
     auto buffer = std::make_unique<CairoScreenBufferRenderContext>(host);

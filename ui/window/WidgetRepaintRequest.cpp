@@ -9,9 +9,15 @@ namespace Q7_NS {
 namespace {
 // Widgets are far below a million pixels; the clamp keeps the integer conversion defined.
 constexpr double kLimit = 1e6;
+// A move within this of whole widget pixels is taken for them: the buffer's moves are whole
+// buffer pixels, which at a pixel ratio of 1 or 2 are whole widget pixels but for rounding.
+constexpr double kWholeUnit = 1e-3;
 } // namespace
 
-WidgetRepaintRequest::WidgetRepaintRequest(QWidget* widget) : m_widget(widget) {}
+WidgetRepaintRequest::WidgetRepaintRequest(QWidget* widget, Scroller scroller)
+    : m_widget(widget), m_scroller(std::move(scroller))
+{
+}
 
 void WidgetRepaintRequest::setNeedsDisplay()
 {
@@ -32,6 +38,24 @@ void WidgetRepaintRequest::setNeedsDisplayInRect(const PWBounds& deviceRect)
     if (m_painting)
         m_askedWhilePainting += rect;
     m_widget->update(rect);
+}
+
+bool WidgetRepaintRequest::scrollDisplay(const PWPosition& deviceOffset)
+{
+    // A move asked for while painting would reach the window before the paint that drew for
+    // the old place.
+    if (!m_widget || !m_scroller || m_painting || m_widget->testAttribute(Qt::WA_WState_InPaintEvent))
+        return false;
+    // y up becomes y down.
+    const double dx = deviceOffset.x;
+    const double dy = -deviceOffset.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy) || std::fabs(dx) >= kLimit || std::fabs(dy) >= kLimit)
+        return false;
+    const double x = std::round(dx);
+    const double y = std::round(dy);
+    if (std::fabs(dx - x) > kWholeUnit || std::fabs(dy - y) > kWholeUnit)
+        return false;
+    return m_scroller(static_cast<int>(x), static_cast<int>(y));
 }
 
 void WidgetRepaintRequest::beginPaint()

@@ -7,6 +7,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
+
 namespace Q7_NS {
 
 /// A screen view's repaint requests for one widget: the engine's y-up device rectangles
@@ -14,10 +16,16 @@ namespace Q7_NS {
 /// requests do nothing.
 class WidgetRepaintRequest : public RepaintRequest_IF {
 public:
-    explicit WidgetRepaintRequest(QWidget* widget);
+    /// Moves the widget's picture by whole widget pixels (y down); false when it cannot.
+    using Scroller = std::function<bool(int dx, int dy)>;
+
+    /// Without a scroller the widget's picture is never moved: it is displayed whole instead.
+    explicit WidgetRepaintRequest(QWidget* widget, Scroller scroller = {});
 
     void setNeedsDisplay() override;
     void setNeedsDisplayInRect(const PWBounds& deviceRect) override;
+    /// Only outside a paint and for whole widget pixels; the scroller does the moving.
+    bool scrollDisplay(const PWPosition& deviceOffset) override;
 
     /// The widget rectangle of a device rectangle, rounded outwards; empty for a rectangle
     /// that is invalid or not finite.
@@ -31,6 +39,7 @@ public:
 
 private:
     QPointer<QWidget> m_widget;
+    Scroller m_scroller;
     bool m_painting = false;
     QRegion m_askedWhilePainting;
 };

@@ -837,6 +837,7 @@ ToolInfoBar::ToolInfoBar(QWidget* parent)
 
 void ToolInfoBar::hideAllActionInfo()
 {
+    m_shown.reset();
     m_actionCount = 0;
     m_message->setText(QString());
     for (Group& group : m_groups)
@@ -856,7 +857,14 @@ void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
     std::erase_if(actions, [](const PWToolUserAction& action) {
         return action.m_ToolUserAction_ID == PWToolUserAction::kFn;
     });
+    std::string shown = std::string(tool.toolName()) + '\n' + tool.mouseActionText();
+    for (const PWToolUserAction& action : actions)
+        shown += '\n' + std::to_string(action.m_ToolUserAction_ID) + (action.m_Active ? "+" : "-") +
+                 (action.m_Enabled ? "+" : "-") + action.m_Message;
+    if (shown == m_shown)
+        return;
     hideAllActionInfo();
+    m_shown = std::move(shown);
     m_toolName->setText(QStringLiteral("%1:").arg(QString::fromUtf8(tool.toolName())));
     const QString message = QString::fromStdString(tool.mouseActionText());
     m_message->setText(message);

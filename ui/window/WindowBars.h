@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -213,6 +214,9 @@ private:
     QLabel* m_message;
     std::vector<Group> m_groups;
     std::size_t m_actionCount = 0;
+    /// What the bar shows, in one string: a tool that tells of a change after every scroll and
+    /// mouse move mostly tells the same again.
+    std::optional<std::string> m_shown;
 };
 
 /// The bars of a document window and the context notifications that keep them current.

@@ -1312,7 +1312,8 @@ TEST_F(DocWindowControllerTest, AWheelNotchMovesThePictureAndDrawsOnlyWhatCameIn
     const QImage before = shown(window);
 
     // A mark no drawing makes, put straight into the buffer: a notch that moves the picture
-    // carries it along, a notch that draws everything again wipes it.
+    // carries it along, a notch that draws everything again wipes it. The window moves the
+    // picture it shows itself and takes only the strip from the buffer: the mark never shows.
     auto& screen = dynamic_cast<CairoScreenView&>(ctx.getBoundedView().wrappedView());
     cairo_surface_t* layer = screen.renderContext().layer();
     ASSERT_NE(layer, nullptr);
@@ -1334,10 +1335,12 @@ TEST_F(DocWindowControllerTest, AWheelNotchMovesThePictureAndDrawsOnlyWhatCameIn
     ASSERT_EQ(ctx.pendingDrawMode(), DWM_SCROLLED);
     const QImage scrolled = shown(window);
     ASSERT_NE(scrolled, before);
+    cairo_surface_flush(layer);
     QRect carried;
-    for (int y = 0; y < scrolled.height(); ++y)
-        for (int x = 0; x < scrolled.width(); ++x)
-            if (scrolled.pixel(x, y) == magenta)
+    for (int y = 0; y < cairo_image_surface_get_height(layer); ++y)
+        for (int x = 0; x < cairo_image_surface_get_width(layer); ++x)
+            if (*reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(layer) +
+                                                   y * cairo_image_surface_get_stride(layer) + x * 4) == magenta)
                 carried |= QRect(x, y, 1, 1);
     ASSERT_FALSE(carried.isNull()) << "the notch drew the whole view again";
     EXPECT_EQ(carried.size(), mark.size());
@@ -1345,9 +1348,9 @@ TEST_F(DocWindowControllerTest, AWheelNotchMovesThePictureAndDrawsOnlyWhatCameIn
     const int moved = mark.top() - carried.top();
     EXPECT_GT(moved, 0) << "scrolling down moves the picture up";
 
-    // The same view drawn whole: only the mark differs. The moved picture is exact; in the
-    // strip at the foot, drawn for the notch alone, antialiased edges under a clip may round
-    // a few levels otherwise than in a pass without one, as in every repaired pass.
+    // The same view drawn whole: the moved picture is exact, the mark nowhere; in the strip at
+    // the foot, drawn for the notch alone, antialiased edges under a clip may round a few levels
+    // otherwise than in a pass without one, as in every repaired pass.
     ctx.requestRedraw(RA_FullModelRedraw);
     ctx.performRedraw();
     const QImage whole = shown(window);
@@ -1359,7 +1362,7 @@ TEST_F(DocWindowControllerTest, AWheelNotchMovesThePictureAndDrawsOnlyWhatCameIn
         for (int x = 0; x < whole.width(); ++x) {
             const QRgb a = whole.pixel(x, y);
             const QRgb b = scrolled.pixel(x, y);
-            if (carried.contains(x, y) || a == b)
+            if (a == b)
                 continue;
             const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                        std::abs(qBlue(a) - qBlue(b))});

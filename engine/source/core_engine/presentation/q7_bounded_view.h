@@ -229,6 +229,7 @@ public:
     {
         return m_screenView->scrollBuffer(deviceOffset);
     }
+    bool scrollDisplay(const PWPosition& deviceOffset) override { return m_screenView->scrollDisplay(deviceOffset); }
     void clearModelRegions() override { m_screenView->clearModelRegions(); }
     void clearOverlayRegions() override { m_screenView->clearOverlayRegions(); }
     void clearPreviousOverlayRegions() override { m_screenView->clearPreviousOverlayRegions(); }

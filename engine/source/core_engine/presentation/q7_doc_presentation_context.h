@@ -24,12 +24,14 @@
 #include "core_engine/presentation/q7_timer.h"
 #include "core_engine/presentation/q7_view_defaults.h"
 #include "core_engine/presentation/q7_view_manager_if.h"
+#include "core_engine/render/q7_screen_view.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -314,6 +316,17 @@ private:
     void drawScrolledModel();
     /// Remembers where the buffer's picture stands, after a pass that drew the whole model.
     void anchorBuffer();
+    /// Where the world's origin falls in device units now; whether the view has only moved
+    /// (no zoom, no new mapping) since the buffer's picture was drawn.
+    bool onlyMovedSinceAnchored(PWPosition& anchor) const;
+    /// Moves the buffer's picture to the anchor, keeping the strips it leaves to be drawn;
+    /// nothing when the picture cannot be moved.
+    std::optional<BufferScroll> moveBufferPicture(const PWPosition& anchor);
+    /// Moves the buffer's picture, and the window's with it, as soon as the view scrolled, so
+    /// that the paint that follows is asked for only what came into view and the overlay;
+    /// false when the window must be shown whole.
+    bool moveShownPictureAhead();
+    void drawScrollStrips();
     void drawRepairedModel();
     void drawDirect();
     void drawOverlay();
@@ -389,6 +402,12 @@ private:
     bool m_bufferAnchored = false;
     PWPosition m_bufferAnchor;
     PWPosition m_bufferSpan;
+    // What moving the buffer's picture left to draw (device units), and whether a move since
+    // the last pass was not made in the window too, which then needs the whole buffer.
+    std::vector<PWBounds> m_scrollStrips;
+    bool m_windowLeftBehind = false;
+    // The repair pending found no change inside the view (only the overlay's regions to show).
+    bool m_repairOutOfView = false;
     // Last, so that it lets go of the copy manager before anything it might reach goes.
     ClipboardChangeRelay m_clipboardRelay{*this};
 };

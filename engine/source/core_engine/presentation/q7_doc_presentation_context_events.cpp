@@ -336,8 +336,8 @@ void DocPresentationContext::scrollWheel(uint64_t flags, float dx, float dy)
         m_viewManager.scrollStep(kHorizontal, dx >= 0, std::fabs(static_cast<double>(dx)));
         commonTail(/*zoomed=*/false);
     }
-    if (!m_scrolling)
-        requestFull();
+    // Outside a gesture the drawing is at full quality already: the moved picture and the
+    // strip drawn for it are the view as a whole pass would draw it.
     performRedraw();
 }
 

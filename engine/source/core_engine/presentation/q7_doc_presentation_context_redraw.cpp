@@ -101,6 +101,11 @@ void DocPresentationContext::raise(DrawMode mode, bool resized)
         m_viewResized = true;
     if (m_pending == DWM_NONE || m_pending == DRM_DIRECT)
         m_pending = mode;
+    else if (m_pending == DWM_REPAIRED_MODEL && mode == DWM_SCROLLED && m_repairOutOfView)
+        // The changes lie where the view did not reach (the pages a layout slice set after it),
+        // which a move draws afresh when it brings them in: the picture shown holds none of
+        // them, and the overlay's regions asked for move with it.
+        m_pending = mode;
     else if (m_pending == DWM_REPAIRED_MODEL && mode == DWM_FULL_MODEL)
         m_pending = mode;
     else if ((m_pending == DWM_SCROLLED && (mode == DWM_FULL_MODEL || mode == DWM_REPAIRED_MODEL)) ||
@@ -108,6 +113,8 @@ void DocPresentationContext::raise(DrawMode mode, bool resized)
         // A moved picture with changes inside it: the change bounds were taken where the model
         // stood before the scroll, so only a whole pass is sure to show both.
         m_pending = DWM_FULL_MODEL;
+    if (mode == DWM_REPAIRED_MODEL)
+        m_repairOutOfView = false;
     m_redrawPosted = false;
 }
 
@@ -247,8 +254,17 @@ void DocPresentationContext::performRedraw()
             return;
         }
         break;
-    case DWM_FULL_MODEL:
     case DWM_SCROLLED:
+        if (moveShownPictureAhead()) {
+            collectOverlayRegions();
+            if (m_overlayUnion.kind == PWBounds::Area)
+                m_view->addOverlayRegion(m_overlayUnion);
+            m_view->invalidateModelRegions();
+            break;
+        }
+        m_windowLeftBehind = true;
+        [[fallthrough]];
+    case DWM_FULL_MODEL:
         collectOverlayRegions();
         if (m_overlayUnion.kind == PWBounds::Area)
             m_view->addOverlayRegion(m_overlayUnion);
@@ -257,6 +273,7 @@ void DocPresentationContext::performRedraw()
         return;
     case DWM_REPAIRED_MODEL:
         collectChangeBounds();
+        m_repairOutOfView = !m_repairBounds.valid;
         collectOverlayRegions();
         if (m_overlayUnion.kind == PWBounds::Area)
             m_view->addOverlayRegion(m_overlayUnion);
@@ -343,6 +360,8 @@ void DocPresentationContext::drawView(const PWPosition& v, uint64_t flags)
         drawFullModel();
     m_pending = DWM_NONE;
     m_redrawPosted = false;
+    m_windowLeftBehind = false;
+    m_repairOutOfView = false;
 }
 
 void DocPresentationContext::retireRegions()
@@ -371,39 +390,102 @@ void DocPresentationContext::anchorBuffer()
     m_bufferAnchor = m_view->worldToDevice(PWPosition(0.0, 0.0));
     m_bufferSpan = m_view->worldToDevice(PWPosition(kAnchorSpan, kAnchorSpan)) - m_bufferAnchor;
     m_bufferAnchored = true;
+    m_scrollStrips.clear();
+}
+
+bool DocPresentationContext::onlyMovedSinceAnchored(PWPosition& anchor) const
+{
+    anchor = m_view->worldToDevice(PWPosition(0.0, 0.0));
+    const PWPosition span = m_view->worldToDevice(PWPosition(kAnchorSpan, kAnchorSpan)) - anchor;
+    // Only a pure move can reuse the picture: a zoom or a new mapping changes the span.
+    return m_bufferAnchored && std::fabs(span.x - m_bufferSpan.x) < kAnchorTolerance &&
+           std::fabs(span.y - m_bufferSpan.y) < kAnchorTolerance;
+}
+
+std::optional<BufferScroll> DocPresentationContext::moveBufferPicture(const PWPosition& anchor)
+{
+    std::optional<BufferScroll> scroll = m_view->scrollBuffer(anchor - m_bufferAnchor);
+    if (!scroll)
+        return std::nullopt;
+    // What the buffer holds now stands exactly where it was moved to; the part of a pixel the
+    // move left out is carried to the next scroll rather than lost.
+    m_bufferAnchor += scroll->moved;
+    for (PWBounds& strip : m_scrollStrips) {
+        strip.origin += scroll->moved;
+        strip.centre += scroll->moved;
+    }
+    m_scrollStrips.insert(m_scrollStrips.end(), scroll->exposed.begin(), scroll->exposed.end());
+    // Moves made one after another before a paint leave strips side by side: past a few, one
+    // rectangle around them all is drawn.
+    constexpr std::size_t kMostStrips = 4;
+    if (m_scrollStrips.size() > kMostStrips) {
+        PWBounds around = m_scrollStrips.front();
+        for (const PWBounds& strip : m_scrollStrips)
+            around.unite(strip);
+        m_scrollStrips.assign(1, around);
+    }
+    return scroll;
+}
+
+bool DocPresentationContext::moveShownPictureAhead()
+{
+    PWPosition anchor;
+    if (!m_screenUpdates || m_windowLeftBehind || !onlyMovedSinceAnchored(anchor))
+        return false;
+    const std::optional<BufferScroll> scroll = moveBufferPicture(anchor);
+    if (!scroll)
+        return false;
+    if (scroll->moved.x == 0.0 && scroll->moved.y == 0.0)
+        return true;
+    if (!m_view->scrollDisplay(scroll->moved))
+        return false;
+    // The window asks for what came into view as a model region: the pass copies it from the
+    // buffer once drawn, with the overlay's regions.
+    for (const PWBounds& strip : scroll->exposed) {
+        const PWPosition far = strip.origin + PWPosition(strip.extents.width, strip.extents.height);
+        m_view->addModelRegion(PWBounds(m_view->deviceToWorld(strip.origin), m_view->deviceToWorld(far)));
+    }
+    return true;
+}
+
+void DocPresentationContext::drawScrollStrips()
+{
+    for (const PWBounds& strip : m_scrollStrips) {
+        const PWPosition far = strip.origin + PWPosition(strip.extents.width, strip.extents.height);
+        if (!m_view->setClipBounds(PWBounds(m_view->deviceToWorld(strip.origin), m_view->deviceToWorld(far))))
+            continue;
+        m_view->clearBuffer();
+        m_viewManager.portrayModel(getPortrayContext());
+        m_view->clearClipBounds();
+    }
+    m_scrollStrips.clear();
 }
 
 void DocPresentationContext::drawScrolledModel()
 {
-    const PWPosition anchor = m_view->worldToDevice(PWPosition(0.0, 0.0));
-    const PWPosition span = m_view->worldToDevice(PWPosition(kAnchorSpan, kAnchorSpan)) - anchor;
-    // Only a pure move can reuse the picture: a zoom or a new mapping changes the span.
-    const bool moved = m_bufferAnchored && std::fabs(span.x - m_bufferSpan.x) < kAnchorTolerance &&
-                       std::fabs(span.y - m_bufferSpan.y) < kAnchorTolerance;
-    if (!moved || !m_view->beginDrawing()) {
+    PWPosition anchor;
+    if (!onlyMovedSinceAnchored(anchor) || !m_view->beginDrawing()) {
         drawFullModel();
         return;
     }
     const ActiveCanvasScope active(*m_view);
-    const std::optional<BufferScroll> scroll = m_view->scrollBuffer(anchor - m_bufferAnchor);
+    // Moves the window made with the buffer leave only the strips and the overlay to show;
+    // a move made only now, or one the window did not follow, needs the whole buffer shown.
+    bool whole = m_windowLeftBehind;
+    const std::optional<BufferScroll> scroll = moveBufferPicture(anchor);
     if (!scroll) {
         m_view->clearBuffer();
         m_viewManager.portrayModel(getPortrayContext());
         anchorBuffer();
+        whole = true;
     } else {
-        // What the buffer holds now stands exactly where it was moved to; the part of a pixel
-        // the move left out is carried to the next scroll rather than lost.
-        m_bufferAnchor += scroll->moved;
-        for (const PWBounds& strip : scroll->exposed) {
-            const PWPosition far = strip.origin + PWPosition(strip.extents.width, strip.extents.height);
-            if (!m_view->setClipBounds(PWBounds(m_view->deviceToWorld(strip.origin), m_view->deviceToWorld(far))))
-                continue;
-            m_view->clearBuffer();
-            m_viewManager.portrayModel(getPortrayContext());
-            m_view->clearClipBounds();
-        }
+        whole = whole || scroll->moved.x != 0.0 || scroll->moved.y != 0.0;
+        drawScrollStrips();
     }
-    m_view->updateScreenFromBuffer();
+    if (whole)
+        m_view->updateScreenFromBuffer();
+    else
+        m_view->updateScreenFromAllRegions();
     drawOverlay();
     retireRegions();
 }

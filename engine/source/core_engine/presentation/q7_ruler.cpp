@@ -149,6 +149,17 @@ void Ruler::portray(StyledView_IF& view, const PWLocation& location)
     portrayTicks(view, location);
 }
 
+double Ruler::majorStep() const
+{
+    if (m_ScaleTables.size() <= static_cast<std::size_t>(m_Units))
+        return 0.0;
+    const RulerScale band = chooseRulerScale(m_ScaleTables[static_cast<std::size_t>(m_Units)], m_Zoom);
+    if (band.levels.empty())
+        return 0.0;
+    const double step = band.levels.front().interval * rulerUnitFactor(band.labelUnit) * m_Zoom;
+    return std::isfinite(step) && step > 0.0 ? step : 0.0;
+}
+
 void Ruler::portrayTicks(StyledView_IF& view, const PWLocation& location)
 {
     if (m_ScaleTables.size() <= static_cast<std::size_t>(m_Units))

@@ -61,6 +61,11 @@ public:
     void rebuild() override;
     void setVisibleStart(double start) override { m_VisibleStart = start; }
     void setVisibleEnd(double end) override { m_VisibleEnd = end; }
+    double getVisibleStart() const { return m_VisibleStart; }
+    double getVisibleEnd() const { return m_VisibleEnd; }
+    /// The distance between numbered ticks at the present zoom and units, in the strip's own
+    /// units: the farthest a number reaches from its tick. 0 without a scale.
+    double majorStep() const;
 
     const std::vector<std::vector<RulerScale>>& scaleTables() const { return m_ScaleTables; }
     const PWPolyLineDef& outline() const { return m_Outline; }

@@ -6,6 +6,9 @@
 #include "core_engine/render/q7_screen_view.h"
 #include "core_engine/styles/q7_colour.h"
 
+#include <cmath>
+#include <optional>
+
 namespace Q7_NS {
 
 RulerController::RulerController(DocPresentationContext& context, ScreenView_IF& view, bool vertical)
@@ -51,6 +54,9 @@ void RulerController::requestRedraw(int action)
         m_DrawMode = mode;
     else if (m_DrawMode == DWM_REPAIRED_MODEL && mode == DWM_FULL_MODEL)
         m_DrawMode = mode;
+    else if (m_DrawMode == DWM_SCROLLED && mode != DRM_DIRECT)
+        // Anything but the marker changes more than the strips that a scroll left.
+        m_DrawMode = DWM_FULL_MODEL;
     m_RedrawDone = false;
 }
 
@@ -80,6 +86,9 @@ void RulerController::performRedraw()
         if (m_RepairBounds.valid && m_RepairBounds.kind == PWBounds::Area)
             m_View->addOverlayRegion(m_RepairBounds);
         m_View->invalidateView();
+        m_RedrawDone = true;
+    } else if (m_DrawMode == DWM_SCROLLED) {
+        requestScrolledRepaint();
         m_RedrawDone = true;
     } else if (m_DrawMode == DRM_DIRECT) {
         collectMarkerBounds();
@@ -135,12 +144,97 @@ void RulerController::receiveBoundedMove(DocPresentationContextSubject_IF&)
 {
     if (!m_RulersVisible)
         return;
+    const PWPosition before = m_Manager->getLocation().position;
     m_Manager->updateLocation();
+    // A move across the ruler (a vertical scroll under the horizontal ruler) leaves its scale
+    // where it stands: drawing it again would show the same picture.
+    if (m_Manager->getLocation().position == before)
+        return;
     m_Manager->updateVisibleRange();
     m_Manager->rebuild();
+    if (moveRulerPicture())
+        return;
     requestFull();
     m_RedrawDone = false;
     performRedraw();
+}
+
+PWPosition RulerController::locationOnDevice() const { return m_View->worldToDevice(m_Manager->getLocation().position); }
+
+bool RulerController::moveRulerPicture()
+{
+    // Only a picture drawn whole, in the buffer, with no other pass waiting, can be moved.
+    const bool reshaping = m_FirstDraw || m_SizeChanged || m_BufferRestored || m_LiveResize || m_FullScreenTransition ||
+                           m_ResizeAnimation || m_AppearanceChanged;
+    if (reshaping || !m_PictureAnchored || !m_View->isBuffered() ||
+        (m_DrawMode != DWM_NONE && m_DrawMode != DRM_DIRECT && m_DrawMode != DWM_SCROLLED))
+        return false;
+    const std::optional<BufferScroll> scroll = m_View->scrollBuffer(locationOnDevice() - m_PictureAnchor);
+    if (!scroll)
+        return false;
+    m_PictureAnchor += scroll->moved;
+    for (PWBounds& strip : m_Strips) {
+        strip.origin += scroll->moved;
+        strip.centre += scroll->moved;
+    }
+    // The ruler shows a number only when its tick lies inside the strip's walk and the number
+    // fits before the strip's end: near either end of the view, what shows depends on where the
+    // ends fall. Each strip takes in as far as a number reaches on the side of the picture kept,
+    // and both ends are drawn again that far in.
+    const double reach = std::fabs(m_Manager->alongStrip(m_View->worldToDevice(PWPosition(m_Manager->numberReach(),
+                                                                                          m_Manager->numberReach())) -
+                                                         m_View->worldToDevice(PWPosition(0.0, 0.0))));
+    const PWPosition grow = m_Manager->isVertical() ? PWPosition(0.0, reach) : PWPosition(reach, 0.0);
+    const auto grown = [](PWBounds strip, const PWPosition& before, const PWPosition& after) {
+        strip.origin -= before;
+        strip.extents = PWExtents(strip.extents.width + before.x + after.x, strip.extents.height + before.y + after.y);
+        strip.centre = strip.origin + PWPosition(strip.extents.width / 2.0, strip.extents.height / 2.0);
+        return strip;
+    };
+    const double moved = m_Manager->alongStrip(scroll->moved);
+    std::vector<PWBounds> exposed;
+    for (const PWBounds& strip : scroll->exposed)
+        exposed.push_back(moved < 0.0 ? grown(strip, grow, PWPosition()) : grown(strip, PWPosition(), grow));
+    if (!exposed.empty()) {
+        const PWExtents extents = m_View->getExtents();
+        const PWBounds view(m_View->worldToDevice(PWPosition(0.0, 0.0)),
+                            m_View->worldToDevice(PWPosition(extents.width, extents.height)));
+        const PWPosition across =
+            m_Manager->isVertical() ? PWPosition(view.extents.width, 0.0) : PWPosition(0.0, view.extents.height);
+        const PWPosition far = view.origin + PWPosition(view.extents.width, view.extents.height);
+        exposed.emplace_back(view.origin, view.origin + across + grow);
+        exposed.emplace_back(far - across - grow, far);
+    }
+    m_Strips.insert(m_Strips.end(), exposed.begin(), exposed.end());
+    // Moves made one after another before a paint leave strips side by side: past a few, one
+    // rectangle around them all is drawn.
+    constexpr std::size_t kMostStrips = 8;
+    if (m_Strips.size() > kMostStrips) {
+        PWBounds around = m_Strips.front();
+        for (const PWBounds& strip : m_Strips)
+            around.unite(strip);
+        m_Strips.assign(1, around);
+    }
+    if (!exposed.empty() && !m_View->scrollDisplay(scroll->moved))
+        return false;
+    for (const PWBounds& strip : exposed) {
+        const PWPosition far = strip.origin + PWPosition(strip.extents.width, strip.extents.height);
+        m_View->addModelRegion(PWBounds(m_View->deviceToWorld(strip.origin), m_View->deviceToWorld(far)));
+    }
+    m_DrawMode = DWM_SCROLLED;
+    requestScrolledRepaint();
+    m_RedrawDone = true;
+    return true;
+}
+
+void RulerController::requestScrolledRepaint()
+{
+    collectMarkerBounds();
+    if (m_RepairBounds.valid && m_RepairBounds.kind == PWBounds::Area)
+        m_View->addOverlayRegion(m_RepairBounds);
+    m_View->invalidateModelRegions();
+    m_View->invalidateOverlayRegions();
+    m_View->invalidatePreviousOverlayRegions();
 }
 
 void RulerController::receiveMainViewMouseMove(DocPresentationContextSubject_IF&)
@@ -220,19 +314,24 @@ void RulerController::drawView()
         updateBackgroundColour();
         m_AppearanceChanged = false;
     }
+    bool reshaped = false;
     if (m_FirstDraw) {
         if (!m_View->beginDrawing())
             return;
         m_Manager->updateAll();
         m_FirstDraw = false;
+        reshaped = true;
     } else if (m_ResizeAnimation || m_LiveResize || m_FullScreenTransition || m_BufferRestored || m_SizeChanged) {
         m_View->updateMapping();
         m_Manager->updateAll();
         m_BufferRestored = false;
         m_SizeChanged = false;
+        reshaped = true;
     }
     if (m_DrawMode == DRM_DIRECT)
         drawDirect();
+    else if (m_DrawMode == DWM_SCROLLED && !reshaped)
+        drawScrolled();
     else
         drawFull();
     m_DrawMode = DWM_NONE;
@@ -251,14 +350,49 @@ void RulerController::drawMarker()
 
 void RulerController::drawFull()
 {
+    m_Strips.clear();
+    m_PictureAnchored = false;
     if (!m_RulersVisible || !viewCanDraw())
         return;
     m_View->activate();
     m_View->clearBuffer();
     m_Manager->portray();
-    if (m_View->isBuffered())
+    if (m_View->isBuffered()) {
         m_View->updateScreenFromBuffer();
+        m_PictureAnchor = locationOnDevice();
+        m_PictureAnchored = true;
+    }
     // The marker's region is what the next direct pass wipes.
+    m_View->clearOverlayRegions();
+    collectMarkerBounds();
+    if (m_RepairBounds.valid && m_RepairBounds.kind == PWBounds::Area)
+        m_View->addOverlayRegion(m_RepairBounds);
+    drawMarker();
+    m_View->deactivate();
+}
+
+void RulerController::drawScrolled()
+{
+    if (!m_RulersVisible || !viewCanDraw()) {
+        m_Strips.clear();
+        return;
+    }
+    m_View->activate();
+    for (const PWBounds& strip : m_Strips) {
+        const PWPosition far = strip.origin + PWPosition(strip.extents.width, strip.extents.height);
+        const PWBounds world(m_View->deviceToWorld(strip.origin), m_View->deviceToWorld(far));
+        if (!m_View->setClipBounds(world))
+            continue;
+        m_View->clearBuffer();
+        m_Manager->portrayAlong(m_Manager->alongStrip(world.origin),
+                                m_Manager->alongStrip(world.origin) +
+                                    (m_Manager->isVertical() ? world.extents.height : world.extents.width));
+        m_View->clearClipBounds();
+    }
+    m_Strips.clear();
+    // The strips, and the marker where it was (moved with the picture) and where it goes.
+    m_View->updateScreenFromAllRegions();
+    m_View->clearModelRegions();
     m_View->clearOverlayRegions();
     collectMarkerBounds();
     if (m_RepairBounds.valid && m_RepairBounds.kind == PWBounds::Area)

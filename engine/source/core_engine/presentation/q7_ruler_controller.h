@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -79,6 +80,15 @@ private:
     void drawFull();
     void drawDirect();
     void drawMarker();
+    /// After a scroll along the ruler: the strips its picture left to draw, then the marker.
+    void drawScrolled();
+    /// Moves the ruler's picture, and the window's with it, with the view's scroll along the
+    /// strip; false when the ruler must be drawn whole instead.
+    bool moveRulerPicture();
+    /// Asks the window for what the next pass shows: the strips and the marker, old and new.
+    void requestScrolledRepaint();
+    /// Where the strip's location falls in device units.
+    PWPosition locationOnDevice() const;
     bool viewCanDraw() const;
     void updateBackgroundColour();
 
@@ -98,6 +108,12 @@ private:
     PWBounds m_RepairBounds;
     bool m_AppearanceChanged = true;
     bool m_Vertical;
+    // Where the strip's location fell in device units when the ruler was last drawn whole (a
+    // scroll moves the picture by the difference), and the rectangles that moving the picture
+    // left to draw, in device units.
+    bool m_PictureAnchored = false;
+    PWPosition m_PictureAnchor;
+    std::vector<PWBounds> m_Strips;
 };
 
 } // namespace Q7_NS

@@ -24,6 +24,13 @@ public:
 
     virtual std::string name() const = 0;
     virtual void portray();
+    /// Portrays only what lies from `from` to `to` along the strip (the view's coordinates),
+    /// walking no tick beyond a numbered step on either side, as the whole strip would show it
+    /// there; for a clip around that stretch.
+    void portrayAlong(double from, double to);
+    /// How far along the strip a number may reach from its tick, in the view's coordinates.
+    double numberReach() const;
+    bool isVertical() const { return m_Vertical; }
     virtual Ruler* getRuler() { return m_Ruler.get(); }
     virtual void updateZoom();
     virtual void rebuild();
@@ -38,6 +45,8 @@ public:
     void updateAll();
     void setUnits(int units);
     const PWLocation& getLocation() const { return m_Location; }
+    /// A view position's coordinate along the strip.
+    double alongStrip(const PWPosition& position) const { return m_Vertical ? position.y : position.x; }
 
 protected:
     /// The spread canvas origin in global coordinates; false without a current spread.

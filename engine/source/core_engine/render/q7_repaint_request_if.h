@@ -13,6 +13,14 @@ public:
     /// The whole view.
     virtual void setNeedsDisplay() = 0;
     virtual void setNeedsDisplayInRect(const PWBounds& deviceRect) = 0;
+    /// Moves what the window shows of the view by a device offset, as the view's buffer was
+    /// moved, and asks for the part that came into view. False, with nothing moved, where the
+    /// window cannot move its picture that way: the view is then displayed whole.
+    virtual bool scrollDisplay(const PWPosition& deviceOffset)
+    {
+        (void)deviceOffset;
+        return false;
+    }
 };
 
 } // namespace Q7_NS

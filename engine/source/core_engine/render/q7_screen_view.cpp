@@ -49,6 +49,14 @@ PWBounds dirtyRegionUnion(const std::vector<const std::vector<PWBounds>*>& lists
     return result.valid ? result : PWBounds(0.0, 0.0);
 }
 
+void moveRegions(std::vector<PWBounds>& regions, const PWPosition& by)
+{
+    for (PWBounds& region : regions) {
+        region.origin += by;
+        region.centre += by;
+    }
+}
+
 void requestRepaint(RepaintRequest_IF* repaint, const std::vector<PWBounds>& regions)
 {
     if (!repaint)

@@ -54,6 +54,10 @@ public:
     /// that only what comes into view needs drawing. Nothing, when there is no complete
     /// picture, the offset is not whole pixels or nothing of the picture would stay in view.
     virtual std::optional<BufferScroll> scrollBuffer(const PWPosition& deviceOffset) = 0;
+    /// After scrollBuffer moved the picture by `deviceOffset` (its `moved`): the window's picture
+    /// is moved alike, with the regions of the three lists (what they mark moved along with
+    /// it). False, with nothing moved, when the window cannot follow.
+    virtual bool scrollDisplay(const PWPosition& deviceOffset) = 0;
     /// While buffered, drawing goes into the buffer; otherwise straight into the window.
     virtual void setBuffered(bool buffered) = 0;
     virtual bool isBuffered() const = 0;
@@ -76,6 +80,8 @@ PWBounds dirtyDeviceRectangle(const PWView_IF& view, const PWBounds& worldBounds
                               double unitsPerMillimetreY);
 /// The union of every valid region of the lists; (0, 0, 0 x 0) when there is none.
 PWBounds dirtyRegionUnion(const std::vector<const std::vector<PWBounds>*>& lists);
+/// Each region moved by the offset.
+void moveRegions(std::vector<PWBounds>& regions, const PWPosition& by);
 /// One repaint request per region, in order; nothing without a requester.
 void requestRepaint(RepaintRequest_IF* repaint, const std::vector<PWBounds>& regions);
 
@@ -160,6 +166,15 @@ public:
     std::optional<BufferScroll> scrollBuffer(const PWPosition& deviceOffset) override
     {
         return m_buffer->scrollBuffer(deviceOffset);
+    }
+    bool scrollDisplay(const PWPosition& deviceOffset) override
+    {
+        if (!m_repaint || !m_repaint->scrollDisplay(deviceOffset))
+            return false;
+        for (std::vector<PWBounds>* list :
+             {&m_buffer->modelRegions(), &m_buffer->overlayRegions(), &m_buffer->previousOverlayRegions()})
+            moveRegions(*list, deviceOffset);
+        return true;
     }
     void setBuffered(bool buffered) override { m_buffer->setBuffered(buffered); }
     bool isBuffered() const override { return m_buffer->isBuffered(); }

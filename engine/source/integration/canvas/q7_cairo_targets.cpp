@@ -594,6 +594,10 @@ std::optional<BufferScroll> CairoScreenBufferRenderContext::scrollBuffer(const P
     const int dx = static_cast<int>(wholeX);
     // The buffer is a y-down image under the y-up device space: up on screen is a lower row.
     const int dy = -static_cast<int>(wholeY);
+    // What stays in place needs no copying (a move made already leaves at most the part of a
+    // pixel it could not make).
+    if (dx == 0 && dy == 0)
+        return BufferScroll{};
     flushGlyphs();
     cairo_surface_flush(m_layer.get());
     unsigned char* data = cairo_image_surface_get_data(m_layer.get());
