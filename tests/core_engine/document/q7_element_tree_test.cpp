@@ -436,7 +436,8 @@ TEST(GroupElement, WritesMembersThenLink)
 TEST(ElementLayoutNodes, LayersAskTheRegisteredFactory)
 {
     RecordingElementLayoutFactory factory;
-    WorkspaceLayer layer(std::make_unique<DENullNode>());
+    LEGroupHost layoutRoot;
+    WorkspaceLayer layer(std::make_unique<DENullNode>(), layoutRoot);
     auto owned = std::make_unique<DEGrouper>();
     DEGrouper* group = owned.get();
     group->addMember(rectangle(0, 0, 1, 1));
@@ -445,6 +446,8 @@ TEST(ElementLayoutNodes, LayersAskTheRegisteredFactory)
     EXPECT_EQ(factory.calls, (std::vector<std::string>{"group children", "graphic"}));
     EXPECT_EQ(node->getChildCount(), 1u);
     EXPECT_EQ(node->getDE(), group);
+    // The layout nodes go before the elements they show, as a workspace lets them go.
+    layoutRoot.deleteAllChildren();
 }
 
 } // namespace

@@ -397,12 +397,21 @@ TEST_F(CopyManagerTest, APlainPasteOfStylesAppliesTheParagraphStyleOnly)
     m_manager.copy(*m_context); // a caret copies both styles and no text
     m_context->selection().setTextRangeSelection(at(flow, 0), at(flow, 5), true, SelectionManager_IF::kCharacterMode);
     ASSERT_TRUE(m_manager.canPasteCharStyle(*m_context));
-    m_app.calls.clear();
+    // Each paste is one step in the document's history, sent through the window that asked.
+    const auto lastStep = [this] {
+        DocCMD_IF* step = m_document.undo();
+        const std::string name = step != nullptr ? step->getName() : std::string("none");
+        m_document.redo();
+        return name;
+    };
+    const std::size_t steps = m_document.getUndoCount();
     m_manager.paste(*m_context);
-    EXPECT_EQ(m_app.calls, std::vector<std::string>{"sendPCDocCommand DocCMD_StyleCSParas"});
-    m_app.calls.clear();
+    ASSERT_EQ(m_document.getUndoCount(), steps + 1);
+    EXPECT_EQ(lastStep(), "DocCMD_StyleCSParas");
     m_manager.pasteCharStyle(*m_context);
-    EXPECT_EQ(m_app.calls, std::vector<std::string>{"sendPCDocCommand DocCMD_StyleSingleCSItems"});
+    ASSERT_EQ(m_document.getUndoCount(), steps + 2);
+    EXPECT_EQ(lastStep(), "DocCMD_StyleSingleCSItems");
+    EXPECT_EQ(commandsSent(), 0u) << "nothing went through the window in front";
     EXPECT_EQ(textOf(flow), "hello world");
 }
 
