@@ -133,14 +133,9 @@ TEST_F(StartupWindows, ReturnInTheRecentDocumentsOpensTheRowItStandsOnOnce)
     PW_WAIT_UNTIL(table.hasFocus(), 2000);
     table.setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
     ASSERT_TRUE(table.selectedItems().isEmpty());
-    fprintf(stderr, "DBG enabled=%d sel=%d focus=%d\n", int(chooser.recentFilesOpenButton()->isEnabled()), int(table.selectedItems().size()), int(table.hasFocus()));
-    QTest::qWait(500);
-    fprintf(stderr, "DBG wait opened=%d sel=%d focus=%d\n", int(opened.size()), int(table.selectedItems().size()), int(table.hasFocus()));
     QTest::keyClick(&table, Qt::Key_Return);
-    fprintf(stderr, "DBG after enabled=%d sel=%d opened=%d\n", int(chooser.recentFilesOpenButton()->isEnabled()), int(table.selectedItems().size()), int(opened.size()));
-    for (int i = 0; i < 10; ++i) { QTest::qWait(30); fprintf(stderr, "DBG t enabled=%d sel=%d opened=%d\n", int(chooser.recentFilesOpenButton()->isEnabled()), int(table.selectedItems().size()), int(opened.size())); }
     PW_WAIT_EQ(opened.size(), std::size_t(1), 2000);
-    QTest::qWait(50);
+    QTest::qWait(50); // a second open would come in these turns
     EXPECT_EQ(opened, (std::vector<QUrl>{recent[0]}));
     EXPECT_EQ(chooser.exitStatus(), TaskChooserController::kRecentDocumentsOpened);
 }
