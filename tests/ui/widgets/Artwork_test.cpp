@@ -2,6 +2,7 @@
 
 #include "core_engine/shapes/q7_preset_shapes.h"
 #include "support/qt_test_application.h"
+#include "support/text_fit.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,29 @@ TEST_F(ArtworkTest, TheDarkAppearanceDrawsTheInkLight)
     PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
     EXPECT_LT(light, 80);
     EXPECT_GT(dark, 180);
+}
+
+TEST_F(ArtworkTest, AnEffectButtonsOnStateShowsItsGlyphAgainstItsBoxInBothLooks)
+{
+    // The box's own colour, by its corner, against the glyph's pixel that stands out most.
+    const auto contrast = [](const QImage& image) {
+        const QColor box(image.pixel(5, 5));
+        double most = 1.0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    most = std::max(most, pw_test::contrastRatio(box, QColor(image.pixel(x, y))));
+        return most;
+    };
+    for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+        PW_UIColourManager::applyAppearance(appearance);
+        for (const char* effect : kEffects) {
+            SCOPED_TRACE(std::string(effect) + (appearance == PW_UIColourManager::Appearance::Dark ? " dark" : " light"));
+            const InterfaceImage on = InterfaceImage::named(QString::fromUtf8(effect) + "_button_char_d_20x20");
+            EXPECT_GE(contrast(drawn(on, 2.0)), 4.5);
+        }
+    }
+    PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
 }
 
 TEST_F(ArtworkTest, IconsDrawAtTheSizeAndScaleAskedFor)
