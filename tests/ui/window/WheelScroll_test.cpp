@@ -8,6 +8,7 @@
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/RulerViewHolder.h"
 #include "ui/window/long_story_window.h"
+#include "ui/window/view_frames.h"
 
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_de_factory.h"
@@ -88,46 +89,6 @@ protected:
 private:
     QWidget& m_widget;
 };
-
-/// A widget as the screen shows it: the window's backing store, which holds only what the paints
-/// the widget asked for put there.
-QImage onScreen(QWidget& widget)
-{
-    QWidget& top = *widget.window();
-    const QImage shot = top.screen()->grabWindow(top.winId()).toImage();
-    const double scale = shot.devicePixelRatio();
-    const QPoint at = widget.mapTo(&top, QPoint(0, 0));
-    return shot
-        .copy(QRect(QPoint(qRound(at.x() * scale), qRound(at.y() * scale)),
-                    QSize(qRound(widget.width() * scale), qRound(widget.height() * scale))))
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-/// The pixels of two pictures that differ by more than `tolerance` in a channel, counted, and
-/// described with the rectangle holding them; empty when there is none.
-std::string difference(const QImage& shown, const QImage& fresh, int tolerance)
-{
-    if (shown.size() != fresh.size())
-        return "the pictures differ in size";
-    long count = 0;
-    QRect where;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const QRgb a = shown.pixel(x, y);
-            const QRgb b = fresh.pixel(x, y);
-            const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                       std::abs(qBlue(a) - qBlue(b))});
-            if (most > tolerance) {
-                ++count;
-                where |= QRect(x, y, 1, 1);
-            }
-        }
-    if (count == 0)
-        return {};
-    return std::to_string(count) + " pixels differ, within " + std::to_string(where.width()) + " x " +
-           std::to_string(where.height()) + " at (" + std::to_string(where.x()) + ", " + std::to_string(where.y()) +
-           ")";
-}
 
 /// Lets the event loop run as it does once the wheel rests, past the end of any wheel gesture,
 /// so that whatever a notch set going has painted.
@@ -231,7 +192,7 @@ TEST_F(WheelScroll, ANotchPaintsOnlyTheStripThatCameIntoViewAndTheScreenShowsAWh
         paintWhole();
         const bool vertical = c.angle.y() != 0;
         RulerViewHolder& alongRuler = vertical ? *organiser().VRulerViewHolder() : *organiser().HRulerViewHolder();
-        const QImage rulerBefore = onScreen(alongRuler);
+        const QImage rulerBefore = pw_test::onScreen(alongRuler);
 
         for (int i = 0; i < c.notches; ++i) {
             SCOPED_TRACE("notch " + std::to_string(i));
@@ -261,18 +222,17 @@ TEST_F(WheelScroll, ANotchPaintsOnlyTheStripThatCameIntoViewAndTheScreenShowsAWh
         // What the screen shows now against a whole paint at the same place. The strips were
         // drawn under a clip, where antialiased edges (the dashes of a frame's edge) may round a few
         // levels otherwise.
-        const QImage shown = onScreen(view());
-        const QImage shownRuler = onScreen(alongRuler);
+        const QImage shown = pw_test::onScreen(view());
+        const QImage shownRuler = pw_test::onScreen(alongRuler);
         const QImage shownOtherRuler =
-            onScreen(vertical ? *organiser().HRulerViewHolder() : *organiser().VRulerViewHolder());
+            pw_test::onScreen(vertical ? *organiser().HRulerViewHolder() : *organiser().VRulerViewHolder());
         paintWhole();
         constexpr int kClipRounding = 10;
-        EXPECT_EQ(difference(shown, onScreen(view()), kClipRounding), "");
+        EXPECT_EQ(pw_test::frameDifference(shown, pw_test::onScreen(view()), kClipRounding), "");
         EXPECT_NE(shownRuler, rulerBefore) << "the ruler along the scroll did not follow it";
-        EXPECT_EQ(difference(shownRuler, onScreen(alongRuler), 0), "");
-        EXPECT_EQ(difference(shownOtherRuler,
-                             onScreen(vertical ? *organiser().HRulerViewHolder() : *organiser().VRulerViewHolder()), 0),
-                  "");
+        EXPECT_EQ(pw_test::frameDifference(shownRuler, pw_test::onScreen(alongRuler), 0), "");
+        QWidget& otherRuler = vertical ? *organiser().HRulerViewHolder() : *organiser().VRulerViewHolder();
+        EXPECT_EQ(pw_test::frameDifference(shownOtherRuler, pw_test::onScreen(otherRuler), 0), "");
     }
 }
 
@@ -298,10 +258,10 @@ TEST_F(WheelScrollLongBook, ANotchRightAfterLayoutOutOfViewStillOnlyMovesThePict
     wheelRests();
     EXPECT_EQ(log.wholeViewPaints(), 0);
     EXPECT_FALSE(log.regions.empty()) << "nothing was painted for the notch";
-    const QImage shown = onScreen(view());
+    const QImage shown = pw_test::onScreen(view());
     paintWhole();
     constexpr int kClipRounding = 10;
-    EXPECT_EQ(difference(shown, onScreen(view()), kClipRounding), "");
+    EXPECT_EQ(pw_test::frameDifference(shown, pw_test::onScreen(view()), kClipRounding), "");
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace pw_test {
 
 QImage onScreen(QWidget& widget)
@@ -19,18 +22,23 @@ QImage onScreen(QWidget& widget)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-std::string frameDifference(const QImage& shown, const QImage& fresh)
+std::string frameDifference(const QImage& shown, const QImage& fresh, int tolerance)
 {
     if (shown.size() != fresh.size())
         return "the frames differ in size";
     long count = 0;
     QRect where;
     for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = fresh.pixel(x, y);
+            const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                       std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            if (most > tolerance) {
                 ++count;
                 where |= QRect(x, y, 1, 1);
             }
+        }
     if (count == 0)
         return {};
     return std::to_string(count) + " pixels differ, within " + std::to_string(where.width()) + " x " +

@@ -15,8 +15,8 @@ namespace pw_test {
 /// paints the widget asked for put there.
 QImage onScreen(QWidget& widget);
 
-/// Empty when the frames are alike; else how many pixels differ and the rectangle that holds
-/// them.
-std::string frameDifference(const QImage& shown, const QImage& fresh);
+/// Empty when the frames are alike (no channel of a pixel apart by more than `tolerance`);
+/// else how many pixels differ and the rectangle that holds them.
+std::string frameDifference(const QImage& shown, const QImage& fresh, int tolerance = 0);
 
 } // namespace pw_test
