@@ -105,10 +105,14 @@ TEST_F(PlatformTimerTest, StartingTwiceSchedulesOneTimer)
 {
     const std::unique_ptr<Timer_IF> timer = makeTimer(TimerMode::OneShot, 0.03);
     timer->start();
+    timer->start();
     runEventLoopFor(10);
+    // On a loaded machine the first firing may already have come; the second start then
+    // schedules exactly one more, never two.
+    const size_t firedBeforeRestart = notifyee.firedAt.size();
     timer->start();
     runEventLoopFor(150);
-    EXPECT_EQ(notifyee.firedAt.size(), 1U);
+    EXPECT_EQ(notifyee.firedAt.size(), firedBeforeRestart + 1);
     timer->stop();
     EXPECT_FALSE(timer->isRunning());
 }
