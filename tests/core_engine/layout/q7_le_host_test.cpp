@@ -10,13 +10,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <utility>
+#include <vector>
 
 using namespace Q7_NS;
 using pw_test::at;
@@ -244,6 +248,111 @@ TEST(LEHostBounds, CachedBoundsFollowEveryKindOfTreeChange)
 
     middle->deleteAllChildren();
     EXPECT_FALSE(top->getBounds().valid) << "emptied";
+}
+
+
+/// Whether two bounds hold the same bits, signs of zero included.
+::testing::AssertionResult sameBits(const PWBounds& actual, const PWBounds& expected)
+{
+    const std::array<double, 6> a{actual.origin.x,  actual.origin.y,  actual.extents.width, actual.extents.height,
+                                  actual.centre.x, actual.centre.y};
+    const std::array<double, 6> e{expected.origin.x,  expected.origin.y,  expected.extents.width,
+                                  expected.extents.height, expected.centre.x, expected.centre.y};
+    if (actual.valid == expected.valid && actual.kind == expected.kind && std::memcmp(a.data(), e.data(), sizeof(a)) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "origin (" << a[0] << ", " << a[1] << ") extents " << a[2] << " x " << a[3]
+                                         << " centre (" << a[4] << ", " << a[5] << ") instead of (" << e[0] << ", "
+                                         << e[1] << ") " << e[2] << " x " << e[3] << " (" << e[4] << ", " << e[5]
+                                         << ")";
+}
+
+
+TEST(LEBoundsCacheKinds, EachKindGivesBackWhatWasSetWhetherItSharesTheNumbersOrNot)
+{
+    const PWBounds a = rect(0, 0, 10, 10);
+    const PWBounds b = rect(-1, -1, 12, 12);
+    const PWBounds c = rect(-3, -3, 16, 16);
+    PWBounds zero = rect(0, 0, 4, 4);
+    PWBounds negativeZero = zero;
+    negativeZero.origin.x = -0.0;
+    PWBounds point = rect(2, 3, 0, 0);
+    point.kind = PWBounds::Point;
+
+    enum Kind { Plain, Styled, Render };
+    struct Step {
+        Kind kind;
+        PWBounds value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"all the same", {{Plain, a}, {Styled, a}, {Render, a}}},
+        {"all different", {{Plain, a}, {Styled, b}, {Render, c}}},
+        {"styled first, then a different plain", {{Styled, b}, {Plain, a}}},
+        {"a shared value changed under the others", {{Plain, a}, {Styled, a}, {Render, a}, {Plain, b}}},
+        {"a kind aside set back to the shared value", {{Plain, a}, {Styled, b}, {Styled, a}, {Plain, c}}},
+        {"the sole sharer changed while the others lie aside", {{Plain, a}, {Styled, b}, {Render, c}, {Plain, c}}},
+        {"a zero's sign tells values apart", {{Plain, zero}, {Styled, negativeZero}}},
+        {"invalid and point bounds", {{Plain, PWBounds()}, {Styled, point}, {Render, PWBounds()}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LEBoundsCache cache;
+        EXPECT_TRUE(cache.isEmpty());
+        std::array<std::optional<PWBounds>, 3> expected;
+        for (const Step& step : test.steps) {
+            if (step.kind == Plain)
+                cache.setBounds(step.value);
+            else if (step.kind == Styled)
+                cache.setStyledBounds(step.value);
+            else
+                cache.setRenderBounds(step.value, 2.0);
+            expected[step.kind] = step.value;
+        }
+        EXPECT_EQ(cache.hasBounds(), expected[Plain].has_value());
+        EXPECT_EQ(cache.hasStyledBounds(), expected[Styled].has_value());
+        EXPECT_EQ(cache.hasRenderBounds(2.0), expected[Render].has_value());
+        EXPECT_FALSE(cache.hasRenderBounds(1.0)) << "render bounds are kept for their own scale only";
+        if (expected[Plain]) {
+            EXPECT_TRUE(sameBits(cache.bounds(), *expected[Plain])) << "plain";
+        }
+        if (expected[Styled]) {
+            EXPECT_TRUE(sameBits(cache.styledBounds(), *expected[Styled])) << "styled";
+        }
+        if (expected[Render]) {
+            EXPECT_TRUE(sameBits(cache.renderBounds(), *expected[Render])) << "render";
+        }
+
+        // Cleared, the room aside is reused for the next values.
+        cache.clear();
+        EXPECT_TRUE(cache.isEmpty());
+        EXPECT_FALSE(cache.hasBounds() || cache.hasStyledBounds() || cache.hasRenderBounds());
+        cache.setStyledBounds(c);
+        cache.setBounds(b);
+        EXPECT_TRUE(sameBits(cache.styledBounds(), c));
+        EXPECT_TRUE(sameBits(cache.bounds(), b));
+        EXPECT_FALSE(cache.hasRenderBounds());
+    }
+}
+
+TEST(LEHostBounds, AGroupsKindsStayApartWhenTheyCameOutTheSameBefore)
+{
+    // A plain child: the group's three kinds come out the same, then a styled child parts them.
+    auto group = std::make_unique<LEGroupHost>();
+    group->appendChild(boxLeaf(rect(0, 0, 10, 10)));
+    pw_test::RecordingView view;
+    view.setDeviceScale(1.0);
+    EXPECT_TRUE(sameBits(group->getBounds(), group->getStyledBounds()));
+    EXPECT_TRUE(sameBits(group->getBounds(), group->getRenderBounds(view)));
+
+    group->appendChild(std::make_unique<pw_test::BoxLeaf>(pw_test::BoxImpl(rect(20, 0, 10, 10), /*styledMargin=*/1.0,
+                                                              /*renderMarginDevice=*/2.0)));
+    EXPECT_TRUE(sameBounds(group->getStyledBounds(), rect(0, -1, 31, 12)));
+    EXPECT_TRUE(sameBounds(group->getBounds(), rect(0, 0, 30, 10)));
+    EXPECT_TRUE(sameBounds(group->getRenderBounds(view), rect(0, -3, 33, 16)));
+    EXPECT_TRUE(sameBounds(group->getStyledBounds(), rect(0, -1, 31, 12)));
 }
 
 TEST(LEHostRotation, RotationBelowTheToleranceIsATranslationInDrawingBoundsAndHits)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,13 @@ public:
         bounds.centre = PWPosition(m_numbers[4], m_numbers[5]);
         return bounds;
     }
+    /// Whether both hold the same bits: a cached value handed back must be the one computed,
+    /// down to the sign of a zero.
+    bool sameAs(const CompactBounds& other) const
+    {
+        return m_kind == other.m_kind && m_valid == other.m_valid &&
+               std::memcmp(m_numbers.data(), other.m_numbers.data(), sizeof(m_numbers)) == 0;
+    }
 
 private:
     std::array<double, 6> m_numbers{};
@@ -51,17 +59,91 @@ private:
 /// The subtree bounds a composite keeps between tree changes, so that culling and hit tests
 /// cost in proportion to what they visit rather than to the whole tree. Render bounds are kept
 /// for the device scale they were computed at, since zoom-dependent nodes change with it.
-struct LEBoundsCache {
-    CompactBounds bounds;
-    CompactBounds styledBounds;
-    CompactBounds renderBounds;
-    double renderDeviceScale = 0.0;
-    bool hasBounds = false;
-    bool hasStyledBounds = false;
-    bool hasRenderBounds = false;
+///
+/// A line of glyphs has the same plain, styled and render bounds (a glyph's ink is all three),
+/// and a book has tens of thousands of lines: the kinds share one set of numbers while their
+/// values are the same bits, and a kind whose value differs gets a slot of its own aside, made
+/// the first time one does.
+class LEBoundsCache : private CompactBounds {
+public:
+    bool hasBounds() const { return placeOf(Kind::Plain) != Place::None; }
+    bool hasStyledBounds() const { return placeOf(Kind::Styled) != Place::None; }
+    /// Whether render bounds are kept for any device scale.
+    bool hasRenderBounds() const { return placeOf(Kind::Render) != Place::None; }
+    /// Whether render bounds are kept for this device scale.
+    bool hasRenderBounds(double deviceScale) const { return hasRenderBounds() && m_renderDeviceScale == deviceScale; }
+    /// Whether no bounds of any kind are kept.
+    bool isEmpty() const { return m_places == 0; }
 
-    void clear() { hasBounds = hasStyledBounds = hasRenderBounds = false; }
+    /// The kept bounds of a kind; only while it has them.
+    PWBounds bounds() const { return slotOf(Kind::Plain).get(); }
+    PWBounds styledBounds() const { return slotOf(Kind::Styled).get(); }
+    PWBounds renderBounds() const { return slotOf(Kind::Render).get(); }
+
+    void setBounds(const PWBounds& bounds) { keep(Kind::Plain, bounds); }
+    void setStyledBounds(const PWBounds& bounds) { keep(Kind::Styled, bounds); }
+    void setRenderBounds(const PWBounds& bounds, double deviceScale)
+    {
+        keep(Kind::Render, bounds);
+        m_renderDeviceScale = deviceScale;
+    }
+
+    /// Forgets every kind; the room aside stays for the next values.
+    void clear() { m_places = 0; }
+
+private:
+    enum class Kind : uint8_t { Plain = 0, Styled = 1, Render = 2 };
+    /// Where a kind's value lies: nowhere, in the shared numbers, or in its slot aside.
+    enum class Place : uint8_t { None = 0, Shared = 1, Aside = 2 };
+
+    Place placeOf(Kind kind) const
+    {
+        return static_cast<Place>((m_places >> (2 * static_cast<unsigned>(kind))) & 3u);
+    }
+    void place(Kind kind, Place where)
+    {
+        const unsigned shift = 2 * static_cast<unsigned>(kind);
+        m_places = static_cast<uint8_t>((m_places & ~(3u << shift)) | static_cast<unsigned>(where) << shift);
+    }
+    const CompactBounds& slotOf(Kind kind) const
+    {
+        if (placeOf(kind) == Place::Aside)
+            return (*m_aside)[static_cast<std::size_t>(kind)];
+        return *this;
+    }
+    /// How many kinds other than `kind` read the shared numbers.
+    int othersSharing(Kind kind) const
+    {
+        int sharing = 0;
+        for (const Kind other : {Kind::Plain, Kind::Styled, Kind::Render})
+            if (other != kind && placeOf(other) == Place::Shared)
+                ++sharing;
+        return sharing;
+    }
+    void keep(Kind kind, const PWBounds& bounds)
+    {
+        CompactBounds value;
+        value.set(bounds);
+        if (othersSharing(kind) == 0) {
+            static_cast<CompactBounds&>(*this) = value;
+            place(kind, Place::Shared);
+        } else if (sameAs(value)) {
+            place(kind, Place::Shared);
+        } else {
+            if (!m_aside)
+                m_aside = std::make_unique<std::array<CompactBounds, 3>>();
+            (*m_aside)[static_cast<std::size_t>(kind)] = value;
+            place(kind, Place::Aside);
+        }
+    }
+
+    // Laid out in the shared numbers' padding.
+    uint8_t m_places = 0;
+    double m_renderDeviceScale = 0.0;
+    std::unique_ptr<std::array<CompactBounds, 3>> m_aside;
 };
+static_assert(sizeof(LEBoundsCache) <= sizeof(CompactBounds) + sizeof(double) + sizeof(void*),
+              "the bounds cache's place bits no longer fit in the padding of its numbers");
 
 /// The read-write child iterator of a composite. Removing the current child deletes it once,
 /// even when it is listed more than once (its other entries go too); inserting or removing

@@ -238,12 +238,10 @@ protected:
     {
         if constexpr (Policy::kHasChildren) {
             LEBoundsCache& cache = this->boundsCache();
-            if (!cache.hasBounds) {
-                cache.bounds.set(layout_detail::uniteChildBounds(m_impl.getBounds(), this->childList(),
-                                                                 layout_detail::BoundsKind::Plain, nullptr));
-                cache.hasBounds = true;
-            }
-            return cache.bounds.get();
+            if (!cache.hasBounds())
+                cache.setBounds(layout_detail::uniteChildBounds(m_impl.getBounds(), this->childList(),
+                                                                layout_detail::BoundsKind::Plain, nullptr));
+            return cache.bounds();
         } else {
             return m_impl.getBounds();
         }
@@ -253,12 +251,10 @@ protected:
     {
         if constexpr (Policy::kHasChildren) {
             LEBoundsCache& cache = this->boundsCache();
-            if (!cache.hasStyledBounds) {
-                cache.styledBounds.set(layout_detail::uniteChildBounds(m_impl.getStyledBounds(), this->childList(),
-                                                                       layout_detail::BoundsKind::Styled, nullptr));
-                cache.hasStyledBounds = true;
-            }
-            return cache.styledBounds.get();
+            if (!cache.hasStyledBounds())
+                cache.setStyledBounds(layout_detail::uniteChildBounds(m_impl.getStyledBounds(), this->childList(),
+                                                                      layout_detail::BoundsKind::Styled, nullptr));
+            return cache.styledBounds();
         } else {
             return m_impl.getStyledBounds();
         }
@@ -269,13 +265,11 @@ protected:
         if constexpr (Policy::kHasChildren) {
             LEBoundsCache& cache = this->boundsCache();
             const double scale = view.getDeviceScale();
-            if (!cache.hasRenderBounds || cache.renderDeviceScale != scale) {
-                cache.renderBounds.set(layout_detail::uniteChildBounds(
-                    m_impl.getRenderBounds(view), this->childList(), layout_detail::BoundsKind::Render, &view));
-                cache.renderDeviceScale = scale;
-                cache.hasRenderBounds = true;
-            }
-            return cache.renderBounds.get();
+            if (!cache.hasRenderBounds(scale))
+                cache.setRenderBounds(layout_detail::uniteChildBounds(m_impl.getRenderBounds(view), this->childList(),
+                                                                      layout_detail::BoundsKind::Render, &view),
+                                      scale);
+            return cache.renderBounds();
         } else {
             return m_impl.getRenderBounds(view);
         }

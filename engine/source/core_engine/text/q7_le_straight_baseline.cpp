@@ -129,7 +129,7 @@ void LEBaselineBase::addPlainGlyph(const PlainGlyph& glyph, double along)
     // no registers, and has no bounds to forget.
     const LEBoundsCache& cache = boundsCache();
     if (m_keptCount != 0 && m_keptSize < m_keptRoom && !ChildPolicy::hasParent() &&
-        !(cache.hasBounds || cache.hasStyledBounds || cache.hasRenderBounds)) {
+        cache.isEmpty()) {
         const uint32_t step = stepBetween(addressOf(m_lastKept), addressOf(glyph.position));
         const std::uint64_t detailBits = bitFieldsOf(glyph) & kDetailFields;
         for (uint32_t slot = 0; step != kFarStep && slot < m_paletteCount; ++slot) {
@@ -505,11 +505,9 @@ PWBounds LEBaselineBase::getBounds() const
     PWBounds bounds = m_keptCount == 0 ? subtreeBounds() : PWBounds();
     if (m_keptCount != 0) {
         LEBoundsCache& cache = boundsCache();
-        if (!cache.hasBounds) {
-            cache.bounds.set(keptGlyphBounds());
-            cache.hasBounds = true;
-        }
-        bounds = cache.bounds.get();
+        if (!cache.hasBounds())
+            cache.setBounds(keptGlyphBounds());
+        bounds = cache.bounds();
     }
     if (const LEGroupHost* links = linkHost())
         bounds.unite(links->getBounds());
@@ -522,11 +520,9 @@ PWBounds LEBaselineBase::getStyledBounds() const
         return subtreeStyledBounds();
     // A glyph's styled bounds are its ink, as its plain ones are.
     LEBoundsCache& cache = boundsCache();
-    if (!cache.hasStyledBounds) {
-        cache.styledBounds.set(cache.hasBounds ? cache.bounds.get() : keptGlyphBounds());
-        cache.hasStyledBounds = true;
-    }
-    return cache.styledBounds.get();
+    if (!cache.hasStyledBounds())
+        cache.setStyledBounds(cache.hasBounds() ? cache.bounds() : keptGlyphBounds());
+    return cache.styledBounds();
 }
 
 PWBounds LEStraightBaseline::getStyledBounds() const
@@ -614,13 +610,11 @@ void LEStraightBaseline::takeKeptGlyphBounds(const InkUnion& ink)
     if (m_keptCount == 0 || ink.glyphs() != m_keptCount || !(std::fabs(m_angle) < kPWTolerance))
         return;
     LEBoundsCache& cache = boundsCache();
-    if (cache.hasBounds || cache.hasStyledBounds)
+    if (cache.hasBounds() || cache.hasStyledBounds())
         return;
     const PWBounds bounds = ink.bounds();
-    cache.bounds.set(bounds);
-    cache.styledBounds.set(bounds);
-    cache.hasBounds = true;
-    cache.hasStyledBounds = true;
+    cache.setBounds(bounds);
+    cache.setStyledBounds(bounds);
 }
 
 PWLocation LEStraightBaseline::locationAt(double distanceAlong) const

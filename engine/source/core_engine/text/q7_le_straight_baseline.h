@@ -290,7 +290,7 @@ public:
             LEBaselineBase& line = *m_line;
             const LEBoundsCache& cache = line.boundsCache();
             m_open = line.m_keptCount != 0 && !line.ChildPolicy::hasParent() &&
-                     !(cache.hasBounds || cache.hasStyledBounds || cache.hasRenderBounds);
+                     cache.isEmpty();
             if (!m_open)
                 return;
             m_entries = line.m_kept.get();
