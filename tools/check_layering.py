@@ -13,7 +13,10 @@ value). Where a named list holds a kind of value (command tags, tools, tool even
 image qualities, arrangement modes), no source compares a value of that kind with a bare number
 of the list, nor hands one to a call that takes that kind. A command acts on the window that
 asked for it: nothing under the engine's commands/ looks up the window in front, and the
-window's command table uses its own scope rather than the application manager. Prints one line
+window's command table uses its own scope rather than the application manager. A tool, and the
+context it belongs to, act in their own window: nothing under the engine's tools/ or
+presentation/ looks up the window in front or the acting one, sends through the application
+manager, or reaches a document's history but through its context. Prints one line
 per include, case, row, number or look-up that breaks a rule and exits 1 if any does.
 """
 import argparse
@@ -43,6 +46,15 @@ DEF_ROW = re.compile(r'^\s*([A-Za-z_][A-Za-z0-9_]*)\s*\(')
 FRONT_WINDOW = re.compile(r'\b(currentPresentationContext|getCurrentPC)\s*\(')
 COMMANDS_FOLDER = 'engine/source/core_engine/commands'
 FRONT_WINDOW_FALLBACK = 'engine/source/core_engine/commands/q7_acting_context.cpp'
+# A tool belongs to one window's context and the context is that window: both act in it, so
+# neither asks which window is in front (or acting, which outside every scope is the front one),
+# nor hands work to the application manager, which sends it to the front window, nor reaches
+# a document's history but through the context's own calls (sendDocCommand, sendStreamStep).
+OWN_WINDOW_FOLDERS = ('engine/source/core_engine/tools', 'engine/source/core_engine/presentation')
+OWN_WINDOW_LOOKUP = re.compile(r'\b(currentPresentationContext|getCurrentPC|actingPresentationContext)\s*\(')
+MANAGER_SEND = re.compile(r'\b(sendPCDocCommand|addDocCommand|sendPresentationCommand|executePresentationCommand)\s*\(')
+HISTORY_BYPASS = re.compile(r'(?:\b[dD]ocument\b|\bgetDocument\s*\(\s*\))\s*(?:->|\.)\s*'
+                            r'(executeCommand|addCommand|executeStreamStep|undo|redo)\s*\(')
 # The window's command table reaches the document and the commands through its scope.
 COMMAND_TABLE = 'ui/window/WindowCommandTable.cpp'
 TABLE_BYPASS = re.compile(r'\b(applicationManager|managerImpl)\s*\(|\bgetCurrentPC\b|ApplicationManagerImpl\s*\*')
@@ -319,8 +331,10 @@ def bare_numbers(repo):
 
 
 def front_window_lookups(repo):
-    """Every look-up of the window in front under commands/, and every way around the command
-    table's own scope in the table."""
+    """Every look-up of the window in front under commands/; under tools/ and presentation/ every
+    look-up of the window in front or acting, send through the application manager and call into a
+    document's history around the context; and every way around the command table's own scope in
+    the table."""
     faults = []
     for path in sorted((repo / COMMANDS_FOLDER).rglob('*')):
         relative = path.relative_to(repo).as_posix()
@@ -330,6 +344,22 @@ def front_window_lookups(repo):
             if FRONT_WINDOW.search(code_of(line)):
                 faults.append(f'{relative}:{number}: a command looks up the window in front; use the context '
                               f'it was made for ({line.strip()})')
+    for folder in OWN_WINDOW_FOLDERS:
+        for path in sorted((repo / folder).rglob('*')):
+            if path.suffix not in SOURCE_SUFFIXES:
+                continue
+            relative = path.relative_to(repo).as_posix()
+            for number, line in enumerate(path.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
+                code = code_of(line)
+                if OWN_WINDOW_LOOKUP.search(code):
+                    faults.append(f'{relative}:{number}: looks up the window in front; act in the own context '
+                                  f'({line.strip()})')
+                if MANAGER_SEND.search(code):
+                    faults.append(f'{relative}:{number}: sends through the application manager, to the window in '
+                                  f'front; send through the own context ({line.strip()})')
+                if HISTORY_BYPASS.search(code):
+                    faults.append(f'{relative}:{number}: reaches the document\'s history around the own context '
+                                  f'({line.strip()})')
     table = repo / COMMAND_TABLE
     if table.is_file():
         for number, line in enumerate(table.read_text(encoding='utf-8', errors='replace').splitlines(), 1):

@@ -238,30 +238,6 @@ void ApplicationManagerImpl::executePresentationCommand(std::unique_ptr<PresCMD_
         m_currentPC->runPresentationCommand(std::move(command));
 }
 
-void ApplicationManagerImpl::dispatchDocumentCMD(long tag)
-{
-    Document* document = currentDocument();
-    if (document == nullptr)
-        return;
-    const DocumentCommandBuilder* build = documentCommandBuilders().find(tag);
-    if (build == nullptr || !*build)
-        return;
-    if (std::unique_ptr<DocCMD_IF> command = (*build)(*m_currentPC))
-        document->executeCommand(std::move(command));
-}
-
-void ApplicationManagerImpl::undo()
-{
-    if (Document* document = currentDocument())
-        document->undo();
-}
-
-void ApplicationManagerImpl::redo()
-{
-    if (Document* document = currentDocument())
-        document->redo();
-}
-
 void ApplicationManagerImpl::addOpenDocument(Document* document)
 {
     if (document != nullptr)

@@ -80,12 +80,6 @@ public:
     void sendPresentationCommand(long commandId) override;
     void executePresentationCommand(std::unique_ptr<PresCMD_IF> command) override;
 
-    /// Builds the tag's command for the current selection and runs it on the current document;
-    /// nothing without a context or for a tag without a builder.
-    void dispatchDocumentCMD(long tag);
-    void undo();
-    void redo();
-
     // Open documents. The list does not own: the document object that made a Document
     // deletes it, and removes it here first.
     void addOpenDocument(Document* document);

@@ -54,23 +54,30 @@ TEST_F(CurveToolTest, ADoubleClickAfterOneNodeCommitsOneOpenSegmentAndALateClick
     EXPECT_EQ(outline.contours().front().get()->curves().size(), 1u);
     EXPECT_FALSE(outline.contours().front().get()->isClosed());
     EXPECT_FALSE(tool.isDrawing());
-    EXPECT_EQ(app.calls.back(), "sendPCDocCommand SelectionCMD_AppendGraphics");
     EXPECT_EQ(context->getToolId(), kPointerToolId) << "the pointer tool follows a commit without the tool lock";
+    // One entry in the context's own history, which takes the graphic back and brings it again.
+    ASSERT_EQ(document.getUndoCount(), 1u);
+    const DocCMD_IF* undone = document.undo();
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->getName(), "SelectionCMD_AppendGraphics");
+    EXPECT_EQ(graphicCount(), 0u);
+    ASSERT_NE(document.redo(), nullptr);
+    EXPECT_EQ(graphicCount(), 1u);
 
-    // A triple click arrives after the double click committed. A document that answers the
-    // commit with a model change resets the tool; here the command finds no current context and
-    // is dropped, so nothing resets it: the tool itself must not send the curve again.
+    // A triple click arrives after the double click committed. A context that hears the
+    // commit's model change resets its tool; this one no longer hears its document, so nothing
+    // resets the tool but the tool itself, which must not send the curve again.
     use(tool, kCurveToolId);
-    app.currentPC = nullptr;
-    app.calls.clear();
+    document.detach(context.get());
     click(at(20, 20), 1, kModCapsLock);
     move(at(60, 40), kModCapsLock);
     click(at(60, 40), 1, kModCapsLock);
     click(at(60, 40), 2, kModCapsLock);
-    ASSERT_EQ(app.calls, std::vector<std::string>{"sendPCDocCommand SelectionCMD_AppendGraphics"});
+    ASSERT_EQ(graphicCount(), 2u);
+    ASSERT_EQ(document.getUndoCount(), 2u);
     click(at(60, 40), 3, kModCapsLock);
-    EXPECT_EQ(app.calls.size(), 1u) << "no second commit, shifted by the spread origin";
-    EXPECT_EQ(graphicCount(), 1u);
+    EXPECT_EQ(document.getUndoCount(), 2u) << "no second commit, shifted by the spread origin";
+    EXPECT_EQ(graphicCount(), 2u);
 }
 
 TEST_F(CurveToolTest, ADoubleClickOnTheStartPointCommitsNothingAndKeepsTheCurve)

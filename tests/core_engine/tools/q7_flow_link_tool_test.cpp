@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 namespace Q7_NS::test {
 namespace {
@@ -58,8 +57,6 @@ protected:
         const double ys[] = {215, 215, 95};
         return at(xs[i], ys[i]);
     }
-    long commands(const std::string& name) { return std::count(app.calls.begin(), app.calls.end(), "sendPCDocCommand " + name); }
-
     FlowLinkTool tool;
     RecordingTextTool text;
     std::vector<LayoutContainer_IF*> frames;
@@ -77,7 +74,7 @@ TEST_F(FlowLinkToolTest, AnEarlierFrameOfTheSourcesFlowIsRefused)
     EXPECT_EQ(tool.mouseActionText(), "can't connect: destination is earlier in same flow");
     click(frame(0));
     EXPECT_TRUE(tool.isLinking()) << "nothing sent, the link goes on";
-    EXPECT_EQ(commands("SelectionCMD_LinkFlowContainers"), 0);
+    EXPECT_EQ(document.getUndoCount(), 0u);
     move(frame(2));
     EXPECT_EQ(tool.state(), FlowLinkTool::kTargetOverColumn) << "a frame of another flow is a destination";
 }
@@ -88,11 +85,12 @@ TEST_F(FlowLinkToolTest, ClickingASourceThenADestinationSendsOneLink)
     click(frame(0));
     move(frame(2));
     click(frame(2));
-    EXPECT_EQ(commands("SelectionCMD_LinkFlowContainers"), 1);
     EXPECT_FALSE(tool.isLinking());
     EXPECT_EQ(frames[2]->flow(), flow);
     EXPECT_EQ(flow->indexOfLayoutContainer(frames[2]), 1) << "right after the source";
-    EXPECT_EQ(document.getUndoCount(), 1u);
+    ASSERT_EQ(document.getUndoCount(), 1u);
+    EXPECT_EQ(lastCommand(), "SelectionCMD_LinkFlowContainers");
+    EXPECT_EQ(frames[2]->flow(), flow) << "linked again by the redo";
 }
 
 TEST_F(FlowLinkToolTest, EmptySpaceCutsTheSourcesLinkOnlyWhenItHasOne)
@@ -105,15 +103,18 @@ TEST_F(FlowLinkToolTest, EmptySpaceCutsTheSourcesLinkOnlyWhenItHasOne)
     const Case cases[] = {{0, 1, 9}, {1, 0, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        app.calls.clear();
+        const std::size_t history = document.getUndoCount();
         move(frame(c.source));
         click(frame(c.source));
         EXPECT_EQ(tool.state(), FlowLinkTool::kTargetSourceColumn) << "over the source itself";
         move(at(190, 20));
         EXPECT_EQ(tool.state(), c.hoverState);
         click(at(190, 20));
-        EXPECT_EQ(commands("SelectionCMD_UnlinkFlowContainer"), c.unlinks);
         EXPECT_FALSE(tool.isLinking());
+        ASSERT_EQ(document.getUndoCount(), history + static_cast<std::size_t>(c.unlinks));
+        if (c.unlinks != 0) {
+            EXPECT_EQ(lastCommand(), "SelectionCMD_UnlinkFlowContainer");
+        }
     }
     EXPECT_NE(frames[1]->flow(), frames[0]->flow()) << "the first frame's link was cut";
 }

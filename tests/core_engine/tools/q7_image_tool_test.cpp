@@ -51,11 +51,6 @@ protected:
         return picture;
     }
     ImageTool& tool() { return dynamic_cast<ImageTool&>(*m_context->getTool()); }
-    long callsOf(const std::string& prefix)
-    {
-        return std::count_if(m_app.calls.begin(), m_app.calls.end(),
-                             [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
-    }
 };
 
 TEST_F(ImageToolTest, DoubleClickOnAFittedImageSwitchesItToManualPlacement)
@@ -86,7 +81,6 @@ TEST_F(ImageToolTest, DragMovesAManualImageOnceAsOneHistoryEntry)
     ASSERT_EQ(m_context->selection().numSelectedGraphics(), 1u);
     const PWBounds before = tool().selectedImagesBounds();
     const std::size_t history = m_document.getUndoCount();
-    m_app.calls.clear();
     press(50, 40);
     drag(55, 42);
     drag(60, 45);
@@ -94,11 +88,12 @@ TEST_F(ImageToolTest, DragMovesAManualImageOnceAsOneHistoryEntry)
     const PWBounds after = tool().selectedImagesBounds();
     EXPECT_NEAR(after.origin.x - before.origin.x, 10.0, 1e-4);
     EXPECT_NEAR(after.origin.y - before.origin.y, 5.0, 1e-4);
-    EXPECT_EQ(callsOf("addDocCommand"), 1);
-    EXPECT_EQ(callsOf("sendPCDocCommand"), 0);
     EXPECT_EQ(m_document.getUndoCount(), history + 1);
     EXPECT_FALSE(tool().hasStream());
-    m_document.undo();
+    // The drag's steps ran as it went: its entry is the stream that collected them, whose undo
+    // takes the whole move back.
+    EXPECT_NE(dynamic_cast<const DocCMDStream_IF*>(m_document.undo()), nullptr);
+    EXPECT_EQ(m_document.getUndoCount(), history);
     EXPECT_NEAR(tool().selectedImagesBounds().origin.x, before.origin.x, 1e-4);
     EXPECT_TRUE(picture.hasImage());
 }
@@ -149,7 +144,6 @@ TEST_F(ImageToolTest, AFittedImageDoesNotMoveAndExplainsWhy)
     EXPECT_FALSE(regions.empty());
     release(60, 45);
     EXPECT_EQ(tool().selectedImagesBounds().origin, before.origin);
-    EXPECT_EQ(callsOf("addDocCommand"), 0);
     EXPECT_EQ(m_document.getUndoCount(), 0u);
 }
 

@@ -348,7 +348,7 @@ TEST_F(SelectionToolsTest, AHandleDragOnAnAlignedImageIsUndoableAndKeepsTheHisto
     open();
     click(40, 35);
     ASSERT_EQ(selected().size(), 1u);
-    m_app.sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(PWPosition(0, 0)));
+    m_context->sendDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(PWPosition(0, 0)));
     const std::size_t history = m_document.getUndoCount();
     ASSERT_EQ(history, 1u);
     const PWBounds before = boundsOf(graphic);
@@ -456,7 +456,7 @@ TEST_F(SelectionToolsTest, AStepThatThrowsMidDragLeavesAUsableDocumentAndAConsis
     open();
     click(35, 35);
     ASSERT_EQ(selected().size(), 1u);
-    m_app.sendPCDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(PWPosition(0, 0)));
+    m_context->sendDocCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_Translate>>(PWPosition(0, 0)));
     ASSERT_EQ(m_document.getUndoCount(), 1u);
 
     press(50, 50);

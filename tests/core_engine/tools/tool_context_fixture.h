@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Q7_NS::test {
@@ -67,6 +68,16 @@ protected:
     {
         context->mouseDown(v, flags, clicks);
         context->mouseUp(v, flags, clicks);
+    }
+    /// The name of the command the next undo takes back, found by taking it back and doing it
+    /// again; empty when there is nothing to undo or it does not come back.
+    std::string lastCommand()
+    {
+        const DocCMD_IF* undone = document.undo();
+        if (undone == nullptr)
+            return std::string();
+        const std::string name = undone->getName();
+        return document.redo() != nullptr ? name : std::string();
     }
     /// The graphics of the first spread's first layer.
     std::size_t graphicCount()

@@ -75,5 +75,67 @@ class BareNumbers(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout)
 
 
+class WindowInFront(unittest.TestCase):
+    """Commands, tools and the context act in the window that asked, never the one in front."""
+
+    def run_check(self, planted, body):
+        with tempfile.TemporaryDirectory() as folder:
+            top = pathlib.Path(folder)
+            for name in set(NEEDED):
+                (top / name).parent.mkdir(parents=True, exist_ok=True)
+                shutil.copy(REPO / name, top / name)
+            (top / planted).parent.mkdir(parents=True, exist_ok=True)
+            (top / planted).write_text('namespace Q7_NS {\n' + body + '\n}\n', encoding='utf-8')
+            result = subprocess.run([sys.executable, str(CHECKER), '--repo', str(top)], capture_output=True, text=True)
+            return result.returncode, result.stdout
+
+    COMMANDS = 'engine/source/core_engine/commands/q7_planted.cpp'
+    TOOLS = 'engine/source/core_engine/tools/q7_planted.cpp'
+    PRESENTATION = 'engine/source/core_engine/presentation/q7_planted.cpp'
+
+    def test_a_look_up_or_a_send_around_the_own_context_fails(self):
+        cases = [
+            (self.COMMANDS, 'void f(ApplicationManager_IF& m) { m.getCurrentPC()->setZoom(100); }', 'window in front'),
+            (self.TOOLS, 'void f(ApplicationManager_IF* m) { m->getCurrentPC(); }', 'window in front'),
+            (self.TOOLS, 'void f() { actingPresentationContext()->setTool(kTextToolId); }', 'window in front'),
+            (self.TOOLS, 'void f(ApplicationManager_IF* app, Cmd c) { app->sendPCDocCommand(std::move(c)); }',
+             'application manager'),
+            (self.TOOLS, 'void f(ApplicationManager_IF& app, Stream s) { app.addDocCommand(std::move(s)); }',
+             'application manager'),
+            (self.TOOLS, 'void f(DocPresentationContext* c, Cmd s) { c->getDocument()->executeCommand(std::move(s)); }',
+             "document's history"),
+            (self.TOOLS, 'void f(Document* document, Stream& s, Cmd c) { document->executeStreamStep(s, c, k); }',
+             "document's history"),
+            (self.PRESENTATION, 'void f(ApplicationManager_IF* app) { app->sendPresentationCommand(kZoom); }',
+             'application manager'),
+            (self.PRESENTATION, 'bool f(ApplicationManager_IF* app) { return app->getCurrentPC() == this; }',
+             'window in front'),
+            (self.PRESENTATION, 'void f(Document& document) { document.addCommand(nullptr); }', "document's history"),
+        ]
+        for planted, body, kind in cases:
+            with self.subTest(planted=planted, body=body):
+                code, out = self.run_check(planted, body)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f'{planted}:2:', out)
+                self.assertIn(kind, out)
+
+    def test_the_own_context_and_the_application_wide_services_pass(self):
+        cases = [
+            (self.TOOLS, 'void f(DocPresentationContext& c, Cmd s) { c.sendDocCommand(std::move(s)); }'),
+            (self.TOOLS, 'void f(DocPresentationContext& c, Stream& s, Cmd t) { c.sendStreamStep(s, std::move(t), k); }'),
+            (self.TOOLS, 'void f(Tool& t) { t.sendCommand([] { return make(); }); }'),
+            (self.TOOLS, 'void f(DocCMDStream_IF& s, Document& d, Cmd c) { s.addCommand(std::move(c), d, true); }'),
+            (self.TOOLS, 'double f() { return applicationManager()->getEngineDefaults().spreadSpacingFactor; }'),
+            (self.TOOLS, 'void f() { q7Log("sendPCDocCommand() INVALID"); } // getCurrentPC()'),
+            (self.PRESENTATION, 'void f(ApplicationManager_IF& app, Context& c) { app.releasePC(c); }'),
+            # Commands may ask for the acting context: that is the one whose scope made them.
+            (self.COMMANDS, 'void f() { actingPresentationContext()->setZoom(100); }'),
+        ]
+        for planted, body in cases:
+            with self.subTest(planted=planted, body=body):
+                code, out = self.run_check(planted, body)
+                self.assertEqual(code, 0, out)
+
+
 if __name__ == '__main__':
     unittest.main()

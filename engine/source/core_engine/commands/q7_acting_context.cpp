@@ -60,4 +60,16 @@ DocCMD_IF* DocPresentationContext_IF::sendDocCommand(std::unique_ptr<DocCMDStrea
     return document->addCommand(std::move(stream));
 }
 
+bool DocPresentationContext_IF::sendStreamStep(DocCMDStream_IF& stream, std::unique_ptr<DocCMD_IF> step,
+                                               StepKeeping keeping)
+{
+    Document* document = getDocument();
+    if (document == nullptr) {
+        q7Log("DocPresentationContext_IF::sendStreamStep() INVALID STEP (NO DOCUMENT): DELETING, line %d", __LINE__);
+        return false;
+    }
+    ActingContext acting(*this);
+    return document->executeStreamStep(stream, std::move(step), keeping);
+}
+
 } // namespace Q7_NS

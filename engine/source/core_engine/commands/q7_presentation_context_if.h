@@ -2,6 +2,7 @@
 
 #include "core_engine/commands/q7_graphics_ref.h"
 #include "core_engine/commands/q7_text_range_ref.h"
+#include "core_engine/document/q7_doc_cmd_if.h"
 #include "core_engine/foundation/q7_subject_observer.h"
 
 #include <cstdint>
@@ -258,6 +259,10 @@ public:
     /// Enters a stream whose steps already ran in this context's document history, as
     /// Document::addCommand does; null without a document (the stream is logged and deleted).
     DocCMD_IF* sendDocCommand(std::unique_ptr<DocCMDStream_IF> stream);
+    /// Runs one step of an interaction (a drag, typing over a range) on the stream collecting
+    /// it, under the guard of this context's document history and with this context acting, as
+    /// Document::executeStreamStep does; false without a document (the step is deleted).
+    bool sendStreamStep(DocCMDStream_IF& stream, std::unique_ptr<DocCMD_IF> step, StepKeeping keeping);
 
     /// Expires when the context is destroyed, so that what outlives it (a command in the
     /// history) can tell.

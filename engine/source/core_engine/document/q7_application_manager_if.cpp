@@ -7,6 +7,12 @@ ApplicationManager_IF* applicationManager()
     return ApplicationManagerSeam::installed().get();
 }
 
+void ApplicationManager_IF::releasePC(const DocPresentationContext_IF& context)
+{
+    if (getCurrentPC() == &context)
+        deactivatePC();
+}
+
 const RenderImage_IF* applicationImage(int id)
 {
     const ApplicationManager_IF* manager = applicationManager();

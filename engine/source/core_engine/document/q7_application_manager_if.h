@@ -82,6 +82,9 @@ public:
     virtual void activatePC(DocPresentationContext_IF& context) = 0;
     /// Stops observing every context; none is current; observers hear receivePCChanged.
     virtual void deactivatePC() = 0;
+    /// deactivatePC when the context is the current one, nothing otherwise: a context that
+    /// steps back or goes away lets go of the manager without taking another window's place.
+    void releasePC(const DocPresentationContext_IF& context);
     /// The tool registered under the identifier; std::out_of_range when there is none.
     virtual Tool_IF& getTool(long toolId) = 0;
     /// Makes the manager's own tools and commands from what the engine's start-up registered;

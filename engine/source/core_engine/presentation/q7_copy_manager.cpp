@@ -672,8 +672,7 @@ void CopyManagerBase::pasteText(DocPresentationContext& context)
 void CopyManagerBase::pasteTextIntoSelection(DocPresentationContext& context, bool restyle)
 {
     ActingContext acting(context);
-    Document* document = context.getDocument();
-    if (document == nullptr)
+    if (context.getDocument() == nullptr)
         return;
     // What goes in is read first: a pasteboard that yields nothing must not cost the
     // selected text, nor leave an empty step in the history.
@@ -685,14 +684,14 @@ void CopyManagerBase::pasteTextIntoSelection(DocPresentationContext& context, bo
         return;
     auto stream = std::make_unique<CommandStreamExecAll>();
     if (textRange(context) &&
-        !document->executeStreamStep(*stream,
-                                     std::make_unique<SelectionCMD_DeleteSelectedText>(
-                                         SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true)),
-                                     StepKeeping::Keep))
+        !context.sendStreamStep(*stream,
+                                std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                    SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true)),
+                                StepKeeping::Keep))
         return;
     const auto count = static_cast<unsigned long>(text.size());
     // The command takes the items over: a long paste is not copied a second time.
-    if (!document->executeStreamStep(
+    if (!context.sendStreamStep(
             *stream,
             std::make_unique<SelectionCMD_InsertText>(SelectionCMD_InsertText::createDocCMD(std::move(text), restyle),
                                                       count),

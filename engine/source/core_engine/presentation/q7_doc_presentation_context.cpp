@@ -161,8 +161,8 @@ DocPresentationContext::~DocPresentationContext()
     deactivate();
     if (m_tool)
         m_tool->deactivate(*this);
-    if (ApplicationManager_IF* app = applicationManager(); app && app->getCurrentPC() == this)
-        app->deactivatePC();
+    if (ApplicationManager_IF* app = applicationManager())
+        app->releasePC(*this);
     if (DragManagerHooks_IF* hooks = dragManagerHooks())
         hooks->forgetContext(*this);
     m_autoScroller.disarm();
@@ -220,8 +220,8 @@ void DocPresentationContext::activate(const PWPosition& viewPosition, uint64_t m
 void DocPresentationContext::deactivate()
 {
     m_idle = false;
-    if (ApplicationManager_IF* app = applicationManager(); app && app->getCurrentPC() == this)
-        app->deactivatePC();
+    if (ApplicationManager_IF* app = applicationManager())
+        app->releasePC(*this);
     if (!m_setUp || !m_active)
         return;
     m_active = false;

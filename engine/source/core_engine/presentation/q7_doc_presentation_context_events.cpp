@@ -26,6 +26,7 @@
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context_p.h"
 #include "core_engine/presentation/q7_main_view_picker.h"
+#include "core_engine/presentation/q7_presentation_commands.h"
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
@@ -176,8 +177,8 @@ void DocPresentationContext::mouseDown(const PWPosition& v, uint64_t flags, int 
     const bool option = (flags & kModOption) != 0;
     const bool command = (flags & kModCommand) != 0;
     if (option && clicks > 1 && m_selection.numSelectedGraphics() > 0) {
-        if (ApplicationManager_IF* app = applicationManager())
-            app->sendPresentationCommand(kDoubleClickCommand);
+        if (std::unique_ptr<PresCMD_IF> zoom = makePresentationCommand(kDoubleClickCommand))
+            runPresentationCommand(std::move(zoom));
     } else if (command && option && !(m_tool && m_tool->usesModifier(kModOption))) {
         showPanningCursor(MCID_HAND);
         m_panning = true;
@@ -363,6 +364,7 @@ void DocPresentationContext::keyTyped(uint32_t codePoint)
 #define PW_FORWARD_KEY(name)                                                                                           \
     void DocPresentationContext::name()                                                                                \
     {                                                                                                                  \
+        ActingContext acting(*this);                                                                                   \
         if (m_active && m_tool)                                                                                        \
             m_tool->name();                                                                                            \
         performRedraw();                                                                                               \

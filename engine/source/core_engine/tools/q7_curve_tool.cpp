@@ -3,7 +3,6 @@
 #include "core_engine/commands/q7_graphic_insertion_commands.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/foundation/q7_interaction_services.h"
@@ -243,18 +242,17 @@ void CurveTool::commitCurve()
     }
     m_curve.update();
 
-    auto shape = std::make_unique<GenericShape>(m_curve, /*constrained=*/false);
     GraphicStyle style;
     style.setStrokeWidth(kPointMillimetres);
     style.setHasFill(false);
     const bool locked = (m_context->getModifierFlags() & kModCapsLock) != 0;
     const long toolAfter = locked ? m_context->getToolId() : kPointerToolId;
-    auto command = std::make_unique<SelectionCMD_AppendGraphics>(
-        createAppendNewGraphicCMD(std::move(shape), style, PWLocation(PWPosition(0.0, 0.0), PWOrientation(0.0)),
-                                  false),
-        static_cast<int>(toolAfter));
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
+    sendCommand([this, &style, toolAfter] {
+        return std::make_unique<SelectionCMD_AppendGraphics>(
+            createAppendNewGraphicCMD(std::make_unique<GenericShape>(m_curve, /*constrained=*/false), style,
+                                      PWLocation(PWPosition(0.0, 0.0), PWOrientation(0.0)), false),
+            static_cast<int>(toolAfter));
+    });
 }
 
 void CurveTool::updateState(int event, uint64_t)

@@ -141,20 +141,18 @@ GraphicStyle drawnLineStyle()
     return style;
 }
 
-bool appendDrawnGraphic(std::unique_ptr<PWShape_IF> shape, const GraphicStyle& style, const PWLocation& location,
-                        bool textShape, long toolAfter)
+bool appendDrawnGraphic(DocPresentationContext& context, std::unique_ptr<PWShape_IF> shape, const GraphicStyle& style,
+                        const PWLocation& location, bool textShape, long toolAfter)
 {
-    ApplicationManager_IF* manager = applicationManager();
-    if (manager == nullptr)
-        return false;
-    auto command = std::make_unique<SelectionCMD_AppendNewGraphic>(
-        createAppendNewGraphicCMD(std::move(shape), style, location, textShape), textShape,
-        static_cast<int>(toolAfter), /*selectAfter=*/true);
-    if (!command->isValid()) {
-        q7Log("ApplicationManagerImpl::sendPCDocCommand() INVALID COMMAND: DELETING, line %d", __LINE__);
-        return false;
-    }
-    return manager->sendPCDocCommand(std::move(command)) != nullptr;
+    return sendToolCommand(context, [&]() -> std::unique_ptr<DocCMD_IF> {
+               auto command = std::make_unique<SelectionCMD_AppendNewGraphic>(
+                   createAppendNewGraphicCMD(std::move(shape), style, location, textShape), textShape,
+                   static_cast<int>(toolAfter), /*selectAfter=*/true);
+               if (command->isValid())
+                   return command;
+               q7Log("appendDrawnGraphic() INVALID COMMAND: DELETING, line %d", __LINE__);
+               return nullptr;
+           }) != nullptr;
 }
 
 PWBounds grownBounds(const PWBounds& bounds, double margin)

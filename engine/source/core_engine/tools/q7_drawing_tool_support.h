@@ -70,11 +70,12 @@ long toolAfterDrawing(const DocPresentationContext& context, long otherwise);
 /// The style of a drawn line: the defaults with a one-point stroke and no fill.
 GraphicStyle drawnLineStyle();
 
-/// Appends a new graphic to the current context's spread as one undoable command; afterwards
-/// the tool given becomes current and the graphic is selected (a text shape gets a caret in its
-/// new text frame instead). False when there is no current context to take it.
-bool appendDrawnGraphic(std::unique_ptr<PWShape_IF> shape, const GraphicStyle& style, const PWLocation& location,
-                        bool textShape, long toolAfter);
+/// Appends a new graphic to the context's current spread as one undoable command in that
+/// context's history; afterwards the tool given becomes current there and the graphic is
+/// selected (a text shape gets a caret in its new text frame instead). False when the history
+/// takes no command.
+bool appendDrawnGraphic(DocPresentationContext& context, std::unique_ptr<PWShape_IF> shape, const GraphicStyle& style,
+                        const PWLocation& location, bool textShape, long toolAfter);
 
 /// A bounds grown by the margin on every side (invalid bounds stay invalid).
 PWBounds grownBounds(const PWBounds& bounds, double margin);

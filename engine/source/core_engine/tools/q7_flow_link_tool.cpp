@@ -2,7 +2,6 @@
 
 #include "core_engine/commands/q7_flow_link_commands.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_layout_containers.h"
@@ -215,27 +214,25 @@ void FlowLinkTool::mouseDown(const PWPosition& position, uint64_t flags, int cli
         if (m_linking != 0) {
             m_hover.pick(position, *m_context);
             LE_IF* host = hovered();
-            ApplicationManager_IF* manager = applicationManager();
             PageManager* pages = m_context->getPageManager();
             if (host == nullptr) {
                 m_linking = 0;
                 if (sourceHasLink()) {
-                    auto command = std::make_unique<SelectionCMD_UnlinkFlowContainer>(
-                        SelectionCMD_UnlinkFlowContainer::createDocCMD(pages, static_cast<long>(m_source.m_SpreadIndex),
-                                                                       source(), layoutContainerOfHost(source())));
-                    if (manager)
-                        manager->sendPCDocCommand(std::move(command));
+                    sendCommand([this, pages]() -> std::unique_ptr<DocCMD_IF> {
+                        return std::make_unique<SelectionCMD_UnlinkFlowContainer>(
+                            SelectionCMD_UnlinkFlowContainer::createDocCMD(pages, static_cast<long>(m_source.m_SpreadIndex),
+                                                                           source(), layoutContainerOfHost(source())));
+                    });
                 } else {
                     m_context->requestRedraw(RA_ToolOverlay);
                 }
             } else if (host != source() && !hoverIsEarlier()) {
-                auto command = std::make_unique<SelectionCMD_LinkFlowContainers>(
-                    SelectionCMD_LinkFlowContainers::createDocCMD(
+                m_linking = 0;
+                sendCommand([this, pages, host]() -> std::unique_ptr<DocCMD_IF> {
+                    return std::make_unique<SelectionCMD_LinkFlowContainers>(SelectionCMD_LinkFlowContainers::createDocCMD(
                         pages, static_cast<long>(m_source.m_SpreadIndex), source(), layoutContainerOfHost(source()),
                         static_cast<long>(m_hover.m_SpreadIndex), host, layoutContainerOfHost(host)));
-                m_linking = 0;
-                if (manager)
-                    manager->sendPCDocCommand(std::move(command));
+                });
             }
         } else {
             m_source.pick(position, *m_context);

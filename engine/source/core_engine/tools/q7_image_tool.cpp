@@ -6,7 +6,6 @@
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_selection_command_base.h"
 #include "core_engine/commands/q7_transform_selection_commands.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_graphic_style.h"
@@ -317,12 +316,6 @@ void ImageTool::handOver(long toolId, const PWPosition& position, uint64_t flags
         tool->mouseDown(position, flags, clicks);
 }
 
-void ImageTool::sendCommand(std::unique_ptr<DocCMD_IF> command)
-{
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->sendPCDocCommand(std::move(command));
-}
-
 void ImageTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks)
 {
     if (!m_context)
@@ -354,7 +347,7 @@ void ImageTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks
             const bool locked = style && style->getImageScaleAspectLocked();
             selection.clearGraphicSelection(/*notify=*/false);
             selection.addGraphic(graphic, /*notify=*/true);
-            sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_LockImageScaleAspect>>(!locked));
+            sendCommand([locked] { return std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_LockImageScaleAspect>>(!locked); });
             rebuildImageControllers();
             hit = hitAt(position);
             m_grabbed = isHandle(hit.controller) ? hit.controller : nullptr;
@@ -369,13 +362,15 @@ void ImageTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks
                 const int fill = styleOf(graphic)->image_fill_type == kImageTile ? kImageTile : kImageManual;
                 selection.clearGraphicSelection(/*notify=*/false);
                 selection.addGraphic(graphic, /*notify=*/true);
-                sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImageFillAndAlignType>>(
-                    std::make_pair(fill, static_cast<int>(kAlignFit))));
+                sendCommand([fill] {
+                    return std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImageFillAndAlignType>>(
+                        std::make_pair(fill, static_cast<int>(kAlignFit)));
+                });
             }
         } else if (clicks >= 3 && !atOriginalSize(graphic)) {
             selection.clearGraphicSelection(/*notify=*/false);
             selection.addGraphic(graphic, /*notify=*/true);
-            sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_ResetImageSize>>(NoValue()));
+            sendCommand([] { return std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_ResetImageSize>>(NoValue()); });
         }
     } else if (LE_IF* graphic = imageGraphicOf(hit); graphic && graphic->getDE() && graphic->getDE()->hasImage()) {
         const std::vector<LE_IF*>& selected = selection.selectedGraphics();
@@ -409,7 +404,7 @@ void ImageTool::runStep(std::unique_ptr<DocCMD_IF> step)
         return;
     if (!m_stream)
         m_stream = std::make_unique<CommandStream>();
-    if (m_context->getDocument()->executeStreamStep(*m_stream, std::move(step), StepKeeping::Keep))
+    if (m_context->sendStreamStep(*m_stream, std::move(step), StepKeeping::Keep))
         return;
     // The document cleared its history when the step failed; the rest of the drag would build
     // on changes no entry describes, so it goes no further than the release.
@@ -479,8 +474,7 @@ void ImageTool::mouseUp(const PWPosition&, uint64_t flags, int)
         // The steps already ran while dragging: the history records the stream as it stands
         // and must not run it again.
         if (m_stream) {
-            if (ApplicationManager_IF* manager = applicationManager())
-                manager->addDocCommand(std::move(m_stream));
+            sendCommand(std::unique_ptr<DocCMDStream_IF>(std::move(m_stream)));
             m_stream.reset();
         } else {
             m_context->requestRedraw(RA_ToolOverlay);
@@ -551,12 +545,12 @@ void ImageTool::selectImagesInRect(const PWBounds& band)
 
 void ImageTool::removeImages()
 {
-    sendCommand(std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImage>>(ImageCopy()));
+    sendCommand([] { return std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImage>>(ImageCopy()); });
 }
 
 void ImageTool::nudge(int direction)
 {
-    sendCommand(std::make_unique<SelectionCMD_NudgeImage>(direction));
+    sendCommand([direction] { return std::make_unique<SelectionCMD_NudgeImage>(direction); });
 }
 
 void ImageTool::buildOverlay(std::vector<PWBounds>& regions)

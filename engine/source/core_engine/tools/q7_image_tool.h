@@ -84,7 +84,6 @@ private:
     /// the spread.
     PWPosition handlePosition() const;
     void handOver(long toolId, const PWPosition& position, uint64_t flags, int clicks);
-    void sendCommand(std::unique_ptr<DocCMD_IF> command);
     void runStep(std::unique_ptr<DocCMD_IF> step);
     void scaleBy(const PWPosition& displacement);
     void selectImagesInRect(const PWBounds& band);

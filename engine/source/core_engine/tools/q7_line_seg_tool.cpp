@@ -165,7 +165,7 @@ void LineSegTool::createLine()
     path.appendContour(static_cast<const PWCurve_IF&>(line), /*update=*/true);
     auto shape = std::make_unique<GenericShape>(path, /*constrained=*/false);
     shape->update();
-    appendDrawnGraphic(std::move(shape), drawnLineStyle(), PWLocation(), /*textShape=*/false,
+    appendDrawnGraphic(*m_context, std::move(shape), drawnLineStyle(), PWLocation(), /*textShape=*/false,
                        toolAfterDrawing(*m_context, kPointerToolId));
 }
 

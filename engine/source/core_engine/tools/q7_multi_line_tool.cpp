@@ -236,7 +236,7 @@ void MultiLineTool::finishLine()
     contour = finishedContour(contour, r * 1.5);
     auto shape = std::make_unique<GenericShape>(static_cast<const PWContour_IF&>(contour), /*constrained=*/false);
     shape->update();
-    appendDrawnGraphic(std::move(shape), drawnLineStyle(), PWLocation(), /*textShape=*/false,
+    appendDrawnGraphic(*m_context, std::move(shape), drawnLineStyle(), PWLocation(), /*textShape=*/false,
                        toolAfterDrawing(*m_context, kPointerToolId));
 }
 

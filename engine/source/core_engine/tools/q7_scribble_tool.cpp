@@ -160,7 +160,7 @@ void ScribbleTool::createLine()
     const PWContourDef contour = scribbleContour(samples, 1.5 * 1.5 * s);
     auto shape = std::make_unique<GenericShape>(static_cast<const PWContour_IF&>(contour), /*constrained=*/false);
     shape->update();
-    appendDrawnGraphic(std::move(shape), drawnLineStyle(), PWLocation(), /*textShape=*/false,
+    appendDrawnGraphic(*m_context, std::move(shape), drawnLineStyle(), PWLocation(), /*textShape=*/false,
                        toolAfterDrawing(*m_context, kPointerToolId));
 }
 

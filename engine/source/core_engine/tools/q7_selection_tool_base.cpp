@@ -475,7 +475,7 @@ void SelectionToolBase::runInStream(std::unique_ptr<DocCMD_IF> step, StepKeeping
 {
     if (!m_stream || !m_context || !m_context->getDocument())
         return;
-    if (!m_context->getDocument()->executeStreamStep(*m_stream, std::move(step), keeping))
+    if (!m_context->sendStreamStep(*m_stream, std::move(step), keeping))
         abandonDrag();
 }
 
@@ -654,7 +654,7 @@ void SelectionToolBase::fileStream()
     if (!stream || !m_context || !m_context->getDocument())
         return;
     m_context->requestRedraw(RA_ToolOverlay);
-    m_context->getDocument()->addCommand(std::move(stream));
+    sendCommand(std::move(stream));
 }
 
 void SelectionToolBase::mouseUp(const PWPosition&, uint64_t flags, int)
@@ -725,17 +725,17 @@ void SelectionToolBase::deleteSelection()
 {
     if (m_context == nullptr || m_context->getSelectionManager().numSelectedGraphics() == 0)
         return;
-    ActingContext acting(*m_context);
-    m_context->sendDocCommand(std::make_unique<SelectionCMD_DeleteGraphics>(
-        std::make_unique<DocCMD_DeleteGraphics>(m_context->makeSelectedGraphicsRef())));
+    sendCommand([this] {
+        return std::make_unique<SelectionCMD_DeleteGraphics>(
+            std::make_unique<DocCMD_DeleteGraphics>(m_context->makeSelectedGraphicsRef()));
+    });
 }
 
 void SelectionToolBase::nudge(int direction)
 {
     if (m_context == nullptr)
         return;
-    ActingContext acting(*m_context);
-    m_context->sendDocCommand(std::make_unique<SelectionCMD_NudgeGraphics>(direction));
+    sendCommand([direction] { return std::make_unique<SelectionCMD_NudgeGraphics>(direction); });
 }
 
 // ---- the handle helpers ----

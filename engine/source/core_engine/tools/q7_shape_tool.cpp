@@ -187,7 +187,8 @@ void ShapeTool::dragRectFinished(const PWPosition&)
         m_style.stroke_width = kOnePointStroke;
     }
     const long after = toolAfterDrawing(*m_context, textShape ? kTextToolId : kPointerToolId);
-    appendDrawnGraphic(std::move(shape), m_style, PWLocation(position, PWOrientation(0.0)), textShape, after);
+    appendDrawnGraphic(*m_context, std::move(shape), m_style, PWLocation(position, PWOrientation(0.0)), textShape,
+                       after);
 }
 
 void ShapeTool::buildFeedback()

@@ -2,7 +2,6 @@
 
 #include "core_engine/commands/q7_graphic_insertion_commands.h"
 #include "core_engine/commands/q7_insertion_selection_commands.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/foundation/q7_interaction_services.h"
@@ -66,19 +65,19 @@ bool createTextBox(DocPresentationContext& context, const DragRect& drag, bool c
         return false;
     // The box sits unturned on the spread even when the spread itself is turned.
     const PWLocation location(r.origin - context.getSpreadLocation().position, PWOrientation());
-    auto shape = std::make_unique<GenericShape>(PWPathDef(PWBounds(r.extents.width, r.extents.height)), /*constrained=*/false);
     GraphicStyle style;
     style.setHasStroke(false);
     style.setHasFill(false);
-    ApplicationManager_IF* app = applicationManager();
-    if (app == nullptr)
-        return false;
-    auto inner = createAppendNewGraphicCMD(std::move(shape), style, location, true);
-    if (!inner)
-        return false;
-    auto command = std::make_unique<SelectionCMD_AppendNewGraphic>(std::move(inner), /*isTextFrame=*/true,
-                                                                   static_cast<int>(toolAfter), /*selectAfter=*/true);
-    return app->sendPCDocCommand(std::move(command)) != nullptr;
+    return sendToolCommand(context, [&]() -> std::unique_ptr<DocCMD_IF> {
+               auto inner = createAppendNewGraphicCMD(
+                   std::make_unique<GenericShape>(PWPathDef(PWBounds(r.extents.width, r.extents.height)),
+                                                  /*constrained=*/false),
+                   style, location, true);
+               if (!inner)
+                   return nullptr;
+               return std::make_unique<SelectionCMD_AppendNewGraphic>(std::move(inner), /*isTextFrame=*/true,
+                                                                      static_cast<int>(toolAfter), /*selectAfter=*/true);
+           }) != nullptr;
 }
 
 void portrayTextBoxBand(DocPresentationContext& context, const DragRect& drag, bool constrain, bool fromCentre)

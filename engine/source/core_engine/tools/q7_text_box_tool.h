@@ -13,8 +13,9 @@ namespace Q7_NS {
 /// centre; invalid unless the drag spans an area.
 PWBounds textBoxBounds(const DragRect& drag, bool constrain, bool fromCentre);
 /// Appends a new text frame without stroke or fill and with an empty flow for the drag to the
-/// current spread as one undoable command; afterwards toolAfter is current and the caret stands
-/// in the new frame. False when the drag spans no area or no context takes the command.
+/// context's current spread as one undoable command in its history; afterwards toolAfter is
+/// current there and the caret stands in the new frame. False when the drag spans no area or
+/// the history takes no command.
 bool createTextBox(DocPresentationContext& context, const DragRect& drag, bool constrain, bool fromCentre,
                    long toolAfter);
 /// The rubber band of a text box drag: a light blue area with its outline and diagonals.

@@ -1,7 +1,6 @@
 #include "core_engine/tools/q7_text_on_path_tool.h"
 
 #include "core_engine/commands/q7_column_commands.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/foundation/q7_interaction_services.h"
@@ -113,9 +112,9 @@ void TextOnPathTool::mouseDown(const PWPosition& position, uint64_t flags, int c
         picker.pick(position, context);
         if (LE_IF* node = picker.getPicked()) {
             if (!pathHasFlow(node)) {
-                if (ApplicationManager_IF* app = applicationManager())
-                    app->sendPCDocCommand(
-                        std::make_unique<SelectionCMD_CreatePathFlow>(SelectionCMD_CreatePathFlow::createDocCMD(node)));
+                sendCommand([node]() -> std::unique_ptr<DocCMD_IF> {
+                    return std::make_unique<SelectionCMD_CreatePathFlow>(SelectionCMD_CreatePathFlow::createDocCMD(node));
+                });
                 m_needsText = false;
             }
             try {

@@ -1,10 +1,10 @@
 #include "core_engine/tools/q7_text_tool.h"
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_column_commands.h"
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_text_edit_commands.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -285,9 +285,10 @@ void TextTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks)
         return;
     }
     if (!onPath && !hasFlow(graphic)) {
-        if (ApplicationManager_IF* app = applicationManager())
-            app->sendPCDocCommand(std::make_unique<SelectionCMD_CreateBoundedFlow>(
-                SelectionCMD_CreateBoundedFlow::createDocCMD(graphic, nullptr), kTextToolId, true));
+        sendCommand([graphic]() -> std::unique_ptr<DocCMD_IF> {
+            return std::make_unique<SelectionCMD_CreateBoundedFlow>(
+                SelectionCMD_CreateBoundedFlow::createDocCMD(graphic, nullptr), kTextToolId, true);
+        });
     }
 
     picker.pick(position, context);
@@ -566,27 +567,25 @@ void TextTool::timerFired(Timer&)
 
 void TextTool::insertAtSelection(const std::function<std::unique_ptr<DocCMD_IF>()>& make)
 {
-    ApplicationManager_IF* app = applicationManager();
-    const TextSelection* text = m_context->selection().getTextSelection();
-    if (!app || !text)
+    const TextSelection* text = m_context ? m_context->selection().getTextSelection() : nullptr;
+    if (!text)
         return;
     if (!text->isRange()) {
-        app->sendPCDocCommand(make());
+        sendCommand(make);
         return;
     }
     // Typing over a range replaces it in one step of the history.
-    Document* document = m_context->getDocument();
-    if (!document)
-        return;
+    DocPresentationContext& context = *m_context;
+    ActingContext acting(context);
     auto stream = std::make_unique<CommandStreamExecAll>();
-    if (!document->executeStreamStep(*stream,
-                                     std::make_unique<SelectionCMD_DeleteSelectedText>(
-                                         SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true)),
-                                     StepKeeping::Keep))
+    if (!context.sendStreamStep(*stream,
+                                std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                    SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/true)),
+                                StepKeeping::Keep))
         return;
     // Built only now, the insertion finds the caret the deletion left.
-    if (document->executeStreamStep(*stream, make(), StepKeeping::Keep))
-        app->addDocCommand(std::move(stream));
+    if (context.sendStreamStep(*stream, make(), StepKeeping::Keep))
+        context.sendDocCommand(std::unique_ptr<DocCMDStream_IF>(std::move(stream)));
 }
 
 void TextTool::keyTyped(uint32_t codePoint)
@@ -612,16 +611,14 @@ void TextTool::deleteForward()
 {
     if (m_pressed)
         return;
-    if (ApplicationManager_IF* app = applicationManager())
-        app->sendPCDocCommand(std::make_unique<SelectionCMD_DeleteTextForwards>());
+    sendCommand([]() -> std::unique_ptr<DocCMD_IF> { return std::make_unique<SelectionCMD_DeleteTextForwards>(); });
 }
 
 void TextTool::deleteBackward()
 {
     if (m_pressed)
         return;
-    if (ApplicationManager_IF* app = applicationManager())
-        app->sendPCDocCommand(std::make_unique<SelectionCMD_DeleteTextBackwards>());
+    sendCommand([]() -> std::unique_ptr<DocCMD_IF> { return std::make_unique<SelectionCMD_DeleteTextBackwards>(); });
 }
 
 void TextTool::moveUp()

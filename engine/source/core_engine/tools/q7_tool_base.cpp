@@ -1,9 +1,28 @@
 #include "core_engine/tools/q7_tool_base.h"
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/document/q7_content_stream_items.h"
+#include "core_engine/document/q7_doc_cmd_if.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 
 namespace Q7_NS {
+
+DocCMD_IF* sendToolCommand(DocPresentationContext& context, const DocCommandMaker& make)
+{
+    ActingContext acting(context);
+    std::unique_ptr<DocCMD_IF> command = make();
+    return command ? context.sendDocCommand(std::move(command)) : nullptr;
+}
+
+DocCMD_IF* ToolBase::sendCommand(const DocCommandMaker& make)
+{
+    return m_context != nullptr ? sendToolCommand(*m_context, make) : nullptr;
+}
+
+DocCMD_IF* ToolBase::sendCommand(std::unique_ptr<DocCMDStream_IF> stream)
+{
+    return m_context != nullptr && stream ? m_context->sendDocCommand(std::move(stream)) : nullptr;
+}
 
 void ToolSubject::notifyActivated()
 {

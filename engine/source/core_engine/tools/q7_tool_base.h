@@ -2,6 +2,7 @@
 
 #include "core_engine/presentation/q7_tool_if.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,18 @@ namespace Q7_NS {
 
 /// What a tool's mouse-action text says while content from outside is dragged over the view.
 inline constexpr const char* kExternalDragActionText = "drag and drop content from outside Pagewick Vuzuzuzaz";
+
+class DocCMD_IF;
+class DocCMDStream_IF;
+
+/// A command maker: called once, with the tool's context acting.
+using DocCommandMaker = std::function<std::unique_ptr<DocCMD_IF>()>;
+
+/// Makes a tool's command with the context acting (a command keeps the context it was made
+/// for and finds its selection there) and runs it through that context's guarded history:
+/// a tool edits in the window it belongs to, whichever window is in front. What the history
+/// answers; null when the maker makes nothing.
+DocCMD_IF* sendToolCommand(DocPresentationContext& context, const DocCommandMaker& make);
 
 /// A tool's observer list, with the activation and context-change notifications.
 class ToolSubject : public SubjectBaseImpl<ToolSubject_IF, ToolObserver_IF> {
@@ -46,6 +59,12 @@ public:
     const PWPosition& lastDragPosition() const { return m_dragPosition; }
 
 protected:
+    /// sendToolCommand in the tool's own context; null while the tool is in none.
+    DocCMD_IF* sendCommand(const DocCommandMaker& make);
+    /// Enters a stream whose steps ran in the tool's context in that context's history; null
+    /// while the tool is in none (the stream is dropped).
+    DocCMD_IF* sendCommand(std::unique_ptr<DocCMDStream_IF> stream);
+
     /// Runs after the view moved, the zoom changed or the mouse was synchronised, once the
     /// state machine has seen the event: a tool whose preview follows the mouse re-aims it.
     virtual void followView() {}

@@ -39,8 +39,7 @@ VisibleCaret::VisibleCaret(DocPresentationContext& context, bool blinking)
         setCursor(*context.selection().getTextCursor());
     if (blinking)
         m_timer = std::make_unique<Timer>(TimerMode::Repeating, this, kBlinkSeconds);
-    if (ApplicationManager_IF* app = applicationManager())
-        m_image = app->getImage(kCaretImage);
+    m_image = applicationImage(kCaretImage);
 }
 
 VisibleCaret::VisibleCaret(DocPresentationContext& context, bool blinking, const FlowCursor& cursor)
@@ -49,8 +48,7 @@ VisibleCaret::VisibleCaret(DocPresentationContext& context, bool blinking, const
     , m_blinking(blinking)
 {
     setCursor(cursor);
-    if (ApplicationManager_IF* app = applicationManager())
-        m_image = app->getImage(kCaretImage);
+    m_image = applicationImage(kCaretImage);
 }
 
 VisibleCaret::~VisibleCaret()
