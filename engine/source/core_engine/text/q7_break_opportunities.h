@@ -81,9 +81,25 @@ BreakSpec pairRuleBreak(const int8_t* rawClasses, const int8_t* pairClasses, con
 inline BreakSpec lineBreakBefore(const int8_t* rawClasses, const int8_t* pairClasses, const uint32_t* codePoints,
                                  std::size_t n, std::size_t searchStart)
 {
+    using namespace LineBreak;
+    const int32_t left = pairClasses[n - 1];
+    const int32_t right = pairClasses[n];
     // Two letters never break (rule 28, before which no rule matches them): the common case.
-    if (pairClasses[n - 1] == LineBreak::AL && pairClasses[n] == LineBreak::AL)
+    if (left == AL && right == AL)
         return BreakSpec{kNoBreak, 0, 28};
+    // Before a blank, no break (rule 7) but after the classes that force one (rules 4 and 5)
+    // or a combining mark, which takes its class from before it.
+    static_assert(BK < NL && CR < NL && LF < NL && CM < NL);
+    if (right == SP && left > NL)
+        return BreakSpec{kNoBreak, 0, 7};
+    // After blanks, before a letter: a break (rule 18) unless the blanks follow an opening
+    // punctuation (rule 14).
+    if (left == SP && right == AL) {
+        std::size_t at = n - 1;
+        while (at > searchStart && rawClasses[at] == SP)
+            --at;
+        return pairClasses[at] == OP ? BreakSpec{kNoBreak, 0, 14} : BreakSpec{kBreakAllowed, 0, 18};
+    }
     return pairRuleBreak(rawClasses, pairClasses, codePoints, n, searchStart);
 }
 

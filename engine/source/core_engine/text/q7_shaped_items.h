@@ -20,6 +20,22 @@ namespace Q7_NS {
 struct ShapedItem {
     enum class Kind : uint8_t { Glyph, Break };
 
+    ShapedItem() = default;
+    /// A character's glyph, taking `width` inside a line and at its end alike.
+    ShapedItem(double width, double advance, double tracking, Glyph drawn, const GlyphMetrics* metrics,
+               const CSItemStyle* style, int32_t secondaryIndex, ContentPosition position)
+        : width(width)
+        , widthAtEnd(width)
+        , drawn(drawn)
+        , secondaryIndex(secondaryIndex)
+        , position(position)
+        , metrics(metrics)
+        , style(style)
+        , advance(advance)
+        , tracking(tracking)
+    {
+    }
+
     /// The room the item takes inside a line (a glyph's advance with its kerning and tracking,
     /// never below 0; nothing for a break), and at the end of one (a hyphenation point shows
     /// its hyphen there).

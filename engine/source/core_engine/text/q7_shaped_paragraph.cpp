@@ -49,15 +49,13 @@ bool ShapedParagraphBuilder::build(ContentPosition first, ContentPosition end, c
     m_lastMark = LastMark();
     if (!readCharacters(first, end))
         return false;
-    const std::size_t count = m_codePoints.size();
-    m_rawClasses.resize(count);
-    m_pairClasses.resize(count);
+    const std::size_t count = m_count;
     m_searchStart = 0;
     // About one break a word.
     out.reserve(count + count / 4 + 2);
     for (std::size_t at = 0; at < count;) {
         // The font run from `at`, as LayoutItemBuilder finds it.
-        const CSItemStyle* style = m_styles[at];
+        const CSItemStyle* style = m_characters[at].style;
         std::size_t last = at + 1;
         if (m_codePoints[at] != kParagraphSeparator) {
             for (; last < count; ++last) {
@@ -66,7 +64,8 @@ bool ShapedParagraphBuilder::build(ContentPosition first, ContentPosition end, c
                         ++last;
                     break;
                 }
-                if (m_styles[last] != style && !shaping::sameFontAndSize(*m_styles[last], *style))
+                const CSItemStyle* next = m_characters[last].style;
+                if (next != style && !shaping::sameFontAndSize(*next, *style))
                     break;
             }
         }
@@ -83,10 +82,10 @@ bool ShapedParagraphBuilder::build(ContentPosition first, ContentPosition end, c
 
 bool ShapedParagraphBuilder::readCharacters(ContentPosition first, ContentPosition end)
 {
-    m_positions.clear();
-    m_codePoints.clear();
-    m_styles.clear();
-    m_secondaryIndices.clear();
+    std::size_t count = 0;
+    std::size_t room = m_codePoints.size();
+    uint32_t* codePoints = m_codePoints.data();
+    Character* characters = m_characters.data();
     const CSItemStyle* checked = nullptr;
     for (ContentPosition at = first; at != end; ++at) {
         const ContentStreamItem_IF& item = **at;
@@ -95,23 +94,36 @@ bool ShapedParagraphBuilder::readCharacters(ContentPosition first, ContentPositi
             return false;
         const auto& plain = static_cast<const CodePointCSItem&>(item);
         const int32_t codePoint = plain.CodePointCSItem::getCodePoint();
-        const CSItemStyle& style = styleOf(plain.CodePointCSItem::styleIndex(), codePoint);
+        const int32_t styleIndex = plain.CodePointCSItem::styleIndex();
+        const int32_t secondaryIndex = plain.CodePointCSItem::customIndex();
+        const CSItemStyle& style = styleOf(styleIndex, codePoint);
         if (&style != checked) {
             if (!setsPlainGlyphs(style))
                 return false;
             checked = &style;
         }
-        m_positions.push_back(at);
-        m_codePoints.push_back(static_cast<uint32_t>(codePoint));
-        m_styles.push_back(&style);
-        m_secondaryIndices.push_back(plain.CodePointCSItem::customIndex());
+        if (count == room) {
+            room = std::max<std::size_t>(2 * room, 256);
+            m_codePoints.resize(room);
+            m_characters.resize(room);
+            codePoints = m_codePoints.data();
+            characters = m_characters.data();
+        }
+        codePoints[count] = static_cast<uint32_t>(codePoint);
+        characters[count] = Character{at, &style, secondaryIndex};
+        ++count;
+    }
+    m_count = count;
+    if (m_rawClasses.size() < count) {
+        m_rawClasses.resize(room);
+        m_pairClasses.resize(room);
     }
     return true;
 }
 
 bool ShapedParagraphBuilder::shapeRun(std::size_t first, std::size_t last, ShapedItems& out)
 {
-    const CSItemStyle& runStyle = *m_styles[first];
+    const CSItemStyle& runStyle = *m_characters[first].style;
     GlyphMetricsCache::SizedFont& font = m_cache->sizedFont(*runStyle.font.font, runStyle.font.effectiveSize);
     // The last glyph of the run so far, whose kerning towards the next the next one gives.
     std::size_t kerned = out.size();
@@ -180,49 +192,38 @@ void ShapedParagraphBuilder::appendWord(std::size_t first, std::size_t count, co
                 ++nextBreak;
             }
         }
-        if (m_styles[at] != style) {
-            style = m_styles[at];
+        const Character& character = m_characters[at];
+        if (character.style != style) {
+            style = character.style;
             tracking = trackingFor(*style);
         }
         const ShapedGlyph& shaped = word.glyphs[i];
-        const double width = glyphWidth(shaped.metrics->advance.x, shaped.kerning.x, tracking);
-        ShapedItem& item = out.emplace_back();
-        item.width = width;
-        item.widthAtEnd = width;
-        item.advance = shaped.metrics->advance.x;
-        item.tracking = tracking;
-        item.drawn = shaped.glyph;
-        item.position = m_positions[at];
-        item.metrics = shaped.metrics;
-        item.style = style;
-        item.secondaryIndex = m_secondaryIndices[at];
+        const double advance = shaped.metrics->advance.x;
+        out.emplace_back(glyphWidth(advance, shaped.kerning.x, tracking), advance, tracking, shaped.glyph,
+                         shaped.metrics, style, character.secondaryIndex, character.position);
     }
 }
 
 void ShapedParagraphBuilder::appendInvisible(std::size_t index, const GlyphMetrics& metrics, ShapedItems& out)
 {
-    const CSItemStyle& style = *m_styles[index];
+    const Character& character = m_characters[index];
+    const CSItemStyle& style = *character.style;
     const uint32_t codePoint = m_codePoints[index];
-    ShapedItem& item = out.emplace_back();
-    item.advance = metrics.advance.x;
-    item.tracking = trackingFor(style);
-    item.width = item.widthAtEnd = glyphWidth(item.advance, 0.0, item.tracking);
-    item.style = &style;
-    item.secondaryIndex = m_secondaryIndices[index];
-    item.position = m_positions[index];
     // Drawn, when invisibles are shown, as its mark in the default font.
-    item.collapsible = true;
-    item.stretchy = codePoint == kSpace || codePoint == kNoBreakSpace;
-    item.mark = true;
     const uint32_t markCodePoint = shaping::markOf(
-        codePoint, m_flowLastItem && codePoint == kParagraphSeparator && *m_positions[index] == m_flowLastItem);
+        codePoint, m_flowLastItem && codePoint == kParagraphSeparator && *character.position == m_flowLastItem);
     if (!m_lastMark.metrics || m_lastMark.codePoint != markCodePoint || m_lastMark.style != &style) {
         const Glyph markGlyph = m_cache->glyphFor(*m_markFont, markCodePoint);
         m_lastMark = LastMark{markCodePoint, &style, markGlyph,
                               &m_cache->metrics(*m_markFont, markGlyph, style.font.effectiveSize)};
     }
-    item.drawn = m_lastMark.glyph;
-    item.metrics = m_lastMark.metrics;
+    const double advance = metrics.advance.x;
+    const double tracking = trackingFor(style);
+    ShapedItem& item = out.emplace_back(glyphWidth(advance, 0.0, tracking), advance, tracking, m_lastMark.glyph,
+                                        m_lastMark.metrics, &style, character.secondaryIndex, character.position);
+    item.collapsible = true;
+    item.stretchy = codePoint == kSpace || codePoint == kNoBreakSpace;
+    item.mark = true;
 }
 
 void ShapedParagraphBuilder::breakBefore(std::size_t n, ShapedItems& out)

@@ -58,11 +58,17 @@ private:
     GlyphMetricsCache* m_cache = nullptr;
     const Font_IF* m_markFont = nullptr;
 
-    // Per character of the paragraph.
-    std::vector<ContentPosition> m_positions;
+    /// What a character's item takes from its content item, besides its code point.
+    struct Character {
+        ContentPosition position;
+        const CSItemStyle* style;
+        int32_t secondaryIndex;
+    };
+    // Per character of the paragraph, the first m_count of each: the lists are only ever
+    // grown, and written by index.
+    std::size_t m_count = 0;
     std::vector<uint32_t> m_codePoints;
-    std::vector<const CSItemStyle*> m_styles;
-    std::vector<int32_t> m_secondaryIndices;
+    std::vector<Character> m_characters;
     std::vector<int8_t> m_rawClasses;
     std::vector<int8_t> m_pairClasses;
     /// Where the search for the next break started: the last break's character.
