@@ -654,14 +654,18 @@ void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition e
     const double segmentStart = segment.startOffset();
     // The common case, a glyph of a run met before on a straight line, is written to the line
     // directly, as its segment would pass it on. A line's glyphs alternate between a text's
-    // run and its blanks' marks: the run and palette slot of each are kept apart.
+    // run and its blanks' marks: the run, palette slot and noted inks of each are kept apart.
+    // The ink is united in a copy of the line's union that lives in registers, not in memory
+    // every write to the line's list could have changed.
     std::optional<LEBaselineBase::KeptWriter> writer;
     if (ink.line)
         writer.emplace(*ink.line);
+    LEStraightBaseline::InkUnion united = ink.united;
     struct Known {
         const CSItemStyle* style = nullptr;
         const KnownRun* run = nullptr;
-        uint32_t slot = 0;
+        const GlyphMetrics** noted = nullptr;
+        uint32_t slot = LEBaselineBase::KeptWriter::kNoSlot;
     };
     std::array<Known, 2> knownOf{};
     const auto forget = [&] { knownOf = {}; };
@@ -682,11 +686,13 @@ void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition e
                 known.style = item.style;
                 known.run = knownRun(item);
                 known.slot = known.run ? writer->slotOf(known.run->details) : LEBaselineBase::KeptWriter::kNoSlot;
+                known.noted = known.run ? known.run->noted->data() : nullptr;
             }
-            if (known.slot != LEBaselineBase::KeptWriter::kNoSlot && holdsInk(*known.run, item)) {
+            if (known.slot != LEBaselineBase::KeptWriter::kNoSlot &&
+                (known.noted[item.drawn % 256] == item.metrics || holdsInk(*known.run, item))) {
                 const double along = segmentStart + item.offset;
                 if (writer->write(item.position, item.drawn, known.slot, along)) {
-                    ink.united.add(item.metrics->bounds, along);
+                    united.add(item.metrics->bounds, along);
                     continue;
                 }
             }
@@ -702,7 +708,7 @@ void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition e
                 segment.addItemNode(std::move(node), item.offset, item.placedWidth);
         } else if (segment.addPlainGlyph(glyph, item.offset)) {
             if (ink.line)
-                ink.united.add(item.metrics->bounds, segment.startOffset() + item.offset);
+                united.add(item.metrics->bounds, segment.startOffset() + item.offset);
         } else {
             // A segment that keeps no plain glyphs takes the node the glyph's values make.
             segment.addItemNode(LEGlyphCSItem::make(glyph), item.offset, item.placedWidth);
@@ -710,6 +716,7 @@ void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition e
         if (writer)
             writer->reopen();
     }
+    ink.united = united;
 }
 
 bool PassContext::setLine(Setting& setting, LEBaseline_IF& baseline, const BaselineManager& manager)
