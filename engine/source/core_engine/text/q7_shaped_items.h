@@ -104,6 +104,9 @@ inline bool isWordCharacter(uint32_t codePoint)
 {
     if (codePoint > 0x20 && codePoint < 0x7F)
         return true;
+    // A blank, the rest of nearly every text, is told without the call.
+    if (codePoint == 0x20)
+        return false;
     return !isPrivateUse(codePoint) && !TextCharacterClasses::isInvisible(codePoint);
 }
 
