@@ -3,14 +3,20 @@
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "core_engine/text/q7_glyph_metrics_cache.h"
+#include "core_engine/text/q7_layout_item_builder.h"
 #include "core_engine/text/q7_reflow.h"
+#include "core_engine/text/q7_shaped_paragraph.h"
 
 #include "support/fake_graphic_node.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -208,7 +214,7 @@ TEST_F(ShapedWordLayoutTest, AWordIsShapedOnceWithTheKerningInsideIt)
     for (const std::u32string& word : words) {
         SCOPED_TRACE(std::string(word.begin(), word.end()));
         const std::vector<uint32_t> codePoints(word.begin(), word.end());
-        const ShapedGlyph* glyphs = font.word(codePoints.data(), codePoints.size());
+        const ShapedGlyph* glyphs = font.word(codePoints.data(), codePoints.size()).glyphs;
         first.push_back(glyphs);
         for (std::size_t i = 0; i < word.size(); ++i) {
             const Glyph glyph = m_font->getGlyph(static_cast<char16_t>(word[i]));
@@ -223,8 +229,210 @@ TEST_F(ShapedWordLayoutTest, AWordIsShapedOnceWithTheKerningInsideIt)
         }
     }
     const std::vector<uint32_t> oven = {U'o', U'v', U'e', U'n'};
-    EXPECT_EQ(first.back(), font.word(oven.data(), oven.size()));
+    EXPECT_EQ(first.back(), font.word(oven.data(), oven.size()).glyphs);
     EXPECT_NE(first[0][0].kerning.x, 0.0) << "the font kerns \"ov\"";
+}
+
+
+/// One paragraph in a stream of its own (its U+2029 added, in the default paragraph style),
+/// each character in its style and with its secondary index.
+struct PlainParagraph {
+    PlainParagraph(const std::u32string& text, const std::vector<int32_t>& styles, const std::vector<int32_t>& secondary)
+    {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            stream.appendItem(std::make_unique<CodePointCSItem>(static_cast<int32_t>(text[i]),
+                                                                styles.empty() ? 0 : styles[i % styles.size()],
+                                                                secondary.empty() ? 0 : secondary[i % secondary.size()]));
+        }
+        stream.appendParagraphSeparator(
+            static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex()));
+    }
+
+    /// What the paragraph's expanded records and break opportunities give (nullopt: no shaped
+    /// items); `finalMark`: the paragraph ends its flow.
+    std::optional<std::vector<std::string>> fromRecords(const CSParaStyle& style, GlyphMetricsCache& cache,
+                                                        bool finalMark)
+    {
+        ExpandedItems expanded;
+        expandParagraph(stream.begin(), std::prev(stream.end()), expanded, nullptr);
+        BreakOpportunities breaks(expanded, style);
+        breaks.rebuild();
+        LayoutItemBuilder builder(expanded, breaks, style, stream.end(), finalMark ? *std::prev(stream.end()) : nullptr,
+                                  cache);
+        ShapedItems items;
+        if (!builder.buildShaped(items))
+            return std::nullopt;
+        return describe(items);
+    }
+
+    /// What a shaped-paragraph builder gives reading the content.
+    std::optional<std::vector<std::string>> fromContent(ShapedParagraphBuilder& builder, const CSParaStyle& style,
+                                                        GlyphMetricsCache& cache, bool finalMark)
+    {
+        ShapedItems items = {ShapedItem()}; // emptied by the builder
+        if (!builder.build(stream.begin(), stream.end(), style, stream.end(),
+                           finalMark ? *std::prev(stream.end()) : nullptr, cache, items)) {
+            EXPECT_TRUE(items.empty());
+            return std::nullopt;
+        }
+        return describe(items);
+    }
+
+    /// Every value of every item, numbers to the last bit.
+    std::vector<std::string> describe(const ShapedItems& items)
+    {
+        std::vector<std::string> lines;
+        for (const ShapedItem& item : items) {
+            const long position =
+                item.position == stream.end() ? -1 : static_cast<long>(std::distance(stream.begin(), item.position));
+            char line[512];
+            std::snprintf(line, sizeof line,
+                          "%s at %ld glyph %u width %a end %a advance %a tracking %a style %p metrics %p "
+                          "secondary %d break %d/%d/%d%s%s%s",
+                          item.kind == ShapedItem::Kind::Break ? "break" : "glyph", position,
+                          static_cast<unsigned>(item.drawn), item.width, item.widthAtEnd, item.advance, item.tracking,
+                          static_cast<const void*>(item.style), static_cast<const void*>(item.metrics),
+                          item.secondaryIndex, item.breakSpec.kind, item.breakSpec.hyphen, item.breakSpec.code,
+                          item.collapsible ? " collapsible" : "", item.stretchy ? " stretchy" : "",
+                          item.mark ? " mark" : "");
+            lines.emplace_back(line);
+        }
+        return lines;
+    }
+
+    ContentStream stream;
+};
+
+/// The same items, or else the first that differs.
+void expectSameItems(const std::optional<std::vector<std::string>>& actual,
+                     const std::optional<std::vector<std::string>>& expected)
+{
+    ASSERT_EQ(actual.has_value(), expected.has_value());
+    if (!actual)
+        return;
+    for (std::size_t i = 0; i < std::min(actual->size(), expected->size()); ++i) {
+        if ((*actual)[i] != (*expected)[i]) {
+            ADD_FAILURE() << "item " << i << ":\n  " << (*actual)[i] << "\nexpected\n  " << (*expected)[i];
+            return;
+        }
+    }
+    EXPECT_EQ(actual->size(), expected->size());
+}
+
+struct ContentCase {
+    const char* name;
+    std::u32string text;
+    /// Per character, repeated (none: the paragraph's own style).
+    std::vector<int32_t> styles;
+    std::vector<int32_t> secondary;
+    int32_t justification = ParagraphLayoutAttributes::LeftRagged;
+};
+
+// A paragraph set from shaped words straight from its content has every item, to the last bit,
+// that its expanded records and break opportunities give: the breaks the pair rules put
+// between any classes (the ones inside a word taken from the word where they hold wherever it
+// stands, a word met first in another setting included), kerning across words, blanks and
+// styles, marks, tracking and secondary indices; read again by the same builder, and from the
+// words a first reading shaped.
+TEST_F(ShapedWordLayoutTest, AParagraphReadFromItsContentHasTheShapedItemsOfItsRecords)
+{
+    const auto styleIndex = [](const std::string& font, double size, double tracking) {
+        CSItemStyle style(FontManagerImpl::instance().getFontByName(font), size);
+        style.tracking = tracking;
+        return static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSItemStyle(style));
+    };
+    const int32_t sans = styleIndex("FakeSans", kSize, 0.0);
+    const int32_t tracked = styleIndex("FakeSans", kSize, 25.0);
+    const int32_t serif = styleIndex("FakeSerif", kSize, 0.0);
+    const int32_t large = styleIndex("FakeSans", 1.5 * kSize, -10.0);
+    const ContentCase cases[] = {
+        {"plain words", U"Above the river of love, over the Tower", {}, {}},
+        {"punctuation, numbers, quotes, dashes",
+         U"Hello, world! (It's) \"quoted\" \u2014 3.14, 1,000 and 50% of $20; well-known/so-called e-mail\u2026 "
+         U"\u00BFQu\u00E9? \u00ABOui\u00BB [a] {b} x+y=z #1 @a ~b",
+         {},
+         {}},
+        // A word that starts with a combining mark takes its class from what stands before it:
+        // after a blank it breaks after the mark, after a no-break space it does not.
+        {"combining marks after blanks", U"cafe\u0301 \u0301bc \u0301\u0301x a\u0301\u0302b", {}, {}},
+        {"combining marks after no-break spaces", U"x\u00A0\u0301bc y\u00A0\u0301\u0301x", {}, {}},
+        {"ideographs and kana", U"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8\u3001abc\u3002x", {}, {}},
+        {"separators and joiners",
+         U"one\u2028two\u200Bthree\u00ADfour  five\u2060six\r\nseven \u00A0 eight\u3000nine", {}, {}},
+        {"tabs where they are glyphs", U"a\tb\t\tc", {}, {}, ParagraphLayoutAttributes::FullJustify},
+        {"fonts, sizes and tracking inside words and at blanks",
+         U"Tovern AVAV of the overt ovens",
+         {sans, sans, serif, serif, tracked, large, large, sans, tracked},
+         {}},
+        {"secondary indices", U"over the river", {}, {0, 3, 3, 7}},
+        {"only the paragraph mark", U"", {}, {}},
+        {"blanks only", U"   ", {}, {}},
+        {"plain words again, from the shaped words", U"Above the river of love, over the Tower", {}, {}},
+    };
+    GlyphMetricsCache cache;
+    ShapedParagraphBuilder builder;
+    for (const ContentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSParaStyle style = paraStyle(c.justification);
+        for (const bool finalMark : {false, true}) {
+            SCOPED_TRACE(finalMark ? "ends the flow" : "inside the flow");
+            PlainParagraph paragraph(c.text, c.styles, c.secondary);
+            const auto expected = paragraph.fromRecords(style, cache, finalMark);
+            ASSERT_TRUE(expected.has_value());
+            expectSameItems(paragraph.fromContent(builder, style, cache, finalMark), expected);
+            // With every word now shaped, and from a fresh cache.
+            expectSameItems(paragraph.fromContent(builder, style, cache, finalMark), expected);
+            GlyphMetricsCache fresh;
+            const auto again = paragraph.fromRecords(style, fresh, finalMark);
+            expectSameItems(paragraph.fromContent(builder, style, fresh, finalMark), again);
+        }
+    }
+}
+
+// A paragraph that needs items the shaped words cannot give is left to its layout items, and
+// so is one to be hyphenated (its breaks come from its records' hyphenation too).
+TEST_F(ShapedWordLayoutTest, AParagraphThatShapedWordsCannotSetIsLeftToItsLayoutItems)
+{
+    const auto styleIndex = [](auto change) {
+        CSItemStyle style(FontManagerImpl::instance().getFontByName("FakeSans"), kSize);
+        change(style);
+        return static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSItemStyle(style));
+    };
+    const int32_t underlined = styleIndex([](CSItemStyle& s) { s.underline = true; });
+    const int32_t struck = styleIndex([](CSItemStyle& s) { s.strikethrough = true; });
+    const int32_t shadowed = styleIndex([](CSItemStyle& s) { s.has_shadow = true; });
+    const int32_t raised = styleIndex([](CSItemStyle& s) { s.font.sub_super_script = MarkupFont::Superscript; });
+    struct Case {
+        const char* name;
+        std::u32string text;
+        int32_t styleOfSecond;
+        int32_t justification;
+    };
+    const Case cases[] = {
+        {"page number", U"page \uE666", 0, ParagraphLayoutAttributes::LeftRagged},
+        {"tab of a left-ragged paragraph", U"a\tb", 0, ParagraphLayoutAttributes::LeftRagged},
+        {"underlined", U"ab c", underlined, ParagraphLayoutAttributes::LeftRagged},
+        {"struck through", U"ab c", struck, ParagraphLayoutAttributes::LeftRagged},
+        {"shadowed", U"ab c", shadowed, ParagraphLayoutAttributes::LeftRagged},
+        {"superscript blank", U"a  c", raised, ParagraphLayoutAttributes::LeftRagged},
+    };
+    GlyphMetricsCache cache;
+    ShapedParagraphBuilder builder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CSParaStyle style = paraStyle(c.justification);
+        PlainParagraph paragraph(c.text, {0, c.styleOfSecond, 0, 0, 0, 0}, {});
+        EXPECT_EQ(paragraph.fromRecords(style, cache, false), std::nullopt);
+        EXPECT_EQ(paragraph.fromContent(builder, style, cache, false), std::nullopt);
+    }
+    PlainParagraph hyphenated(U"hyphenated words", {}, {});
+    EXPECT_EQ(hyphenated.fromContent(builder, paraStyle(ParagraphLayoutAttributes::FullJustify, true), cache, false),
+              std::nullopt);
+    PlainParagraph linked(U"see ", {}, {});
+    linked.stream.insertItem(std::prev(linked.stream.end()),
+                             std::make_unique<PWHyperlinkCSItem>("here", "https://example.org/", 0, 0));
+    EXPECT_EQ(linked.fromRecords(paraStyle(), cache, false), std::nullopt);
+    EXPECT_EQ(linked.fromContent(builder, paraStyle(), cache, false), std::nullopt);
 }
 
 } // namespace

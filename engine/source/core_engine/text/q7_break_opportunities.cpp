@@ -216,40 +216,46 @@ std::pair<std::size_t, BreakSpec> BreakOpportunities::nextLineBreak(std::size_t 
 {
     // Read through locals: the loop runs over every character of the paragraph.
     const std::size_t size = m_items.size();
+    const int8_t* const rawClasses = m_rawClasses.data();
     const int8_t* const pairClasses = m_pairClasses.data();
-    for (std::size_t r = start;; ++r) {
-        const std::size_t n = r + 1;
-        if (n >= size)
-            return {size, BreakSpec{kBreakRequired, 0, 3}};
-        // Two letters never break (rule 25, before which no rule matches them): the common case.
-        if (pairClasses[r] == AL && pairClasses[n] == AL)
-            continue;
-        const auto [L, R] = classesOf(r, n, start);
-        const int32_t X = L == SP ? lookBack(r, SP, start) : XX;
-        const PairResult result = pairRule(L, R, X, m_codePoints[n]);
-        if (result.kind != kNoBreak)
-            return {n, BreakSpec{result.kind, 0, result.code}};
+    const uint32_t* const codePoints = m_codePoints.data();
+    for (std::size_t n = start + 1; n < size; ++n) {
+        const BreakSpec spec = lineBreakBefore(rawClasses, pairClasses, codePoints, n, start);
+        if (spec.kind != kNoBreak)
+            return {n, spec};
     }
+    return {size, BreakSpec{kBreakRequired, 0, 3}};
 }
 
-std::pair<int32_t, int32_t> BreakOpportunities::classesOf(std::size_t r, std::size_t n, std::size_t searchStart) const
-{
-    int32_t L = m_pairClasses[r];
-    int32_t R = m_pairClasses[n];
-    // A combining mark takes the class of the character it combines with.
-    if (L == CM)
-        L = lookBack(r, CM, searchStart);
-    if (R == CM)
-        R = lookBack(n, CM, searchStart);
-    return {L, R};
-}
+namespace {
 
-int32_t BreakOpportunities::lookBack(std::size_t from, int32_t lineBreakClass, std::size_t searchStart) const
+/// The pair class of item `from`, or where items of class `lineBreakClass` run back from it,
+/// of the item before them (never before searchStart).
+int32_t lookBack(const int8_t* rawClasses, const int8_t* pairClasses, std::size_t from, int32_t lineBreakClass,
+                 std::size_t searchStart)
 {
     std::size_t at = from;
-    while (at > searchStart && m_rawClasses[at] == lineBreakClass)
+    while (at > searchStart && rawClasses[at] == lineBreakClass)
         --at;
-    return m_pairClasses[at];
+    return pairClasses[at];
+}
+
+} // namespace
+
+BreakSpec pairRuleBreak(const int8_t* rawClasses, const int8_t* pairClasses, const uint32_t* codePoints, std::size_t n,
+                        std::size_t searchStart)
+{
+    const std::size_t r = n - 1;
+    int32_t L = pairClasses[r];
+    int32_t R = pairClasses[n];
+    // A combining mark takes the class of the character it combines with.
+    if (L == CM)
+        L = lookBack(rawClasses, pairClasses, r, CM, searchStart);
+    if (R == CM)
+        R = lookBack(rawClasses, pairClasses, n, CM, searchStart);
+    const int32_t X = L == SP ? lookBack(rawClasses, pairClasses, r, SP, searchStart) : XX;
+    const PairResult result = pairRule(L, R, X, codePoints[n]);
+    return BreakSpec{result.kind, 0, result.code};
 }
 
 void BreakOpportunities::addHyphenationPoints()

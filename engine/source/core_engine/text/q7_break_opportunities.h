@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/text/q7_break_kind.h"
+#include "core_engine/unicode/q7_character_data.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,8 +54,6 @@ private:
     /// The item where the next line-break search from `start` reports an opportunity, with
     /// the break; the end of the items when only the paragraph's end is left.
     std::pair<std::size_t, BreakSpec> nextLineBreak(std::size_t start) const;
-    std::pair<int32_t, int32_t> classesOf(std::size_t r, std::size_t n, std::size_t searchStart) const;
-    int32_t lookBack(std::size_t from, int32_t lineBreakClass, std::size_t searchStart) const;
     std::size_t nextWordBoundary(std::size_t from, std::size_t lowerBound) const;
     bool isWordBoundaryAt(std::size_t left, std::size_t right, std::size_t lowerBound) const;
     void hyphenateSegment(std::size_t first, std::size_t last, std::vector<std::size_t>& points) const;
@@ -69,6 +68,40 @@ private:
     std::vector<int8_t> m_pairClasses; ///< as the pair rules read them
     std::vector<std::size_t> m_hyphenPoints;
 };
+
+/// As lineBreakBefore, without its shortcut for two letters.
+BreakSpec pairRuleBreak(const int8_t* rawClasses, const int8_t* pairClasses, const uint32_t* codePoints,
+                        std::size_t n, std::size_t searchStart);
+
+/// The break the line-breaking pair rules put before item n (from 1) of a run of items with
+/// these line-break classes (as the table has them and as the pair rules read them) and code
+/// points, the search for it having started at item searchStart (the last break before n, or
+/// the run's first item): kind kNoBreak where there is none. BreakOpportunities breaks its
+/// paragraph with it, and so does a paragraph set from shaped words.
+inline BreakSpec lineBreakBefore(const int8_t* rawClasses, const int8_t* pairClasses, const uint32_t* codePoints,
+                                 std::size_t n, std::size_t searchStart)
+{
+    using namespace LineBreak;
+    const int32_t left = pairClasses[n - 1];
+    const int32_t right = pairClasses[n];
+    // Two letters never break (rule 28, before which no rule matches them): the common case.
+    if (left == AL && right == AL)
+        return BreakSpec{kNoBreak, 0, 28};
+    // Before a blank, no break (rule 7) but after the classes that force one (rules 4 and 5)
+    // or a combining mark, which takes its class from before it.
+    static_assert(BK < NL && CR < NL && LF < NL && CM < NL);
+    if (right == SP && left > NL)
+        return BreakSpec{kNoBreak, 0, 7};
+    // After blanks, before a letter: a break (rule 18) unless the blanks follow an opening
+    // punctuation (rule 14).
+    if (left == SP && right == AL) {
+        std::size_t at = n - 1;
+        while (at > searchStart && rawClasses[at] == SP)
+            --at;
+        return pairClasses[at] == OP ? BreakSpec{kNoBreak, 0, 14} : BreakSpec{kBreakAllowed, 0, 18};
+    }
+    return pairRuleBreak(rawClasses, pairClasses, codePoints, n, searchStart);
+}
 
 /// The one hyphenator of the process, made on first use for "en" from the installed resource
 /// folder, made again when another folder is installed, and destroyed at exit; a use after

@@ -216,7 +216,7 @@ void LEColumnFlowContainer::appendFreeSegments(LEStraightBaseline& baseline, dou
                 !equal(m_pieces.bottom, top)) {
                 const auto [x0, x1] = m_pieces.ranges.front();
                 if (x1 - x0 >= kTolerance)
-                    baseline.addSegmentFromPiece(PWLineSegDef(PWPosition(x0, y), PWPosition(x1, y)));
+                    baseline.addSegmentBetween(PWPosition(x0, y), PWPosition(x1, y));
                 continue;
             }
             classifyPieces(m_pieces, top, bottom);
@@ -285,7 +285,7 @@ void LEColumnFlowContainer::appendFreePieces(LEStraightBaseline& baseline, doubl
             if (intervalsOverlap(f, c))
                 cuts.insert(c);
         for (const XInterval& piece : subtractIntervals(f, cuts))
-            baseline.addSegmentFromPiece(PWLineSegDef(PWPosition(piece.x0, y), PWPosition(piece.x1, y)));
+            baseline.addSegmentBetween(PWPosition(piece.x0, y), PWPosition(piece.x1, y));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "core_engine/text/q7_glyph_metrics_cache.h"
 
 #include "core_engine/styles/q7_font_manager.h"
+#include "core_engine/text/q7_break_opportunities.h"
+#include "core_engine/text/q7_text_character_classes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,21 +21,64 @@ constexpr std::size_t kMaximumWordGlyphs = std::size_t(1) << 20;
 
 } // namespace
 
-/// The words a font at a size shaped: their code points and glyphs side by side in two lists,
-/// found through a hash of the code points (words of one hash chained).
+/// The words a font at a size shaped: their code points, glyphs and classes side by side in
+/// lists of one entry per character, and the breaks inside them, found through a hash of the
+/// code points (words of one hash chained).
 struct GlyphMetricsCache::SizedFont::Words {
     struct Entry {
+        /// Where the word's characters start in text, glyphs and the classes.
         uint32_t text;
         uint32_t count;
-        uint32_t glyphs;
+        uint32_t breaks;
+        uint32_t breakCount;
         uint32_t next;
+        bool breaksHold;
     };
     static constexpr uint32_t kNone = UINT32_MAX;
     std::unordered_map<uint64_t, uint32_t> index;
     std::vector<Entry> entries;
     std::vector<uint32_t> text;
     std::vector<ShapedGlyph> glyphs;
+    std::vector<int8_t> rawClasses;
+    std::vector<int8_t> pairClasses;
+    std::vector<BreakInWord> breaks;
+
+    ShapedWord at(const Entry& entry) const
+    {
+        return ShapedWord{&glyphs[entry.text], &rawClasses[entry.text], &pairClasses[entry.text],
+                          breaks.data() + entry.breaks, entry.breakCount, entry.breaksHold};
+    }
+    /// Appends the classes of the word's characters and the breaks inside it.
+    void addBreaks(const uint32_t* codePoints, std::size_t count, Entry& entry);
 };
+
+void GlyphMetricsCache::SizedFont::Words::addBreaks(const uint32_t* codePoints, std::size_t count, Entry& entry)
+{
+    using namespace LineBreak;
+    bool holds = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const LineBreakClass raw = TextCharacterClasses::rawLineBreakClass(codePoints[i]);
+        const LineBreakClass pair = TextCharacterClasses::pairClassOf(raw);
+        rawClasses.push_back(static_cast<int8_t>(raw));
+        pairClasses.push_back(static_cast<int8_t>(pair));
+        // A combining mark first takes its class from the character before the word, and a
+        // blank makes the rules look back over the blanks before it.
+        holds = holds && !(i == 0 && raw == CM) && pair != SP && raw != SP;
+    }
+    entry.breaks = static_cast<uint32_t>(breaks.size());
+    const int8_t* const raws = rawClasses.data() + entry.text;
+    const int8_t* const pairs = pairClasses.data() + entry.text;
+    std::size_t searchStart = 0;
+    for (std::size_t n = 1; n < count; ++n) {
+        const BreakSpec spec = lineBreakBefore(raws, pairs, codePoints, n, searchStart);
+        if (spec.kind == kNoBreak)
+            continue;
+        breaks.push_back(BreakInWord{static_cast<uint32_t>(n), spec});
+        searchStart = n;
+    }
+    entry.breakCount = static_cast<uint32_t>(breaks.size()) - entry.breaks;
+    entry.breaksHold = holds;
+}
 
 GlyphMetricsCache::SizedFont::SizedFont(const Font_IF& font, const PWExtents& size, std::vector<int32_t>& glyphs)
     : m_font(&font)
@@ -44,7 +89,7 @@ GlyphMetricsCache::SizedFont::SizedFont(const Font_IF& font, const PWExtents& si
 
 GlyphMetricsCache::SizedFont::~SizedFont() = default;
 
-const ShapedGlyph* GlyphMetricsCache::SizedFont::word(const uint32_t* codePoints, std::size_t count)
+ShapedWord GlyphMetricsCache::SizedFont::word(const uint32_t* codePoints, std::size_t count)
 {
     if (!m_words)
         m_words = std::make_unique<Words>();
@@ -60,7 +105,7 @@ const ShapedGlyph* GlyphMetricsCache::SizedFont::word(const uint32_t* codePoints
         for (uint32_t at = found->second; at != Words::kNone; at = words.entries[at].next) {
             const Words::Entry& entry = words.entries[at];
             if (entry.count == count && std::equal(codePoints, codePoints + count, words.text.begin() + entry.text))
-                return &words.glyphs[entry.glyphs];
+                return words.at(entry);
         }
     }
     // A story of words never met again (random letters) would keep every one: past this many
@@ -69,9 +114,8 @@ const ShapedGlyph* GlyphMetricsCache::SizedFont::word(const uint32_t* codePoints
         words = Words();
         found = words.index.end();
     }
-    const Words::Entry entry{static_cast<uint32_t>(words.text.size()), static_cast<uint32_t>(count),
-                             static_cast<uint32_t>(words.glyphs.size()),
-                             found == words.index.end() ? Words::kNone : found->second};
+    Words::Entry entry{static_cast<uint32_t>(words.text.size()), static_cast<uint32_t>(count), 0, 0,
+                       found == words.index.end() ? Words::kNone : found->second, false};
     words.text.insert(words.text.end(), codePoints, codePoints + count);
     // As the Latin generator shapes a run: each glyph's kerning towards the next is asked as
     // the next is met.
@@ -81,9 +125,10 @@ const ShapedGlyph* GlyphMetricsCache::SizedFont::word(const uint32_t* codePoints
             words.glyphs.back().kerning = m_font->getKerning(words.glyphs.back().glyph, glyph, m_size);
         words.glyphs.push_back(ShapedGlyph{glyph, &metrics(glyph), PWPosition()});
     }
+    words.addBreaks(codePoints, count, entry);
     words.index[hash] = static_cast<uint32_t>(words.entries.size());
     words.entries.push_back(entry);
-    return &words.glyphs[entry.glyphs];
+    return words.at(entry);
 }
 
 Glyph GlyphMetricsCache::SizedFont::askGlyph(uint32_t codePoint)

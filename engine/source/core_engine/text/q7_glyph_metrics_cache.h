@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/styles/q7_font_if.h"
+#include "core_engine/text/q7_break_kind.h"
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,26 @@ struct ShapedGlyph {
     /// Kept by the glyph cache, which outlives the word.
     const GlyphMetrics* metrics;
     PWPosition kerning;
+};
+
+/// A place inside a word where the line-breaking pair rules break the word standing alone:
+/// before its character `at`.
+struct BreakInWord {
+    uint32_t at;
+    BreakSpec spec;
+};
+
+/// A word as a font at a size shaped it: a glyph and the line-break classes (as the table has
+/// them and as the pair rules read them) of each of its characters, and the places where the
+/// pair rules break it. Those places are where they break the word among any characters when
+/// breaksHold: no rule then looks past the word's first character to the ones before it.
+struct ShapedWord {
+    const ShapedGlyph* glyphs = nullptr;
+    const int8_t* rawClasses = nullptr;
+    const int8_t* pairClasses = nullptr;
+    const BreakInWord* breaks = nullptr;
+    uint32_t breakCount = 0;
+    bool breaksHold = false;
 };
 
 /// Remembers what fonts answered about glyph numbers, advances and bounds, so that each is
@@ -48,10 +69,10 @@ public:
                 return m_pages[page]->metrics[glyph % kPageSize];
             return askMetrics(glyph);
         }
-        /// The glyphs of the word of these code points, one per code point, shaped the first
-        /// time the word is met and kept with the font's other answers, for every pass after.
-        /// Valid until the next word is asked for.
-        const ShapedGlyph* word(const uint32_t* codePoints, std::size_t count);
+        /// The word of these code points, one glyph per code point, shaped the first time the
+        /// word is met and kept with the font's other answers, for every pass after. Valid
+        /// until the next word is asked for.
+        ShapedWord word(const uint32_t* codePoints, std::size_t count);
 
     private:
         struct Words;

@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t kTab = 0x0009;
 constexpr uint32_t kSpace = 0x0020;
 constexpr uint32_t kNoBreakSpace = 0x00A0;
-constexpr uint32_t kLineSeparator = 0x2028;
 constexpr uint32_t kParagraphSeparator = 0x2029;
 constexpr uint32_t kHyphenMinus = 0x002D;
 constexpr uint32_t kPrivateUseFirst = 0xE000;
@@ -25,16 +24,8 @@ constexpr uint32_t kPrivateUseLast = 0xF8FF;
 // The expanded-item vector is reserved for a typical paragraph before it is filled.
 constexpr std::size_t kExpectedParagraphLength = 100;
 
-bool sameFontAndSize(const CSItemStyle& a, const CSItemStyle& b)
-{
-    return a.font.font == b.font.font && a.font.effectiveSize.width == b.font.effectiveSize.width
-        && a.font.effectiveSize.height == b.font.effectiveSize.height;
-}
-
-double trackingOf(const CSItemStyle& style)
-{
-    return style.font.effectiveSize.width * static_cast<float>(style.tracking) * 0.01;
-}
+using shaping::sameFontAndSize;
+using shaping::trackingOf;
 
 } // namespace
 
@@ -288,32 +279,9 @@ void LayoutItemBuilder::buildRun(const FontRun& run, LayoutItemList& out)
     makeItems(run, out);
 }
 
-namespace {
-
-/// A character a word is made of: drawn by its own glyph, and set as a plain glyph item.
-bool isWordCharacter(uint32_t codePoint)
-{
-    if (codePoint > kSpace && codePoint < 0x7F)
-        return true;
-    return !(codePoint >= kPrivateUseFirst && codePoint <= kPrivateUseLast) &&
-           !TextCharacterClasses::isInvisible(codePoint);
-}
-
-/// Whether a line keeps the style's glyphs as plain glyphs: no shadow, no script shift.
-bool drawsPlainGlyphs(const CSItemStyle& style)
-{
-    return !style.has_shadow && style.font.sub_super_script != MarkupFont::Subscript &&
-           style.font.sub_super_script != MarkupFont::Superscript;
-}
-
-/// A glyph item's room, as GlyphLayoutItem::measure works it out.
-double glyphWidth(double advance, double kerning, double tracking)
-{
-    const double width = advance + kerning + tracking;
-    return width < 0.0 ? 0.0 : width;
-}
-
-} // namespace
+using shaping::drawsPlainGlyphs;
+using shaping::glyphWidth;
+using shaping::isWordCharacter;
 
 bool LayoutItemBuilder::shapeRun(const FontRun& run, ShapedItems& out)
 {
@@ -340,7 +308,7 @@ bool LayoutItemBuilder::shapeRun(const FontRun& run, ShapedItems& out)
             while (end < last && isWordCharacter(m_codePoints[end]) &&
                    (m_styles[end] == run.style || drawsPlainGlyphs(*m_styles[end])))
                 ++end;
-            const ShapedGlyph* word = font.word(&m_codePoints[index], end - index);
+            const ShapedGlyph* word = font.word(&m_codePoints[index], end - index).glyphs;
             kernTowards(word[0].glyph);
             appendShapedWord(index, end, word, out);
             kerned = out.size() - 1;
@@ -386,7 +354,6 @@ void LayoutItemBuilder::appendShapedWord(std::size_t first, std::size_t end, con
         item.metrics = shaped.metrics;
         item.style = style;
         item.secondaryIndex = m_secondaryIndices[at];
-        item.record = static_cast<uint32_t>(at);
     }
 }
 
@@ -405,7 +372,6 @@ void LayoutItemBuilder::appendShapedGlyph(std::size_t index, Glyph glyph, const 
     item.position = m_items[index]->source;
     item.drawn = glyph;
     item.metrics = &metrics;
-    item.record = static_cast<uint32_t>(index);
     // Printable ASCII, nearly all of a text, is told visible without the call.
     if ((codePoint > kSpace && codePoint < 0x7F) || !TextCharacterClasses::isInvisible(codePoint))
         return;
@@ -485,20 +451,8 @@ void LayoutItemBuilder::makeItems(const FontRun&, LayoutItemList& out)
 
 uint32_t LayoutItemBuilder::markFor(uint32_t codePoint, const PWExpandedCSItem& item) const
 {
-    switch (codePoint) {
-    case kTab:
-        return 0x0074;
-    case kSpace:
-        return 0x00B7;
-    case kNoBreakSpace:
-        return 0x2043;
-    case kLineSeparator:
-        return 0x00AC;
-    case kParagraphSeparator:
-        return m_flowLastItem && !item.item && *item.source == m_flowLastItem ? 0x00A7 : 0x00B6;
-    default:
-        return 0x007C;
-    }
+    return shaping::markOf(codePoint, codePoint == kParagraphSeparator && m_flowLastItem && !item.item &&
+                                          *item.source == m_flowLastItem);
 }
 
 std::unique_ptr<LayoutItem_IF> LayoutItemBuilder::makeItem(const MeasuredGlyph& record, const CSItemStyle& style)

@@ -548,14 +548,19 @@ bool LEStraightBaseline::addSegment(const double& start, const double& end)
 
 bool LEStraightBaseline::addSegmentFromPiece(const PWLineSegDef& piece)
 {
+    return addSegmentBetween(piece.firstPoint(), piece.lastPoint());
+}
+
+bool LEStraightBaseline::addSegmentBetween(const PWPosition& pieceFirst, const PWPosition& pieceLast)
+{
     const PWPosition direction(m_directionX, m_directionY);
     const PWPosition lineStart = first();
     const auto along = [&](const PWPosition& p) {
         const PWPosition v = p - lineStart;
         return v.x * direction.x + v.y * direction.y;
     };
-    double s = along(piece.firstPoint());
-    double e = along(piece.lastPoint());
+    double s = along(pieceFirst);
+    double e = along(pieceLast);
     if (!text_detail::clampSegmentRange(s, e, m_length))
         return false;
     m_segments.push_back(std::make_unique<LEStraightBaselineSegment>(*this, s, e));

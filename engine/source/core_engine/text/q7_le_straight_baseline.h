@@ -432,6 +432,8 @@ public:
     /// Appends a segment over a piece of the line (from its first to its last point); false
     /// when the piece does not lie on the line's span.
     bool addSegmentFromPiece(const PWLineSegDef& piece);
+    /// As addSegmentFromPiece, for the piece from `first` to `last` (no segment object made).
+    bool addSegmentBetween(const PWPosition& first, const PWPosition& last);
     bool hasGeometry() const override { return m_hasDirection; }
     PWLocation locationAt(double distance) const override;
     const CSParaStyle* getLineContext() const override { return m_lineContext; }

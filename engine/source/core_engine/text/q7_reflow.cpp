@@ -332,6 +332,23 @@ void PassContext::expandRange(ContentPosition first, ContentPosition last, LEFlo
     }
 }
 
+std::size_t PassContext::takeShapedWindow(ContentPosition first, ContentPosition from, int64_t fromIndex,
+                                          std::size_t built, Clock::time_point buildStart)
+{
+    m_window.isShaped = true;
+    m_window.runKinds = LineRunKinds{false, false, false};
+    m_window.decidable = m_window.shaped.size();
+    passCosts().noteWindow(built, Clock::now() - buildStart);
+    std::size_t start = 0;
+    // Every shaped glyph stands for a plain character, the first (and only) record of its item.
+    if (first != from || fromIndex != 0) {
+        while (start != m_window.shaped.size() &&
+               !(m_window.shaped[start].isContentItem() && m_window.shaped[start].position == from && fromIndex == 0))
+            ++start;
+    }
+    return start;
+}
+
 std::size_t PassContext::buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd,
                                      const CSParaStyle& style, LEFlowContainer_IF* container, ContentPosition from,
                                      int64_t fromIndex, std::size_t size)
@@ -349,27 +366,20 @@ std::size_t PassContext::buildWindow(const ParagraphRange& paragraph, ContentPos
     const ContentPosition end = size == 0 ? paragraph.end : advancedBy(limit, g_window.context, paragraph.end);
     const bool reachesEnd = end == paragraph.end;
     const Clock::time_point buildStart = Clock::now();
+    // A paragraph set whole from shaped words where it can be: its lines are those its layout
+    // items would set. A hyphenated one takes its breaks from its records.
+    if (size == 0 && g_shapedWords && !style.layout.hyphenate) {
+        if (m_shaper.build(paragraph.start, paragraph.end, style, flowEnd, finalMarkOf(paragraph.end, flowEnd),
+                           *m_cache, m_window.shaped))
+            return takeShapedWindow(first, from, fromIndex, m_window.shaped.size(), buildStart);
+    }
     expandRange(first, std::prev(end), container);
     BreakOpportunities breaks(m_expanded, style);
     breaks.rebuild();
     LayoutItemBuilder builder(m_expanded, breaks, style, flowEnd,
                               reachesEnd ? finalMarkOf(paragraph.end, flowEnd) : nullptr, *m_cache);
-    // A paragraph set whole from shaped words where it can be: its lines are those its layout
-    // items would set.
-    if (size == 0 && g_shapedWords && builder.buildShaped(m_window.shaped)) {
-        m_window.isShaped = true;
-        m_window.runKinds = LineRunKinds{false, false, false};
-        m_window.decidable = m_window.shaped.size();
-        passCosts().noteWindow(m_expanded.size(), Clock::now() - buildStart);
-        std::size_t start = 0;
-        // Every shaped glyph stands for a plain character, the first (and only) record of its item.
-        if (first != from || fromIndex != 0) {
-            while (start != m_window.shaped.size() &&
-                   !(m_window.shaped[start].isContentItem() && m_window.shaped[start].position == from && fromIndex == 0))
-                ++start;
-        }
-        return start;
-    }
+    if (size == 0 && g_shapedWords && style.layout.hyphenate && builder.buildShaped(m_window.shaped))
+        return takeShapedWindow(first, from, fromIndex, m_expanded.size(), buildStart);
     builder.build(items);
     m_window.runKinds = builder.runKinds();
     passCosts().noteWindow(m_expanded.size(), Clock::now() - buildStart);
@@ -599,12 +609,14 @@ bool PassContext::plainGlyphOf(const ShapedItem& item, PlainGlyph& glyph)
     return true;
 }
 
-std::unique_ptr<LE_IF> PassContext::nodeOf(const ShapedItem& item, LineEnd lineEnd) const
+std::unique_ptr<LE_IF> PassContext::nodeOf(const ShapedItem& item, LineEnd lineEnd)
 {
+    if (m_plainRecord.empty())
+        m_plainRecord.push_back(std::make_unique<PWExpandedCSItem>());
     if (item.kind == ShapedItem::Kind::Break) {
         // A hyphenation point's hyphen, as makeBreakItem makes it.
         GlyphItemFields fields;
-        fields.expandedPosition = m_expanded.end();
+        fields.expandedPosition = m_plainRecord.cend();
         fields.contentPosition = item.position;
         fields.glyph = static_cast<int32_t>(item.drawn);
         fields.advance = item.metrics->advance;
@@ -615,7 +627,8 @@ std::unique_ptr<LE_IF> PassContext::nodeOf(const ShapedItem& item, LineEnd lineE
         fields.contentItem = false;
         return GlyphLayoutItem(fields).createNode(lineEnd);
     }
-    const ExpandedPosition record = m_expanded.begin() + static_cast<std::ptrdiff_t>(item.record);
+    m_plainRecord.front()->source = item.position;
+    const ExpandedPosition record = m_plainRecord.cbegin();
     const StretchShrink factors = item.stretchy ? StretchShrink{0.5, 0.5} : StretchShrink{};
     std::unique_ptr<LayoutItem_IF> layoutItem =
         std::make_unique<GlyphLayoutItem>(record, item.position, static_cast<int32_t>(item.drawn), *item.metrics,
@@ -641,14 +654,18 @@ void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition e
     const double segmentStart = segment.startOffset();
     // The common case, a glyph of a run met before on a straight line, is written to the line
     // directly, as its segment would pass it on. A line's glyphs alternate between a text's
-    // run and its blanks' marks: the run and palette slot of each are kept apart.
+    // run and its blanks' marks: the run, palette slot and noted inks of each are kept apart.
+    // The ink is united in a copy of the line's union that lives in registers, not in memory
+    // every write to the line's list could have changed.
     std::optional<LEBaselineBase::KeptWriter> writer;
     if (ink.line)
         writer.emplace(*ink.line);
+    LEStraightBaseline::InkUnion united = ink.united;
     struct Known {
         const CSItemStyle* style = nullptr;
         const KnownRun* run = nullptr;
-        uint32_t slot = 0;
+        const GlyphMetrics** noted = nullptr;
+        uint32_t slot = LEBaselineBase::KeptWriter::kNoSlot;
     };
     std::array<Known, 2> knownOf{};
     const auto forget = [&] { knownOf = {}; };
@@ -669,11 +686,13 @@ void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition e
                 known.style = item.style;
                 known.run = knownRun(item);
                 known.slot = known.run ? writer->slotOf(known.run->details) : LEBaselineBase::KeptWriter::kNoSlot;
+                known.noted = known.run ? known.run->noted->data() : nullptr;
             }
-            if (known.slot != LEBaselineBase::KeptWriter::kNoSlot && holdsInk(*known.run, item)) {
+            if (known.slot != LEBaselineBase::KeptWriter::kNoSlot &&
+                (known.noted[item.drawn % 256] == item.metrics || holdsInk(*known.run, item))) {
                 const double along = segmentStart + item.offset;
                 if (writer->write(item.position, item.drawn, known.slot, along)) {
-                    ink.united.add(item.metrics->bounds, along);
+                    united.add(item.metrics->bounds, along);
                     continue;
                 }
             }
@@ -689,7 +708,7 @@ void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition e
                 segment.addItemNode(std::move(node), item.offset, item.placedWidth);
         } else if (segment.addPlainGlyph(glyph, item.offset)) {
             if (ink.line)
-                ink.united.add(item.metrics->bounds, segment.startOffset() + item.offset);
+                united.add(item.metrics->bounds, segment.startOffset() + item.offset);
         } else {
             // A segment that keeps no plain glyphs takes the node the glyph's values make.
             segment.addItemNode(LEGlyphCSItem::make(glyph), item.offset, item.placedWidth);
@@ -697,6 +716,7 @@ void PassContext::placeShapedLine(ShapedItemPosition first, ShapedItemPosition e
         if (writer)
             writer->reopen();
     }
+    ink.united = united;
 }
 
 bool PassContext::setLine(Setting& setting, LEBaseline_IF& baseline, const BaselineManager& manager)

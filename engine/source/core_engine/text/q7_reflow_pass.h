@@ -11,6 +11,7 @@
 #include "core_engine/text/q7_le_straight_baseline.h"
 #include "core_engine/text/q7_reflow.h"
 #include "core_engine/text/q7_shaped_items.h"
+#include "core_engine/text/q7_shaped_paragraph.h"
 
 #include <array>
 #include <chrono>
@@ -213,6 +214,10 @@ private:
     /// the item the lines start at; items.end() when no item stands for `from`.
     std::size_t buildWindow(const ParagraphRange& paragraph, ContentPosition flowEnd, const CSParaStyle& style,
                             LEFlowContainer_IF* container, ContentPosition from, int64_t fromIndex, std::size_t size);
+    /// Makes the shaped items just built the window, whose lines start at content `from` (its
+    /// record `fromIndex`), `built` items built since buildStart; returns the item they start at.
+    std::size_t takeShapedWindow(ContentPosition first, ContentPosition from, int64_t fromIndex, std::size_t built,
+                                 Clock::time_point buildStart);
     struct Setting;
     /// What came of setting one segment of a line.
     enum class SegmentSet {
@@ -248,7 +253,7 @@ private:
     /// a node instead.
     bool plainGlyphOf(const ShapedItem& item, PlainGlyph& glyph);
     /// The node the layout item of a shaped item would make at a line end or inside a line.
-    std::unique_ptr<LE_IF> nodeOf(const ShapedItem& item, LineEnd lineEnd) const;
+    std::unique_ptr<LE_IF> nodeOf(const ShapedItem& item, LineEnd lineEnd);
     /// The content position of the window's item at the index; whether it starts a content item.
     ContentPosition contentPositionAt(std::size_t index) const;
     bool startsContentItem(std::size_t index) const;
@@ -274,6 +279,9 @@ private:
     std::shared_ptr<GlyphMetricsCache> m_cache = GlyphMetricsCache::forPass();
     ParagraphExpander m_expander;
     ExpandedItems m_expanded;
+    ShapedParagraphBuilder m_shaper;
+    /// The one record a shaped glyph's node is made from: a plain character stands for itself.
+    ExpandedItems m_plainRecord;
     Window m_window;
     std::vector<KnownRun> m_runs;
     /// The runs of m_runs found last for a glyph and for a mark.
