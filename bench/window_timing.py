@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' / 'e2e'))
-import program_window as pw  # noqa: E402  (the end-to-end checks' X helpers and waits)
+import e2e_support as pw  # noqa: E402  (the end-to-end checks' X helpers and waits)
 
 FIRST_PAGE_GOAL = 1.5
 MEMORY_GOAL_MB = 150
@@ -112,6 +112,13 @@ def inside(args):
     book = work / 'book.xml'
     subprocess.run([args.driver, 'gen-book', '--pages', str(PAGES), '--graphics', str(GRAPHICS), str(book)],
                    check=True, timeout=600)
+    # Under a window manager, as a user's window is: the frame and the activation it brings are
+    # part of what a notch costs.
+    with pw.window_manager(work):
+        return measure(args, work, book)
+
+
+def measure(args, work, book):
     environment = pw.program_environment(pw.settings_without_welcome(args, work))
     display = pw.Display()
     program = subprocess.Popen([args.program, str(book)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

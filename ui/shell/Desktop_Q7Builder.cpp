@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -56,12 +57,23 @@ public:
     DesktopMouseManagerImpl() : m_service(std::make_unique<PlatformMouseManagerImpl>()) {}
     void setCursor(uint16_t cursorId) override
     {
-        m_service->setCursorTarget(QApplication::widgetAt(QCursor::pos()));
+        // Tools ask again for the cursor they show whenever the view moves under a still
+        // pointer (every wheel notch). Finding the widget under the pointer asks the display
+        // server, and setting a cursor sends it a request: the same cursor for the widget that
+        // still has the pointer is already there, or on its way.
+        if (cursorId == m_lastCursor && m_lastTarget && m_lastTarget->underMouse())
+            return;
+        QWidget* target = QApplication::widgetAt(QCursor::pos());
+        m_service->setCursorTarget(target);
         m_service->setCursor(cursorId);
+        m_lastCursor = cursorId;
+        m_lastTarget = target;
     }
 
 private:
     std::unique_ptr<PlatformMouseManagerImpl> m_service;
+    uint16_t m_lastCursor = 0;
+    QPointer<QWidget> m_lastTarget;
 };
 
 /// The engine's interface colours from the desktop's colour manager, light or dark.

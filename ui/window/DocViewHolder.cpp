@@ -221,9 +221,14 @@ void DocViewHolder::paintEvent(QPaintEvent* event)
     m_Frame.paint(*this, background, *event, [&](cairo_t* context) {
         m_WindowContext = context;
         guarded("drawRect", [&] {
-            const QPointF mouse = mapFromGlobal(QCursor::pos());
-            m_PresentationContext->drawView(viewPosition(mouse),
-                                            modifierFlags(QGuiApplication::queryKeyboardModifiers()));
+            // The pointer's place and the keys held are asked of the display server, a round
+            // trip each, only for a pass that takes them in; any other pass (a wheel notch's
+            // strip) goes with what the last input event said.
+            const bool reshapes = m_PresentationContext->drawReshapesView();
+            const PWPosition mouse = reshapes ? viewPosition(mapFromGlobal(QCursor::pos())) : m_LastMouse;
+            const Qt::KeyboardModifiers keys =
+                reshapes ? QGuiApplication::queryKeyboardModifiers() : QGuiApplication::keyboardModifiers();
+            m_PresentationContext->drawView(mouse, modifierFlags(keys));
             // Cleared only once drawn: a change recorded after the last repaint request was
             // collected is drawn (and asked for) by this pass, never dropped unseen.
             if (Document* document = m_PresentationContext->getDocument())

@@ -786,6 +786,22 @@ void PageNavigationBar::pageChosen(int index)
 
 // ---------------------------------------------------------------- tool information
 
+namespace {
+
+QString triggerStyle()
+{
+    return QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 3px; "
+                          "padding: 0 3px; background: palette(button); }");
+}
+
+QString activeTriggerStyle()
+{
+    return QStringLiteral("QLabel { border: 1px solid palette(highlight); border-radius: 3px; "
+                          "padding: 0 3px; background: palette(highlight); color: palette(highlighted-text); }");
+}
+
+} // namespace
+
 ToolInfoBar::ToolInfoBar(QWidget* parent)
     : QWidget(parent), m_toolName(new QLabel(this)), m_message(new QLabel(this)), m_groups(kGroups)
 {
@@ -809,8 +825,7 @@ ToolInfoBar::ToolInfoBar(QWidget* parent)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(3);
         group.trigger = new QLabel(group.box);
-        group.trigger->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 3px; "
-                                                    "padding: 0 3px; background: palette(button); }"));
+        group.trigger->setStyleSheet(triggerStyle());
         group.message = new QLabel(group.box);
         row->addWidget(group.trigger);
         row->addWidget(group.message);
@@ -863,7 +878,9 @@ void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
                  (action.m_Enabled ? "+" : "-") + action.m_Message;
     if (shown == m_shown)
         return;
-    hideAllActionInfo();
+    // The groups are written over in place, not hidden and shown again: the pointer's message
+    // changes as a scroll brings other graphics under it, and each hide and show lays the bar
+    // out anew.
     m_shown = std::move(shown);
     m_toolName->setText(QStringLiteral("%1:").arg(QString::fromUtf8(tool.toolName())));
     const QString message = QString::fromStdString(tool.mouseActionText());
@@ -872,7 +889,6 @@ void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
     for (std::size_t i = 0; i < actions.size() && i < m_groups.size(); ++i) {
         const PWToolUserAction& action = actions[i];
         Group& group = m_groups[i];
-        group.box->show();
         static_cast<QGraphicsOpacityEffect*>(group.box->graphicsEffect())->setOpacity(action.m_Enabled ? 1.0 : 0.25);
         // The key and the gesture in one box: "Shift Click", "Drag", "esc".
         const std::string key = action.actionKey();
@@ -880,12 +896,11 @@ void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
         const std::string trigger = key + (!key.empty() && !mouse.empty() ? " " : "") + mouse;
         group.trigger->setText(QString::fromStdString(trigger));
         group.trigger->setVisible(!trigger.empty());
-        group.trigger->setStyleSheet(
-            action.m_Active ? QStringLiteral("QLabel { border: 1px solid palette(highlight); border-radius: 3px; "
-                                           "padding: 0 3px; background: palette(highlight); "
-                                           "color: palette(highlighted-text); }")
-                          : QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 3px; "
-                                           "padding: 0 3px; background: palette(button); }"));
+        // A style sheet set is parsed and the label polished again, even when it is the same.
+        if (group.active != action.m_Active) {
+            group.active = action.m_Active;
+            group.trigger->setStyleSheet(action.m_Active ? activeTriggerStyle() : triggerStyle());
+        }
         group.message->setText(QString::fromStdString(action.m_Message));
     }
     m_actionCount = std::min(actions.size(), m_groups.size());

@@ -209,6 +209,8 @@ private:
         QWidget* box = nullptr;
         QLabel* trigger = nullptr;
         QLabel* message = nullptr;
+        /// Whether the trigger wears the highlighted style.
+        bool active = false;
     };
     QLabel* m_toolName;
     QLabel* m_message;

@@ -23,6 +23,7 @@
 #include "core_engine/shapes/q7_shape.h"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -233,6 +234,43 @@ TEST_F(WheelScroll, ANotchPaintsOnlyTheStripThatCameIntoViewAndTheScreenShowsAWh
         EXPECT_EQ(pw_test::frameDifference(shownRuler, pw_test::onScreen(alongRuler), 0), "");
         QWidget& otherRuler = vertical ? *organiser().HRulerViewHolder() : *organiser().VRulerViewHolder();
         EXPECT_EQ(pw_test::frameDifference(shownOtherRuler, pw_test::onScreen(otherRuler), 0), "");
+    }
+}
+
+TEST_F(WheelScroll, TheRulerAcrossANotchKeepsItsMarkerWithoutAPaint)
+{
+    // The pointer rests over the view, so both rulers show its marker. A notch moves the model's
+    // point under the pointer along one ruler only: the ruler across the scroll shows the same
+    // picture, marker and all, and is not painted again.
+    context().setZoom(100.0);
+    context().gotoPage(2, kShowAtCurrentZoom);
+    paintWhole();
+    // Sent straight to the view: QTest's move goes by the screen's cursor, which at a pixel
+    // ratio of 2 does not land in the view.
+    const QPointF pointer = QPointF(view().rect().center()) + QPointF(37.0, -23.0);
+    QMouseEvent move(QEvent::MouseMove, pointer, view().mapToGlobal(pointer), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&view(), &move);
+    m_story.settle();
+    ASSERT_TRUE(context().isPositionInView());
+    for (const QPoint angle : {QPoint(0, -120), QPoint(0, 120), QPoint(-120, 0), QPoint(120, 0)}) {
+        SCOPED_TRACE("angle " + std::to_string(angle.x()) + " " + std::to_string(angle.y()));
+        const bool vertical = angle.y() != 0;
+        RulerViewHolder& across = vertical ? *organiser().HRulerViewHolder() : *organiser().VRulerViewHolder();
+        RulerViewHolder& along = vertical ? *organiser().VRulerViewHolder() : *organiser().HRulerViewHolder();
+        PaintLog acrossLog(across);
+        PaintLog alongLog(along);
+        const PWPosition modelBefore = context().getModelPosition();
+        notch(angle);
+        wheelRests();
+        ASSERT_NE(context().getModelPosition().y == modelBefore.y, vertical) << "the notch did not scroll";
+        EXPECT_FALSE(alongLog.regions.empty()) << "the ruler along the scroll did not follow it";
+        EXPECT_TRUE(acrossLog.regions.empty()) << "the ruler across the scroll was painted again";
+        const QImage shownAcross = pw_test::onScreen(across);
+        const QImage shownAlong = pw_test::onScreen(along);
+        paintWhole();
+        EXPECT_EQ(pw_test::frameDifference(shownAcross, pw_test::onScreen(across), 0), "");
+        EXPECT_EQ(pw_test::frameDifference(shownAlong, pw_test::onScreen(along), 0), "");
     }
 }
 

@@ -221,6 +221,13 @@ public:
     void requestRedraw(int reason) override { raise(drawModeForReason(reason), reason == RA_ResizeView); }
     void performRedraw();
     DrawMode pendingDrawMode() const { return m_pending; }
+    /// Whether the next drawView fits the view to its frame first (the first pass, a resize, a
+    /// restore): only then does it take the pointer's place it is given.
+    bool drawReshapesView() const
+    {
+        return m_firstLayoutPending || m_resizeAnimation || m_liveResize || m_fullScreenTransition ||
+               m_restorePending || m_viewResized;
+    }
     bool isRedrawPosted() const { return m_redrawPosted; }
     void updateFastDrawFlag();
     /// Panning shows the open hand from the press and the closed hand while it drags.

@@ -11,6 +11,16 @@
 
 namespace Q7_NS {
 
+namespace {
+
+bool sameBounds(const PWBounds& a, const PWBounds& b)
+{
+    return a.valid == b.valid && a.kind == b.kind && a.origin == b.origin && a.extents.width == b.extents.width &&
+           a.extents.height == b.extents.height;
+}
+
+} // namespace
+
 RulerController::RulerController(DocPresentationContext& context, ScreenView_IF& view, bool vertical)
     : m_Context(&context), m_View(&view), m_Vertical(vertical)
 {
@@ -239,6 +249,14 @@ void RulerController::requestScrolledRepaint()
 
 void RulerController::receiveMainViewMouseMove(DocPresentationContextSubject_IF&)
 {
+    // The model's point under the pointer moves across the ruler alone as the view scrolls
+    // along it (a wheel notch under the horizontal ruler): the marker stays where it is drawn,
+    // and drawing it again would repaint the same pixels.
+    if (m_DrawMode == DWM_NONE && m_RulersVisible && m_DrawnMarker.valid) {
+        collectMarkerBounds();
+        if (sameBounds(m_RepairBounds, m_DrawnMarker))
+            return;
+    }
     requestDirect();
     m_RedrawDone = false;
     performRedraw();
@@ -343,6 +361,11 @@ void RulerController::drawMarker()
     const bool buffered = m_View->isBuffered();
     m_View->setBuffered(false);
     m_Manager->portrayMouseMarker();
+    std::list<PWBounds> drawn;
+    m_Manager->addMouseMarkerBounds(drawn);
+    m_DrawnMarker = PWBounds();
+    for (const PWBounds& bounds : drawn)
+        m_DrawnMarker.unite(bounds);
     m_View->setBuffered(buffered);
     m_View->clearPreviousOverlayRegions();
     m_View->retireOverlayRegions();

@@ -106,6 +106,8 @@ private:
     bool m_SizeChanged = false;
     std::list<PWBounds> m_MarkerBounds;
     PWBounds m_RepairBounds;
+    // Where the marker was last drawn on the screen (invalid when it is not shown).
+    PWBounds m_DrawnMarker;
     bool m_AppearanceChanged = true;
     bool m_Vertical;
     // Where the strip's location fell in device units when the ruler was last drawn whole (a
