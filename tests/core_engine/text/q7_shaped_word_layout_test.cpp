@@ -210,7 +210,10 @@ TEST_F(ShapedWordLayoutTest, AWordIsShapedOnceWithTheKerningInsideIt)
     GlyphMetricsCache cache;
     GlyphMetricsCache::SizedFont& font = cache.sizedFont(*m_font, PWExtents(kSize, kSize));
     const std::vector<std::u32string> words = {U"oven", U"AVA", U"turn", U"o", U"oven"};
+    // Only the last word's glyphs are read after a later word is shaped: the cache's lists grow
+    // and move as words are added.
     std::vector<const ShapedGlyph*> first;
+    double ovenKerning = 0.0;
     for (const std::u32string& word : words) {
         SCOPED_TRACE(std::string(word.begin(), word.end()));
         const std::vector<uint32_t> codePoints(word.begin(), word.end());
@@ -227,10 +230,12 @@ TEST_F(ShapedWordLayoutTest, AWordIsShapedOnceWithTheKerningInsideIt)
             EXPECT_EQ(glyphs[i].kerning.x, kerning.x);
             EXPECT_EQ(glyphs[i].kerning.y, kerning.y);
         }
+        if (first.size() == 1)
+            ovenKerning = glyphs[0].kerning.x;
     }
     const std::vector<uint32_t> oven = {U'o', U'v', U'e', U'n'};
     EXPECT_EQ(first.back(), font.word(oven.data(), oven.size()).glyphs);
-    EXPECT_NE(first[0][0].kerning.x, 0.0) << "the font kerns \"ov\"";
+    EXPECT_NE(ovenKerning, 0.0) << "the font kerns \"ov\"";
 }
 
 
