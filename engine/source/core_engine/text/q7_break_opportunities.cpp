@@ -220,9 +220,9 @@ std::pair<std::size_t, BreakSpec> BreakOpportunities::nextLineBreak(std::size_t 
     const int8_t* const pairClasses = m_pairClasses.data();
     const uint32_t* const codePoints = m_codePoints.data();
     for (std::size_t n = start + 1; n < size; ++n) {
-        const BreakSpec spec = lineBreakBefore(rawClasses, pairClasses, codePoints, n, start);
-        if (spec.kind != kNoBreak)
-            return {n, spec};
+        const BreakSpec opportunity = lineBreakBefore(rawClasses, pairClasses, codePoints, n, start);
+        if (opportunity.kind != kNoBreak)
+            return {n, opportunity};
     }
     return {size, BreakSpec{kBreakRequired, 0, 3}};
 }

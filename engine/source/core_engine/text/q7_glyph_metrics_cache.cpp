@@ -70,10 +70,10 @@ void GlyphMetricsCache::SizedFont::Words::addBreaks(const uint32_t* codePoints, 
     const int8_t* const pairs = pairClasses.data() + entry.text;
     std::size_t searchStart = 0;
     for (std::size_t n = 1; n < count; ++n) {
-        const BreakSpec spec = lineBreakBefore(raws, pairs, codePoints, n, searchStart);
-        if (spec.kind == kNoBreak)
+        const BreakSpec opportunity = lineBreakBefore(raws, pairs, codePoints, n, searchStart);
+        if (opportunity.kind == kNoBreak)
             continue;
-        breaks.push_back(BreakInWord{static_cast<uint32_t>(n), spec});
+        breaks.push_back(BreakInWord{static_cast<uint32_t>(n), opportunity});
         searchStart = n;
     }
     entry.breakCount = static_cast<uint32_t>(breaks.size()) - entry.breaks;

@@ -23,7 +23,7 @@ struct ShapedGlyph {
 /// before its character `at`.
 struct BreakInWord {
     uint32_t at;
-    BreakSpec spec;
+    BreakSpec opportunity;
 };
 
 /// A word as a font at a size shaped it: a glyph and the line-break classes (as the table has

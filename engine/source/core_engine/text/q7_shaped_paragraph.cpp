@@ -188,7 +188,7 @@ void ShapedParagraphBuilder::appendWord(std::size_t first, std::size_t count, co
                 breakBefore(at, out);
             } else if (nextBreak != breaksEnd && nextBreak->at == i) {
                 m_searchStart = at;
-                appendBreak(nextBreak->spec, out);
+                appendBreak(nextBreak->opportunity, out);
                 ++nextBreak;
             }
         }
@@ -228,15 +228,15 @@ void ShapedParagraphBuilder::appendInvisible(std::size_t index, const GlyphMetri
 
 void ShapedParagraphBuilder::breakBefore(std::size_t n, ShapedItems& out)
 {
-    const BreakSpec spec =
+    const BreakSpec opportunity =
         lineBreakBefore(m_rawClasses.data(), m_pairClasses.data(), m_codePoints.data(), n, m_searchStart);
-    if (spec.kind == kNoBreak)
+    if (opportunity.kind == kNoBreak)
         return;
     m_searchStart = n;
-    appendBreak(spec, out);
+    appendBreak(opportunity, out);
 }
 
-void ShapedParagraphBuilder::appendBreak(const BreakSpec& spec, ShapedItems& out) const
+void ShapedParagraphBuilder::appendBreak(const BreakSpec& opportunity, ShapedItems& out) const
 {
     // As LayoutItemBuilder's: the item before lends its style, tracking and secondary index.
     // The pair rules never hyphenate, so the break shows nothing at a line's end.
@@ -246,7 +246,7 @@ void ShapedParagraphBuilder::appendBreak(const BreakSpec& spec, ShapedItems& out
     const int32_t secondaryIndex = before.secondaryIndex;
     ShapedItem& item = out.emplace_back();
     item.kind = ShapedItem::Kind::Break;
-    item.breakSpec = spec;
+    item.breakSpec = opportunity;
     item.style = style;
     item.tracking = tracking;
     item.secondaryIndex = secondaryIndex;

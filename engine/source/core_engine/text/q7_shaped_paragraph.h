@@ -48,7 +48,7 @@ private:
     void appendInvisible(std::size_t index, const GlyphMetrics& metrics, ShapedItems& out);
     /// Appends the break the pair rules put before character n, if any.
     void breakBefore(std::size_t n, ShapedItems& out);
-    void appendBreak(const BreakSpec& spec, ShapedItems& out) const;
+    void appendBreak(const BreakSpec& opportunity, ShapedItems& out) const;
     const CSItemStyle& styleOf(int32_t index, int32_t codePoint);
     double trackingFor(const CSItemStyle& style);
 
