@@ -196,6 +196,7 @@ WindowFrameMemory::WindowFrameMemory(QWidget* window, std::string key, UserDefau
 void WindowFrameMemory::stopSettling()
 {
     m_settling = false;
+    m_restored.reset();
     m_framePoll.stop();
 }
 
@@ -233,6 +234,7 @@ bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
 
 void WindowFrameMemory::restore()
 {
+    m_restored.reset();
     if (!m_store)
         return;
     const PropertyValue stored = m_store->objectForKey(m_key);
@@ -253,6 +255,7 @@ void WindowFrameMemory::restore()
         return;
     }
     m_window->setGeometry(inside);
+    m_restored = m_window->geometry();
 }
 
 void WindowFrameMemory::store()
@@ -263,8 +266,12 @@ void WindowFrameMemory::store()
     const QRect framed = m_window->frameGeometry();
     // A maximised window is kept at the place it returns to.
     const QRect inside = m_window->isMaximized() || m_window->isFullScreen() ? m_window->normalGeometry() : current;
-    const QMargins margins(current.left() - framed.left(), current.top() - framed.top(),
-                           framed.right() - current.right(), framed.bottom() - current.bottom());
+    // A window being withdrawn may report a frame that no longer holds it: then no frame is
+    // known, and a frame that did not hold the window would make the whole place unreadable.
+    const QMargins margins = framed.contains(current)
+                                 ? QMargins(current.left() - framed.left(), current.top() - framed.top(),
+                                            framed.right() - current.right(), framed.bottom() - current.bottom())
+                                 : QMargins();
     const QRect frame = inside.marginsAdded(margins);
     m_store->setObject(m_key, encode(Frame{inside, frame}));
     m_store->synchronize();
@@ -272,9 +279,17 @@ void WindowFrameMemory::store()
 
 bool WindowFrameMemory::settle()
 {
-    const QRect inside = m_window->geometry();
-    const QRect frame = m_window->frameGeometry();
+    const QRect current = m_window->geometry();
+    QRect inside = current;
+    QRect frame = m_window->frameGeometry();
     const bool framed = frame != inside;
+    if (framed && m_restored) {
+        // The frame is known now: it goes around the place the window was given.
+        const QPoint away = m_restored->topLeft() - inside.topLeft();
+        inside.translate(away);
+        frame.translate(away);
+        m_restored.reset();
+    }
     const QRect bar = titleBar(inside, frame);
     const QScreen* screen = nearestScreen(bar.center());
     if (!screen)
@@ -297,7 +312,7 @@ bool WindowFrameMemory::settle()
     else if (bar.left() > area.right() - grasp + 1)
         dx = area.right() + 1 - bar.width() - bar.left();
     target.translate(dx, dy);
-    if (target != inside)
+    if (target != current)
         m_window->setGeometry(target);
     return framed;
 }

@@ -65,6 +65,10 @@ private:
     // From each show until the window manager has framed the window: the frame's size is only
     // known then, and only then can the title bar be kept on a screen.
     bool m_settling = false;
+    // The inside the stored place put the window at, until the window is first seen framed: a
+    // window manager that framed it elsewhere (or a passing place reported while it did) is
+    // not where the user left it, and the window is put back once.
+    std::optional<QRect> m_restored;
     QTimer m_framePoll;
     int m_framePolls = 0;
 };
