@@ -369,6 +369,9 @@ TEST_F(ShapedWordLayoutTest, AParagraphReadFromItsContentHasTheShapedItemsOfItsR
          U"Tovern AVAV of the overt ovens",
          {sans, sans, serif, serif, tracked, large, large, sans, tracked},
          {}},
+        // A run that starts where the line may break: the break keeps its own width, and the
+        // kerning goes to the glyph before it.
+        {"a run that starts after a break", U"ab-cd ef-gh", {tracked, tracked, tracked, serif, serif, serif}, {}},
         {"secondary indices", U"over the river", {}, {0, 3, 3, 7}},
         {"only the paragraph mark", U"", {}, {}},
         {"blanks only", U"   ", {}, {}},

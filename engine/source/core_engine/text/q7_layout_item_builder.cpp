@@ -281,6 +281,7 @@ void LayoutItemBuilder::buildRun(const FontRun& run, LayoutItemList& out)
 
 using shaping::drawsPlainGlyphs;
 using shaping::glyphWidth;
+using shaping::KerningTail;
 using shaping::isWordCharacter;
 
 bool LayoutItemBuilder::shapeRun(const FontRun& run, ShapedItems& out)
@@ -289,16 +290,7 @@ bool LayoutItemBuilder::shapeRun(const FontRun& run, ShapedItems& out)
         return false;
     GlyphMetricsCache::SizedFont& font = m_cache.sizedFont(*run.style->font.font, run.style->font.effectiveSize);
     const std::size_t last = indexOf(run.last);
-    // The last glyph of the run so far, whose kerning towards the next the next one gives.
-    std::size_t kerned = out.size();
-    Glyph kernedGlyph = 0;
-    const auto kernTowards = [&](Glyph next) {
-        if (kerned == out.size())
-            return;
-        ShapedItem& item = out[kerned];
-        const double kerning = font.font().getKerning(kernedGlyph, next, font.size()).x;
-        item.width = item.widthAtEnd = glyphWidth(item.advance, kerning, item.tracking);
-    };
+    KerningTail tail;
     for (std::size_t index = indexOf(run.first); index < last;) {
         if (m_styles[index] != run.style && !drawsPlainGlyphs(*m_styles[index]))
             return false;
@@ -309,10 +301,9 @@ bool LayoutItemBuilder::shapeRun(const FontRun& run, ShapedItems& out)
                    (m_styles[end] == run.style || drawsPlainGlyphs(*m_styles[end])))
                 ++end;
             const ShapedGlyph* word = font.word(&m_codePoints[index], end - index).glyphs;
-            kernTowards(word[0].glyph);
+            tail.towards(word[0].glyph, font.font(), font.size(), out);
             appendShapedWord(index, end, word, out);
-            kerned = out.size() - 1;
-            kernedGlyph = word[end - index - 1].glyph;
+            tail.setLast(word[end - index - 1].glyph, out);
             index = end;
             continue;
         }
@@ -320,10 +311,9 @@ bool LayoutItemBuilder::shapeRun(const FontRun& run, ShapedItems& out)
             (codePoint == kTab && m_paraStyle.layout.justification_type == ParagraphLayoutAttributes::LeftRagged))
             return false;
         const Glyph glyph = font.glyphFor(codePoint);
-        kernTowards(glyph);
+        tail.towards(glyph, font.font(), font.size(), out);
         appendShapedGlyph(index, glyph, font.metrics(glyph), out);
-        kerned = out.size() - 1;
-        kernedGlyph = glyph;
+        tail.setLast(glyph, out);
         ++index;
     }
     return true;

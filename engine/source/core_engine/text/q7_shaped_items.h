@@ -144,6 +144,34 @@ inline double glyphWidth(double advance, double kerning, double tracking)
     return width < 0.0 ? 0.0 : width;
 }
 
+/// The last glyph set in a run so far: its width takes its kerning towards the glyph set after
+/// it, which is known only once that one is.
+class KerningTail {
+public:
+    /// Gives the last glyph its kerning towards `next`; before the run's first glyph there is
+    /// none (a break put in front of the run keeps its own width).
+    void towards(Glyph next, const Font_IF& font, const PWExtents& size, ShapedItems& out) const
+    {
+        if (!m_set)
+            return;
+        ShapedItem& item = out[m_item];
+        const double kerning = font.getKerning(m_glyph, next, size).x;
+        item.width = item.widthAtEnd = glyphWidth(item.advance, kerning, item.tracking);
+    }
+    /// The run's last item is now `glyph`'s.
+    void setLast(Glyph glyph, const ShapedItems& out)
+    {
+        m_set = true;
+        m_item = out.size() - 1;
+        m_glyph = glyph;
+    }
+
+private:
+    bool m_set = false;
+    std::size_t m_item = 0;
+    Glyph m_glyph = 0;
+};
+
 } // namespace shaping
 
 } // namespace Q7_NS

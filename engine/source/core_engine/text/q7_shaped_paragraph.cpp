@@ -14,6 +14,7 @@ namespace Q7_NS {
 namespace {
 
 using shaping::glyphWidth;
+using shaping::KerningTail;
 using shaping::isWordCharacter;
 
 constexpr uint32_t kTab = 0x0009;
@@ -125,16 +126,7 @@ bool ShapedParagraphBuilder::shapeRun(std::size_t first, std::size_t last, Shape
 {
     const CSItemStyle& runStyle = *m_characters[first].style;
     GlyphMetricsCache::SizedFont& font = m_cache->sizedFont(*runStyle.font.font, runStyle.font.effectiveSize);
-    // The last glyph of the run so far, whose kerning towards the next the next one gives.
-    std::size_t kerned = out.size();
-    Glyph kernedGlyph = 0;
-    const auto kernTowards = [&](Glyph next) {
-        if (kerned == out.size())
-            return;
-        ShapedItem& item = out[kerned];
-        const double kerning = font.font().getKerning(kernedGlyph, next, font.size()).x;
-        item.width = item.widthAtEnd = glyphWidth(item.advance, kerning, item.tracking);
-    };
+    KerningTail tail;
     const bool leftRagged = m_paraStyle->layout.justification_type == ParagraphLayoutAttributes::LeftRagged;
     for (std::size_t index = first; index < last;) {
         const uint32_t codePoint = m_codePoints[index];
@@ -148,10 +140,9 @@ bool ShapedParagraphBuilder::shapeRun(std::size_t first, std::size_t last, Shape
             std::copy_n(word.pairClasses, length, &m_pairClasses[index]);
             if (index > 0)
                 breakBefore(index, out);
-            kernTowards(word.glyphs[0].glyph);
+            tail.towards(word.glyphs[0].glyph, font.font(), font.size(), out);
             appendWord(index, length, word, out);
-            kerned = out.size() - 1;
-            kernedGlyph = word.glyphs[length - 1].glyph;
+            tail.setLast(word.glyphs[length - 1].glyph, out);
             index = end;
             continue;
         }
@@ -164,10 +155,9 @@ bool ShapedParagraphBuilder::shapeRun(std::size_t first, std::size_t last, Shape
         if (index > 0)
             breakBefore(index, out);
         const Glyph glyph = font.glyphFor(codePoint);
-        kernTowards(glyph);
+        tail.towards(glyph, font.font(), font.size(), out);
         appendInvisible(index, font.metrics(glyph), out);
-        kerned = out.size() - 1;
-        kernedGlyph = glyph;
+        tail.setLast(glyph, out);
         ++index;
     }
     return true;
