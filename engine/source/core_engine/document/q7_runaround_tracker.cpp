@@ -15,9 +15,6 @@ namespace Q7_NS {
 
 namespace {
 
-/// Room for the graphics of a busy spread without reallocating.
-constexpr std::size_t kReservedEntries = 100;
-
 int64_t orderIn(const std::vector<RunaroundTracker::Entry>& entries, const LEGraphic_IF& graphic)
 {
     for (const RunaroundTracker::Entry& entry : entries)
@@ -43,11 +40,8 @@ void addFrameFlow(LEGraphic_IF& frame, std::set<Flow*>& flows)
 
 } // namespace
 
-RunaroundTracker::RunaroundTracker(LEWorkspaceRoot* root) : m_root(root)
-{
-    m_flowGraphics.reserve(kReservedEntries);
-    m_runaroundGraphics.reserve(kReservedEntries);
-}
+// No room is reserved: a long document has a tracker per spread, most with a few graphics.
+RunaroundTracker::RunaroundTracker(LEWorkspaceRoot* root) : m_root(root) {}
 
 void RunaroundTracker::addRunaroundGraphic(LEGraphic_IF&)
 {

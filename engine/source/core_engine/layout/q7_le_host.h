@@ -283,7 +283,8 @@ protected:
     }
 
 private:
-    Impl m_impl;
+    // Most impls are empty (a group's, a baseline's): they then take no room of their own.
+    [[no_unique_address]] Impl m_impl;
     // The location as bare numbers: a PWLocation's own vtables would double its size.
     double m_x = 0.0;
     double m_y = 0.0;

@@ -9,7 +9,8 @@
 
 namespace Q7_NS {
 
-LEBaseLineCollection::LEBaseLineCollection() { m_baselines.reserve(100); }
+// No room is reserved: a column of a book holds a few dozen lines, a frame's often none.
+LEBaseLineCollection::LEBaseLineCollection() = default;
 
 LEBaseLineCollection::~LEBaseLineCollection()
 {

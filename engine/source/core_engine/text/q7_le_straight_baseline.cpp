@@ -483,16 +483,13 @@ std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line)
 
 LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth,
                                        const CSParaStyle* lineContext, double ascent, double descent)
-    : m_firstX(start.x), m_firstY(start.y), m_lastX(end.x), m_lastY(end.y), m_angle(0.0), m_length(0.0),
-      m_directionX(0.0), m_directionY(0.0), m_depth(depth), m_lineContext(lineContext), m_ascent(ascent),
-      m_descent(descent), m_hasDirection(false)
+    : m_hasDirection(false), m_firstX(start.x), m_firstY(start.y), m_lastX(end.x), m_lastY(end.y), m_angle(0.0),
+      m_length(0.0), m_depth(depth), m_lineContext(lineContext), m_ascent(ascent), m_descent(descent)
 {
     const PWLineSegDef geometry(start, end);
     m_angle = geometry.angle();
     m_length = geometry.length();
     m_hasDirection = geometry.hasDirection();
-    m_directionX = std::cos(m_angle);
-    m_directionY = std::sin(m_angle);
 }
 
 std::unique_ptr<LE_IF> LEStraightBaseline::clone() const
@@ -553,7 +550,7 @@ bool LEStraightBaseline::addSegmentFromPiece(const PWLineSegDef& piece)
 
 bool LEStraightBaseline::addSegmentBetween(const PWPosition& pieceFirst, const PWPosition& pieceLast)
 {
-    const PWPosition direction(m_directionX, m_directionY);
+    const PWPosition direction(directionX(), directionY());
     const PWPosition lineStart = first();
     const auto along = [&](const PWPosition& p) {
         const PWPosition v = p - lineStart;
@@ -587,6 +584,8 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
     std::array<const GlyphRunStyle*, kPaletteSize> runs;
     for (uint32_t index = 0; index < m_paletteCount; ++index)
         runs[index] = &GlyphRunStyle::at(readDetails(m_kept[index]).run);
+    const double cosine = directionX();
+    const double sine = directionY();
     const KeptEntry* const end = m_kept.get() + m_keptSize;
     for (const KeptEntry* at = m_kept.get() + m_paletteCount; at != end; ++at) {
         const uint32_t word = at->word;
@@ -602,8 +601,8 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
         double byX = m_lastX;
         double byY = m_lastY;
         if (along < m_length) {
-            byX = m_firstX + m_directionX * along;
-            byY = m_firstY + m_directionY * along;
+            byX = m_firstX + cosine * along;
+            byY = m_firstY + sine * along;
         }
         united.add(ink, byX, byY);
     }
@@ -627,7 +626,7 @@ PWLocation LEStraightBaseline::locationAt(double distanceAlong) const
     const PWOrientation angle(m_angle);
     if (distanceAlong >= m_length)
         return PWLocation(last(), angle);
-    return PWLocation(first() + PWPosition(m_directionX, m_directionY) * distanceAlong, angle);
+    return PWLocation(first() + PWPosition(directionX(), directionY()) * distanceAlong, angle);
 }
 
 void LEStraightBaseline::clearLine()

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -224,9 +225,9 @@ protected:
     mutable uint32_t m_keptSize = 0;
     mutable uint32_t m_keptRoom = 0;
     mutable uint32_t m_keptCount = 0;
+    mutable uint32_t m_paletteCount = 0;
     /// The last kept glyph's position: the next one's step is taken from it.
     ContentPosition m_lastKept;
-    mutable uint32_t m_paletteCount = 0;
 
 public:
     class KeptWriter {
@@ -468,8 +469,8 @@ public:
             m_lastX = line.m_lastX;
             m_lastY = line.m_lastY;
             m_length = line.m_length;
-            m_directionX = line.m_directionX;
-            m_directionY = line.m_directionY;
+            m_directionX = line.directionX();
+            m_directionY = line.directionY();
         }
         /// The ink box of a glyph kept at `along` on the line followed, moved as locationAt
         /// moves it.
@@ -517,20 +518,23 @@ private:
     // The line's ends and what a PWLineSegDef between them computes, as bare numbers, without
     // its point list, bounds and the vtables of PWPosition: a book holds tens of thousands of
     // lines.
+    // The direction (cos and sin of the angle) is not kept but taken again where it is needed:
+    // the same call on the same angle gives the same bits, and a line is 16 bytes smaller. The
+    // flag comes first, so that it lies in the base's spare bytes.
+    bool m_hasDirection;
     double m_firstX;
     double m_firstY;
     double m_lastX;
     double m_lastY;
     double m_angle;
     double m_length;
-    /// cos and sin of the angle, which every item placed on the line needs.
-    double m_directionX;
-    double m_directionY;
     double m_depth;
     const CSParaStyle* m_lineContext;
     double m_ascent;
     double m_descent;
-    bool m_hasDirection;
+
+    double directionX() const { return std::cos(m_angle); }
+    double directionY() const { return std::sin(m_angle); }
 };
 
 /// A free stretch of a straight baseline.
