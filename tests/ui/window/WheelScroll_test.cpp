@@ -27,6 +27,7 @@
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -272,6 +273,46 @@ TEST_F(WheelScroll, TheRulerAcrossANotchKeepsItsMarkerWithoutAPaint)
         EXPECT_EQ(pw_test::frameDifference(shownAcross, pw_test::onScreen(across), 0), "");
         EXPECT_EQ(pw_test::frameDifference(shownAlong, pw_test::onScreen(along), 0), "");
     }
+}
+
+TEST_F(WheelScroll, ANotchPaintsTheScrollBarOnlyWhereItsKnobWasAndGoes)
+{
+    // Down from the middle of the book; up to its very top, where the arrow at that end changes
+    // its look; and down again: after every notch the bar shows what a whole paint of it shows.
+    context().setZoom(100.0);
+    context().gotoPage(2, kShowAtCurrentZoom);
+    paintWhole();
+    QScrollBar& bar = *organiser().verticalScroller();
+    const long barArea = static_cast<long>(bar.width()) * bar.height();
+    int knobPaints = 0;
+    const auto turn = [&](QPoint angle) {
+        SCOPED_TRACE("angle " + std::to_string(angle.y()) + ", value " + std::to_string(bar.value()));
+        const int before = bar.value();
+        PaintLog log(bar);
+        notch(angle);
+        wheelRests();
+        if (bar.value() != before && bar.value() != bar.minimum() && before != bar.minimum() &&
+            !log.regions.empty()) {
+            long area = 0;
+            for (const QRect& rect : log.painted())
+                area += static_cast<long>(rect.width()) * rect.height();
+            EXPECT_LT(area, barArea / 3) << "more than the knob's old and new places was painted";
+            ++knobPaints;
+        }
+        const QImage shown = pw_test::onScreen(bar);
+        bar.repaint();
+        EXPECT_EQ(pw_test::frameDifference(shown, pw_test::onScreen(bar), 0), "");
+    };
+    for (int i = 0; i < 3; ++i)
+        turn(QPoint(0, -120));
+    context().gotoPage(0, kShowAtCurrentZoom);
+    paintWhole();
+    for (int i = 0; i < 30 && bar.value() != bar.minimum(); ++i)
+        turn(QPoint(0, 120));
+    ASSERT_EQ(bar.value(), bar.minimum()) << "the notches never reached the top of the book";
+    for (int i = 0; i < 3; ++i)
+        turn(QPoint(0, -120));
+    EXPECT_GT(knobPaints, 0) << "no notch moved the knob by a pixel";
 }
 
 TEST_F(WheelScrollLongBook, ANotchRightAfterLayoutOutOfViewStillOnlyMovesThePicture)
