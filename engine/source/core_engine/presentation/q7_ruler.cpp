@@ -12,6 +12,7 @@
 #include "core_engine/render/q7_styled_view_if.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -77,6 +78,8 @@ Ruler::Ruler(Font_IF* font, double thickness, double length)
     m_SecondaryLabelStyle = makeLabelStyle(m_SecondaryLabelColour);
 }
 
+Ruler::~Ruler() = default;
+
 void Ruler::setLength(const double& length)
 {
     m_Length = length;
@@ -93,6 +96,12 @@ void Ruler::rebuild()
 {
     const double t = m_Thickness;
     const double l = m_ScaledLength;
+    // Every scroll along the strip asks again; the shape and tables follow only these two.
+    if (m_Built && t == m_BuiltThickness && l == m_BuiltLength)
+        return;
+    m_Built = true;
+    m_BuiltThickness = t;
+    m_BuiltLength = l;
     m_Outline.clear();
     for (const PWPosition& point : {PWPosition(0, 0), PWPosition(t + 5.0, 0), PWPosition(t + 5.0, l), PWPosition(0, l)})
         m_Outline.appendPoint(point);
@@ -120,12 +129,49 @@ HandleType<GlyphRenderStyle> Ruler::makeLabelStyle(const ColourVal& colour) cons
 
 void Ruler::refreshColours()
 {
+    const std::array<InterfaceColour, 4> colours = {
+        interfaceColour(InterfaceColourRole::kRulerBackground), interfaceColour(InterfaceColourRole::kRulerTick),
+        interfaceColour(InterfaceColourRole::kRulerPrimaryLabel),
+        interfaceColour(InterfaceColourRole::kRulerSecondaryLabel)};
+    const float pixel = getScreenMillimetresPerPixel();
+    if (m_ColoursMade && colours == m_ColoursMadeFrom && pixel == m_LabelPixelMadeFrom)
+        return;
+    m_ColoursMade = true;
+    m_ColoursMadeFrom = colours;
+    m_LabelPixelMadeFrom = pixel;
     m_BackgroundColour = colourOf(InterfaceColourRole::kRulerBackground);
     m_TickColour = colourOf(InterfaceColourRole::kRulerTick);
     m_PrimaryLabelColour = colourOf(InterfaceColourRole::kRulerPrimaryLabel);
     m_SecondaryLabelColour = colourOf(InterfaceColourRole::kRulerSecondaryLabel);
-    m_PrimaryLabelStyle = makeLabelStyle(m_PrimaryLabelColour);
-    m_SecondaryLabelStyle = makeLabelStyle(m_SecondaryLabelColour);
+    const HandleType<GlyphRenderStyle> primary = makeLabelStyle(m_PrimaryLabelColour);
+    const HandleType<GlyphRenderStyle> secondary = makeLabelStyle(m_SecondaryLabelColour);
+    // The numbers kept were laid out in the styles they had.
+    if (!(primary == m_PrimaryLabelStyle) || !(secondary == m_SecondaryLabelStyle))
+        m_Labels.clear();
+    m_PrimaryLabelStyle = primary;
+    m_SecondaryLabelStyle = secondary;
+}
+
+LE_IF* Ruler::label(const RulerScale& band, double value)
+{
+    std::string whole;
+    std::string fraction;
+    if (!rulerLabelTexts(band.labelUnit, value, whole, fraction))
+        return nullptr;
+    std::string key = std::to_string(band.labelUnit);
+    key.append(1, '|').append(whole).append(1, '|').append(fraction);
+    if (const auto kept = m_Labels.find(key); kept != m_Labels.end())
+        return kept->second.get();
+    // A strip walks a few dozen numbers; zooming through the bands, or a long pasteboard
+    // scrolled end to end, meets new ones without end.
+    constexpr std::size_t kMostLabels = 512;
+    if (m_Labels.size() >= kMostLabels)
+        m_Labels.clear();
+    std::unique_ptr<LE_IF> node = makeRulerLabel(band, value, m_PrimaryLabelStyle, m_SecondaryLabelStyle);
+    LE_IF* made = node.get();
+    if (node)
+        m_Labels.emplace(std::move(key), std::move(node));
+    return made;
 }
 
 void Ruler::portray(StyledView_IF& view, const PWLocation& location)
@@ -256,7 +302,7 @@ void Ruler::portrayTick(StyledView_IF& view, const PWLocation& location, double 
 void Ruler::portrayLabel(StyledView_IF& view, const PWLocation& location, const RulerScale& band, double value,
                          double x, double limit)
 {
-    std::unique_ptr<LE_IF> node = makeRulerLabel(band, value, m_PrimaryLabelStyle, m_SecondaryLabelStyle);
+    LE_IF* node = label(band, value);
     if (!node)
         return;
     const double pixel = static_cast<double>(getScreenMillimetresPerPixel());

@@ -4,14 +4,20 @@
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/presentation/q7_ruler_scales.h"
+#include "core_engine/render/q7_interface_colours.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_colour.h"
 
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Q7_NS {
 
 class Font_IF;
+class LE_IF;
 class StyledView_IF;
 
 /// One ruler strip as the engine draws it: thickness, length, zoom, units and visible range.
@@ -43,7 +49,7 @@ public:
     Ruler(Font_IF* font, double thickness, double length);
     Ruler(const Ruler&) = delete;
     Ruler& operator=(const Ruler&) = delete;
-    ~Ruler() override = default;
+    ~Ruler() override;
 
     void portray(StyledView_IF& view, const PWLocation& location) override;
     void setThickness(const double& thickness) override { m_Thickness = thickness; }
@@ -71,8 +77,14 @@ public:
     const PWPolyLineDef& outline() const { return m_Outline; }
     const PWRegionDef& background() const { return m_Background; }
 
+    /// How many laid-out numbers the ruler keeps for its next portrayals.
+    std::size_t keptLabelCount() const { return m_Labels.size(); }
+
 private:
     void refreshColours();
+    /// The laid-out number of a value, kept while the label styles stay the same; null for a
+    /// label unit without numbers.
+    LE_IF* label(const RulerScale& band, double value);
     HandleType<GlyphRenderStyle> makeLabelStyle(const ColourVal& colour) const;
     void portrayTicks(StyledView_IF& view, const PWLocation& location);
     int portrayTicksForward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
@@ -101,6 +113,18 @@ private:
     int m_Units = 0;
     HandleType<GlyphRenderStyle> m_PrimaryLabelStyle;
     HandleType<GlyphRenderStyle> m_SecondaryLabelStyle;
+    // What the colours and label styles were last made from: the desktop's colours of the four
+    // ruler roles and the screen's millimetres per pixel.
+    std::array<InterfaceColour, 4> m_ColoursMadeFrom{};
+    float m_LabelPixelMadeFrom = 0.0F;
+    bool m_ColoursMade = false;
+    // What the strip's shape and tables were last built from.
+    double m_BuiltThickness = 0.0;
+    double m_BuiltLength = 0.0;
+    bool m_Built = false;
+    // Numbers laid out once and drawn at every portrayal: a scroll draws the same few again and
+    // again. Keyed by the label unit and texts; emptied when the label styles change.
+    std::unordered_map<std::string, std::unique_ptr<LE_IF>> m_Labels;
 };
 
 } // namespace Q7_NS
