@@ -77,6 +77,10 @@ private:
     void startTransition(bool& flag);
     void endTransition(bool& flag);
     void collectMarkerBounds();
+    /// Collects the marker's bounds and adds them to the overlay regions the next pass shows.
+    void addMarkerRegion();
+    /// A rectangle in device units as the view's world rectangle.
+    PWBounds stripInWorld(const PWBounds& strip) const;
     void drawFull();
     void drawDirect();
     void drawMarker();
