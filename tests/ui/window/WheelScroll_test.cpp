@@ -238,6 +238,62 @@ TEST_F(WheelScroll, ANotchPaintsOnlyTheStripThatCameIntoViewAndTheScreenShowsAWh
     }
 }
 
+TEST_F(WheelScroll, ANotchDrawsTheRulerAtTheEndItLeavesOnlyWhereItsNumbersChangeThere)
+{
+    // The numbers near either end of the view show or not by where the end falls: at the end
+    // the picture leaves, a number that no longer fits before it, or whose tick went past it,
+    // must go. Each notch leaves the ruler as a whole paint shows it; and where nothing near
+    // that end changes, the ruler is not painted there.
+    struct Case {
+        double zoom;
+        QPoint angle;
+        int page;
+    };
+    const std::vector<Case> cases = {
+        {65.0, QPoint(0, 120), 2},   // up across the spread's top, where the numbers count down
+        {100.0, QPoint(0, -120), 2},
+        {300.0, QPoint(0, 120), 1},
+        {200.0, QPoint(-120, 0), 2},
+        {200.0, QPoint(120, 0), 2},
+    };
+    int endsLeftAlone = 0;
+    int endsDrawnAgain = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + ", angle " + std::to_string(c.angle.x()) + " " +
+                     std::to_string(c.angle.y()));
+        context().setZoom(c.zoom);
+        context().gotoPage(c.page, kShowAtCurrentZoom);
+        paintWhole();
+        const bool vertical = c.angle.y() != 0;
+        RulerViewHolder& ruler = vertical ? *organiser().VRulerViewHolder() : *organiser().HRulerViewHolder();
+        RulerController& controller =
+            vertical ? *organiser().verticalRulerController() : *organiser().horizontalRulerController();
+        const QRect bounds = ruler.rect();
+        const QRect firstEnd = vertical ? QRect(0, 0, bounds.width(), 1) : QRect(0, 0, 1, bounds.height());
+        const QRect lastEnd = vertical ? QRect(0, bounds.height() - 1, bounds.width(), 1)
+                                       : QRect(bounds.width() - 1, 0, 1, bounds.height());
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE("notch " + std::to_string(i));
+            PaintLog log(ruler);
+            const QPointF before = origin();
+            notch(c.angle);
+            wheelRests();
+            ASSERT_NE(origin(), before) << "the notch did not scroll";
+            const QRegion painted = log.painted();
+            const bool first = (QRegion(firstEnd) - painted).isEmpty();
+            const bool last = (QRegion(lastEnd) - painted).isEmpty();
+            EXPECT_TRUE(first || last) << "the end where the picture came in was not drawn";
+            (first && last ? endsDrawnAgain : endsLeftAlone) += 1;
+            const QImage shown = pw_test::onScreen(ruler);
+            controller.synchRulerManager();
+            m_story.settle();
+            EXPECT_EQ(pw_test::frameDifference(shown, pw_test::onScreen(ruler), 0), "");
+        }
+    }
+    EXPECT_GT(endsLeftAlone, 0) << "every notch drew the ruler at both ends";
+    EXPECT_GT(endsDrawnAgain, 0) << "no notch changed a number at the end the picture left";
+}
+
 TEST_F(WheelScroll, TheRulerAcrossANotchKeepsItsMarkerWithoutAPaint)
 {
     // The pointer rests over the view, so both rulers show its marker. A notch moves the model's

@@ -15,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -192,7 +194,12 @@ void Ruler::portray(StyledView_IF& view, const PWLocation& location)
     view.setStrokeColour(m_TickColour);
     view.portray(m_Outline, 0);
 
-    portrayTicks(view, location);
+    MarkVisitor visitor;
+    visitor.tick = [&](double x, double length) { portrayTick(view, location, x, length); };
+    visitor.number = [&](const RulerScale& band, double value, double x, double limit) {
+        portrayLabel(view, location, band, value, x, limit);
+    };
+    walkTicks(visitor);
 }
 
 double Ruler::majorStep() const
@@ -206,7 +213,7 @@ double Ruler::majorStep() const
     return std::isfinite(step) && step > 0.0 ? step : 0.0;
 }
 
-void Ruler::portrayTicks(StyledView_IF& view, const PWLocation& location)
+void Ruler::walkTicks(const MarkVisitor& visitor)
 {
     if (m_ScaleTables.size() <= static_cast<std::size_t>(m_Units))
         return;
@@ -230,7 +237,7 @@ void Ruler::portrayTicks(StyledView_IF& view, const PWLocation& location)
             v += e;
         }
     }
-    portrayTicksForward(view, location, band, 0, std::min(m_VisibleEnd, m_ScaledLength), d, v);
+    walkTicksForward(visitor, band, 0, std::min(m_VisibleEnd, m_ScaledLength), d, v);
 
     double t = d;
     double w = 0.0;
@@ -243,50 +250,79 @@ void Ruler::portrayTicks(StyledView_IF& view, const PWLocation& location)
             w += e;
         }
     }
-    portrayTicksBackward(view, location, band, 0, std::max(m_VisibleStart, 0.0), t, w);
+    walkTicksBackward(visitor, band, 0, std::max(m_VisibleStart, 0.0), t, w);
 }
 
-int Ruler::portrayTicksForward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
-                               std::size_t level, double limit, double x, double value)
+void Ruler::walkTicksForward(const MarkVisitor& visitor, const RulerScale& band, std::size_t level, double limit,
+                             double x, double value)
 {
     const RulerTickLevel& tick = band.levels[level];
     const double step = tick.interval * rulerUnitFactor(band.labelUnit);
-    int drawn = 0;
     // A spread that starts right at the pasteboard's edge puts its 0 on the strip's end: that
     // tick is still on the strip and must start the walk, or the whole forward pass is lost.
     while (x >= 0.0 && x < limit) {
-        portrayTick(view, location, x, tick.length);
-        ++drawn;
+        visitor.tick(x, tick.length);
         if (level == 0)
-            portrayLabel(view, location, band, value, x, limit);
+            visitor.number(band, value, x, limit);
         const double next = x + m_Zoom * step;
         value += tick.interval;
         if (level + 1 < band.levels.size())
-            portrayTicksForward(view, location, band, level + 1, std::min(limit, next), x, value);
+            walkTicksForward(visitor, band, level + 1, std::min(limit, next), x, value);
         if (!(next > x))
             break;
         x = next;
     }
-    return drawn;
 }
 
-void Ruler::portrayTicksBackward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
-                                 std::size_t level, double lower, double x, double value)
+void Ruler::walkTicksBackward(const MarkVisitor& visitor, const RulerScale& band, std::size_t level, double lower,
+                              double x, double value)
 {
     const RulerTickLevel& tick = band.levels[level];
     const double step = tick.interval * rulerUnitFactor(band.labelUnit);
     while (x > lower && x < m_ScaledLength) {
-        portrayTick(view, location, x, tick.length);
+        visitor.tick(x, tick.length);
         if (level == 0)
-            portrayLabel(view, location, band, -value, x, m_ScaledLength);
+            visitor.number(band, -value, x, m_ScaledLength);
         const double next = x - m_Zoom * step;
         value += tick.interval;
         if (level + 1 < band.levels.size())
-            portrayTicksBackward(view, location, band, level + 1, std::max(0.0, next), x, value);
+            walkTicksBackward(visitor, band, level + 1, std::max(0.0, next), x, value);
         if (!(next < x))
             break;
         x = next;
     }
+}
+
+bool Ruler::sameMarksNear(double from, double to, double otherStart, double otherEnd)
+{
+    // A tick's hairline and a number's glyphs reach a pixel or so past their places.
+    const double slack = 2.0 * static_cast<double>(getScreenMillimetresPerPixel()) / kMillimetresPerPoint;
+    using Marks = std::vector<std::array<double, 3>>;
+    const auto marks = [&] {
+        Marks found;
+        MarkVisitor visitor;
+        visitor.tick = [&](double x, double length) {
+            if (x >= from - slack && x <= to + slack)
+                found.push_back({0.0, x, length});
+        };
+        visitor.number = [&](const RulerScale& band, double value, double x, double limit) {
+            const std::optional<std::pair<double, double>> place = numberPlace(band, value, x, limit);
+            if (place && place->first <= to + slack && place->first + place->second >= from - slack)
+                found.push_back({1.0, x, value});
+        };
+        walkTicks(visitor);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const Marks now = marks();
+    const double start = m_VisibleStart;
+    const double end = m_VisibleEnd;
+    m_VisibleStart = otherStart;
+    m_VisibleEnd = otherEnd;
+    const Marks other = marks();
+    m_VisibleStart = start;
+    m_VisibleEnd = end;
+    return now == other;
 }
 
 void Ruler::portrayTick(StyledView_IF& view, const PWLocation& location, double x, double length)
@@ -299,25 +335,36 @@ void Ruler::portrayTick(StyledView_IF& view, const PWLocation& location, double 
     view.portray(PWLineSegDef(PWPosition(m_Thickness, x), PWPosition(m_Thickness - length, x)), 0);
 }
 
-void Ruler::portrayLabel(StyledView_IF& view, const PWLocation& location, const RulerScale& band, double value,
-                         double x, double limit)
+std::optional<std::pair<double, double>> Ruler::numberPlace(const RulerScale& band, double value, double x,
+                                                             double limit)
 {
     LE_IF* node = label(band, value);
     if (!node)
-        return;
+        return std::nullopt;
     const double pixel = static_cast<double>(getScreenMillimetresPerPixel());
-    const double across = (pixel / kMillimetresPerPoint) * kLabelInset;
     const double along = x + pixel / kMillimetresPerPoint;
     const PWBounds bounds = node->getBounds();
     const double width = bounds.valid ? bounds.extents.width : 0.0;
-    if (limit >= along + width) {
-        node->setLocation(PWLocation(PWPosition(across, along), PWOrientation(kQuarterTurn)));
-        PortrayContext context;
-        context.options = kLabelPortrayOptions;
-        context.imageDisplayQuality = kLabelImageQuality;
-        node->portray(view, location, context, /*cull=*/false);
-        view.setTransform(location);
-    }
+    if (!(limit >= along + width))
+        return std::nullopt;
+    return std::make_pair(along, width);
+}
+
+void Ruler::portrayLabel(StyledView_IF& view, const PWLocation& location, const RulerScale& band, double value,
+                         double x, double limit)
+{
+    const std::optional<std::pair<double, double>> place = numberPlace(band, value, x, limit);
+    if (!place)
+        return;
+    LE_IF* node = label(band, value);
+    const double pixel = static_cast<double>(getScreenMillimetresPerPixel());
+    const double across = (pixel / kMillimetresPerPoint) * kLabelInset;
+    node->setLocation(PWLocation(PWPosition(across, place->first), PWOrientation(kQuarterTurn)));
+    PortrayContext context;
+    context.options = kLabelPortrayOptions;
+    context.imageDisplayQuality = kLabelImageQuality;
+    node->portray(view, location, context, /*cull=*/false);
+    view.setTransform(location);
 }
 
 } // namespace Q7_NS

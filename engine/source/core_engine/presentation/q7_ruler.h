@@ -9,9 +9,12 @@
 #include "core_engine/styles/q7_colour.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
@@ -77,6 +80,10 @@ public:
     const PWPolyLineDef& outline() const { return m_Outline; }
     const PWRegionDef& background() const { return m_Background; }
 
+    /// Whether the ticks and numbers that reach into the stretch [from, to] of the strip are the
+    /// same with the visible range given as with the present one: a picture of the strip moved
+    /// from the one range to the other then shows that stretch as a fresh portrayal would.
+    bool sameMarksNear(double from, double to, double otherStart, double otherEnd);
     /// How many laid-out numbers the ruler keeps for its next portrayals.
     std::size_t keptLabelCount() const { return m_Labels.size(); }
 
@@ -86,11 +93,20 @@ private:
     /// label unit without numbers.
     LE_IF* label(const RulerScale& band, double value);
     HandleType<GlyphRenderStyle> makeLabelStyle(const ColourVal& colour) const;
-    void portrayTicks(StyledView_IF& view, const PWLocation& location);
-    int portrayTicksForward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
-                            std::size_t level, double limit, double x, double value);
-    void portrayTicksBackward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
-                              std::size_t level, double lower, double x, double value);
+    /// What the walk over the visible range meets: each tick, and each number with the place
+    /// it must fit before.
+    struct MarkVisitor {
+        std::function<void(double x, double length)> tick;
+        std::function<void(const RulerScale& band, double value, double x, double limit)> number;
+    };
+    /// A number's place along the strip and its length, when it fits before the limit.
+    std::optional<std::pair<double, double>> numberPlace(const RulerScale& band, double value, double x,
+                                                          double limit);
+    void walkTicks(const MarkVisitor& visitor);
+    void walkTicksForward(const MarkVisitor& visitor, const RulerScale& band, std::size_t level, double limit,
+                          double x, double value);
+    void walkTicksBackward(const MarkVisitor& visitor, const RulerScale& band, std::size_t level, double lower,
+                           double x, double value);
     void portrayTick(StyledView_IF& view, const PWLocation& location, double x, double length);
     void portrayLabel(StyledView_IF& view, const PWLocation& location, const RulerScale& band, double value,
                       double x, double limit);

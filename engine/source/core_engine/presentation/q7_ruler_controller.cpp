@@ -174,9 +174,10 @@ void RulerController::receiveBoundedMove(DocPresentationContextSubject_IF&)
     // where it stands: drawing it again would show the same picture.
     if (m_Manager->getLocation().position == before)
         return;
+    const std::pair<double, double> shown = m_Manager->visibleRange();
     m_Manager->updateVisibleRange();
     m_Manager->rebuild();
-    if (moveRulerPicture())
+    if (moveRulerPicture(shown))
         return;
     requestFull();
     m_RedrawDone = false;
@@ -185,7 +186,7 @@ void RulerController::receiveBoundedMove(DocPresentationContextSubject_IF&)
 
 PWPosition RulerController::locationOnDevice() const { return m_View->worldToDevice(m_Manager->getLocation().position); }
 
-bool RulerController::moveRulerPicture()
+bool RulerController::moveRulerPicture(const std::pair<double, double>& shownBefore)
 {
     // Only a picture drawn whole, in the buffer, with no other pass waiting, can be moved.
     const bool reshaping = m_FirstDraw || m_SizeChanged || m_BufferRestored || m_LiveResize || m_FullScreenTransition ||
@@ -226,11 +227,18 @@ bool RulerController::moveRulerPicture()
         const PWPosition across =
             m_Manager->isVertical() ? PWPosition(view.extents.width, 0.0) : PWPosition(0.0, view.extents.height);
         const PWPosition far = view.origin + PWPosition(view.extents.width, view.extents.height);
-        // The end where the picture came in is drawn with the strip it brought.
+        // The end where the picture came in is drawn with the strip it brought; the other one
+        // only where the ticks and numbers the view's end lets show there are not those the
+        // moved picture holds.
         const std::size_t brought = exposed.size();
         for (const PWBounds& end : {PWBounds(view.origin, view.origin + across + grow), PWBounds(far - across - grow, far)}) {
-            if (std::none_of(exposed.begin(), exposed.begin() + static_cast<std::ptrdiff_t>(brought),
-                             [&](const PWBounds& strip) { return encloses(strip, end); }))
+            if (std::any_of(exposed.begin(), exposed.begin() + static_cast<std::ptrdiff_t>(brought),
+                            [&](const PWBounds& strip) { return encloses(strip, end); }))
+                continue;
+            const PWBounds world = stripInWorld(end);
+            const double from = m_Manager->alongStrip(world.origin);
+            const double to = from + m_Manager->alongStrip(PWPosition(world.extents.width, world.extents.height));
+            if (!m_Manager->sameMarksAlong(from, to, shownBefore))
                 exposed.push_back(end);
         }
     }

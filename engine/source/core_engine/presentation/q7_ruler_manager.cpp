@@ -80,6 +80,17 @@ void RulerManager::portrayAlong(double from, double to)
     m_Ruler->setVisibleEnd(end);
 }
 
+std::pair<double, double> RulerManager::visibleRange() const
+{
+    return {m_Ruler->getVisibleStart(), m_Ruler->getVisibleEnd()};
+}
+
+bool RulerManager::sameMarksAlong(double from, double to, const std::pair<double, double>& otherRange)
+{
+    const double location = along(m_Location.position, m_Vertical);
+    return m_Ruler->sameMarksNear(from - location, to - location, otherRange.first, otherRange.second);
+}
+
 double RulerManager::numberReach() const { return m_Ruler->majorStep(); }
 
 void RulerManager::updateZoom()
