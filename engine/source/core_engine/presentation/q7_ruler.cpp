@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -293,10 +294,39 @@ void Ruler::walkTicksBackward(const MarkVisitor& visitor, const RulerScale& band
     }
 }
 
+namespace {
+
+/// Two pixels in the strip's units: as far as a tick's hairline or a number's smoothed edge
+/// reaches past its place.
+double markSlack() { return 2.0 * static_cast<double>(getScreenMillimetresPerPixel()) / kMillimetresPerPoint; }
+
+} // namespace
+
+void Ruler::portrayStretch(StyledView_IF& view, const PWLocation& location, double from, double to)
+{
+    // Only a number whose tick lies within a numbered step before the stretch reaches into it,
+    // and a number fits or not by the same end as long as the range reaches a step past it.
+    const double reach = majorStep();
+    const double start = m_VisibleStart;
+    const double end = m_VisibleEnd;
+    m_VisibleStart = std::max(start, from - reach);
+    m_VisibleEnd = std::min(end, to + reach);
+    m_TicksFrom = from - markSlack();
+    m_TicksTo = to + markSlack();
+    portray(view, location);
+    m_VisibleStart = start;
+    m_VisibleEnd = end;
+    m_TicksFrom = -std::numeric_limits<double>::infinity();
+    m_TicksTo = std::numeric_limits<double>::infinity();
+}
+
 bool Ruler::sameMarksNear(double from, double to, double otherStart, double otherEnd)
 {
-    // A tick's hairline and a number's glyphs reach a pixel or so past their places.
-    const double slack = 2.0 * static_cast<double>(getScreenMillimetresPerPixel()) / kMillimetresPerPoint;
+    const double slack = markSlack();
+    // Beyond a step past the stretch's reach, where the view ends changes nothing in it.
+    const double reach = majorStep();
+    const double lowest = from - slack - 2.0 * reach;
+    const double highest = to + slack + 2.0 * reach;
     using Marks = std::vector<std::array<double, 3>>;
     const auto marks = [&] {
         Marks found;
@@ -314,11 +344,13 @@ bool Ruler::sameMarksNear(double from, double to, double otherStart, double othe
         std::sort(found.begin(), found.end());
         return found;
     };
-    const Marks now = marks();
     const double start = m_VisibleStart;
     const double end = m_VisibleEnd;
-    m_VisibleStart = otherStart;
-    m_VisibleEnd = otherEnd;
+    m_VisibleStart = std::max(start, lowest);
+    m_VisibleEnd = std::min(end, highest);
+    const Marks now = marks();
+    m_VisibleStart = std::max(otherStart, lowest);
+    m_VisibleEnd = std::min(otherEnd, highest);
     const Marks other = marks();
     m_VisibleStart = start;
     m_VisibleEnd = end;
@@ -327,6 +359,8 @@ bool Ruler::sameMarksNear(double from, double to, double otherStart, double othe
 
 void Ruler::portrayTick(StyledView_IF& view, const PWLocation& location, double x, double length)
 {
+    if (x < m_TicksFrom || x > m_TicksTo)
+        return;
     view.setTransform(location);
     view.setAntialias(false);
     view.setDrawMode(kNormalDrawMode);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,10 @@ public:
     ~Ruler() override;
 
     void portray(StyledView_IF& view, const PWLocation& location) override;
+    /// Portrays what a whole portrayal shows from `from` to `to` along the strip (its own
+    /// coordinates), for a clip around that stretch: walks no tick beyond a numbered step on
+    /// either side, and strokes only the ticks that reach into the stretch.
+    void portrayStretch(StyledView_IF& view, const PWLocation& location, double from, double to);
     void setThickness(const double& thickness) override { m_Thickness = thickness; }
     const double& getThickness() const override { return m_Thickness; }
     void setLength(const double& length) override;
@@ -129,6 +134,9 @@ private:
     int m_Units = 0;
     HandleType<GlyphRenderStyle> m_PrimaryLabelStyle;
     HandleType<GlyphRenderStyle> m_SecondaryLabelStyle;
+    // The stretch of the strip whose ticks are stroked (all of them outside portrayStretch).
+    double m_TicksFrom = -std::numeric_limits<double>::infinity();
+    double m_TicksTo = std::numeric_limits<double>::infinity();
     // What the colours and label styles were last made from: the desktop's colours of the four
     // ruler roles and the screen's millimetres per pixel.
     std::array<InterfaceColour, 4> m_ColoursMadeFrom{};
