@@ -2,6 +2,7 @@
 // inch of the screen as its logical resolution gives it, ticks and numbers alike.
 
 #include "core_engine/presentation/q7_ruler.h"
+#include "core_engine/render/q7_interface_colours.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "core_engine/styles/q7_font_manager.h"
 #include "integration/canvas/q7_cairo_screen_view.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,129 @@ TEST_P(RulerPixels, TicksAndNumbersStandAnInchOfTheScreenApart)
     }
     for (std::size_t i = 0; i + 1 < labels.size(); ++i)
         EXPECT_NEAR(labels[i + 1].last - labels[i].last, inch, 1.0);
+}
+
+/// A dark desktop: light numbers and ticks on a deep strip.
+class DarkColours : public InterfaceColours_IF {
+public:
+    InterfaceColour colourForRole(InterfaceColourRole role) const override
+    {
+        switch (role) {
+        case InterfaceColourRole::kRulerBackground:
+            return {0.16, 0.16, 0.18, 1.0};
+        case InterfaceColourRole::kRulerTick:
+            return {0.7, 0.7, 0.72, 1.0};
+        case InterfaceColourRole::kRulerPrimaryLabel:
+            return {0.92, 0.92, 0.94, 1.0};
+        case InterfaceColourRole::kRulerSecondaryLabel:
+            return {1.0, 0.55, 0.3, 1.0};
+        case InterfaceColourRole::kDocumentViewBackground:
+        case InterfaceColourRole::kThumbnailsViewBackground:
+        case InterfaceColourRole::kRulerViewBackground:
+        case InterfaceColourRole::kBodyCanvas:
+        case InterfaceColourRole::kMasterCanvas:
+            break;
+        }
+        return fixedInterfaceColour(role);
+    }
+};
+
+/// A window of device pixels at the backing scale, as a HiDPI screen's.
+class ScaledWindowHost : public ScreenBufferHost_IF {
+public:
+    ScaledWindowHost(int width, int height, double scale)
+        : m_width(width), m_height(height), m_scale(scale),
+          m_window(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width * scale),
+                                              static_cast<int>(height * scale)))
+    {
+        cairo_surface_set_device_scale(m_window.get(), scale, scale);
+        m_context.reset(cairo_create(m_window.get()));
+    }
+    PWExtents viewSize() const override { return PWExtents(m_width, m_height); }
+    double backingScaleFactor() const override { return m_scale; }
+    bool canDraw() const override { return true; }
+    cairo_t* windowContext() override { return m_context.get(); }
+
+    /// The window's bytes, row by row.
+    std::string pixels()
+    {
+        cairo_surface_flush(m_window.get());
+        const int stride = cairo_image_surface_get_stride(m_window.get());
+        const int rows = cairo_image_surface_get_height(m_window.get());
+        const auto* data = reinterpret_cast<const char*>(cairo_image_surface_get_data(m_window.get()));
+        return std::string(data, static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows));
+    }
+
+private:
+    int m_width;
+    int m_height;
+    double m_scale;
+    CairoSurfacePtr m_window;
+    CairoContextPtr m_context;
+};
+
+/// What a look, a screen and the units make of a strip.
+struct RulerState {
+    const char* name;
+    bool dark;
+    double dotsPerInch;
+    int units;
+    double zoom;
+};
+
+/// The strip drawn whole by the ruler given, as the ruler's manager draws it, in the state.
+std::string drawnStrip(Ruler& ruler, const RulerState& state, double scale)
+{
+    ScaledWindowHost host(kWidth, kHeight, scale);
+    auto context = std::make_unique<CairoScreenBufferRenderContext>(&host);
+    auto canvas = std::make_unique<PWCairoCanvas>(*context);
+    CairoScreenView view(std::move(canvas), std::move(context), nullptr);
+    EXPECT_TRUE(view.beginDrawing());
+    const double pixelsPerMm = state.dotsPerInch / 25.4;
+    ruler.setZoom(state.zoom);
+    ruler.setUnits(state.units);
+    ruler.setOrigin(7.5);
+    ruler.setVisibleStart(-kLift);
+    ruler.setVisibleEnd(kHeight / pixelsPerMm - kLift);
+    ruler.rebuild();
+    view.activate();
+    view.clearBuffer();
+    ruler.portray(view, PWLocation(PWPosition(0.0, kLift), PWOrientation(0.0)));
+    view.updateScreenFromBuffer();
+    view.deactivate();
+    return host.pixels();
+}
+
+TEST(RulerNumbersKept, ARulerDrawnAgainShowsWhatANewRulerDrawsAfterTheLookTheScreenOrTheUnitsChange)
+{
+    // The numbers a ruler lays out once are drawn again at later portrayals: each portrayal
+    // after a change of look, screen resolution, units or zoom must show what a ruler that never
+    // drew before shows, at a pixel ratio of 1 and of 2.
+    const std::vector<RulerState> states = {
+        {"light, 96 dpi, inches at 300 %", false, 96.0, 1, 3.0},
+        {"dark, 96 dpi, inches at 300 %", true, 96.0, 1, 3.0},
+        {"dark, 120 dpi, inches at 300 %", true, 120.0, 1, 3.0},
+        {"dark, 120 dpi, millimetres", true, 120.0, 0, 1.0},
+        {"light, 120 dpi, millimetres", false, 120.0, 0, 1.0},
+        {"light, 96 dpi, points", false, 96.0, 3, 1.0},
+        {"light, 96 dpi, inches at 300 %", false, 96.0, 1, 3.0},
+    };
+    DarkColours dark;
+    for (const double scale : {1.0, 2.0}) {
+        Ruler kept(FontManagerImpl::instance().getLabelFont(), kThickness, 300.0);
+        for (const RulerState& state : states) {
+            SCOPED_TRACE(std::string(state.name) + ", pixel ratio " + std::to_string(scale));
+            ScreenResolutionSeam::Scoped screen(
+                std::make_shared<pw_test::FakeScreenResolutionService>(ScreenMeasurement{0, 0, state.dotsPerInch}));
+            InterfaceColours_IF* before = setInterfaceColours(state.dark ? &dark : nullptr);
+            const std::string drawnAgain = drawnStrip(kept, state, scale);
+            Ruler fresh(FontManagerImpl::instance().getLabelFont(), kThickness, 300.0);
+            const std::string drawnNew = drawnStrip(fresh, state, scale);
+            setInterfaceColours(before);
+            EXPECT_GT(kept.keptLabelCount(), 0U) << "the ruler keeps no numbers";
+            EXPECT_TRUE(drawnAgain == drawnNew) << "the ruler drawn again differs from a new one";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RulerPixels,

@@ -32,8 +32,9 @@ namespace Q7_NS {
 
 namespace {
 
-/// A scroll bar painted again only when a new value shows: the view's bars follow every scroll,
-/// and a wheel notch moves the knob of a long book's bar by a fraction of a pixel.
+/// A scroll bar painted again only where a new value shows: the view's bars follow every scroll,
+/// and a wheel notch moves the knob of a long book's bar by a fraction of a pixel, or by a few
+/// pixels, which leave the rest of the bar as it was.
 class ViewScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
@@ -41,9 +42,24 @@ public:
 protected:
     void sliderChange(SliderChange change) override
     {
-        if (change == SliderValueChange && look() == m_PaintedLook)
+        if (change != SliderValueChange) {
+            QScrollBar::sliderChange(change);
             return;
-        QScrollBar::sliderChange(change);
+        }
+        const Look now = look();
+        if (now == m_PaintedLook)
+            return;
+        // The arrows at an end the value reaches or leaves change their look too: only a knob
+        // moved between the ends is painted alone, where it was and where it goes. A whole paint
+        // of a tall bar costs its style's fills across the bar's length, spread over threads.
+        if (now.atMinimum != m_PaintedLook.atMinimum || now.atMaximum != m_PaintedLook.atMaximum ||
+            m_PaintedLook.knob.isEmpty()) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        // A pixel beyond each end takes in an edge or a shadow the style draws just outside it.
+        const QMargins edge = orientation() == Qt::Vertical ? QMargins(0, 1, 0, 1) : QMargins(1, 0, 1, 0);
+        update(QRegion(m_PaintedLook.knob.marginsAdded(edge)) | QRegion(now.knob.marginsAdded(edge)));
     }
 
     void paintEvent(QPaintEvent* event) override

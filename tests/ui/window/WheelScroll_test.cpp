@@ -27,6 +27,7 @@
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -237,6 +238,62 @@ TEST_F(WheelScroll, ANotchPaintsOnlyTheStripThatCameIntoViewAndTheScreenShowsAWh
     }
 }
 
+TEST_F(WheelScroll, ANotchDrawsTheRulerAtTheEndItLeavesOnlyWhereItsNumbersChangeThere)
+{
+    // The numbers near either end of the view show or not by where the end falls: at the end
+    // the picture leaves, a number that no longer fits before it, or whose tick went past it,
+    // must go. Each notch leaves the ruler as a whole paint shows it; and where nothing near
+    // that end changes, the ruler is not painted there.
+    struct Case {
+        double zoom;
+        QPoint angle;
+        int page;
+    };
+    const std::vector<Case> cases = {
+        {65.0, QPoint(0, 120), 2},   // up across the spread's top, where the numbers count down
+        {100.0, QPoint(0, -120), 2},
+        {300.0, QPoint(0, 120), 1},
+        {200.0, QPoint(-120, 0), 2},
+        {200.0, QPoint(120, 0), 2},
+    };
+    int endsLeftAlone = 0;
+    int endsDrawnAgain = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + ", angle " + std::to_string(c.angle.x()) + " " +
+                     std::to_string(c.angle.y()));
+        context().setZoom(c.zoom);
+        context().gotoPage(c.page, kShowAtCurrentZoom);
+        paintWhole();
+        const bool vertical = c.angle.y() != 0;
+        RulerViewHolder& ruler = vertical ? *organiser().VRulerViewHolder() : *organiser().HRulerViewHolder();
+        RulerController& controller =
+            vertical ? *organiser().verticalRulerController() : *organiser().horizontalRulerController();
+        const QRect bounds = ruler.rect();
+        const QRect firstEnd = vertical ? QRect(0, 0, bounds.width(), 1) : QRect(0, 0, 1, bounds.height());
+        const QRect lastEnd = vertical ? QRect(0, bounds.height() - 1, bounds.width(), 1)
+                                       : QRect(bounds.width() - 1, 0, 1, bounds.height());
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE("notch " + std::to_string(i));
+            PaintLog log(ruler);
+            const QPointF before = origin();
+            notch(c.angle);
+            wheelRests();
+            ASSERT_NE(origin(), before) << "the notch did not scroll";
+            const QRegion painted = log.painted();
+            const bool first = (QRegion(firstEnd) - painted).isEmpty();
+            const bool last = (QRegion(lastEnd) - painted).isEmpty();
+            EXPECT_TRUE(first || last) << "the end where the picture came in was not drawn";
+            (first && last ? endsDrawnAgain : endsLeftAlone) += 1;
+            const QImage shown = pw_test::onScreen(ruler);
+            controller.synchRulerManager();
+            m_story.settle();
+            EXPECT_EQ(pw_test::frameDifference(shown, pw_test::onScreen(ruler), 0), "");
+        }
+    }
+    EXPECT_GT(endsLeftAlone, 0) << "every notch drew the ruler at both ends";
+    EXPECT_GT(endsDrawnAgain, 0) << "no notch changed a number at the end the picture left";
+}
+
 TEST_F(WheelScroll, TheRulerAcrossANotchKeepsItsMarkerWithoutAPaint)
 {
     // The pointer rests over the view, so both rulers show its marker. A notch moves the model's
@@ -272,6 +329,46 @@ TEST_F(WheelScroll, TheRulerAcrossANotchKeepsItsMarkerWithoutAPaint)
         EXPECT_EQ(pw_test::frameDifference(shownAcross, pw_test::onScreen(across), 0), "");
         EXPECT_EQ(pw_test::frameDifference(shownAlong, pw_test::onScreen(along), 0), "");
     }
+}
+
+TEST_F(WheelScroll, ANotchPaintsTheScrollBarOnlyWhereItsKnobWasAndGoes)
+{
+    // Down from the middle of the book; up to its very top, where the arrow at that end changes
+    // its look; and down again: after every notch the bar shows what a whole paint of it shows.
+    context().setZoom(100.0);
+    context().gotoPage(2, kShowAtCurrentZoom);
+    paintWhole();
+    QScrollBar& bar = *organiser().verticalScroller();
+    const long barArea = static_cast<long>(bar.width()) * bar.height();
+    int knobPaints = 0;
+    const auto turn = [&](QPoint angle) {
+        SCOPED_TRACE("angle " + std::to_string(angle.y()) + ", value " + std::to_string(bar.value()));
+        const int before = bar.value();
+        PaintLog log(bar);
+        notch(angle);
+        wheelRests();
+        if (bar.value() != before && bar.value() != bar.minimum() && before != bar.minimum() &&
+            !log.regions.empty()) {
+            long area = 0;
+            for (const QRect& rect : log.painted())
+                area += static_cast<long>(rect.width()) * rect.height();
+            EXPECT_LT(area, barArea / 3) << "more than the knob's old and new places was painted";
+            ++knobPaints;
+        }
+        const QImage shown = pw_test::onScreen(bar);
+        bar.repaint();
+        EXPECT_EQ(pw_test::frameDifference(shown, pw_test::onScreen(bar), 0), "");
+    };
+    for (int i = 0; i < 3; ++i)
+        turn(QPoint(0, -120));
+    context().gotoPage(0, kShowAtCurrentZoom);
+    paintWhole();
+    for (int i = 0; i < 30 && bar.value() != bar.minimum(); ++i)
+        turn(QPoint(0, 120));
+    ASSERT_EQ(bar.value(), bar.minimum()) << "the notches never reached the top of the book";
+    for (int i = 0; i < 3; ++i)
+        turn(QPoint(0, -120));
+    EXPECT_GT(knobPaints, 0) << "no notch moved the knob by a pixel";
 }
 
 TEST_F(WheelScrollLongBook, ANotchRightAfterLayoutOutOfViewStillOnlyMovesThePicture)

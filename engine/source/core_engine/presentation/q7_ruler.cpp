@@ -12,8 +12,12 @@
 #include "core_engine/render/q7_styled_view_if.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -77,6 +81,8 @@ Ruler::Ruler(Font_IF* font, double thickness, double length)
     m_SecondaryLabelStyle = makeLabelStyle(m_SecondaryLabelColour);
 }
 
+Ruler::~Ruler() = default;
+
 void Ruler::setLength(const double& length)
 {
     m_Length = length;
@@ -93,6 +99,12 @@ void Ruler::rebuild()
 {
     const double t = m_Thickness;
     const double l = m_ScaledLength;
+    // Every scroll along the strip asks again; the shape and tables follow only these two.
+    if (m_Built && t == m_BuiltThickness && l == m_BuiltLength)
+        return;
+    m_Built = true;
+    m_BuiltThickness = t;
+    m_BuiltLength = l;
     m_Outline.clear();
     for (const PWPosition& point : {PWPosition(0, 0), PWPosition(t + 5.0, 0), PWPosition(t + 5.0, l), PWPosition(0, l)})
         m_Outline.appendPoint(point);
@@ -120,12 +132,49 @@ HandleType<GlyphRenderStyle> Ruler::makeLabelStyle(const ColourVal& colour) cons
 
 void Ruler::refreshColours()
 {
+    const std::array<InterfaceColour, 4> colours = {
+        interfaceColour(InterfaceColourRole::kRulerBackground), interfaceColour(InterfaceColourRole::kRulerTick),
+        interfaceColour(InterfaceColourRole::kRulerPrimaryLabel),
+        interfaceColour(InterfaceColourRole::kRulerSecondaryLabel)};
+    const float pixel = getScreenMillimetresPerPixel();
+    if (m_ColoursMade && colours == m_ColoursMadeFrom && pixel == m_LabelPixelMadeFrom)
+        return;
+    m_ColoursMade = true;
+    m_ColoursMadeFrom = colours;
+    m_LabelPixelMadeFrom = pixel;
     m_BackgroundColour = colourOf(InterfaceColourRole::kRulerBackground);
     m_TickColour = colourOf(InterfaceColourRole::kRulerTick);
     m_PrimaryLabelColour = colourOf(InterfaceColourRole::kRulerPrimaryLabel);
     m_SecondaryLabelColour = colourOf(InterfaceColourRole::kRulerSecondaryLabel);
-    m_PrimaryLabelStyle = makeLabelStyle(m_PrimaryLabelColour);
-    m_SecondaryLabelStyle = makeLabelStyle(m_SecondaryLabelColour);
+    const HandleType<GlyphRenderStyle> primary = makeLabelStyle(m_PrimaryLabelColour);
+    const HandleType<GlyphRenderStyle> secondary = makeLabelStyle(m_SecondaryLabelColour);
+    // The numbers kept were laid out in the styles they had.
+    if (!(primary == m_PrimaryLabelStyle) || !(secondary == m_SecondaryLabelStyle))
+        m_Labels.clear();
+    m_PrimaryLabelStyle = primary;
+    m_SecondaryLabelStyle = secondary;
+}
+
+LE_IF* Ruler::label(const RulerScale& band, double value)
+{
+    std::string whole;
+    std::string fraction;
+    if (!rulerLabelTexts(band.labelUnit, value, whole, fraction))
+        return nullptr;
+    std::string key = std::to_string(band.labelUnit);
+    key.append(1, '|').append(whole).append(1, '|').append(fraction);
+    if (const auto kept = m_Labels.find(key); kept != m_Labels.end())
+        return kept->second.get();
+    // A strip walks a few dozen numbers; zooming through the bands, or a long pasteboard
+    // scrolled end to end, meets new ones without end.
+    constexpr std::size_t kMostLabels = 512;
+    if (m_Labels.size() >= kMostLabels)
+        m_Labels.clear();
+    std::unique_ptr<LE_IF> node = makeRulerLabel(band, value, m_PrimaryLabelStyle, m_SecondaryLabelStyle);
+    LE_IF* made = node.get();
+    if (node)
+        m_Labels.emplace(std::move(key), std::move(node));
+    return made;
 }
 
 void Ruler::portray(StyledView_IF& view, const PWLocation& location)
@@ -146,7 +195,12 @@ void Ruler::portray(StyledView_IF& view, const PWLocation& location)
     view.setStrokeColour(m_TickColour);
     view.portray(m_Outline, 0);
 
-    portrayTicks(view, location);
+    MarkVisitor visitor;
+    visitor.tick = [&](double x, double length) { portrayTick(view, location, x, length); };
+    visitor.number = [&](const RulerScale& band, double value, double x, double limit) {
+        portrayLabel(view, location, band, value, x, limit);
+    };
+    walkTicks(visitor);
 }
 
 double Ruler::majorStep() const
@@ -160,7 +214,7 @@ double Ruler::majorStep() const
     return std::isfinite(step) && step > 0.0 ? step : 0.0;
 }
 
-void Ruler::portrayTicks(StyledView_IF& view, const PWLocation& location)
+void Ruler::walkTicks(const MarkVisitor& visitor)
 {
     if (m_ScaleTables.size() <= static_cast<std::size_t>(m_Units))
         return;
@@ -184,7 +238,7 @@ void Ruler::portrayTicks(StyledView_IF& view, const PWLocation& location)
             v += e;
         }
     }
-    portrayTicksForward(view, location, band, 0, std::min(m_VisibleEnd, m_ScaledLength), d, v);
+    walkTicksForward(visitor, band, 0, std::min(m_VisibleEnd, m_ScaledLength), d, v);
 
     double t = d;
     double w = 0.0;
@@ -197,54 +251,116 @@ void Ruler::portrayTicks(StyledView_IF& view, const PWLocation& location)
             w += e;
         }
     }
-    portrayTicksBackward(view, location, band, 0, std::max(m_VisibleStart, 0.0), t, w);
+    walkTicksBackward(visitor, band, 0, std::max(m_VisibleStart, 0.0), t, w);
 }
 
-int Ruler::portrayTicksForward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
-                               std::size_t level, double limit, double x, double value)
+void Ruler::walkTicksForward(const MarkVisitor& visitor, const RulerScale& band, std::size_t level, double limit,
+                             double x, double value)
 {
     const RulerTickLevel& tick = band.levels[level];
     const double step = tick.interval * rulerUnitFactor(band.labelUnit);
-    int drawn = 0;
     // A spread that starts right at the pasteboard's edge puts its 0 on the strip's end: that
     // tick is still on the strip and must start the walk, or the whole forward pass is lost.
     while (x >= 0.0 && x < limit) {
-        portrayTick(view, location, x, tick.length);
-        ++drawn;
+        visitor.tick(x, tick.length);
         if (level == 0)
-            portrayLabel(view, location, band, value, x, limit);
+            visitor.number(band, value, x, limit);
         const double next = x + m_Zoom * step;
         value += tick.interval;
         if (level + 1 < band.levels.size())
-            portrayTicksForward(view, location, band, level + 1, std::min(limit, next), x, value);
+            walkTicksForward(visitor, band, level + 1, std::min(limit, next), x, value);
         if (!(next > x))
             break;
         x = next;
     }
-    return drawn;
 }
 
-void Ruler::portrayTicksBackward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
-                                 std::size_t level, double lower, double x, double value)
+void Ruler::walkTicksBackward(const MarkVisitor& visitor, const RulerScale& band, std::size_t level, double lower,
+                              double x, double value)
 {
     const RulerTickLevel& tick = band.levels[level];
     const double step = tick.interval * rulerUnitFactor(band.labelUnit);
     while (x > lower && x < m_ScaledLength) {
-        portrayTick(view, location, x, tick.length);
+        visitor.tick(x, tick.length);
         if (level == 0)
-            portrayLabel(view, location, band, -value, x, m_ScaledLength);
+            visitor.number(band, -value, x, m_ScaledLength);
         const double next = x - m_Zoom * step;
         value += tick.interval;
         if (level + 1 < band.levels.size())
-            portrayTicksBackward(view, location, band, level + 1, std::max(0.0, next), x, value);
+            walkTicksBackward(visitor, band, level + 1, std::max(0.0, next), x, value);
         if (!(next < x))
             break;
         x = next;
     }
 }
 
+namespace {
+
+/// Two pixels in the strip's units: as far as a tick's hairline or a number's smoothed edge
+/// reaches past its place.
+double markSlack() { return 2.0 * static_cast<double>(getScreenMillimetresPerPixel()) / kMillimetresPerPoint; }
+
+} // namespace
+
+void Ruler::portrayStretch(StyledView_IF& view, const PWLocation& location, double from, double to)
+{
+    // Only a number whose tick lies within a numbered step before the stretch reaches into it,
+    // and a number fits or not by the same end as long as the range reaches a step past it.
+    const double reach = majorStep();
+    const double start = m_VisibleStart;
+    const double end = m_VisibleEnd;
+    m_VisibleStart = std::max(start, from - reach);
+    m_VisibleEnd = std::min(end, to + reach);
+    m_TicksFrom = from - markSlack();
+    m_TicksTo = to + markSlack();
+    portray(view, location);
+    m_VisibleStart = start;
+    m_VisibleEnd = end;
+    m_TicksFrom = -std::numeric_limits<double>::infinity();
+    m_TicksTo = std::numeric_limits<double>::infinity();
+}
+
+bool Ruler::sameMarksNear(double from, double to, double otherStart, double otherEnd)
+{
+    const double slack = markSlack();
+    // Beyond a step past the stretch's reach, where the view ends changes nothing in it.
+    const double reach = majorStep();
+    const double lowest = from - slack - 2.0 * reach;
+    const double highest = to + slack + 2.0 * reach;
+    using Marks = std::vector<std::array<double, 3>>;
+    const auto marks = [&] {
+        Marks found;
+        MarkVisitor visitor;
+        visitor.tick = [&](double x, double length) {
+            if (x >= from - slack && x <= to + slack)
+                found.push_back({0.0, x, length});
+        };
+        visitor.number = [&](const RulerScale& band, double value, double x, double limit) {
+            const std::optional<std::pair<double, double>> place = numberPlace(band, value, x, limit);
+            if (place && place->first <= to + slack && place->first + place->second >= from - slack)
+                found.push_back({1.0, x, value});
+        };
+        walkTicks(visitor);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const double start = m_VisibleStart;
+    const double end = m_VisibleEnd;
+    m_VisibleStart = std::max(start, lowest);
+    m_VisibleEnd = std::min(end, highest);
+    const Marks now = marks();
+    m_VisibleStart = std::max(otherStart, lowest);
+    m_VisibleEnd = std::min(otherEnd, highest);
+    const Marks other = marks();
+    m_VisibleStart = start;
+    m_VisibleEnd = end;
+    return now == other;
+}
+
 void Ruler::portrayTick(StyledView_IF& view, const PWLocation& location, double x, double length)
 {
+    if (x < m_TicksFrom || x > m_TicksTo)
+        return;
     view.setTransform(location);
     view.setAntialias(false);
     view.setDrawMode(kNormalDrawMode);
@@ -253,25 +369,36 @@ void Ruler::portrayTick(StyledView_IF& view, const PWLocation& location, double 
     view.portray(PWLineSegDef(PWPosition(m_Thickness, x), PWPosition(m_Thickness - length, x)), 0);
 }
 
-void Ruler::portrayLabel(StyledView_IF& view, const PWLocation& location, const RulerScale& band, double value,
-                         double x, double limit)
+std::optional<std::pair<double, double>> Ruler::numberPlace(const RulerScale& band, double value, double x,
+                                                             double limit)
 {
-    std::unique_ptr<LE_IF> node = makeRulerLabel(band, value, m_PrimaryLabelStyle, m_SecondaryLabelStyle);
+    LE_IF* node = label(band, value);
     if (!node)
-        return;
+        return std::nullopt;
     const double pixel = static_cast<double>(getScreenMillimetresPerPixel());
-    const double across = (pixel / kMillimetresPerPoint) * kLabelInset;
     const double along = x + pixel / kMillimetresPerPoint;
     const PWBounds bounds = node->getBounds();
     const double width = bounds.valid ? bounds.extents.width : 0.0;
-    if (limit >= along + width) {
-        node->setLocation(PWLocation(PWPosition(across, along), PWOrientation(kQuarterTurn)));
-        PortrayContext context;
-        context.options = kLabelPortrayOptions;
-        context.imageDisplayQuality = kLabelImageQuality;
-        node->portray(view, location, context, /*cull=*/false);
-        view.setTransform(location);
-    }
+    if (!(limit >= along + width))
+        return std::nullopt;
+    return std::make_pair(along, width);
+}
+
+void Ruler::portrayLabel(StyledView_IF& view, const PWLocation& location, const RulerScale& band, double value,
+                         double x, double limit)
+{
+    const std::optional<std::pair<double, double>> place = numberPlace(band, value, x, limit);
+    if (!place)
+        return;
+    LE_IF* node = label(band, value);
+    const double pixel = static_cast<double>(getScreenMillimetresPerPixel());
+    const double across = (pixel / kMillimetresPerPoint) * kLabelInset;
+    node->setLocation(PWLocation(PWPosition(across, place->first), PWOrientation(kQuarterTurn)));
+    PortrayContext context;
+    context.options = kLabelPortrayOptions;
+    context.imageDisplayQuality = kLabelImageQuality;
+    node->portray(view, location, context, /*cull=*/false);
+    view.setTransform(location);
 }
 
 } // namespace Q7_NS

@@ -4,14 +4,24 @@
 #include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/presentation/q7_ruler_scales.h"
+#include "core_engine/render/q7_interface_colours.h"
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/styles/q7_colour.h"
 
+#include <array>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
 
 class Font_IF;
+class LE_IF;
 class StyledView_IF;
 
 /// One ruler strip as the engine draws it: thickness, length, zoom, units and visible range.
@@ -43,9 +53,13 @@ public:
     Ruler(Font_IF* font, double thickness, double length);
     Ruler(const Ruler&) = delete;
     Ruler& operator=(const Ruler&) = delete;
-    ~Ruler() override = default;
+    ~Ruler() override;
 
     void portray(StyledView_IF& view, const PWLocation& location) override;
+    /// Portrays what a whole portrayal shows from `from` to `to` along the strip (its own
+    /// coordinates), for a clip around that stretch: walks no tick beyond a numbered step on
+    /// either side, and strokes only the ticks that reach into the stretch.
+    void portrayStretch(StyledView_IF& view, const PWLocation& location, double from, double to);
     void setThickness(const double& thickness) override { m_Thickness = thickness; }
     const double& getThickness() const override { return m_Thickness; }
     void setLength(const double& length) override;
@@ -71,14 +85,33 @@ public:
     const PWPolyLineDef& outline() const { return m_Outline; }
     const PWRegionDef& background() const { return m_Background; }
 
+    /// Whether the ticks and numbers that reach into the stretch [from, to] of the strip are the
+    /// same with the visible range given as with the present one: a picture of the strip moved
+    /// from the one range to the other then shows that stretch as a fresh portrayal would.
+    bool sameMarksNear(double from, double to, double otherStart, double otherEnd);
+    /// How many laid-out numbers the ruler keeps for its next portrayals.
+    std::size_t keptLabelCount() const { return m_Labels.size(); }
+
 private:
     void refreshColours();
+    /// The laid-out number of a value, kept while the label styles stay the same; null for a
+    /// label unit without numbers.
+    LE_IF* label(const RulerScale& band, double value);
     HandleType<GlyphRenderStyle> makeLabelStyle(const ColourVal& colour) const;
-    void portrayTicks(StyledView_IF& view, const PWLocation& location);
-    int portrayTicksForward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
-                            std::size_t level, double limit, double x, double value);
-    void portrayTicksBackward(StyledView_IF& view, const PWLocation& location, const RulerScale& band,
-                              std::size_t level, double lower, double x, double value);
+    /// What the walk over the visible range meets: each tick, and each number with the place
+    /// it must fit before.
+    struct MarkVisitor {
+        std::function<void(double x, double length)> tick;
+        std::function<void(const RulerScale& band, double value, double x, double limit)> number;
+    };
+    /// A number's place along the strip and its length, when it fits before the limit.
+    std::optional<std::pair<double, double>> numberPlace(const RulerScale& band, double value, double x,
+                                                          double limit);
+    void walkTicks(const MarkVisitor& visitor);
+    void walkTicksForward(const MarkVisitor& visitor, const RulerScale& band, std::size_t level, double limit,
+                          double x, double value);
+    void walkTicksBackward(const MarkVisitor& visitor, const RulerScale& band, std::size_t level, double lower,
+                           double x, double value);
     void portrayTick(StyledView_IF& view, const PWLocation& location, double x, double length);
     void portrayLabel(StyledView_IF& view, const PWLocation& location, const RulerScale& band, double value,
                       double x, double limit);
@@ -101,6 +134,21 @@ private:
     int m_Units = 0;
     HandleType<GlyphRenderStyle> m_PrimaryLabelStyle;
     HandleType<GlyphRenderStyle> m_SecondaryLabelStyle;
+    // The stretch of the strip whose ticks are stroked (all of them outside portrayStretch).
+    double m_TicksFrom = -std::numeric_limits<double>::infinity();
+    double m_TicksTo = std::numeric_limits<double>::infinity();
+    // What the colours and label styles were last made from: the desktop's colours of the four
+    // ruler roles and the screen's millimetres per pixel.
+    std::array<InterfaceColour, 4> m_ColoursMadeFrom{};
+    float m_LabelPixelMadeFrom = 0.0F;
+    bool m_ColoursMade = false;
+    // What the strip's shape and tables were last built from.
+    double m_BuiltThickness = 0.0;
+    double m_BuiltLength = 0.0;
+    bool m_Built = false;
+    // Numbers laid out once and drawn at every portrayal: a scroll draws the same few again and
+    // again. Keyed by the label unit and texts; emptied when the label styles change.
+    std::unordered_map<std::string, std::unique_ptr<LE_IF>> m_Labels;
 };
 
 } // namespace Q7_NS

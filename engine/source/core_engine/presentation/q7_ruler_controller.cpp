@@ -6,7 +6,9 @@
 #include "core_engine/render/q7_screen_view.h"
 #include "core_engine/styles/q7_colour.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 
 namespace Q7_NS {
@@ -17,6 +19,14 @@ bool sameBounds(const PWBounds& a, const PWBounds& b)
 {
     return a.valid == b.valid && a.kind == b.kind && a.origin == b.origin && a.extents.width == b.extents.width &&
            a.extents.height == b.extents.height;
+}
+
+/// Whether the inner rectangle lies wholly within the outer one.
+bool encloses(const PWBounds& outer, const PWBounds& inner)
+{
+    return outer.valid && inner.valid && inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
+           inner.origin.x + inner.extents.width <= outer.origin.x + outer.extents.width &&
+           inner.origin.y + inner.extents.height <= outer.origin.y + outer.extents.height;
 }
 
 } // namespace
@@ -87,14 +97,25 @@ void RulerController::collectMarkerBounds()
         m_RepairBounds.unite(bounds);
 }
 
+void RulerController::addMarkerRegion()
+{
+    collectMarkerBounds();
+    if (m_RepairBounds.valid && m_RepairBounds.kind == PWBounds::Area)
+        m_View->addOverlayRegion(m_RepairBounds);
+}
+
+PWBounds RulerController::stripInWorld(const PWBounds& strip) const
+{
+    const PWPosition far = strip.origin + PWPosition(strip.extents.width, strip.extents.height);
+    return PWBounds(m_View->deviceToWorld(strip.origin), m_View->deviceToWorld(far));
+}
+
 void RulerController::performRedraw()
 {
     if (m_RedrawDone)
         return;
     if (m_DrawMode == DWM_FULL_MODEL) {
-        collectMarkerBounds();
-        if (m_RepairBounds.valid && m_RepairBounds.kind == PWBounds::Area)
-            m_View->addOverlayRegion(m_RepairBounds);
+        addMarkerRegion();
         m_View->invalidateView();
         m_RedrawDone = true;
     } else if (m_DrawMode == DWM_SCROLLED) {
@@ -122,14 +143,7 @@ void RulerController::receiveZoomChange(DocPresentationContextSubject_IF&)
     if (!m_RulersVisible)
         return;
     m_Manager->updateZoom();
-    m_Manager->updateSize();
-    m_Manager->updateLocation();
-    m_Manager->updateOrigin();
-    m_Manager->updateVisibleRange();
-    m_Manager->rebuild();
-    requestFull();
-    m_RedrawDone = false;
-    performRedraw();
+    pageChanged();
 }
 
 void RulerController::pageChanged()
@@ -160,9 +174,10 @@ void RulerController::receiveBoundedMove(DocPresentationContextSubject_IF&)
     // where it stands: drawing it again would show the same picture.
     if (m_Manager->getLocation().position == before)
         return;
+    const std::pair<double, double> shown = m_Manager->visibleRange();
     m_Manager->updateVisibleRange();
     m_Manager->rebuild();
-    if (moveRulerPicture())
+    if (moveRulerPicture(shown))
         return;
     requestFull();
     m_RedrawDone = false;
@@ -171,7 +186,7 @@ void RulerController::receiveBoundedMove(DocPresentationContextSubject_IF&)
 
 PWPosition RulerController::locationOnDevice() const { return m_View->worldToDevice(m_Manager->getLocation().position); }
 
-bool RulerController::moveRulerPicture()
+bool RulerController::moveRulerPicture(const std::pair<double, double>& shownBefore)
 {
     // Only a picture drawn whole, in the buffer, with no other pass waiting, can be moved.
     const bool reshaping = m_FirstDraw || m_SizeChanged || m_BufferRestored || m_LiveResize || m_FullScreenTransition ||
@@ -212,8 +227,20 @@ bool RulerController::moveRulerPicture()
         const PWPosition across =
             m_Manager->isVertical() ? PWPosition(view.extents.width, 0.0) : PWPosition(0.0, view.extents.height);
         const PWPosition far = view.origin + PWPosition(view.extents.width, view.extents.height);
-        exposed.emplace_back(view.origin, view.origin + across + grow);
-        exposed.emplace_back(far - across - grow, far);
+        // The end where the picture came in is drawn with the strip it brought; the other one
+        // only where the ticks and numbers the view's end lets show there are not those the
+        // moved picture holds.
+        const std::size_t brought = exposed.size();
+        for (const PWBounds& end : {PWBounds(view.origin, view.origin + across + grow), PWBounds(far - across - grow, far)}) {
+            if (std::any_of(exposed.begin(), exposed.begin() + static_cast<std::ptrdiff_t>(brought),
+                            [&](const PWBounds& strip) { return encloses(strip, end); }))
+                continue;
+            const PWBounds world = stripInWorld(end);
+            const double from = m_Manager->alongStrip(world.origin);
+            const double to = from + m_Manager->alongStrip(PWPosition(world.extents.width, world.extents.height));
+            if (!m_Manager->sameMarksAlong(from, to, shownBefore))
+                exposed.push_back(end);
+        }
     }
     m_Strips.insert(m_Strips.end(), exposed.begin(), exposed.end());
     // Moves made one after another before a paint leave strips side by side: past a few, one
@@ -227,10 +254,8 @@ bool RulerController::moveRulerPicture()
     }
     if (!exposed.empty() && !m_View->scrollDisplay(scroll->moved))
         return false;
-    for (const PWBounds& strip : exposed) {
-        const PWPosition far = strip.origin + PWPosition(strip.extents.width, strip.extents.height);
-        m_View->addModelRegion(PWBounds(m_View->deviceToWorld(strip.origin), m_View->deviceToWorld(far)));
-    }
+    for (const PWBounds& strip : exposed)
+        m_View->addModelRegion(stripInWorld(strip));
     m_DrawMode = DWM_SCROLLED;
     requestScrolledRepaint();
     m_RedrawDone = true;
@@ -239,9 +264,7 @@ bool RulerController::moveRulerPicture()
 
 void RulerController::requestScrolledRepaint()
 {
-    collectMarkerBounds();
-    if (m_RepairBounds.valid && m_RepairBounds.kind == PWBounds::Area)
-        m_View->addOverlayRegion(m_RepairBounds);
+    addMarkerRegion();
     m_View->invalidateModelRegions();
     m_View->invalidateOverlayRegions();
     m_View->invalidatePreviousOverlayRegions();
@@ -387,9 +410,7 @@ void RulerController::drawFull()
     }
     // The marker's region is what the next direct pass wipes.
     m_View->clearOverlayRegions();
-    collectMarkerBounds();
-    if (m_RepairBounds.valid && m_RepairBounds.kind == PWBounds::Area)
-        m_View->addOverlayRegion(m_RepairBounds);
+    addMarkerRegion();
     drawMarker();
     m_View->deactivate();
 }
@@ -402,8 +423,7 @@ void RulerController::drawScrolled()
     }
     m_View->activate();
     for (const PWBounds& strip : m_Strips) {
-        const PWPosition far = strip.origin + PWPosition(strip.extents.width, strip.extents.height);
-        const PWBounds world(m_View->deviceToWorld(strip.origin), m_View->deviceToWorld(far));
+        const PWBounds world = stripInWorld(strip);
         if (!m_View->setClipBounds(world))
             continue;
         m_View->clearBuffer();
@@ -417,9 +437,7 @@ void RulerController::drawScrolled()
     m_View->updateScreenFromAllRegions();
     m_View->clearModelRegions();
     m_View->clearOverlayRegions();
-    collectMarkerBounds();
-    if (m_RepairBounds.valid && m_RepairBounds.kind == PWBounds::Area)
-        m_View->addOverlayRegion(m_RepairBounds);
+    addMarkerRegion();
     drawMarker();
     m_View->deactivate();
 }

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
@@ -77,14 +78,19 @@ private:
     void startTransition(bool& flag);
     void endTransition(bool& flag);
     void collectMarkerBounds();
+    /// Collects the marker's bounds and adds them to the overlay regions the next pass shows.
+    void addMarkerRegion();
+    /// A rectangle in device units as the view's world rectangle.
+    PWBounds stripInWorld(const PWBounds& strip) const;
     void drawFull();
     void drawDirect();
     void drawMarker();
     /// After a scroll along the ruler: the strips its picture left to draw, then the marker.
     void drawScrolled();
     /// Moves the ruler's picture, and the window's with it, with the view's scroll along the
-    /// strip; false when the ruler must be drawn whole instead.
-    bool moveRulerPicture();
+    /// strip; false when the ruler must be drawn whole instead. `shownBefore` is the stretch of
+    /// the strip the view showed before the scroll.
+    bool moveRulerPicture(const std::pair<double, double>& shownBefore);
     /// Asks the window for what the next pass shows: the strips and the marker, old and new.
     void requestScrolledRepaint();
     /// Where the strip's location falls in device units.

@@ -67,17 +67,20 @@ void RulerManager::portray()
 
 void RulerManager::portrayAlong(double from, double to)
 {
-    // The ticks of the whole strip's walk that fall in the stretch, and only they: numbers shown
-    // or left out at the view's ends are left out alike.
     const double location = along(m_Location.position, m_Vertical);
-    const double reach = m_Ruler->majorStep();
-    const double start = m_Ruler->getVisibleStart();
-    const double end = m_Ruler->getVisibleEnd();
-    m_Ruler->setVisibleStart(std::max(start, from - location - reach));
-    m_Ruler->setVisibleEnd(std::min(end, to - location + reach));
-    portray();
-    m_Ruler->setVisibleStart(start);
-    m_Ruler->setVisibleEnd(end);
+    m_Ruler->portrayStretch(*m_View, m_Location, from - location, to - location);
+    m_View->setTransform(PWLocation(PWPosition(0.0, 0.0), PWOrientation(0.0)));
+}
+
+std::pair<double, double> RulerManager::visibleRange() const
+{
+    return {m_Ruler->getVisibleStart(), m_Ruler->getVisibleEnd()};
+}
+
+bool RulerManager::sameMarksAlong(double from, double to, const std::pair<double, double>& otherRange)
+{
+    const double location = along(m_Location.position, m_Vertical);
+    return m_Ruler->sameMarksNear(from - location, to - location, otherRange.first, otherRange.second);
 }
 
 double RulerManager::numberReach() const { return m_Ruler->majorStep(); }

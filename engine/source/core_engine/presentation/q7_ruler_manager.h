@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -28,6 +29,11 @@ public:
     /// walking no tick beyond a numbered step on either side, as the whole strip would show it
     /// there; for a clip around that stretch.
     void portrayAlong(double from, double to);
+    /// The stretch of the strip the view shows, in the strip's own coordinates.
+    std::pair<double, double> visibleRange() const;
+    /// Whether what lies from `from` to `to` along the strip (the view's coordinates) shows the
+    /// same ticks and numbers with the visible range given as with the present one.
+    bool sameMarksAlong(double from, double to, const std::pair<double, double>& otherRange);
     /// How far along the strip a number may reach from its tick, in the view's coordinates.
     double numberReach() const;
     bool isVertical() const { return m_Vertical; }
