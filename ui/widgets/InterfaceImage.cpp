@@ -4,6 +4,7 @@
 #include "ui/widgets/ShapeIcons.h"
 
 #include <QFile>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -14,10 +15,33 @@ namespace Q7_NS {
 
 namespace {
 
+/// The parsed drawings alive, by their text: the same icon on many buttons, palettes and
+/// windows is parsed once. Only the interface thread draws them.
+QHash<QByteArray, std::weak_ptr<QSvgRenderer>>& heldDrawings()
+{
+    static QHash<QByteArray, std::weak_ptr<QSvgRenderer>> held;
+    return held;
+}
+
+std::size_t g_drawingsAlive = 0;
+
 std::shared_ptr<QSvgRenderer> rendererFor(const QByteArray& svg)
 {
-    auto renderer = std::make_shared<QSvgRenderer>(svg);
-    return renderer->isValid() ? renderer : nullptr;
+    auto& held = heldDrawings();
+    if (const auto found = held.constFind(svg); found != held.cend())
+        if (std::shared_ptr<QSvgRenderer> renderer = found->lock())
+            return renderer;
+    ++g_drawingsAlive;
+    std::shared_ptr<QSvgRenderer> renderer(new QSvgRenderer(svg), [](QSvgRenderer* parsed) {
+        --g_drawingsAlive;
+        delete parsed;
+    });
+    if (!renderer->isValid())
+        return nullptr;
+    // Drawings no image holds any more are let go of as new ones come.
+    held.removeIf([](const auto& entry) { return entry.value().expired(); });
+    held.insert(svg, renderer);
+    return renderer;
 }
 
 QByteArray readResource(const QString& path)
@@ -89,6 +113,16 @@ private:
 
 } // namespace
 
+struct InterfaceImage::DarkDrawing {
+    QByteArray svg;
+    std::shared_ptr<QSvgRenderer> renderer;
+};
+
+std::size_t InterfaceImage::drawingsHeld()
+{
+    return g_drawingsAlive;
+}
+
 InterfaceImage::InterfaceImage(const QImage& bitmap)
     : m_Bitmap(bitmap)
 {
@@ -103,7 +137,7 @@ InterfaceImage InterfaceImage::fromSvg(const QByteArray& svg)
     QByteArray dark = svg;
     dark.replace(kInk, kDarkInk);
     if (dark != svg)
-        image.m_Dark = rendererFor(dark);
+        image.m_Dark = std::make_shared<DarkDrawing>(DarkDrawing{std::move(dark), nullptr});
     return image;
 }
 
@@ -114,7 +148,7 @@ InterfaceImage InterfaceImage::named(const QString& name)
     // their own for the dark appearance, which the text drawn over them is chosen against.
     const QByteArray dark = readResource(QStringLiteral(":/pagewick/images/%1.dark.svg").arg(name));
     if (image.m_Light && !dark.isEmpty())
-        image.m_Dark = rendererFor(dark);
+        image.m_Dark = std::make_shared<DarkDrawing>(DarkDrawing{dark, nullptr});
     return image;
 }
 
@@ -131,8 +165,15 @@ InterfaceImage InterfaceImage::shapeIcon(int toolId)
 
 QSvgRenderer* InterfaceImage::rendererForAppearance() const
 {
-    if (m_Dark && PW_UIColourManager::currentAppearance() == PW_UIColourManager::Appearance::Dark)
-        return m_Dark.get();
+    if (m_Dark && PW_UIColourManager::currentAppearance() == PW_UIColourManager::Appearance::Dark) {
+        if (!m_Dark->renderer && !m_Dark->svg.isEmpty()) {
+            m_Dark->renderer = rendererFor(m_Dark->svg);
+            // Asked once: a text that is no drawing is not parsed again at every paint.
+            m_Dark->svg.clear();
+        }
+        if (m_Dark->renderer)
+            return m_Dark->renderer.get();
+    }
     return m_Light.get();
 }
 

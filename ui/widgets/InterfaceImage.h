@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 
 class QPainter;
@@ -36,6 +37,10 @@ public:
     /// no preset shape.
     static InterfaceImage shapeIcon(int toolId);
 
+    /// How many parsed drawings the program holds, all images together: one per distinct SVG
+    /// text, and a dark variant only once it has been drawn.
+    static std::size_t drawingsHeld();
+
     bool isNull() const { return !m_Light && m_Bitmap.isNull(); }
     /// The natural size, in view units (a bitmap's pixels).
     QSizeF size() const;
@@ -48,10 +53,13 @@ public:
     QIcon icon(const InterfaceImage& onImage = InterfaceImage()) const;
 
 private:
+    /// The dark variant's text, parsed the first time it is drawn: most sessions never show it.
+    struct DarkDrawing;
+
     QSvgRenderer* rendererForAppearance() const;
 
     std::shared_ptr<QSvgRenderer> m_Light;
-    std::shared_ptr<QSvgRenderer> m_Dark;
+    std::shared_ptr<DarkDrawing> m_Dark;
     QImage m_Bitmap;
 };
 

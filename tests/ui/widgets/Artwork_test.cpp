@@ -174,6 +174,32 @@ TEST_F(ArtworkTest, TheDarkAppearanceDrawsTheInkLight)
     EXPECT_GT(dark, 180);
 }
 
+TEST_F(ArtworkTest, ADrawingIsParsedOnceAndItsDarkVariantOnlyOnceShown)
+{
+    // A drawing of its own, held by no other test's images.
+    const QByteArray svg = QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" "
+                                             "viewBox=\"0 0 10 10\"><desc>parsed once</desc>"
+                                             "<rect width=\"10\" height=\"10\" fill=\"#333333\"/></svg>");
+    ASSERT_EQ(PW_UIColourManager::currentAppearance(), PW_UIColourManager::Appearance::Light);
+    const std::size_t before = InterfaceImage::drawingsHeld();
+    {
+        const InterfaceImage first = InterfaceImage::fromSvg(svg);
+        const InterfaceImage second = InterfaceImage::fromSvg(svg);
+        EXPECT_EQ(InterfaceImage::drawingsHeld(), before + 1) << "the same drawing twice, and no dark variant yet";
+        const QImage light = drawn(first, 1.0);
+        EXPECT_EQ(InterfaceImage::drawingsHeld(), before + 1) << "drawn in the light appearance";
+        PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Dark);
+        const QImage dark = drawn(second, 1.0);
+        const QImage darkAgain = drawn(first, 1.0);
+        PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);
+        EXPECT_EQ(InterfaceImage::drawingsHeld(), before + 2) << "the dark variant, once shown";
+        EXPECT_LT(QColor(light.pixel(5, 5)).lightness(), 80);
+        EXPECT_GT(QColor(dark.pixel(5, 5)).lightness(), 180);
+        EXPECT_EQ(darkAgain, dark);
+    }
+    EXPECT_EQ(InterfaceImage::drawingsHeld(), before) << "let go of with the last image that drew them";
+}
+
 TEST_F(ArtworkTest, AnEffectButtonsOnStateShowsItsGlyphAgainstItsBoxInBothLooks)
 {
     // The box's own colour, by its corner, against the glyph's pixel that stands out most.
