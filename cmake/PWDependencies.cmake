@@ -32,6 +32,9 @@ pkg_check_modules(PW_HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 # Another program's clipboard text is read over an X connection of our own, off the window's thread.
 pkg_check_modules(PW_XCB REQUIRED IMPORTED_TARGET xcb)
+# The end-to-end tests' probe of the window's pauses watches the waits of GLib's main loop,
+# which Qt runs the main thread's events on.
+pkg_check_modules(PW_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 # Printing hands PDF spools to the system's print queues.
 find_package(Cups REQUIRED)
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A PostScript picture dropped from another program never stops the window, checked in the real
 program under a virtual X server (xvfb-run). The program runs with its event-loop probe, which
-writes every pause of its main loop longer than 30 ms; after a bitmap dropped first (a program's
-first drop loads what every drop needs), an EPS file that loops for ever is dropped
-on the page and converted while the window goes on answering: no pause of more than 100 ms (300 ms
+writes every pause of its main loop longer than 30 ms with the window thread's own part of it (a
+thread with nothing to do that a busy machine wakes late has not paused the program); after a bitmap
+dropped first (a program's first drop loads what every drop needs), an EPS file that loops for ever
+is dropped on the page and converted while the window goes on answering: no pause of more than 100 ms (300 ms
 for a program built with the sanitizers), the conversion strip shows with the placeholder, and
 Escape cancels it and takes the picture back out.
 Ctrl+S while the looping picture converts waits for it with the window answering (no pause over
@@ -65,14 +66,14 @@ def check_save_while_converting(window, source_window, page, document, probe, ma
     pw.shot(display, window, work, 'save-waits')
     pauses = pw.program_pauses(probe, since, machine, machine.queue)
     if pauses:
-        raise pw.Failure(f'the window paused while the save waited for the conversion: {pauses} (ms, end)')
+        raise pw.Failure(f'the window paused while the save waited for the conversion: {pauses} (ms, own ms, end)')
     log(f'Ctrl+S waited {SAVE_WATCHED_SECONDS:.0f} s for the looping picture with no pause (save-waits.png)')
     pw.press(window, 'Escape')
     pw.wait_for('the document saved after Escape', 60, lambda: document.stat().st_mtime_ns != before, program)
     pw.wait_for('the title without its edit mark', 60, lambda: '*' not in pw.title(window), program)
     pauses = pw.program_pauses(probe, since, machine, machine.queue)
     if pauses:
-        raise pw.Failure(f'the window paused around the save: {pauses} (ms, end)')
+        raise pw.Failure(f'the window paused around the save: {pauses} (ms, own ms, end)')
     count = pw.graphic_count(args, document, work)
     if count != graphics_before:
         raise pw.Failure(f'the save after Escape holds {count} graphics, not {graphics_before}')
@@ -88,7 +89,7 @@ def check_dropped_postscript(args, work, display):
     config = pw.settings_without_welcome(args, work)
     with pw.running_program(args, work, [document], config, {'PW_EVENT_LOOP_PROBE': str(probe)}) as program:
         machine = pw.MachinePauses()
-        machine.queue = pw.QueueWaits(program.pid)
+        machine.queue = pw.QueueWaits()
         try:
             window = pw.document_window(program)
             pw.xdotool('windowfocus', '--sync', str(window))
@@ -121,7 +122,8 @@ def check_dropped_postscript(args, work, display):
             converting = pw.shot(display, window, work, 'converting')
             pauses = pw.program_pauses(probe, since, machine, machine.queue)
             if pauses:
-                raise pw.Failure(f'the window paused while the dropped picture converted: {pauses} (ms, end)')
+                raise pw.Failure(f'the window paused while the dropped picture converted: {pauses} '
+                                 '(ms, own ms, end)')
             if program.poll() is not None:
                 raise pw.Failure('the program ended after the drop')
             log('the window went on answering for 4 s while Ghostscript looped (converting.png)')
@@ -144,7 +146,8 @@ def check_dropped_postscript(args, work, display):
             pw.shot(display, alert, work, 'conversion-failed')
             pauses = pw.program_pauses(probe, since, machine, machine.queue)
             if pauses:
-                raise pw.Failure(f'the window paused while Ghostscript ran to its limit: {pauses} (ms, end)')
+                raise pw.Failure(f'the window paused while Ghostscript ran to its limit: {pauses} '
+                                 '(ms, own ms, end)')
             pw.press(alert, 'Return')
             pw.wait_for('the alert closed', 30, lambda: not pw.visible_window_titled(program, 'Unable to Use Image'),
                         program)

@@ -60,19 +60,9 @@ def long_paragraph(megabytes):
 
 
 def program_pauses(probe, since, until, machine):
-    queue = getattr(machine, 'queue', None)
-    found = []
-    for line in probe.read_text().splitlines() if probe.exists() else []:
-        milliseconds, end = line.split()
-        milliseconds, end = int(milliseconds), float(end)
-        start = end - milliseconds / 1000
-        if end >= since and start <= until and milliseconds > pw.LONGEST_PAUSE_MS and not machine.explains(start, end):
-            waited = queue.waited_ms(start, end) if queue is not None else 0.0
-            if milliseconds - waited <= pw.LONGEST_PAUSE_MS:
-                log(f'a pause of {milliseconds} ms, {waited:.0f} ms of it waiting for a processor: the machine\'s')
-                continue
-            found.append((milliseconds, round(end - since, 2)))
-    return found
+    """The window's own pauses over the limit between the times given: (ms, own ms, s after)."""
+    return [(milliseconds, own, round(end - since, 2))
+            for milliseconds, own, end in pw.program_pauses(probe, since, machine, machine.queue, until)]
 
 
 BAND_ROWS = 60
@@ -91,9 +81,10 @@ def check_pauses(probe, since, machine, megabytes, what):
     """The window's pauses since `since`, held to the limit for the sizes in PAUSE_CHECKED."""
     pauses = program_pauses(probe, since, time.monotonic(), machine)
     if pauses and megabytes in PAUSE_CHECKED:
-        raise pw.Failure(f'the window paused when the {megabytes} MB paste was {what}: {pauses} (ms, s after)')
+        raise pw.Failure(f'the window paused when the {megabytes} MB paste was {what}: {pauses} '
+                         '(ms, own ms, s after)')
     if pauses:
-        log(f'the window paused when the {megabytes} MB paste was {what}: {pauses} (ms, s after)')
+        log(f'the window paused when the {megabytes} MB paste was {what}: {pauses} (ms, own ms, s after)')
     else:
         log(f'no pause over {pw.LONGEST_PAUSE_MS} ms when the {megabytes} MB paste was {what}')
 
@@ -196,9 +187,9 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     pw.shot(display, window, work, f'pasted-{tag}')
     pauses = program_pauses(probe, since, until, machine)
     if pauses and hold_pauses:
-        raise pw.Failure(f'the window paused while {name} were pasted: {pauses} (ms, s after Ctrl+V)')
+        raise pw.Failure(f'the window paused while {name} were pasted: {pauses} (ms, own ms, s after Ctrl+V)')
     if pauses:
-        log(f'the {name} paste paused the window: {pauses} (ms, s after Ctrl+V)')
+        log(f'the {name} paste paused the window: {pauses} (ms, own ms, s after Ctrl+V)')
     else:
         log(f'no pause over {pw.LONGEST_PAUSE_MS} ms from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the paste')
 
@@ -291,7 +282,8 @@ def check_failed_reads(args, work, display, program, window, probe, machine):
         stop_owner(owner)
     pauses = program_pauses(probe, since, until, machine)
     if pauses:
-        raise pw.Failure(f'the window paused while waiting for a stalled owner: {pauses} (ms, s after Ctrl+V)')
+        raise pw.Failure(f'the window paused while waiting for a stalled owner: {pauses} '
+                         '(ms, own ms, s after Ctrl+V)')
 
     # An owner that goes away partway through: an alert says the text could not be pasted.
     owner = start_owner(args, work, text, 'vanish', '4')
@@ -317,7 +309,7 @@ def check_long_paste(args, work, display):
     config = pw.settings_without_welcome(args, work)
     program = pw.start(args, work, config, [document], environment={'PW_EVENT_LOOP_PROBE': str(probe)})
     machine = pw.MachinePauses()
-    machine.queue = pw.QueueWaits(program.pid)
+    machine.queue = pw.QueueWaits()
     try:
         window = pw.document_window(program)
         pw.xdotool('windowactivate', '--sync', str(window))

@@ -209,8 +209,9 @@ def chooser_frame_key(args, work):
 
 
 def display_close(program, window):
-    pw.xdotool('windowfocus', '--sync', str(window))
-    pw.xdotool('key', '--window', str(window), 'Escape')
+    # Pressed and released through the server: sent to the window, the release would miss the
+    # server once Escape had closed the window, and leave the key down.
+    pw.press(window, 'Escape')
 
 
 def on_screen(window):
@@ -251,6 +252,9 @@ def check_damaged_settings(args, work, display):
         ini_path = config / 'pagewick' / 'pagewick.ini'
         ini_path.write_text(base_ini)
         make(ini_path)
+        # A key the check left down in the server would reach the program's windows in time.
+        if display.keys_down():
+            raise pw.Failure(f'before the start with {what}, the X server holds keys down: {display.keys_down()}')
         program = pw.start(args, work, config, [], f'pagewick-settings-{number}.log')
         try:
             # Unreadable settings start from the defaults, welcome panel included.

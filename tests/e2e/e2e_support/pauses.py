@@ -54,19 +54,17 @@ def display_server_pid():
 
 
 class QueueWaits:
-    """How long the program's window thread, and the X server it waits on, waited for a
-    processor, read from the kernel's scheduler figures every 10 ms. On a machine busier than
-    its processors, either can be ready to run and not run; this check's own ticks need so
-    little processor time that they may not see it. That wait is the machine's, not the
-    program's."""
+    """How long the X server of this check's display waited for a processor, read from the
+    kernel's scheduler figures every 10 ms. The program's window thread waits on the server for
+    some of what it asks; on a machine busier than its processors the server can be ready to run
+    and not run, and that wait is the machine's, not the program's. (The program's own waits for
+    a processor are left out by its probe.)"""
 
-    def __init__(self, pid):
-        self.paths = [pathlib.Path(f'/proc/{pid}/task/{pid}/schedstat')]
+    def __init__(self):
         server = display_server_pid()
-        if server is not None:
-            self.paths.append(pathlib.Path(f'/proc/{server}/task/{server}/schedstat'))
+        self.paths = [pathlib.Path(f'/proc/{server}/task/{server}/schedstat')] if server is not None else []
         self.samples = []
-        self.running = True
+        self.running = bool(self.paths)
         self.thread = threading.Thread(target=self.sample, daemon=True)
         self.thread.start()
 
@@ -75,7 +73,7 @@ class QueueWaits:
             try:
                 waited = [int(path.read_text().split()[1]) for path in self.paths]
             except (OSError, IndexError, ValueError):
-                return  # no figures here, or the program ended: nothing is taken out
+                return  # no figures here, or the server ended: nothing is taken out
             self.samples.append((time.monotonic(), waited))
             time.sleep(0.01)
 
@@ -84,27 +82,39 @@ class QueueWaits:
         self.thread.join()
 
     def waited_ms(self, start, end):
-        """The longer of the two waits between the first sample in the pause and the last: never
-        more than either was."""
+        """The server's wait between the first sample in the pause and the last: never more than
+        it was."""
         inside = [waited for at, waited in list(self.samples) if start <= at <= end]
         if len(inside) < 2:
             return 0.0
         return max(last - first for first, last in zip(inside[0], inside[-1])) / 1e6
 
 
-def program_pauses(probe, since, machine, queue=None):
-    """The program's pauses longer than the limit since the time given, with the machine's own
-    taken out: those this process saw too, and, with the program's queue waits, the part of a
-    pause the window thread spent waiting for a processor."""
-    found = []
+def probe_pauses(probe):
+    """The pauses the program's probe wrote: (milliseconds, end, own milliseconds) each, where
+    the own part leaves out the time the window thread waited in its event loop or for a
+    processor (a thread with nothing to do, woken late on a busy machine)."""
+    pauses = []
     for line in probe.read_text().splitlines() if probe.exists() else []:
-        milliseconds, end = line.split()
-        milliseconds, end = int(milliseconds), float(end)
+        milliseconds, end, own = line.split()
+        pauses.append((int(milliseconds), float(end), int(own)))
+    return pauses
+
+
+def program_pauses(probe, since, machine, queue=None, until=None):
+    """The program's pauses whose own part is longer than the limit, between the times given,
+    with the machine's taken out: those this process saw too (the whole machine stopped), and
+    the part the X server spent waiting for a processor while the program waited on it. Each
+    as (milliseconds, own milliseconds, end)."""
+    found = []
+    for milliseconds, end, own in probe_pauses(probe):
         start = end - milliseconds / 1000
-        if end < since or milliseconds <= LONGEST_PAUSE_MS or machine.explains(start, end):
+        if end < since or (until is not None and start > until):
+            continue
+        if own <= LONGEST_PAUSE_MS or machine.explains(start, end):
             continue
         waited = queue.waited_ms(start, end) if queue is not None else 0.0
-        if milliseconds - waited <= LONGEST_PAUSE_MS:
+        if own - waited <= LONGEST_PAUSE_MS:
             continue
-        found.append((milliseconds, end))
+        found.append((milliseconds, own, end))
     return found

@@ -16,7 +16,8 @@ PAINT_TIMEOUT = 60
 EXIT_TIMEOUT = 60
 SAVE_TIMEOUT = 60
 # The server never repeats a key on its own: on a busy machine xdotool's release of a key can
-# come late enough for a repeat, and a stray Return then answers the next dialog.
+# come late enough for a repeat, and a stray Return then answers the next dialog (the checks'
+# Display also switches repeating off, for a key left down for longer than this delay).
 SCREEN = '-screen 0 1280x1024x24 -ardelay 100000'
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024

@@ -74,9 +74,24 @@ class Display:
         self.display = x.XOpenDisplay(None)
         if not self.display:
             raise Failure(f'cannot open the X display {os.environ.get("DISPLAY")!r}')
+        # No key of this display ever repeats. A key can stay down in the server: `xdotool key
+        # --window` sends the release to the window alone when it is no longer the focus, as when
+        # the key closed it. Once the server's repeat delay had passed, minutes later, that key
+        # repeated into whatever window had the keyboard: a stray Escape dismissed a later start's
+        # welcome panel and task chooser, and the program, rightly, ended.
+        x.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+        x.XAutoRepeatOff(self.display)
+        x.XSync(self.display, 0)
 
     def close(self):
         self.x.XCloseDisplay(self.display)
+
+    def keys_down(self):
+        """The key codes the server holds down now."""
+        keys = (ctypes.c_char * 32)()
+        self.x.XQueryKeymap.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+        self.x.XQueryKeymap(self.display, keys)
+        return [index * 8 + bit for index, byte in enumerate(bytes(keys)) for bit in range(8) if byte & (1 << bit)]
 
     def capture(self, window, width, height, x=0, y=0):
         """The pixels of the window's rectangle at (x, y) as rows of (red, green, blue) bytes;
