@@ -61,6 +61,23 @@ struct RulerCase {
     const char* png;
 };
 
+/// Sets the ruler to the strip as its manager does (placed in its view, which shows the stretch
+/// from minus that placement to the view's length minus it) and draws it whole.
+void drawWhole(Ruler& ruler, CairoScreenView& view, double pixelsPerMm, double zoom, int units, double origin)
+{
+    ruler.setZoom(zoom);
+    ruler.setUnits(units);
+    ruler.setOrigin(origin);
+    ruler.setVisibleStart(-kLift);
+    ruler.setVisibleEnd(kHeight / pixelsPerMm - kLift);
+    ruler.rebuild();
+    view.activate();
+    view.clearBuffer();
+    ruler.portray(view, PWLocation(PWPosition(0.0, kLift), PWOrientation(0.0)));
+    view.updateScreenFromBuffer();
+    view.deactivate();
+}
+
 class RulerPixels : public ::testing::TestWithParam<RulerCase> {};
 
 TEST_P(RulerPixels, TicksAndNumbersStandAnInchOfTheScreenApart)
@@ -79,19 +96,7 @@ TEST_P(RulerPixels, TicksAndNumbersStandAnInchOfTheScreenApart)
     ASSERT_TRUE(view.beginDrawing());
 
     Ruler ruler(FontManagerImpl::instance().getLabelFont(), kThickness, 300.0);
-    ruler.setZoom(1.0);
-    ruler.setUnits(1);
-    ruler.setOrigin(param.origin);
-    // As the ruler's manager does: the strip is placed in its view, and the view shows the
-    // stretch from minus that placement to the view's length minus it.
-    ruler.setVisibleStart(-kLift);
-    ruler.setVisibleEnd(kHeight / pixelsPerMm - kLift);
-    ruler.rebuild();
-    view.activate();
-    view.clearBuffer();
-    ruler.portray(view, PWLocation(PWPosition(0.0, kLift), PWOrientation(0.0)));
-    view.updateScreenFromBuffer();
-    view.deactivate();
+    drawWhole(ruler, view, pixelsPerMm, 1.0, 1, param.origin);
     cairo_surface_t* window = host.window();
     cairo_surface_flush(window);
     if (const char* build = std::getenv("PW_BUILD_DIR")) {
@@ -250,17 +255,7 @@ std::string drawnStrip(Ruler& ruler, const RulerState& state, double scale)
     CairoScreenView view(std::move(canvas), std::move(context), nullptr);
     EXPECT_TRUE(view.beginDrawing());
     const double pixelsPerMm = state.dotsPerInch / 25.4;
-    ruler.setZoom(state.zoom);
-    ruler.setUnits(state.units);
-    ruler.setOrigin(7.5);
-    ruler.setVisibleStart(-kLift);
-    ruler.setVisibleEnd(kHeight / pixelsPerMm - kLift);
-    ruler.rebuild();
-    view.activate();
-    view.clearBuffer();
-    ruler.portray(view, PWLocation(PWPosition(0.0, kLift), PWOrientation(0.0)));
-    view.updateScreenFromBuffer();
-    view.deactivate();
+    drawWhole(ruler, view, pixelsPerMm, state.zoom, state.units, 7.5);
     return host.pixels();
 }
 
