@@ -82,6 +82,36 @@ TEST(PWBounds, TransformRotatesCornersOrOnlyTranslatesBelowTolerance)
     EXPECT_FALSE(transformBounds(PWBounds(), PWLocation()).valid);
 }
 
+TEST(PWBounds, EqualOnlyWhenEveryStoredFieldMatchesExactly)
+{
+    // Callers skip a repaint on equal bounds, so a change far below the tolerance still counts.
+    const PWBounds base(PWPosition(0, 2), PWPosition(4, 8));
+    struct Case { const char* name; void (*change)(PWBounds&); bool equal; };
+    const Case kCases[] = {
+        {"a copy", [](PWBounds&) {}, true},
+        {"the centre alone moved", [](PWBounds& b) { b.centre.x += 1.0; }, true},
+        {"a negative zero origin", [](PWBounds& b) { b.origin.x = -0.0; }, true},
+        {"no longer valid", [](PWBounds& b) { b.valid = false; }, false},
+        {"another kind", [](PWBounds& b) { b.kind = PWBounds::Line; }, false},
+        {"origin x a hair off", [](PWBounds& b) { b.origin.x += 1e-12; }, false},
+        {"origin y a hair off", [](PWBounds& b) { b.origin.y += 1e-12; }, false},
+        {"width a hair off", [](PWBounds& b) { b.extents.width += 1e-12; }, false},
+        {"height a hair off", [](PWBounds& b) { b.extents.height += 1e-12; }, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        PWBounds changed = base;
+        c.change(changed);
+        EXPECT_EQ(changed == base, c.equal);
+        EXPECT_EQ(base == changed, c.equal);
+        EXPECT_EQ(base != changed, !c.equal);
+    }
+    // Bounds that cannot be measured never match, not even themselves: they are always redrawn.
+    PWBounds unmeasured = base;
+    unmeasured.extents.width = std::nan("");
+    EXPECT_FALSE(unmeasured == unmeasured);
+}
+
 TEST(PWPosition, NormaliseScalesOrThrowsLeavingTheValue)
 {
     PWPosition p(3, 4);

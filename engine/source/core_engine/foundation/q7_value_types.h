@@ -144,6 +144,12 @@ public:
     PWPosition centre;
 };
 
+/// Exact equality of validity, kind, origin and extents; the centre follows from those.
+inline bool operator==(const PWBounds& a, const PWBounds& b)
+{
+    return a.valid == b.valid && a.kind == b.kind && a.origin == b.origin && a.extents == b.extents;
+}
+
 template <typename Iterator>
 PWBounds PWBounds::fromRange(Iterator first, Iterator last)
 {

@@ -15,12 +15,6 @@ namespace Q7_NS {
 
 namespace {
 
-bool sameBounds(const PWBounds& a, const PWBounds& b)
-{
-    return a.valid == b.valid && a.kind == b.kind && a.origin == b.origin && a.extents.width == b.extents.width &&
-           a.extents.height == b.extents.height;
-}
-
 /// Whether the inner rectangle lies wholly within the outer one.
 bool encloses(const PWBounds& outer, const PWBounds& inner)
 {
@@ -277,7 +271,7 @@ void RulerController::receiveMainViewMouseMove(DocPresentationContextSubject_IF&
     // and drawing it again would repaint the same pixels.
     if (m_DrawMode == DWM_NONE && m_RulersVisible && m_DrawnMarker.valid) {
         collectMarkerBounds();
-        if (sameBounds(m_RepairBounds, m_DrawnMarker))
+        if (m_RepairBounds == m_DrawnMarker)
             return;
     }
     requestDirect();

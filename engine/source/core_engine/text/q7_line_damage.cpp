@@ -15,11 +15,6 @@ namespace {
 /// The batch open on this thread; layout passes run on one thread at a time.
 thread_local LineDamageBatch* t_open = nullptr;
 
-bool sameBounds(const PWBounds& a, const PWBounds& b)
-{
-    return a.valid == b.valid && a.kind == b.kind && a.origin == b.origin && a.extents == b.extents;
-}
-
 } // namespace
 
 LineDrawing::LineDrawing(const LEBaseline_IF& line) : m_bounds(line.getStyledBounds())
@@ -80,7 +75,7 @@ std::size_t LineDrawing::hashWith(const void* target) const
 
 bool LineDrawing::drawsLike(const LineDrawing& other) const
 {
-    return m_described && other.m_described && sameBounds(m_bounds, other.m_bounds) &&
+    return m_described && other.m_described && m_bounds == other.m_bounds &&
            m_geometry == other.m_geometry && m_items == other.m_items;
 }
 
