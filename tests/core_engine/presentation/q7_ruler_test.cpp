@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,33 @@ TEST_F(RulerTest, InchesAtZoomThreeDrawAMajorEveryHalfInchWithinTheStrip)
     for (std::size_t i = 1; i < majors.size(); ++i)
         EXPECT_NEAR(majors[i] - majors[i - 1], 38.1, 1e-9);
     EXPECT_LT(majors.back(), 200.0);
+}
+
+TEST_F(RulerTest, WorkOnAStretchLeavesTheRulersRangeAsItWasEvenWhenTheViewThrows)
+{
+    std::unique_ptr<Ruler> ruler = make(1.0, 0, 55.0, 0.0, 200.0);
+    TickView whole;
+    ruler->portray(whole, PWLocation());
+
+    EXPECT_FALSE(ruler->sameMarksNear(50.0, 60.0, 100.0, 300.0)) << "a range that misses the stretch";
+    EXPECT_EQ(ruler->getVisibleStart(), 0.0);
+    EXPECT_EQ(ruler->getVisibleEnd(), 200.0);
+
+    /// A view that gives up at the first tick, as one that runs out of memory would.
+    class FailingView : public pw_test::RecordingView {
+    public:
+        void portray(const PWLineSegment_IF&, int) override { throw std::runtime_error("view failed"); }
+        using pw_test::RecordingView::portray;
+    };
+    FailingView failing;
+    EXPECT_THROW(ruler->portrayStretch(failing, PWLocation(), 50.0, 60.0), std::runtime_error);
+    EXPECT_EQ(ruler->getVisibleStart(), 0.0);
+    EXPECT_EQ(ruler->getVisibleEnd(), 200.0);
+    // The next whole portrayal strokes every tick again, not only the stretch's.
+    TickView after;
+    ruler->portray(after, PWLocation());
+    EXPECT_EQ(after.ticks.size(), whole.ticks.size());
+    EXPECT_EQ(after.majors(kThickness), whole.majors(kThickness));
 }
 
 } // namespace

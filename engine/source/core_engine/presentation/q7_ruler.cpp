@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -302,22 +301,56 @@ double markSlack() { return 2.0 * static_cast<double>(getScreenMillimetresPerPix
 
 } // namespace
 
+class Ruler::NarrowedRange {
+public:
+    /// Shows the part of the present visible range that lies within [lowest, highest].
+    NarrowedRange(Ruler& ruler, double lowest, double highest)
+        : m_Ruler(ruler), m_Start(ruler.m_VisibleStart), m_End(ruler.m_VisibleEnd), m_TicksFrom(ruler.m_TicksFrom),
+          m_TicksTo(ruler.m_TicksTo), m_Lowest(lowest), m_Highest(highest)
+    {
+        show(m_Start, m_End);
+    }
+    NarrowedRange(const NarrowedRange&) = delete;
+    NarrowedRange& operator=(const NarrowedRange&) = delete;
+    ~NarrowedRange()
+    {
+        m_Ruler.m_VisibleStart = m_Start;
+        m_Ruler.m_VisibleEnd = m_End;
+        m_Ruler.m_TicksFrom = m_TicksFrom;
+        m_Ruler.m_TicksTo = m_TicksTo;
+    }
+
+    /// Shows the part of [start, end] that lies within the narrowing's bounds instead.
+    void show(double start, double end)
+    {
+        m_Ruler.m_VisibleStart = std::max(start, m_Lowest);
+        m_Ruler.m_VisibleEnd = std::min(end, m_Highest);
+    }
+    /// Strokes only the ticks within [from, to] while the narrowing lasts.
+    void strokeTicksWithin(double from, double to)
+    {
+        m_Ruler.m_TicksFrom = from;
+        m_Ruler.m_TicksTo = to;
+    }
+
+private:
+    Ruler& m_Ruler;
+    const double m_Start;
+    const double m_End;
+    const double m_TicksFrom;
+    const double m_TicksTo;
+    const double m_Lowest;
+    const double m_Highest;
+};
+
 void Ruler::portrayStretch(StyledView_IF& view, const PWLocation& location, double from, double to)
 {
     // Only a number whose tick lies within a numbered step before the stretch reaches into it,
     // and a number fits or not by the same end as long as the range reaches a step past it.
     const double reach = majorStep();
-    const double start = m_VisibleStart;
-    const double end = m_VisibleEnd;
-    m_VisibleStart = std::max(start, from - reach);
-    m_VisibleEnd = std::min(end, to + reach);
-    m_TicksFrom = from - markSlack();
-    m_TicksTo = to + markSlack();
+    NarrowedRange narrowed(*this, from - reach, to + reach);
+    narrowed.strokeTicksWithin(from - markSlack(), to + markSlack());
     portray(view, location);
-    m_VisibleStart = start;
-    m_VisibleEnd = end;
-    m_TicksFrom = -std::numeric_limits<double>::infinity();
-    m_TicksTo = std::numeric_limits<double>::infinity();
 }
 
 bool Ruler::sameMarksNear(double from, double to, double otherStart, double otherEnd)
@@ -344,17 +377,10 @@ bool Ruler::sameMarksNear(double from, double to, double otherStart, double othe
         std::sort(found.begin(), found.end());
         return found;
     };
-    const double start = m_VisibleStart;
-    const double end = m_VisibleEnd;
-    m_VisibleStart = std::max(start, lowest);
-    m_VisibleEnd = std::min(end, highest);
+    NarrowedRange narrowed(*this, lowest, highest);
     const Marks now = marks();
-    m_VisibleStart = std::max(otherStart, lowest);
-    m_VisibleEnd = std::min(otherEnd, highest);
-    const Marks other = marks();
-    m_VisibleStart = start;
-    m_VisibleEnd = end;
-    return now == other;
+    narrowed.show(otherStart, otherEnd);
+    return now == marks();
 }
 
 void Ruler::portrayTick(StyledView_IF& view, const PWLocation& location, double x, double length)

@@ -93,6 +93,10 @@ public:
     std::size_t keptLabelCount() const { return m_Labels.size(); }
 
 private:
+    /// Narrows the visible range (and the stretch whose ticks are stroked) for one piece of work
+    /// and puts the ruler's own back when that work ends, by a return or by an exception.
+    class NarrowedRange;
+
     void refreshColours();
     /// The laid-out number of a value, kept while the label styles stay the same; null for a
     /// label unit without numbers.
